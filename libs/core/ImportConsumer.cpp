@@ -1,0 +1,137 @@
+#include "ImportConsumer.h"
+
+#include "CoreDebug.h"
+#include "ImportChunk.h"
+#include "ImportChunkQueue.h"
+#include "NumberReg.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSegmentLength = 7;
+constexpr int kSuffixLength = 4;
+constexpr int kNumberLength = kSegmentLength + kSuffixLength;
+constexpr int kSuffixValues = 10000;
+// How long an idle consumer waits for a chunk before it looks at its stop flag again.
+constexpr int kTakeWaitMs = 10;
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool allDigits(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isDigit);
+}
+
+int digitValue(QStringView text, int from, int length)
+{
+    int value = 0;
+    for (int i = from; i < from + length; ++i)
+        value = value * 10 + (text.at(i).unicode() - '0');
+    return value;
+}
+
+} // namespace
+
+ImportConsumer::ImportConsumer(ImportChunkQueue *queue)
+    : m_queue(queue)
+    , m_cellPhoneReg(NumberReg::getCellPhoneReg())
+{
+}
+
+ImportConsumer::~ImportConsumer()
+{
+    writeDebugLine(QStringLiteral("ImportConsumer Destroyed."));
+}
+
+void ImportConsumer::setBuildType(NumberBuildType type)
+{
+    m_buildType = type;
+}
+
+void ImportConsumer::abort()
+{
+    m_stop = true;
+}
+
+bool ImportConsumer::isNumberLine(QStringView line)
+{
+    // Within "13000000000" .. "19999999999" an all-digit text starts with 1 and then 3 to 9.
+    return line.size() == kNumberLength && allDigits(line) && line.at(0) == QLatin1Char('1')
+        && line.at(1) >= QLatin1Char('3');
+}
+
+QStringList ImportConsumer::extractNumbers(const QString &line)
+{
+    QStringList numbers;
+    int from = 0;
+    while ((from = m_cellPhoneReg.indexIn(line, from)) != -1) {
+        const QString match = m_cellPhoneReg.cap(0);
+        // The pattern's digit classes also admit "|"; such a match is no number, and a
+        // number may still begin inside it.
+        if (allDigits(match)) {
+            numbers.append(match);
+            from += match.size();
+        } else {
+            ++from;
+        }
+    }
+    return numbers;
+}
+
+void ImportConsumer::run()
+{
+    m_suffixTexts.reserve(kSuffixValues);
+    for (int value = 0; value < kSuffixValues; ++value)
+        m_suffixTexts.append(QString::number(value).rightJustified(kSuffixLength, QLatin1Char('0')));
+
+    while (!m_stop) {
+        ImportChunk chunk;
+        if (!m_queue->take(&chunk, kTakeWaitMs))
+            continue;
+        takeNumbers(chunk);
+        if (!m_segments.isEmpty())
+            emit childTaskFinished(m_segments, m_numbers);
+        emit bufferTaked();
+    }
+    emit threadDestroy();
+}
+
+void ImportConsumer::takeNumbers(const ImportChunk &chunk)
+{
+    m_segments = QStringList();
+    m_numbers = QList<QStringList>();
+    m_chunkEntries.clear();
+    for (int i = 0; i < chunk.lineCount(); ++i) {
+        if (m_stop)
+            return;
+        const QStringView line = chunk.line(i);
+        if (m_buildType == NumberBuildFromNumberFile) {
+            if (isNumberLine(line))
+                addNumber(line);
+        } else {
+            const QStringList numbers = extractNumbers(line.toString());
+            for (const QString &number : numbers)
+                addNumber(number);
+        }
+    }
+}
+
+void ImportConsumer::addNumber(QStringView number)
+{
+    const int segment = digitValue(number, 0, kSegmentLength);
+    const QString &suffix = m_suffixTexts.at(digitValue(number, kSegmentLength, kSuffixLength));
+    const int entry = m_chunkEntries.findOrInsert(segment, m_segments.size());
+    if (entry < m_segments.size()) {
+        m_numbers[entry].append(suffix);
+        return;
+    }
+    auto text = m_segmentTexts.find(segment);
+    if (text == m_segmentTexts.end())
+        text = m_segmentTexts.insert(segment, number.left(kSegmentLength).toString());
+    m_segments.append(*text);
+    m_numbers.append(QStringList{suffix});
+}

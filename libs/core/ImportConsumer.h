@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ChunkSegmentIndex.h"
+#include "NumberBuildType.h"
+
+#include <QHash>
+#include <QList>
+#include <QRegExp>
+#include <QStringList>
+#include <QStringView>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+
+struct ImportChunk;
+class ImportChunkQueue;
+
+// One of the import's splitters: takes chunks until stopped, finds the numbers in each line
+// and reports each chunk's numbers split into 7-digit segments (in order of first appearance)
+// and 4-digit suffixes (in line order).
+class ImportConsumer : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit ImportConsumer(ImportChunkQueue *queue);
+    ~ImportConsumer() override;
+
+    void setBuildType(NumberBuildType type);
+    void abort();
+
+    // A line of a number file holds a number when the whole line is 11 digits from
+    // "13000000000" to "19999999999"; it is not trimmed.
+    static bool isNumberLine(QStringView line);
+    // Every number that NumberReg::getCellPhoneReg() finds in line, searching on behind each.
+    QStringList extractNumbers(const QString &line);
+
+signals:
+    void childTaskFinished(const QStringList &segments, const QList<QStringList> &numberslist);
+    void threadDestroy();
+    void bufferTaked();
+
+protected:
+    void run() override;
+
+private:
+    void takeNumbers(const ImportChunk &chunk);
+    // number: 11 ASCII digits.
+    void addNumber(QStringView number);
+
+    ImportChunkQueue *m_queue;
+    QStringList m_segments;
+    QList<QStringList> m_numbers;
+    std::atomic_bool m_stop{false};
+    NumberBuildType m_buildType = NumberBuildType(0);
+    QRegExp m_cellPhoneReg;
+    ChunkSegmentIndex m_chunkEntries;
+    // One shared text per segment and suffix value: a number then costs one list slot.
+    QHash<int, QString> m_segmentTexts;
+    QVector<QString> m_suffixTexts;
+};

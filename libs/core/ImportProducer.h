@@ -1,0 +1,50 @@
+#pragma once
+
+#include "NumberBuildType.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class ImportChunkQueue;
+class QTextStream;
+
+// The import's reader: cuts its input into chunks of up to 1000 lines (without line ends)
+// for the consumers. Number and text files are read as GBK; a Unicode byte-order mark selects
+// that encoding instead. A chunk never spans two inputs.
+class ImportProducer : public QThread
+{
+    Q_OBJECT
+
+public:
+    ImportProducer(const QStringList &fetchList, ImportChunkQueue *queue);
+    ~ImportProducer() override;
+
+    void setBuildType(NumberBuildType type);
+    // Stops reading after the current line; the partial chunk is dropped.
+    void abort();
+
+    // Reads the files of the fetch list in order; one that cannot be opened is skipped.
+    void readFiles();
+    // Reads the texts of the fetch list in order.
+    void readTexts();
+
+signals:
+    // A chunk of progress characters (line ends not counted) is about to be queued.
+    void produced(int progress);
+    void producerFinished();
+    // Emitted while the queue is locked, before any consumer can take the chunk.
+    void bufferAppended();
+
+protected:
+    void run() override;
+
+private:
+    void readStream(QTextStream &stream, bool throttle);
+
+    QStringList m_fetchList;
+    ImportChunkQueue *m_queue;
+    NumberBuildType m_buildType = NumberBuildType(0);
+    std::atomic_bool m_stop{false};
+};

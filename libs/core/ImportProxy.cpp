@@ -1,0 +1,212 @@
+#include "ImportProxy.h"
+
+#include "CoreDebug.h"
+#include "ImportChunkQueue.h"
+#include "ImportConsumer.h"
+#include "ImportProducer.h"
+#include "NumberListModel.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kConsumers = 5;
+// The longest the run sleeps between looks at its state; reports wake it earlier.
+constexpr unsigned long kPollMs = 100;
+
+} // namespace
+
+ImportProxy::ImportProxy(NumberListModel *source)
+    : m_source(source)
+{
+    // The consumers' reports cross threads; the launcher registers the type too, but an import
+    // must not depend on it.
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+}
+
+ImportProxy::~ImportProxy()
+{
+    abort();
+    wait();
+    writeDebugLine(QStringLiteral("ImportProxy Destroyed."));
+}
+
+void ImportProxy::setFetchList(const QStringList &fetchList)
+{
+    m_fetchList = fetchList;
+}
+
+void ImportProxy::setBuildType(NumberBuildType type)
+{
+    m_buildType = type;
+    switch (type) {
+    case NumberBuildFromNumberFile:
+        m_producerWeight = 95;
+        m_consumerWeight = 5;
+        break;
+    case NumberBuildFromTextFile:
+    case NumberBuildFromText:
+        m_producerWeight = 5;
+        m_consumerWeight = 95;
+        break;
+    }
+}
+
+void ImportProxy::setFetchMaxSize()
+{
+    switch (m_buildType) {
+    case NumberBuildFromNumberFile:
+    case NumberBuildFromTextFile:
+        for (const QString &path : qAsConst(m_fetchList))
+            m_totalSize += QFileInfo(path).size();
+        break;
+    case NumberBuildFromText:
+        for (const QString &text : qAsConst(m_fetchList))
+            m_totalSize += text.size();
+        break;
+    }
+}
+
+void ImportProxy::abort()
+{
+    m_stop = true;
+    QMutexLocker locker(&m_mutex);
+    m_stateChanged.wakeAll();
+}
+
+void ImportProxy::onProduced(int strSize)
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_producedChunks;
+    m_producedCharacters += strSize;
+    if (m_totalSize == 0)
+        return;
+    const int progress = int(double(m_producedCharacters) * m_producerWeight / m_totalSize);
+    locker.unlock();
+    emit progressUpdated(progress);
+}
+
+void ImportProxy::onProducerFinished()
+{
+    QMutexLocker locker(&m_mutex);
+    m_producerFinished = true;
+    m_stateChanged.wakeAll();
+    locker.unlock();
+    emit progressUpdated(m_producerWeight);
+}
+
+void ImportProxy::onChildTaskFinished(const QStringList &segments,
+                                      const QList<QStringList> &numbers)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!segments.isEmpty()) {
+        m_collectedSegments += segments;
+        m_collectedNumbers += numbers;
+    }
+    ++m_finishedReports;
+    if (!m_producerFinished || m_producedChunks == 0)
+        return;
+    const int progress =
+        int(double(m_finishedReports) * m_consumerWeight / m_producedChunks + m_producerWeight);
+    locker.unlock();
+    emit progressUpdated(progress);
+}
+
+void ImportProxy::onBufferAppended()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_appendedChunks;
+}
+
+void ImportProxy::onBufferTaked()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_takenChunks;
+    m_stateChanged.wakeAll();
+}
+
+void ImportProxy::onThreadDestroy()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_endedConsumers;
+}
+
+void ImportProxy::appendModel()
+{
+    QStringList segments;
+    QList<QStringList> numbers;
+    {
+        // Handed over, not copied: the proxy keeps no reference to the new model's lists.
+        QMutexLocker locker(&m_mutex);
+        segments.swap(m_collectedSegments);
+        numbers.swap(m_collectedNumbers);
+    }
+    if (m_source) {
+        segments += m_source->getSegments();
+        numbers += m_source->getNumbers();
+    }
+    auto *model = new NumberListModel;
+    model->setNumberList(segments, numbers);
+    // The receiver uses the model on its own thread; this run's thread ends soon.
+    model->moveToThread(thread());
+    m_newModel = model;
+}
+
+void ImportProxy::run()
+{
+    emit progressMaxUpdated(100);
+    ImportChunkQueue queue;
+    setFetchMaxSize();
+
+    ImportProducer producer(m_fetchList, &queue);
+    producer.setBuildType(m_buildType);
+    connect(&producer, &ImportProducer::produced, this, &ImportProxy::onProduced);
+    connect(&producer, &ImportProducer::producerFinished, this, &ImportProxy::onProducerFinished);
+    connect(&producer, &ImportProducer::bufferAppended, this, &ImportProxy::onBufferAppended);
+    producer.start(QThread::InheritPriority);
+
+    std::vector<std::unique_ptr<ImportConsumer>> consumers;
+    for (int i = 0; i < kConsumers; ++i) {
+        auto consumer = std::make_unique<ImportConsumer>(&queue);
+        consumer->setBuildType(m_buildType);
+        connect(consumer.get(), &ImportConsumer::threadDestroy, this, &ImportProxy::onThreadDestroy);
+        connect(consumer.get(), &ImportConsumer::childTaskFinished, this,
+                &ImportProxy::onChildTaskFinished);
+        connect(consumer.get(), &ImportConsumer::bufferTaked, this, &ImportProxy::onBufferTaked);
+        consumer->start(QThread::InheritPriority);
+        consumers.push_back(std::move(consumer));
+    }
+
+    const bool completed = waitForCompletion();
+    // The consumers keep emptying the queue until the producer has stopped.
+    if (!completed)
+        producer.abort();
+    producer.wait();
+    for (const auto &consumer : consumers)
+        consumer->abort();
+    for (const auto &consumer : consumers)
+        consumer->wait();
+    consumers.clear();
+    if (!completed)
+        return;
+
+    appendModel();
+    emit progressMaxUpdated(1);
+    emit progressUpdated(1);
+    emit numberBuilt(m_newModel);
+}
+
+bool ImportProxy::waitForCompletion()
+{
+    QMutexLocker locker(&m_mutex);
+    while (!m_stop) {
+        if (m_producerFinished && m_appendedChunks == m_takenChunks)
+            return true;
+        m_stateChanged.wait(&m_mutex, kPollMs);
+    }
+    return false;
+}

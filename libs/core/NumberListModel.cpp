@@ -1,0 +1,352 @@
+#include "NumberListModel.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kPageRows = 100;
+// mergeSegment() reports every step up to this many and about this many beyond.
+constexpr int kMergeProgressSteps = 1000;
+
+// Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
+// exchange(a, b) swaps them. Shared by heapAdjust() on the lists and heapSort() on keys, so
+// both leave equal entries in the same order.
+template<typename Less, typename Exchange>
+void siftDown(int start, int n, Less less, Exchange exchange)
+{
+    int i = start;
+    while (2 * i + 1 < n) {
+        int child = 2 * i + 1;
+        if (child + 1 < n && less(child, child + 1))
+            ++child;
+        if (!less(i, child))
+            return;
+        exchange(i, child);
+        i = child;
+    }
+}
+
+// Keys of segments 0 .. n - 1 that order like the texts do under QString's operator<.
+std::vector<quint32> segmentKeys(const QStringList &segments, int n)
+{
+    std::vector<quint32> keys(n);
+    // Digit texts of one length order like their values: the usual case, and no hashing.
+    const int length = n > 0 ? segments.at(0).size() : 0;
+    bool numeric = length <= 9;
+    for (int i = 0; numeric && i < n; ++i) {
+        const QString &text = segments.at(i);
+        numeric = text.size() == length;
+        quint32 value = 0;
+        for (int c = 0; numeric && c < length; ++c) {
+            const ushort unit = text.at(c).unicode();
+            numeric = unit >= '0' && unit <= '9';
+            value = value * 10 + (unit - '0');
+        }
+        keys[i] = value;
+    }
+    if (numeric)
+        return keys;
+
+    QStringList distinct = segments.mid(0, n);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    QHash<QString, quint32> rank;
+    rank.reserve(distinct.size());
+    for (int i = 0; i < distinct.size(); ++i)
+        rank.insert(distinct.at(i), quint32(i));
+    for (int i = 0; i < n; ++i)
+        keys[i] = rank.value(segments.at(i));
+    return keys;
+}
+
+} // namespace
+
+NumberListModel::NumberListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+NumberListModel::~NumberListModel() = default;
+
+int NumberListModel::rowCount(const QModelIndex &) const
+{
+    return m_fetchedRows;
+}
+
+QVariant NumberListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    return getNumber(index.row());
+}
+
+void NumberListModel::fetchMore(const QModelIndex &)
+{
+    if (m_fetchedRows >= m_count)
+        return;
+    const int rows = qMin(m_count - m_fetchedRows, kPageRows);
+    beginInsertRows(QModelIndex(), m_fetchedRows, m_fetchedRows + rows - 1);
+    m_fetchedRows += rows;
+    endInsertRows();
+}
+
+bool NumberListModel::canFetchMore(const QModelIndex &) const
+{
+    return m_fetchedRows < m_count;
+}
+
+int NumberListModel::getCount() const
+{
+    return m_count;
+}
+
+QStringList NumberListModel::getSegments() const
+{
+    return m_segments;
+}
+
+QList<QStringList> NumberListModel::getNumbers() const
+{
+    return m_numbers;
+}
+
+QString NumberListModel::getNumber(int row) const
+{
+    if (row < 0 || row >= m_orderIndex.size())
+        return QString();
+    const int position = m_orderIndex.at(row);
+    if (position < 0 || m_entryEnds.isEmpty() || position >= m_entryEnds.last())
+        return QString();
+    // The entry holding the position is the first whose running count is above it.
+    const auto end = std::upper_bound(m_entryEnds.cbegin(), m_entryEnds.cend(), position);
+    const int entry = int(end - m_entryEnds.cbegin());
+    if (entry >= m_segments.size())
+        return QString();
+    const int offset = position - (entry > 0 ? m_entryEnds.at(entry - 1) : 0);
+    return m_segments.at(entry) + m_numbers.at(entry).at(offset);
+}
+
+QString NumberListModel::getNumberEx(int row) const
+{
+    if (row < 0 || row >= m_orderIndex.size())
+        return QString();
+    const int position = m_orderIndex.at(row);
+    if (position < 0 || position >= m_mapOffset.size() || position >= m_mapSegment.size())
+        return QString();
+    const int entry = m_mapSegment.at(position);
+    const int offset = m_mapOffset.at(position);
+    // A map left from earlier content must not reach outside the lists.
+    if (entry >= entryCount() || offset >= m_numbers.at(entry).size())
+        return QString();
+    return m_segments.at(entry) + m_numbers.at(entry).at(offset);
+}
+
+void NumberListModel::setNumberList(const QStringList &segments, const QList<QStringList> &numbers)
+{
+    beginResetModel();
+    m_fetchedRows = 0;
+    m_segments = segments;
+    m_numbers = numbers;
+    rebuildEntryEnds();
+    m_count = m_entryEnds.isEmpty() ? 0 : m_entryEnds.last();
+    m_orderIndex.clear();
+    m_orderIndex.reserve(m_count);
+    for (int position = 0; position < m_count; ++position)
+        m_orderIndex.append(position);
+    endResetModel();
+    exposeFirstPage();
+}
+
+void NumberListModel::setOrderIndex(const QList<int> &order)
+{
+    beginResetModel();
+    m_orderIndex = order;
+    m_fetchedRows = 0;
+    endResetModel();
+    exposeFirstPage();
+}
+
+QList<int> NumberListModel::getOrderIndex() const
+{
+    return m_orderIndex;
+}
+
+void NumberListModel::setMapIndex()
+{
+    m_mapSegment.clear();
+    m_mapOffset.clear();
+    if (m_segments.isEmpty() || m_count == 0)
+        return;
+    m_mapSegment.reserve(m_count);
+    m_mapOffset.reserve(m_count);
+    const int entries = entryCount();
+    for (int entry = 0; entry < entries && m_mapSegment.size() < m_count; ++entry) {
+        const int size = qMin(m_numbers.at(entry).size(), m_count - m_mapSegment.size());
+        for (int offset = 0; offset < size; ++offset) {
+            m_mapSegment.append(entry);
+            m_mapOffset.append(offset);
+        }
+    }
+}
+
+void NumberListModel::clear()
+{
+    beginResetModel();
+    m_fetchedRows = 0;
+    m_count = 0;
+    m_segments.clear();
+    m_numbers.clear();
+    m_orderIndex.clear();
+    m_mapSegment.clear();
+    m_mapOffset.clear();
+    m_entryEnds.clear();
+    endResetModel();
+}
+
+void NumberListModel::mergeSegment()
+{
+    const int n = entryCount();
+    sortEntries(n);
+    if (n == 0)
+        return;
+
+    // Joins each run of equal segments into the run's first entry and moves that entry down
+    // to its final place, in one pass. The progress pairs are those of joining neighbours one
+    // at a time: while run g is being joined, the list holds g joined entries plus every
+    // entry not reached yet.
+    const int stride = qMax(1, n / kMergeProgressSteps);
+    int step = 0;
+    int run = 0;
+    for (int first = 0; first < n; ++run) {
+        int end = first + 1;
+        while (end < n && m_segments.at(end) == m_segments.at(first))
+            ++end;
+        const int unreached = n - first;
+        for (int joined = 0; joined < end - first; ++joined, ++step) {
+            if (step % stride == 0 || step == n - 1) {
+                emit optimizeProgressMaxUpdated(run + unreached - joined);
+                emit optimizeProgressCurrentUpdated(run + 1);
+            }
+        }
+
+        if (end - first > 1) {
+            int size = 0;
+            for (int entry = first; entry < end; ++entry)
+                size += m_numbers.at(entry).size();
+            QStringList &suffixes = m_numbers[first];
+            suffixes.reserve(size);
+            for (int entry = first + 1; entry < end; ++entry) {
+                suffixes += m_numbers.at(entry);
+                m_numbers[entry] = QStringList();
+            }
+        }
+        // Entries run .. first - 1 were joined into earlier runs and are empty by now.
+        m_segments.swapItemsAt(run, first);
+        m_numbers.swapItemsAt(run, first);
+        first = end;
+    }
+    m_segments.erase(m_segments.begin() + run, m_segments.begin() + n);
+    m_numbers.erase(m_numbers.begin() + run, m_numbers.begin() + n);
+    rebuildEntryEnds();
+}
+
+void NumberListModel::quickSortSegment()
+{
+    heapSort(entryCount());
+}
+
+void NumberListModel::heapSort(int n)
+{
+    sortEntries(qBound(0, n, entryCount()));
+    rebuildEntryEnds();
+}
+
+void NumberListModel::sortEntries(int n)
+{
+    if (n < 2)
+        return;
+
+    // The steps run on compact keys, which compare like the segment texts, and the entries
+    // are then moved once into the order the steps produced.
+    const std::vector<quint32> keys = segmentKeys(m_segments, n);
+    std::vector<std::pair<quint32, int>> heap(n);
+    for (int entry = 0; entry < n; ++entry)
+        heap[entry] = {keys[entry], entry};
+    const auto less = [&heap](int a, int b) { return heap[a].first < heap[b].first; };
+    const auto exchange = [&heap](int a, int b) { std::swap(heap[a], heap[b]); };
+    for (int i = n / 2 - 1; i >= 0; --i)
+        siftDown(i, n, less, exchange);
+    for (int k = n - 1; k >= 1; --k) {
+        exchange(0, k);
+        siftDown(0, k, less, exchange);
+    }
+
+    // Entry heap[k].second belongs at k: follow each cycle of that permutation with swaps,
+    // which move the lists' item pointers only.
+    std::vector<bool> placed(n);
+    for (int start = 0; start < n; ++start) {
+        if (placed[start])
+            continue;
+        int position = start;
+        while (heap[position].second != start) {
+            const int from = heap[position].second;
+            m_segments.swapItemsAt(position, from);
+            m_numbers.swapItemsAt(position, from);
+            placed[position] = true;
+            position = from;
+        }
+        placed[position] = true;
+    }
+}
+
+void NumberListModel::heapAdjust(int start, int n)
+{
+    n = qBound(0, n, entryCount());
+    if (start < 0)
+        return;
+    siftDown(start, n,
+             [this](int a, int b) { return m_segments.at(a) < m_segments.at(b); },
+             [this](int a, int b) {
+                 m_segments.swapItemsAt(a, b);
+                 m_numbers.swapItemsAt(a, b);
+             });
+    rebuildEntryEnds();
+}
+
+void NumberListModel::swap(int a, int b)
+{
+    const int entries = entryCount();
+    if (a < 0 || b < 0 || a >= entries || b >= entries)
+        return;
+    m_segments.swapItemsAt(a, b);
+    m_numbers.swapItemsAt(a, b);
+    rebuildEntryEnds();
+}
+
+int NumberListModel::entryCount() const
+{
+    return qMin(m_segments.size(), m_numbers.size());
+}
+
+void NumberListModel::exposeFirstPage()
+{
+    if (canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+}
+
+void NumberListModel::rebuildEntryEnds()
+{
+    m_entryEnds.clear();
+    m_entryEnds.reserve(m_numbers.size());
+    int held = 0;
+    for (const QStringList &suffixes : qAsConst(m_numbers)) {
+        held += suffixes.size();
+        m_entryEnds.append(held);
+    }
+}

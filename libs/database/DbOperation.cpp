@@ -1,0 +1,146 @@
+#include "DbOperation.h"
+
+#include <QRecursiveMutex>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlDatabase &storedConnection()
+{
+    static QSqlDatabase db;
+    return db;
+}
+
+} // namespace
+
+QRecursiveMutex &DbOperation::lock()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+void DbOperation::setConnection(const QSqlDatabase &db)
+{
+    QMutexLocker locker(&lock());
+    storedConnection() = db;
+}
+
+QSqlDatabase DbOperation::connection()
+{
+    QMutexLocker locker(&lock());
+    return storedConnection();
+}
+
+DbOperation::DbOperation(Kind kind)
+    : m_locker(&lock())
+    , m_query(storedConnection())
+    , m_write(kind == Write)
+{
+    if (m_write)
+        m_began = m_query.exec(QStringLiteral("BEGIN"));
+}
+
+DbOperation::~DbOperation()
+{
+    if (m_write) {
+        m_query.finish();
+        m_query.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+bool DbOperation::commit()
+{
+    if (!m_write)
+        return false;
+    m_write = false;
+    if (!m_began)
+        return false;
+    m_query.finish();
+    if (m_query.exec(QStringLiteral("COMMIT")))
+        return true;
+    m_query.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void DbOperation::rollback()
+{
+    if (!m_write)
+        return;
+    m_write = false;
+    if (m_began) {
+        m_query.finish();
+        m_query.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+bool DbOperation::exec(const QString &sql, const QVariantList &values)
+{
+    if (!m_query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        m_query.addBindValue(value);
+    return m_query.exec();
+}
+
+bool DbOperation::execBatch(const QString &sql, const QList<QVariantList> &columns)
+{
+    if (!m_query.prepare(sql))
+        return false;
+    for (const QVariantList &column : columns)
+        m_query.addBindValue(column);
+    return m_query.execBatch();
+}
+
+QString DbOperation::text(const QString &sql, const QVariantList &values)
+{
+    if (exec(sql, values) && m_query.next())
+        return m_query.value(0).toString();
+    return QString();
+}
+
+qlonglong DbOperation::number(const QString &sql, const QVariantList &values)
+{
+    if (exec(sql, values) && m_query.next())
+        return m_query.value(0).toLongLong();
+    return 0;
+}
+
+bool DbOperation::hasRow(const QString &sql, const QVariantList &values)
+{
+    return exec(sql, values) && m_query.next();
+}
+
+QStringList DbOperation::column(const QString &sql, const QVariantList &values)
+{
+    QStringList result;
+    if (exec(sql, values)) {
+        while (m_query.next())
+            result.append(m_query.value(0).toString());
+    }
+    return result;
+}
+
+QMultiMap<QString, QString> DbOperation::rows(const QString &sql, const QStringList &keys,
+                                              const QVariantList &values)
+{
+    QMultiMap<QString, QString> map;
+    if (exec(sql, values))
+        appendRows(m_query, keys, map);
+    return map;
+}
+
+void DbOperation::appendRows(QSqlQuery &query, const QStringList &keys,
+                             QMultiMap<QString, QString> &map)
+{
+    while (query.next()) {
+        for (int i = 0; i < keys.size(); ++i)
+            map.insert(keys.at(i), query.value(i).toString());
+    }
+}
+
+QString DbOperation::quoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}

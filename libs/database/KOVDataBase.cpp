@@ -1,0 +1,149 @@
+#include "KOVDataBase.h"
+
+#include "DbOperation.h"
+
+#include <sqlcipher/SqlCipherDriver.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+const char *const kMemoryTables[] = {
+    "create table tmp_number (seg char(7))",
+    "CREATE TABLE SEG_DYNAMIC_UPDATE_LOG (areacode VARCHAR(4),LAST_CHECK_DATE VARCHAR(20))",
+    "CREATE TABLE SEG_DYNAMIC (seg char(7) primary key,S1 numberic,S2 numberic,S3 numberic,"
+    "S4 numberic,sample_index numberic,recommend_index numberic,check_day numberic)",
+};
+
+struct UserTable
+{
+    const char *name;
+    const char *create;
+};
+
+const UserTable kUserTables[] = {
+    {"FILE_UPLOAD",
+     "CREATE TABLE USER.FILE_UPLOAD( FILE_ID INTEGER PRIMARY KEY,FILE_NAME VARCHAR(100),"
+     "FILE_PATH VARCHAR(500), FILE_MEMO VARCHAR(100),FILE_TYPE CHAR(1),TASK_TYPE CHAR(1), "
+     "MODULE_ID VARCHAR(100),CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), UPLOAD_STATE INTEGER,"
+     "SERVER_FID VARCHAR(100),SERVER_RTIME VARCHAR(100), ISVERIFY,OPT_STATUS CHAR(1),"
+     "TF_TIME VARCHAR(100),PERCENT NUMERIC, RTN_MSG VARCHAR(1000),RTN_DETAIL TEXT )"},
+    {"SHKJ_CHECK",
+     "CREATE TABLE USER.SHKJ_CHECK( USER_CODE VARCHAR(100),LTF_ID VARCHAR(100) PRIMARY KEY,"
+     "QUERY_CODE VARCHAR(100),DETAIL VARCHAR(500), HMZS INTEGER,LTF_TJ VARCHAR(100),"
+     "LTF_LIST VARCHAR(100),FORCAST_TJ VARCHAR(500), FORCAST_LIST VARCHAR(100),"
+     "INSERT_TIME VARCHAR(100),FINISH_TIME VARCHAR(100), DEAL_STATUS CHAR(1),"
+     "CACHE_LOCAL_PATH VARCHAR(1000) )"},
+    {"SHXZ_SHKJ",
+     "CREATE TABLE USER.SHXZ_SHKJ( USER_CODE VARCHAR(100),LTF_ID VARCHAR(100) PRIMARY KEY,"
+     "QUERY_CODE VARCHAR(100),DETAIL VARCHAR(500), HMZS INTEGER,LTF_TJ VARCHAR(100),"
+     "LTF_LIST VARCHAR(100),FORCAST_TJ VARCHAR(500), FORCAST_LIST VARCHAR(100),"
+     "INSERT_TIME VARCHAR(100),FINISH_TIME VARCHAR(100), DEAL_STATUS CHAR(1),"
+     "CACHE_LOCAL_PATH VARCHAR(1000),MEMO VARCHAR(1000),ISDEL CHAR(1) )"},
+    {"USER_LOGON",
+     "CREATE TABLE USER.USER_LOGON( ID INTEGER PRIMARY KEY,USER_CODE VARCHAR(100),"
+     "PASSWORD VARCHAR(100), ISAUTO CHAR(1),ISREMEMBER CHAR(1),LAST_LOGIN_TIME VARCHAR(100) )"},
+    {"BZJC_CHECK_DEALING",
+     "CREATE TABLE USER.BZJC_CHECK_DEALING( BATCH_ID VARCHAR(100) PRIMARY KEY,BATCH_TYPE CHAR(1),"
+     "CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),"
+     "SUBMIT_TIME VARCHAR(100),TF_TIME VARCHAR(100), VF_TIME VARCHAR(100),ISVERIFY CHAR(1),"
+     "SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , NUM_COUNT INTEGER,DOWNLOAD_COUNT INTEGER,"
+     "FINISH_COUNT INTEGER, OPT_STATUS CHAR(1) )"},
+    {"BZJC_CHECK_FINISHED",
+     "CREATE TABLE USER.BZJC_CHECK_FINISHED( BATCH_ID VARCHAR(100) PRIMARY KEY,BATCH_TYPE CHAR(1),"
+     "CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),"
+     "SUBMIT_TIME VARCHAR(100),FINISH_TIME VARCHAR(100), SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , "
+     "NUM_COUNT INTEGER,DOWNLOAD_COUNT INTEGER,FINISH_COUNT INTEGER, OPT_STATUS CHAR(1), "
+     "ISPASS CHAR(1),ISDELIVER CHAR(1),DELIVER_TIME VARCHAR(100),CACHE_LOCAL_PATH VARCHAR(1000) )"},
+    {"SHKJ_ZXSH_TASK",
+     "CREATE TABLE USER.SHKJ_ZXSH_TASK( TASKID INTEGER PRIMARY KEY, SSID VARCHAR(100), "
+     "INSERTTIME VARCHAR(100), FINISHTIME VARCHAR(100), PROVINCE VARCHAR(100), CITY VARCHAR(100), "
+     "USERCODE VARCHAR(100), UPDATEDAYS NUMERIC, ISP CHAR(1), SLTTYPE CHAR(1), PACKNOLIST TEXT, "
+     "SEG TEXT, NEEDNUM NUMERIC, RPNUM NUMERIC, DEALSTATUS CHAR(1), ISDEL CHAR(1))"},
+    {"SHKJ_ZXSH_TASK_PACKNO",
+     "CREATE TABLE USER.SHKJ_ZXSH_TASK_PACKNO( TASKID INTEGER PRIMARY KEY, province VARCHAR(100), "
+     "city VARCHAR(100), PACKNO VARCHAR(100), INSERTTIME VARCHAR(100), USERCODE VARCHAR(100))"},
+    {"WOOL_CHECK_DEALING",
+     "CREATE TABLE USER.WOOL_CHECK_DEALING( TASKID VARCHAR(100) PRIMARY KEY, USERCODE VARCHAR(100), "
+     "PNUMFILETYPE VARCHAR(10), ORIGFILENAME VARCHAR(200), HMZS INTEGER, FEE_COUNT INTEGER, "
+     "CREATE_TIME VARCHAR(100), STATE VARCHAR(10), STATESTR VARCHAR(100), DUEFEE NUMERIC, "
+     "SETTLEFEE NUMERIC, GIFTFEE NUMERIC, MEMO VARCHAR(100) )"},
+    {"WOOL_CHECK_FINISHED",
+     "CREATE TABLE USER.WOOL_CHECK_FINISHED( TASKID VARCHAR(100) PRIMARY KEY, USERCODE VARCHAR(100), "
+     "PNUMFILETYPE VARCHAR(10), ORIGFILENAME VARCHAR(200), HMZS INTEGER, ZCSL INTEGER, "
+     "YCSL INTEGER, WZSL INTEGER, FEE_COUNT INTEGER, CREATE_TIME VARCHAR(100), "
+     "FINISH_TIME VARCHAR(100), STATE VARCHAR(10), STATESTR VARCHAR(100), DUEFEE NUMERIC, "
+     "SETTLEFEE NUMERIC, GIFTFEE NUMERIC, MEMO VARCHAR(100), ISDELIVER CHAR(1), "
+     "DELIVER_TIME VARCHAR(100), CACHE_LOCAL_PATH VARCHAR(1000) )"},
+};
+
+} // namespace
+
+KOVDataBase::KOVDataBase() = default;
+
+bool KOVDataBase::createConnection(QString password, QString userDir)
+{
+    const QString userFile = userDir + QStringLiteral("/user.db");
+    if (!QFile::exists(QStringLiteral("sys.db")) || !QFile::exists(QStringLiteral("mseg.db"))
+        || !QFile::exists(userFile)) {
+        qDebug().noquote() << "Cannot Find Db File";
+        return false;
+    }
+
+    SqlCipherDriver::registerAsQSqlite();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.setPassword(password);
+    DbOperation::setConnection(db);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        qDebug().noquote() << QStringLiteral("DB Open Error;%1 %2 %3")
+                                  .arg(error.nativeErrorCode(), error.driverText(),
+                                       error.databaseText());
+        return false;
+    }
+
+    DbOperation op;
+    op.exec(QStringLiteral("ATTACH DATABASE 'mseg.db' AS num"));
+    op.exec(QStringLiteral("ATTACH DATABASE 'sys.db' AS sys"));
+    // The folder is the caller's and may hold a quote: it goes in as an escaped literal.
+    op.exec(QStringLiteral("ATTACH DATABASE %1 AS user").arg(DbOperation::quoted(userFile)));
+    for (const char *create : kMemoryTables)
+        op.exec(QString::fromLatin1(create));
+
+    if (!op.hasRow(QStringLiteral(
+            "select name from sys.sqlite_master where type='table' and name='CONFIG'"))
+        || !op.hasRow(QStringLiteral(
+            "select name from num.sqlite_master where type='table' and name='MSEG'"))
+        || !op.hasRow(QStringLiteral(
+            "select name from user.sqlite_master where type='table' and name='NUMBER_RULES_USER'"))) {
+        return false;
+    }
+
+    for (const UserTable &table : kUserTables) {
+        const QString check =
+            QStringLiteral("select name from user.sqlite_master where type='table' and name='%1'")
+                .arg(QLatin1String(table.name));
+        if (!op.hasRow(check))
+            op.exec(QString::fromLatin1(table.create));
+    }
+    return true;
+}
+
+QString KOVDataBase::getProductName()
+{
+    return QStringLiteral("Halvane2021");
+}
+
+QString KOVDataBase::getAppVersion()
+{
+    return QStringLiteral("7.8.6");
+}
+
+QString KOVDataBase::getAppVersion2()
+{
+    return getAppVersion();
+}

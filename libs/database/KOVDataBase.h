@@ -1,0 +1,316 @@
+#pragma once
+
+#include "kovdatabase_global.h"
+
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The only access to the three database files (system, segment and user database).
+//
+// Every operation is static and runs on the process's one connection, which
+// createConnection() opens. Operations may be called from any thread: each runs whole under
+// one process-wide lock. Writers commit whatever succeeded and report nothing; readers return
+// empty values when nothing could be read.
+class KOVDATABASE_EXPORT KOVDataBase
+{
+public:
+    KOVDataBase();
+
+    // --- Connection and product constants
+    // Opens the connection: an in-memory main database with "mseg.db" and "sys.db" (current
+    // directory) and userDir + "/user.db" attached as num, sys and user, all with password.
+    // Creates the in-memory tables and the missing user tables. False when a file is missing,
+    // cannot be opened with the password or lacks its required table.
+    static bool createConnection(QString password, QString userDir);
+    static QString getProductName();
+    static QString getAppVersion();
+    static QString getAppVersion2();
+
+    // --- Upload queue (user.FILE_UPLOAD)
+    // One queue per module id ("bzjc", "shkj", "wool"), client id and user code. Row-map keys:
+    // fileid, filename, filepath, filetype, tasktype, memo, uploadstate, rtnmsg, rtndetail,
+    // percent, srvfid, srvrtime, isverify, optstatus, tftime. Writers return 0.
+    static int addFileUpload(const QString &moduleId, const QString &clientId,
+                             const QString &userCode, const QString &fileName,
+                             const QString &filePath, const QString &fileType,
+                             const QString &taskType, const QString &memo);
+    static QMultiMap<QString, QString> getAllUpload(const QString &moduleId,
+                                                    const QString &clientId,
+                                                    const QString &userCode);
+    static int updateFileUploadState(int fileId, int state, const QString &message,
+                                     const QString &detail);
+    static int updateFileUploadState(int fileId, int state);
+    static int updateFileUploadSrvInfo(int fileId, const QString &serverFileId,
+                                       const QString &serverTime);
+    static int updateFileUploadPercent(int fileId, double percent);
+    static int deleteFileByFileID(int fileId);
+    static int clearFileUpload(const QString &moduleId, const QString &clientId,
+                               const QString &userCode);
+    // Marks the queue's uploaded rows (state 3) whose server id is not listed with
+    // OPT_STATUS -1; every uploaded row when the list is empty.
+    static int updateFileUploadOutdateDataBySrvIDs(const QString &moduleId,
+                                                   const QString &clientId,
+                                                   const QString &userCode,
+                                                   const QStringList &serverIds);
+
+    // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
+    // The merges take the service's list as a row map. The running merge replaces every
+    // running batch of the client id and drops the upload-queue row of each listed batch; the
+    // finished merge leaves a batch that has a cached result file untouched.
+    static int updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
+                                        const QString &userCode, const QString &clientId);
+    static int updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
+                                          const QString &userCode, const QString &clientId);
+    // Deletes the client's and user's finished batches not listed; all of them when empty.
+    static int deleteBzjcFinishExceptSrvIDs(const QString &clientId, const QString &userCode,
+                                            const QStringList &batchIds);
+    static QMultiMap<QString, QString> getBzjcCheckDealingInfos(const QString &userCode,
+                                                                const QString &clientId);
+    // Empty isDeliver: all finished batches; otherwise those with that download mark.
+    static QMultiMap<QString, QString> getBzjcCheckFinishInfos(const QString &userCode,
+                                                               const QString &clientId,
+                                                               const QString &isDeliver);
+    static int getBzjcToDown(const QString &userCode, const QString &clientId);
+    static QString getBzjcCachePath(const QString &batchId);
+    // Stores the cached result file and marks the batch downloaded.
+    static int updateBzjcCachePath(const QString &batchId, const QString &path);
+    static int delBzjcByID(const QString &batchId);
+
+    // --- Anti-abuse tasks (user.WOOL_CHECK_DEALING, user.WOOL_CHECK_FINISHED)
+    // The merges take the service's list as a row map and write one time-stamped debug line
+    // per row they insert. The running merge replaces every running task (of every user) and
+    // drops the upload-queue row of each listed task; the finished merge leaves a task that
+    // has a cached result file untouched.
+    static int updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
+                                        const QString &userCode);
+    static QMultiMap<QString, QString> getWoolCheckDealingInfos(const QString &userCode);
+    // Deletes the user's finished tasks not listed; all of them when the list is empty.
+    static int deleteWoolFinishExceptSrvIDs(const QString &userCode, const QStringList &taskIds);
+    static int updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &rows,
+                                          const QString &userCode);
+    // Empty mark: all finished tasks; otherwise those with that download mark.
+    static QMultiMap<QString, QString> getWoolCheckFinishInfos(const QString &userCode,
+                                                               const QString &mark);
+    static QString getWoolCachePath(const QString &taskId);
+    // Stores the cached result file and marks the task downloaded.
+    static int updateWoolCachePath(const QString &taskId, const QString &path);
+    static int delWoolByID(const QString &taskId);
+    // Counts all of the user's finished tasks, downloaded or not.
+    static int getWoolToDown(const QString &userCode);
+
+    // --- Quick-check records, older table (user.SHKJ_CHECK)
+    // Like ShkjDB's records without memo and deletion mark (keys as there, without "memo").
+    // The merge leaves a record that has a cached result file untouched and replaces any
+    // other listed record; delShkjByID removes the row.
+    static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
+                                    const QString &userCode);
+    static QMultiMap<QString, QString> getShkjCheckInfos(const QString &userCode);
+    static QMultiMap<QString, QString> getShkjCheckInfos(const QString &userCode,
+                                                         const QString &dealStatus);
+    static QString getShkjCachePath(const QString &ltfId);
+    static int updateShkjCachePath(const QString &ltfId, const QString &path);
+    static int delShkjByID(const QString &ltfId);
+    // The user's records waiting for download (status '2').
+    static int getShkjToDown(const QString &userCode);
+
+    // --- Self-selected tasks, earlier layouts (user.SHKJ_ZXSH_TASK_SERVER and the old
+    // columns of user.SHKJ_ZXSH_TASK); on the tables createConnection() makes, their
+    // statements fail and they read or write nothing.
+    // Replaces the user's rows with the server's list (row map).
+    static int updateZxshTaskInfos(const QMultiMap<QString, QString> &rows,
+                                   const QString &userCode);
+    static QMultiMap<QString, QString> getShkjZxshTasksByUser(const QString &userCode);
+    static int addShkjZxshTask(const QString &ssid, const QString &userCode,
+                               const QString &province, const QString &city,
+                               const QString &insertTime, const QString &updateDays,
+                               const QString &isp, const QString &seg, int needNum);
+    // Empty dealStatus: all of the user's tasks.
+    static QMultiMap<QString, QString> getShkjZxshTasks(const QString &userCode,
+                                                        const QString &dealStatus);
+
+    // --- Segment database (num.MSEG, num.CITY, num.config)
+    // Installs a base segment file (GBK; seg,province,city,areacode a line) as the whole
+    // segment table, rebuilds the per-city totals and records version, all in one transaction
+    // that is rolled back on failure. A file that cannot be opened or holds no complete line
+    // changes nothing; a segment listed twice keeps its last line. The file is read before the
+    // database is locked. Blocking: run it on a worker thread.
+    static void updateBaseSegInfo(const QString &version, const QString &path);
+    // The version of the installed segment data; "" when none is recorded.
+    static QString getSegVersion();
+    // Merges a three-field base file and a six-field figure file (seg,total,s1..s4) into
+    // "mseg2.db", a copy of "mseg.db" made once in the current directory.
+    static void updateSegInfo(const QString &version, const QString &basePath,
+                              const QString &dynamicPath);
+
+    // --- Regions and segment lookups
+    // Carrier codes are "CMCC", "CUTC" and "CTCC", compared exactly; segments beginning with
+    // 1349 belong to "CTCC", never to "CMCC".
+    static int getSegCount();
+    static QStringList getSegAreaCodes();
+    // Always two lists: [0] the city of every num.CITY row, [1] its province (province
+    // descending; a city with two area codes appears twice).
+    static QList<QStringList> getRegionInfo();
+    static QString getAreaCodeByCityName(const QString &city);
+    // [province, city, areacode], or empty when the segment is unknown.
+    static QStringList getCityBySegment(const QString &segment);
+    // Segments of a city in ascending order: all, lowest..highest inclusive, or one carrier's
+    // (none for another code).
+    static QStringList getSegmentByCityAll(const QString &city);
+    static QStringList getSegmentByCityAndRange(const QString &city, const QString &lowest,
+                                                const QString &highest);
+    static QStringList getSegmentByCityAndCorp(const QString &city, const QString &carrier);
+    // Segment -> province (city) for every given segment that num.MSEG knows; an empty name
+    // reads "未知地区". Uses the in-memory table tmp_number.
+    static QMap<QString, QString> groupSegmentIntoProvince(const QStringList &segments);
+    static QMap<QString, QString> groupSegmentIntoCity(const QStringList &segments);
+    // "prefix,count;" for every leading-digit group of more than 500 segments, or "" when
+    // those groups cover less than 70 % of the list.
+    static QString getSegmentsGroupCount(const QList<QVariant> &segments, int prefixLength);
+
+    // --- Dynamic segment figures (in-memory SEG_DYNAMIC, SEG_DYNAMIC_UPDATE_LOG)
+    // A figure row reads "seg,s1,s2,s3,s4,sample_index,recommend_index,check_day," with
+    // "0," for missing figures and "-1," for a missing check day.
+    // Loads an area's figure file (GBK, eight fields a line) and logs checkDate for areaCode.
+    // A segment listed twice keeps its last line; an unreadable or empty file changes nothing
+    // and logs nothing. The file is read before the database is locked.
+    static void updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
+                                     const QString &path);
+    // Stores one segment's eight figures (fewer are ignored); date is not used, nothing logged.
+    static void updateDynamicSegInfo(const QString &date, const QStringList &values);
+    // The date logged for an area in this process, "" when it was not loaded.
+    static QString getCitySegLastCheckDate(const QString &areaCode);
+    static QStringList getSegmentDynamicByCityAll(const QString &city);
+    static QStringList getSegmentDynamicByCityAndRange(const QString &city, const QString &lowest,
+                                                       const QString &highest);
+    // None for a carrier code other than the three.
+    static QStringList getSegmentDynamicByCityAndCorp(const QString &city, const QString &carrier);
+    // Segments with figures younger than maxAge days; another code restricts no carrier.
+    static QStringList getSegmentDynamic(const QString &city, const QString &carrier, int maxAge);
+
+    // --- Segment recommendations (SEG_rec)
+    // Replaces all recommendations with a recommendation file (GBK, eleven fields a line), in
+    // one transaction rolled back on failure; an unreadable or empty file keeps the old rows.
+    static void updateSegRecInfo(const QString &path);
+    // Row maps of at most ten random rows, keys "seg", "province", "city", "zipcode", "shi",
+    // "kong", "ting", "guan", "sample_index", "rec_index", "check_day".
+    static QMultiMap<QString, QString> getSegRecInfos();
+    static QMultiMap<QString, QString> getSegRecInfosByProvince(const QString &province);
+    static QMultiMap<QString, QString> getSegRecInfosByCity(const QString &city);
+    static QStringList getRecSegs();
+
+    // --- Configuration settings (sys.config, one row per key)
+    // Getters return "" without a row. Setters replace every row of their key by one row.
+    static QString getImportDir();
+    static void updateImportDir(const QString &value);
+    static QString getExportDir();
+    static void updateExportDir(const QString &value);
+    static QString getRiddleUrl();
+    static void updateRiddleUrl(const QString &value);
+    static QString getWebsiteTitle();
+    static void updateWebsiteTitle(const QString &value);
+    static QString getWebsiteUrl();
+    static void updateWebsiteUrl(const QString &value);
+    static QString getHelpmeUrl();
+    static void updateHelpmeUrl(const QString &value);
+    static QString getLocalBannerBottomAd();
+    static void updateBannerBottomAd(const QString &value);
+    static QString getLocalBannerTopAd();
+    static void updateBannerTopAd(const QString &value);
+    static QString getLocalBannerAd();
+    static void updateBannerAd(const QString &value);
+    // "tessaly" or "" mean the first number-check provider, anything else the second.
+    static QString getDefaultNumchkCorp();
+    static void updateDefaultNumchkCorp(const QString &value);
+    static QString getAppHash();
+    static void updateAppHash(const QString &value);
+    static QString getSSOPayUrl();
+    static void updateSSOPayUrl(const QString &value);
+    static QString getSSOAccountUrl();
+    static void updateSSOAccountUrl(const QString &value);
+    static QString getSSORegUrl();
+    static void updateSSORegUrl(const QString &value);
+    // Read-only settings that the delivered sys.db brings.
+    static QString getAppName();
+    static QString getAuthCodeSyspara();
+    static QString getAuthCodeUrl();
+    static QString getAuthCodeSrvtime();
+    static QString getAuthCodeSeg();
+    static QString getDataConfigUrl();
+    static QString getAppConfigUrl();
+    static QString getAuthCodeEncrpt();
+    static QString getUpdateAppName();
+    static QString getResourceName();
+    static QString getQssName();
+    static QString getSplashImageName();
+    static QString getSplashTextColor();
+    static QString getLocalCachePath();
+    // Number-count limits: the stored text when it is ASCII digits only (leading zeros kept),
+    // else "500000", "1000", "100000" and "10000000" respectively.
+    static QString getJSJCpnumMaxSize();
+    static QString getJSJCpnumMinSize();
+    static QString getJSJCmonthMaxNumFree();
+    static QString getJSJCmonthMaxNumPay();
+
+    // --- Login history (user.USER_LOGON, one row per user code)
+    // Replaces the user's row; the user becomes the newest. A remembered password is stored
+    // sealed (never readable in the database file); an empty one stays empty. Returns 0.
+    static int updateLoginInfo(const QString &userCode, const QString &password,
+                               const QString &isAuto, const QString &isRemember,
+                               const QString &lastLoginTime);
+    // Row map, keys "usercode", "password" (as typed; "" when it cannot be unsealed),
+    // "isauto", "isremember", "lastlogintime"; values(key) lists the newest sign-in first.
+    static QMultiMap<QString, QString> getDefaultLoginInfo();
+
+    // --- Server-supplied configuration tables
+    // Whole-table replacements, one row per map entry in key order: link -> text, page id ->
+    // URL, carrier code -> prefix list text (stored unchanged).
+    static void updateTextAd(const QMap<QString, QString> &ads);
+    static void updatePageAd(const QMap<QString, QString> &ads);
+    static void updateCorpPrefix(const QMap<QString, QString> &prefixes);
+    // Client id -> [name, notice_url, host, port] (a shorter list reads empty items), after
+    // the row "default" with the given default host and port.
+    static void updateClientConfig(const QMap<QString, QStringList> &configs,
+                                   const QString &defaultHost, const QString &defaultPort);
+    // Replaces the service id's group; entries with an empty name or value are not stored.
+    static void updateSrvParam(const QString &serviceId, const QMap<QString, QString> &params);
+    static void updateConfigUrls(const QStringList &urls);
+    // Map readers: a later row of a key replaces an earlier one.
+    static QMap<QString, QString> getLocalTextAds();
+    static QMap<QString, QString> getLocalPageAds();
+    static QString getZxshUrl();
+    // The stored prefix list texts, unchanged; "" when none is stored.
+    static QString getCMCC();
+    static QString getCUTC();
+    static QString getCTCC();
+    static QMap<QString, QString> getSrvParam(const QString &serviceId);
+    static QMap<QString, QStringList> getLocalClientConfigs();
+    // Host and port of the client configuration "default"; "" before the first refresh.
+    static QString getClientDefaultHost();
+    static QString getClientDefaultPort();
+    static QStringList getConfigServerUrls();
+
+    // --- Number rules, rule sets and build history
+    // System rule sets (sys) have ids 1 to 10000; user rule sets live in the user database.
+    static QMap<int, QString> getAllRuleNames();
+    static QMap<int, QString> getSysSolutions();
+    static QMap<int, QString> getUserSolutions();
+    static QList<int> getRuleIdBySysSlnID(int slnId);
+    static QList<int> getRuleIdByUserSlnID(int slnId);
+    // Regexes of the rules named by decimal ids; other texts name no rule.
+    static QStringList getRuleContensByRuleIDs(const QStringList &ruleIds);
+    static QStringList getRulesBySysSlnID(int slnId);
+    static QStringList getRulesByUserSlnID(int slnId);
+    static void addUserSolution(const QString &name, const QStringList &ruleIds);
+    static void delUserSolution(int slnId);
+    // Keeps at most 20 builds: a new one replaces the oldest.
+    static void addBuildSolution(const QString &buildDate, const QString &region, int total,
+                                 const QString &segments, const QString &ruleIds);
+    // Newest first, each [build_date, region, total, build_id, segments, rule_ids].
+    static QList<QStringList> getAllBuildHistory();
+    static void delUserBuildSolution(int buildId);
+    static void delAllUserBuildSolution();
+};

@@ -1,0 +1,59 @@
+#include "KOVDataBase.h"
+
+#include "DbOperation.h"
+#include "PasswordCipher.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The key of remembered passwords lives beside "user.db" but outside it, so the database
+// file alone (a copy, a backup archive) does not reveal them.
+PasswordCipher passwordCipher(DbOperation &op)
+{
+    QString userFile;
+    if (op.exec(QStringLiteral("PRAGMA database_list"))) {
+        while (op.query().next()) {
+            if (op.query().value(1).toString() == QLatin1String("user"))
+                userFile = op.query().value(2).toString();
+        }
+    }
+    if (userFile.isEmpty())
+        return PasswordCipher(QString());
+    return PasswordCipher(QFileInfo(userFile).absolutePath() + QStringLiteral("/logon.key"));
+}
+
+} // namespace
+
+int KOVDataBase::updateLoginInfo(const QString &userCode, const QString &password,
+                                 const QString &isAuto, const QString &isRemember,
+                                 const QString &lastLoginTime)
+{
+    DbOperation op(DbOperation::Write);
+    const QString sealed = passwordCipher(op).seal(password, userCode);
+    op.exec(QStringLiteral("delete from user.USER_LOGON where USER_CODE = ?"), {userCode});
+    op.exec(QStringLiteral("insert into user.USER_LOGON( USER_CODE,PASSWORD,ISAUTO,ISREMEMBER,"
+                           "LAST_LOGIN_TIME) VALUES(?,?,?,?,?)"),
+            {userCode, sealed, isAuto, isRemember, lastLoginTime});
+    return 0;
+}
+
+QMultiMap<QString, QString> KOVDataBase::getDefaultLoginInfo()
+{
+    DbOperation op;
+    const PasswordCipher cipher = passwordCipher(op);
+    QMultiMap<QString, QString> map;
+    if (!op.exec(QStringLiteral("select USER_CODE,PASSWORD,ISAUTO,ISREMEMBER,LAST_LOGIN_TIME "
+                                "from user.USER_LOGON ORDER BY ID asc")))
+        return map;
+    QSqlQuery &query = op.query();
+    while (query.next()) {
+        const QString userCode = query.value(0).toString();
+        map.insert(QStringLiteral("usercode"), userCode);
+        map.insert(QStringLiteral("password"), cipher.open(query.value(1).toString(), userCode));
+        map.insert(QStringLiteral("isauto"), query.value(2).toString());
+        map.insert(QStringLiteral("isremember"), query.value(3).toString());
+        map.insert(QStringLiteral("lastlogintime"), query.value(4).toString());
+    }
+    return map;
+}

@@ -1,0 +1,68 @@
+#include "KOVDataBase.h"
+
+#include "CsvColumnReader.h"
+#include "DbOperation.h"
+
+namespace {
+
+const char kSelectRecommendations[] =
+    "select seg,province,city,zipcode,s1,s2,s3,s4,sample_index,rec_index,check_day from SEG_rec ";
+
+QStringList recommendationKeys()
+{
+    return {QStringLiteral("seg"),          QStringLiteral("province"),
+            QStringLiteral("city"),         QStringLiteral("zipcode"),
+            QStringLiteral("shi"),          QStringLiteral("kong"),
+            QStringLiteral("ting"),         QStringLiteral("guan"),
+            QStringLiteral("sample_index"), QStringLiteral("rec_index"),
+            QStringLiteral("check_day")};
+}
+
+QMultiMap<QString, QString> recommendations(const QString &filter, const QVariantList &values)
+{
+    DbOperation op;
+    return op.rows(QLatin1String(kSelectRecommendations) + filter, recommendationKeys(), values);
+}
+
+} // namespace
+
+void KOVDataBase::updateSegRecInfo(const QString &path)
+{
+    CsvColumnReader file(11);
+    // A list that could not be read must not wipe the last one received.
+    if (!file.read(path) || file.rowCount() == 0)
+        return;
+
+    DbOperation op(DbOperation::Write);
+    const bool ok = op.began() && op.exec(QStringLiteral("delete from SEG_rec"))
+                    && op.execBatch(QStringLiteral("insert into SEG_rec(seg,province,city,zipcode,"
+                                                   "s1,s2,s3,s4,sample_index,rec_index,check_day) "
+                                                   "values(?,?,?,?,?,?,?,?,?,?,?)"),
+                                    file.columns());
+    if (ok)
+        op.commit();
+    else
+        op.rollback();
+}
+
+QMultiMap<QString, QString> KOVDataBase::getSegRecInfos()
+{
+    return recommendations(QStringLiteral("order by random() limit 10"), {});
+}
+
+QMultiMap<QString, QString> KOVDataBase::getSegRecInfosByProvince(const QString &province)
+{
+    return recommendations(QStringLiteral("where province =?  order by random() limit 10"),
+                           {province});
+}
+
+QMultiMap<QString, QString> KOVDataBase::getSegRecInfosByCity(const QString &city)
+{
+    return recommendations(QStringLiteral("where city =?  order by random() limit 10"), {city});
+}
+
+QStringList KOVDataBase::getRecSegs()
+{
+    DbOperation op;
+    return op.column(QStringLiteral("select seg from seg_rec"));
+}

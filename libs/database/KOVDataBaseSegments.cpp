@@ -1,0 +1,110 @@
+#include "KOVDataBase.h"
+
+#include "CsvColumnReader.h"
+#include "DbOperation.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+// Each phase of the installation logs its name and the whole milliseconds it took.
+void logPhase(const char *phase, QElapsedTimer &timer)
+{
+    qDebug().noquote() << QLatin1String(phase) << timer.restart();
+}
+
+} // namespace
+
+void KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Read before locking, so other threads keep using the database meanwhile.
+    CsvColumnReader file(4, CsvColumnReader::LastLineWins);
+    const bool opened = file.read(path);
+    logPhase("start1 read", timer);
+    // Never replace the installed segments with nothing.
+    if (!opened || file.rowCount() == 0)
+        return;
+
+    DbOperation op(DbOperation::Write);
+    if (!op.began()) {
+        op.rollback();
+        return;
+    }
+    bool ok = op.exec(QStringLiteral("delete from num.mseg"));
+    logPhase("start2 read", timer);
+    ok = ok && op.execBatch(QStringLiteral("INSERT INTO num.mseg values(?,?,?,?)"), file.columns());
+    ok = ok && op.exec(QStringLiteral("delete from num.city"));
+    ok = ok && op.exec(QStringLiteral("insert into num.CITY  select province,city,areacode,"
+                                      "count(*) as total from num.mseg "
+                                      "group by province,city,areacode"));
+    ok = ok && op.exec(QStringLiteral("delete from num.config where name='seg_version'"));
+    ok = ok && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"),
+                       {version});
+    // The segments, their totals and the version change together or not at all.
+    if (ok)
+        op.commit();
+    else
+        op.rollback();
+    logPhase("start3 read", timer);
+}
+
+QString KOVDataBase::getSegVersion()
+{
+    DbOperation op;
+    return op.text(QStringLiteral("select value  from num.config where name='seg_version' "));
+}
+
+void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
+                                const QString &dynamicPath)
+{
+    CsvColumnReader base(3, CsvColumnReader::LastLineWins);
+    base.read(basePath);
+    CsvColumnReader dynamic(6, CsvColumnReader::LastLineWins);
+    dynamic.read(dynamicPath);
+
+    // An existing copy is kept and merged into again.
+    QFile::copy(QStringLiteral("mseg.db"), QStringLiteral("mseg2.db"));
+    {
+        // SQLite refuses ATTACH inside a transaction. Fails harmlessly when still attached.
+        DbOperation attach;
+        attach.exec(QStringLiteral("ATTACH DATABASE 'mseg2.db' AS num2"));
+    }
+
+    DbOperation op(DbOperation::Write);
+    op.exec(QStringLiteral("drop table MSEG_tmp"));
+    op.exec(QStringLiteral(
+        "CREATE TABLE MSEG_tmp (seg char(7),province varchar(20),city varchar(50))"));
+    if (base.rowCount() > 0)
+        op.execBatch(QStringLiteral("INSERT INTO MSEG_tmp values(?,?,?)"), base.columns());
+    op.exec(QStringLiteral("delete from num2.mseg where seg in (select seg from MSEG_tmp )"));
+    // The three-field file carries no area code: a replaced segment takes its city's.
+    op.exec(QStringLiteral(
+        "insert into num2.mseg(seg,province,city,areacode) select t.seg,t.province,t.city,"
+        "(select c.areacode from num2.CITY c where c.province=t.province and c.city=t.city) "
+        "from MSEG_tmp t"));
+    op.exec(QStringLiteral("delete from num2.city"));
+    op.exec(QStringLiteral("insert into num2.CITY  select province,city,areacode,"
+                           "count(*) as total from num2.mseg group by province,city,areacode"));
+
+    op.exec(QStringLiteral("drop table SEG_DYNAMIC_tmp"));
+    op.exec(QStringLiteral("CREATE TABLE SEG_DYNAMIC_tmp (seg char(7),total int,S1 numberic,"
+                           "S2 numberic,S3 numberic,S4 numberic)"));
+    if (dynamic.rowCount() > 0)
+        op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,total,s1,s2,s3,s4) "
+                                    "values(?,?,?,?,?,?)"),
+                     dynamic.columns());
+    op.exec(QStringLiteral("create table if not exists num2.seg_dynamic (seg char(7),total int,"
+                           "S1 numberic,S2 numberic,S3 numberic,S4 numberic)"));
+    op.exec(QStringLiteral(
+        "delete from num2.SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"));
+    op.exec(QStringLiteral("insert into num2.seg_dynamic(seg,total,s1,s2,s3,s4) "
+                           "select seg,total,s1,s2,s3,s4 from SEG_DYNAMIC_tmp"));
+
+    op.exec(QStringLiteral("delete from num2.config where name='seg_version'"));
+    op.exec(QStringLiteral("insert into num2.config(name,value) values('seg_version',?)"),
+            {version});
+}

@@ -1,0 +1,58 @@
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString userName()
+{
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QFile::decodeName(found->pw_name);
+    return QString::number(geteuid());
+}
+
+// Creates dir with mode 0700 when missing; true when it is then a real folder of this user
+// that nobody else may enter.
+bool makePrivate(const QByteArray &dir)
+{
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    return (info.st_mode & 0777) == 0700 || ::chmod(dir.constData(), 0700) == 0;
+}
+
+QString makeUnique(const QString &base)
+{
+    QByteArray name = QFile::encodeName(base + QStringLiteral("-XXXXXX"));
+    return ::mkdtemp(name.data()) ? QFile::decodeName(name) : QString();
+}
+
+} // namespace
+
+QString TempFolder::path()
+{
+    const QString shared = QDir::tempPath() + QStringLiteral("/halvane-") + userName();
+    if (makePrivate(QFile::encodeName(shared)))
+        return shared;
+    static const QString own = makeUnique(shared);
+    return own;
+}
+
+bool TempFolder::contains(const QString &filePath)
+{
+    const QString folder = QFileInfo(path()).canonicalFilePath();
+    const QString file = QFileInfo(filePath).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}

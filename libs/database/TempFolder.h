@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kovdatabase_global.h"
+
+#include <QString>
+
+// The application's private temporary folder: "halvane-<user>" under the system temporary
+// folder, mode 0700, so fixed file names inside it are safe. When that name is held by
+// another user, the process gets a fresh private folder of its own instead.
+class KOVDATABASE_EXPORT TempFolder
+{
+public:
+    // The folder's path, created when missing; "" when no private folder can be made.
+    static QString path();
+    // True when filePath names an existing file that lies, after resolving links, inside
+    // the folder.
+    static bool contains(const QString &filePath);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+// One value of a service's reply text, read as data: strict JSON, plus the two liberties of
+// a script object literal that the services use (keys without quotes, texts in single
+// quotes). Nothing is ever evaluated. Objects keep their members in the order of the text;
+// a repeated key keeps its first place and takes its last value, as in a script.
+// Values convert to integers and texts by the script language's own rules.
+class ReplyValue
+{
+public:
+    enum class Type { Invalid, Null, Boolean, Number, String, Array, Object };
+    struct Member;
+
+    ReplyValue() = default;
+
+    // The value the whole text stands for (blanks around it allowed); Invalid otherwise.
+    static ReplyValue fromText(const QString &text);
+
+    Type type() const { return m_type; }
+    bool isObject() const { return m_type == Type::Object; }
+
+    // The members of an object in text order; none for any other value.
+    const QVector<Member> &members() const;
+    // The member of that name (exact case); Invalid when there is none or this is no object.
+    ReplyValue member(const QString &name) const;
+
+    // ECMAScript ToInt32; an Invalid value gives 0.
+    qint32 toInt32() const;
+    // ECMAScript ToString (100 gives "100", null gives "null"); an Invalid value gives "".
+    QString toString() const;
+
+private:
+    friend class ReplyLiteralReader;
+
+    double toNumber() const;
+
+    Type m_type = Type::Invalid;
+    bool m_boolean = false;
+    double m_number = 0;
+    QString m_text;
+    std::shared_ptr<const QVector<Member>> m_members;
+    std::shared_ptr<const QVector<ReplyValue>> m_elements;
+};
+
+struct ReplyValue::Member
+{
+    QString name;
+    ReplyValue value;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SoapMessage.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Posts one SOAP request over HTTP and keeps its answer.
+//
+// Asynchronous: submitRequest() returns at once and responseReady() follows once, through
+// the event loop of the thread that owns the transport (nothing moves while that thread
+// runs no event loop). Every outcome ends as a response: the server's answer, a fault it
+// sent (also with HTTP 4xx/5xx), or a Client fault "Network transport error (%1): %2".
+// A watchdog aborts a request whose upload and download have both made no progress for
+// the stall limit (11000 ms, checked every 15000 ms). One request per transport.
+class SoapHttpTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultWatchdogInterval = 15000;
+    static constexpr int DefaultStallLimit = 11000;
+
+    explicit SoapHttpTransport(QObject *parent = nullptr);
+    ~SoapHttpTransport() override;
+
+    // Port 0 means the scheme's default port (443 secure, 80 plain).
+    void setHost(const QString &host, bool secure, int port);
+    void setHost(const QString &host, int port);
+    // Value of the "SOAPAction" header; an empty action sends no such header.
+    void setAction(const QString &action);
+    // Watchdog timing; the defaults are the product's, tests shorten them.
+    void setWatchdog(int intervalMs, int stallLimitMs);
+
+    void submitRequest(const SoapMessage &request, const QString &path);
+    // The answer of the last request; valid until the next submitRequest().
+    const SoapMessage &getResponse() const;
+
+    // The reply in flight; null when none.
+    QNetworkReply *networkReply() const;
+
+signals:
+    void responseReady();
+
+private slots:
+    void readResponse(QNetworkReply *reply);
+    void dataFetched();
+    void onTimeOut();
+
+private:
+    QNetworkAccessManager *m_networkManager;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_url;
+    QString m_action;
+    SoapMessage m_response;
+    QTimer m_watchdog;
+    QElapsedTimer m_lastProgress;
+    int m_stallLimit = DefaultStallLimit;
+};

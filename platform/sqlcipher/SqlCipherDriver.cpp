@@ -1,0 +1,145 @@
+#include "SqlCipherDriver.h"
+
+#include "SqlCipherApi.h"
+#include "SqlCipherResult.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriverCreator>
+#include <QSqlError>
+
+#include <mutex>
+
+namespace {
+
+// The segment installer works on the same files from a second process.
+const int kBusyTimeoutMs = 5000;
+
+} // namespace
+
+SqlCipherDriver::SqlCipherDriver(QObject *parent)
+    : QSqlDriver(parent)
+{
+}
+
+SqlCipherDriver::~SqlCipherDriver()
+{
+    close();
+}
+
+void SqlCipherDriver::registerAsQSqlite()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        QSqlDatabase::registerSqlDriver(QStringLiteral("QSQLITE"),
+                                        new QSqlDriverCreator<SqlCipherDriver>);
+    });
+}
+
+bool SqlCipherDriver::hasFeature(DriverFeature feature) const
+{
+    switch (feature) {
+    case Transactions:
+    case BLOB:
+    case Unicode:
+    case PreparedQueries:
+    case PositionalPlaceholders:
+    case LastInsertId:
+    case BatchOperations:
+    case SimpleLocking:
+    case FinishQuery:
+        return true;
+    case QuerySize:
+    case NamedPlaceholders:
+    case LowPrecisionNumbers:
+    case EventNotifications:
+    case MultipleResultSets:
+    case CancelQuery:
+        return false;
+    }
+    return false;
+}
+
+bool SqlCipherDriver::open(const QString &db, const QString &, const QString &password,
+                           const QString &, int, const QString &)
+{
+    if (isOpen())
+        close();
+
+    const SqlCipherApi &api = SqlCipherApi::instance();
+    if (!api.isLoaded())
+        return failOpen(tr("Unable to load SQLCipher"), api.errorString(), SQLITE_ERROR);
+
+    const QByteArray name = db.toUtf8();
+    int rc = api.open_v2(name.constData(), &m_db,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                         nullptr);
+    if (rc == SQLITE_OK && !password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        rc = api.key(m_db, key.constData(), key.size());
+    }
+    if (rc == SQLITE_OK)
+        rc = api.busy_timeout(m_db, kBusyTimeoutMs);
+    if (rc != SQLITE_OK) {
+        const QString detail = m_db ? QString::fromUtf8(api.errmsg(m_db)) : QString();
+        api.close_v2(m_db);
+        m_db = nullptr;
+        return failOpen(tr("Error opening database"), detail, rc);
+    }
+
+    m_password = password;
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+bool SqlCipherDriver::failOpen(const QString &text, const QString &detail, int code)
+{
+    setLastError(QSqlError(text, detail, QSqlError::ConnectionError, QString::number(code)));
+    setOpenError(true);
+    return false;
+}
+
+void SqlCipherDriver::close()
+{
+    if (m_db) {
+        // Statements that queries still hold keep the handle alive until they are finalized.
+        SqlCipherApi::instance().close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_password.clear();
+    setOpen(false);
+    setOpenError(false);
+}
+
+QSqlResult *SqlCipherDriver::createResult() const
+{
+    return new SqlCipherResult(this);
+}
+
+bool SqlCipherDriver::beginTransaction()
+{
+    return runTransactionStatement("BEGIN", tr("Unable to begin transaction"));
+}
+
+bool SqlCipherDriver::commitTransaction()
+{
+    return runTransactionStatement("COMMIT", tr("Unable to commit transaction"));
+}
+
+bool SqlCipherDriver::rollbackTransaction()
+{
+    return runTransactionStatement("ROLLBACK", tr("Unable to roll back transaction"));
+}
+
+bool SqlCipherDriver::runTransactionStatement(const char *statement, const QString &failure)
+{
+    if (!isOpen() || isOpenError())
+        return false;
+    const SqlCipherApi &api = SqlCipherApi::instance();
+    const int rc = api.exec(m_db, statement, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    setLastError(QSqlError(failure, QString::fromUtf8(api.errmsg(m_db)),
+                           QSqlError::TransactionError, QString::number(rc)));
+    return false;
+}

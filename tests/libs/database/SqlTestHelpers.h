@@ -1,0 +1,67 @@
+#pragma once
+
+#include <database/RowMapReader.h>
+
+#include <QMap>
+#include <QMultiMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Direct access to the process's connection (opened by DbTestFixture in this thread), for
+// arranging rows and looking at them without going through the operations under test.
+namespace SqlTest {
+
+inline bool exec(const QString &sql, const QVariantList &values = QVariantList())
+{
+    QSqlQuery query(QSqlDatabase::database());
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// First column of the first row; an invalid QVariant without a row.
+inline QVariant value(const QString &sql, const QVariantList &values = QVariantList())
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (query.exec() && query.next())
+        return query.value(0);
+    return QVariant();
+}
+
+// The rows of a row map, each as key -> value, keyed by the row's value under idKey.
+inline QMap<QString, QMap<QString, QString>> rowsBy(const QMultiMap<QString, QString> &map,
+                                                    const QString &idKey)
+{
+    const RowMapReader reader(map);
+    const QStringList keys = map.uniqueKeys();
+    QMap<QString, QMap<QString, QString>> rows;
+    for (int i = 0; i < reader.rowCount(); ++i) {
+        QMap<QString, QString> row;
+        for (const QString &key : keys)
+            row.insert(key, reader.value(key, i));
+        rows.insert(row.value(idKey), row);
+    }
+    return rows;
+}
+
+// A server list in row-map form: one insert per key per row, like the service replies.
+inline QMultiMap<QString, QString> rowMap(const QList<QMap<QString, QString>> &rows)
+{
+    QMultiMap<QString, QString> map;
+    // values(key) lists the newest insert first, so the last row goes in first.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        for (auto it = row->cbegin(); it != row->cend(); ++it)
+            map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+} // namespace SqlTest

@@ -1,0 +1,316 @@
+#include "DbTestFixture.h"
+
+#include <database/DbOperation.h>
+#include <database/KOVDataBase.h>
+#include <sqlcipher/SqlCipherDriver.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QStringList kUserTables = {
+    QStringLiteral("BZJC_CHECK_DEALING"), QStringLiteral("BZJC_CHECK_FINISHED"),
+    QStringLiteral("FILE_UPLOAD"),        QStringLiteral("SHKJ_CHECK"),
+    QStringLiteral("SHKJ_ZXSH_TASK"),     QStringLiteral("SHKJ_ZXSH_TASK_PACKNO"),
+    QStringLiteral("SHXZ_SHKJ"),          QStringLiteral("USER_LOGON"),
+    QStringLiteral("WOOL_CHECK_DEALING"), QStringLiteral("WOOL_CHECK_FINISHED"),
+};
+
+// This test compiles its own copy of the operation frame; point it at the connection.
+void useConnectionInTest()
+{
+    if (QSqlDatabase::contains())
+        DbOperation::setConnection(QSqlDatabase::database());
+}
+
+// Child process: opens the connection in programDir and prints what it finds, one
+// "key=value" per line. With "write" it also leaves a row in an in-memory and a user table.
+int runChild(const QStringList &args)
+{
+    const QString programDir = args.value(0);
+    const QString userDir = args.value(1);
+    const QString password = args.value(2);
+    const bool write = args.value(3) == QLatin1String("write");
+
+    QDir::setCurrent(programDir);
+    const bool ok = KOVDataBase::createConnection(password, userDir);
+    useConnectionInTest();
+    QTextStream out(stdout);
+    out << "result=" << ok << '\n';
+    out << "connection=" << QSqlDatabase::contains() << '\n';
+    if (ok) {
+        DbOperation op;
+        out << "usertables="
+            << op.column(QStringLiteral("select name from user.sqlite_master where type='table' "
+                                        "order by name"))
+                   .join(QLatin1Char(','))
+            << '\n';
+        out << "memoryrows="
+            << op.number(QStringLiteral("select (select count(*) from tmp_number) + "
+                                        "(select count(*) from SEG_DYNAMIC) + "
+                                        "(select count(*) from SEG_DYNAMIC_UPDATE_LOG)"))
+            << '\n';
+        out << "uploads=" << op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD"))
+            << '\n';
+    }
+    if (ok && write) {
+        DbOperation op(DbOperation::Write);
+        op.exec(QStringLiteral("insert into tmp_number values ('1380000')"));
+        op.exec(QStringLiteral("insert into SEG_DYNAMIC (seg) values ('1380000')"));
+        op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('a.txt')"));
+    }
+    return 0;
+}
+
+QMap<QString, QString> parse(const QByteArray &output)
+{
+    QMap<QString, QString> values;
+    for (const QByteArray &line : output.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    return values;
+}
+
+// Writes an encrypted database file holding the given tables.
+void makeDatabase(const QString &path, const QStringList &creates,
+                  const QString &password = DbTestFixture::password())
+{
+    SqlCipherDriver::registerAsQSqlite();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("maker"));
+        db.setDatabaseName(path);
+        db.setPassword(password);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &create : creates)
+            QVERIFY2(query.exec(create), qPrintable(create));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+}
+
+} // namespace
+
+class TestKOVDataBase : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Child
+    {
+        QMap<QString, QString> values;
+        QByteArray debug;
+    };
+
+    // A program folder with the delivered files and a data folder beside it.
+    QString makeInstall(const QString &name)
+    {
+        const QString program = m_dir.path() + QLatin1Char('/') + name + QStringLiteral("/bin");
+        const QString data = program + QStringLiteral("/../Data");
+        QDir().mkpath(program);
+        QDir().mkpath(data);
+        QFile::copy(QStringLiteral(KOV_BIN_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+        QFile::copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+        QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), data + QStringLiteral("/user.db"));
+        return program;
+    }
+
+    Child runChild(const QString &program, const QString &userDir, const QString &password,
+                   bool write = false)
+    {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child"), program, userDir, password,
+                       write ? QStringLiteral("write") : QString()});
+        if (!process.waitForFinished(60000))
+            qFatal("child did not finish");
+        return {parse(process.readAllStandardOutput()), process.readAllStandardError()};
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DbTestFixture> m_fixture;
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture.reset(new DbTestFixture);
+        QVERIFY(m_fixture->isOpen());
+        useConnectionInTest();
+    }
+
+    void createConnection_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("cannotFind");
+        QTest::addColumn<bool>("tablesCreated");
+
+        QTest::newRow("all files") << "" << true << false << true;
+        QTest::newRow("sys.db missing") << "no-sys" << false << true << false;
+        QTest::newRow("mseg.db missing") << "no-mseg" << false << true << false;
+        QTest::newRow("user.db missing") << "no-user" << false << true << false;
+        QTest::newRow("another password") << "password" << false << false << false;
+        QTest::newRow("user.db without rule table") << "no-rules" << false << false << false;
+        QTest::newRow("configuration table in lower case") << "lower-config" << false << false
+                                                           << false;
+        QTest::newRow("user folder with a quote") << "quote" << true << false << true;
+    }
+
+    void createConnection()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, result);
+        QFETCH(bool, cannotFind);
+        QFETCH(bool, tablesCreated);
+
+        const QString name = setup == QLatin1String("quote") ? QStringLiteral("it's")
+                                                             : QStringLiteral("case-") + setup;
+        const QString program = makeInstall(name);
+        const QString userDir = program + QStringLiteral("/../Data");
+        QString password = DbTestFixture::password();
+        if (setup == QLatin1String("no-sys"))
+            QFile::remove(program + QStringLiteral("/sys.db"));
+        else if (setup == QLatin1String("no-mseg"))
+            QFile::remove(program + QStringLiteral("/mseg.db"));
+        else if (setup == QLatin1String("no-user"))
+            QFile::remove(userDir + QStringLiteral("/user.db"));
+        else if (setup == QLatin1String("password"))
+            password = QStringLiteral("wrong123");
+        else if (setup == QLatin1String("no-rules")) {
+            QFile::remove(userDir + QStringLiteral("/user.db"));
+            makeDatabase(userDir + QStringLiteral("/user.db"),
+                         {QStringLiteral("create table NUMBER_RULES_USER_MAP (sln_id, rule_id)")});
+        } else if (setup == QLatin1String("lower-config")) {
+            QFile::remove(program + QStringLiteral("/sys.db"));
+            makeDatabase(program + QStringLiteral("/sys.db"),
+                         {QStringLiteral("create table config (name, value)")});
+        }
+
+        const Child child = runChild(program, userDir, password);
+        QCOMPARE(child.values.value(QStringLiteral("result")), QString::number(result));
+        QCOMPARE(child.debug.contains("Cannot Find Db File"), cannotFind);
+        if (cannotFind)
+            QCOMPARE(child.values.value(QStringLiteral("connection")), QStringLiteral("0"));
+        else
+            QVERIFY2(child.debug.trimmed().isEmpty(), child.debug.constData());
+
+        if (!result && !cannotFind && setup != QLatin1String("password")) {
+            // The user tables must not have been created: look with the right password.
+            const Child check = runChild(program, userDir, DbTestFixture::password());
+            QVERIFY(!check.values.value(QStringLiteral("usertables"))
+                         .contains(QStringLiteral("FILE_UPLOAD")));
+        }
+        if (tablesCreated) {
+            const QStringList tables =
+                child.values.value(QStringLiteral("usertables")).split(QLatin1Char(','));
+            for (const QString &table : kUserTables)
+                QVERIFY2(tables.contains(table), qPrintable(table));
+        }
+    }
+
+    void newProcessKeepsUserRowsAndEmptiesMemoryTables()
+    {
+        const QString program = makeInstall(QStringLiteral("restart"));
+        const QString userDir = program + QStringLiteral("/../Data");
+
+        const Child first = runChild(program, userDir, DbTestFixture::password(), true);
+        QCOMPARE(first.values.value(QStringLiteral("result")), QStringLiteral("1"));
+        QCOMPARE(first.values.value(QStringLiteral("uploads")), QStringLiteral("0"));
+
+        const Child second = runChild(program, userDir, DbTestFixture::password());
+        QCOMPARE(second.values.value(QStringLiteral("result")), QStringLiteral("1"));
+        QCOMPARE(second.values.value(QStringLiteral("memoryrows")), QStringLiteral("0"));
+        QCOMPARE(second.values.value(QStringLiteral("uploads")), QStringLiteral("1"));
+        // Nothing new was created the second time.
+        QCOMPARE(second.values.value(QStringLiteral("usertables")),
+                 first.values.value(QStringLiteral("usertables")));
+    }
+
+    void writerCommitsAroundFailingStatement()
+    {
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("insert into tmp_number values ('1300000')")));
+            QVERIFY(!op.exec(QStringLiteral("insert into no_such_table values (1)")));
+            QVERIFY(op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values (?)"),
+                            {QStringLiteral("b.txt")}));
+        }
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), 1);
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD")), 1);
+        // The transaction was committed, so a new one can open.
+        QVERIFY(op.exec(QStringLiteral("BEGIN")));
+        QVERIFY(op.exec(QStringLiteral("COMMIT")));
+    }
+
+    void operationsFromSeveralThreadsDoNotInterleave()
+    {
+        {
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("delete from tmp_number"));
+        }
+
+        const int rowsPerThread = 200;
+        std::atomic_int failures{0};
+        auto work = [&](int id) {
+            for (int i = 0; i < rowsPerThread; ++i) {
+                DbOperation op(DbOperation::Write);
+                const QString seg = QStringLiteral("%1%2").arg(id).arg(i, 6, 10, QLatin1Char('0'));
+                // Two statements of one transaction: no other thread's rows may come between.
+                const qlonglong before =
+                    op.number(QStringLiteral("select count(*) from tmp_number"));
+                if (!op.exec(QStringLiteral("insert into tmp_number values (?)"), {seg}))
+                    ++failures;
+                if (op.number(QStringLiteral("select count(*) from tmp_number")) != before + 1)
+                    ++failures;
+            }
+        };
+        QList<QThread *> threads;
+        for (int id = 1; id <= 4; ++id)
+            threads.append(QThread::create(work, id));
+        for (QThread *thread : threads)
+            thread->start();
+        work(5);
+        for (QThread *thread : threads) {
+            QVERIFY(thread->wait(60000));
+            delete thread;
+        }
+
+        QCOMPARE(failures.load(), 0);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), 5 * rowsPerThread);
+        QCOMPARE(op.number(QStringLiteral("select count(distinct seg) from tmp_number")),
+                 5 * rowsPerThread);
+    }
+
+    void productConstants()
+    {
+        QCOMPARE(KOVDataBase::getProductName(), QStringLiteral("Halvane2021"));
+        QCOMPARE(KOVDataBase::getAppVersion(), QStringLiteral("7.8.6"));
+        QCOMPARE(KOVDataBase::getAppVersion2(), KOVDataBase::getAppVersion());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--child"))
+        return runChild(args.mid(2));
+    TestKOVDataBase test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_KOVDataBase.moc"

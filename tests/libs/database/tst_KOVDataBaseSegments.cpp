@@ -1,0 +1,315 @@
+#include "DbTestFixture.h"
+#include "GbkTestFile.h"
+#include "SqlTestHelpers.h"
+
+#include <database/KOVDataBase.h>
+
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+class tst_KOVDataBaseSegments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void installReplacesSegmentsAndVersion();
+    void repeatedSegmentKeepsLastLine();
+    void unusableFileKeepsInstallation_data();
+    void unusableFileKeepsInstallation();
+    void failedInstallationRollsBack_data();
+    void failedInstallationRollsBack();
+    void readersSeeOldOrNewSegmentsOnly();
+    void fileIsReadWithoutLockingTheDatabase();
+    void missingVersionReadsEmpty();
+    void mergeIntoCopy();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void install(const QString &version, const QStringList &lines);
+    static QStringList segmentLines(int first, int count, const QString &city);
+    static QStringList segments();
+    static int cityTotal();
+
+    std::unique_ptr<DbTestFixture> m_fixture;
+    QTemporaryDir m_dir;
+};
+
+void tst_KOVDataBaseSegments::initTestCase()
+{
+    m_fixture = std::make_unique<DbTestFixture>();
+    QVERIFY(m_fixture->isOpen());
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_KOVDataBaseSegments::install(const QString &version, const QStringList &lines)
+{
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("base.csv")), lines));
+    KOVDataBase::updateBaseSegInfo(version, path(QStringLiteral("base.csv")));
+}
+
+// count lines "1<first..>,广东,<city>,0755", segments ascending from 1300000 + first.
+QStringList tst_KOVDataBaseSegments::segmentLines(int first, int count, const QString &city)
+{
+    QStringList lines;
+    for (int i = first; i < first + count; ++i)
+        lines.append(QStringLiteral("%1,广东,%2,0755").arg(1300000 + i).arg(city));
+    return lines;
+}
+
+QStringList tst_KOVDataBaseSegments::segments()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.exec(QStringLiteral("select seg from num.mseg order by seg"));
+    QStringList result;
+    while (query.next())
+        result.append(query.value(0).toString());
+    return result;
+}
+
+int tst_KOVDataBaseSegments::cityTotal()
+{
+    return SqlTest::value(QStringLiteral("select sum(total) from num.city")).toInt();
+}
+
+void tst_KOVDataBaseSegments::installReplacesSegmentsAndVersion()
+{
+    // "\r\n" endings, a blank line, a short line, a line with extra fields and one with an
+    // empty area code; the file ends with a line break.
+    const QStringList first = {QStringLiteral("1390000,广东,深圳,0755"),
+                               QStringLiteral("1390001,广东,深圳,0755,extra,fields"),
+                               QString(),
+                               QStringLiteral("1390002,广东"),
+                               QStringLiteral("1390003,新疆,乌鲁木齐,0991"),
+                               QStringLiteral("1390004,广东,三沙,")};
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("first.csv")), first, QStringLiteral("\r\n")));
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("2024.01"), path(QStringLiteral("first.csv")));
+
+    QCOMPARE(segments(), QStringList({QStringLiteral("1390000"), QStringLiteral("1390001"),
+                                      QStringLiteral("1390003"), QStringLiteral("1390004")}));
+    QCOMPARE(KOVDataBase::getSegCount(), 4);
+    QCOMPARE(cityTotal(), 4);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("2024.01"));
+    QCOMPARE(KOVDataBase::getCityBySegment(QStringLiteral("1390001")),
+             QStringList({QStringLiteral("广东"), QStringLiteral("深圳"), QStringLiteral("0755")}));
+    QCOMPARE(KOVDataBase::getCityBySegment(QStringLiteral("1390003")),
+             QStringList({QStringLiteral("新疆"), QStringLiteral("乌鲁木齐"), QStringLiteral("0991")}));
+    QCOMPARE(SqlTest::value(QStringLiteral("select total from num.city where areacode=''")).toInt(),
+             1);
+
+    install(QStringLiteral("2024.02"), QStringList{QStringLiteral("1390003,新疆,乌鲁木齐,0991")}
+                                           + segmentLines(500, 3, QStringLiteral("广州")));
+    QCOMPARE(segments(), QStringList({QStringLiteral("1300500"), QStringLiteral("1300501"),
+                                      QStringLiteral("1300502"), QStringLiteral("1390003")}));
+    QCOMPARE(KOVDataBase::getSegCount(), 4);
+    QCOMPARE(cityTotal(), 4);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("2024.02"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.config "
+                                           "where name='seg_version'"))
+                 .toInt(),
+             1);
+    QCOMPARE(SqlTest::value(QStringLiteral("select total from num.city where city='广州'")).toInt(),
+             3);
+}
+
+void tst_KOVDataBaseSegments::repeatedSegmentKeepsLastLine()
+{
+    install(QStringLiteral("dup"), {QStringLiteral("1380000,广东,深圳,0755"),
+                                    QStringLiteral("1380001,广东,珠海,0756"),
+                                    QStringLiteral("1380000,广东,东莞,0769"),
+                                    QStringLiteral("1380002,广东,佛山,0757")});
+    QCOMPARE(segments(), QStringList({QStringLiteral("1380000"), QStringLiteral("1380001"),
+                                      QStringLiteral("1380002")}));
+    QCOMPARE(KOVDataBase::getCityBySegment(QStringLiteral("1380000")).value(1),
+             QStringLiteral("东莞"));
+    QCOMPARE(cityTotal(), 3);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("dup"));
+}
+
+void tst_KOVDataBaseSegments::unusableFileKeepsInstallation_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing file") << QStringLiteral("nowhere/missing.csv") << QByteArray();
+    QTest::newRow("empty file") << QStringLiteral("empty.csv") << QByteArray("");
+    QTest::newRow("no complete line")
+        << QStringLiteral("short.csv") << GbkTestFile::encode({QStringLiteral("1370000,广东,深圳"),
+                                                               QString(), QStringLiteral("x")});
+}
+
+void tst_KOVDataBaseSegments::unusableFileKeepsInstallation()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    install(QStringLiteral("kept"), segmentLines(0, 5, QStringLiteral("广州")));
+    const QStringList before = segments();
+
+    if (!file.startsWith(QLatin1String("nowhere"))) {
+        QFile out(path(file));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+    }
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), path(file));
+
+    QCOMPARE(segments(), before);
+    QCOMPARE(KOVDataBase::getSegCount(), 5);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
+}
+
+void tst_KOVDataBaseSegments::failedInstallationRollsBack_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("segment insert fails on the last line")
+        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.mseg "
+                          "WHEN new.seg='1300109' BEGIN SELECT RAISE(ABORT,'refused'); END");
+    QTest::newRow("totals cannot be rebuilt")
+        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.city "
+                          "BEGIN SELECT RAISE(ABORT,'refused'); END");
+    QTest::newRow("version cannot be stored")
+        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.config "
+                          "WHEN new.name='seg_version' BEGIN SELECT RAISE(ABORT,'refused'); END");
+}
+
+void tst_KOVDataBaseSegments::failedInstallationRollsBack()
+{
+    QFETCH(QString, trigger);
+    install(QStringLiteral("old"), segmentLines(0, 5, QStringLiteral("广州")));
+    const QStringList before = segments();
+
+    QVERIFY(SqlTest::exec(trigger));
+    install(QStringLiteral("new"), segmentLines(100, 10, QStringLiteral("深圳")));
+    QVERIFY(SqlTest::exec(QStringLiteral("DROP TRIGGER refuse")));
+
+    QCOMPARE(segments(), before);
+    QCOMPARE(KOVDataBase::getSegCount(), 5);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("old"));
+    // The connection is usable again: no transaction was left open.
+    install(QStringLiteral("new"), segmentLines(100, 10, QStringLiteral("深圳")));
+    QCOMPARE(KOVDataBase::getSegCount(), 10);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("new"));
+}
+
+void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
+{
+    install(QStringLiteral("small"), segmentLines(0, 10, QStringLiteral("广州")));
+    const int large = 60000;
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("large.csv")),
+                               segmentLines(0, large, QStringLiteral("深圳"))));
+
+    std::unique_ptr<QThread> installer(QThread::create([this] {
+        KOVDataBase::updateBaseSegInfo(QStringLiteral("large"), path(QStringLiteral("large.csv")));
+    }));
+    installer->start();
+    int reads = 0;
+    while (!installer->isFinished()) {
+        const int count = KOVDataBase::getSegCount();
+        QVERIFY2(count == 10 || count == large, qPrintable(QString::number(count)));
+        const int listed = KOVDataBase::getSegmentByCityAll(QStringLiteral("深圳")).size();
+        QVERIFY2(listed == 0 || listed == large, qPrintable(QString::number(listed)));
+        ++reads;
+    }
+    QVERIFY(installer->wait());
+    QVERIFY(reads > 0);
+    QCOMPARE(KOVDataBase::getSegCount(), large);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("large"));
+}
+
+void tst_KOVDataBaseSegments::fileIsReadWithoutLockingTheDatabase()
+{
+    install(QStringLiteral("before"), segmentLines(0, 3, QStringLiteral("广州")));
+    const QString fifo = path(QStringLiteral("slow.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    std::unique_ptr<QThread> installer(QThread::create(
+        [fifo] { KOVDataBase::updateBaseSegInfo(QStringLiteral("after"), fifo); }));
+    installer->start();
+
+    // Opening the writing end waits for the installer to open the file; until it is closed,
+    // the installer is still reading.
+    QFile writer(fifo);
+    QVERIFY(writer.open(QIODevice::WriteOnly));
+    const QStringList lines = segmentLines(0, 8, QStringLiteral("深圳"));
+    writer.write(GbkTestFile::encode(lines.mid(0, 4)));
+    writer.flush();
+
+    QString version;
+    std::unique_ptr<QThread> reader(
+        QThread::create([&version] { version = KOVDataBase::getSegVersion(); }));
+    reader->start();
+    const bool answered = reader->wait(10000);
+
+    writer.write(GbkTestFile::encode(lines.mid(4)));
+    writer.close();
+    QVERIFY(installer->wait());
+    QVERIFY(reader->wait());
+
+    QVERIFY2(answered, "a reader waited for the installer's file");
+    QCOMPARE(version, QStringLiteral("before"));
+    QCOMPARE(KOVDataBase::getSegCount(), 8);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("after"));
+}
+
+void tst_KOVDataBaseSegments::missingVersionReadsEmpty()
+{
+    install(QStringLiteral("v"), segmentLines(0, 2, QStringLiteral("广州")));
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.config where name='seg_version'")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QString());
+}
+
+void tst_KOVDataBaseSegments::mergeIntoCopy()
+{
+    install(QStringLiteral("base"), {QStringLiteral("1360000,广东,深圳,0755"),
+                                     QStringLiteral("1360001,广东,深圳,0755"),
+                                     QStringLiteral("1360002,广东,广州,020")});
+    QVERIFY(!QFile::exists(QStringLiteral("mseg2.db")));
+
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("three.csv")),
+                               {QStringLiteral("1360001,广东,广州"),
+                                QStringLiteral("1360009,广东,广州,ignored")}));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("six.csv")),
+                               {QStringLiteral("1360001,100,10,20,30,40")}));
+    KOVDataBase::updateSegInfo(QStringLiteral("m1"), path(QStringLiteral("three.csv")),
+                               path(QStringLiteral("six.csv")));
+    QVERIFY(QFile::exists(QStringLiteral("mseg2.db")));
+
+    auto cityOf = [](const QString &segment) {
+        return SqlTest::value(QStringLiteral("select city||'/'||areacode from num2.mseg "
+                                             "where seg=?"),
+                              {segment})
+            .toString();
+    };
+    QCOMPARE(cityOf(QStringLiteral("1360000")), QStringLiteral("深圳/0755"));
+    QCOMPARE(cityOf(QStringLiteral("1360001")), QStringLiteral("广州/020"));
+    QCOMPARE(cityOf(QStringLiteral("1360009")), QStringLiteral("广州/020"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select sum(total) from num2.city")).toInt(), 4);
+    QCOMPARE(SqlTest::value(QStringLiteral("select value from num2.config "
+                                           "where name='seg_version'"))
+                 .toString(),
+             QStringLiteral("m1"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select s4 from num2.seg_dynamic where seg='1360001'"))
+                 .toInt(),
+             40);
+    // The installed segment database is untouched.
+    QCOMPARE(KOVDataBase::getCityBySegment(QStringLiteral("1360001")).value(1),
+             QStringLiteral("深圳"));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("base"));
+
+    // The second merge works on the existing copy, which keeps what the first one added.
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("three.csv")),
+                               {QStringLiteral("1360002,广东,深圳")}));
+    KOVDataBase::updateSegInfo(QStringLiteral("m2"), path(QStringLiteral("three.csv")),
+                               path(QStringLiteral("six.csv")));
+    QCOMPARE(cityOf(QStringLiteral("1360009")), QStringLiteral("广州/020"));
+    QCOMPARE(cityOf(QStringLiteral("1360002")), QStringLiteral("深圳/0755"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num2.config "
+                                           "where name='seg_version'"))
+                 .toInt(),
+             1);
+}
+
+QTEST_GUILESS_MAIN(tst_KOVDataBaseSegments)
+#include "tst_KOVDataBaseSegments.moc"

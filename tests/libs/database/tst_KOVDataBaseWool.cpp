@@ -1,0 +1,414 @@
+#include "DbTestFixture.h"
+#include "SqlTestHelpers.h"
+
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using Row = QMap<QString, QString>;
+
+namespace {
+
+// Collects the debug lines written while it lives.
+class DebugCapture
+{
+public:
+    DebugCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&DebugCapture::handler);
+    }
+    ~DebugCapture() { qInstallMessageHandler(m_previous); }
+
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtDebugMsg)
+            s_lines.append(text);
+    }
+
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+QStringList DebugCapture::s_lines;
+
+} // namespace
+
+class tst_KOVDataBaseWool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void runningMerge();
+    void emptyRunningMapClearsAllUsers();
+    void repeatedRunningTaskKeepsFirst();
+    void countsReadAsNumbers_data();
+    void countsReadAsNumbers();
+    void quotedTaskId();
+    void finishedMerge();
+    void finishedMergeKeepsCachedTask_data();
+    void finishedMergeKeepsCachedTask();
+    void emptyFinishedMapChangesNothing();
+    void prune_data();
+    void prune();
+    void finishedFilter();
+    void toDownCountsAll();
+    void cachePath();
+    void deleteById();
+
+private:
+    static Row task(const QString &id);
+    static Row finishedTask(const QString &id, const QString &isDeliver = QStringLiteral("0"));
+    static QStringList finishedIds();
+    static void verifyLines(const QStringList &lines, const QStringList &texts);
+
+    std::unique_ptr<DbTestFixture> m_fixture;
+};
+
+void tst_KOVDataBaseWool::initTestCase()
+{
+    m_fixture = std::make_unique<DbTestFixture>();
+    QVERIFY(m_fixture->isOpen());
+}
+
+void tst_KOVDataBaseWool::init()
+{
+    QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_DEALING"));
+    QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
+    QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
+}
+
+Row tst_KOVDataBaseWool::task(const QString &id)
+{
+    return Row{{"taskid", id},          {"pnumfiletype", "1"},     {"origfilename", "n" + id},
+               {"hmzs", "100"},         {"feecount", "90"},        {"createtime", "c"},
+               {"state", "4"},          {"statestr", "检测中"},    {"duefee", "1.5"},
+               {"settlefee", "1"},      {"giftfee", "0.5"},        {"memo", "m"},
+               {"finishtime", "f"},     {"serialnum", "1"},        {"usercode", "x"},
+               {"price", "0.01"}};
+}
+
+Row tst_KOVDataBaseWool::finishedTask(const QString &id, const QString &isDeliver)
+{
+    Row row = task(id);
+    row.insert("state", "5");
+    row.insert("zcsl", "70");
+    row.insert("ycsl", "20");
+    row.insert("wzsl", "10");
+    row.insert("isdeliver", isDeliver);
+    row.insert("delivertime", "dt");
+    return row;
+}
+
+QStringList tst_KOVDataBaseWool::finishedIds()
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.exec("select TASKID from user.WOOL_CHECK_FINISHED");
+    QStringList ids;
+    while (query.next())
+        ids.append(query.value(0).toString());
+    ids.sort();
+    return ids;
+}
+
+// Each line is the system's form: the time in double quotes, a blank, the text.
+void tst_KOVDataBaseWool::verifyLines(const QStringList &lines, const QStringList &texts)
+{
+    QCOMPARE(lines.size(), texts.size());
+    const QRegularExpression form(
+        QStringLiteral("^\"(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\" (.*)$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch match = form.match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        QVERIFY(QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss").isValid());
+        QCOMPARE(match.captured(2), texts.at(i));
+    }
+}
+
+void tst_KOVDataBaseWool::runningMerge()
+{
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u2");
+    for (const char *fid : {"10", "11", "12"}) {
+        KOVDataBase::addFileUpload("wool", "", "u1", fid, "/f", "1", "1", "");
+        const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
+        KOVDataBase::updateFileUploadSrvInfo(id, fid, "t");
+    }
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set MODULE_ID = 'bzjc' where SERVER_FID = '11'"));
+
+    DebugCapture capture;
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("10"), task("11")}), "u1");
+    verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckDealInfos() success ",
+                                  "KOVDataBase::updateWoolCheckDealInfos() success "});
+
+    // Every user's running tasks were replaced; the listed tasks' uploads gave way.
+    QVERIFY(KOVDataBase::getWoolCheckDealingInfos("u2").isEmpty());
+    const auto rows = SqlTest::rowsBy(KOVDataBase::getWoolCheckDealingInfos("u1"), "taskid");
+    QCOMPARE(rows.keys(), (QStringList{"10", "11"}));
+    const Row expected{{"taskid", "10"},     {"pnumfiletype", "1"}, {"origfilename", "n10"},
+                       {"hmzs", "100"},      {"feecount", "90"},    {"createtime", "c"},
+                       {"state", "4"},       {"statestr", "检测中"}, {"duefee", "1.5"},
+                       {"settlefee", "1"},   {"giftfee", "0.5"},    {"memo", "m"}};
+    QCOMPARE(rows.value("10"), expected);
+    QCOMPARE(SqlTest::value("select group_concat(SERVER_FID) from user.FILE_UPLOAD").toString(),
+             QStringLiteral("12"));
+}
+
+void tst_KOVDataBaseWool::emptyRunningMapClearsAllUsers()
+{
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u1");
+    DebugCapture capture;
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos({}, "u2"), 0);
+    QCOMPARE(SqlTest::value("select count(*) from user.WOOL_CHECK_DEALING").toInt(), 0);
+    QVERIFY(capture.lines().isEmpty());
+}
+
+void tst_KOVDataBaseWool::repeatedRunningTaskKeepsFirst()
+{
+    Row again = task("1");
+    again.insert("memo", "again");
+    DebugCapture capture;
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1"), again, task("2")}), "u1");
+    verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckDealInfos() success ",
+                                  "KOVDataBase::updateWoolCheckDealInfos() return false ",
+                                  "KOVDataBase::updateWoolCheckDealInfos() success "});
+    const auto rows = SqlTest::rowsBy(KOVDataBase::getWoolCheckDealingInfos("u1"), "taskid");
+    QCOMPARE(rows.keys(), (QStringList{"1", "2"}));
+    QCOMPARE(rows.value("1").value("memo"), QStringLiteral("m"));
+}
+
+void tst_KOVDataBaseWool::countsReadAsNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("number") << "42" << "42";
+    QTest::newRow("negative") << "-3" << "-3";
+    QTest::newRow("empty") << "" << "0";
+    QTest::newRow("fraction") << "1.5" << "0";
+    QTest::newRow("letters") << "12a" << "0";
+    QTest::newRow("out of range") << "2147483648" << "0";
+}
+
+void tst_KOVDataBaseWool::countsReadAsNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+
+    Row row = task("1");
+    row.insert("hmzs", text);
+    row.insert("feecount", text);
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({row}), "u1");
+    const QMultiMap<QString, QString> running = KOVDataBase::getWoolCheckDealingInfos("u1");
+    QCOMPARE(running.value("hmzs"), stored);
+    QCOMPARE(running.value("feecount"), stored);
+
+    Row done = finishedTask("1");
+    for (const char *key : {"hmzs", "zcsl", "ycsl", "wzsl", "feecount"})
+        done.insert(key, text);
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({done}), "u1");
+    const QMultiMap<QString, QString> finished = KOVDataBase::getWoolCheckFinishInfos("u1", "");
+    for (const char *key : {"hmzs", "zcsl", "ycsl", "wzsl", "feecount"})
+        QCOMPARE(finished.value(key), stored);
+}
+
+void tst_KOVDataBaseWool::quotedTaskId()
+{
+    const QString id = QStringLiteral("7' or '1'='1");
+    KOVDataBase::addFileUpload("wool", "", "u1", "q", "/f", "1", "1", "");
+    KOVDataBase::addFileUpload("wool", "", "u1", "other", "/f", "1", "1", "");
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = ? where FILE_NAME = 'q'",
+                          {id}));
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = '8' "
+                          "where FILE_NAME = 'other'"));
+
+    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task(id)}), "u1");
+    QCOMPARE(SqlTest::rowsBy(KOVDataBase::getWoolCheckDealingInfos("u1"), "taskid").keys(),
+             QStringList{id});
+    QCOMPARE(SqlTest::value("select group_concat(FILE_NAME) from user.FILE_UPLOAD").toString(),
+             QStringLiteral("other"));
+
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask(id),
+                                                             finishedTask("8")}),
+                                            "u1");
+    KOVDataBase::updateWoolCachePath(id, "/cache/q");
+    QCOMPARE(KOVDataBase::getWoolCachePath(id), QStringLiteral("/cache/q"));
+    QCOMPARE(KOVDataBase::getWoolCachePath("8"), QString());
+    KOVDataBase::deleteWoolFinishExceptSrvIDs("u1", {id});
+    QCOMPARE(finishedIds(), QStringList{id});
+    KOVDataBase::delWoolByID(id);
+    QVERIFY(finishedIds().isEmpty());
+}
+
+void tst_KOVDataBaseWool::finishedMerge()
+{
+    KOVDataBase::addFileUpload("wool", "", "u1", "f", "/f", "1", "1", "");
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = '1'"));
+
+    DebugCapture capture;
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
+                                                             finishedTask("2", "1")}),
+                                            "u1");
+    verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckFinishInfos() success ",
+                                  "KOVDataBase::updateWoolCheckFinishInfos() success "});
+
+    const auto rows = SqlTest::rowsBy(KOVDataBase::getWoolCheckFinishInfos("u1", ""), "taskid");
+    QCOMPARE(rows.keys(), (QStringList{"1", "2"}));
+    const Row expected{{"taskid", "1"},      {"pnumfiletype", "1"}, {"origfilename", "n1"},
+                       {"hmzs", "100"},      {"zcsl", "70"},        {"ycsl", "20"},
+                       {"wzsl", "10"},       {"feecount", "90"},    {"createtime", "c"},
+                       {"finishtime", "f"},  {"state", "5"},        {"statestr", "检测中"},
+                       {"duefee", "1.5"},    {"settlefee", "1"},    {"giftfee", "0.5"},
+                       {"memo", "m"},        {"isdeliver", "0"},    {"delivertime", "dt"}};
+    QCOMPARE(rows.value("1"), expected);
+    QCOMPARE(rows.value("2").value("isdeliver"), QStringLiteral("1"));
+    // The finished list leaves the upload queue alone.
+    QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 1);
+}
+
+void tst_KOVDataBaseWool::finishedMergeKeepsCachedTask_data()
+{
+    QTest::addColumn<QVariant>("storedPath");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("cached") << QVariant("/cache/1.txt") << true;
+    QTest::newRow("empty path") << QVariant("") << false;
+    QTest::newRow("no path") << QVariant(QVariant::String) << false;
+}
+
+void tst_KOVDataBaseWool::finishedMergeKeepsCachedTask()
+{
+    QFETCH(QVariant, storedPath);
+    QFETCH(bool, kept);
+
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
+    KOVDataBase::updateWoolCachePath("1", "placeholder");
+    QVERIFY(SqlTest::exec("update user.WOOL_CHECK_FINISHED set CACHE_LOCAL_PATH = ?",
+                          {storedPath}));
+    const QMultiMap<QString, QString> before = KOVDataBase::getWoolCheckFinishInfos("u1", "");
+
+    Row changed = finishedTask("1", "0");
+    changed.insert("memo", "changed");
+    DebugCapture capture;
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({changed, finishedTask("2")}), "u2");
+
+    if (kept) {
+        verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckFinishInfos() success "});
+        QCOMPARE(KOVDataBase::getWoolCheckFinishInfos("u1", ""), before);
+        QCOMPARE(before.value("isdeliver"), QStringLiteral("1"));
+        QCOMPARE(KOVDataBase::getWoolCachePath("1"), storedPath.toString());
+    } else {
+        verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckFinishInfos() success ",
+                                      "KOVDataBase::updateWoolCheckFinishInfos() success "});
+        QVERIFY(KOVDataBase::getWoolCheckFinishInfos("u1", "").isEmpty());
+        const Row row =
+            SqlTest::rowsBy(KOVDataBase::getWoolCheckFinishInfos("u2", ""), "taskid").value("1");
+        QCOMPARE(row.value("memo"), QStringLiteral("changed"));
+        QCOMPARE(row.value("isdeliver"), QStringLiteral("0"));
+        QCOMPARE(KOVDataBase::getWoolCachePath("1"), QString());
+    }
+}
+
+void tst_KOVDataBaseWool::emptyFinishedMapChangesNothing()
+{
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
+    DebugCapture capture;
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos({}, "u1"), 0);
+    QCOMPARE(finishedIds(), QStringList{"1"});
+    QVERIFY(capture.lines().isEmpty());
+}
+
+void tst_KOVDataBaseWool::prune_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("remaining");
+
+    QTest::newRow("empty list") << QStringList{} << QStringList{"9"};
+    QTest::newRow("list") << QStringList{"101", "102"} << QStringList{"101", "102", "9"};
+    // A downloaded task goes too once the server no longer lists it.
+    QTest::newRow("cached task unlisted") << QStringList{"101"} << QStringList{"101", "9"};
+
+    QStringList many;
+    for (int i = 0; i < 1500; ++i)
+        many.append(QString::number(500000 + i));
+    many.append("103");
+    QTest::newRow("1,500 ids") << many << QStringList{"103", "9"};
+
+    QTest::newRow("quoted id") << QStringList{"101", "0') or ('1'='1"}
+                               << QStringList{"101", "9"};
+}
+
+void tst_KOVDataBaseWool::prune()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, remaining);
+
+    KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({finishedTask("101"), finishedTask("102"), finishedTask("103")}), "u1");
+    KOVDataBase::updateWoolCachePath("102", "/cache/102");
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("9")}), "u2");
+
+    QCOMPARE(KOVDataBase::deleteWoolFinishExceptSrvIDs("u1", listed), 0);
+    QCOMPARE(finishedIds(), remaining);
+}
+
+void tst_KOVDataBaseWool::finishedFilter()
+{
+    KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({finishedTask("a", "0"), finishedTask("b", "1"), finishedTask("c", "2"),
+                         finishedTask("d")}),
+        "u1");
+    QVERIFY(SqlTest::exec("update user.WOOL_CHECK_FINISHED set ISDELIVER = NULL "
+                          "where TASKID = 'd'"));
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("other")}), "u2");
+    const auto ids = [](const QString &mark) {
+        return SqlTest::rowsBy(KOVDataBase::getWoolCheckFinishInfos("u1", mark), "taskid").keys();
+    };
+    QCOMPARE(ids(""), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(ids("0"), QStringList{"a"});
+    QCOMPARE(ids("1"), QStringList{"b"});
+    QCOMPARE(KOVDataBase::getWoolCheckFinishInfos("u1", "").uniqueKeys().size(), 18);
+}
+
+void tst_KOVDataBaseWool::toDownCountsAll()
+{
+    KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({finishedTask("a", "0"), finishedTask("b", "1")}), "u1");
+    KOVDataBase::updateWoolCachePath("a", "/cache/a");
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("c")}), "u2");
+    QCOMPARE(KOVDataBase::getWoolToDown("u1"), 2);
+    QCOMPARE(KOVDataBase::getWoolToDown("nobody"), 0);
+}
+
+void tst_KOVDataBaseWool::cachePath()
+{
+    QCOMPARE(KOVDataBase::getWoolCachePath("none"), QString());
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
+    QCOMPARE(KOVDataBase::getWoolCachePath("1"), QString());
+    QCOMPARE(KOVDataBase::updateWoolCachePath("1", "/缓存/1.txt"), 0);
+    QCOMPARE(KOVDataBase::getWoolCachePath("1"), QStringLiteral("/缓存/1.txt"));
+    QCOMPARE(KOVDataBase::getWoolCheckFinishInfos("u1", "1").value("isdeliver"),
+             QStringLiteral("1"));
+    QCOMPARE(KOVDataBase::updateWoolCachePath("none", "/x"), 0);
+    QCOMPARE(finishedIds(), QStringList{"1"});
+}
+
+void tst_KOVDataBaseWool::deleteById()
+{
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
+                                                             finishedTask("2")}),
+                                            "u1");
+    QCOMPARE(KOVDataBase::delWoolByID("1"), 0);
+    QCOMPARE(KOVDataBase::delWoolByID("none"), 0);
+    QCOMPARE(finishedIds(), QStringList{"2"});
+}
+
+QTEST_GUILESS_MAIN(tst_KOVDataBaseWool)
+#include "tst_KOVDataBaseWool.moc"

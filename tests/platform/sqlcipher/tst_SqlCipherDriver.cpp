@@ -1,0 +1,534 @@
+#include <sqlcipher/SqlCipherDriver.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebPage>
+#include <QtTest>
+
+// The system SQLite's types; its functions are taken from the copy QtWebKit loaded.
+#include <sqlite3.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+// A quote inside tests that the password is never pasted into SQL unescaped.
+const QString kPassword = QStringLiteral("k3y'Pass");
+const QString kOtherPassword = QStringLiteral("k3y'pass");
+
+struct Outcome
+{
+    bool ok = false;
+    QStringList rows; // columns joined by "|"
+    QSqlError error;
+};
+
+// One connection through the "QSQLITE" name, closed and removed with its scope.
+class Connection
+{
+public:
+    Connection(const QString &databaseName, const QString &password)
+        : m_name(QStringLiteral("connection%1").arg(++s_count))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(databaseName);
+        m_db.setPassword(password);
+        m_db.open();
+    }
+    ~Connection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlDatabase &db() { return m_db; }
+
+    Outcome run(const QString &sql, const QVariantList &values = QVariantList())
+    {
+        Outcome outcome;
+        QSqlQuery query(m_db);
+        outcome.ok = query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        outcome.ok = outcome.ok && query.exec();
+        while (outcome.ok && query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns.append(query.value(i).toString());
+            outcome.rows.append(columns.join(QLatin1Char('|')));
+        }
+        outcome.error = query.lastError();
+        outcome.ok = outcome.ok && !outcome.error.isValid();
+        return outcome;
+    }
+
+private:
+    static int s_count;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+int Connection::s_count = 0;
+
+// The system SQLite as QtWebKit loaded it into this process.
+class SystemSqlite
+{
+public:
+    SystemSqlite()
+        : m_handle(dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD))
+    {
+    }
+    ~SystemSqlite()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+
+    bool isLoaded() const { return m_handle; }
+
+    QString version() const
+    {
+        return QString::fromLatin1(function<decltype(&sqlite3_libversion)>("sqlite3_libversion")());
+    }
+
+    // Result code of reading the file's master table.
+    int readMasterTable(const QString &file) const
+    {
+        const auto open = function<decltype(&sqlite3_open_v2)>("sqlite3_open_v2");
+        const auto exec = function<decltype(&sqlite3_exec)>("sqlite3_exec");
+        const auto close = function<decltype(&sqlite3_close)>("sqlite3_close");
+        sqlite3 *db = nullptr;
+        int rc = open(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK)
+            rc = exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        close(db);
+        return rc;
+    }
+
+private:
+    template <typename Function>
+    Function function(const char *name) const
+    {
+        return reinterpret_cast<Function>(dlsym(m_handle, name));
+    }
+
+    void *m_handle;
+};
+
+const QStringList kRows = {QStringLiteral("first|1"), QStringLiteral("zweite ü|2")};
+
+QByteArray fileStart(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+}
+
+} // namespace
+
+class tst_SqlCipherDriver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void servesQSqliteWithSqlCipher();
+    void fileIsEncrypted_data() { addFileRows(); }
+    void fileIsEncrypted();
+    void reopensOnlyWithItsPassword_data() { addFileRows(); }
+    void reopensOnlyWithItsPassword();
+    void sqlcipherProgramReadsIt_data() { addFileRows(); }
+    void sqlcipherProgramReadsIt();
+    void systemSqliteCannotReadIt_data() { addFileRows(); }
+    void systemSqliteCannotReadIt();
+    void attachStatements_data();
+    void attachStatements();
+    void bindingRoundTrips_data();
+    void bindingRoundTrips();
+    void execBatch_data();
+    void execBatch();
+    void transactionKeepsStatementsAroundAFailure_data();
+    void transactionKeepsStatementsAroundAFailure();
+    void queriesOnOneConnection();
+    void errorsCarrySqliteMessage_data();
+    void errorsCarrySqliteMessage();
+    void openFailsOnUnreachableFile();
+
+private:
+    void addFileRows();
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    SystemSqlite m_systemSqlite;
+};
+
+void tst_SqlCipherDriver::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(QWebPage::staticMetaObject.className(), "QWebPage");
+    QVERIFY2(m_systemSqlite.isLoaded(), "QtWebKit should have brought the system SQLite");
+
+    SqlCipherDriver::registerAsQSqlite();
+    SqlCipherDriver::registerAsQSqlite();
+
+    {
+        Connection memory(QStringLiteral(":memory:"), kPassword);
+        QVERIFY(memory.db().isOpen());
+        const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS enc").arg(path("attached.db"));
+        for (const QString &sql : {attach, QStringLiteral("create table enc.t(a text, b integer)"),
+                                   QStringLiteral("insert into enc.t values('first', 1)"),
+                                   QStringLiteral("insert into enc.t values('zweite ü', 2)")}) {
+            const Outcome outcome = memory.run(sql);
+            QVERIFY2(outcome.ok, qPrintable(sql + ": " + outcome.error.text()));
+        }
+    }
+    {
+        Connection direct(path("direct.db"), kPassword);
+        QVERIFY(direct.db().isOpen());
+        for (const QString &sql : {QStringLiteral("create table t(a text, b integer)"),
+                                   QStringLiteral("insert into t values('first', 1)"),
+                                   QStringLiteral("insert into t values('zweite ü', 2)")}) {
+            const Outcome outcome = direct.run(sql);
+            QVERIFY2(outcome.ok, qPrintable(sql + ": " + outcome.error.text()));
+        }
+    }
+}
+
+void tst_SqlCipherDriver::addFileRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("attached");
+    QTest::newRow("attached to an in-memory main") << path("attached.db") << true;
+    QTest::newRow("opened directly") << path("direct.db") << false;
+}
+
+void tst_SqlCipherDriver::servesQSqliteWithSqlCipher()
+{
+    Connection connection(QStringLiteral(":memory:"), kPassword);
+    QVERIFY(qobject_cast<SqlCipherDriver *>(connection.db().driver()));
+
+    const Outcome cipher = connection.run(QStringLiteral("PRAGMA cipher_version"));
+    QVERIFY(cipher.ok);
+    QCOMPARE(cipher.rows.size(), 1);
+    QVERIFY(!cipher.rows.first().isEmpty());
+
+    // Both libraries live in this process, each serving its own users.
+    const Outcome version = connection.run(QStringLiteral("select sqlite_version()"));
+    QVERIFY(version.ok);
+    QVERIFY(!m_systemSqlite.version().isEmpty());
+    QVERIFY(version.rows.first() != m_systemSqlite.version());
+}
+
+void tst_SqlCipherDriver::fileIsEncrypted()
+{
+    QFETCH(QString, file);
+    QVERIFY(QFileInfo(file).size() >= 1024);
+    QVERIFY(!fileStart(file).startsWith("SQLite format 3"));
+}
+
+void tst_SqlCipherDriver::reopensOnlyWithItsPassword()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, attached);
+
+    for (const QString &password : {kPassword, kOtherPassword}) {
+        Connection connection(attached ? QStringLiteral(":memory:") : file, password);
+        QVERIFY(connection.db().isOpen());
+        QString schema;
+        if (attached) {
+            connection.run(QStringLiteral("ATTACH DATABASE '%1' AS enc").arg(file));
+            schema = QStringLiteral("enc.");
+        }
+        const Outcome master =
+            connection.run(QStringLiteral("select count(*) from %1sqlite_master").arg(schema));
+        const Outcome rows =
+            connection.run(QStringLiteral("select a, b from %1t order by b").arg(schema));
+        const bool right = password == kPassword;
+        QCOMPARE(master.ok, right);
+        QCOMPARE(rows.ok, right);
+        if (right)
+            QCOMPARE(rows.rows, kRows);
+    }
+}
+
+void tst_SqlCipherDriver::sqlcipherProgramReadsIt()
+{
+    QFETCH(QString, file);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    QVERIFY2(!program.isEmpty(), "Debian's sqlcipher program is missing");
+
+    QString escaped = kPassword;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    QProcess sqlcipher;
+    sqlcipher.start(program, {file});
+    QVERIFY(sqlcipher.waitForStarted());
+    sqlcipher.write(QStringLiteral("PRAGMA key='%1';\nselect a, b from t order by b;\n")
+                        .arg(escaped).toUtf8());
+    sqlcipher.closeWriteChannel();
+    QVERIFY(sqlcipher.waitForFinished());
+    QCOMPARE(sqlcipher.exitCode(), 0);
+    const QStringList lines =
+        QString::fromUtf8(sqlcipher.readAllStandardOutput()).split(QLatin1Char('\n'),
+                                                                   Qt::SkipEmptyParts);
+    QCOMPARE(lines, kRows);
+}
+
+void tst_SqlCipherDriver::systemSqliteCannotReadIt()
+{
+    QFETCH(QString, file);
+    QCOMPARE(m_systemSqlite.readMasterTable(file), SQLITE_NOTADB);
+}
+
+void tst_SqlCipherDriver::attachStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("bindFile");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("fileKey");
+
+    const QString password = kPassword;
+    QTest::newRow("ATTACH DATABASE") << "ATTACH DATABASE '%1' AS x" << false << "x" << password;
+    QTest::newRow("lower case, no DATABASE") << "attach '%1' as x" << false << "x" << password;
+    QTest::newRow("bound file name") << "ATTACH DATABASE ? AS x" << true << "x" << password;
+    QTest::newRow("KEY in the file name") << "ATTACH '%1' AS x" << false << "x" << password;
+    QTest::newRow("schema named key") << "ATTACH '%1' AS key" << false << "key" << password;
+    QTest::newRow("comment and semicolon") << "/* a */ ATTACH '%1' AS x; -- b" << false << "x" << password;
+    QTest::newRow("own key") << "ATTACH '%1' AS x KEY 'own'" << false << "x" << "own";
+    QTest::newRow("own empty key: plain") << "ATTACH '%1' AS x KEY ''" << false << "x" << "";
+}
+
+void tst_SqlCipherDriver::attachStatements()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, bindFile);
+    QFETCH(QString, schema);
+    QFETCH(QString, fileKey);
+
+    const QString file = path(QStringLiteral("attach-%1.db").arg(QTest::currentDataTag()));
+    {
+        Connection connection(QStringLiteral(":memory:"), kPassword);
+        const Outcome attach = bindFile ? connection.run(statement, {file})
+                                        : connection.run(statement.arg(file));
+        QVERIFY2(attach.ok, qPrintable(attach.error.text()));
+        QVERIFY(connection.run(QStringLiteral("create table %1.t(a)").arg(schema)).ok);
+        QVERIFY(connection.run(QStringLiteral("insert into %1.t values('v')").arg(schema)).ok);
+    }
+    QCOMPARE(fileStart(file).startsWith("SQLite format 3"), fileKey.isEmpty());
+    Connection reader(file, fileKey);
+    QCOMPARE(reader.run(QStringLiteral("select a from t")).rows, QStringList{"v"});
+}
+
+void tst_SqlCipherDriver::bindingRoundTrips_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<QVariant>("expected"); // invalid: a null value
+
+    QTest::newRow("text") << QVariant(QStringLiteral("Grüße 'x'")) << "text" << QVariant(QStringLiteral("Grüße 'x'"));
+    QTest::newRow("empty text") << QVariant(QLatin1String("")) << "text" << QVariant(QString(QLatin1String("")));
+    QTest::newRow("int") << QVariant(42) << "integer" << QVariant(qlonglong(42));
+    QTest::newRow("qlonglong") << QVariant(-(qlonglong(1) << 40)) << "integer" << QVariant(-(qlonglong(1) << 40));
+    QTest::newRow("bool") << QVariant(true) << "integer" << QVariant(qlonglong(1));
+    QTest::newRow("double") << QVariant(2.5) << "real" << QVariant(2.5);
+    QTest::newRow("null") << QVariant() << "null" << QVariant();
+    QTest::newRow("null text") << QVariant(QString()) << "null" << QVariant();
+    QTest::newRow("blob") << QVariant(QByteArray("\0\x01\xff", 3)) << "blob" << QVariant(QByteArray("\0\x01\xff", 3));
+}
+
+void tst_SqlCipherDriver::bindingRoundTrips()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, storage);
+    QFETCH(QVariant, expected);
+
+    Connection connection(QStringLiteral(":memory:"), kPassword);
+    QVERIFY(connection.run(QStringLiteral("create table t(v)")).ok);
+    QVERIFY(connection.run(QStringLiteral("insert into t values(?)"), {value}).ok);
+
+    QSqlQuery query(connection.db());
+    QVERIFY(query.exec(QStringLiteral("select v, typeof(v) from t")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(1).toString(), storage);
+    if (!expected.isValid()) {
+        QVERIFY(query.isNull(0));
+        QVERIFY(query.value(0).isNull());
+    } else {
+        QCOMPARE(query.value(0).userType(), expected.userType());
+        QCOMPARE(query.value(0), expected);
+    }
+    QVERIFY(!query.next());
+}
+
+void tst_SqlCipherDriver::execBatch_data()
+{
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<QVariantList>("texts");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("table"); // 100 is there before the batch
+
+    QTest::newRow("all rows") << QVariantList{1, 2, 3} << QVariantList{"a", "b", "c"} << true
+                              << QStringList{"1|a", "2|b", "3|c", "100|old"};
+    QTest::newRow("duplicate in the middle") << QVariantList{1, 2, 2, 3} << QVariantList{"a", "b", "x", "c"}
+                                             << false << QStringList{"1|a", "2|b", "100|old"};
+    QTest::newRow("first row fails") << QVariantList{100, 1} << QVariantList{"x", "a"} << false
+                                     << QStringList{"100|old"};
+    QTest::newRow("no rows") << QVariantList() << QVariantList() << true << QStringList{"100|old"};
+    QTest::newRow("lists differ in length") << QVariantList{1, 2} << QVariantList{"a"} << false
+                                            << QStringList{"100|old"};
+}
+
+void tst_SqlCipherDriver::execBatch()
+{
+    QFETCH(QVariantList, keys);
+    QFETCH(QVariantList, texts);
+    QFETCH(bool, result);
+    QFETCH(QStringList, table);
+
+    Connection connection(QStringLiteral(":memory:"), kPassword);
+    QVERIFY(connection.run(QStringLiteral("create table t(k integer primary key, s text)")).ok);
+    QVERIFY(connection.run(QStringLiteral("insert into t values(100, 'old')")).ok);
+
+    QSqlQuery query(connection.db());
+    QVERIFY(query.prepare(QStringLiteral("insert into t values(?, ?)")));
+    query.addBindValue(keys);
+    query.addBindValue(texts);
+    QCOMPARE(query.execBatch(), result);
+    QCOMPARE(query.lastError().isValid(), !result);
+    if (result)
+        QCOMPARE(query.numRowsAffected(), keys.size());
+    QCOMPARE(connection.run(QStringLiteral("select k, s from t order by k")).rows, table);
+}
+
+void tst_SqlCipherDriver::transactionKeepsStatementsAroundAFailure_data()
+{
+    QTest::addColumn<bool>("statements"); // BEGIN/COMMIT as statement texts, else driver calls
+    QTest::addColumn<bool>("rollback");
+    QTest::addColumn<QStringList>("table");
+
+    QTest::newRow("statements, commit") << true << false << QStringList{"1", "3"};
+    QTest::newRow("driver calls, commit") << false << false << QStringList{"1", "3"};
+    QTest::newRow("statements, rollback") << true << true << QStringList();
+    QTest::newRow("driver calls, rollback") << false << true << QStringList();
+}
+
+void tst_SqlCipherDriver::transactionKeepsStatementsAroundAFailure()
+{
+    QFETCH(bool, statements);
+    QFETCH(bool, rollback);
+    QFETCH(QStringList, table);
+
+    const QString file = path(QStringLiteral("tx-%1.db").arg(QTest::currentDataTag()));
+    {
+        Connection connection(file, kPassword);
+        QVERIFY(connection.run(QStringLiteral("create table t(k integer primary key)")).ok);
+        QVERIFY(connection.run(QStringLiteral("insert into t values(0)")).ok);
+        QSqlDatabase &db = connection.db();
+
+        QSqlQuery query(db);
+        QVERIFY(statements ? query.exec(QStringLiteral("BEGIN")) : db.transaction());
+        QVERIFY(query.exec(QStringLiteral("insert into t values(1)")));
+        QVERIFY(!query.exec(QStringLiteral("insert into t values(1)")));
+        // A read left half done and then finished must not hold the transaction up.
+        QSqlQuery reader(db);
+        QVERIFY(reader.exec(QStringLiteral("select k from t")));
+        QVERIFY(reader.next());
+        reader.finish();
+        QVERIFY(query.exec(QStringLiteral("insert into t values(3)")));
+        query.finish();
+        if (statements)
+            QVERIFY(query.exec(rollback ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT")));
+        else
+            QVERIFY(rollback ? db.rollback() : db.commit());
+        QVERIFY(connection.run(QStringLiteral("delete from t where k = 0")).ok);
+    }
+    Connection reopened(file, kPassword);
+    QCOMPARE(reopened.run(QStringLiteral("select k from t order by k")).rows, table);
+}
+
+void tst_SqlCipherDriver::queriesOnOneConnection()
+{
+    Connection connection(QStringLiteral(":memory:"), kPassword);
+    QSqlDatabase &db = connection.db();
+    QSqlQuery writer(db);
+    QVERIFY(writer.exec(QStringLiteral("create table t(id integer primary key, s text)")));
+    QVERIFY(writer.exec(QStringLiteral("insert into t(s) values('a')")));
+    QCOMPARE(writer.lastInsertId(), QVariant(qlonglong(1)));
+    QVERIFY(writer.exec(QStringLiteral("insert into t values(10, 'b')")));
+    QCOMPARE(writer.lastInsertId(), QVariant(qlonglong(10)));
+    QCOMPARE(writer.numRowsAffected(), 1);
+    QVERIFY(!writer.isSelect());
+
+    // A second query writes while the first is in the middle of its rows.
+    QSqlQuery reader(db);
+    QVERIFY(reader.exec(QStringLiteral("select id, s from t order by id")));
+    QVERIFY(reader.isSelect());
+    QCOMPARE(reader.record().fieldName(0), QStringLiteral("id"));
+    QCOMPARE(reader.record().fieldName(1), QStringLiteral("s"));
+    QVERIFY(reader.next());
+    QCOMPARE(reader.value(1).toString(), QStringLiteral("a"));
+    QVERIFY(writer.exec(QStringLiteral("update t set s = 'c'")));
+    QCOMPARE(writer.numRowsAffected(), 2);
+    QVERIFY(reader.next());
+    QCOMPARE(reader.value(0).toLongLong(), 10);
+    QVERIFY(!reader.next());
+
+    // Backward moves re-run the statement.
+    QVERIFY(reader.first());
+    QCOMPARE(reader.value(0).toLongLong(), 1);
+    QVERIFY(reader.last());
+    QCOMPARE(reader.value(0).toLongLong(), 10);
+}
+
+void tst_SqlCipherDriver::errorsCarrySqliteMessage_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString attached = path("attached.db");
+    QTest::newRow("missing table") << kPassword << "select * from missing" << "1" << "no such table: missing";
+    QTest::newRow("attach with another password")
+        << kOtherPassword << QStringLiteral("ATTACH '%1' AS x").arg(attached) << "26"
+        << "file is encrypted or is not a database";
+    QTest::newRow("broken attach") << kPassword << QStringLiteral("ATTACH '%1' AS").arg(attached)
+                                   << "1" << "syntax error";
+    QTest::newRow("attach a text file") << kPassword
+                                        << QStringLiteral("ATTACH '%1' AS x").arg(KOV_SOURCE_DIR "/CMakeLists.txt")
+                                        << "26" << "file is encrypted or is not a database";
+}
+
+void tst_SqlCipherDriver::errorsCarrySqliteMessage()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, statement);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    Connection connection(QStringLiteral(":memory:"), password);
+    const Outcome outcome = connection.run(statement);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.error.nativeErrorCode(), code);
+    QVERIFY2(outcome.error.databaseText().contains(message), qPrintable(outcome.error.databaseText()));
+    QVERIFY(!outcome.error.text().contains(password));
+}
+
+void tst_SqlCipherDriver::openFailsOnUnreachableFile()
+{
+    Connection connection(path("no/such/folder/x.db"), kPassword);
+    QVERIFY(!connection.db().isOpen());
+    QVERIFY(connection.db().isOpenError());
+    QCOMPARE(connection.db().lastError().type(), QSqlError::ConnectionError);
+    QCOMPARE(connection.db().lastError().nativeErrorCode(), QStringLiteral("14"));
+}
+
+QTEST_GUILESS_MAIN(tst_SqlCipherDriver)
+
+#include "tst_SqlCipherDriver.moc"

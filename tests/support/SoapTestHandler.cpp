@@ -1,0 +1,99 @@
+#include "SoapTestHandler.h"
+
+#include <QAbstractSocket>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QByteArray rawHeaders(int status, const QByteArray &contentType, int length)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " Test\r\nContent-Type: " + contentType
+        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray returnEnvelope(const QString &method, const QString &methodNamespace, const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                          "<soap:Body><n:%1Response xmlns:n=\"%2\"><return>%3</return></n:%1Response>"
+                          "</soap:Body></soap:Envelope>")
+        .arg(method, methodNamespace, escaped)
+        .toUtf8();
+}
+
+} // namespace
+
+SoapTestHandler::SoapTestHandler(std::shared_ptr<SoapTestState> state)
+    : m_state(std::move(state))
+{
+}
+
+bool SoapTestHandler::newRequest(const QByteArray &, const QMap<QByteArray, QByteArray> &httpHeaders)
+{
+    m_headers = httpHeaders;
+    return false; // KDSoap parses the message as usual.
+}
+
+void SoapTestHandler::processRequest(const KDSoapMessage &request, KDSoapMessage &response, const QByteArray &soapAction)
+{
+    processRequestWithPath(request, response, soapAction, QString::fromLatin1(m_headers.value("_path")));
+}
+
+void SoapTestHandler::processRequestWithPath(const KDSoapMessage &request, KDSoapMessage &response,
+                                             const QByteArray &, const QString &path)
+{
+    SoapTestServer::Request recorded;
+    recorded.path = path;
+    recorded.headers = m_headers;
+    recorded.method = request.name();
+    recorded.methodNamespace = request.namespaceUri();
+    for (const KDSoapValue &argument : request.arguments()) {
+        recorded.arguments.append({argument.name(), argument.value().toString()});
+        recorded.argumentNamespaces.append(argument.namespaceUri());
+    }
+    m_state->record(recorded);
+
+    const SoapTestState::Answer answer = m_state->answer(recorded.method);
+    switch (answer.kind) {
+    case SoapTestState::Answer::Return:
+        response = KDSoapValue(recorded.method + QStringLiteral("Response"), QVariant());
+        response.addArgument(QStringLiteral("return"), answer.text);
+        break;
+    case SoapTestState::Answer::Fault:
+        setFault(answer.faultCode, answer.text);
+        break;
+    case SoapTestState::Answer::Http:
+        prepareDelayedResponse();
+        writeHTTP(rawHeaders(answer.status, answer.contentType, answer.body.size()) + answer.body);
+        break;
+    case SoapTestState::Answer::Stall:
+        prepareDelayedResponse();
+        break;
+    case SoapTestState::Answer::Trickle: {
+        prepareDelayedResponse();
+        const QByteArray body = returnEnvelope(recorded.method, recorded.methodNamespace, answer.text);
+        writeHTTP(rawHeaders(200, "text/xml", body.size()));
+        trickle(body, answer.intervalMs);
+        break;
+    }
+    }
+}
+
+void SoapTestHandler::trickle(const QByteArray &body, int intervalMs)
+{
+    QPointer<QAbstractSocket> socket = serverSocket();
+    auto *timer = new QTimer(this);
+    auto sent = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [socket, timer, sent, body] {
+        if (!socket || *sent >= body.size()) {
+            timer->deleteLater();
+            return;
+        }
+        const int piece = qMin(4, body.size() - *sent);
+        socket->write(body.mid(*sent, piece));
+        *sent += piece;
+    });
+    timer->start(intervalMs);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class QThread;
+class SoapTestState;
+
+// A SOAP 1.1 server on KDSoap's server library, listening on 127.0.0.1 at a free port in a
+// thread of its own for the life of the object (one per test). Requests to "/wsdl" are
+// recorded, and each method answers from a table the test fills: a return value, a SOAP
+// fault (HTTP 500), a raw HTTP answer, a stall (never answers) or a return value trickled
+// out in small pieces. A method without an entry answers a Server fault.
+class SoapTestServer
+{
+public:
+    struct Request
+    {
+        QString path;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QString method;
+        QString methodNamespace;
+        QVector<QPair<QString, QString>> arguments;
+        QStringList argumentNamespaces;
+    };
+
+    SoapTestServer();
+    ~SoapTestServer();
+
+    quint16 port() const { return m_port; }
+
+    void answerReturn(const QString &method, const QString &returnText);
+    void answerFault(const QString &method, const QString &faultCode, const QString &faultString);
+    // Sent as it is, with "Connection: close".
+    void answerHttp(const QString &method, int status, const QByteArray &contentType, const QByteArray &body);
+    void answerStall(const QString &method);
+    // A return value whose answer goes out a few bytes every intervalMs.
+    void answerTrickle(const QString &method, const QString &returnText, int intervalMs);
+
+    QVector<Request> requests() const;
+
+private:
+    std::shared_ptr<SoapTestState> m_state;
+    QThread *m_thread;
+    quint16 m_port = 0;
+};
