@@ -212,20 +212,22 @@ void NumberListModel::clear()
 void NumberListModel::mergeSegment()
 {
     const int n = entryCount();
-    sortEntries(n);
     if (n == 0)
         return;
+    // The joined entries are built straight from the sorted order; the storage is never
+    // permuted on the way.
+    const std::vector<SortedEntry> sorted = sortedEntries(n);
 
-    // Joins each run of equal segments into the run's first entry and moves that entry down
-    // to its final place, in one pass. The progress pairs are those of joining neighbours one
-    // at a time: while run g is being joined, the list holds g joined entries plus every
-    // entry not reached yet.
+    // The progress pairs are those of joining neighbours one at a time: while run g is being
+    // joined, the list holds g joined entries plus every entry not reached yet.
     const int stride = qMax(1, n / kMergeProgressSteps);
+    QStringList segments;
+    QList<QStringList> numbers;
     int step = 0;
     int run = 0;
     for (int first = 0; first < n; ++run) {
         int end = first + 1;
-        while (end < n && m_segments.at(end) == m_segments.at(first))
+        while (end < n && sorted[end].key == sorted[first].key)
             ++end;
         const int unreached = n - first;
         for (int joined = 0; joined < end - first; ++joined, ++step) {
@@ -235,24 +237,26 @@ void NumberListModel::mergeSegment()
             }
         }
 
-        if (end - first > 1) {
+        segments.append(m_segments.at(sorted[first].entry));
+        numbers.append(QStringList());
+        QStringList &suffixes = numbers.last();
+        if (end - first == 1) {
+            suffixes.swap(m_numbers[sorted[first].entry]);
+        } else {
             int size = 0;
-            for (int entry = first; entry < end; ++entry)
-                size += m_numbers.at(entry).size();
-            QStringList &suffixes = m_numbers[first];
+            for (int k = first; k < end; ++k)
+                size += m_numbers.at(sorted[k].entry).size();
             suffixes.reserve(size);
-            for (int entry = first + 1; entry < end; ++entry) {
-                suffixes += m_numbers.at(entry);
-                m_numbers[entry] = QStringList();
+            for (int k = first; k < end; ++k) {
+                QStringList joined;
+                joined.swap(m_numbers[sorted[k].entry]);
+                suffixes += joined;
             }
         }
-        // Entries run .. first - 1 were joined into earlier runs and are empty by now.
-        m_segments.swapItemsAt(run, first);
-        m_numbers.swapItemsAt(run, first);
         first = end;
     }
-    m_segments.erase(m_segments.begin() + run, m_segments.begin() + n);
-    m_numbers.erase(m_numbers.begin() + run, m_numbers.begin() + n);
+    m_segments = segments + m_segments.mid(n);
+    m_numbers = numbers + m_numbers.mid(n);
     rebuildEntryEnds();
 }
 
@@ -263,39 +267,19 @@ void NumberListModel::quickSortSegment()
 
 void NumberListModel::heapSort(int n)
 {
-    sortEntries(qBound(0, n, entryCount()));
-    rebuildEntryEnds();
-}
-
-void NumberListModel::sortEntries(int n)
-{
+    n = qBound(0, n, entryCount());
     if (n < 2)
         return;
-
-    // The steps run on compact keys, which compare like the segment texts, and the entries
-    // are then moved once into the order the steps produced.
-    const std::vector<quint32> keys = segmentKeys(m_segments, n);
-    std::vector<std::pair<quint32, int>> heap(n);
-    for (int entry = 0; entry < n; ++entry)
-        heap[entry] = {keys[entry], entry};
-    const auto less = [&heap](int a, int b) { return heap[a].first < heap[b].first; };
-    const auto exchange = [&heap](int a, int b) { std::swap(heap[a], heap[b]); };
-    for (int i = n / 2 - 1; i >= 0; --i)
-        siftDown(i, n, less, exchange);
-    for (int k = n - 1; k >= 1; --k) {
-        exchange(0, k);
-        siftDown(0, k, less, exchange);
-    }
-
-    // Entry heap[k].second belongs at k: follow each cycle of that permutation with swaps,
-    // which move the lists' item pointers only.
+    const std::vector<SortedEntry> sorted = sortedEntries(n);
+    // sorted[k].entry belongs at k: follow each cycle of that permutation with swaps, which
+    // move the lists' item pointers only.
     std::vector<bool> placed(n);
     for (int start = 0; start < n; ++start) {
         if (placed[start])
             continue;
         int position = start;
-        while (heap[position].second != start) {
-            const int from = heap[position].second;
+        while (sorted[position].entry != start) {
+            const int from = sorted[position].entry;
             m_segments.swapItemsAt(position, from);
             m_numbers.swapItemsAt(position, from);
             placed[position] = true;
@@ -303,6 +287,7 @@ void NumberListModel::sortEntries(int n)
         }
         placed[position] = true;
     }
+    rebuildEntryEnds();
 }
 
 void NumberListModel::heapAdjust(int start, int n)
@@ -327,6 +312,25 @@ void NumberListModel::swap(int a, int b)
     m_segments.swapItemsAt(a, b);
     m_numbers.swapItemsAt(a, b);
     rebuildEntryEnds();
+}
+
+std::vector<NumberListModel::SortedEntry> NumberListModel::sortedEntries(int n) const
+{
+    // The heap sort's steps run on compact keys, which compare like the segment texts, so
+    // equal entries end in exactly the order the steps on the texts would leave them.
+    const std::vector<quint32> keys = segmentKeys(m_segments, n);
+    std::vector<SortedEntry> heap(n);
+    for (int entry = 0; entry < n; ++entry)
+        heap[entry] = {keys[entry], entry};
+    const auto less = [&heap](int a, int b) { return heap[a].key < heap[b].key; };
+    const auto exchange = [&heap](int a, int b) { std::swap(heap[a], heap[b]); };
+    for (int i = n / 2 - 1; i >= 0; --i)
+        siftDown(i, n, less, exchange);
+    for (int k = n - 1; k >= 1; --k) {
+        exchange(0, k);
+        siftDown(0, k, less, exchange);
+    }
+    return heap;
 }
 
 int NumberListModel::entryCount() const

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 // The number container of the whole system: mobile numbers held per 7-digit segment.
 //
 // Storage is a list of segment texts and a parallel list of suffix lists (one segment entry
@@ -78,10 +80,17 @@ signals:
     void optimizeProgressCurrentUpdated(int current);
 
 private:
+    // An entry and its sort key, which orders like the entry's segment text.
+    struct SortedEntry
+    {
+        quint32 key;
+        int entry;
+    };
+
     int entryCount() const;
     void exposeFirstPage();
-    // heapSort() without the index that getNumber() needs.
-    void sortEntries(int n);
+    // Entries 0 .. n - 1 in the order heapSort(n) leaves them.
+    std::vector<SortedEntry> sortedEntries(int n) const;
     void rebuildEntryEnds();
 
     QStringList m_segments;

@@ -2,7 +2,70 @@
 
 #include "NumChk.h"
 
+#include <database/KOVDataBase.h>
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
 namespace numchk {
+
+namespace {
+
+// Lower-case hexadecimal MD5 of the text's local 8-bit form.
+QString md5Text(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toLocal8Bit(), QCryptographicHash::Md5).toHex());
+}
+
+// What the local code page can hold of the text, so the server never gets more than that.
+QString localText(const QString &text)
+{
+    return QString::fromLocal8Bit(text.toLocal8Bit());
+}
+
+// Signature of the segment operations. Never logged.
+QString segmentSignature(const QString &code)
+{
+    return md5Text(code + KOVDataBase::getAuthCodeSeg() + KOVDataBase::getAppVersion());
+}
+
+// A file's whole content as Base64 text; "" when it cannot be read.
+QString base64Content(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readAll().toBase64());
+}
+
+// A pack path as the upload splitting names it: "<folder>/<file>.<key>_<count>_<number>_<md5>".
+struct PackPath
+{
+    explicit PackPath(const QString &path)
+    {
+        const QFileInfo info(path);
+        fileName = info.completeBaseName();
+        const QStringList parts = info.suffix().split(QLatin1Char('_'), Qt::KeepEmptyParts);
+        if (parts.size() != 4)
+            return;
+        key = parts.at(0);
+        count = parts.at(1);
+        number = QString::number(parts.at(2).toLongLong());
+        fileMd5 = parts.at(3);
+    }
+
+    QString fileName;
+    QString key;
+    QString count;
+    QString number;
+    QString fileMd5;
+};
+
+} // namespace
 
 NumChkLink::NumChkLink(QString hostText, QString portText)
     : m_hostText(hostText)
@@ -24,12 +87,202 @@ void NumChkLink::abort()
     emit canceled();
 }
 
+QString NumChkLink::userLogin(QString userCode, QString password, bool passwordHashed, QString src)
+{
+    return call(QStringLiteral("UserLogin"),
+                {{QStringLiteral("userCode"), localText(userCode)},
+                 {QStringLiteral("userPwd"), passwordHashed ? password : md5Text(password)},
+                 {QStringLiteral("src"), src}});
+}
+
+QString NumChkLink::userLogout(QString userHash, QString src)
+{
+    return call(QStringLiteral("UserLogout"),
+                {{QStringLiteral("userHash"), userHash}, {QStringLiteral("src"), src}});
+}
+
+QString NumChkLink::heartBeat(QString userHash, QString src, QString refreshStamp)
+{
+    return call(QStringLiteral("HeartBeat2"),
+                {{QStringLiteral("userHash"), userHash},
+                 {QStringLiteral("src"), src},
+                 {QStringLiteral("refreshStamp"), refreshStamp}});
+}
+
+QString NumChkLink::changePass(QString oldPassword, QString newPassword, QString userHash)
+{
+    return call(QStringLiteral("ChgUserPwd"),
+                {{QStringLiteral("oldPwd"), md5Text(oldPassword)},
+                 {QStringLiteral("newPwd"), md5Text(newPassword)},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::getSysParam(QString src, QString authCode)
+{
+    return call(QStringLiteral("GetSysParam"),
+                {{QStringLiteral("src"), src}, {QStringLiteral("authCode"), authCode}});
+}
+
+QString NumChkLink::getUserInfo(QString userHash)
+{
+    return call(QStringLiteral("GetUserInfo"), {{QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::getUserBalance(QString userHash)
+{
+    return call(QStringLiteral("GetUserBalance"), {{QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::getDealInfo(QString userHash)
+{
+    return call(QStringLiteral("GetDealInfo"), {{QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::getFinishedInfo(int inDays, QString userHash)
+{
+    return call(QStringLiteral("GetFinishedInfo"),
+                {{QStringLiteral("indate"), QString::number(inDays)},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
 QString NumChkLink::getCostInfo(QString dateStart, QString dateEnd, QString userHash)
 {
     return call(QStringLiteral("GetCostInfo"),
                 {{QStringLiteral("dateStart"), dateStart},
                  {QStringLiteral("dateEnd"), dateEnd},
                  {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::getChargeInfo(QString dateStart, QString dateEnd, QString userHash)
+{
+    return call(QStringLiteral("GetChargeInfo"),
+                {{QStringLiteral("dateStart"), dateStart},
+                 {QStringLiteral("dateEnd"), dateEnd},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::chkUserFeeStatus(QString pnum, QString userHash)
+{
+    // The user hash is a credential and stays out of the debug output.
+    qDebug() << "pnum" << pnum;
+    return call(QStringLiteral("ChkUserFeeStatus"),
+                {{QStringLiteral("pnum"), pnum}, {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::chkUserFcFeeStatus(QString pnum, QString userHash)
+{
+    return call(QStringLiteral("ChkUserFcFeeStatus"),
+                {{QStringLiteral("pnum"), pnum}, {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::PackTran(QString packPath, QString userHash)
+{
+    const QString content = base64Content(packPath);
+    const PackPath pack(packPath);
+    return call(QStringLiteral("PackTran"),
+                {{QStringLiteral("fileName"), localText(pack.fileName)},
+                 {QStringLiteral("packKey"), pack.key},
+                 {QStringLiteral("packNo"), pack.number},
+                 {QStringLiteral("packContent"), content},
+                 {QStringLiteral("packMD5"), md5Text(content)},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::PackMerge(QString packPath, QString userHash)
+{
+    const PackPath pack(packPath);
+    return call(QStringLiteral("PackMerge"),
+                {{QStringLiteral("fileName"), localText(pack.fileName)},
+                 {QStringLiteral("packKey"), pack.key},
+                 {QStringLiteral("packCount"), pack.count},
+                 {QStringLiteral("fileMD5"), pack.fileMd5},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::submitPnumFile(QString fileName, QString fileHash, QString fileType,
+                                   QString submitWay, QString memo, QString userHash)
+{
+    return call(QStringLiteral("SubmitPnumFile"),
+                {{QStringLiteral("fileName"), localText(fileName)},
+                 {QStringLiteral("fileContent"), fileHash},
+                 {QStringLiteral("fcEncodeType"), QStringLiteral("PackMerge")},
+                 {QStringLiteral("fileType"), fileType},
+                 {QStringLiteral("submitWay"), submitWay},
+                 {QStringLiteral("memo"), memo},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::submitPnumFile(QString filePath, QString fileType, QString submitWay,
+                                   QString memo, QString userHash)
+{
+    QString fileName;
+    QString content;
+    QFile file(filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        fileName = localText(QFileInfo(filePath).fileName());
+        content = QString::fromLatin1(file.readAll().toBase64());
+    }
+    return call(QStringLiteral("SubmitPnumFile"),
+                {{QStringLiteral("fileName"), fileName},
+                 {QStringLiteral("fileContent"), content},
+                 {QStringLiteral("fcEncodeType"), QStringLiteral("BASE64")},
+                 {QStringLiteral("fileType"), fileType},
+                 {QStringLiteral("submitWay"), submitWay},
+                 {QStringLiteral("memo"), memo},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::cancelBatch(QString batchId, QString memo, QString userHash)
+{
+    return call(QStringLiteral("CancelBatch"),
+                {{QStringLiteral("batchid"), batchId},
+                 {QStringLiteral("memo"), memo},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::dlResultFile(QString batchId, QString userHash)
+{
+    return call(QStringLiteral("DlResultFile"),
+                {{QStringLiteral("batchid"), batchId}, {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::forecastSeg(QString segData, QString segLength, QString encodeType,
+                                QString userHash)
+{
+    return call(QStringLiteral("Forecast"),
+                {{QStringLiteral("segData"), segData},
+                 {QStringLiteral("segLen"), segLength},
+                 {QStringLiteral("encodeType"), encodeType},
+                 {QStringLiteral("userHash"), userHash}});
+}
+
+QString NumChkLink::chkBaseSegVersion(QString version)
+{
+    return call(QStringLiteral("chkBaseSegVersion"), {{QStringLiteral("version"), version}});
+}
+
+QString NumChkLink::dlBaseSegInfo(QString version)
+{
+    return call(QStringLiteral("DlBaseSegInfo"), {{QStringLiteral("version"), version}});
+}
+
+QString NumChkLink::dlDySegInfo(QString areaCode)
+{
+    return call(QStringLiteral("DlDySegInfo"),
+                {{QStringLiteral("areaCode"), areaCode},
+                 {QStringLiteral("clientVer"), KOVDataBase::getAppVersion()},
+                 {QStringLiteral("authCode"), segmentSignature(areaCode)}});
+}
+
+QString NumChkLink::getDySegInfo(QString segment)
+{
+    const QString version = KOVDataBase::getAppVersion();
+    // The signature stays out of the debug output.
+    qDebug() << segment << version;
+    return call(QStringLiteral("GetDySeg"),
+                {{QStringLiteral("seg"), segment},
+                 {QStringLiteral("clientVer"), version},
+                 {QStringLiteral("authCode"), segmentSignature(segment)}});
 }
 
 // One call object per call, so that calls from several threads never share one; a cancel

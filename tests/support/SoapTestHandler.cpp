@@ -55,7 +55,7 @@ void SoapTestHandler::processRequestWithPath(const KDSoapMessage &request, KDSoa
     }
     m_state->record(recorded);
 
-    const SoapTestState::Answer answer = m_state->answer(recorded.method);
+    const SoapTestState::Answer answer = m_state->answer(recorded.method, recorded.arguments);
     switch (answer.kind) {
     case SoapTestState::Answer::Return:
         response = KDSoapValue(recorded.method + QStringLiteral("Response"), QVariant());

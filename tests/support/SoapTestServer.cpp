@@ -39,6 +39,15 @@ void SoapTestServer::answerReturn(const QString &method, const QString &returnTe
     m_state->setAnswer(method, answer);
 }
 
+void SoapTestServer::answerReturn(const QString &method, const QString &argumentName,
+                                  const QString &argumentValue, const QString &returnText)
+{
+    SoapTestState::Answer answer;
+    answer.kind = SoapTestState::Answer::Return;
+    answer.text = returnText;
+    m_state->setAnswer(SoapTestState::argumentKey(method, argumentName, argumentValue), answer);
+}
+
 void SoapTestServer::answerFault(const QString &method, const QString &faultCode, const QString &faultString)
 {
     SoapTestState::Answer answer;

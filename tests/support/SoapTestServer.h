@@ -36,6 +36,10 @@ public:
     quint16 port() const { return m_port; }
 
     void answerReturn(const QString &method, const QString &returnText);
+    // Answers only requests of method whose argument argumentName is argumentValue; takes
+    // precedence over the method's other answers.
+    void answerReturn(const QString &method, const QString &argumentName,
+                      const QString &argumentValue, const QString &returnText);
     void answerFault(const QString &method, const QString &faultCode, const QString &faultString);
     // Sent as it is, with "Connection: close".
     void answerHttp(const QString &method, int status, const QByteArray &contentType, const QByteArray &body);

@@ -27,9 +27,20 @@ public:
         m_answers.insert(method, answer);
     }
 
-    Answer answer(const QString &method) const
+    // Key of an answer for one argument value of a method.
+    static QString argumentKey(const QString &method, const QString &name, const QString &value)
+    {
+        return method + QLatin1Char('\n') + name + QLatin1Char('=') + value;
+    }
+
+    Answer answer(const QString &method, const QVector<QPair<QString, QString>> &arguments = {}) const
     {
         QMutexLocker lock(&m_mutex);
+        for (const auto &argument : arguments) {
+            const auto found = m_answers.constFind(argumentKey(method, argument.first, argument.second));
+            if (found != m_answers.constEnd())
+                return *found;
+        }
         Answer fallback;
         fallback.faultCode = QStringLiteral("Server");
         fallback.text = QStringLiteral("No answer set for ") + method;

@@ -1,12 +1,14 @@
 // numbench: the number path at scale. Generates N numbers (about 10% repeated, with about 1%
-// noise lines among them) into a number file, imports it, sorts and de-duplicates it and
-// writes the result one number a line; runs "LC_ALL=C sort -u" on the same file for
+// noise lines among them) into a number file, imports it, de-duplicates it with the processing
+// worker (joining equal segments, then sorting each segment's suffixes once) and writes the
+// result one number a line; runs "LC_ALL=C sort -u" on the same file for
 // comparison, and checks the result against grep's valid lines.
 //
 // usage: numbench [N] [work folder]     (N defaults to 10000000; a temporary folder otherwise)
 
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
+#include <core/NumberProcessorProxy.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -128,39 +130,33 @@ NumberListModel *importFile(const QString &path)
     return model;
 }
 
-// The processing step after mergeSegment(): each segment's suffixes sorted and de-duplicated
-// (by a bitmap over the 10000 suffix values), into a new model as the processing worker hands
-// one back.
-NumberListModel *uniqueModel(const NumberListModel &merged)
+// Runs the processing worker the way the workbench does; its two timing lines (joining, then
+// the processing step) are kept in timings.
+NumberListModel *processModel(NumberListModel *source, NumberProcessType type)
 {
-    QVector<QString> suffixTexts;
-    suffixTexts.reserve(10000);
-    for (int value = 0; value < 10000; ++value)
-        suffixTexts.append(QString::number(value).rightJustified(4, QLatin1Char('0')));
-
-    const QList<QStringList> numbers = merged.getNumbers();
-    QList<QStringList> unique;
-    unique.reserve(numbers.size());
-    std::vector<bool> seen(10000);
-    for (const QStringList &suffixes : numbers) {
-        std::fill(seen.begin(), seen.end(), false);
-        int count = 0;
-        for (const QString &suffix : suffixes) {
-            const int value = suffix.toInt();
-            count += seen[value] ? 0 : 1;
-            seen[value] = true;
-        }
-        QStringList sorted;
-        sorted.reserve(count);
-        for (int value = 0; value < 10000; ++value) {
-            if (seen[value])
-                sorted.append(suffixTexts.at(value));
-        }
-        unique.append(sorted);
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(merged.getSegments(), unique);
+    NumberListModel *model = nullptr;
+    QEventLoop loop;
+    NumberProcessorProxy processor(source);
+    processor.setProcessType(type);
+    QObject::connect(&processor, &NumberProcessorProxy::numberProcessed, &loop,
+                     [&](NumberListModel *processed) {
+                         model = processed;
+                         loop.quit();
+                     });
+    processor.start();
+    loop.exec();
+    processor.wait();
     return model;
+}
+
+// The worker's lines "Segment Merge Time : <ms>" and "Number Process time is : <ms>".
+QStringList g_workerTimings;
+
+void keepWorkerTimings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("Segment Merge Time"))
+        || message.startsWith(QLatin1String("Number Process time")))
+        g_workerTimings.append(message);
 }
 
 qint64 writeNumbers(const QString &path, const QStringList &segments,
@@ -175,9 +171,13 @@ qint64 writeNumbers(const QString &path, const QStringList &segments,
     for (int entry = 0; entry < segments.size(); ++entry) {
         const QByteArray segment = segments.at(entry).toLatin1();
         for (const QString &suffix : numbers.at(entry)) {
-            block += segment;
-            block += suffix.toLatin1();
-            block += "\r\n";
+            char line[13];
+            std::copy(segment.cbegin(), segment.cbegin() + 7, line);
+            for (int i = 0; i < 4; ++i)
+                line[7 + i] = char(suffix.at(i).unicode());
+            line[11] = '\r';
+            line[12] = '\n';
+            block.append(line, sizeof line);
             ++written;
         }
         if (block.size() > (1 << 22) - (1 << 16)) {
@@ -217,14 +217,14 @@ int main(int argc, char *argv[])
     const QString output = folder + QStringLiteral("/sorted.txt");
     const QString sorted = folder + QStringLiteral("/sort-u.txt");
     const QString oracle = folder + QStringLiteral("/grep-sort-u.txt");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    qInstallMessageHandler(keepWorkerTimings);
 
     QElapsedTimer timer;
     resetPeakMemory();
     timer.start();
     const qint64 distinct = generate(input, count);
     report("generate (not compared)", timer.elapsed(),
-           QStringLiteral("%1 lines, %2 distinct").arg(count).arg(distinct));
+           QStringLiteral("%1 numbers (%2 distinct) and noise lines").arg(count).arg(distinct));
 
     QElapsedTimer total;
     total.start();
@@ -240,16 +240,14 @@ int main(int argc, char *argv[])
 
     resetPeakMemory();
     timer.restart();
-    model->mergeSegment();
-    report("mergeSegment", timer.elapsed(),
-           QStringLiteral("%1 segments").arg(model->getSegments().size()));
-
-    resetPeakMemory();
-    timer.restart();
-    NumberListModel *unique = uniqueModel(*model);
+    NumberListModel *unique = processModel(model, NumberProcessRemoveDuplicate);
+    const qint64 processMs = timer.elapsed();
     delete model;
-    report("sort + de-duplicate", timer.elapsed(),
-           QStringLiteral("%1 numbers").arg(unique->getCount()));
+    report("de-duplicate (worker)", processMs,
+           QStringLiteral("%1 numbers, %2 segments; %3")
+               .arg(unique->getCount())
+               .arg(unique->getSegments().size())
+               .arg(g_workerTimings.join(QStringLiteral(" ms, ")) + QStringLiteral(" ms")));
 
     resetPeakMemory();
     timer.restart();

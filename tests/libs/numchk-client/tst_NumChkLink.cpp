@@ -1,18 +1,73 @@
 #include <numchk-client/NumChkLink.h>
 
 #include <DbTestFixture.h>
+#include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace numchk;
 
+using Operation = std::function<QString(NumChkLink &)>;
+Q_DECLARE_METATYPE(Operation)
+
 namespace {
+
+const QString UserHash = QStringLiteral("uh-9f3a61");
+// Content of the test pack and of the whole file, its Base64 text and the MD5s.
+const QByteArray PackContent = "13800000000\r\n13800000001\r\n";
+const QString PackBase64 = QStringLiteral("MTM4MDAwMDAwMDANCjEzODAwMDAwMDAxDQo=");
+const QString PackBase64Md5 = QStringLiteral("c505a8aeaea5c8eae97a9cf06ae7e2d3");
+const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
+
+// Everything written to the debug output while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QString text() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines.join(QLatin1Char('\n'));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(message);
+    }
+
+    static QMutex s_mutex;
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+QMutex LogCapture::s_mutex;
+QStringList LogCapture::s_lines;
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
+{
+    QVector<QPair<QString, QString>> result;
+    for (int i = 0; i < names.size(); ++i)
+        result.append({names.at(i), values.value(i)});
+    return result;
+}
 
 // Waits until the server has received count requests (the calls are then blocked in it).
 bool waitForRequests(const SoapTestServer &server, int count)
@@ -34,6 +89,7 @@ class tst_NumChkLink : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void sendsMethodNamespaceAndArgumentsInOrder();
@@ -44,10 +100,35 @@ private slots:
     void abortWithoutCallAffectsNoLaterCall();
     void setHostAppliesToLaterCalls();
     void emptyTextsTakeTheDatabaseDefaults();
+    void operationsSendMethodAndArgumentsInOrder_data();
+    void operationsSendMethodAndArgumentsInOrder();
+    void packPathOfAnotherShapeSendsEmptyPackFields_data();
+    void packPathOfAnotherShapeSendsEmptyPackFields();
+    void segmentSignatures();
 
 private:
+    // The authCode that a segment operation sends for code.
+    QString sentSignature(const std::function<QString(NumChkLink &, QString)> &operation,
+                          const QString &code);
+
+    std::unique_ptr<DbTestFixture> m_database;
+    QTemporaryDir m_files;
+    QString m_packPath;
+    QString m_wholeFilePath;
     SoapTestServer *m_server = nullptr;
 };
+
+void tst_NumChkLink::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(m_files.isValid());
+    // A pack as the upload splitting names it: file, key, count, ten-digit number, file MD5.
+    m_packPath = m_files.path() + "/list.txt.123456_3_0000000002_" + FileMd5;
+    m_wholeFilePath = m_files.path() + "/numbers.txt";
+    QVERIFY(writeFile(m_packPath, PackContent));
+    QVERIFY(writeFile(m_wholeFilePath, PackContent));
+}
 
 void tst_NumChkLink::init()
 {
@@ -152,13 +233,211 @@ void tst_NumChkLink::setHostAppliesToLaterCalls()
 
 void tst_NumChkLink::emptyTextsTakeTheDatabaseDefaults()
 {
-    static DbTestFixture database;
-    QVERIFY(database.isOpen());
     KOVDataBase::updateClientConfig({}, "127.0.0.1", "8080");
     m_server->answerReturn("GetCostInfo", "{\"rtnCode\":1}");
     NumChkLink link("", "");
     QCOMPARE(link.getCostInfo("a", "b", "c"), QString("{\"rtnCode\":1}"));
     QCOMPARE(m_server->requests().first().methodNamespace, QString("http://127.0.0.1/wsdl"));
+}
+
+void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+
+    const QString pack = m_packPath;
+    const QString whole = m_wholeFilePath;
+    const QString missing = m_files.path() + "/missing.txt";
+    const QString secretMd5 = QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69");
+    const QString h = UserHash;
+
+    QTest::newRow("userLogin, plain password")
+        << Operation([](NumChkLink &l) { return l.userLogin("张三", "secret", false, "hv-7.8.6"); })
+        << "UserLogin" << QStringList{"userCode", "userPwd", "src"}
+        << QStringList{"张三", secretMd5, "hv-7.8.6"};
+    QTest::newRow("userLogin, hashed password")
+        << Operation([secretMd5](NumChkLink &l) { return l.userLogin("u1", secretMd5, true, "s"); })
+        << "UserLogin" << QStringList{"userCode", "userPwd", "src"} << QStringList{"u1", secretMd5, "s"};
+    QTest::newRow("userLogout")
+        << Operation([h](NumChkLink &l) { return l.userLogout(h, "s"); })
+        << "UserLogout" << QStringList{"userHash", "src"} << QStringList{h, "s"};
+    QTest::newRow("heartBeat")
+        << Operation([h](NumChkLink &l) { return l.heartBeat(h, "s", "20240101"); })
+        << "HeartBeat2" << QStringList{"userHash", "src", "refreshStamp"} << QStringList{h, "s", "20240101"};
+    QTest::newRow("changePass")
+        << Operation([h](NumChkLink &l) { return l.changePass("secret", "newpass", h); })
+        << "ChgUserPwd" << QStringList{"oldPwd", "newPwd", "userHash"}
+        << QStringList{secretMd5, "e6053eb8d35e02ae40beeeacef203c1a", h};
+    QTest::newRow("getSysParam")
+        << Operation([](NumChkLink &l) { return l.getSysParam("s", "ac"); })
+        << "GetSysParam" << QStringList{"src", "authCode"} << QStringList{"s", "ac"};
+    QTest::newRow("getUserInfo")
+        << Operation([h](NumChkLink &l) { return l.getUserInfo(h); })
+        << "GetUserInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getUserBalance")
+        << Operation([h](NumChkLink &l) { return l.getUserBalance(h); })
+        << "GetUserBalance" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getDealInfo")
+        << Operation([h](NumChkLink &l) { return l.getDealInfo(h); })
+        << "GetDealInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getFinishedInfo")
+        << Operation([h](NumChkLink &l) { return l.getFinishedInfo(3, h); })
+        << "GetFinishedInfo" << QStringList{"indate", "userHash"} << QStringList{"3", h};
+    QTest::newRow("getCostInfo")
+        << Operation([h](NumChkLink &l) { return l.getCostInfo("2024/1/1", "2024/1/31", h); })
+        << "GetCostInfo" << QStringList{"dateStart", "dateEnd", "userHash"} << QStringList{"2024/1/1", "2024/1/31", h};
+    QTest::newRow("getChargeInfo")
+        << Operation([h](NumChkLink &l) { return l.getChargeInfo("2024/1/1", "2024/1/31", h); })
+        << "GetChargeInfo" << QStringList{"dateStart", "dateEnd", "userHash"} << QStringList{"2024/1/1", "2024/1/31", h};
+    QTest::newRow("chkUserFeeStatus")
+        << Operation([h](NumChkLink &l) { return l.chkUserFeeStatus("5000", h); })
+        << "ChkUserFeeStatus" << QStringList{"pnum", "userHash"} << QStringList{"5000", h};
+    QTest::newRow("chkUserFcFeeStatus")
+        << Operation([h](NumChkLink &l) { return l.chkUserFcFeeStatus("5000", h); })
+        << "ChkUserFcFeeStatus" << QStringList{"pnum", "userHash"} << QStringList{"5000", h};
+    QTest::newRow("PackTran")
+        << Operation([pack, h](NumChkLink &l) { return l.PackTran(pack, h); })
+        << "PackTran" << QStringList{"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"}
+        << QStringList{"list.txt", "123456", "2", PackBase64, PackBase64Md5, h};
+    QTest::newRow("PackMerge")
+        << Operation([pack, h](NumChkLink &l) { return l.PackMerge(pack, h); })
+        << "PackMerge" << QStringList{"fileName", "packKey", "packCount", "fileMD5", "userHash"}
+        << QStringList{"list.txt", "123456", "3", FileMd5, h};
+    QTest::newRow("submitPnumFile, merged")
+        << Operation([h](NumChkLink &l) { return l.submitPnumFile("名单.txt", "fh1", "1", "2", "备注", h); })
+        << "SubmitPnumFile"
+        << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "submitWay", "memo", "userHash"}
+        << QStringList{"名单.txt", "fh1", "PackMerge", "1", "2", "备注", h};
+    QTest::newRow("submitPnumFile, whole file")
+        << Operation([whole, h](NumChkLink &l) { return l.submitPnumFile(whole, "1", "2", "m", h); })
+        << "SubmitPnumFile"
+        << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "submitWay", "memo", "userHash"}
+        << QStringList{"numbers.txt", PackBase64, "BASE64", "1", "2", "m", h};
+    QTest::newRow("submitPnumFile, missing file")
+        << Operation([missing, h](NumChkLink &l) { return l.submitPnumFile(missing, "1", "2", "m", h); })
+        << "SubmitPnumFile"
+        << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "submitWay", "memo", "userHash"}
+        << QStringList{"", "", "BASE64", "1", "2", "m", h};
+    QTest::newRow("cancelBatch")
+        << Operation([h](NumChkLink &l) { return l.cancelBatch("B7", "m", h); })
+        << "CancelBatch" << QStringList{"batchid", "memo", "userHash"} << QStringList{"B7", "m", h};
+    QTest::newRow("dlResultFile")
+        << Operation([h](NumChkLink &l) { return l.dlResultFile("B7", h); })
+        << "DlResultFile" << QStringList{"batchid", "userHash"} << QStringList{"B7", h};
+    QTest::newRow("forecastSeg")
+        << Operation([h](NumChkLink &l) { return l.forecastSeg("1380013", "7", "TEXT", h); })
+        << "Forecast" << QStringList{"segData", "segLen", "encodeType", "userHash"}
+        << QStringList{"1380013", "7", "TEXT", h};
+    QTest::newRow("chkBaseSegVersion")
+        << Operation([](NumChkLink &l) { return l.chkBaseSegVersion("v1"); })
+        << "chkBaseSegVersion" << QStringList{"version"} << QStringList{"v1"};
+    QTest::newRow("dlBaseSegInfo")
+        << Operation([](NumChkLink &l) { return l.dlBaseSegInfo("v1"); })
+        << "DlBaseSegInfo" << QStringList{"version"} << QStringList{"v1"};
+    // Signed with MD5("0755" + the delivered authorisation segment + "7.8.6").
+    QTest::newRow("dlDySegInfo")
+        << Operation([](NumChkLink &l) { return l.dlDySegInfo("0755"); })
+        << "DlDySegInfo" << QStringList{"areaCode", "clientVer", "authCode"}
+        << QStringList{"0755", "7.8.6", "5d773f76b4d95c4d51faa6263908a5bc"};
+    QTest::newRow("getDySegInfo")
+        << Operation([](NumChkLink &l) { return l.getDySegInfo("1380013"); })
+        << "GetDySeg" << QStringList{"seg", "clientVer", "authCode"}
+        << QStringList{"1380013", "7.8.6", "adf44d0668fadeba973861bb9644895a"};
+}
+
+// Also: no credential (user hash, password, signature) reaches the debug output.
+void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, method);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+
+    QCOMPARE(KOVDataBase::getAuthCodeSeg(), QString("hv2021-seg"));
+    const QString reply = QStringLiteral(R"({"rtnCode":1,"rtnMemo":"成功"})");
+    m_server->answerReturn(method, reply);
+    NumChkLink link("127.0.0.1", "80");
+    LogCapture log;
+    QCOMPARE(operation(link), reply);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const SoapTestServer::Request seen = m_server->requests().first();
+    QCOMPARE(seen.path, QString("/wsdl"));
+    QCOMPARE(seen.method, method);
+    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
+    QCOMPARE(seen.arguments, pairs(names, values));
+    QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
+
+    const QStringList credentials = {"userHash", "userPwd", "oldPwd", "newPwd", "authCode"};
+    for (const auto &argument : seen.arguments) {
+        if (credentials.contains(argument.first))
+            QVERIFY2(!log.text().contains(argument.second), qPrintable(argument.first));
+    }
+}
+
+void tst_NumChkLink::packPathOfAnotherShapeSendsEmptyPackFields_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("three parts") << "123456_3_0000000002";
+    QTest::newRow("five parts") << "123456_3_0000000002_" + FileMd5 + "_x";
+}
+
+void tst_NumChkLink::packPathOfAnotherShapeSendsEmptyPackFields()
+{
+    QFETCH(QString, suffix);
+    const QString path = m_files.path() + "/list.txt." + suffix;
+    QVERIFY(writeFile(path, PackContent));
+    m_server->answerReturn("PackTran", "{}");
+    m_server->answerReturn("PackMerge", "{}");
+    NumChkLink link("127.0.0.1", "80");
+    link.PackTran(path, UserHash);
+    link.PackMerge(path, UserHash);
+
+    const QVector<SoapTestServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).arguments,
+             pairs({"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"},
+                   {"list.txt", "", "", PackBase64, PackBase64Md5, UserHash}));
+    QCOMPARE(seen.at(1).arguments,
+             pairs({"fileName", "packKey", "packCount", "fileMD5", "userHash"},
+                   {"list.txt", "", "", "", UserHash}));
+}
+
+QString tst_NumChkLink::sentSignature(const std::function<QString(NumChkLink &, QString)> &operation,
+                                      const QString &code)
+{
+    const int before = m_server->requests().size();
+    NumChkLink link("127.0.0.1", "80");
+    operation(link, code);
+    const QVector<SoapTestServer::Request> seen = m_server->requests();
+    if (seen.size() != before + 1 || seen.last().arguments.size() != 3)
+        return QString();
+    return seen.last().arguments.at(2).second;
+}
+
+void tst_NumChkLink::segmentSignatures()
+{
+    m_server->answerReturn("DlDySegInfo", "{}");
+    m_server->answerReturn("GetDySeg", "{}");
+    const auto dynamic = [](NumChkLink &l, QString code) { return l.dlDySegInfo(code); };
+    const auto single = [](NumChkLink &l, QString code) { return l.getDySegInfo(code); };
+
+    const QString first = sentSignature(dynamic, "0755");
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(first).hasMatch());
+    QCOMPARE(sentSignature(dynamic, "0755"), first);
+    QCOMPARE(sentSignature(single, "0755"), first);
+    QVERIFY(sentSignature(dynamic, "0756") != first);
+
+    // The stored authorisation segment is part of the signature.
+    const QString stored = KOVDataBase::getAuthCodeSeg();
+    QVERIFY(SqlTest::exec("update sys.config set value='other-seg' where name='authcode_seg'"));
+    const QString changed = sentSignature(single, "0755");
+    QVERIFY(SqlTest::exec("update sys.config set value=? where name='authcode_seg'", {stored}));
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(changed != first);
+    QCOMPARE(sentSignature(single, "0755"), first);
 }
 
 QTEST_GUILESS_MAIN(tst_NumChkLink)

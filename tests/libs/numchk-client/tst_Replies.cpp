@@ -1,11 +1,15 @@
 #include <database/RowMapReader.h>
 #include <numchk-client/RespChangePass.h>
+#include <numchk-client/RespChkBaseSegVersion.h>
+#include <numchk-client/RespDlBaseSegInfo.h>
+#include <numchk-client/RespDlDySegInfo.h>
 #include <numchk-client/RespDlResultFile.h>
 #include <numchk-client/RespGetChargeInfo.h>
 #include <numchk-client/RespGetCostInfo.h>
 #include <numchk-client/RespGetDealInfo.h>
 #include <numchk-client/RespGetFinishedInfo.h>
 #include <numchk-client/RespGetNumchkSysParam.h>
+#include <numchk-client/RespGetSegDyInfo.h>
 #include <numchk-client/RespGetUserBlance.h>
 #include <numchk-client/RespGetUserInfo.h>
 #include <numchk-client/RespHeartBeat.h>
@@ -47,6 +51,7 @@ private slots:
     void nullSettleFee();
     void fixedOutcomesLeaveListsEmpty();
     void parameterReply();
+    void segmentReplies();
 };
 
 void tst_Replies::conventions_data()
@@ -91,6 +96,10 @@ void tst_Replies::conventions()
     checkCodeAndMemo<RespGetUserInfo>(text, code, memo);
     checkCodeAndMemo<RespGetDealInfo>(text, code, memo);
     checkCodeAndMemo<RespGetNumchkSysParam>(text, code, memo);
+    checkCodeAndMemo<RespChkBaseSegVersion>(text, code, memo);
+    checkCodeAndMemo<RespDlBaseSegInfo>(text, code, memo);
+    checkCodeAndMemo<RespDlDySegInfo>(text, code, memo);
+    checkCodeAndMemo<RespGetSegDyInfo>(text, code, memo);
     QCOMPARE(RespLogin(text).getRtnCode(), code);
     QCOMPARE(RespHeartBeat(text).getRtnCode(), code);
 }
@@ -284,6 +293,29 @@ void tst_Replies::parameterReply()
     RespGetNumchkSysParam error(R"({"rtnCode":-1,"rtnMemo":"未登录"})");
     QCOMPARE(error.getRtnCode(), -1);
     QVERIFY(error.getRs().isEmpty());
+}
+
+void tst_Replies::segmentReplies()
+{
+    RespChkBaseSegVersion check(R"({"rtnCode":1,"rtnMemo":"ok","newVersion":20240601,"newNum":452133,"NewVersion":"x"})");
+    QCOMPARE(check.getNewVersion(), QString("20240601"));
+    QCOMPARE(check.getNewNumber(), QString("452133"));
+
+    RespDlBaseSegInfo base("{rtnCode:1, newVersion:'v2', baseSegInfo:'UEsDBA==', fcEncryptParam:null}");
+    QCOMPARE(base.getRtnCode(), 1);
+    QCOMPARE(base.getNewVersion(), QString("v2"));
+    QCOMPARE(base.getBaseSegInfo(), QString("UEsDBA=="));
+    QCOMPARE(base.getFcEncryptParam(), QString("null"));
+
+    RespDlDySegInfo dynamic(R"({"rtnCode":2,"segChkInfo":"UEsDBA==","fcEncryptParam":"p"})");
+    QCOMPARE(dynamic.getRtnCode(), 2);
+    QCOMPARE(dynamic.getSegChkInfo(), QString("UEsDBA=="));
+    QCOMPARE(dynamic.getFcEncryptParam(), QString("p"));
+
+    RespGetSegDyInfo single(R"({"rtnCode":1,"rtnMemo":"ok","segChkInfo":"实号 60%"})");
+    QCOMPARE(single.getSegChkInfo(), QString("实号 60%"));
+    QVERIFY(RespGetSegDyInfo("ABORT").getSegChkInfo().isEmpty());
+    QVERIFY(RespDlBaseSegInfo("").getBaseSegInfo().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Replies)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+// Refreshes the disk cache of one web page: downloads the page into its cache folder, then the
+// pictures, scripts and style sheets its text names, one after another, each under the page's
+// folder path followed by the reference, so the page's relative references resolve to them.
+// The page text is stored unchanged.
+//
+// Set the address only while the thread is not running. abort() may be called from any thread;
+// it is seen after the page download and before each reference (a download in progress ends
+// first).
+class CacheWebPage : public QThread
+{
+    Q_OBJECT
+
+public:
+    // cacheRoot: the folder holding every page's cache folder; it must exist.
+    CacheWebPage(const QString &pageUrl, const QString &cacheRoot, QObject *parent = nullptr);
+    ~CacheWebPage() override;
+
+    // Another page to refresh on the next run.
+    void setPageUrl(const QString &pageUrl);
+    void abort();
+
+    // One run: the page, then its references; stops when the page cannot be stored or read.
+    void downloadPage();
+    // The references of a page text, in order of appearance, repeats included.
+    static QStringList getMatchElementFromPage(const QString &text);
+    // Creates the folders of url's path inside the page's cache folder; returns the innermost,
+    // ending in "/".
+    QString createLocalDirByUrl(const QString &url) const;
+
+protected:
+    void run() override;
+
+private:
+    // Creates the page's cache folder (one level) in the root and remembers it.
+    void createPageCachePath();
+
+    QString m_pageUrl;
+    QString m_cacheRoot;
+    QString m_pageCacheDir;
+    std::atomic_bool m_abort{false};
+};

@@ -1,0 +1,97 @@
+#include "CacheWebView.h"
+
+#include "CacheWebPage.h"
+#include "CoreDebug.h"
+#include "WebCachePaths.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebPage>
+#include <QWebSettings>
+
+CacheWebView::CacheWebView(QWidget *parent)
+    : QWebView(parent)
+{
+    setAcceptDrops(false);
+    connect(this, &QWebView::linkClicked, this, &CacheWebView::onLinkClicked);
+}
+
+CacheWebView::~CacheWebView()
+{
+    if (m_cachePage) {
+        m_cachePage->abort();
+        m_cachePage->wait();
+        m_cachePage.reset();
+    }
+    writeDebugLine(QStringLiteral("CacheWebView Destroyed."));
+}
+
+void CacheWebView::setPageUrl(const QString &url, const QString &folder)
+{
+    Q_UNUSED(folder)
+    if (url.isEmpty())
+        return;
+    m_pageUrl = url;
+    connect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished,
+            Qt::UniqueConnection);
+    page()->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
+    load(QUrl(url));
+}
+
+void CacheWebView::displayCacheFile()
+{
+    const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
+    if (!cached.isFile())
+        return;
+    // The copy is served from disk: keep it from reading other local files or reaching
+    // remote addresses, and keep every link click (local ones too) out of the view.
+    QWebSettings *local = settings();
+    local->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    local->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    local->setAttribute(QWebSettings::PluginsEnabled, false);
+    page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    load(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())));
+}
+
+void CacheWebView::onLinkClicked(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+void CacheWebView::onWebViewFinished(bool ok)
+{
+    disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
+    if (m_cacheShown)
+        return;
+    if (!ok) {
+        m_cacheShown = true;
+        displayCacheFile();
+        return;
+    }
+    if (!m_cachePage) {
+        m_cachePage = std::make_unique<CacheWebPage>(m_pageUrl, WebCachePaths::root());
+        connect(m_cachePage.get(), &QThread::finished, this, &CacheWebView::onCacheRefreshed);
+    }
+    if (m_cachePage->isRunning())
+        m_refreshPending = true;
+    else
+        startCacheRefresh();
+}
+
+void CacheWebView::onCacheRefreshed()
+{
+    if (!m_refreshPending)
+        return;
+    m_refreshPending = false;
+    startCacheRefresh();
+}
+
+void CacheWebView::startCacheRefresh()
+{
+    m_cachePage->setPageUrl(m_pageUrl);
+    m_cachePage->start();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kovcore_global.h"
+
+#include <QString>
+#include <QWebView>
+
+#include <memory>
+
+class CacheWebPage;
+
+// The web view of the advertisement, help and account panels. After each good load of the
+// page set with setPageUrl() it refreshes that page's disk cache in a background thread;
+// when a load fails it shows the cached copy instead, once for the life of the view. Links
+// open in the system web browser (http and https only). The cached copy is local content that
+// can neither read other local files through scripts nor reach remote addresses, and runs
+// without plug-ins.
+//
+// Destroying the view waits for a running cache refresh (for the download in progress, at
+// most until its transfer time-out).
+class KOVCORE_EXPORT CacheWebView : public QWebView
+{
+    Q_OBJECT
+
+public:
+    explicit CacheWebView(QWidget *parent = nullptr);
+    ~CacheWebView() override;
+
+    // Loads url; an empty url changes nothing. The cache folder of the caller is not used:
+    // every view caches under the one folder "cache" beside the program folder.
+    void setPageUrl(const QString &url, const QString &folder);
+    // Loads the cached copy of the current page, when there is one.
+    void displayCacheFile();
+
+private slots:
+    void onLinkClicked(const QUrl &url);
+    void onWebViewFinished(bool ok);
+    void onCacheRefreshed();
+
+private:
+    void startCacheRefresh();
+
+    QString m_pageUrl;
+    std::unique_ptr<CacheWebPage> m_cachePage;
+    bool m_cacheShown = false;
+    // A good load came while the cache thread was still busy with an earlier one.
+    bool m_refreshPending = false;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "kovcore_global.h"
+#include "FileCompareType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class NumberListModel;
+class NumberTextFile;
+
+// Compares two number files, or joins several, from the models the caller imported them into,
+// and writes the result files into one folder, in its own thread. Result files are number
+// text files (GBK, every line ended by "\r\n"); an existing file of the same name is replaced,
+// and a result without numbers is still written, empty.
+//
+// Comparing (FileCompareIntoTwoFiles, FileCompareIntoThreeFiles) uses the first two files'
+// base names and models: "<base1>_<base2>_交集_.txt" holds the numbers both files hold, and
+// the remainders ("<base1>_<base2>_去除交集_.txt", or "<base1>_去除交集_.txt" and
+// "<base2>_去除交集_.txt") the numbers of one file that the other lacks, first file first.
+// Every result lists each number once, ascending. The run merges the two models' segments
+// (mergeSegment()), so the caller leaves them alone until the result signal and deletes them
+// afterwards. Joining (FileCompareIntegrate) writes "整合后文件.txt" with every number of every
+// model, model after model, in storage order and with repeats, and leaves the models as they
+// are.
+//
+// The run always ends with fileCompared() or fileIntegrated(), whose list holds the full paths
+// of the result files written whole. When a result file could not be created or written,
+// fileWriteFailed() goes out first; the results written before stay and no further one is
+// written.
+class KOVCORE_EXPORT FileCompare : public QThread
+{
+    Q_OBJECT
+
+public:
+    // files: the input paths, in the order of the models. The object has no parent.
+    FileCompare(const QStringList &files, FileCompareType type);
+    // Waits for a run in progress.
+    ~FileCompare() override;
+
+    // One model per input file, in file order; they stay the caller's.
+    void setModel(const QList<NumberListModel *> &models);
+    // The folder of the result files.
+    void setExportDir(const QString &dir);
+
+signals:
+    void fileCompared(const QStringList &resultList);
+    void fileIntegrated(const QStringList &resultList);
+    // message names the result file that could not be written, for the user.
+    void fileWriteFailed(const QString &message);
+    void progressMaxUpdated(int max);
+    void progressUpdated(int i);
+
+protected:
+    void run() override;
+
+private:
+    void export2File();
+    void export3File();
+    void integrateFile();
+
+    // The comparison's work; false after a result file could not be written.
+    bool compareFiles(bool remainderPerFile);
+    bool integrate();
+    // Writes what the second pass left of each segment's suffixes, sorted and once each, with
+    // progress from offset to offset + weight.
+    void writeRemainder(NumberTextFile &file, const QStringList &segments,
+                        QList<QStringList> &numbers, int weight, int offset);
+
+    QString resultPath(const QString &name) const;
+    // Opens a result file; false (the file recorded as failed) when it cannot be created.
+    bool openResult(NumberTextFile &file);
+    // Closes a result file and lists it; one that was not written whole is removed instead.
+    bool closeResult(NumberTextFile &file);
+    void reportFailure();
+
+    QStringList m_files;
+    QList<NumberListModel *> m_models;
+    FileCompareType m_type;
+    QString m_exportDir;
+    // Shares of the progress: intersection, first remainder and second remainder when
+    // comparing; the whole join in the first.
+    int m_weight1 = 20;
+    int m_weight2 = 30;
+    int m_weight3 = 50;
+    QStringList m_resultList;
+    QString m_failedPath;
+};

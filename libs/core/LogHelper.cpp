@@ -1,0 +1,7 @@
+#include "LogHelper.h"
+
+LogHelper::LogHelper() = default;
+
+void LogHelper::writeLog(const QString &)
+{
+}

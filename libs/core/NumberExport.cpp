@@ -1,0 +1,528 @@
+#include "NumberExport.h"
+
+#include "CoreDebug.h"
+#include "KOVCore.h"
+#include "NumberListModel.h"
+#include "NumberReg.h"
+#include "NumberTextFile.h"
+
+#include <database/KOVDataBase.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QRegExp>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kTxt = QStringLiteral(".txt");
+// Progress of the batch and leading-digit exports moves in about this many steps.
+constexpr int kProgressSteps = 50;
+// Occurrence files kept open at once; beyond that they are closed and reopened to append.
+constexpr int kMaxOpenOccurrenceFiles = 64;
+
+struct Carrier
+{
+    const char *ending;
+    QRegExp (*pattern)();
+};
+
+// In the order each segment is tested; the patterns do not overlap.
+const Carrier kCarriers[] = {
+    {"_移动", &NumberReg::getCMCCReg},
+    {"_电信", &NumberReg::getCTCCReg},
+    {"_联通", &NumberReg::getCUTCReg},
+    {"_虚拟", &NumberReg::getXNTCReg},
+};
+
+struct MergedNumbers
+{
+    QStringList segments;
+    QList<QStringList> numbers;
+};
+
+// The model's numbers with every segment once, ascending; the model itself is not changed.
+MergedNumbers mergedCopy(const NumberListModel &model)
+{
+    NumberListModel merged;
+    merged.setNumberList(model.getSegments(), model.getNumbers());
+    merged.mergeSegment();
+    return {merged.getSegments(), merged.getNumbers()};
+}
+
+// Region names come from the segment data and end up inside a file name: nothing in them may
+// reach another folder.
+QString fileNamePart(QString name)
+{
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return name.replace(QStringLiteral(".."), QStringLiteral("_"));
+}
+
+// Moves a finished file to its counted name, replacing a file left there by an earlier export.
+bool replaceFile(const QString &from, const QString &to)
+{
+    if (QFile::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::rename(from, to);
+}
+
+// The working files of the occurrence export, one per number of occurrences d: created afresh
+// when this run first writes to one, appended to afterwards.
+class OccurrenceFiles
+{
+public:
+    explicit OccurrenceFiles(const QString &basePath)
+        : m_basePath(basePath)
+    {
+    }
+
+    QString path(int d) const
+    {
+        return m_basePath + QStringLiteral("_出现") + QString::number(d) + QStringLiteral("次")
+               + kTxt;
+    }
+
+    // The open file for d; null when it cannot be opened (failedPath() tells which).
+    NumberTextFile *file(int d)
+    {
+        const auto found = m_open.find(d);
+        if (found != m_open.end())
+            return found->second.get();
+        if (int(m_open.size()) >= kMaxOpenOccurrenceFiles && !closeAll())
+            return nullptr;
+        auto file = std::make_unique<NumberTextFile>(path(d));
+        if (!file->open(m_started.contains(d))) {
+            m_failedPath = file->path();
+            return nullptr;
+        }
+        m_started.insert(d);
+        return m_open.emplace(d, std::move(file)).first->second.get();
+    }
+
+    bool closeAll()
+    {
+        bool written = true;
+        for (auto &entry : m_open) {
+            if (!entry.second->close() && written) {
+                written = false;
+                m_failedPath = entry.second->path();
+            }
+        }
+        m_open.clear();
+        return written;
+    }
+
+    // After a failure: no working file of this run stays behind.
+    void removeAll()
+    {
+        closeAll();
+        for (int d : qAsConst(m_started))
+            QFile::remove(path(d));
+    }
+
+    QString failedPath() const { return m_failedPath; }
+
+private:
+    QString m_basePath;
+    std::map<int, std::unique_ptr<NumberTextFile>> m_open;
+    QSet<int> m_started;
+    QString m_failedPath;
+};
+
+} // namespace
+
+NumberExport::NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type)
+    : m_basePath(basePath)
+    , m_type(type)
+    , m_model(model)
+{
+}
+
+NumberExport::~NumberExport()
+{
+    abort();
+    wait();
+    writeDebugLine(QStringLiteral("NumberExport Destroyed."));
+}
+
+void NumberExport::setBatchSize(int size)
+{
+    // The batch count divides by it.
+    m_batchSize = qMax(1, size);
+}
+
+void NumberExport::setGroupSate(bool group)
+{
+    m_group = group;
+}
+
+void NumberExport::setCityOrProvince(bool city)
+{
+    m_city = city;
+}
+
+void NumberExport::setSegment(int length)
+{
+    m_segmentLength = length;
+}
+
+void NumberExport::abort()
+{
+    m_stop = true;
+}
+
+void NumberExport::run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    switch (m_type) {
+    case NumberExportAll:
+        exportByAll();
+        break;
+    case NumberExportByBatch:
+        exportByBatch();
+        break;
+    case NumberExportByCorp:
+        exportByCorp();
+        break;
+    case NumberExportByRegion:
+        exportByRegion();
+        break;
+    case NumberExportByDuplicate:
+        exportByDuplicate();
+        break;
+    case NumberExportBySegment:
+        exportBySegmentByLen(m_segmentLength);
+        break;
+    }
+    writeDebugLine(QStringLiteral("Number Export Elapsed Time ")
+                   + QString::number(timer.elapsed()));
+}
+
+void NumberExport::exportByAll()
+{
+    finish(writeAll());
+}
+
+void NumberExport::exportByBatch()
+{
+    finish(writeBatches());
+}
+
+void NumberExport::exportByCorp()
+{
+    finish(writeByCorp());
+}
+
+void NumberExport::exportByRegion()
+{
+    finish(writeByRegion());
+}
+
+void NumberExport::exportByDuplicate()
+{
+    finish(writeByDuplicate());
+}
+
+void NumberExport::exportBySegmentByLen(int length)
+{
+    finish(writeBySegmentLength(length));
+}
+
+bool NumberExport::writeAll()
+{
+    const int count = m_model->getCount();
+    NumberTextFile file(m_basePath + QLatin1Char('_') + QString::number(count) + kTxt);
+    if (!file.open())
+        return failed(file.path());
+    emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
+
+    m_model->setMapIndex();
+    int reported = 0;
+    for (int i = 0; i < count; ++i) {
+        file.write(m_model->getNumberEx(i));
+        const int written = i + 1;
+        if (written < count)
+            file.write(kLineEnd);
+        if (written % m_batchSize == 0 || written == count)
+            emit progressUpdated(++reported);
+    }
+    return closeFile(file);
+}
+
+bool NumberExport::writeBatches()
+{
+    const int count = m_model->getCount();
+    emit progressMaxUpdated(count);
+    const int step = qMax(1, count / kProgressSteps);
+    m_model->setMapIndex();
+    const int batches = KOVCore::getBatchGroups(count, m_batchSize);
+    if (m_stop)
+        return true;
+
+    for (int batch = 1;; ++batch) {
+        const int first = m_batchSize * (batch - 1);
+        const int size = qMin(m_batchSize, count - first);
+        NumberTextFile file(m_basePath + QStringLiteral("_第") + QString::number(batch)
+                            + QStringLiteral("批_") + QString::number(size) + kTxt);
+        if (!file.open())
+            return failed(file.path());
+        for (int row = first; row < first + size; ++row) {
+            const int done = row + 1;
+            if (done % step == 0 || row == count - 1)
+                emit progressUpdated(done);
+            file.write(m_model->getNumberEx(row));
+            file.write(kLineEnd);
+        }
+        if (!closeFile(file))
+            return false;
+
+        if (!m_group) {
+            emit progressUpdated(count);
+            return true;
+        }
+        if (batch == batches || m_stop)
+            return true;
+    }
+}
+
+bool NumberExport::writeByCorp()
+{
+    const QStringList segments = m_model->getSegments();
+    const QList<QStringList> numbers = m_model->getNumbers();
+    emit progressMaxUpdated(segments.size());
+
+    struct CarrierFile
+    {
+        QRegExp pattern;
+        QString ending;
+        std::unique_ptr<NumberTextFile> file;
+        int count = 0;
+    };
+    std::vector<CarrierFile> carriers;
+    const auto removeWorkingFiles = [&carriers] {
+        for (CarrierFile &carrier : carriers) {
+            carrier.file->close();
+            QFile::remove(carrier.file->path());
+        }
+    };
+    for (const Carrier &carrier : kCarriers) {
+        const QString ending = QString::fromUtf8(carrier.ending);
+        auto file = std::make_unique<NumberTextFile>(m_basePath + ending + kTxt);
+        if (!file->open()) {
+            removeWorkingFiles();
+            return failed(file->path());
+        }
+        carriers.push_back({carrier.pattern(), ending, std::move(file), 0});
+    }
+
+    const int entries = qMin(segments.size(), numbers.size());
+    for (int i = 0; i < entries && !m_stop; ++i) {
+        const QString &segment = segments.at(i);
+        const QString test = segment + QStringLiteral("0000");
+        const QStringList &suffixes = numbers.at(i);
+        for (CarrierFile &carrier : carriers) {
+            if (!carrier.pattern.exactMatch(test))
+                continue;
+            for (const QString &suffix : suffixes)
+                carrier.file->writeLine(segment, suffix);
+            carrier.count += suffixes.size();
+        }
+        emit progressUpdated(i + 1);
+    }
+
+    for (CarrierFile &carrier : carriers) {
+        if (!carrier.file->close()) {
+            const QString path = carrier.file->path();
+            removeWorkingFiles();
+            return failed(path);
+        }
+    }
+    for (CarrierFile &carrier : carriers) {
+        const QString working = carrier.file->path();
+        if (carrier.count == 0) {
+            QFile::remove(working);
+            continue;
+        }
+        const QString counted = m_basePath + carrier.ending + QLatin1Char('_')
+                                + QString::number(carrier.count) + kTxt;
+        if (!replaceFile(working, counted)) {
+            removeWorkingFiles();
+            return failed(counted);
+        }
+    }
+    return true;
+}
+
+bool NumberExport::writeByRegion()
+{
+    const MergedNumbers merged = mergedCopy(*m_model);
+    const int segmentCount = merged.segments.size();
+    emit progressMaxUpdated(segmentCount + 2);
+    emit progressUpdated(1);
+    const QMap<QString, QString> names
+        = m_city ? KOVDataBase::groupSegmentIntoCity(merged.segments)
+                 : KOVDataBase::groupSegmentIntoProvince(merged.segments);
+    emit progressUpdated(2);
+
+    // Each region's merged segments; their numbers are written only once the counts are known.
+    struct Region
+    {
+        int count = 0;
+        QVector<int> segments;
+    };
+    QMap<QString, Region> regions;
+    for (int i = 0; i < segmentCount; ++i) {
+        QString name = names.value(merged.segments.at(i));
+        if (name.isEmpty())
+            name = QStringLiteral("未知地区");
+        Region &region = regions[fileNamePart(name)];
+        region.count += merged.numbers.at(i).size();
+        region.segments.append(i);
+        emit progressUpdated(i + 3);
+    }
+
+    for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
+        NumberTextFile file(m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
+                            + QString::number(region->count) + kTxt);
+        if (!file.open())
+            return failed(file.path());
+        for (int i : region->segments) {
+            const QString &segment = merged.segments.at(i);
+            for (const QString &suffix : merged.numbers.at(i))
+                file.writeLine(segment, suffix);
+        }
+        if (!closeFile(file))
+            return false;
+    }
+    return true;
+}
+
+bool NumberExport::writeByDuplicate()
+{
+    const MergedNumbers merged = mergedCopy(*m_model);
+    const int segmentCount = merged.segments.size();
+    emit progressMaxUpdated(segmentCount);
+
+    // Occurrence count -> distinct numbers that occur that often, over the whole export.
+    QMap<int, int> table;
+    OccurrenceFiles files(m_basePath);
+    // This segment's suffixes by occurrence count, ascending.
+    QMap<int, QStringList> filed;
+    for (int i = 0; i < segmentCount; ++i) {
+        const QString &segment = merged.segments.at(i);
+        QStringList suffixes = merged.numbers.at(i);
+        std::sort(suffixes.begin(), suffixes.end());
+        filed.clear();
+        for (int first = 0; first < suffixes.size();) {
+            int end = first + 1;
+            while (end < suffixes.size() && suffixes.at(end) == suffixes.at(first))
+                ++end;
+            const int occurrences = end - first;
+            ++table[occurrences];
+            filed[occurrences].append(suffixes.at(first));
+            first = end;
+        }
+        for (auto entry = filed.cbegin(); entry != filed.cend(); ++entry) {
+            NumberTextFile *file = files.file(entry.key());
+            if (!file) {
+                const QString path = files.failedPath();
+                files.removeAll();
+                return failed(path);
+            }
+            // Each segment's numbers go out in descending order.
+            for (auto suffix = entry->crbegin(); suffix != entry->crend(); ++suffix)
+                file->writeLine(segment, *suffix);
+        }
+        emit progressUpdated(i + 1);
+    }
+
+    if (!files.closeAll()) {
+        const QString path = files.failedPath();
+        files.removeAll();
+        return failed(path);
+    }
+    for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+        const QString counted = m_basePath + QStringLiteral("_出现") + QString::number(entry.key())
+                                + QStringLiteral("次_") + QString::number(entry.value()) + kTxt;
+        if (!replaceFile(files.path(entry.key()), counted)) {
+            files.removeAll();
+            return failed(counted);
+        }
+    }
+    return true;
+}
+
+bool NumberExport::writeBySegmentLength(int length)
+{
+    // A prefix longer than a segment would split one segment's numbers into runs that share a
+    // file name, and a later run would replace an earlier one's file.
+    length = qBound(1, length, 7);
+    const MergedNumbers merged = mergedCopy(*m_model);
+    const int segmentCount = merged.segments.size();
+    emit progressMaxUpdated(segmentCount);
+    const int step = qMax(1, segmentCount / kProgressSteps);
+
+    // The merged segments ascend, so each prefix is one run of neighbouring segments.
+    for (int first = 0; first < segmentCount;) {
+        const QString prefix = merged.segments.at(first).left(length);
+        int end = first;
+        int count = 0;
+        while (end < segmentCount && merged.segments.at(end).left(length) == prefix) {
+            count += merged.numbers.at(end).size();
+            ++end;
+        }
+        if (count > 0) {
+            NumberTextFile file(m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
+                                + QString::number(count) + kTxt);
+            if (!file.open())
+                return failed(file.path());
+            for (int i = first; i < end; ++i) {
+                const QString &segment = merged.segments.at(i);
+                for (const QString &suffix : merged.numbers.at(i))
+                    file.writeLine(segment, suffix);
+            }
+            if (!closeFile(file))
+                return false;
+        }
+        for (int i = first; i < end; ++i) {
+            if (i % step == 0 || i == segmentCount - 1)
+                emit progressUpdated(i + 1);
+        }
+        first = end;
+    }
+    return true;
+}
+
+bool NumberExport::closeFile(NumberTextFile &file)
+{
+    if (file.close())
+        return true;
+    QFile::remove(file.path());
+    return failed(file.path());
+}
+
+bool NumberExport::failed(const QString &path)
+{
+    m_failedPath = path;
+    return false;
+}
+
+void NumberExport::finish(bool written)
+{
+    if (!written)
+        emit exportFailed(QStringLiteral("无法写入文件：")
+                          + QDir::toNativeSeparators(m_failedPath));
+    emit exportFinished();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "kovcore_global.h"
+#include "NumberExportType.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class NumberListModel;
+class NumberTextFile;
+
+// Writes the numbers of a NumberListModel to number text files in its own thread: one number
+// a line, GBK text, every line ended by "\r\n" (the single file of NumberExportAll has no line
+// end after its last number). Each file's path is the base path followed by an ending that
+// the type gives, such as "_移动_120.txt" or "_第2批_100000.txt"; an existing file of that
+// name is replaced.
+//
+// Give it the model, the base path and the type, call the setters the type reads, connect,
+// then start(). The run reads the model without a lock (NumberExportAll and
+// NumberExportByBatch build its position map), so the caller leaves the model alone until
+// exportFinished(), which ends every run. When a file could not be created or written,
+// exportFailed() goes out just before exportFinished(): the files finished before stay, and
+// no incomplete file is left under a counted name. NumberExportByRegion reads the segment
+// database from the export thread.
+class KOVCORE_EXPORT NumberExport : public QThread
+{
+    Q_OBJECT
+
+public:
+    // model stays the caller's; the object has no parent.
+    NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type);
+    // Stops a run in progress at its next stop point and waits for it.
+    ~NumberExport() override;
+
+    // Numbers per file of NumberExportByBatch (1 or more; 100000 unless set), and the
+    // progress step of NumberExportAll.
+    void setBatchSize(int size);
+    // NumberExportByBatch writes every batch when true, only the first one when false.
+    void setGroupSate(bool group);
+    // NumberExportByRegion groups by city when true (the default), by province when false.
+    void setCityOrProvince(bool city);
+    // The number of leading digits that NumberExportBySegment groups by (callers pass 2 to 7).
+    void setSegment(int length);
+    // Ends NumberExportByBatch after the batch in progress and NumberExportByCorp after the
+    // segment entry in progress; the other types run to their end. Any thread may call it.
+    void abort();
+
+    // The groupings; run() calls the one of the type. Each ends with exportFinished().
+    void exportByAll();
+    void exportByBatch();
+    void exportByCorp();
+    void exportByRegion();
+    void exportByDuplicate();
+    void exportBySegmentByLen(int length);
+
+signals:
+    void progressMaxUpdated(int max);
+    void progressUpdated(int i);
+    // message names the file that could not be written, for the user.
+    void exportFailed(const QString &message);
+    void exportFinished();
+
+protected:
+    void run() override;
+
+private:
+    // The groupings' work; false after a file could not be written (see failed()).
+    bool writeAll();
+    bool writeBatches();
+    bool writeByCorp();
+    bool writeByRegion();
+    bool writeByDuplicate();
+    bool writeBySegmentLength(int length);
+
+    // Closes a file of a counted name; one that was not written whole is removed.
+    bool closeFile(NumberTextFile &file);
+    // Records path as the file that could not be written; returns false.
+    bool failed(const QString &path);
+    void finish(bool written);
+
+    QString m_basePath;
+    int m_batchSize = 100000;
+    int m_segmentLength = 7;
+    bool m_group = true;
+    bool m_city = true;
+    std::atomic_bool m_stop{false};
+    NumberExportType m_type;
+    NumberListModel *m_model;
+    QString m_failedPath;
+};

@@ -1,0 +1,135 @@
+#include "NumberMove.h"
+
+#include "CoreDebug.h"
+
+namespace {
+
+// Drops the entries whose suffix list is empty, keeping order.
+void dropEmptyEntries(QStringList &segments, QList<QStringList> &numbers)
+{
+    QStringList keptSegments;
+    QList<QStringList> keptNumbers;
+    for (int entry = 0; entry < segments.size(); ++entry) {
+        if (numbers.at(entry).isEmpty())
+            continue;
+        keptSegments.append(segments.at(entry));
+        keptNumbers.append(numbers.at(entry));
+    }
+    segments.swap(keptSegments);
+    numbers.swap(keptNumbers);
+}
+
+} // namespace
+
+NumberMove::NumberMove(const QStringList &segments, const QList<QStringList> &numbers,
+                       NumberMoveType type)
+    : m_sourceNumbers(numbers)
+    , m_sourceSegments(segments)
+    , m_moveType(type)
+{
+}
+
+NumberMove::~NumberMove()
+{
+    abort();
+    wait();
+    writeDebugLine(QStringLiteral("NumberMove Destroyed."));
+}
+
+void NumberMove::setRange(const QString &low, const QString &high)
+{
+    m_rangeLow = low;
+    m_rangeHigh = high;
+}
+
+void NumberMove::setRegexpList(const QList<QRegExp> &expressions)
+{
+    m_expressions.clear();
+    for (const QRegExp &expression : expressions)
+        m_expressions.push_back(QRegExp(expression));
+}
+
+void NumberMove::abort()
+{
+    m_stop = true;
+}
+
+void NumberMove::run()
+{
+    switch (m_moveType) {
+    case NumberMoveAll:
+        moveAll();
+        break;
+    case NumberMoveByRegexp:
+        moveByRegexp();
+        break;
+    case NumberMoveByRange:
+        moveByRange();
+        break;
+    }
+}
+
+void NumberMove::moveAll()
+{
+    m_destSegments = m_sourceSegments;
+    m_destNumbers = m_sourceNumbers;
+    m_sourceSegments.clear();
+    m_sourceNumbers.clear();
+    emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+}
+
+template<typename Test>
+bool NumberMove::moveWhere(Test passes)
+{
+    const int entries = m_sourceSegments.size();
+    m_destSegments = m_sourceSegments;
+    m_destNumbers.clear();
+    m_destNumbers.reserve(entries);
+    for (int entry = 0; entry < entries; ++entry)
+        m_destNumbers.append(QStringList());
+
+    for (int entry = 0; entry < entries; ++entry) {
+        if (m_stop)
+            return false;
+        const QString &segment = m_sourceSegments.at(entry);
+        const QStringList &suffixes = m_sourceNumbers.at(entry);
+        QStringList stays;
+        QStringList moves;
+        for (const QString &suffix : suffixes) {
+            if (passes(segment + suffix))
+                moves.append(suffix);
+            else
+                stays.append(suffix);
+        }
+        // A segment that keeps all its numbers keeps its list as it was.
+        if (!moves.isEmpty()) {
+            m_sourceNumbers[entry].swap(stays);
+            m_destNumbers[entry].swap(moves);
+        }
+    }
+    dropEmptyEntries(m_sourceSegments, m_sourceNumbers);
+    dropEmptyEntries(m_destSegments, m_destNumbers);
+    return true;
+}
+
+void NumberMove::moveByRegexp()
+{
+    const bool moved = moveWhere([this](const QString &number) {
+        for (QRegExp &expression : m_expressions) {
+            if (!expression.exactMatch(number))
+                return false;
+        }
+        return true;
+    });
+    if (moved)
+        emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+}
+
+void NumberMove::moveByRange()
+{
+    const bool moved = moveWhere([this](const QString &number) {
+        return !(number < m_rangeLow) && !(m_rangeHigh < number);
+    });
+    if (moved)
+        emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+}

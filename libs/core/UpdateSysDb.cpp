@@ -1,0 +1,143 @@
+#include "UpdateSysDb.h"
+
+#include "ConfigDocument.h"
+#include "CoreDebug.h"
+#include "DataConfig.h"
+
+#include <database/KOVDataBase.h>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// The document comes from the network: values that become hosts, ports or links must have
+// their form before they reach the configuration.
+
+bool isHostName(const QString &text)
+{
+    static const QRegularExpression label(QStringLiteral(
+        "\\A[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\z"));
+    return text.size() <= 253 && label.match(text).hasMatch();
+}
+
+bool isPort(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,5}\\z"));
+    return digits.match(text).hasMatch() && text.toInt() >= 1 && text.toInt() <= 65535;
+}
+
+bool isWebLink(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && isHostName(url.host());
+}
+
+QMap<QString, QString> withLinkKeys(const QMap<QString, QString> &map)
+{
+    QMap<QString, QString> kept;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (isWebLink(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
+}
+
+QMap<QString, QString> withLinkValues(const QMap<QString, QString> &map)
+{
+    QMap<QString, QString> kept;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (isWebLink(it.value()))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
+}
+
+// A client without a usable host and port cannot be reached and is left out; a malformed
+// notice link is dropped from its entry.
+QMap<QString, QStringList> reachableClients(const QMap<QString, QStringList> &clients)
+{
+    QMap<QString, QStringList> kept;
+    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+        QStringList client = it.value();
+        if (!isHostName(client.value(2)) || !isPort(client.value(3)))
+            continue;
+        if (!isWebLink(client.value(1)))
+            client[1].clear();
+        kept.insert(it.key(), client);
+    }
+    return kept;
+}
+
+void storeText(const QString &value, void (*store)(const QString &))
+{
+    if (!value.isEmpty())
+        store(value);
+}
+
+void storeLink(const QString &value, void (*store)(const QString &))
+{
+    if (isWebLink(value))
+        store(value);
+}
+
+template<typename Map>
+void storeMap(const Map &map, void (*store)(const Map &))
+{
+    if (!map.isEmpty())
+        store(map);
+}
+
+} // namespace
+
+UpdateSysDb::UpdateSysDb()
+    : m_url(KOVDataBase::getDataConfigUrl())
+    , m_config(std::make_unique<DataConfig>())
+{
+}
+
+UpdateSysDb::~UpdateSysDb()
+{
+    writeDebugLine(QStringLiteral("UpdateSysDb Destroyed."));
+}
+
+bool UpdateSysDb::updateDataBase()
+{
+    if (!getServerConfig())
+        return false;
+    writeDebugLine(QStringLiteral("data xml fetched"));
+
+    const DataConfig &config = *m_config;
+    storeText(config.bannerAd, &KOVDataBase::updateBannerAd);
+    storeMap(withLinkValues(config.pageAds), &KOVDataBase::updatePageAd);
+    storeMap(withLinkKeys(config.textAds), &KOVDataBase::updateTextAd);
+    storeMap(config.corpPrefixes, &KOVDataBase::updateCorpPrefix);
+    const QMap<QString, QStringList> clients = reachableClients(config.clientConfigs);
+    if (!clients.isEmpty() && isHostName(config.defaultHost) && isPort(config.defaultPort))
+        KOVDataBase::updateClientConfig(clients, config.defaultHost, config.defaultPort);
+    if (!config.websiteTitle.isEmpty() && isWebLink(config.websiteUrl)) {
+        KOVDataBase::updateWebsiteUrl(config.websiteUrl);
+        KOVDataBase::updateWebsiteTitle(config.websiteTitle);
+    }
+    storeLink(config.helpmeUrl, &KOVDataBase::updateHelpmeUrl);
+    storeText(config.bannerTopAd, &KOVDataBase::updateBannerTopAd);
+    storeText(config.bannerBottomAd, &KOVDataBase::updateBannerBottomAd);
+    storeLink(config.riddleUrl, &KOVDataBase::updateRiddleUrl);
+    storeLink(config.ssoAccountUrl, &KOVDataBase::updateSSOAccountUrl);
+    storeLink(config.ssoRegUrl, &KOVDataBase::updateSSORegUrl);
+    storeLink(config.ssoPayUrl, &KOVDataBase::updateSSOPayUrl);
+    return true;
+}
+
+bool UpdateSysDb::getServerConfig()
+{
+    return readDataConfig(*m_config, downloadFile(m_url));
+}
+
+QString UpdateSysDb::downloadFile(const QString &url)
+{
+    return ConfigDocument::download(url);
+}

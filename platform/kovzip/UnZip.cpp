@@ -1,0 +1,202 @@
+#include "UnZip.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+constexpr qint64 kCopyChunk = 64 * 1024;
+constexpr quint32 kFileTypeMask = 0170000;
+constexpr quint32 kSymbolicLink = 0120000;
+
+// Names are UTF-8 when they read as UTF-8 (always so for names the archive marks as
+// UTF-8, and for plain ASCII); anything else comes from a Chinese Windows archiver.
+QString decodeName(const QByteArray &raw)
+{
+    QTextCodec::ConverterState state;
+    const QString name = QTextCodec::codecForName("UTF-8")->toUnicode(raw.constData(), raw.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return name;
+    return QTextCodec::codecForName("GBK")->toUnicode(raw);
+}
+
+// The entry's path as folder names and a file name; empty when the entry names no file or
+// folder. *safe turns false for a path that could leave the target folder.
+QStringList pathParts(QString name, bool *safe)
+{
+    static const QRegularExpression drive(QStringLiteral("\\A[A-Za-z]:"));
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    *safe = !name.startsWith(QLatin1Char('/')) && !drive.match(name).hasMatch();
+    QStringList parts;
+    const QStringList pieces = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        if (piece == QLatin1String(".."))
+            *safe = false;
+        else if (piece != QLatin1String("."))
+            parts << piece;
+    }
+    return parts;
+}
+
+} // namespace
+
+struct UnZip::Entry
+{
+    QString target; // empty: nothing to write
+    bool folder = false;
+};
+
+UnZip::UnZip() = default;
+
+UnZip::~UnZip() = default;
+
+UnZip::ErrorCode UnZip::openArchive(const QString &path)
+{
+    closeArchive();
+    m_zip = std::make_unique<QuaZip>(path);
+    if (!m_zip->open(QuaZip::mdUnzip)) {
+        m_zip.reset();
+        return OpenFailed;
+    }
+    return Ok;
+}
+
+void UnZip::closeArchive()
+{
+    m_zip.reset();
+}
+
+UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions options)
+{
+    if (!m_zip)
+        return NoOpenArchive;
+    if (!QDir().mkpath(folder))
+        return CreateDirFailed;
+
+    QList<Entry> entries;
+    const ErrorCode checked = readEntries(folder, options, &entries);
+    if (checked != Ok)
+        return checked;
+
+    int index = 0;
+    for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile(), ++index) {
+        const Entry &entry = entries.at(index);
+        if (entry.target.isEmpty())
+            continue;
+        if (entry.folder) {
+            if (!QDir().mkpath(entry.target))
+                return CreateDirFailed;
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(entry.target).path()))
+            return CreateDirFailed;
+        const ErrorCode written = extractEntry(entry.target);
+        if (written != Ok)
+            return written;
+    }
+    return m_zip->getZipError() == UNZ_OK ? Ok : Corrupted;
+}
+
+// Maps every entry to its place under folder and refuses the archive when one of them could
+// land outside it: by its own name, by being a link, or through a link already in folder.
+UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions options,
+                                    QList<Entry> *entries)
+{
+    const QString root = QDir(folder).absolutePath();
+    unzFile archive = m_zip->getUnzFile();
+    for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Corrupted;
+        QByteArray raw(int(info.size_filename), '\0');
+        if (unzGetCurrentFileInfo64(archive, &info, raw.data(), raw.size(), nullptr, 0, nullptr, 0)
+            != UNZ_OK)
+            return Corrupted;
+        if (((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink)
+            return UnsafeEntry;
+
+        const QString name = decodeName(raw);
+        bool safe = true;
+        QStringList parts = pathParts(name, &safe);
+        if (!safe)
+            return UnsafeEntry;
+
+        Entry entry;
+        entry.folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        if (!options.testFlag(ExtractPaths)) {
+            if (entry.folder)
+                parts.clear();
+            else if (!parts.isEmpty())
+                parts = QStringList{parts.last()};
+        }
+        QString path = root;
+        const int folders = entry.folder ? parts.size() : parts.size() - 1;
+        for (int i = 0; i < parts.size(); ++i) {
+            path += QLatin1Char('/') + parts.at(i);
+            if (i < folders && QFileInfo(path).isSymLink())
+                return UnsafeEntry;
+        }
+        if (!parts.isEmpty())
+            entry.target = path;
+        entries->append(entry);
+    }
+    return m_zip->getZipError() == UNZ_OK ? Ok : Corrupted;
+}
+
+UnZip::ErrorCode UnZip::extractEntry(const QString &target)
+{
+    // A link left at the entry's place is replaced, never written through.
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+        return WriteFailed;
+
+    QuaZipFile entry(m_zip.get());
+    if (!entry.open(QIODevice::ReadOnly))
+        return Corrupted;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return WriteFailed;
+
+    QByteArray buffer(int(kCopyChunk), '\0');
+    for (;;) {
+        const qint64 read = entry.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return Corrupted;
+        if (read == 0)
+            break;
+        if (out.write(buffer.constData(), read) != read)
+            return WriteFailed;
+    }
+    entry.close();
+    if (entry.getZipError() != UNZ_OK)
+        return Corrupted;
+    return out.commit() ? Ok : WriteFailed;
+}
+
+QString UnZip::formatError(ErrorCode code) const
+{
+    switch (code) {
+    case Ok:
+        return QStringLiteral("No error.");
+    case OpenFailed:
+        return QStringLiteral("Unable to open the archive.");
+    case NoOpenArchive:
+        return QStringLiteral("No archive has been opened.");
+    case Corrupted:
+        return QStringLiteral("The archive is damaged or uses an unsupported format.");
+    case UnsafeEntry:
+        return QStringLiteral("The archive holds an entry that would be written outside the target folder.");
+    case CreateDirFailed:
+        return QStringLiteral("Unable to create a folder.");
+    case WriteFailed:
+        return QStringLiteral("Unable to write an extracted file.");
+    }
+    return QStringLiteral("Unknown error.");
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "kovzip_global.h"
+
+#include <QFlags>
+#include <QString>
+
+#include <memory>
+
+class QuaZip;
+
+// Reads a standard zip archive. Entry names are taken as UTF-8 when the archive marks
+// them so or when they are valid UTF-8, and as GBK otherwise (archives made on Chinese
+// Windows). Extraction never writes outside the target folder: an archive with an entry
+// whose path is absolute, climbs out with "..", or is a symbolic link is refused whole,
+// before anything is written. Blocking; one object per thread. Destroying the reader
+// releases the archive file.
+class KOVZIP_EXPORT UnZip
+{
+public:
+    enum ErrorCode {
+        Ok = 0,
+        OpenFailed,
+        NoOpenArchive,
+        Corrupted,
+        UnsafeEntry,
+        CreateDirFailed,
+        WriteFailed
+    };
+
+    enum ExtractionOption {
+        // Recreates the entries' folders inside the target folder; without it every file
+        // lands directly in the target folder under its own name.
+        ExtractPaths = 0x0001
+    };
+    Q_DECLARE_FLAGS(ExtractionOptions, ExtractionOption)
+
+    UnZip();
+    ~UnZip();
+
+    ErrorCode openArchive(const QString &path);
+    void closeArchive();
+    // Writes every file of the open archive into folder, made when missing, replacing
+    // files of the same name. A file is replaced only once its entry has been read whole
+    // and its checksum matched.
+    ErrorCode extractAll(const QString &folder, ExtractionOptions options = ExtractPaths);
+
+    QString formatError(ErrorCode code) const;
+
+private:
+    struct Entry;
+
+    ErrorCode readEntries(const QString &folder, ExtractionOptions options,
+                          QList<Entry> *entries);
+    ErrorCode extractEntry(const QString &target);
+
+    std::unique_ptr<QuaZip> m_zip;
+
+    Q_DISABLE_COPY(UnZip)
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(UnZip::ExtractionOptions)

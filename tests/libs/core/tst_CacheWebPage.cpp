@@ -1,0 +1,191 @@
+#include <core/CacheWebPage.h>
+#include <core/WebCachePaths.h>
+
+#include <HttpTestServer.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every path below root, relative to it.
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class tst_CacheWebPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void references_data();
+    void references();
+    void foldersStayInsideThePageFolder_data();
+    void foldersStayInsideThePageFolder();
+    void cachesThePageAndItsReferences();
+    void pageWithQueryIsStoredUnderItsFileName();
+    void failedPageFetchesNoReferences();
+    void abortBeforeStartFetchesOnlyThePage();
+};
+
+void tst_CacheWebPage::references_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("references");
+
+    QTest::newRow("folder and file") << "<img src=\"images/logo.png\">"
+                                     << QStringList{"images/logo.png"};
+    QTest::newRow("dotted name keeps its last part") << "js/jquery.min.js"
+                                                     << QStringList{"min.js"};
+    QTest::newRow("two folders keep the last") << "img/a/b.png" << QStringList{"a/b.png"};
+    QTest::newRow("extension prefix") << "data.json" << QStringList{"data.js"};
+    QTest::newRow("upper case and other types") << "logo.PNG photo.jpeg" << QStringList{};
+    QTest::newRow("repeats kept in order")
+        << "css/site.css img/x.gif css/site.css"
+        << QStringList{"css/site.css", "img/x.gif", "css/site.css"};
+    QTest::newRow("absolute reference") << "http://other.example/img/x.png"
+                                        << QStringList{"img/x.png"};
+    QTest::newRow("parent folder is not part of a reference") << "../../etc/passwd.css"
+                                                              << QStringList{"etc/passwd.css"};
+}
+
+void tst_CacheWebPage::references()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, references);
+    QCOMPARE(CacheWebPage::getMatchElementFromPage(text), references);
+}
+
+void tst_CacheWebPage::foldersStayInsideThePageFolder_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("path folders repeated") << "http://h/a/b/page.html" << "a/b/";
+    QTest::newRow("file at the top") << "http://h/page.html" << "";
+    QTest::newRow("no path") << "http://h" << "";
+    QTest::newRow("query does not count") << "http://h/a/page.html?x=1/2" << "a/";
+    QTest::newRow("dot steps and empty steps dropped") << "http://h/a/./b//c/page.html"
+                                                       << "a/b/c/";
+    QTest::newRow("parent steps dropped") << "http://h/a/../../../x/page.html" << "a/x/";
+    QTest::newRow("encoded parent steps dropped") << "http://h/%2e%2e/%2E%2E/y/page.html"
+                                                  << "y/";
+}
+
+void tst_CacheWebPage::foldersStayInsideThePageFolder()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, folder);
+
+    QTemporaryDir root;
+    const QString pageUrl = QStringLiteral("http://h/page.html");
+    CacheWebPage page(pageUrl, root.path());
+    const QString pageDir =
+        root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl) + QLatin1Char('/');
+    QVERIFY(QFileInfo(pageDir).isDir());
+
+    const QString dir = page.createLocalDirByUrl(url);
+    QCOMPARE(dir, pageDir + folder);
+    QVERIFY(QFileInfo(dir).isDir());
+    // Nothing was created beside the page's folder.
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{WebCachePaths::pageFolderName(pageUrl)});
+}
+
+void tst_CacheWebPage::cachesThePageAndItsReferences()
+{
+    HttpTestServer server;
+    const QByteArray html =
+        "<html><head><link href=\"css/site.css\" rel=\"stylesheet\">"
+        "<script src=\"js/app.js\"></script></head><body>"
+        "<img src=\"img/logo.png\"><img src=\"http://other.example/img/logo.png\">"
+        "<img src=\"img/missing.gif\"></body></html>";
+    server.serve(QStringLiteral("/site/ad/page.html"), html);
+    server.serve(QStringLiteral("/site/ad/css/site.css"), "body { color: red; }", "text/css");
+    server.serve(QStringLiteral("/site/ad/js/app.js"), "var a = 1;", "text/javascript");
+    server.serve(QStringLiteral("/site/ad/img/logo.png"), "PNGDATA", "image/png");
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/site/ad/page.html"));
+    CacheWebPage page(pageUrl, root.path() + QLatin1Char('/'));
+    page.start();
+    QVERIFY(page.wait(20000));
+
+    // Fetched one after another in the page's order, a repeated reference twice.
+    QCOMPARE(server.requests(),
+             QStringList({"/site/ad/page.html", "/site/ad/css/site.css", "/site/ad/js/app.js",
+                          "/site/ad/img/logo.png", "/site/ad/img/logo.png",
+                          "/site/ad/img/missing.gif"}));
+    const QString pageDir = root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl);
+    QCOMPARE(filesBelow(pageDir), QStringList({"site/ad/css/site.css", "site/ad/img/logo.png",
+                                                "site/ad/js/app.js", "site/ad/page.html"}));
+    QCOMPARE(readAll(pageDir + "/site/ad/page.html"), html);
+    QCOMPARE(readAll(pageDir + "/site/ad/css/site.css"), QByteArray("body { color: red; }"));
+    QCOMPARE(readAll(pageDir + "/site/ad/img/logo.png"), QByteArray("PNGDATA"));
+    QCOMPARE(WebCachePaths::pageFile(root.path(), pageUrl), pageDir + "/site/ad/page.html");
+}
+
+void tst_CacheWebPage::pageWithQueryIsStoredUnderItsFileName()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/p/index.html"), "<img src=\"pic/a1.png\">");
+    server.serve(QStringLiteral("/p/pic/a1.png"), "A1", "image/png");
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/p/index.html?id=7"));
+    CacheWebPage page(pageUrl, root.path());
+    page.start();
+    QVERIFY(page.wait(20000));
+
+    QCOMPARE(server.requests(), QStringList({"/p/index.html?id=7", "/p/pic/a1.png"}));
+    const QString pageDir = root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl);
+    QCOMPARE(filesBelow(pageDir), QStringList({"p/index.html", "p/pic/a1.png"}));
+    QCOMPARE(WebCachePaths::pageFile(root.path(), pageUrl), pageDir + "/p/index.html");
+}
+
+void tst_CacheWebPage::failedPageFetchesNoReferences()
+{
+    HttpTestServer server;
+    server.serveStatus(QStringLiteral("/gone.html"), 404, "<img src=\"img/x.png\">");
+
+    QTemporaryDir root;
+    CacheWebPage page(server.url(QStringLiteral("/gone.html")), root.path());
+    page.start();
+    QVERIFY(page.wait(20000));
+    QCOMPARE(server.requests(), QStringList({"/gone.html"}));
+    QCOMPARE(filesBelow(root.path()), QStringList());
+}
+
+void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/page.html"), "<img src=\"img/x.png\">");
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/page.html"));
+    CacheWebPage page(pageUrl, root.path());
+    page.abort();
+    page.start();
+    QVERIFY(page.wait(20000));
+    QCOMPARE(server.requests(), QStringList({"/page.html"}));
+    QCOMPARE(filesBelow(root.path()),
+             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/page.html"});
+}
+
+QTEST_GUILESS_MAIN(tst_CacheWebPage)
+#include "tst_CacheWebPage.moc"

@@ -1,0 +1,176 @@
+#include <core/CacheWebView.h>
+#include <core/WebCachePaths.h>
+
+#include <HttpTestServer.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int kLoadTimeout = 20000;
+
+// Catches what the view hands to the system web browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+const char kSchemes[][11] = {"http", "https", "file", "ftp", "javascript", "mailto"};
+
+// The page whose cached copy is shown: its colour comes only from the cached style sheet.
+const QByteArray kRedPage =
+    "<html><head><link href=\"css/red.css\" rel=\"stylesheet\"></head><body>"
+    "<a id=\"out\" href=\"http://other.example/more.html\">more</a> "
+    "<a id=\"local\" href=\"other.html\">local</a></body></html>";
+
+} // namespace
+
+class tst_CacheWebView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void onlyWebAddressesOpenInTheBrowser_data();
+    void onlyWebAddressesOpenInTheBrowser();
+    void emptyAddressChangesNothing();
+    void showsTheCachedCopyWhenTheServerIsGone();
+
+private:
+    QString m_root;
+    QStringList m_pageUrls;
+    BrowserRecorder m_browser;
+};
+
+void tst_CacheWebView::initTestCase()
+{
+    m_root = WebCachePaths::root();
+    QVERIFY(QDir().mkpath(m_root));
+    for (const char *scheme : kSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+}
+
+void tst_CacheWebView::cleanupTestCase()
+{
+    for (const char *scheme : kSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    for (const QString &url : qAsConst(m_pageUrls))
+        QDir(m_root + WebCachePaths::pageFolderName(url)).removeRecursively();
+}
+
+void tst_CacheWebView::onlyWebAddressesOpenInTheBrowser_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("http") << QUrl("http://ads.example/a.html") << true;
+    QTest::newRow("https") << QUrl("HTTPS://ads.example/a.html") << true;
+    QTest::newRow("local file") << QUrl("file:///etc/passwd") << false;
+    QTest::newRow("ftp") << QUrl("ftp://ads.example/a.bin") << false;
+    QTest::newRow("script") << QUrl("javascript:alert(1)") << false;
+    QTest::newRow("mail") << QUrl("mailto:someone@example.com") << false;
+}
+
+void tst_CacheWebView::onlyWebAddressesOpenInTheBrowser()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, opened);
+
+    CacheWebView view;
+    m_browser.opened.clear();
+    emit view.linkClicked(url);
+    QCOMPARE(m_browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+}
+
+void tst_CacheWebView::emptyAddressChangesNothing()
+{
+    CacheWebView view;
+    QSignalSpy started(&view, &QWebView::loadStarted);
+    view.setPageUrl(QString(), QStringLiteral("/tmp"));
+    QTest::qWait(100);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(view.url().isEmpty());
+}
+
+void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
+{
+    auto server = std::make_unique<HttpTestServer>();
+    server->serve(QStringLiteral("/ads/first.html"), "<html><body>first</body></html>");
+    server->serve(QStringLiteral("/ads/red.html"), kRedPage);
+    server->serve(QStringLiteral("/ads/css/red.css"), "body { background-color: #ff0000; }",
+                  "text/css");
+    const QString firstUrl = server->url(QStringLiteral("/ads/first.html"));
+    const QString redUrl = server->url(QStringLiteral("/ads/red.html"));
+    m_pageUrls << firstUrl << redUrl;
+    const QString redCss = m_root + WebCachePaths::pageFolderName(redUrl) + "/ads/css/red.css";
+
+    CacheWebView view;
+    view.resize(320, 200);
+    view.show();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+
+    // Each good load refreshes the cache of the page set at that time.
+    view.setPageUrl(firstUrl, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QVERIFY(finished.at(0).at(0).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(WebCachePaths::pageFile(m_root, firstUrl)).isFile(),
+                             kLoadTimeout);
+    view.setPageUrl(redUrl, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kLoadTimeout);
+    QVERIFY(finished.at(1).at(0).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(redCss).isFile(), kLoadTimeout);
+
+    // Offline: the load fails and the cached copy, with its cached style sheet, is shown.
+    server.reset();
+    view.setPageUrl(redUrl, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, kLoadTimeout);
+    QVERIFY(!finished.at(2).at(0).toBool());
+    QVERIFY(finished.at(3).at(0).toBool());
+    QVERIFY(view.url().isLocalFile());
+    QCOMPARE(QFileInfo(view.url().toLocalFile()).canonicalFilePath(),
+             QFileInfo(WebCachePaths::pageFile(m_root, redUrl)).canonicalFilePath());
+
+    const QImage shot = view.grab().toImage();
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 20), QColor(Qt::red));
+
+    // The copy can read no other local file and reach no remote address by script.
+    HttpTestServer other;
+    other.serve(QStringLiteral("/secret.txt"), "remote");
+    const QString read = QStringLiteral(
+        "(function(u){var x=new XMLHttpRequest();"
+        "try{x.open('GET',u,false);x.send();return x.responseText;}catch(e){return 'refused';}})");
+    QWebFrame *frame = view.page()->mainFrame();
+    const QString localFile = QFINDTESTDATA("tst_CacheWebView.cpp");
+    const QVariant local =
+        frame->evaluateJavaScript(read + "('" + QUrl::fromLocalFile(localFile).toString() + "')");
+    QVERIFY(!local.toString().contains(QLatin1String("QFINDTESTDATA")));
+    const QVariant remote =
+        frame->evaluateJavaScript(read + "('" + other.url(QStringLiteral("/secret.txt")) + "')");
+    QVERIFY(remote.toString() != QLatin1String("remote"));
+
+    // Its links go to the browser, web addresses only; none is followed in the view.
+    m_browser.opened.clear();
+    const QUrl shown = view.url();
+    frame->findFirstElement(QStringLiteral("#local")).evaluateJavaScript("this.click()");
+    frame->findFirstElement(QStringLiteral("#out")).evaluateJavaScript("this.click()");
+    QTest::qWait(200);
+    QCOMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
+    QCOMPARE(view.url(), shown);
+}
+
+QTEST_MAIN(tst_CacheWebView)
+#include "tst_CacheWebView.moc"

@@ -1,0 +1,424 @@
+#include <core/FileCompare.h>
+#include <core/NumberListModel.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+struct CompareRun
+{
+    QList<int> maxima;
+    QList<int> progress;
+    // Signal names in the order they arrived.
+    QStringList ends;
+    QStringList results;
+};
+
+// A model of numbers in the given order, split into entries of at most chunk numbers per
+// segment run, as an import of several chunks leaves them.
+std::unique_ptr<NumberListModel> makeModel(const QStringList &numbers, int chunk = 1000)
+{
+    QStringList segments;
+    QList<QStringList> suffixes;
+    for (int start = 0; start < numbers.size(); start += chunk) {
+        QMap<QString, int> entryOf;
+        for (const QString &number : numbers.mid(start, chunk)) {
+            const QString segment = number.left(7);
+            if (!entryOf.contains(segment)) {
+                entryOf.insert(segment, segments.size());
+                segments.append(segment);
+                suffixes.append(QStringList());
+            }
+            suffixes[entryOf.value(segment)].append(number.mid(7));
+        }
+    }
+    auto model = std::make_unique<NumberListModel>();
+    model->setNumberList(segments, suffixes);
+    return model;
+}
+
+// Runs one comparison or join as the compare dialog does: it waits in a local loop for the
+// result signal.
+CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &models,
+                      FileCompareType type, const QString &exportDir)
+{
+    CompareRun run;
+    QEventLoop loop;
+    FileCompare worker(files, type);
+    worker.setModel(models);
+    worker.setExportDir(exportDir);
+    QObject::connect(&worker, &FileCompare::progressMaxUpdated, &loop,
+                     [&run](int max) { run.maxima.append(max); });
+    QObject::connect(&worker, &FileCompare::progressUpdated, &loop,
+                     [&run](int value) { run.progress.append(value); });
+    QObject::connect(&worker, &FileCompare::fileWriteFailed, &loop,
+                     [&run](const QString &) { run.ends.append(QStringLiteral("failed")); });
+    const auto done = [&run, &loop](const QString &signal, const QStringList &results) {
+        run.ends.append(signal);
+        run.results = results;
+        loop.quit();
+    };
+    QObject::connect(
+        &worker, &FileCompare::fileCompared, &loop,
+        [&done](const QStringList &results) { done(QStringLiteral("compared"), results); });
+    QObject::connect(
+        &worker, &FileCompare::fileIntegrated, &loop,
+        [&done](const QStringList &results) { done(QStringLiteral("integrated"), results); });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    worker.start();
+    loop.exec();
+    worker.wait();
+    QCoreApplication::processEvents();
+    return run;
+}
+
+QByteArray content(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QByteArray lines(const QStringList &numbers)
+{
+    QByteArray text;
+    for (const QString &number : numbers)
+        text += number.toLatin1() + "\r\n";
+    return text;
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), qint64(text.size()));
+}
+
+// Runs a command of the C locale in dir; its standard output.
+QByteArray shell(const QString &dir, const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0)
+        qFatal("%s failed", qPrintable(program));
+    return process.readAllStandardOutput();
+}
+
+// A result file in the form comm writes: "\r\n" line ends become "\n", and a line end of any
+// other form fails the comparison.
+QByteArray asCommOutput(const QString &path)
+{
+    QByteArray text = content(path);
+    if (text.count('\n') != text.count("\r\n"))
+        return QByteArray("<line ends other than \\r\\n>");
+    return text.replace("\r\n", "\n");
+}
+
+QStringList numbersOf(std::initializer_list<const char *> texts)
+{
+    QStringList numbers;
+    for (const char *text : texts)
+        numbers.append(QString::fromLatin1(text));
+    return numbers;
+}
+
+} // namespace
+
+class tst_FileCompare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void matchesComm_data();
+    void matchesComm();
+    void resultNames_data();
+    void resultNames();
+    void disjointFiles();
+    void progressStaysInRange();
+    void integrate();
+    void unwritableFolder_data();
+    void unwritableFolder();
+    void fullDevice();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_FileCompare::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_FileCompare::matchesComm_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("three files") << int(FileCompareIntoThreeFiles);
+    QTest::newRow("two files") << int(FileCompareIntoTwoFiles);
+}
+
+void tst_FileCompare::matchesComm()
+{
+    QFETCH(int, type);
+
+    // Random files with repeats, over segments both hold and segments only one holds.
+    QRandomGenerator random(20240611);
+    const QStringList shared = {QStringLiteral("1390000"), QStringLiteral("1350123"),
+                                QStringLiteral("1860001"), QStringLiteral("1300000")};
+    const auto randomNumbers = [&random, &shared](const QString &own, int count) {
+        QStringList numbers;
+        for (int i = 0; i < count; ++i) {
+            const QString segment
+                = random.bounded(4) == 0 ? own : shared.at(random.bounded(shared.size()));
+            numbers.append(
+                segment + QStringLiteral("%1").arg(random.bounded(600), 4, 10, QLatin1Char('0')));
+        }
+        return numbers;
+    };
+    const QStringList x = randomNumbers(QStringLiteral("1770000"), 3000);
+    const QStringList y = randomNumbers(QStringLiteral("1520000"), 2500);
+    // Repeats also in the segment that only x holds.
+    QStringList own;
+    for (const QString &number : x) {
+        if (number.startsWith(QLatin1String("1770000")))
+            own.append(number);
+    }
+    QVERIFY(QSet<QString>(own.cbegin(), own.cend()).size() < own.size());
+
+    writeText(m_dir->filePath(QStringLiteral("x.txt")),
+              x.join(QLatin1Char('\n')).toLatin1() + '\n');
+    writeText(m_dir->filePath(QStringLiteral("y.txt")),
+              y.join(QLatin1Char('\n')).toLatin1() + '\n');
+    const QString dir = m_dir->path();
+    shell(dir, QStringLiteral("sort"),
+          {QStringLiteral("-u"), QStringLiteral("-o"), QStringLiteral("xs"),
+           QStringLiteral("x.txt")});
+    shell(dir, QStringLiteral("sort"),
+          {QStringLiteral("-u"), QStringLiteral("-o"), QStringLiteral("ys"),
+           QStringLiteral("y.txt")});
+    const QByteArray both
+        = shell(dir, QStringLiteral("comm"),
+                {QStringLiteral("-12"), QStringLiteral("xs"), QStringLiteral("ys")});
+    const QByteArray onlyX
+        = shell(dir, QStringLiteral("comm"),
+                {QStringLiteral("-23"), QStringLiteral("xs"), QStringLiteral("ys")});
+    const QByteArray onlyY
+        = shell(dir, QStringLiteral("comm"),
+                {QStringLiteral("-13"), QStringLiteral("xs"), QStringLiteral("ys")});
+    QVERIFY(!both.isEmpty() && !onlyX.isEmpty() && !onlyY.isEmpty());
+
+    auto xModel = makeModel(x, 700);
+    auto yModel = makeModel(y, 900);
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const CompareRun run = runCompare(
+        {m_dir->filePath(QStringLiteral("x.txt")), m_dir->filePath(QStringLiteral("y.txt"))},
+        {xModel.get(), yModel.get()}, FileCompareType(type), out);
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("compared")});
+    if (type == FileCompareIntoThreeFiles) {
+        QCOMPARE(run.results, (QStringList{out + QStringLiteral("/x_y_交集_.txt"),
+                                           out + QStringLiteral("/x_去除交集_.txt"),
+                                           out + QStringLiteral("/y_去除交集_.txt")}));
+        QCOMPARE(asCommOutput(run.results.at(1)), onlyX);
+        QCOMPARE(asCommOutput(run.results.at(2)), onlyY);
+    } else {
+        QCOMPARE(run.results, (QStringList{out + QStringLiteral("/x_y_交集_.txt"),
+                                           out + QStringLiteral("/x_y_去除交集_.txt")}));
+        QCOMPARE(asCommOutput(run.results.at(1)), onlyX + onlyY);
+    }
+    QCOMPARE(asCommOutput(run.results.at(0)), both);
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), run.results.size());
+    QCOMPARE(run.maxima, QList<int>{100});
+    QCOMPARE(run.progress.last(), 100);
+}
+
+void tst_FileCompare::resultNames_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("base name ends at the first dot")
+        << QStringLiteral("in/a.b.txt") << QStringLiteral("in/c.txt")
+        << QStringList{QStringLiteral("a_c_交集_.txt"), QStringLiteral("a_去除交集_.txt"),
+                       QStringLiteral("c_去除交集_.txt")};
+    QTest::newRow("one name in two folders")
+        << QStringLiteral("in/n.txt") << QStringLiteral("other/n.txt")
+        << QStringList{QStringLiteral("n_n_交集_.txt"), QStringLiteral("n_去除交集_.txt"),
+                       QStringLiteral("n_2_去除交集_.txt")};
+}
+
+void tst_FileCompare::resultNames()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, names);
+
+    auto firstModel = makeModel(numbersOf({"13900000001", "13900000002"}));
+    auto secondModel = makeModel(numbersOf({"13900000002", "13900000003"}));
+    const CompareRun run = runCompare({m_dir->filePath(first), m_dir->filePath(second)},
+                                      {firstModel.get(), secondModel.get()},
+                                      FileCompareIntoThreeFiles, m_dir->path());
+
+    QStringList expected;
+    for (const QString &name : names)
+        expected.append(m_dir->filePath(name));
+    QCOMPARE(run.results, expected);
+    QCOMPARE(content(expected.at(0)), lines(numbersOf({"13900000002"})));
+    QCOMPARE(content(expected.at(1)), lines(numbersOf({"13900000001"})));
+    QCOMPARE(content(expected.at(2)), lines(numbersOf({"13900000003"})));
+}
+
+void tst_FileCompare::disjointFiles()
+{
+    // No common segment: the intersection is written empty and listed; repeats go once.
+    auto firstModel
+        = makeModel(numbersOf({"13900000005", "13900000001", "13900000005", "13500000002"}));
+    auto secondModel = makeModel(numbersOf({"18600000009", "13000000001"}));
+    // A file of the same name is replaced.
+    writeText(m_dir->filePath(QStringLiteral("a_b_交集_.txt")), "old");
+
+    const CompareRun run
+        = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                     {firstModel.get(), secondModel.get()}, FileCompareIntoTwoFiles, m_dir->path());
+
+    QCOMPARE(run.results.size(), 2);
+    QCOMPARE(content(run.results.at(0)), QByteArray());
+    QCOMPARE(content(run.results.at(1)),
+             lines(numbersOf(
+                 {"13500000002", "13900000001", "13900000005", "13000000001", "18600000009"})));
+}
+
+void tst_FileCompare::progressStaysInRange()
+{
+    // The second file has many more segments than the first.
+    QStringList second;
+    for (int segment = 0; segment < 300; ++segment)
+        second.append(QString::number(1390000 + segment) + QStringLiteral("0001"));
+    auto firstModel = makeModel(numbersOf({"13900000001", "13500000001", "13000000001"}));
+    auto secondModel = makeModel(second);
+
+    const CompareRun run
+        = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                     {firstModel.get(), secondModel.get()}, FileCompareIntoTwoFiles, m_dir->path());
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("compared")});
+    QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
+    QCOMPARE(run.progress.first(), 6);
+    QVERIFY(run.progress.contains(20));
+    QVERIFY(run.progress.contains(50));
+    QCOMPARE(*std::max_element(run.progress.cbegin(), run.progress.cend()), 100);
+    QVERIFY(run.progress.count(100) == 2);
+    // 3 + 3 + 300 segments, then the closing 100.
+    QCOMPARE(run.progress.size(), 307);
+}
+
+void tst_FileCompare::integrate()
+{
+    // 250,000 numbers in three models, repeats and storage order kept.
+    QList<std::shared_ptr<NumberListModel>> owned;
+    QList<NumberListModel *> models;
+    const int sizes[] = {100000, 90000, 60000};
+    int next = 0;
+    for (int size : sizes) {
+        QStringList numbers;
+        for (int i = 0; i < size; ++i, ++next)
+            numbers.append(QString::number(13900000000LL + (next * 7919LL) % 1000000));
+        numbers.append(numbers.first());
+        owned.append(std::shared_ptr<NumberListModel>(makeModel(numbers).release()));
+        models.append(owned.last().get());
+    }
+    QStringList expected;
+    for (const NumberListModel *model : models) {
+        const QStringList segments = model->getSegments();
+        const QList<QStringList> numbers = model->getNumbers();
+        for (int s = 0; s < segments.size(); ++s) {
+            for (const QString &suffix : numbers.at(s))
+                expected.append(segments.at(s) + suffix);
+        }
+    }
+    QCOMPARE(expected.size(), 250003);
+    const QList<QStringList> before = models.first()->getNumbers();
+
+    const CompareRun run
+        = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
+                     models, FileCompareIntegrate, m_dir->path());
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("integrated")});
+    QCOMPARE(run.results, QStringList{m_dir->filePath(QStringLiteral("整合后文件.txt"))});
+    QCOMPARE(content(run.results.first()), lines(expected));
+    QCOMPARE(run.maxima, QList<int>{100});
+    QCOMPARE(run.progress, (QList<int>{39, 79, 100, 100}));
+    QCOMPARE(models.first()->getNumbers(), before);
+}
+
+void tst_FileCompare::unwritableFolder_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("two files") << int(FileCompareIntoTwoFiles) << QStringLiteral("compared");
+    QTest::newRow("three files") << int(FileCompareIntoThreeFiles) << QStringLiteral("compared");
+    QTest::newRow("join") << int(FileCompareIntegrate) << QStringLiteral("integrated");
+}
+
+void tst_FileCompare::unwritableFolder()
+{
+    QFETCH(int, type);
+    QFETCH(QString, signal);
+
+    // The target folder is a file: nothing can be created in it, whoever runs the test.
+    const QString notAFolder = m_dir->filePath(QStringLiteral("file"));
+    writeText(notAFolder, "x");
+    auto firstModel = makeModel(numbersOf({"13900000001"}));
+    auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
+
+    const CompareRun run
+        = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                     {firstModel.get(), secondModel.get()}, FileCompareType(type), notAFolder);
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), signal}));
+    QCOMPARE(run.results, QStringList());
+}
+
+void tst_FileCompare::fullDevice()
+{
+    // The first remainder cannot be written: the intersection stays and is listed, the failed
+    // file is removed and no further file is written.
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"),
+                        m_dir->filePath(QStringLiteral("a_去除交集_.txt"))));
+    auto firstModel = makeModel(numbersOf({"13900000001", "13900000003"}));
+    auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
+
+    const CompareRun run = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                                      {firstModel.get(), secondModel.get()},
+                                      FileCompareIntoThreeFiles, m_dir->path());
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("compared")}));
+    QCOMPARE(run.results, QStringList{m_dir->filePath(QStringLiteral("a_b_交集_.txt"))});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
+             QStringList{QStringLiteral("a_b_交集_.txt")});
+}
+
+QTEST_GUILESS_MAIN(tst_FileCompare)
+
+#include "tst_FileCompare.moc"

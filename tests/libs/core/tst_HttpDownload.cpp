@@ -1,0 +1,209 @@
+#include <core/HttpDownload.h>
+
+#include <HttpTestServer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+class tst_HttpDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void storesBody_data();
+    void storesBody();
+    void replacesEarlierFile();
+    void failureKeepsEarlierFile_data();
+    void failureKeepsEarlierFile();
+    void failureWithoutEarlierFileLeavesNothing();
+    void unwritableTargetSendsNoRequest_data();
+    void unwritableTargetSendsNoRequest();
+    void keepsThreadEventsFlowing();
+    void worksInWorkerThread();
+
+private:
+    static QByteArray readFile(const QString &path);
+    static void writeFile(const QString &path, const QByteArray &content);
+
+    std::unique_ptr<HttpTestServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QByteArray tst_HttpDownload::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_HttpDownload::writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void tst_HttpDownload::init()
+{
+    m_server = std::make_unique<HttpTestServer>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_HttpDownload::storesBody_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("trailingSlash");
+
+    QTest::newRow("folder without slash") << "/pic/splash.jpg" << false;
+    QTest::newRow("folder with slash") << "/pic/splash.jpg" << true;
+    QTest::newRow("query is not part of the name") << "/pic/splash.jpg?v=3&next=/x/y.png" << false;
+}
+
+void tst_HttpDownload::storesBody()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, trailingSlash);
+
+    // Binary, with NUL bytes, and large enough to arrive in several pieces.
+    QByteArray body;
+    for (int i = 0; i < 300000; ++i)
+        body.append(char(i % 251));
+    m_server->serve(QStringLiteral("/pic/splash.jpg"), body, "image/jpeg");
+
+    HttpDownload download;
+    const QString folder = m_dir->path() + (trailingSlash ? QStringLiteral("/") : QString());
+    QCOMPARE(download.downloadFile(m_server->url(path), folder), int(HttpDownload::Stored));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("splash.jpg")});
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), body);
+    QCOMPARE(m_server->requests(), QStringList{path});
+}
+
+void tst_HttpDownload::replacesEarlierFile()
+{
+    writeFile(m_dir->filePath(QStringLiteral("page.html")), "old and longer content");
+    m_server->serve(QStringLiteral("/page.html"), "new");
+
+    HttpDownload download;
+    QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/page.html")), m_dir->path()),
+             int(HttpDownload::Stored));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("page.html"))), QByteArray("new"));
+}
+
+void tst_HttpDownload::failureKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("404") << "404";
+    QTest::newRow("500") << "500";
+    QTest::newRow("redirect") << "302";
+    QTest::newRow("refused connection") << "refused";
+    QTest::newRow("stall without answer") << "stall";
+    QTest::newRow("stall inside the body") << "stallBody";
+}
+
+void tst_HttpDownload::failureKeepsEarlierFile()
+{
+    QFETCH(QString, kind);
+
+    const QString path = QStringLiteral("/img/logo.png");
+    QString url = m_server->url(path);
+    if (kind == QLatin1String("404"))
+        m_server->serveStatus(path, 404, "<html>Not Found</html>");
+    else if (kind == QLatin1String("500"))
+        m_server->serveStatus(path, 500, "<html>Error</html>");
+    else if (kind == QLatin1String("302"))
+        m_server->serveStatus(path, 302, "moved", {"Location: /img/other.png"});
+    else if (kind == QLatin1String("refused"))
+        url = HttpTestServer::refusedUrl(path);
+    else if (kind == QLatin1String("stall"))
+        m_server->serveStall(path);
+    else
+        m_server->serveStall(path, "partial body");
+    m_server->serve(QStringLiteral("/img/other.png"), "redirect target");
+
+    const QString target = m_dir->filePath(QStringLiteral("logo.png"));
+    writeFile(target, "earlier copy");
+
+    HttpDownload download;
+    download.setTransferTimeout(300);
+    QCOMPARE(download.downloadFile(url, m_dir->path()), int(HttpDownload::Failed));
+    QCOMPARE(readFile(target), QByteArray("earlier copy"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("logo.png")});
+}
+
+void tst_HttpDownload::failureWithoutEarlierFileLeavesNothing()
+{
+    m_server->serveStatus(QStringLiteral("/missing.png"), 404, "<html>Not Found</html>");
+
+    HttpDownload download;
+    QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/missing.png")), m_dir->path()),
+             int(HttpDownload::Failed));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_HttpDownload::unwritableTargetSendsNoRequest_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("subFolder");
+
+    QTest::newRow("path ends in a slash") << "/pages/" << "";
+    QTest::newRow("dot dot segment") << "/pages/.." << "";
+    QTest::newRow("missing folder") << "/page.html" << "missing";
+    QTest::newRow("folder of that name") << "/sub" << "";
+}
+
+void tst_HttpDownload::unwritableTargetSendsNoRequest()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, subFolder);
+
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    m_server->serve(path, "body");
+    const QString folder = subFolder.isEmpty() ? m_dir->path() : m_dir->filePath(subFolder);
+
+    HttpDownload download;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("不能保存文件 .*\\.$")));
+    QCOMPARE(download.downloadFile(m_server->url(path), folder), int(HttpDownload::CannotWrite));
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_HttpDownload::keepsThreadEventsFlowing()
+{
+    m_server->serveStall(QStringLiteral("/slow.png"));
+    bool timerRan = false;
+    QTimer::singleShot(50, this, [&timerRan] { timerRan = true; });
+
+    HttpDownload download;
+    download.setTransferTimeout(500);
+    download.downloadFile(m_server->url(QStringLiteral("/slow.png")), m_dir->path());
+    QVERIFY(timerRan);
+}
+
+void tst_HttpDownload::worksInWorkerThread()
+{
+    m_server->serve(QStringLiteral("/splash.jpg"), "picture");
+    const QString url = m_server->url(QStringLiteral("/splash.jpg"));
+    const QString folder = m_dir->path();
+    int result = 1;
+
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        HttpDownload download;
+        result = download.downloadFile(url, folder);
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(result, int(HttpDownload::Stored));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), QByteArray("picture"));
+}
+
+QTEST_GUILESS_MAIN(tst_HttpDownload)
+#include "tst_HttpDownload.moc"

@@ -1,0 +1,584 @@
+#include "DbTestFixture.h"
+#include "GbkTestFile.h"
+
+#include <core/NumberExport.h>
+#include <core/NumberListModel.h>
+
+#include <database/KOVDataBase.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+struct Entry
+{
+    QString segment;
+    QStringList suffixes;
+};
+
+struct ExportRun
+{
+    QList<int> maxima;
+    QList<int> progress;
+    // "failed" and "finished" in the order the signals arrived.
+    QStringList ends;
+    QString failure;
+};
+
+// A model holding the entries as given (a segment may stand in several entries).
+std::unique_ptr<NumberListModel> makeModel(const QList<Entry> &entries)
+{
+    QStringList segments;
+    QList<QStringList> numbers;
+    for (const Entry &entry : entries) {
+        segments.append(entry.segment);
+        numbers.append(entry.suffixes);
+    }
+    auto model = std::make_unique<NumberListModel>();
+    model->setNumberList(segments, numbers);
+    return model;
+}
+
+// count numbers in segments 1390000, 1390001, ... with 10000 suffixes each.
+std::unique_ptr<NumberListModel> makeSequentialModel(int count)
+{
+    QList<Entry> entries;
+    for (int n = 0; n < count; ++n) {
+        if (n % 10000 == 0)
+            entries.append({QString::number(1390000 + n / 10000), {}});
+        entries.last().suffixes.append(
+            QStringLiteral("%1").arg(n % 10000, 4, 10, QLatin1Char('0')));
+    }
+    return makeModel(entries);
+}
+
+QStringList displayNumbers(const NumberListModel &model)
+{
+    QStringList numbers;
+    for (int row = 0; row < model.getCount(); ++row)
+        numbers.append(model.getNumber(row));
+    return numbers;
+}
+
+// Runs one export as the workbench does and waits for its end on this thread. configure runs
+// after construction; during may react to progress on the export thread.
+ExportRun runExport(NumberListModel *model, const QString &base, int type,
+                    const std::function<void(NumberExport &)> &configure = {},
+                    const std::function<void(NumberExport &, int)> &during = {})
+{
+    ExportRun run;
+    QEventLoop loop;
+    NumberExport worker(model, base, NumberExportType(type));
+    if (configure)
+        configure(worker);
+    QObject::connect(&worker, &NumberExport::progressMaxUpdated, &loop,
+                     [&run](int max) { run.maxima.append(max); });
+    QObject::connect(&worker, &NumberExport::progressUpdated, &loop,
+                     [&run](int value) { run.progress.append(value); });
+    if (during) {
+        QObject::connect(
+            &worker, &NumberExport::progressUpdated, &worker,
+            [&worker, &during](int value) { during(worker, value); }, Qt::DirectConnection);
+    }
+    QObject::connect(&worker, &NumberExport::exportFailed, &loop, [&run](const QString &message) {
+        run.ends.append(QStringLiteral("failed"));
+        run.failure = message;
+    });
+    QObject::connect(&worker, &NumberExport::exportFinished, &loop, [&run, &loop] {
+        run.ends.append(QStringLiteral("finished"));
+        loop.quit();
+    });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    worker.start();
+    loop.exec();
+    worker.wait();
+    QCoreApplication::processEvents();
+    return run;
+}
+
+QByteArray content(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QByteArray lines(const QStringList &numbers)
+{
+    QByteArray text;
+    for (const QString &number : numbers)
+        text += number.toLatin1() + "\r\n";
+    return text;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::System, QDir::Name);
+    names.sort();
+    return names;
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), qint64(text.size()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class tst_NumberExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void allInDisplayOrder_data();
+    void allInDisplayOrder();
+    void batches_data();
+    void batches();
+    void batchStopsAfterCurrentFile();
+    void carriers();
+    void carrierStopAfterEntry();
+    void regions_data();
+    void regions();
+    void occurrences();
+    void leadingDigits_data();
+    void leadingDigits();
+    void unwritableFolder_data();
+    void unwritableFolder();
+    void fullDevice_data();
+    void fullDevice();
+
+private:
+    QString base() const { return m_dir->filePath(QStringLiteral("out")); }
+
+    std::unique_ptr<DbTestFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_NumberExport::initTestCase()
+{
+    m_fixture = std::make_unique<DbTestFixture>();
+    QVERIFY(m_fixture->isOpen());
+
+    // Region names as the segment data may hold them, path separators and all.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("base.csv"));
+    QVERIFY(GbkTestFile::write(
+        file, {QStringLiteral("1390000,广东,广州,020"), QStringLiteral("1390001,广东,深圳,0755"),
+               QStringLiteral("1350000,北京,北京,010"),
+               QStringLiteral("1350001,广东,../a/b\\c\td,0999"), QStringLiteral("1770000,,,")}));
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file);
+    QCOMPARE(KOVDataBase::getSegCount(), 5);
+}
+
+void tst_NumberExport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_NumberExport::allInDisplayOrder_data()
+{
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<int>("batchSize");
+    QTest::addColumn<QList<int>>("progress");
+
+    const QList<Entry> five
+        = {{QStringLiteral("1390000"), {QStringLiteral("0002"), QStringLiteral("0001")}},
+           {QStringLiteral("1350000"), {QStringLiteral("0009")}},
+           {QStringLiteral("1390000"), {QStringLiteral("0002"), QStringLiteral("0003")}}};
+    QTest::newRow("storage order") << five << QList<int>() << 100000 << QList<int>{1};
+    QTest::newRow("shuffled, progress per batch")
+        << five << QList<int>{4, 0, 2, 1, 3} << 2 << QList<int>{1, 2, 3};
+    QTest::newRow("empty") << QList<Entry>() << QList<int>() << 100000 << QList<int>();
+}
+
+void tst_NumberExport::allInDisplayOrder()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(QList<int>, order);
+    QFETCH(int, batchSize);
+    QFETCH(QList<int>, progress);
+
+    auto model = makeModel(entries);
+    if (!order.isEmpty())
+        model->setOrderIndex(order);
+    const QStringList numbers = displayNumbers(*model);
+    const QString path = base() + QStringLiteral("_%1.txt").arg(numbers.size());
+    // A file of the same name is replaced, not appended to.
+    writeText(path, QByteArray(200, 'x'));
+
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral(
+                        R"(^"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d" Number Export Elapsed Time \d+$)")));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral(R"(^"[-\d :]+" NumberExport Destroyed\.$)")));
+    const ExportRun run = runExport(model.get(), base(), NumberExportAll,
+                                    [batchSize](NumberExport &e) { e.setBatchSize(batchSize); });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QFileInfo(path).fileName()});
+    QByteArray expected = lines(numbers);
+    expected.chop(numbers.isEmpty() ? 0 : 2);
+    QCOMPARE(content(path), expected);
+    QCOMPARE(run.maxima, QList<int>{progress.isEmpty() ? 1 : progress.last()});
+    QCOMPARE(run.progress, progress);
+}
+
+void tst_NumberExport::batches_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("three batches") << 250000 << true
+                                   << QStringList{QStringLiteral("out_第1批_100000.txt"),
+                                                  QStringLiteral("out_第2批_100000.txt"),
+                                                  QStringLiteral("out_第3批_50000.txt")};
+    QTest::newRow("first batch only")
+        << 250000 << false << QStringList{QStringLiteral("out_第1批_100000.txt")};
+    QTest::newRow("exact multiple") << 200000 << true
+                                    << QStringList{QStringLiteral("out_第1批_100000.txt"),
+                                                   QStringLiteral("out_第2批_100000.txt")};
+    QTest::newRow("empty") << 0 << true << QStringList{QStringLiteral("out_第1批_0.txt")};
+}
+
+void tst_NumberExport::batches()
+{
+    QFETCH(int, count);
+    QFETCH(bool, group);
+    QFETCH(QStringList, files);
+
+    auto model = makeSequentialModel(count);
+    // Display order differs from storage order.
+    QList<int> order;
+    for (int row = count - 1; row >= 0; --row)
+        order.append(row);
+    model->setOrderIndex(order);
+    const QStringList numbers = displayNumbers(*model);
+
+    const ExportRun run
+        = runExport(model.get(), base(), NumberExportByBatch, [group](NumberExport &e) {
+              e.setBatchSize(100000);
+              e.setGroupSate(group);
+          });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QStringList expectedFiles = files;
+    expectedFiles.sort();
+    QCOMPARE(filesIn(m_dir->path()), expectedFiles);
+    QByteArray written;
+    for (const QString &file : files)
+        written += content(m_dir->filePath(file));
+    const int exported = group ? count : qMin(count, 100000);
+    QCOMPARE(written, lines(numbers.mid(0, exported)));
+
+    QCOMPARE(run.maxima, QList<int>{count});
+    if (count > 0) {
+        QVERIFY(run.progress.size() <= 52);
+        QCOMPARE(run.progress.last(), count);
+        QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
+    }
+}
+
+void tst_NumberExport::batchStopsAfterCurrentFile()
+{
+    auto model = makeSequentialModel(30);
+    const ExportRun run = runExport(
+        model.get(), base(), NumberExportByBatch,
+        [](NumberExport &e) {
+            e.setBatchSize(10);
+            e.setGroupSate(true);
+        },
+        [](NumberExport &e, int) { e.abort(); });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_第1批_10.txt")});
+    QCOMPARE(content(base() + QStringLiteral("_第1批_10.txt")),
+             lines(displayNumbers(*model).mid(0, 10)));
+}
+
+void tst_NumberExport::carriers()
+{
+    // Entries unmerged, a duplicate, segments of no carrier (172, 174) and a leftover file
+    // under a final name.
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1720000"), {QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0005")}},
+                     {QStringLiteral("1390000"), {QStringLiteral("0002")}},
+                     {QStringLiteral("1740000"), {QStringLiteral("0003")}},
+                     {QStringLiteral("1700000"), {QStringLiteral("0007")}},
+                     {QStringLiteral("1349000"), {}}});
+    writeText(base() + QStringLiteral("_移动_3.txt"), "old");
+
+    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp);
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()),
+             (QStringList{QStringLiteral("out_移动_3.txt"), QStringLiteral("out_联通_1.txt"),
+                          QStringLiteral("out_虚拟_1.txt")}));
+    QCOMPARE(content(base() + QStringLiteral("_移动_3.txt")),
+             lines({QStringLiteral("13900000001"), QStringLiteral("13900000001"),
+                    QStringLiteral("13900000002")}));
+    QCOMPARE(content(base() + QStringLiteral("_联通_1.txt")),
+             lines({QStringLiteral("13000000005")}));
+    QCOMPARE(content(base() + QStringLiteral("_虚拟_1.txt")),
+             lines({QStringLiteral("17000000007")}));
+    QCOMPARE(run.maxima, QList<int>{7});
+    QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+void tst_NumberExport::carrierStopAfterEntry()
+{
+    auto model = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001")}},
+                            {QStringLiteral("1300000"), {QStringLiteral("0005")}}});
+    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp, {},
+                                    [](NumberExport &e, int) { e.abort(); });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_1.txt")});
+    QCOMPARE(run.progress, QList<int>{1});
+}
+
+void tst_NumberExport::regions_data()
+{
+    QTest::addColumn<bool>("city");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QStringList>>("contents");
+
+    const QString unknown = QStringLiteral("out_未知地区_3.txt");
+    const QStringList unknownNumbers
+        = {QStringLiteral("17700000001"), QStringLiteral("18800000001"),
+           QStringLiteral("18800000002")};
+    QTest::newRow("city") << true
+                          << QStringList{QStringLiteral("out_北京_1.txt"),
+                                         QStringLiteral("out_广州_4.txt"),
+                                         QStringLiteral("out_深圳_1.txt"),
+                                         QStringLiteral("out___a_b_c_d_1.txt"), unknown}
+                          << QList<QStringList>{
+                                 {QStringLiteral("13500000009")},
+                                 {QStringLiteral("13900000003"), QStringLiteral("13900000001"),
+                                  QStringLiteral("13900000003"), QStringLiteral("13900000001")},
+                                 {QStringLiteral("13900010004")},
+                                 {QStringLiteral("13500010001")},
+                                 unknownNumbers};
+    QTest::newRow("province") << false
+                              << QStringList{QStringLiteral("out_北京_1.txt"),
+                                             QStringLiteral("out_广东_6.txt"), unknown}
+                              << QList<QStringList>{
+                                     {QStringLiteral("13500000009")},
+                                     {QStringLiteral("13500010001"), QStringLiteral("13900000003"),
+                                      QStringLiteral("13900000001"), QStringLiteral("13900000003"),
+                                      QStringLiteral("13900000001"), QStringLiteral("13900010004")},
+                                     unknownNumbers};
+}
+
+void tst_NumberExport::regions()
+{
+    QFETCH(bool, city);
+    QFETCH(QStringList, files);
+    QFETCH(QList<QStringList>, contents);
+
+    // 1880000 is not in the segment table, 1770000 has no names: both are unknown regions.
+    // The two entries of 1390000 are alike, so their joined order does not matter.
+    auto model = makeModel(
+        {{QStringLiteral("1880000"), {QStringLiteral("0001"), QStringLiteral("0002")}},
+         {QStringLiteral("1390000"), {QStringLiteral("0003"), QStringLiteral("0001")}},
+         {QStringLiteral("1350001"), {QStringLiteral("0001")}},
+         {QStringLiteral("1390001"), {QStringLiteral("0004")}},
+         {QStringLiteral("1770000"), {QStringLiteral("0001")}},
+         {QStringLiteral("1350000"), {QStringLiteral("0009")}},
+         {QStringLiteral("1390000"), {QStringLiteral("0003"), QStringLiteral("0001")}}});
+    const QStringList before = displayNumbers(*model);
+
+    const ExportRun run = runExport(model.get(), base(), NumberExportByRegion,
+                                    [city](NumberExport &e) { e.setCityOrProvince(city); });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QStringList expectedFiles = files;
+    expectedFiles.sort();
+    QCOMPARE(filesIn(m_dir->path()), expectedFiles);
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(content(m_dir->filePath(files.at(i))), lines(contents.at(i)));
+    // Six merged segments.
+    QCOMPARE(run.maxima, QList<int>{8});
+    QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(displayNumbers(*model), before);
+}
+
+void tst_NumberExport::occurrences()
+{
+    // 13900000001 three times across two entries of its segment.
+    auto model
+        = makeModel({{QStringLiteral("1390000"),
+                      {QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0001")}},
+                     {QStringLiteral("1350000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1390000"), {QStringLiteral("0003"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0008")}}});
+    // Left by an earlier export: a working file and a final name.
+    writeText(base() + QStringLiteral("_出现3次.txt"), "13911111111\r\n");
+    writeText(base() + QStringLiteral("_出现1次_3.txt"), "old");
+
+    const ExportRun run = runExport(model.get(), base(), NumberExportByDuplicate);
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()),
+             (QStringList{QStringLiteral("out_出现1次_3.txt"), QStringLiteral("out_出现2次_1.txt"),
+                          QStringLiteral("out_出现3次_1.txt")}));
+    QCOMPARE(content(base() + QStringLiteral("_出现1次_3.txt")),
+             lines({QStringLiteral("13000000008"), QStringLiteral("13900000003"),
+                    QStringLiteral("13900000002")}));
+    QCOMPARE(content(base() + QStringLiteral("_出现2次_1.txt")),
+             lines({QStringLiteral("13500000001")}));
+    QCOMPARE(content(base() + QStringLiteral("_出现3次_1.txt")),
+             lines({QStringLiteral("13900000001")}));
+    QCOMPARE(run.maxima, QList<int>{3});
+    QCOMPARE(run.progress, (QList<int>{1, 2, 3}));
+}
+
+void tst_NumberExport::leadingDigits_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<QStringList>>("contents");
+
+    QTest::newRow("3 digits")
+        << 3 << QStringList{QStringLiteral("out_135_1.txt"), QStringLiteral("out_139_5.txt")}
+        << QList<QStringList>{{QStringLiteral("13500000001")},
+                              {QStringLiteral("13900000002"), QStringLiteral("13900000001"),
+                               QStringLiteral("13900000002"), QStringLiteral("13900000001"),
+                               QStringLiteral("13910000005")}};
+    QTest::newRow("7 digits") << 7
+                              << QStringList{QStringLiteral("out_1350000_1.txt"),
+                                             QStringLiteral("out_1390000_4.txt"),
+                                             QStringLiteral("out_1391000_1.txt")}
+                              << QList<QStringList>{
+                                     {QStringLiteral("13500000001")},
+                                     {QStringLiteral("13900000002"), QStringLiteral("13900000001"),
+                                      QStringLiteral("13900000002"), QStringLiteral("13900000001")},
+                                     {QStringLiteral("13910000005")}};
+}
+
+void tst_NumberExport::leadingDigits()
+{
+    QFETCH(int, length);
+    QFETCH(QStringList, files);
+    QFETCH(QList<QStringList>, contents);
+
+    // A segment without numbers makes no file; the two entries of 1390000 are alike, so
+    // their joined order does not matter.
+    auto model = makeModel(
+        {{QStringLiteral("1391000"), {QStringLiteral("0005")}},
+         {QStringLiteral("1390000"), {QStringLiteral("0002"), QStringLiteral("0001")}},
+         {QStringLiteral("1350000"), {QStringLiteral("0001")}},
+         {QStringLiteral("1370000"), {}},
+         {QStringLiteral("1390000"), {QStringLiteral("0002"), QStringLiteral("0001")}}});
+    // A file of the same name is replaced.
+    writeText(m_dir->filePath(files.first()), QByteArray(100, 'x'));
+
+    const ExportRun run = runExport(model.get(), base(), NumberExportBySegment,
+                                    [length](NumberExport &e) { e.setSegment(length); });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()), files);
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(content(m_dir->filePath(files.at(i))), lines(contents.at(i)));
+    QCOMPARE(run.maxima, QList<int>{4});
+    QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4}));
+}
+
+void tst_NumberExport::unwritableFolder_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type = NumberExportAll; type <= NumberExportBySegment; ++type)
+        QTest::newRow(qPrintable(QString::number(type))) << type;
+}
+
+void tst_NumberExport::unwritableFolder()
+{
+    QFETCH(int, type);
+
+    // The target folder is a file: nothing can be created in it, whoever runs the test.
+    const QString notAFolder = m_dir->filePath(QStringLiteral("file"));
+    writeText(notAFolder, "x");
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0002")}}});
+
+    const ExportRun run
+        = runExport(model.get(), notAFolder + QStringLiteral("/out"), type, [](NumberExport &e) {
+              e.setBatchSize(1);
+              e.setGroupSate(true);
+              e.setSegment(3);
+          });
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+    QVERIFY2(run.failure.contains(notAFolder), qPrintable(run.failure));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("file")});
+}
+
+void tst_NumberExport::fullDevice_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QStringList>("remaining");
+
+    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt") << QStringList();
+    QTest::newRow("second batch") << int(NumberExportByBatch) << QStringLiteral("out_第2批_1.txt")
+                                  << QStringList{QStringLiteral("out_第1批_1.txt")};
+    QTest::newRow("carrier") << int(NumberExportByCorp) << QStringLiteral("out_联通.txt")
+                             << QStringList();
+    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt")
+                            << QStringList();
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate)
+                                 << QStringLiteral("out_出现2次.txt") << QStringList();
+    QTest::newRow("leading digits") << int(NumberExportBySegment) << QStringLiteral("out_139_2.txt")
+                                    << QStringList{QStringLiteral("out_130_1.txt")};
+}
+
+void tst_NumberExport::fullDevice()
+{
+    QFETCH(int, type);
+    QFETCH(QString, linkName);
+    QFETCH(QStringList, remaining);
+
+    // Opening works, writing fails: the device reports a full disk.
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), m_dir->filePath(linkName)));
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0002")}}});
+
+    const ExportRun run = runExport(model.get(), base(), type, [](NumberExport &e) {
+        e.setBatchSize(1);
+        e.setGroupSate(true);
+        e.setSegment(3);
+    });
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+    QVERIFY2(run.failure.contains(linkName), qPrintable(run.failure));
+    // Finished files stay; the failed one and every working file are gone.
+    QCOMPARE(filesIn(m_dir->path()), remaining);
+}
+
+QTEST_GUILESS_MAIN(tst_NumberExport)
+
+#include "tst_NumberExport.moc"

@@ -1,0 +1,330 @@
+#include <core/NumberListModel.h>
+#include <core/NumberMoveProxy.h>
+
+#include <QEventLoop>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+// Entries written as "segment:suffix,suffix;segment:" (a segment without numbers ends in ":").
+void setEntries(NumberListModel &model, const QString &text)
+{
+    QStringList segments;
+    QList<QStringList> numbers;
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        segments.append(entry.left(colon));
+        numbers.append(entry.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+    model.setNumberList(segments, numbers);
+}
+
+QStringList entries(const NumberListModel &model)
+{
+    QStringList list;
+    const QStringList segments = model.getSegments();
+    const QList<QStringList> numbers = model.getNumbers();
+    for (int i = 0; i < segments.size(); ++i)
+        list.append(segments.at(i) + QLatin1Char(':') + numbers.at(i).join(QLatin1Char(',')));
+    return list;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Counts the children that ended: each writes one line when destroyed.
+std::atomic_int g_childrenDestroyed{0};
+
+void countChildren(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (message.endsWith(QLatin1String("NumberMove Destroyed.")))
+        ++g_childrenDestroyed;
+    else if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+struct Run
+{
+    std::unique_ptr<NumberListModel> source;
+    std::unique_ptr<NumberListModel> destination;
+    QList<int> maxima;
+    QList<int> progress;
+    int results = 0;
+    int children = 0;
+};
+
+struct MoveSettings
+{
+    int type = 0;
+    QList<QRegExp> expressions;
+    QString low;
+    QString high;
+    bool abortAtStart = false;
+};
+
+Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSettings &settings)
+{
+    Run run;
+    g_childrenDestroyed = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countChildren);
+    {
+        QEventLoop loop;
+        NumberMoveProxy proxy(source, destination);
+        QObject::connect(&proxy, &NumberMoveProxy::progressMaxUpdated, &loop,
+                         [&run](int max) { run.maxima.append(max); });
+        QObject::connect(&proxy, &NumberMoveProxy::progressUpdated, &loop,
+                         [&run](int value) { run.progress.append(value); });
+        QObject::connect(&proxy, &NumberMoveProxy::numberMoved, &loop,
+                         [&](NumberListModel *newSource, NumberListModel *newDestination) {
+                             ++run.results;
+                             run.source.reset(newSource);
+                             run.destination.reset(newDestination);
+                             loop.quit();
+                         });
+        QObject::connect(&proxy, &QThread::finished, &loop, [&] {
+            if (settings.abortAtStart)
+                loop.quit();
+        });
+        proxy.setMoveType(NumberMoveType(settings.type));
+        proxy.setRegexpList(settings.expressions);
+        proxy.setRange(settings.low, settings.high);
+        QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+        proxy.start();
+        if (settings.abortAtStart)
+            proxy.abort();
+        loop.exec();
+        proxy.wait();
+        run.children = g_childrenDestroyed;
+        // Anything still queued to the proxy or the receivers arrives now.
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    return run;
+}
+
+// count segments, each with two numbers.
+QString segmentsText(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("%1:0001,0002").arg(1380000 + i));
+    return list.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+class tst_NumberMoveProxy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void children_data();
+    void children();
+    void moves_data();
+    void moves();
+    void allKeepsDisplayOrderIntoEmptyList();
+    void abortLeavesNoResultNorThread();
+};
+
+void tst_NumberMoveProxy::children_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("children");
+
+    QTest::newRow("empty source") << 0 << 1 << 1;
+    QTest::newRow("1") << 1 << 1 << 1;
+    QTest::newRow("20") << 20 << 1 << 20;
+    QTest::newRow("21") << 21 << 2 << 21;
+    QTest::newRow("39") << 39 << 1 << 39;
+    QTest::newRow("40") << 40 << 1 << 20;
+    QTest::newRow("59") << 59 << 2 << 30;
+    QTest::newRow("380") << 380 << 1 << 20;
+    QTest::newRow("399") << 399 << 1 << 21;
+    QTest::newRow("all numbers in one child") << 59 << 0 << 1;
+}
+
+void tst_NumberMoveProxy::children()
+{
+    QFETCH(int, segments);
+    QFETCH(int, type);
+    QFETCH(int, children);
+
+    NumberListModel source;
+    NumberListModel destination;
+    setEntries(source, segmentsText(segments));
+    MoveSettings settings;
+    settings.type = type;
+    settings.low = QStringLiteral("0");
+    settings.high = QStringLiteral("2");
+    const Run run = runMove(&source, &destination, settings);
+
+    QCOMPARE(run.results, 1);
+    QCOMPARE(run.children, children);
+    // Every number moved, whatever the batches.
+    QCOMPARE(run.source->getCount(), 0);
+    QCOMPARE(sorted(entries(*run.destination)), sorted(entries(source)));
+    QCOMPARE(run.maxima, QList<int>{100});
+    QCOMPARE(run.progress.last(), 100);
+    for (int value : run.progress)
+        QVERIFY(value >= 0 && value <= 100);
+}
+
+void tst_NumberMoveProxy::moves_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("expressions");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("staying");
+    QTest::addColumn<QString>("moved");
+
+    const QString mixed = QStringLiteral(
+        "1380013:0008,0001,1238;1390000:0008,0018;1500000:;1380014:5558,5550;1860000:0001");
+    const QStringList none;
+
+    QTest::newRow("all moves every segment, empty ones too")
+        << 0 << none << QString() << QString() << mixed << QString() << QString() << mixed;
+    QTest::newRow("all into a list: moved first, then the list's own")
+        << 0 << none << QString() << QString() << "1380013:0001;1390000:" << "1380013:0002"
+        << QString() << "1380013:0001;1390000:;1380013:0002";
+    QTest::newRow("empty expression list moves every number")
+        << 1 << none << QString() << QString() << mixed << QString()
+        << QString() << "1380013:0008,0001,1238;1390000:0008,0018;1380014:5558,5550;1860000:0001";
+    QTest::newRow("every expression must match")
+        << 1 << QStringList{"138\\d{8}", "\\d{10}8"} << QString() << QString() << mixed
+        << QString() << "1380013:0001;1390000:0008,0018;1380014:5550;1860000:0001"
+        << "1380013:0008,1238;1380014:5558";
+    QTest::newRow("an invalid expression moves nothing")
+        << 1 << QStringList{"\\d{11}", "(138"} << QString() << QString() << mixed << QString()
+        << "1380013:0008,0001,1238;1390000:0008,0018;1380014:5558,5550;1860000:0001"
+        << QString();
+    QTest::newRow("carrier pattern") << 1 << QStringList{"^(1349)[0-9]{7}$"} << QString()
+                                     << QString() << "1349000:0001;1348000:0001" << QString()
+                                     << "1348000:0001" << "1349000:0001";
+    QTest::newRow("range includes both ends")
+        << 2 << none << "13800130002" << "13800130011"
+        << "1380013:0001,0002,0003,0004,0005,0006,0007,0008,0009,0010,0011,0012" << QString()
+        << "1380013:0001,0012"
+        << "1380013:0002,0003,0004,0005,0006,0007,0008,0009,0010,0011";
+    QTest::newRow("range low above high moves nothing")
+        << 2 << none << "13800130011" << "13800130002" << "1380013:0005" << QString()
+        << "1380013:0005" << QString();
+    QTest::newRow("range compares text")
+        << 2 << none << "139" << "19999999999" << "1380013:0001;1390000:0001" << QString()
+        << "1380013:0001" << "1390000:0001";
+    QTest::newRow("a segment in both lists is listed twice")
+        << 1 << none << QString() << QString() << "1380013:0001" << "1380013:0002"
+        << QString() << "1380013:0001;1380013:0002";
+    QTest::newRow("empty source") << 1 << none << QString() << QString() << QString()
+                                  << "1380013:0002" << QString() << "1380013:0002";
+}
+
+void tst_NumberMoveProxy::moves()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, expressions);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, staying);
+    QFETCH(QString, moved);
+
+    NumberListModel from;
+    NumberListModel to;
+    setEntries(from, source);
+    setEntries(to, destination);
+    MoveSettings settings;
+    settings.type = type;
+    for (const QString &expression : expressions)
+        settings.expressions.append(QRegExp(expression));
+    settings.low = low;
+    settings.high = high;
+    const Run run = runMove(&from, &to, settings);
+
+    QCOMPARE(run.results, 1);
+    NumberListModel expectedStaying;
+    NumberListModel expectedMoved;
+    setEntries(expectedStaying, staying);
+    setEntries(expectedMoved, moved);
+    // Batches arrive in any order; within one, entries keep their order.
+    QCOMPARE(sorted(entries(*run.source)), sorted(entries(expectedStaying)));
+    QCOMPARE(sorted(entries(*run.destination)), sorted(entries(expectedMoved)));
+    // The destination's own entries follow the moved ones, as they were.
+    const QStringList own = entries(to);
+    QCOMPARE(entries(*run.destination).mid(run.destination->getSegments().size() - own.size()),
+             own);
+    for (NumberListModel *model : {run.source.get(), run.destination.get()}) {
+        QCOMPARE(model->parent(), nullptr);
+        QCOMPARE(model->thread(), QThread::currentThread());
+    }
+    // Neither input changes.
+    NumberListModel originalFrom;
+    NumberListModel originalTo;
+    setEntries(originalFrom, source);
+    setEntries(originalTo, destination);
+    QCOMPARE(entries(from), entries(originalFrom));
+    QCOMPARE(entries(to), entries(originalTo));
+}
+
+void tst_NumberMoveProxy::allKeepsDisplayOrderIntoEmptyList()
+{
+    NumberListModel from;
+    setEntries(from, QStringLiteral("1380013:0001,0002;1390000:0003"));
+    from.setOrderIndex({2, 0, 1});
+    NumberListModel emptyList;
+    NumberListModel notEmpty;
+    setEntries(notEmpty, QStringLiteral("1500000:0009"));
+    MoveSettings settings;
+
+    const Run intoEmpty = runMove(&from, &emptyList, settings);
+    QCOMPARE(intoEmpty.destination->getOrderIndex(), (QList<int>{2, 0, 1}));
+    QCOMPARE(intoEmpty.destination->getNumber(0), QStringLiteral("13900000003"));
+
+    const Run intoList = runMove(&from, &notEmpty, settings);
+    QCOMPARE(intoList.destination->getOrderIndex(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(intoList.destination->getNumber(3), QStringLiteral("15000000009"));
+}
+
+void tst_NumberMoveProxy::abortLeavesNoResultNorThread()
+{
+    // 200 segments of 5000 numbers: long enough that the children are still working.
+    QStringList segments;
+    QList<QStringList> numbers;
+    QStringList suffixes;
+    for (int i = 0; i < 5000; ++i)
+        suffixes.append(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < 200; ++i) {
+        segments.append(QString::number(1380000 + i));
+        numbers.append(suffixes);
+    }
+    NumberListModel from;
+    from.setNumberList(segments, numbers);
+    NumberListModel to;
+    MoveSettings settings;
+    settings.type = 1;
+    settings.expressions = {QRegExp(QStringLiteral("\\d{10}[13579]"))};
+    settings.abortAtStart = true;
+    const Run run = runMove(&from, &to, settings);
+
+    QCOMPARE(run.results, 0);
+    QVERIFY(!run.progress.contains(100));
+    // Every child was started, stopped, waited for and deleted before the run ended.
+    QCOMPARE(run.children, 20);
+}
+
+QTEST_GUILESS_MAIN(tst_NumberMoveProxy)
+
+#include "tst_NumberMoveProxy.moc"

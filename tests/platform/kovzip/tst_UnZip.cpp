@@ -1,0 +1,294 @@
+#include <kovzip/UnZip.h>
+
+#include "ArchiveTool.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QtTest>
+
+namespace {
+
+struct TestEntry
+{
+    QByteArray name; // raw bytes as stored
+    QByteArray content;
+    bool link = false;
+};
+
+// Writes entries exactly as given, whatever their names, as hostile archivers may.
+bool writeArchive(const QString &path, const QList<TestEntry> &entries, bool utf8Flag = false)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(utf8Flag);
+    zip.setFileNameCodec("ISO-8859-1"); // bytes pass through unchanged
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const TestEntry &entry : entries) {
+        QuaZipNewInfo info(utf8Flag ? QString::fromUtf8(entry.name) : QString::fromLatin1(entry.name));
+        info.externalAttr = (entry.link ? 0120777u : 0100644u) << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0)
+            || file.write(entry.content) != entry.content.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+QStringList tree(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<TestEntry>)
+
+class tst_UnZip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void extractsArchiveOfZipTool();
+    void withoutPathsFilesLandInFolder();
+    void replacesFilesOfSameName();
+    void entryNamesDecoded_data();
+    void entryNamesDecoded();
+    void unsafeArchiveWritesNothing_data();
+    void unsafeArchiveWritesNothing();
+    void linksInTargetNotFollowed();
+    void damagedEntryKeepsFormerFile();
+    void openFailures_data();
+    void openFailures();
+    void errorTexts();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_target;
+};
+
+void tst_UnZip::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_target = m_dir->filePath("target");
+}
+
+void tst_UnZip::extractsArchiveOfZipTool()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("src/sub")));
+    QFile top(m_dir->filePath("src/baseseg.csv"));
+    QVERIFY(top.open(QIODevice::WriteOnly));
+    top.write("1380000,北京,北京\r\n");
+    top.close();
+    QVERIFY(QFile::copy(top.fileName(), m_dir->filePath("src/sub/inner.csv")));
+    QCOMPARE(runArchiveTool("zip", {"-qr", "../tool.zip", "."}, nullptr, m_dir->filePath("src")), 0);
+    QCOMPARE(runArchiveTool("7z", {"a", "-tzip", "-bd", "../seven.zip", "."}, nullptr,
+                            m_dir->filePath("src")), 0);
+
+    for (const QString &archive : {m_dir->filePath("tool.zip"), m_dir->filePath("seven.zip")}) {
+        QDir(m_target).removeRecursively();
+        UnZip unzip;
+        QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+        QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Ok);
+        QCOMPARE(tree(m_target), QStringList({"baseseg.csv", "sub", "sub/inner.csv"}));
+        QCOMPARE(readFile(m_target + "/baseseg.csv"), readFile(top.fileName()));
+    }
+}
+
+void tst_UnZip::withoutPathsFilesLandInFolder()
+{
+    const QString archive = m_dir->filePath("a.zip");
+    QVERIFY(writeArchive(archive, {{"dir/", {}}, {"dir/a.txt", "a"}, {"b.txt", "b"}}));
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions()), UnZip::Ok);
+    QCOMPARE(tree(m_target), QStringList({"a.txt", "b.txt"}));
+}
+
+void tst_UnZip::replacesFilesOfSameName()
+{
+    QVERIFY(QDir().mkpath(m_target));
+    QFile old(m_target + "/dynamicseg.csv");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old content that is longer than the new one");
+    old.close();
+
+    const QString archive = m_dir->filePath("a.zip");
+    QVERIFY(writeArchive(archive, {{"dynamicseg.csv", "new"}}));
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Ok);
+    QCOMPARE(readFile(m_target + "/dynamicseg.csv"), QByteArray("new"));
+    // The archive is released with the reader and can then be removed.
+    unzip.closeArchive();
+    QVERIFY(QFile::remove(archive));
+}
+
+void tst_UnZip::entryNamesDecoded_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("utf8Flag");
+    QTest::addColumn<QString>("expected");
+    const QString chinese = QStringLiteral("号码文件.txt");
+    QTest::newRow("marked UTF-8") << chinese.toUtf8() << true << chinese;
+    QTest::newRow("unmarked UTF-8") << chinese.toUtf8() << false << chinese;
+    QTest::newRow("GBK of Windows") << QTextCodec::codecForName("GBK")->fromUnicode(chinese) << false
+                                    << chinese;
+    QTest::newRow("ASCII") << QByteArray("list.txt") << false << QStringLiteral("list.txt");
+}
+
+void tst_UnZip::entryNamesDecoded()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, utf8Flag);
+    QFETCH(QString, expected);
+    const QString archive = m_dir->filePath("names.zip");
+    QVERIFY(writeArchive(archive, {{raw, "13800000000\r\n"}}, utf8Flag));
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Ok);
+    QCOMPARE(tree(m_target), QStringList{expected});
+}
+
+void tst_UnZip::unsafeArchiveWritesNothing_data()
+{
+    QTest::addColumn<QList<TestEntry>>("entries");
+    const TestEntry good{"good.txt", "good"};
+    QTest::newRow("parent folder") << QList<TestEntry>{good, {"../evil.txt", "evil"}};
+    QTest::newRow("parent inside path") << QList<TestEntry>{good, {"sub/../../evil.txt", "evil"}};
+    QTest::newRow("absolute path") << QList<TestEntry>{good, {"/tmp/evil.txt", "evil"}};
+    QTest::newRow("backslashes") << QList<TestEntry>{good, {"..\\evil.txt", "evil"}};
+    QTest::newRow("drive letter") << QList<TestEntry>{good, {"C:evil.txt", "evil"}};
+    QTest::newRow("link out") << QList<TestEntry>{good, {"link.txt", "../evil.txt", true}};
+    QTest::newRow("link then file") << QList<TestEntry>{{"a.txt", "../evil.txt", true}, {"a.txt", "evil"}};
+    QTest::newRow("link inside") << QList<TestEntry>{good, {"link.txt", "good.txt", true}};
+}
+
+void tst_UnZip::unsafeArchiveWritesNothing()
+{
+    QFETCH(QList<TestEntry>, entries);
+    const QString archive = m_dir->filePath("evil.zip");
+    QVERIFY(writeArchive(archive, entries));
+    const QStringList before = tree(m_dir->path());
+
+    for (const int options : {1, 0}) {
+        UnZip unzip;
+        QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+        QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(options)), UnZip::UnsafeEntry);
+        QCOMPARE(tree(m_target), QStringList());
+        QCOMPARE(tree(m_dir->path()), QStringList(before) << "target");
+        QVERIFY(!QFile::exists("/tmp/evil.txt"));
+    }
+}
+
+void tst_UnZip::linksInTargetNotFollowed()
+{
+    const QString outside = m_dir->filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QDir().mkpath(m_target));
+    QFile victim(outside + "/victim.txt");
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("victim");
+    victim.close();
+    QVERIFY(QFile::link(outside, m_target + "/sub"));
+    QVERIFY(QFile::link(victim.fileName(), m_target + "/a.txt"));
+
+    // Through a linked folder: refused.
+    const QString throughFolder = m_dir->filePath("folder.zip");
+    QVERIFY(writeArchive(throughFolder, {{"sub/victim.txt", "evil"}}));
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(throughFolder), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::UnsafeEntry);
+
+    // Onto a linked file: the link is replaced, its target kept.
+    const QString ontoLink = m_dir->filePath("file.zip");
+    QVERIFY(writeArchive(ontoLink, {{"a.txt", "new"}}));
+    QCOMPARE(unzip.openArchive(ontoLink), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Ok);
+    QVERIFY(!QFileInfo(m_target + "/a.txt").isSymLink());
+    QCOMPARE(readFile(m_target + "/a.txt"), QByteArray("new"));
+    QCOMPARE(readFile(victim.fileName()), QByteArray("victim"));
+}
+
+void tst_UnZip::damagedEntryKeepsFormerFile()
+{
+    QVERIFY(QDir().mkpath(m_target));
+    QFile old(m_target + "/baseseg.csv");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    const QString archive = m_dir->filePath("damaged.zip");
+    QVERIFY(writeArchive(archive, {{"baseseg.csv", "stored content of the entry"}}));
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int at = bytes.indexOf("stored content");
+    QVERIFY(at > 0);
+    bytes[at] = 'X';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    const UnZip::ErrorCode code = unzip.extractAll(m_target, UnZip::ExtractionOptions(1));
+    QCOMPARE(code, UnZip::Corrupted);
+    unzip.closeArchive();
+    QCOMPARE(tree(m_target), QStringList{"baseseg.csv"});
+    QCOMPARE(readFile(m_target + "/baseseg.csv"), QByteArray("old"));
+}
+
+void tst_UnZip::openFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a zip") << QByteArray("plain text, no archive");
+    QTest::newRow("truncated") << QByteArray("PK\x03\x04\x14\x00", 6);
+}
+
+void tst_UnZip::openFailures()
+{
+    QFETCH(QByteArray, content);
+    const QString archive = m_dir->filePath("bad.zip");
+    if (!content.isEmpty()) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::OpenFailed);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::NoOpenArchive);
+    QVERIFY(!QFileInfo::exists(m_target));
+}
+
+void tst_UnZip::errorTexts()
+{
+    const UnZip unzip;
+    QSet<QString> texts;
+    for (int code = UnZip::Ok; code <= UnZip::WriteFailed; ++code)
+        texts << unzip.formatError(UnZip::ErrorCode(code));
+    QCOMPARE(texts.size(), UnZip::WriteFailed + 1);
+    QVERIFY(!texts.contains(QString()));
+}
+
+QTEST_GUILESS_MAIN(tst_UnZip)
+#include "tst_UnZip.moc"

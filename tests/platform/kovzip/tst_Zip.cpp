@@ -1,0 +1,142 @@
+#include <kovzip/UnZip.h>
+#include <kovzip/Zip.h>
+
+#include "ArchiveTool.h"
+
+#include <QtTest>
+
+class tst_Zip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void filesStoredUnderBaseNames_data();
+    void filesStoredUnderBaseNames();
+    void existingArchiveKeptWithoutOverwrite();
+    void failedAddKeepsFormerFile();
+    void callsWithoutOpenArchive();
+    void unwritablePathFailsToOpen();
+
+private:
+    QString writeFile(const QString &relativePath, const QByteArray &content);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Zip::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString tst_Zip::writeFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = m_dir->filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+void tst_Zip::filesStoredUnderBaseNames_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("store") << int(Zip::Store);
+    QTest::newRow("deflate 1") << int(Zip::Deflate1);
+    QTest::newRow("deflate 9") << int(Zip::Deflate9);
+    QTest::newRow("callers' level 12") << 12;
+}
+
+void tst_Zip::filesStoredUnderBaseNames()
+{
+    QFETCH(int, level);
+    const QByteArray numbers = QByteArray("13800000000\r\n").repeated(5000);
+    const QByteArray binary = QByteArray::fromHex("00ff10ef").repeated(300);
+    const QStringList files{writeFile("in/sys.db", binary),
+                            writeFile("in/deep/号码 清单.txt", numbers),
+                            writeFile("other/empty.csv", QByteArray())};
+    QVERIFY(!files.contains(QString()));
+    const QString archive = m_dir->filePath("out/backup.bak");
+    QVERIFY(QDir().mkpath(m_dir->filePath("out")));
+
+    Zip zip;
+    QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+    QCOMPARE(zip.addFiles(files, Zip::CompressionLevel(level)), Zip::Ok);
+    QCOMPARE(zip.closeArchive(), Zip::Ok);
+
+    // Common tools read it, and see the base names at the top.
+    QByteArray listing;
+    QCOMPARE(runArchiveTool("unzip", {"-Z1", archive}, &listing), 0);
+    QCOMPARE(QString::fromUtf8(listing).split('\n', Qt::SkipEmptyParts),
+             QStringList({"sys.db", "号码 清单.txt", "empty.csv"}));
+    QCOMPARE(runArchiveTool("unzip", {"-tq", archive}), 0);
+    QCOMPARE(runArchiveTool("7z", {"t", archive}), 0);
+    QByteArray content;
+    QCOMPARE(runArchiveTool("unzip", {"-p", archive, "号码 清单.txt"}, &content), 0);
+    QCOMPARE(content, numbers);
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_dir->filePath("back"), UnZip::ExtractionOptions(1)), UnZip::Ok);
+    QFile back(m_dir->filePath("back/sys.db"));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), binary);
+}
+
+void tst_Zip::existingArchiveKeptWithoutOverwrite()
+{
+    const QString archive = writeFile("kept.zip", "old");
+    const QString input = writeFile("a.txt", "a");
+    Zip zip;
+    QCOMPARE(zip.createArchive(archive, false), Zip::FileExists);
+    QCOMPARE(zip.addFiles({input}, Zip::AutoFull), Zip::NoOpenArchive);
+    QFile kept(archive);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+}
+
+void tst_Zip::failedAddKeepsFormerFile()
+{
+    // Callers first create the target empty; a failed archive must not look like a result.
+    const QString archive = writeFile("target.zip", QByteArray());
+    const QString input = writeFile("a.txt", "a");
+    Zip zip;
+    QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+    QCOMPARE(zip.addFiles({input, m_dir->filePath("missing.txt")}, Zip::AutoFull),
+             Zip::FileNotFound);
+    QCOMPARE(zip.addFiles({input}, Zip::AutoFull), Zip::FileNotFound);
+    QCOMPARE(zip.closeArchive(), Zip::FileNotFound);
+    QCOMPARE(QFileInfo(archive).size(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.txt", "target.zip"}));
+
+    // A folder is no file to add either.
+    QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+    QCOMPARE(zip.addFiles({m_dir->path()}, Zip::AutoFull), Zip::FileNotFound);
+    QVERIFY(zip.closeArchive() != Zip::Ok);
+}
+
+void tst_Zip::callsWithoutOpenArchive()
+{
+    Zip zip;
+    QCOMPARE(zip.addFiles({}, Zip::AutoFull), Zip::NoOpenArchive);
+    QCOMPARE(zip.closeArchive(), Zip::NoOpenArchive);
+
+    QCOMPARE(zip.createArchive(m_dir->filePath("done.zip"), true), Zip::Ok);
+    QCOMPARE(zip.closeArchive(), Zip::Ok);
+    QCOMPARE(zip.closeArchive(), Zip::NoOpenArchive);
+    QCOMPARE(runArchiveTool("7z", {"t", m_dir->filePath("done.zip")}), 0);
+}
+
+void tst_Zip::unwritablePathFailsToOpen()
+{
+    Zip zip;
+    QCOMPARE(zip.createArchive(m_dir->filePath("no/such/folder/a.zip"), true), Zip::OpenFailed);
+    QCOMPARE(zip.closeArchive(), Zip::NoOpenArchive);
+}
+
+QTEST_GUILESS_MAIN(tst_Zip)
+#include "tst_Zip.moc"

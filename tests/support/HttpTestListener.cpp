@@ -1,0 +1,65 @@
+#include "HttpTestListener.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+HttpTestListener::HttpTestListener(std::shared_ptr<HttpTestState> state)
+    : m_state(std::move(state))
+{
+}
+
+void HttpTestListener::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(socketDescriptor);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void HttpTestListener::readRequest(QTcpSocket *socket)
+{
+    // The head is kept in the socket's buffer until it is complete; one request per connection.
+    if (socket->property("answered").toBool())
+        return;
+    const QByteArray pending = socket->peek(socket->bytesAvailable());
+    if (!pending.contains("\r\n\r\n"))
+        return;
+    socket->setProperty("answered", true);
+    const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');
+    socket->readAll();
+    answer(socket, requestLine.value(1));
+}
+
+void HttpTestListener::answer(QTcpSocket *socket, const QByteArray &target)
+{
+    const QString text = QString::fromUtf8(target);
+    m_state->record(text);
+    const HttpTestState::Answer answer = m_state->answer(text.section(QLatin1Char('?'), 0, 0));
+    if (answer.stall && answer.body.isEmpty())
+        return;
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
+                      + reason(answer.status) + "\r\n";
+    for (const QByteArray &header : answer.headers)
+        head += header + "\r\n";
+    const int announced = answer.body.size() + (answer.stall ? 1 : 0);
+    head += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head + answer.body);
+    if (!answer.stall)
+        socket->disconnectFromHost();
+}

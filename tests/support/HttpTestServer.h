@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QThread;
+class HttpTestState;
+
+// A small HTTP/1.1 server listening on 127.0.0.1 at a free port in a thread of its own for
+// the life of the object (one per test). Each GET is recorded and answered from a table the
+// test fills, by path (the query does not count): a body with status 200, another status
+// (404, 500, a redirect …), or a stall. A path without an entry answers 404. Every answer
+// carries "Connection: close" and the connection closes after it.
+class HttpTestServer
+{
+public:
+    HttpTestServer();
+    ~HttpTestServer();
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by path (which starts with "/" and may hold a query).
+    QString url(const QString &path) const;
+    // An address on 127.0.0.1 at a port nothing listens on: connecting is refused.
+    static QString refusedUrl(const QString &path);
+
+    void serve(const QString &path, const QByteArray &body,
+               const QByteArray &contentType = "text/html; charset=utf-8");
+    // headers: further header lines without line end, e.g. "Location: /other".
+    void serveStatus(const QString &path, int status, const QByteArray &body = QByteArray(),
+                     const QList<QByteArray> &headers = QList<QByteArray>());
+    // Sends status 200 announcing one byte more than sentBody, then sentBody, and never the
+    // rest; with an empty sentBody nothing at all is sent. The reply never finishes.
+    void serveStall(const QString &path, const QByteArray &sentBody = QByteArray());
+
+    // The request target (path and query) of every request, in arrival order.
+    QStringList requests() const;
+
+private:
+    std::shared_ptr<HttpTestState> m_state;
+    QThread *m_thread;
+    quint16 m_port = 0;
+};
