@@ -1,7 +1,6 @@
 #include "Advertisement.h"
 
-#include "CoreDebug.h"
-
+#include <database/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QMap>
@@ -23,7 +22,7 @@ Advertisement::Advertisement()
 
 Advertisement::~Advertisement()
 {
-    writeDebugLine(QStringLiteral("Advertisement Destroyed."));
+    DebugLine::write(QStringLiteral("Advertisement Destroyed."));
 }
 
 void Advertisement::abort()

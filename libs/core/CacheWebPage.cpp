@@ -1,8 +1,9 @@
 #include "CacheWebPage.h"
 
-#include "CoreDebug.h"
 #include "HttpDownload.h"
 #include "WebCachePaths.h"
+
+#include <database/DebugLine.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ CacheWebPage::CacheWebPage(const QString &pageUrl, const QString &cacheRoot, QOb
 
 CacheWebPage::~CacheWebPage()
 {
-    writeDebugLine(QStringLiteral("CacheWebPage Destroyed."));
+    DebugLine::write(QStringLiteral("CacheWebPage Destroyed."));
 }
 
 void CacheWebPage::setPageUrl(const QString &pageUrl)

@@ -1,8 +1,9 @@
 #include "CacheWebView.h"
 
 #include "CacheWebPage.h"
-#include "CoreDebug.h"
 #include "WebCachePaths.h"
+
+#include <database/DebugLine.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +26,7 @@ CacheWebView::~CacheWebView()
         m_cachePage->wait();
         m_cachePage.reset();
     }
-    writeDebugLine(QStringLiteral("CacheWebView Destroyed."));
+    DebugLine::write(QStringLiteral("CacheWebView Destroyed."));
 }
 
 void CacheWebView::setPageUrl(const QString &url, const QString &folder)

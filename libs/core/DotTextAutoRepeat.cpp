@@ -1,6 +1,6 @@
 #include "DotTextAutoRepeat.h"
 
-#include "CoreDebug.h"
+#include <database/DebugLine.h>
 
 namespace {
 
@@ -13,7 +13,7 @@ DotTextAutoRepeat::DotTextAutoRepeat() = default;
 
 DotTextAutoRepeat::~DotTextAutoRepeat()
 {
-    writeDebugLine(QStringLiteral("ShowDisplayText Destroyed."));
+    DebugLine::write(QStringLiteral("ShowDisplayText Destroyed."));
 }
 
 void DotTextAutoRepeat::abort()

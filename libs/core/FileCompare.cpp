@@ -1,8 +1,9 @@
 #include "FileCompare.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
 #include "NumberTextFile.h"
+
+#include <database/DebugLine.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ FileCompare::FileCompare(const QStringList &files, FileCompareType type)
 FileCompare::~FileCompare()
 {
     wait();
-    writeDebugLine(QStringLiteral("FileCompare Destroyed."));
+    DebugLine::write(QStringLiteral("FileCompare Destroyed."));
 }
 
 void FileCompare::setModel(const QList<NumberListModel *> &models)

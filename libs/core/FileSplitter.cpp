@@ -1,7 +1,6 @@
 #include "FileSplitter.h"
 
-#include "CoreDebug.h"
-
+#include <database/DebugLine.h>
 #include <database/TempFolder.h>
 
 #include <QCryptographicHash>
@@ -100,7 +99,7 @@ QStringList FileSplitter::split()
 
 void FileSplitter::cleanup()
 {
-    writeDebugLine(QStringLiteral("FileSplitter cleanup called. \"%1\"").arg(m_packFolder));
+    DebugLine::write(QStringLiteral("FileSplitter cleanup called. \"%1\"").arg(m_packFolder));
     if (m_fileMd5.isEmpty())
         return;
     for (const QString &pack : packFiles(m_packFolder))

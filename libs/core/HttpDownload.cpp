@@ -1,6 +1,6 @@
 #include "HttpDownload.h"
 
-#include "CoreDebug.h"
+#include <database/DebugLine.h>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -48,7 +48,7 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
 
     m_file = std::make_unique<QSaveFile>(target);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        writeDebugLine(QStringLiteral("不能保存文件 %1: %2.").arg(target, m_file->errorString()));
+        DebugLine::write(QStringLiteral("不能保存文件 %1: %2.").arg(target, m_file->errorString()));
         m_file.reset();
         return CannotWrite;
     }

@@ -1,9 +1,10 @@
 #include "ImportConsumer.h"
 
-#include "CoreDebug.h"
 #include "ImportChunk.h"
 #include "ImportChunkQueue.h"
 #include "NumberReg.h"
+
+#include <database/DebugLine.h>
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ ImportConsumer::ImportConsumer(ImportChunkQueue *queue)
 
 ImportConsumer::~ImportConsumer()
 {
-    writeDebugLine(QStringLiteral("ImportConsumer Destroyed."));
+    DebugLine::write(QStringLiteral("ImportConsumer Destroyed."));
 }
 
 void ImportConsumer::setBuildType(NumberBuildType type)

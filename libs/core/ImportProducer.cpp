@@ -1,7 +1,8 @@
 #include "ImportProducer.h"
 
-#include "CoreDebug.h"
 #include "ImportChunkQueue.h"
+
+#include <database/DebugLine.h>
 
 #include <QFile>
 #include <QTextCodec>
@@ -25,7 +26,7 @@ ImportProducer::ImportProducer(const QStringList &fetchList, ImportChunkQueue *q
 
 ImportProducer::~ImportProducer()
 {
-    writeDebugLine(QStringLiteral("ImportProducer Destroyed."));
+    DebugLine::write(QStringLiteral("ImportProducer Destroyed."));
 }
 
 void ImportProducer::setBuildType(NumberBuildType type)

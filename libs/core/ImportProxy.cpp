@@ -1,10 +1,11 @@
 #include "ImportProxy.h"
 
-#include "CoreDebug.h"
 #include "ImportChunkQueue.h"
 #include "ImportConsumer.h"
 #include "ImportProducer.h"
 #include "NumberListModel.h"
+
+#include <database/DebugLine.h>
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -32,7 +33,7 @@ ImportProxy::~ImportProxy()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("ImportProxy Destroyed."));
+    DebugLine::write(QStringLiteral("ImportProxy Destroyed."));
 }
 
 void ImportProxy::setFetchList(const QStringList &fetchList)

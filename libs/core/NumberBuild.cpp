@@ -1,7 +1,8 @@
 #include "NumberBuild.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
+
+#include <database/DebugLine.h>
 
 #include <QRegExp>
 
@@ -19,7 +20,7 @@ NumberBuild::~NumberBuild()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberBuild Destroyed."));
+    DebugLine::write(QStringLiteral("NumberBuild Destroyed."));
 }
 
 void NumberBuild::setList(const QStringList &segments)

@@ -1,7 +1,8 @@
 #include "NumberCopy.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
+
+#include <database/DebugLine.h>
 
 #include <limits>
 
@@ -22,7 +23,7 @@ NumberCopy::NumberCopy(NumberListModel *source)
 NumberCopy::~NumberCopy()
 {
     wait();
-    writeDebugLine(QStringLiteral("NumberCopy Destroyed."));
+    DebugLine::write(QStringLiteral("NumberCopy Destroyed."));
 }
 
 void NumberCopy::run()

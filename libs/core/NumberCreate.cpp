@@ -1,7 +1,8 @@
 #include "NumberCreate.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
+
+#include <database/DebugLine.h>
 
 #include <QRegExp>
 
@@ -22,7 +23,7 @@ NumberCreate::~NumberCreate()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberCreate Destroyed."));
+    DebugLine::write(QStringLiteral("NumberCreate Destroyed."));
 }
 
 void NumberCreate::setSegments(const QStringList &segments)

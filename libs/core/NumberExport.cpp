@@ -1,11 +1,11 @@
 #include "NumberExport.h"
 
-#include "CoreDebug.h"
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile.h"
 
+#include <database/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>
@@ -153,7 +153,7 @@ NumberExport::~NumberExport()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberExport Destroyed."));
+    DebugLine::write(QStringLiteral("NumberExport Destroyed."));
 }
 
 void NumberExport::setBatchSize(int size)
@@ -206,7 +206,7 @@ void NumberExport::run()
         exportBySegmentByLen(m_segmentLength);
         break;
     }
-    writeDebugLine(QStringLiteral("Number Export Elapsed Time ")
+    DebugLine::write(QStringLiteral("Number Export Elapsed Time ")
                    + QString::number(timer.elapsed()));
 }
 

@@ -1,6 +1,6 @@
 #include "NumberMove.h"
 
-#include "CoreDebug.h"
+#include <database/DebugLine.h>
 
 namespace {
 
@@ -33,7 +33,7 @@ NumberMove::~NumberMove()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberMove Destroyed."));
+    DebugLine::write(QStringLiteral("NumberMove Destroyed."));
 }
 
 void NumberMove::setRange(const QString &low, const QString &high)

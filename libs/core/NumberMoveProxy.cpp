@@ -1,9 +1,10 @@
 #include "NumberMoveProxy.h"
 
-#include "CoreDebug.h"
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberMove.h"
+
+#include <database/DebugLine.h>
 
 #include <QMutexLocker>
 
@@ -32,7 +33,7 @@ NumberMoveProxy::~NumberMoveProxy()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberMoveProxy Destroyed."));
+    DebugLine::write(QStringLiteral("NumberMoveProxy Destroyed."));
 }
 
 void NumberMoveProxy::setMoveType(NumberMoveType type)

@@ -1,7 +1,8 @@
 #include "NumberOutOrder.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
+
+#include <database/DebugLine.h>
 
 #include <QRandomGenerator>
 
@@ -23,7 +24,7 @@ NumberOutOrder::~NumberOutOrder()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberOutOrder Destroyed."));
+    DebugLine::write(QStringLiteral("NumberOutOrder Destroyed."));
 }
 
 void NumberOutOrder::abort()

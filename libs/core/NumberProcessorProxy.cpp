@@ -1,8 +1,9 @@
 #include "NumberProcessorProxy.h"
 
-#include "CoreDebug.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
+
+#include <database/DebugLine.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -104,7 +105,7 @@ NumberProcessorProxy::~NumberProcessorProxy()
 {
     abort();
     wait();
-    writeDebugLine(QStringLiteral("NumberProcessorProxy Destroyed."));
+    DebugLine::write(QStringLiteral("NumberProcessorProxy Destroyed."));
 }
 
 void NumberProcessorProxy::setProcessType(NumberProcessType type)

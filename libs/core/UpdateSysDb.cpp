@@ -1,9 +1,9 @@
 #include "UpdateSysDb.h"
 
 #include "ConfigDocument.h"
-#include "CoreDebug.h"
 #include "DataConfig.h"
 
+#include <database/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QRegularExpression>
@@ -101,14 +101,14 @@ UpdateSysDb::UpdateSysDb()
 
 UpdateSysDb::~UpdateSysDb()
 {
-    writeDebugLine(QStringLiteral("UpdateSysDb Destroyed."));
+    DebugLine::write(QStringLiteral("UpdateSysDb Destroyed."));
 }
 
 bool UpdateSysDb::updateDataBase()
 {
     if (!getServerConfig())
         return false;
-    writeDebugLine(QStringLiteral("data xml fetched"));
+    DebugLine::write(QStringLiteral("data xml fetched"));
 
     const DataConfig &config = *m_config;
     storeText(config.bannerAd, &KOVDataBase::updateBannerAd);

@@ -1,8 +1,8 @@
 #include "VersionCheck.h"
 
 #include "ConfigDocument.h"
-#include "CoreDebug.h"
 
+#include <database/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ VersionCheck::VersionCheck()
 
 VersionCheck::~VersionCheck()
 {
-    writeDebugLine(QStringLiteral("VersionCheck Destroyed."));
+    DebugLine::write(QStringLiteral("VersionCheck Destroyed."));
 }
 
 bool VersionCheck::needUpdate()
@@ -66,8 +66,8 @@ bool VersionCheck::needUpdate()
         return false;
     const QString lowest = m_parser.minVersion();
     const QString newest = m_parser.maxVersion();
-    writeDebugLine(QStringLiteral("app xml fetched"));
-    writeDebugLine(QStringList{quoted(lowest), quoted(newest), quoted(m_localVersion)}
+    DebugLine::write(QStringLiteral("app xml fetched"));
+    DebugLine::write(QStringList{quoted(lowest), quoted(newest), quoted(m_localVersion)}
                        .join(QLatin1Char(' ')));
 
     if (!isVersion(lowest) || !isVersion(newest) || !isVersion(m_localVersion))
@@ -80,9 +80,9 @@ bool VersionCheck::needUpdate()
 
 bool VersionCheck::getServerConfig()
 {
-    writeDebugLine(m_url);
+    DebugLine::write(m_url);
     const QString text = downloadFile(m_url);
-    writeDebugLine(text);
+    DebugLine::write(text);
     return m_parser.readConfig(text);
 }
 
@@ -95,8 +95,8 @@ bool VersionCheck::compare(const QString &a, const QString &b)
 {
     const QStringList first = groups(a);
     const QStringList second = groups(b);
-    writeDebugLine(first.join(QLatin1Char(' ')));
-    writeDebugLine(second.join(QLatin1Char(' ')));
+    DebugLine::write(first.join(QLatin1Char(' ')));
+    DebugLine::write(second.join(QLatin1Char(' ')));
     for (int i = 0; i < 3; ++i) {
         const int order = compareNumbers(first.at(i), second.at(i));
         if (order != 0)

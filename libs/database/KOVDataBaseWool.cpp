@@ -1,11 +1,9 @@
 #include "KOVDataBase.h"
 
 #include "DbOperation.h"
+#include "DebugLine.h"
 #include "RowMapReader.h"
 #include "StagedIdList.h"
-
-#include <QDateTime>
-#include <QDebug>
 
 namespace {
 
@@ -13,14 +11,6 @@ const char kFinishedSelect[] =
     "select TASKID, PNUMFILETYPE, ORIGFILENAME, HMZS, ZCSL, YCSL, WZSL, FEE_COUNT, CREATE_TIME, "
     "FINISH_TIME, STATE, STATESTR, DUEFEE, SETTLEFEE, GIFTFEE, MEMO, ISDELIVER, DELIVER_TIME "
     "from user.wool_check_finished where usercode = ?";
-
-// The system's debug line: the local time in double quotes, a blank, the text.
-void logLine(const char *text)
-{
-    qDebug().noquote().nospace()
-        << '"' << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << "\" " << text;
-}
 
 // A count column of the service's lists: a 32-bit decimal number, 0 when the text is not one.
 int countValue(const QString &text)
@@ -51,8 +41,9 @@ int KOVDataBase::updateWoolCheckDealInfos(const QMultiMap<QString, QString> &row
              list.value(QStringLiteral("statestr"), i), list.value(QStringLiteral("duefee"), i),
              list.value(QStringLiteral("settlefee"), i), list.value(QStringLiteral("giftfee"), i),
              list.value(QStringLiteral("memo"), i)});
-        logLine(inserted ? "KOVDataBase::updateWoolCheckDealInfos() success "
-                         : "KOVDataBase::updateWoolCheckDealInfos() return false ");
+        DebugLine::write(QLatin1String(inserted
+                                           ? "KOVDataBase::updateWoolCheckDealInfos() success "
+                                           : "KOVDataBase::updateWoolCheckDealInfos() return false "));
     }
     return 0;
 }
@@ -123,8 +114,9 @@ int KOVDataBase::updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &r
              list.value(QStringLiteral("settlefee"), i), list.value(QStringLiteral("giftfee"), i),
              list.value(QStringLiteral("memo"), i), list.value(QStringLiteral("isdeliver"), i),
              list.value(QStringLiteral("delivertime"), i)});
-        logLine(inserted ? "KOVDataBase::updateWoolCheckFinishInfos() success "
-                         : "KOVDataBase::updateWoolCheckFinishInfos() return false ");
+        DebugLine::write(QLatin1String(inserted
+                                           ? "KOVDataBase::updateWoolCheckFinishInfos() success "
+                                           : "KOVDataBase::updateWoolCheckFinishInfos() return false "));
     }
     return 0;
 }

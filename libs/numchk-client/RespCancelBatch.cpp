@@ -7,15 +7,7 @@ namespace numchk {
 RespCancelBatch::RespCancelBatch(QString text)
     : m_text(text)
 {
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-    }
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace numchk

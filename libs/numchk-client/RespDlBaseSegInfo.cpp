@@ -7,21 +7,11 @@ namespace numchk {
 RespDlBaseSegInfo::RespDlBaseSegInfo(QString text)
     : m_text(text)
 {
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-        else if (member.name == QLatin1String("newVersion"))
-            m_newVersion = member.value.toString();
-        else if (member.name == QLatin1String("baseSegInfo"))
-            m_baseSegInfo = member.value.toString();
-        else if (member.name == QLatin1String("fcEncryptParam"))
-            m_fcEncryptParam = member.value.toString();
-    }
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"newVersion", &m_newVersion},
+        {"baseSegInfo", &m_baseSegInfo},
+        {"fcEncryptParam", &m_fcEncryptParam},
+    });
 }
 
 } // namespace numchk

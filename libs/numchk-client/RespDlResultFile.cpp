@@ -7,21 +7,11 @@ namespace numchk {
 RespDlResultFile::RespDlResultFile(QString text)
     : m_text(text)
 {
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-        else if (member.name == QLatin1String("fileName"))
-            m_fileName = member.value.toString();
-        else if (member.name == QLatin1String("fileContent"))
-            m_fileContent = member.value.toString();
-        else if (member.name == QLatin1String("fcEncodeType"))
-            m_fcEncodeType = member.value.toString();
-    }
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"fileName", &m_fileName},
+        {"fileContent", &m_fileContent},
+        {"fcEncodeType", &m_fcEncodeType},
+    });
 }
 
 } // namespace numchk

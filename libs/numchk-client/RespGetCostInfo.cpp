@@ -24,22 +24,13 @@ RespGetCostInfo::RespGetCostInfo(QString text)
         QStringLiteral("giftfee"),
     };
 
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode")) {
-            m_rtnCode = member.value.toInt32();
-        } else if (member.name == QLatin1String("rtnMemo")) {
-            m_rtnMemo = member.value.toString();
-        } else if (member.name == QLatin1String("rsCount")) {
-            m_rsCount = member.value.toInt32();
-        } else if (member.name == QLatin1String("sum_settlefee")) {
-            m_sumSettleFee = member.value.toString();
-        } else {
-            for (const QString &field : fields)
-                m_rs.insert(field, member.value.member(field).toString());
-        }
+    const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"rsCount", &m_rsCount},
+        {"sum_settlefee", &m_sumSettleFee},
+    });
+    for (const ReplyValue::Member &member : records) {
+        for (const QString &field : fields)
+            m_rs.insert(field, member.value.member(field).toString());
     }
 }
 

@@ -16,15 +16,8 @@ RespGetNumchkSysParam::RespGetNumchkSysParam(QString text)
         QStringLiteral("pnumMaxSize"),
     };
 
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-        else if (names.contains(member.name))
+    for (const ReplyValue::Member &member : ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo)) {
+        if (names.contains(member.name))
             m_params.insert(member.name, member.value.toString());
     }
 }

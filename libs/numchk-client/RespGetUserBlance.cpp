@@ -7,23 +7,12 @@ namespace numchk {
 RespGetUserBlance::RespGetUserBlance(QString text)
     : m_text(text)
 {
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-        else if (member.name == QLatin1String("remainmoney"))
-            m_blance = member.value.toString();
-        else if (member.name == QLatin1String("giftmoney"))
-            m_giftMoney = member.value.toString();
-        else if (member.name == QLatin1String("topaymoney"))
-            m_toPayMoney = member.value.toString();
-        else if (member.name == QLatin1String("validnum"))
-            m_validNum = member.value.toString();
-    }
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"remainmoney", &m_blance},
+        {"giftmoney", &m_giftMoney},
+        {"topaymoney", &m_toPayMoney},
+        {"validnum", &m_validNum},
+    });
 }
 
 } // namespace numchk

@@ -7,17 +7,7 @@ namespace numchk {
 RespPackMerge::RespPackMerge(QString text)
     : m_text(text)
 {
-    const ReplyText reply(m_text);
-    m_rtnCode = reply.presetCode();
-    m_rtnMemo = reply.presetMemo();
-    for (const ReplyValue::Member &member : reply.members()) {
-        if (member.name == QLatin1String("rtnCode"))
-            m_rtnCode = member.value.toInt32();
-        else if (member.name == QLatin1String("rtnMemo"))
-            m_rtnMemo = member.value.toString();
-        else if (member.name == QLatin1String("fileHash"))
-            m_fileHash = member.value.toString();
-    }
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"fileHash", &m_fileHash}});
 }
 
 } // namespace numchk

@@ -6,12 +6,12 @@
 #include "RespDlDySegInfo.h"
 #include "RespGetSegDyInfo.h"
 
+#include <database/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
 
 #include <QDate>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,14 +36,6 @@ const char kUpToDate[] = "您的号段库已经更新至最新版本!";
 const char kNoNetwork[] = "网络连接不可用!";
 const char kUpgradeFailed[] = "号段升级过程中发生错误，无法升级!";
 const char kClientExpired[] = "软件版本已经过期，请立即升级至新版本!";
-
-// The system's debug line: the local time in double quotes, a blank, the text.
-void logLine(const QString &text)
-{
-    qDebug().noquote().nospace()
-        << '"' << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << "\" " << text;
-}
 
 // A folder of one download step's own under the private temporary folder, removed with all
 // it holds when the step ends. Its path is "" when no such folder could be made.
@@ -80,7 +72,7 @@ SegmentUpdate::SegmentUpdate(QObject *parent)
 
 SegmentUpdate::~SegmentUpdate()
 {
-    logLine(QStringLiteral("SegmentUpdate Destroyed."));
+    DebugLine::write(QStringLiteral("SegmentUpdate Destroyed."));
 }
 
 void SegmentUpdate::setMethod(SegmentUpdateMethod method)
@@ -122,7 +114,7 @@ void SegmentUpdate::run()
     }
 
     emit updateFinished();
-    logLine(QStringLiteral("Segment Update Finish, Elapsed Time %1").arg(elapsed.elapsed()));
+    DebugLine::write(QStringLiteral("Segment Update Finish, Elapsed Time %1").arg(elapsed.elapsed()));
 }
 
 bool SegmentUpdate::checkBaseSegVersion()

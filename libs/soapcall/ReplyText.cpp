@@ -2,6 +2,8 @@
 
 #include "constants.h"
 
+#include <algorithm>
+
 ReplyText::ReplyText(const QString &text)
 {
     if (text.isEmpty()) {
@@ -15,4 +17,34 @@ ReplyText::ReplyText(const QString &text)
         m_memo = QStringLiteral("参数无效或非法的数据格式");
         m_value = ReplyValue::fromText(text);
     }
+}
+
+QVector<ReplyValue::Member> ReplyText::read(int *code, QString *memo,
+                                            std::initializer_list<Field> fields) const
+{
+    *code = m_code;
+    if (memo)
+        *memo = m_memo;
+    QVector<ReplyValue::Member> rest;
+    // The fixed outcomes and a text that is no object have no members.
+    for (const ReplyValue::Member &member : m_value.members()) {
+        if (member.name == QLatin1String("rtnCode")) {
+            *code = member.value.toInt32();
+            continue;
+        }
+        if (memo && member.name == QLatin1String("rtnMemo")) {
+            *memo = member.value.toString();
+            continue;
+        }
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const Field &f) {
+            return member.name == QLatin1String(f.name);
+        });
+        if (field == fields.end())
+            rest.append(member);
+        else if (field->text)
+            *field->text = member.value.toString();
+        else
+            *field->number = member.value.toInt32();
+    }
+    return rest;
 }

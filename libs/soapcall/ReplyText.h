@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <initializer_list>
+
 // The reading of a reply text that every reply class shares. An empty text (failed call)
 // and "ABORT" (cancelled call) are fixed outcomes and read nothing; any other text presets
 // the "not valid" outcome, which the reply's own "rtnCode" and "rtnMemo" then replace.
@@ -15,13 +17,26 @@ public:
     static constexpr int Aborted = -10001;
     static constexpr int InvalidFormat = -10002;
 
+    // One member a reply class keeps: its name in the reply and the place it goes to, a text
+    // (script ToString) or an integer (script ToInt32).
+    struct Field
+    {
+        Field(const char *name, QString *text) : name(name), text(text) {}
+        Field(const char *name, int *number) : name(name), number(number) {}
+
+        const char *name;
+        QString *text = nullptr;
+        int *number = nullptr;
+    };
+
     explicit ReplyText(const QString &text);
 
-    int presetCode() const { return m_code; }
-    QString presetMemo() const { return m_memo; }
-    // The top-level members of the reply object in text order; none for the fixed outcomes
-    // and for a text that is no object.
-    const QVector<ReplyValue::Member> &members() const { return m_value.members(); }
+    // Sets code and memo to the preset outcome and then to the reply's "rtnCode" and
+    // "rtnMemo"; each field takes the member of its name and keeps its value when the reply
+    // has none. A reply that keeps no memo passes none, and "rtnMemo" is then a member like
+    // any other. Returns the members not read, in text order.
+    QVector<ReplyValue::Member> read(int *code, QString *memo,
+                                     std::initializer_list<Field> fields = {}) const;
 
 private:
     int m_code;

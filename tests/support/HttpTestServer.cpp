@@ -3,38 +3,18 @@
 #include "HttpTestListener.h"
 #include "HttpTestState.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
-#include <QSemaphore>
 #include <QTcpServer>
-#include <QThread>
 
 HttpTestServer::HttpTestServer()
     : m_state(std::make_shared<HttpTestState>())
+    , m_listener([state = m_state] { return std::make_unique<HttpTestListener>(state); })
 {
-    QSemaphore listening;
-    m_thread = QThread::create([this, &listening] {
-        HttpTestListener listener(m_state);
-        listener.listen(QHostAddress::LocalHost, 0);
-        m_port = listener.serverPort();
-        listening.release();
-        QEventLoop loop; // ended by quit() of the thread
-        loop.exec();
-    });
-    m_thread->start();
-    listening.acquire();
-}
-
-HttpTestServer::~HttpTestServer()
-{
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
 }
 
 QString HttpTestServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_listener.port()).arg(path);
 }
 
 QString HttpTestServer::refusedUrl(const QString &path)

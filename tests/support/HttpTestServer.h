@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListenerThread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,7 +9,6 @@
 
 #include <memory>
 
-class QThread;
 class HttpTestState;
 
 // A small HTTP/1.1 server listening on 127.0.0.1 at a free port in a thread of its own for
@@ -19,9 +20,8 @@ class HttpTestServer
 {
 public:
     HttpTestServer();
-    ~HttpTestServer();
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     // "http://127.0.0.1:<port>" followed by path (which starts with "/" and may hold a query).
     QString url(const QString &path) const;
     // An address on 127.0.0.1 at a port nothing listens on: connecting is refused.
@@ -41,6 +41,5 @@ public:
 
 private:
     std::shared_ptr<HttpTestState> m_state;
-    QThread *m_thread;
-    quint16 m_port = 0;
+    ListenerThread m_listener;
 };

@@ -3,32 +3,10 @@
 #include "SoapTestListener.h"
 #include "SoapTestState.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QSemaphore>
-#include <QThread>
-
 SoapTestServer::SoapTestServer()
     : m_state(std::make_shared<SoapTestState>())
+    , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); })
 {
-    QSemaphore listening;
-    m_thread = QThread::create([this, &listening] {
-        SoapTestListener listener(m_state);
-        listener.listen(QHostAddress::LocalHost, 0);
-        m_port = listener.serverPort();
-        listening.release();
-        QEventLoop loop; // ended by quit() of the thread
-        loop.exec();
-    });
-    m_thread->start();
-    listening.acquire();
-}
-
-SoapTestServer::~SoapTestServer()
-{
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
 }
 
 void SoapTestServer::answerReturn(const QString &method, const QString &returnText)

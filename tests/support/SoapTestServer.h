@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListenerThread.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QPair>
@@ -9,7 +11,6 @@
 
 #include <memory>
 
-class QThread;
 class SoapTestState;
 
 // A SOAP 1.1 server on KDSoap's server library, listening on 127.0.0.1 at a free port in a
@@ -31,9 +32,8 @@ public:
     };
 
     SoapTestServer();
-    ~SoapTestServer();
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
 
     void answerReturn(const QString &method, const QString &returnText);
     // Answers only requests of method whose argument argumentName is argumentValue; takes
@@ -51,6 +51,5 @@ public:
 
 private:
     std::shared_ptr<SoapTestState> m_state;
-    QThread *m_thread;
-    quint16 m_port = 0;
+    ListenerThread m_listener;
 };

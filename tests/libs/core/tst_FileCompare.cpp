@@ -1,3 +1,5 @@
+#include "FileTestHelpers.h"
+
 #include <core/FileCompare.h>
 #include <core/NumberListModel.h>
 
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace FileTest;
 
 namespace {
 
@@ -82,29 +86,6 @@ CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &
     worker.wait();
     QCoreApplication::processEvents();
     return run;
-}
-
-QByteArray content(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-QByteArray lines(const QStringList &numbers)
-{
-    QByteArray text;
-    for (const QString &number : numbers)
-        text += number.toLatin1() + "\r\n";
-    return text;
-}
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(text), qint64(text.size()));
 }
 
 // Runs a command of the C locale in dir; its standard output.

@@ -1,4 +1,5 @@
 #include "DbTestFixture.h"
+#include "FileTestHelpers.h"
 #include "GbkTestFile.h"
 
 #include <core/NumberExport.h>
@@ -15,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace FileTest;
 
 namespace {
 
@@ -106,34 +109,11 @@ ExportRun runExport(NumberListModel *model, const QString &base, int type,
     return run;
 }
 
-QByteArray content(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-QByteArray lines(const QStringList &numbers)
-{
-    QByteArray text;
-    for (const QString &number : numbers)
-        text += number.toLatin1() + "\r\n";
-    return text;
-}
-
 QStringList filesIn(const QString &dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::System, QDir::Name);
     names.sort();
     return names;
-}
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(text), qint64(text.size()));
 }
 
 } // namespace

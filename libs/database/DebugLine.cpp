@@ -1,10 +1,10 @@
-#include "CoreDebug.h"
+#include "DebugLine.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QString>
 
-void writeDebugLine(const QString &text)
+void DebugLine::write(const QString &text)
 {
     qDebug().noquote().nospace()
         << '"' << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))

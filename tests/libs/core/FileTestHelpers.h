@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+// Reading and writing the number text files the workers write: one number a line, "\r\n"
+// line ends.
+namespace FileTest {
+
+// The whole file; "<missing>" when it cannot be read.
+inline QByteArray content(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// The numbers as such a file holds them.
+inline QByteArray lines(const QStringList &numbers)
+{
+    QByteArray text;
+    for (const QString &number : numbers)
+        text += number.toLatin1() + "\r\n";
+    return text;
+}
+
+inline void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), qint64(text.size()));
+}
+
+} // namespace FileTest

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+// Runs a test server's listening socket in a thread of its own for the life of the object.
+// The socket is made by makeListener inside that thread and listens on 127.0.0.1 at a free
+// port; the constructor returns once it does.
+class ListenerThread
+{
+public:
+    explicit ListenerThread(const std::function<std::unique_ptr<QTcpServer>()> &makeListener)
+    {
+        QSemaphore listening;
+        m_thread.reset(QThread::create([this, &listening, makeListener] {
+            const std::unique_ptr<QTcpServer> listener = makeListener();
+            listener->listen(QHostAddress::LocalHost, 0);
+            m_port = listener->serverPort();
+            listening.release();
+            QEventLoop loop; // ended by quit() of the thread
+            loop.exec();
+        }));
+        m_thread->start();
+        listening.acquire();
+    }
+
+    ~ListenerThread()
+    {
+        m_thread->quit();
+        m_thread->wait();
+    }
+
+    quint16 port() const { return m_port; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
+};
