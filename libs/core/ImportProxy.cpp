@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,15 +147,8 @@ void ImportProxy::appendModel()
         segments.swap(m_collectedSegments);
         numbers.swap(m_collectedNumbers);
     }
-    if (m_source) {
-        segments += m_source->getSegments();
-        numbers += m_source->getNumbers();
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(segments, numbers);
-    // The receiver uses the model on its own thread; this run's thread ends soon.
-    model->moveToThread(thread());
-    m_newModel = model;
+    m_newModel = NumberListModel::createResult(std::move(segments), std::move(numbers), m_source,
+                                               thread());
 }
 
 void ImportProxy::run()

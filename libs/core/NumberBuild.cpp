@@ -103,11 +103,7 @@ void NumberBuild::buildByOr()
 
 void NumberBuild::appendModel()
 {
-    auto *model = new NumberListModel;
-    model->setNumberList(m_segments, m_generated);
-    // The receiver uses the model on its own thread; this run's thread ends soon.
-    model->moveToThread(thread());
-    m_newModel = model;
+    m_newModel = NumberListModel::createResult(m_segments, m_generated, nullptr, thread());
 }
 
 void NumberBuild::finish()

@@ -43,17 +43,7 @@ void NumberCreate::abort()
 
 void NumberCreate::appendModel()
 {
-    QStringList segments = m_segments;
-    QList<QStringList> numbers = m_generated;
-    if (m_source) {
-        segments += m_source->getSegments();
-        numbers += m_source->getNumbers();
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(segments, numbers);
-    // The receiver uses the model on its own thread; this run's thread ends soon.
-    model->moveToThread(thread());
-    m_newModel = model;
+    m_newModel = NumberListModel::createResult(m_segments, m_generated, m_source, thread());
 }
 
 void NumberCreate::run()

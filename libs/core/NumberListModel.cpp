@@ -147,6 +147,20 @@ QString NumberListModel::getNumberEx(int row) const
     return m_segments.at(entry) + m_numbers.at(entry).at(offset);
 }
 
+NumberListModel *NumberListModel::createResult(QStringList segments, QList<QStringList> numbers,
+                                               const NumberListModel *tail,
+                                               QThread *receiverThread)
+{
+    if (tail) {
+        segments += tail->getSegments();
+        numbers += tail->getNumbers();
+    }
+    auto *model = new NumberListModel;
+    model->setNumberList(segments, numbers);
+    model->moveToThread(receiverThread);
+    return model;
+}
+
 void NumberListModel::setNumberList(const QStringList &segments, const QList<QStringList> &numbers)
 {
     beginResetModel();

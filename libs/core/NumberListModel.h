@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QThread;
+
 // The number container of the whole system: mobile numbers held per 7-digit segment.
 //
 // Storage is a list of segment texts and a parallel list of suffix lists (one segment entry
@@ -50,6 +52,10 @@ public:
     // Replaces the content (the two lists are taken as they are). The display order becomes
     // storage order and the first page is exposed; the position map is left as it was.
     void setNumberList(const QStringList &segments, const QList<QStringList> &numbers);
+    // A new model for a worker's result: the given lists followed by those of tail (if any),
+    // living in receiverThread, since the worker's own thread ends right after the hand-over.
+    static NumberListModel *createResult(QStringList segments, QList<QStringList> numbers,
+                                         const NumberListModel *tail, QThread *receiverThread);
     // order must be a permutation of 0 .. getCount() - 1. Exposes the first page again.
     void setOrderIndex(const QList<int> &order);
     QList<int> getOrderIndex() const;
