@@ -1,10 +1,10 @@
 #include "FileTestHelpers.h"
+#include "WorkerLoop.h"
 
 #include <core/FileCompare.h>
 #include <core/NumberListModel.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,8 +18,6 @@
 using namespace FileTest;
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct CompareRun
 {
@@ -59,32 +57,24 @@ CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &
                       FileCompareType type, const QString &exportDir)
 {
     CompareRun run;
-    QEventLoop loop;
     FileCompare worker(files, type);
     worker.setModel(models);
     worker.setExportDir(exportDir);
-    QObject::connect(&worker, &FileCompare::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &FileCompare::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append(value); });
-    QObject::connect(&worker, &FileCompare::fileWriteFailed, &loop,
-                     [&run](const QString &) { run.ends.append(QStringLiteral("failed")); });
-    const auto done = [&run, &loop](const QString &signal, const QStringList &results) {
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
+    loop.on(&FileCompare::fileWriteFailed,
+            [&run](const QString &) { run.ends.append(QStringLiteral("failed")); });
+    const auto done = [&run](const QString &signal, const QStringList &results) {
         run.ends.append(signal);
         run.results = results;
-        loop.quit();
     };
-    QObject::connect(
-        &worker, &FileCompare::fileCompared, &loop,
-        [&done](const QStringList &results) { done(QStringLiteral("compared"), results); });
-    QObject::connect(
-        &worker, &FileCompare::fileIntegrated, &loop,
-        [&done](const QStringList &results) { done(QStringLiteral("integrated"), results); });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    worker.start();
+    loop.quitOn(&FileCompare::fileCompared, [&done](const QStringList &results) {
+        done(QStringLiteral("compared"), results);
+    });
+    loop.quitOn(&FileCompare::fileIntegrated, [&done](const QStringList &results) {
+        done(QStringLiteral("integrated"), results);
+    });
     loop.exec();
-    worker.wait();
-    QCoreApplication::processEvents();
     return run;
 }
 

@@ -1,7 +1,8 @@
+#include "WorkerLoop.h"
+
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
 
-#include <QEventLoop>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kBuildTypeNotSet = -1;
-constexpr int kTimeoutMs = 60000;
 
 struct ImportResult
 {
@@ -43,24 +43,17 @@ ImportResult runImport(const QStringList &fetchList, int buildType,
                        NumberListModel *source = nullptr)
 {
     ImportResult result;
-    QEventLoop loop;
     ImportProxy proxy(source);
     proxy.setFetchList(fetchList);
     if (buildType != kBuildTypeNotSet)
         proxy.setBuildType(NumberBuildType(buildType));
-    QObject::connect(&proxy, &ImportProxy::progressMaxUpdated, &loop,
-                     [&result](int max) { result.maxima.append(max); });
-    QObject::connect(&proxy, &ImportProxy::progressUpdated, &loop,
-                     [&result](int value) { result.progress.append(value); });
-    QObject::connect(&proxy, &ImportProxy::numberBuilt, &loop, [&](NumberListModel *model) {
+    WorkerLoop loop(proxy);
+    loop.collectProgress(result.maxima, result.progress);
+    loop.quitOn(&ImportProxy::numberBuilt, [&result](NumberListModel *model) {
         ++result.built;
         result.model.reset(model);
-        loop.quit();
     });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    proxy.start();
     loop.exec();
-    proxy.wait();
     return result;
 }
 

@@ -1,14 +1,13 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberBuild.h>
 #include <core/NumberListModel.h>
 
-#include <QEventLoop>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct Run
 {
@@ -24,36 +23,21 @@ Run runBuild(const QStringList &segments, const QStringList &expressions, int re
           bool abortFirst = false)
 {
     Run run;
-    QEventLoop loop;
     NumberBuild worker;
     worker.setList(segments);
     worker.setRegList(expressions);
     if (relation >= 0)
         worker.setRelation(relation);
-    QObject::connect(&worker, &NumberBuild::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &NumberBuild::progressUpdated, &loop, [&run](int value) {
-        run.progress.append(value);
-        run.late += run.results;
-    });
-    QObject::connect(&worker, &NumberBuild::numberBuilt, &loop, [&](NumberListModel *model) {
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
+    loop.on(&NumberBuild::progressUpdated, [&run](int) { run.late += run.results; });
+    loop.quitOn(&NumberBuild::numberBuilt, [&](NumberListModel *model) {
         ++run.results;
         run.model.reset(model);
         // As the scheme builder does.
         worker.abort();
-        loop.quit();
     });
-    QObject::connect(&worker, &QThread::finished, &loop, [&] {
-        if (abortFirst)
-            loop.quit();
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    if (abortFirst)
-        worker.abort();
-    worker.start();
-    loop.exec();
-    worker.wait();
-    QCoreApplication::processEvents();
+    loop.exec(abortFirst ? WorkerAbort::BeforeStart : WorkerAbort::None);
     return run;
 }
 

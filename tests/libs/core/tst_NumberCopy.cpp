@@ -1,12 +1,11 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberCopy.h>
 #include <core/NumberListModel.h>
 
-#include <QEventLoop>
 #include <QtTest>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct Run
 {
@@ -19,21 +18,14 @@ struct Run
 Run copy(NumberListModel *source)
 {
     Run run;
-    QEventLoop loop;
     NumberCopy worker(source);
-    QObject::connect(&worker, &NumberCopy::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &NumberCopy::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append(value); });
-    QObject::connect(&worker, &NumberCopy::numberCopyed, &loop, [&](const QString &text) {
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
+    loop.quitOn(&NumberCopy::numberCopyed, [&run](const QString &text) {
         ++run.results;
         run.text = text;
-        loop.quit();
     });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    worker.start();
     loop.exec();
-    worker.wait();
     return run;
 }
 

@@ -1,14 +1,13 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberCreate.h>
 #include <core/NumberListModel.h>
 
-#include <QEventLoop>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct Run
 {
@@ -22,30 +21,16 @@ Run runCreate(NumberListModel *source, const QStringList &segments,
            const QMultiMap<int, QString> &filters, bool abortFirst = false)
 {
     Run run;
-    QEventLoop loop;
     NumberCreate worker(source);
     worker.setFilters(filters);
     worker.setSegments(segments);
-    QObject::connect(&worker, &NumberCreate::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &NumberCreate::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append(value); });
-    QObject::connect(&worker, &NumberCreate::numberCreated, &loop, [&](NumberListModel *model) {
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
+    loop.quitOn(&NumberCreate::numberCreated, [&run](NumberListModel *model) {
         ++run.results;
         run.model.reset(model);
-        loop.quit();
     });
-    QObject::connect(&worker, &QThread::finished, &loop, [&] {
-        if (abortFirst)
-            loop.quit();
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    if (abortFirst)
-        worker.abort();
-    worker.start();
-    loop.exec();
-    worker.wait();
-    QCoreApplication::processEvents();
+    loop.exec(abortFirst ? WorkerAbort::BeforeStart : WorkerAbort::None);
     return run;
 }
 

@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "FileTestHelpers.h"
 #include "GbkTestFile.h"
+#include "WorkerLoop.h"
 
 #include <core/NumberExport.h>
 #include <core/NumberListModel.h>
@@ -8,7 +9,6 @@
 #include <database/KOVDataBase.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,8 +20,6 @@
 using namespace FileTest;
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct Entry
 {
@@ -80,32 +78,23 @@ ExportRun runExport(NumberListModel *model, const QString &base, int type,
                     const std::function<void(NumberExport &, int)> &during = {})
 {
     ExportRun run;
-    QEventLoop loop;
     NumberExport worker(model, base, NumberExportType(type));
     if (configure)
         configure(worker);
-    QObject::connect(&worker, &NumberExport::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &NumberExport::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append(value); });
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
     if (during) {
         QObject::connect(
             &worker, &NumberExport::progressUpdated, &worker,
             [&worker, &during](int value) { during(worker, value); }, Qt::DirectConnection);
     }
-    QObject::connect(&worker, &NumberExport::exportFailed, &loop, [&run](const QString &message) {
+    loop.on(&NumberExport::exportFailed, [&run](const QString &message) {
         run.ends.append(QStringLiteral("failed"));
         run.failure = message;
     });
-    QObject::connect(&worker, &NumberExport::exportFinished, &loop, [&run, &loop] {
-        run.ends.append(QStringLiteral("finished"));
-        loop.quit();
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    worker.start();
+    loop.quitOn(&NumberExport::exportFinished,
+                [&run] { run.ends.append(QStringLiteral("finished")); });
     loop.exec();
-    worker.wait();
-    QCoreApplication::processEvents();
     return run;
 }
 

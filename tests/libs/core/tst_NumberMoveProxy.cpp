@@ -1,7 +1,8 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberListModel.h>
 #include <core/NumberMoveProxy.h>
 
-#include <QEventLoop>
 #include <QtTest>
 
 #include <atomic>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 // Entries written as "segment:suffix,suffix;segment:" (a segment without numbers ends in ":").
 void setEntries(NumberListModel &model, const QString &text)
@@ -77,35 +76,20 @@ Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSet
     g_childrenDestroyed = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countChildren);
     {
-        QEventLoop loop;
         NumberMoveProxy proxy(source, destination);
-        QObject::connect(&proxy, &NumberMoveProxy::progressMaxUpdated, &loop,
-                         [&run](int max) { run.maxima.append(max); });
-        QObject::connect(&proxy, &NumberMoveProxy::progressUpdated, &loop,
-                         [&run](int value) { run.progress.append(value); });
-        QObject::connect(&proxy, &NumberMoveProxy::numberMoved, &loop,
-                         [&](NumberListModel *newSource, NumberListModel *newDestination) {
-                             ++run.results;
-                             run.source.reset(newSource);
-                             run.destination.reset(newDestination);
-                             loop.quit();
-                         });
-        QObject::connect(&proxy, &QThread::finished, &loop, [&] {
-            if (settings.abortAtStart)
-                loop.quit();
-        });
         proxy.setMoveType(NumberMoveType(settings.type));
         proxy.setRegexpList(settings.expressions);
         proxy.setRange(settings.low, settings.high);
-        QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-        proxy.start();
-        if (settings.abortAtStart)
-            proxy.abort();
-        loop.exec();
-        proxy.wait();
+        WorkerLoop loop(proxy);
+        loop.collectProgress(run.maxima, run.progress);
+        loop.quitOn(&NumberMoveProxy::numberMoved,
+                    [&run](NumberListModel *newSource, NumberListModel *newDestination) {
+                        ++run.results;
+                        run.source.reset(newSource);
+                        run.destination.reset(newDestination);
+                    });
+        loop.exec(settings.abortAtStart ? WorkerAbort::AfterStart : WorkerAbort::None);
         run.children = g_childrenDestroyed;
-        // Anything still queued to the proxy or the receivers arrives now.
-        QCoreApplication::processEvents();
     }
     qInstallMessageHandler(previous);
     return run;

@@ -1,15 +1,14 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberListModel.h>
 #include <core/NumberOutOrder.h>
 
-#include <QEventLoop>
 #include <QtTest>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 struct Run
 {
@@ -22,24 +21,14 @@ struct Run
 Run shuffle(NumberListModel *source, bool abortFirst = false)
 {
     Run run;
-    QEventLoop loop;
     NumberOutOrder worker(source);
-    QObject::connect(&worker, &NumberOutOrder::progressMaxUpdated, &loop,
-                     [&run](int max) { run.maxima.append(max); });
-    QObject::connect(&worker, &NumberOutOrder::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append(value); });
-    QObject::connect(&worker, &NumberOutOrder::numberProcessed, &loop,
-                     [&](NumberListModel *model) {
-                         ++run.results;
-                         run.model.reset(model);
-                         loop.quit();
-                     });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    if (abortFirst)
-        worker.abort();
-    worker.start();
-    loop.exec();
-    worker.wait();
+    WorkerLoop loop(worker);
+    loop.collectProgress(run.maxima, run.progress);
+    loop.quitOn(&NumberOutOrder::numberProcessed, [&run](NumberListModel *model) {
+        ++run.results;
+        run.model.reset(model);
+    });
+    loop.exec(abortFirst ? WorkerAbort::BeforeStart : WorkerAbort::None);
     return run;
 }
 

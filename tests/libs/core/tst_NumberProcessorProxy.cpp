@@ -1,7 +1,8 @@
+#include "WorkerLoop.h"
+
 #include <core/NumberListModel.h>
 #include <core/NumberProcessorProxy.h>
 
-#include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kTimeoutMs = 60000;
 
 // Entries written as "segment:suffix,suffix;segment:" (a segment without numbers ends in ":").
 struct Entries
@@ -83,25 +82,20 @@ struct Run
 Run process(NumberListModel *source, int type, NumberListModel *blackList = nullptr)
 {
     Run run;
-    QEventLoop loop;
     NumberProcessorProxy processor(source);
     processor.setProcessType(NumberProcessType(type));
     if (blackList)
         processor.setBlackList(blackList);
-    QObject::connect(&processor, &NumberProcessorProxy::progressMaxUpdated, &loop,
-                     [&run](int max) { run.progress.append({true, max}); });
-    QObject::connect(&processor, &NumberProcessorProxy::progressUpdated, &loop,
-                     [&run](int value) { run.progress.append({false, value}); });
-    QObject::connect(&processor, &NumberProcessorProxy::numberProcessed, &loop,
-                     [&](NumberListModel *model) {
-                         ++run.results;
-                         run.model.reset(model);
-                         loop.quit();
-                     });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    processor.start();
+    WorkerLoop loop(processor);
+    loop.on(&NumberProcessorProxy::progressMaxUpdated,
+            [&run](int max) { run.progress.append({true, max}); });
+    loop.on(&NumberProcessorProxy::progressUpdated,
+            [&run](int value) { run.progress.append({false, value}); });
+    loop.quitOn(&NumberProcessorProxy::numberProcessed, [&run](NumberListModel *model) {
+        ++run.results;
+        run.model.reset(model);
+    });
     loop.exec();
-    processor.wait();
     return run;
 }
 

@@ -65,48 +65,44 @@ class tst_XCheckBoxHeaderView : public QObject
     Q_OBJECT
 
 private slots:
-    void checkSectionTogglesAllRows();
-    void otherSectionsDoNotToggle();
+    void clicks_data();
+    void clicks();
     void boxIsDrawnAtItsFixedPlace_data();
     void boxIsDrawnAtItsFixedPlace();
 };
 
-void tst_XCheckBoxHeaderView::checkSectionTogglesAllRows()
+void tst_XCheckBoxHeaderView::clicks_data()
 {
-    CheckTable table(1);
-    QSignalSpy selected(table.header, &XCheckBoxHeaderView::selected);
-    QSignalSpy unselected(table.header, &XCheckBoxHeaderView::unselected);
-    table.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+    // Clicks on a table whose check box is in section 1.
+    QTest::addColumn<QList<int>>("sections");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("unselected");
+    QTest::addColumn<int>("selectedRows");
 
-    table.clickSection(1);
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(unselected.count(), 0);
-    QCOMPARE(table.selectedRows(), 4);
-
-    table.clickSection(1);
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(unselected.count(), 1);
-    QCOMPARE(table.selectedRows(), 0);
-
-    table.clickSection(1);
-    QCOMPARE(selected.count(), 2);
-    QCOMPARE(table.selectedRows(), 4);
+    QTest::newRow("check section selects all rows") << QList<int>{1} << 1 << 0 << 4;
+    QTest::newRow("again unselects them") << QList<int>{1, 1} << 1 << 1 << 0;
+    QTest::newRow("a third time selects them again") << QList<int>{1, 1, 1} << 2 << 1 << 4;
+    QTest::newRow("other sections do not toggle") << QList<int>{0, 2} << 0 << 0 << 0;
 }
 
-void tst_XCheckBoxHeaderView::otherSectionsDoNotToggle()
+void tst_XCheckBoxHeaderView::clicks()
 {
+    QFETCH(QList<int>, sections);
+    QFETCH(int, selected);
+    QFETCH(int, unselected);
+    QFETCH(int, selectedRows);
+
     CheckTable table(1);
-    QSignalSpy selected(table.header, &XCheckBoxHeaderView::selected);
-    QSignalSpy unselected(table.header, &XCheckBoxHeaderView::unselected);
+    QSignalSpy selectedSpy(table.header, &XCheckBoxHeaderView::selected);
+    QSignalSpy unselectedSpy(table.header, &XCheckBoxHeaderView::unselected);
     table.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table.view));
 
-    table.clickSection(0);
-    table.clickSection(2);
-    QCOMPARE(selected.count(), 0);
-    QCOMPARE(unselected.count(), 0);
-    QCOMPARE(table.selectedRows(), 0);
+    for (int section : sections)
+        table.clickSection(section);
+    QCOMPARE(selectedSpy.count(), selected);
+    QCOMPARE(unselectedSpy.count(), unselected);
+    QCOMPARE(table.selectedRows(), selectedRows);
 }
 
 void tst_XCheckBoxHeaderView::boxIsDrawnAtItsFixedPlace_data()

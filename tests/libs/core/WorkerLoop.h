@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QList>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+// The longest a test waits for a worker or anything else it starts.
+constexpr int kTimeoutMs = 60000;
+
+// When a run calls the worker's abort().
+enum class WorkerAbort { None, BeforeStart, AfterStart };
+
+// Waits for a QThread worker the way the dialogs do: the worker's signals are taken on this
+// thread in a local event loop, which ends on the result (see quitOn()) or after kTimeoutMs;
+// then the thread is waited for and what it still queued is delivered. Slots run on this
+// thread; they may capture the caller's locals that outlive this object.
+template <typename Worker>
+class WorkerLoop
+{
+public:
+    explicit WorkerLoop(Worker &worker)
+        : m_worker(worker)
+    {
+    }
+
+    // Appends every progress maximum and value the worker sends.
+    void collectProgress(QList<int> &maxima, QList<int> &progress)
+    {
+        on(&Worker::progressMaxUpdated, [&maxima](int max) { maxima.append(max); });
+        on(&Worker::progressUpdated, [&progress](int value) { progress.append(value); });
+    }
+
+    template <typename... Args, typename Slot>
+    void on(void (Worker::*signal)(Args...), Slot slot)
+    {
+        QObject::connect(&m_worker, signal, &m_loop, std::move(slot));
+    }
+
+    // As on(), and the wait ends after slot.
+    template <typename... Args, typename Slot>
+    void quitOn(void (Worker::*signal)(Args...), Slot slot)
+    {
+        on(signal, [this, slot](Args... args) {
+            slot(args...);
+            m_loop.quit();
+        });
+    }
+
+    void exec() { startAndWait(WorkerAbort::None, [] {}); }
+
+    // As exec() with a call of the worker's abort(); an aborted run may send no result, so the
+    // end of its thread ends the wait too.
+    void exec(WorkerAbort when)
+    {
+        if (when != WorkerAbort::None)
+            QObject::connect(&m_worker, &QThread::finished, &m_loop, &QEventLoop::quit);
+        startAndWait(when, [this] { m_worker.abort(); });
+    }
+
+private:
+    template <typename Abort>
+    void startAndWait(WorkerAbort when, Abort abort)
+    {
+        QTimer::singleShot(kTimeoutMs, &m_loop, &QEventLoop::quit);
+        if (when == WorkerAbort::BeforeStart)
+            abort();
+        m_worker.start();
+        if (when == WorkerAbort::AfterStart)
+            abort();
+        m_loop.exec();
+        m_worker.wait();
+        QCoreApplication::processEvents();
+    }
+
+    Worker &m_worker;
+    QEventLoop m_loop;
+};
