@@ -4,12 +4,19 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_AUTORCC ON)
 
-# kov_add_library(<name> [INCLUDE_ROOT <dir>] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# kov_add_library(<name> [STATIC] [INCLUDE_ROOT <dir>] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library with hidden symbols; <NAME>_LIBRARY is defined while building it so
 # its export macro exports. Its parent folder is public for includes (<database/KOVDataBase.h>).
+# STATIC builds a position-independent static library of hidden symbols instead: code that
+# several shared libraries compile in, each keeping its own copy and exporting none of it.
 function(kov_add_library name)
-    cmake_parse_arguments(ARG "" "INCLUDE_ROOT;DEFINE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    add_library(${name} SHARED ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "STATIC" "INCLUDE_ROOT;DEFINE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(ARG_STATIC)
+        add_library(${name} STATIC ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+        add_library(${name} SHARED ${ARG_SOURCES})
+    endif()
     if(NOT ARG_INCLUDE_ROOT)
         get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()

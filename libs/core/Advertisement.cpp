@@ -1,6 +1,6 @@
 #include "Advertisement.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QMap>

@@ -3,7 +3,7 @@
 #include "HttpDownload.h"
 #include "WebCachePaths.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QDir>
 #include <QFile>

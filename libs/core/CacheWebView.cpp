@@ -3,7 +3,7 @@
 #include "CacheWebPage.h"
 #include "WebCachePaths.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QDesktopServices>
 #include <QDir>

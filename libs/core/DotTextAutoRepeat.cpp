@@ -1,6 +1,6 @@
 #include "DotTextAutoRepeat.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "NumberListModel.h"
 #include "NumberTextFile.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "FileSplitter.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/TempFolder.h>
 
 #include <QCryptographicHash>

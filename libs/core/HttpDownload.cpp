@@ -1,6 +1,6 @@
 #include "HttpDownload.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

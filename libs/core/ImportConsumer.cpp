@@ -4,7 +4,7 @@
 #include "ImportChunkQueue.h"
 #include "NumberReg.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <algorithm>
 

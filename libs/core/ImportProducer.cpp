@@ -2,7 +2,7 @@
 
 #include "ImportChunkQueue.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QFile>
 #include <QTextCodec>

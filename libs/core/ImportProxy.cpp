@@ -5,7 +5,7 @@
 #include "ImportProducer.h"
 #include "NumberListModel.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QFileInfo>
 #include <QMutexLocker>

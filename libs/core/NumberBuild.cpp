@@ -2,7 +2,7 @@
 
 #include "NumberListModel.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QRegExp>
 

@@ -5,7 +5,7 @@
 #include "NumberReg.h"
 #include "NumberTextFile.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>

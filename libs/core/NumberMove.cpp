@@ -1,6 +1,6 @@
 #include "NumberMove.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "NumberListModel.h"
 #include "NumberMove.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QMutexLocker>
 

@@ -3,7 +3,7 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "ConfigDocument.h"
 #include "DataConfig.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QRegularExpression>

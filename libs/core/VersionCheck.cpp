@@ -2,7 +2,7 @@
 
 #include "ConfigDocument.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QRegularExpression>

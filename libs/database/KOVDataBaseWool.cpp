@@ -1,9 +1,10 @@
 #include "KOVDataBase.h"
 
 #include "DbOperation.h"
-#include "DebugLine.h"
 #include "RowMapReader.h"
 #include "StagedIdList.h"
+
+#include <base/DebugLine.h>
 
 namespace {
 

@@ -2,24 +2,17 @@
 
 #include "NumChk.h"
 
+#include <base/GbkMd5.h>
 #include <database/KOVDataBase.h>
+#include <soapcall/FileBase64.h>
+#include <soapcall/PackPath.h>
 
-#include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace numchk {
 
 namespace {
-
-// Lower-case hexadecimal MD5 of the text's local 8-bit form.
-QString md5Text(const QString &text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLocal8Bit(), QCryptographicHash::Md5).toHex());
-}
 
 // What the local code page can hold of the text, so the server never gets more than that.
 QString localText(const QString &text)
@@ -30,40 +23,8 @@ QString localText(const QString &text)
 // Signature of the segment operations. Never logged.
 QString segmentSignature(const QString &code)
 {
-    return md5Text(code + KOVDataBase::getAuthCodeSeg() + KOVDataBase::getAppVersion());
+    return GbkMd5::hex(code + KOVDataBase::getAuthCodeSeg() + KOVDataBase::getAppVersion());
 }
-
-// A file's whole content as Base64 text; "" when it cannot be read.
-QString base64Content(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll().toBase64());
-}
-
-// A pack path as the upload splitting names it: "<folder>/<file>.<key>_<count>_<number>_<md5>".
-struct PackPath
-{
-    explicit PackPath(const QString &path)
-    {
-        const QFileInfo info(path);
-        fileName = info.completeBaseName();
-        const QStringList parts = info.suffix().split(QLatin1Char('_'), Qt::KeepEmptyParts);
-        if (parts.size() != 4)
-            return;
-        key = parts.at(0);
-        count = parts.at(1);
-        number = QString::number(parts.at(2).toLongLong());
-        fileMd5 = parts.at(3);
-    }
-
-    QString fileName;
-    QString key;
-    QString count;
-    QString number;
-    QString fileMd5;
-};
 
 } // namespace
 
@@ -91,7 +52,7 @@ QString NumChkLink::userLogin(QString userCode, QString password, bool passwordH
 {
     return call(QStringLiteral("UserLogin"),
                 {{QStringLiteral("userCode"), localText(userCode)},
-                 {QStringLiteral("userPwd"), passwordHashed ? password : md5Text(password)},
+                 {QStringLiteral("userPwd"), passwordHashed ? password : GbkMd5::hex(password)},
                  {QStringLiteral("src"), src}});
 }
 
@@ -112,8 +73,8 @@ QString NumChkLink::heartBeat(QString userHash, QString src, QString refreshStam
 QString NumChkLink::changePass(QString oldPassword, QString newPassword, QString userHash)
 {
     return call(QStringLiteral("ChgUserPwd"),
-                {{QStringLiteral("oldPwd"), md5Text(oldPassword)},
-                 {QStringLiteral("newPwd"), md5Text(newPassword)},
+                {{QStringLiteral("oldPwd"), GbkMd5::hex(oldPassword)},
+                 {QStringLiteral("newPwd"), GbkMd5::hex(newPassword)},
                  {QStringLiteral("userHash"), userHash}});
 }
 
@@ -177,14 +138,14 @@ QString NumChkLink::chkUserFcFeeStatus(QString pnum, QString userHash)
 
 QString NumChkLink::PackTran(QString packPath, QString userHash)
 {
-    const QString content = base64Content(packPath);
+    const QString content = FileBase64::encode(packPath);
     const PackPath pack(packPath);
     return call(QStringLiteral("PackTran"),
-                {{QStringLiteral("fileName"), localText(pack.fileName)},
-                 {QStringLiteral("packKey"), pack.key},
-                 {QStringLiteral("packNo"), pack.number},
+                {{QStringLiteral("fileName"), localText(pack.fileName())},
+                 {QStringLiteral("packKey"), pack.key()},
+                 {QStringLiteral("packNo"), pack.number()},
                  {QStringLiteral("packContent"), content},
-                 {QStringLiteral("packMD5"), md5Text(content)},
+                 {QStringLiteral("packMD5"), GbkMd5::hex(content)},
                  {QStringLiteral("userHash"), userHash}});
 }
 
@@ -192,10 +153,10 @@ QString NumChkLink::PackMerge(QString packPath, QString userHash)
 {
     const PackPath pack(packPath);
     return call(QStringLiteral("PackMerge"),
-                {{QStringLiteral("fileName"), localText(pack.fileName)},
-                 {QStringLiteral("packKey"), pack.key},
-                 {QStringLiteral("packCount"), pack.count},
-                 {QStringLiteral("fileMD5"), pack.fileMd5},
+                {{QStringLiteral("fileName"), localText(pack.fileName())},
+                 {QStringLiteral("packKey"), pack.key()},
+                 {QStringLiteral("packCount"), pack.count()},
+                 {QStringLiteral("fileMD5"), pack.fileMd5()},
                  {QStringLiteral("userHash"), userHash}});
 }
 
@@ -215,13 +176,9 @@ QString NumChkLink::submitPnumFile(QString fileName, QString fileHash, QString f
 QString NumChkLink::submitPnumFile(QString filePath, QString fileType, QString submitWay,
                                    QString memo, QString userHash)
 {
-    QString fileName;
-    QString content;
-    QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        fileName = localText(QFileInfo(filePath).fileName());
-        content = QString::fromLatin1(file.readAll().toBase64());
-    }
+    bool readable = false;
+    const QString content = FileBase64::encode(filePath, &readable);
+    const QString fileName = readable ? localText(QFileInfo(filePath).fileName()) : QString();
     return call(QStringLiteral("SubmitPnumFile"),
                 {{QStringLiteral("fileName"), fileName},
                  {QStringLiteral("fileContent"), content},

@@ -17,7 +17,7 @@ namespace numchk {
 // may nest). Calls from several threads at once are independent. Host and port texts may be
 // empty: each call then takes the default client configuration of the local database.
 //
-// Passwords go out as the lower-case hexadecimal MD5 of their local 8-bit text. The segment
+// Passwords go out as the lower-case hexadecimal MD5 of their GBK bytes. The segment
 // operations are signed with the MD5 of the code, the stored authorisation segment and the
 // application version. A pack path is "<folder>/<file>.<key>_<count>_<number>_<file MD5>";
 // a suffix of any other shape sends the pack fields empty.

@@ -1,5 +1,6 @@
 #include "RespGetChargeInfo.h"
 
+#include <soapcall/RecordRowMap.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -29,10 +30,7 @@ RespGetChargeInfo::RespGetChargeInfo(QString text)
         {"rsCount", &m_rsCount},
         {"sum_chargemoney", &m_sumChargeMoney},
     });
-    for (const ReplyValue::Member &member : records) {
-        for (const QString &field : fields)
-            m_rs.insert(field, member.value.member(field).toString());
-    }
+    m_rs = RecordRowMap::read(records, fields);
 }
 
 } // namespace numchk

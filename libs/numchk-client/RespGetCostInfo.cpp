@@ -1,5 +1,6 @@
 #include "RespGetCostInfo.h"
 
+#include <soapcall/RecordRowMap.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -28,10 +29,7 @@ RespGetCostInfo::RespGetCostInfo(QString text)
         {"rsCount", &m_rsCount},
         {"sum_settlefee", &m_sumSettleFee},
     });
-    for (const ReplyValue::Member &member : records) {
-        for (const QString &field : fields)
-            m_rs.insert(field, member.value.member(field).toString());
-    }
+    m_rs = RecordRowMap::read(records, fields);
 }
 
 } // namespace numchk

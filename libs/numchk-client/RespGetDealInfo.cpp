@@ -1,5 +1,6 @@
 #include "RespGetDealInfo.h"
 
+#include <soapcall/RecordRowMap.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -31,14 +32,12 @@ RespGetDealInfo::RespGetDealInfo(QString text)
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
         {"rsCount", &m_rsCount},
     });
-    for (const ReplyValue::Member &member : records) {
-        for (const QString &field : fields) {
-            QString value = member.value.member(field).toString();
-            // The service sends null for a fee not yet settled.
-            if (field == QLatin1String("settlefee") && value == QLatin1String("null"))
-                value.clear();
-            m_rs.insert(field, value);
-        }
+    m_rs = RecordRowMap::read(records, fields);
+    // The service sends null for a fee not yet settled.
+    const QString settleFee = QStringLiteral("settlefee");
+    for (auto it = m_rs.find(settleFee); it != m_rs.end() && it.key() == settleFee; ++it) {
+        if (*it == QLatin1String("null"))
+            it->clear();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "RespGetFinishedInfo.h"
 
+#include <soapcall/RecordRowMap.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -32,10 +33,7 @@ RespGetFinishedInfo::RespGetFinishedInfo(QString text)
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
         {"rsCount", &m_rsCount},
     });
-    for (const ReplyValue::Member &member : records) {
-        for (const QString &field : fields)
-            m_rs.insert(field, member.value.member(field).toString());
-    }
+    m_rs = RecordRowMap::read(records, fields);
 }
 
 } // namespace numchk

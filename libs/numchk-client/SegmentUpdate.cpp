@@ -6,7 +6,7 @@
 #include "RespDlDySegInfo.h"
 #include "RespGetSegDyInfo.h"
 
-#include <database/DebugLine.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>

@@ -341,6 +341,12 @@ const QVector<ReplyValue::Member> &ReplyValue::members() const
     return m_members ? *m_members : none;
 }
 
+const QVector<ReplyValue> &ReplyValue::elements() const
+{
+    static const QVector<ReplyValue> none;
+    return m_elements ? *m_elements : none;
+}
+
 ReplyValue ReplyValue::member(const QString &name) const
 {
     for (const Member &m : members()) {

@@ -26,6 +26,8 @@ public:
 
     // The members of an object in text order; none for any other value.
     const QVector<Member> &members() const;
+    // The elements of an array in text order; none for any other value.
+    const QVector<ReplyValue> &elements() const;
     // The member of that name (exact case); Invalid when there is none or this is no object.
     ReplyValue member(const QString &name) const;
 

@@ -2,7 +2,7 @@
 
 #include <soapcall/ReplyText.h>
 
-namespace numchk {
+namespace KOV_CLIENT_NAMESPACE {
 
 RespGetUserBlance::RespGetUserBlance(QString text)
     : m_text(text)
@@ -15,4 +15,4 @@ RespGetUserBlance::RespGetUserBlance(QString text)
     });
 }
 
-} // namespace numchk
+} // namespace KOV_CLIENT_NAMESPACE

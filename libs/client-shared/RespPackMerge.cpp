@@ -2,7 +2,7 @@
 
 #include <soapcall/ReplyText.h>
 
-namespace numchk {
+namespace KOV_CLIENT_NAMESPACE {
 
 RespPackMerge::RespPackMerge(QString text)
     : m_text(text)
@@ -10,4 +10,4 @@ RespPackMerge::RespPackMerge(QString text)
     ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"fileHash", &m_fileHash}});
 }
 
-} // namespace numchk
+} // namespace KOV_CLIENT_NAMESPACE

@@ -2,7 +2,7 @@
 
 #include <soapcall/ReplyText.h>
 
-namespace numchk {
+namespace KOV_CLIENT_NAMESPACE {
 
 RespChangePass::RespChangePass(QString text)
     : m_text(text)
@@ -10,4 +10,4 @@ RespChangePass::RespChangePass(QString text)
     ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo);
 }
 
-} // namespace numchk
+} // namespace KOV_CLIENT_NAMESPACE

@@ -1,0 +1,30 @@
+// A reply class that every service client compiles in, under the client's own namespace and
+// export macro (see CMakeLists.txt). Include it through a client's own header, such as
+// <numchk-client/RespPackMerge.h>, which names both; no include guard, so that the classes
+// of two clients can meet in one file.
+#if !defined(KOV_CLIENT_NAMESPACE) || !defined(KOV_CLIENT_EXPORT)
+#error "Include a client's own header, such as <numchk-client/RespPackMerge.h>"
+#endif
+
+#include <QString>
+
+namespace KOV_CLIENT_NAMESPACE {
+
+// Reply of a pack merge ("PackMerge").
+class KOV_CLIENT_EXPORT RespPackMerge
+{
+public:
+    explicit RespPackMerge(QString text);
+
+    int getRtnCode() const { return m_rtnCode; }
+    QString getRtnMemo() const { return m_rtnMemo; }
+    QString getFileHash() const { return m_fileHash; }
+
+private:
+    int m_rtnCode;
+    QString m_rtnMemo;
+    QString m_text;
+    QString m_fileHash;
+};
+
+} // namespace KOV_CLIENT_NAMESPACE
