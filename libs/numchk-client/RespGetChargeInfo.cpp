@@ -11,19 +11,8 @@ RespGetChargeInfo::RespGetChargeInfo(QString text)
     : m_text(text)
 {
     static const QStringList fields = {
-        QStringLiteral("serialnum"),
-        QStringLiteral("chargeid"),
-        QStringLiteral("batchtype"),
-        QStringLiteral("usercode"),
-        QStringLiteral("premoney"),
-        QStringLiteral("chargemoney"),
-        QStringLiteral("aftermoney"),
-        QStringLiteral("chargetime"),
-        QStringLiteral("memo"),
-        QStringLiteral("discountset"),
-        QStringLiteral("pregiftmoney"),
-        QStringLiteral("aftergiftmoney"),
-        QStringLiteral("giftmoney"),
+        "serialnum", "chargeid", "batchtype", "usercode", "premoney", "chargemoney", "aftermoney",
+        "chargetime", "memo", "discountset", "pregiftmoney", "aftergiftmoney", "giftmoney",
     };
 
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {

@@ -11,18 +11,8 @@ RespGetCostInfo::RespGetCostInfo(QString text)
     : m_text(text)
 {
     static const QStringList fields = {
-        QStringLiteral("serialnum"),
-        QStringLiteral("batchid"),
-        QStringLiteral("batchtype"),
-        QStringLiteral("detail"),
-        QStringLiteral("usercode"),
-        QStringLiteral("submittime"),
-        QStringLiteral("finishtime"),
-        QStringLiteral("numcount"),
-        QStringLiteral("finishcount"),
-        QStringLiteral("price"),
-        QStringLiteral("settlefee"),
-        QStringLiteral("giftfee"),
+        "serialnum", "batchid", "batchtype", "detail", "usercode", "submittime", "finishtime",
+        "numcount", "finishcount", "price", "settlefee", "giftfee",
     };
 
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {

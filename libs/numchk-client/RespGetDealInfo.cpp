@@ -11,22 +11,9 @@ RespGetDealInfo::RespGetDealInfo(QString text)
     : m_text(text)
 {
     static const QStringList fields = {
-        QStringLiteral("serialnum"),
-        QStringLiteral("batchid"),
-        QStringLiteral("batchtype"),
-        QStringLiteral("detail"),
-        QStringLiteral("resulttj"),
-        QStringLiteral("usercode"),
-        QStringLiteral("submittime"),
-        QStringLiteral("tftime"),
-        QStringLiteral("vftime"),
-        QStringLiteral("isverify"),
-        QStringLiteral("settlefee"),
-        QStringLiteral("giftfee"),
-        QStringLiteral("numcount"),
-        QStringLiteral("dlcount"),
-        QStringLiteral("finishcount"),
-        QStringLiteral("optstatus"),
+        "serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode", "submittime",
+        "tftime", "vftime", "isverify", "settlefee", "giftfee", "numcount", "dlcount",
+        "finishcount", "optstatus",
     };
 
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {

@@ -11,23 +11,9 @@ RespGetFinishedInfo::RespGetFinishedInfo(QString text)
     : m_text(text)
 {
     static const QStringList fields = {
-        QStringLiteral("serialnum"),
-        QStringLiteral("batchid"),
-        QStringLiteral("batchtype"),
-        QStringLiteral("detail"),
-        QStringLiteral("resulttj"),
-        QStringLiteral("usercode"),
-        QStringLiteral("submittime"),
-        QStringLiteral("finishtime"),
-        QStringLiteral("settlefee"),
-        QStringLiteral("giftfee"),
-        QStringLiteral("numcount"),
-        QStringLiteral("dlcount"),
-        QStringLiteral("finishcount"),
-        QStringLiteral("optstatus"),
-        QStringLiteral("ispass"),
-        QStringLiteral("isdeliver"),
-        QStringLiteral("delivertime"),
+        "serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode", "submittime",
+        "finishtime", "settlefee", "giftfee", "numcount", "dlcount", "finishcount", "optstatus",
+        "ispass", "isdeliver", "delivertime",
     };
 
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {

@@ -260,6 +260,11 @@ void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder_data()
     QTest::newRow("userLogin, hashed password")
         << Operation([secretMd5](NumChkLink &l) { return l.userLogin("u1", secretMd5, true, "s"); })
         << "UserLogin" << QStringList{"userCode", "userPwd", "src"} << QStringList{"u1", secretMd5, "s"};
+    // Chinese passwords go out as the MD5 of their GBK bytes (C3 DC C2 EB for "密码").
+    QTest::newRow("userLogin, Chinese password")
+        << Operation([](NumChkLink &l) { return l.userLogin("u1", "密码", false, "s"); })
+        << "UserLogin" << QStringList{"userCode", "userPwd", "src"}
+        << QStringList{"u1", "d2293e30f0c964c5f6242486aa8a483c", "s"};
     QTest::newRow("userLogout")
         << Operation([h](NumChkLink &l) { return l.userLogout(h, "s"); })
         << "UserLogout" << QStringList{"userHash", "src"} << QStringList{h, "s"};
@@ -270,6 +275,10 @@ void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder_data()
         << Operation([h](NumChkLink &l) { return l.changePass("secret", "newpass", h); })
         << "ChgUserPwd" << QStringList{"oldPwd", "newPwd", "userHash"}
         << QStringList{secretMd5, "e6053eb8d35e02ae40beeeacef203c1a", h};
+    QTest::newRow("changePass, Chinese passwords")
+        << Operation([h](NumChkLink &l) { return l.changePass("密码", "中文口令", h); })
+        << "ChgUserPwd" << QStringList{"oldPwd", "newPwd", "userHash"}
+        << QStringList{"d2293e30f0c964c5f6242486aa8a483c", "8e44d944080a1af23b9771ce1bf5cf93", h};
     QTest::newRow("getSysParam")
         << Operation([](NumChkLink &l) { return l.getSysParam("s", "ac"); })
         << "GetSysParam" << QStringList{"src", "authCode"} << QStringList{"s", "ac"};

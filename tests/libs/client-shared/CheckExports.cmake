@@ -1,0 +1,32 @@
+# cmake -DLIBRARY=<file> -DNAMESPACE=<name> -P CheckExports.cmake
+# Fails unless every symbol the library exports belongs to its own namespace (the standard
+# library's vague-linkage type information aside).
+execute_process(COMMAND nm -DC --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(own 0)
+set(foreign)
+foreach(line IN LISTS lines)
+    # "<address> <type> <name>"; absolute symbols such as version nodes have no C++ name.
+    if(NOT line MATCHES "^[0-9a-f]+ [A-Za-z] (.*)$")
+        continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^(vtable|VTT|typeinfo|typeinfo name|guard variable) for |^(virtual|non-virtual) thunk to " "" name "${name}")
+    if(name MATCHES "^${NAMESPACE}::")
+        math(EXPR own "${own} + 1")
+    elseif(NOT name MATCHES "^std::")
+        list(APPEND foreign "${line}")
+    endif()
+endforeach()
+if(foreign)
+    string(REPLACE ";" "\n" foreign "${foreign}")
+    message(FATAL_ERROR "${LIBRARY} exports symbols outside ${NAMESPACE}::\n${foreign}")
+endif()
+if(own EQUAL 0)
+    message(FATAL_ERROR "${LIBRARY} exports nothing of ${NAMESPACE}::")
+endif()
+message(STATUS "${LIBRARY}: ${own} symbols, all ${NAMESPACE}::")
