@@ -1,4 +1,4 @@
-#include "NumberMove.h"
+#include "NumberMove_p.h"
 
 #include <database/DebugLine.h>
 

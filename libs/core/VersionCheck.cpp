@@ -1,6 +1,6 @@
 #include "VersionCheck.h"
 
-#include "ConfigDocument.h"
+#include "ConfigDocument_p.h"
 
 #include <database/DebugLine.h>
 #include <database/KOVDataBase.h>

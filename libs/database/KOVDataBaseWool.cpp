@@ -1,9 +1,9 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 #include "DebugLine.h"
 #include "RowMapReader.h"
-#include "StagedIdList.h"
+#include "StagedIdList_p.h"
 
 namespace {
 
