@@ -1,5 +1,7 @@
 #include "DialogAnswerer.h"
 
+#include "Screenshot.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -18,24 +20,24 @@ DialogAnswerer::DialogAnswerer(QObject *parent)
 
 DialogAnswerer::~DialogAnswerer() = default;
 
-void DialogAnswerer::pressButton(QDialogButtonBox::StandardButton button)
+void DialogAnswerer::pressButton(QDialogButtonBox::StandardButton button, const QString &state)
 {
-    m_answers.append({Answer::Button, button, QString()});
+    m_answers.append({Answer::Button, button, QString(), state});
 }
 
-void DialogAnswerer::enterText(const QString &text)
+void DialogAnswerer::enterText(const QString &text, const QString &state)
 {
-    m_answers.append({Answer::Text, QDialogButtonBox::NoButton, text});
+    m_answers.append({Answer::Text, QDialogButtonBox::NoButton, text, state});
 }
 
-void DialogAnswerer::chooseFile(const QString &path)
+void DialogAnswerer::chooseFile(const QString &path, const QString &state)
 {
-    m_answers.append({Answer::File, QDialogButtonBox::NoButton, path});
+    m_answers.append({Answer::File, QDialogButtonBox::NoButton, path, state});
 }
 
-void DialogAnswerer::reject()
+void DialogAnswerer::reject(const QString &state)
 {
-    m_answers.append({Answer::Reject, QDialogButtonBox::NoButton, QString()});
+    m_answers.append({Answer::Reject, QDialogButtonBox::NoButton, QString(), state});
 }
 
 void DialogAnswerer::poll()
@@ -44,7 +46,7 @@ void DialogAnswerer::poll()
     if (!dialog || !dialog->isVisible())
         return;
     const Answer next = m_answers.isEmpty()
-                            ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString()}
+                            ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString(), QString()}
                             : m_answers.takeFirst();
     answer(dialog, next);
 }
@@ -56,6 +58,8 @@ void DialogAnswerer::answer(QWidget *widget, const Answer &answer)
     auto *input = qobject_cast<QInputDialog *>(widget);
     auto *files = qobject_cast<QFileDialog *>(widget);
     m_texts.append(box ? box->text() : input ? input->labelText() : QString());
+    if (!m_library.isEmpty())
+        Screenshot::save(widget, m_library, answer.state);
 
     auto *dialog = qobject_cast<QDialog *>(widget);
     if (!dialog) {

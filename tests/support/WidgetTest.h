@@ -24,9 +24,9 @@ inline void prepare()
     {                                                                                         \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                   \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                          \
+        QApplication::setAttribute(Qt::AA_Use96Dpi, true);                                    \
         QApplication app(argc, argv);                                                         \
         WidgetTest::prepare();                                                                \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
         TestObject test;                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
         return QTest::qExec(&test, argc, argv);                                               \

@@ -111,12 +111,20 @@ void tst_WidgetTest::screenshotsGoToLibraryFolder()
     box.setText(QStringLiteral("文件不存在！"));
     QVERIFY(Screenshot::save(&box, QStringLiteral("support"), QStringLiteral("warning")));
 
+    // A dialog the code opens is saved when it is answered.
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(QStringLiteral("support"));
+    answerer.pressButton(QDialogButtonBox::Yes, QStringLiteral("question"));
+    QMessageBox::question(nullptr, QStringLiteral("提示"), QStringLiteral("确定要清空列表吗？"));
+
     const QString first = Screenshot::path(QStringLiteral("support"), QStringLiteral("QMessageBox"));
     QVERIFY(first.endsWith(QStringLiteral("/support/QMessageBox.png")));
     QVERIFY(!QImage(first).isNull());
-    QVERIFY(!QImage(Screenshot::path(QStringLiteral("support"), QStringLiteral("QMessageBox"),
-                                     QStringLiteral("warning")))
-                 .isNull());
+    for (const QString &state : {QStringLiteral("warning"), QStringLiteral("question")}) {
+        const QString file = Screenshot::path(QStringLiteral("support"), QStringLiteral("QMessageBox"),
+                                              state);
+        QVERIFY2(!QImage(file).isNull(), qPrintable(file));
+    }
     if (!given)
         qunsetenv("KOV_SCREENSHOT_DIR");
 }

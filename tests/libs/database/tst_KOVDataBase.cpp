@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -24,6 +25,26 @@ const QStringList kUserTables = {
     QStringLiteral("SHXZ_SHKJ"),          QStringLiteral("USER_LOGON"),
     QStringLiteral("WOOL_CHECK_DEALING"), QStringLiteral("WOOL_CHECK_FINISHED"),
 };
+
+// Runs work(0) .. work(3) on four threads and work(4) on this one, all at once; false when a
+// thread does not end.
+bool onFiveThreads(const std::function<void(int)> &work)
+{
+    QList<QThread *> threads;
+    for (int id = 0; id < 4; ++id)
+        threads.append(QThread::create(work, id));
+    for (QThread *thread : threads)
+        thread->start();
+    work(4);
+    bool ended = true;
+    for (QThread *thread : threads) {
+        if (thread->wait(60000))
+            delete thread; // a thread still running is left, as destroying it would abort
+        else
+            ended = false;
+    }
+    return ended;
+}
 
 // Child process: opens the connection in programDir and prints what it finds, one
 // "key=value" per line. With "write" it also leaves a row in an in-memory and a user table.
@@ -268,16 +289,7 @@ private slots:
                     ++failures;
             }
         };
-        QList<QThread *> threads;
-        for (int id = 1; id <= 4; ++id)
-            threads.append(QThread::create(work, id));
-        for (QThread *thread : threads)
-            thread->start();
-        work(5);
-        for (QThread *thread : threads) {
-            QVERIFY(thread->wait(60000));
-            delete thread;
-        }
+        QVERIFY(onFiveThreads([&](int id) { work(id + 1); }));
 
         QCOMPARE(failures.load(), 0);
         DbOperation op;
@@ -326,16 +338,7 @@ private slots:
                     ++failures;
             }
         };
-        QList<QThread *> threads;
-        for (int id = 0; id < 4; ++id)
-            threads.append(QThread::create(work, id));
-        for (QThread *thread : threads)
-            thread->start();
-        work(4);
-        for (QThread *thread : threads) {
-            QVERIFY(thread->wait(60000));
-            delete thread;
-        }
+        QVERIFY(onFiveThreads(work));
 
         QCOMPARE(failures.load(), 0);
         for (int id = 0; id < 5; ++id) {
