@@ -4,45 +4,112 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_AUTORCC ON)
 
-# kov_add_library(<name> [STATIC] [INCLUDE_ROOT <dir>] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# kov_add_library(<name> [STATIC] [OBJECTS] [INCLUDE_ROOT <dir>] [DEFINE <macro>]
+#                 SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library with hidden symbols; <NAME>_LIBRARY is defined while building it so
 # its export macro exports. Its parent folder is public for includes (<database/KOVDataBase.h>).
-# STATIC builds a position-independent static library of hidden symbols instead: code that
-# several shared libraries compile in, each keeping its own copy and exporting none of it.
+# STATIC: a position-independent static library of hidden classes, compiled into the
+#   shared libraries that link it (modules/shared/<family>).
+# OBJECTS: the sources are compiled once into the object library <name>_objects, which the
+#   shared library is linked from. A test of the library's hidden classes links
+#   <name>_objects (it brings the shared library's dependencies) instead of <name>, so it runs
+#   the very code the product runs, with one copy of every process-wide state.
 function(kov_add_library name)
-    cmake_parse_arguments(ARG "STATIC" "INCLUDE_ROOT;DEFINE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    if(ARG_STATIC)
-        add_library(${name} STATIC ${ARG_SOURCES})
-        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    else()
-        add_library(${name} SHARED ${ARG_SOURCES})
-    endif()
+    cmake_parse_arguments(ARG "STATIC;OBJECTS" "INCLUDE_ROOT;DEFINE"
+                          "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(NOT ARG_INCLUDE_ROOT)
         get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()
     if(NOT ARG_DEFINE)
         string(TOUPPER "${name}_LIBRARY" ARG_DEFINE)
     endif()
-    set_target_properties(${name} PROPERTIES
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
-    target_compile_definitions(${name} PRIVATE ${ARG_DEFINE})
-    target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+
+    if(ARG_OBJECTS)
+        set(compiled ${name}_objects)
+        add_library(${compiled} OBJECT ${ARG_SOURCES})
+        add_library(${name} SHARED)
+        target_link_libraries(${name} PRIVATE ${compiled})
+        # A test linking the objects needs everything the shared library links.
+        target_link_libraries(${compiled} PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+        set_target_properties(${compiled} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    elseif(ARG_STATIC)
+        set(compiled ${name})
+        add_library(${name} STATIC ${ARG_SOURCES})
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+        set(compiled ${name})
+        add_library(${name} SHARED ${ARG_SOURCES})
+    endif()
+    foreach(target IN LISTS compiled name)
+        set_target_properties(${target} PROPERTIES
+            CXX_VISIBILITY_PRESET hidden
+            VISIBILITY_INLINES_HIDDEN ON)
+        target_include_directories(${target} PUBLIC ${ARG_INCLUDE_ROOT})
+    endforeach()
+    target_compile_definitions(${compiled} PRIVATE ${ARG_DEFINE})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI])
-# One test executable per unit; GUI tests run on the offscreen platform.
+# kov_add_module(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A feature library under modules/<folder>: shared, hidden, Widgets linked, .ui forms in
+# SOURCES compiled by AUTOUIC and .qrc files by AUTORCC. Includes go through the modules
+# folder (<scheme/FormHelpMe.h>).
+function(kov_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    kov_add_library(${name} SOURCES ${ARG_SOURCES}
+        PUBLIC_LIBS Qt5::Widgets ${ARG_PUBLIC_LIBS}
+        PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+    set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
+endfunction()
+
+# kov_add_module_family(<family> SOURCES ... [LIBS ...])
+# modules/shared/<family>: a static library kovshared_<family> of hidden classes that the
+# modules compiling that family in link (<shared/common/...>).
+function(kov_add_module_family family)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    get_filename_component(shared ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    get_filename_component(root ${shared} DIRECTORY)
+    kov_add_library(kovshared_${family} STATIC INCLUDE_ROOT ${root}
+        SOURCES ${ARG_SOURCES} PUBLIC_LIBS Qt5::Widgets ${ARG_LIBS})
+    set_target_properties(kovshared_${family} PROPERTIES AUTOUIC ON AUTORCC ON)
+endfunction()
+
+# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE])
+# One test executable per unit, run on the offscreen platform. Its sources live under tests/:
+# a test links the library it checks (or the library's <name>_objects), never a copy of a
+# library source.
+# GUI: a widget test; kovtestsupport's GUI main (QApplication, Chinese-capable font) and
+#   the resource file halvane.rcc, registered by TestResources.
+# DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
+#   their password and the template user database, and runs after they are generated.
 function(kov_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS" ${ARGN})
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE)
+        string(FIND "${path}" "${CMAKE_SOURCE_DIR}/tests/" at)
+        if(NOT at EQUAL 0)
+            message(FATAL_ERROR "Test ${name} compiles ${source}: link its library instead.")
+        endif()
+    endforeach()
     set(target tst_${name})
     add_executable(${target} ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "${KOV_BIN_DIR}")
-    target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS})
+    target_link_libraries(${target} PRIVATE Qt5::Test kovtestsupport ${ARG_LIBS})
     target_compile_definitions(${target} PRIVATE
         KOV_BIN_DIR="${KOV_BIN_DIR}"
         KOV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(ARG_GUI)
+        target_link_libraries(${target} PRIVATE Qt5::Widgets)
+        add_dependencies(${target} kov_resources)
+    endif()
+    if(ARG_DATABASE)
+        target_link_libraries(${target} PRIVATE kovtestdatabase)
+        target_compile_definitions(${target} PRIVATE
+            KOV_DB_PASSWORD="${KOV_DB_PASSWORD}"
+            KOV_TEMPLATE_USER_DB="${KOV_USER_DB_TEMPLATE}")
+        add_dependencies(${target} kov_databases)
+    endif()
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

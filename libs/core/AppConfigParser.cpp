@@ -1,6 +1,6 @@
 #include "AppConfigParser.h"
 
-#include "ConfigDocument.h"
+#include "ConfigDocument_p.h"
 
 #include <QDomDocument>
 #include <QDomElement>

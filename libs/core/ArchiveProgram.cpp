@@ -1,4 +1,4 @@
-#include "ArchiveProgram.h"
+#include "ArchiveProgram_p.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "CacheWebPage.h"
+#include "CacheWebPage_p.h"
 
 #include "HttpDownload.h"
-#include "WebCachePaths.h"
+#include "WebCachePaths_p.h"
 
 #include <base/DebugLine.h>
 

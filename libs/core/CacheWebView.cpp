@@ -1,7 +1,7 @@
 #include "CacheWebView.h"
 
-#include "CacheWebPage.h"
-#include "WebCachePaths.h"
+#include "CacheWebPage_p.h"
+#include "WebCachePaths_p.h"
 
 #include <base/DebugLine.h>
 

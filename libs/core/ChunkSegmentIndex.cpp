@@ -1,4 +1,4 @@
-#include "ChunkSegmentIndex.h"
+#include "ChunkSegmentIndex_p.h"
 
 #include <algorithm>
 

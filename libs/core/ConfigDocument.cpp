@@ -1,4 +1,4 @@
-#include "ConfigDocument.h"
+#include "ConfigDocument_p.h"
 
 #include <QDomDocument>
 #include <QEventLoop>

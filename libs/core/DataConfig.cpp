@@ -1,6 +1,6 @@
-#include "DataConfig.h"
+#include "DataConfig_p.h"
 
-#include "ConfigDocument.h"
+#include "ConfigDocument_p.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -1,7 +1,7 @@
 #include "FileCompare.h"
 
 #include "NumberListModel.h"
-#include "NumberTextFile.h"
+#include "NumberTextFile_p.h"
 
 #include <base/DebugLine.h>
 

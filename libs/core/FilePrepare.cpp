@@ -1,6 +1,6 @@
 #include "FilePrepare.h"
 
-#include "ArchiveProgram.h"
+#include "ArchiveProgram_p.h"
 #include "NumberReg.h"
 
 #include <database/KOVDataBase.h>

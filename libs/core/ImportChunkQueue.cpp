@@ -1,4 +1,4 @@
-#include "ImportChunkQueue.h"
+#include "ImportChunkQueue_p.h"
 
 namespace {
 

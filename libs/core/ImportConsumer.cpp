@@ -1,7 +1,7 @@
-#include "ImportConsumer.h"
+#include "ImportConsumer_p.h"
 
-#include "ImportChunk.h"
-#include "ImportChunkQueue.h"
+#include "ImportChunk_p.h"
+#include "ImportChunkQueue_p.h"
 #include "NumberReg.h"
 
 #include <base/DebugLine.h>

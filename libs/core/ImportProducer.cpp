@@ -1,6 +1,6 @@
-#include "ImportProducer.h"
+#include "ImportProducer_p.h"
 
-#include "ImportChunkQueue.h"
+#include "ImportChunkQueue_p.h"
 
 #include <base/DebugLine.h>
 

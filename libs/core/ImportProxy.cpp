@@ -1,8 +1,8 @@
 #include "ImportProxy.h"
 
-#include "ImportChunkQueue.h"
-#include "ImportConsumer.h"
-#include "ImportProducer.h"
+#include "ImportChunkQueue_p.h"
+#include "ImportConsumer_p.h"
+#include "ImportProducer_p.h"
 #include "NumberListModel.h"
 
 #include <base/DebugLine.h>

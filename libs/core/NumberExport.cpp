@@ -3,7 +3,7 @@
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
-#include "NumberTextFile.h"
+#include "NumberTextFile_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>

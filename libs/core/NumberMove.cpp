@@ -1,4 +1,4 @@
-#include "NumberMove.h"
+#include "NumberMove_p.h"
 
 #include <base/DebugLine.h>
 

@@ -2,7 +2,7 @@
 
 #include "KOVCore.h"
 #include "NumberListModel.h"
-#include "NumberMove.h"
+#include "NumberMove_p.h"
 
 #include <base/DebugLine.h>
 

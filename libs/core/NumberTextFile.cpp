@@ -1,4 +1,4 @@
-#include "NumberTextFile.h"
+#include "NumberTextFile_p.h"
 
 #include <QTextCodec>
 

@@ -1,7 +1,7 @@
 #include "UpdateSysDb.h"
 
-#include "ConfigDocument.h"
-#include "DataConfig.h"
+#include "ConfigDocument_p.h"
+#include "DataConfig_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>

@@ -1,6 +1,6 @@
 #include "VersionCheck.h"
 
-#include "ConfigDocument.h"
+#include "ConfigDocument_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>

@@ -1,4 +1,4 @@
-#include "WebCachePaths.h"
+#include "WebCachePaths_p.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "CarrierFilter.h"
+#include "CarrierFilter_p.h"
 
 #include "KOVDataBase.h"
 

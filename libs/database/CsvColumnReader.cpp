@@ -1,4 +1,4 @@
-#include "CsvColumnReader.h"
+#include "CsvColumnReader_p.h"
 
 #include <QFile>
 #include <QTextCodec>

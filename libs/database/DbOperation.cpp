@@ -1,4 +1,4 @@
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 
 #include <QRecursiveMutex>
 #include <QSqlRecord>

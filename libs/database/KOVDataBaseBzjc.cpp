@@ -1,8 +1,8 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 #include "RowMapReader.h"
-#include "StagedIdList.h"
+#include "StagedIdList_p.h"
 
 namespace {
 

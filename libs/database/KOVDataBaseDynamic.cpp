@@ -1,8 +1,8 @@
 #include "KOVDataBase.h"
 
-#include "CarrierFilter.h"
-#include "CsvColumnReader.h"
-#include "DbOperation.h"
+#include "CarrierFilter_p.h"
+#include "CsvColumnReader_p.h"
+#include "DbOperation_p.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
-#include "PasswordCipher.h"
+#include "DbOperation_p.h"
+#include "PasswordCipher_p.h"
 
 #include <QFileInfo>
 

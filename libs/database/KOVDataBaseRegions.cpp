@@ -1,7 +1,7 @@
 #include "KOVDataBase.h"
 
-#include "CarrierFilter.h"
-#include "DbOperation.h"
+#include "CarrierFilter_p.h"
+#include "DbOperation_p.h"
 
 namespace {
 

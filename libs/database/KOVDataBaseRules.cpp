@@ -1,6 +1,6 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 
 #include <QRegularExpression>
 

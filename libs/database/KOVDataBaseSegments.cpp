@@ -1,7 +1,7 @@
 #include "KOVDataBase.h"
 
-#include "CsvColumnReader.h"
-#include "DbOperation.h"
+#include "CsvColumnReader_p.h"
+#include "DbOperation_p.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

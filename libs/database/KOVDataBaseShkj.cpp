@@ -1,6 +1,6 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 #include "RowMapReader.h"
 
 // The older quick-check table user.SHKJ_CHECK: no memo, no deletion mark.

@@ -1,7 +1,7 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
-#include "StagedIdList.h"
+#include "DbOperation_p.h"
+#include "StagedIdList_p.h"
 
 int KOVDataBase::addFileUpload(const QString &moduleId, const QString &clientId,
                                const QString &userCode, const QString &fileName,

@@ -1,6 +1,6 @@
 #include "KOVDataBase.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 #include "RowMapReader.h"
 
 // Self-selected tasks in their earlier layouts: user.SHKJ_ZXSH_TASK_SERVER, and the column

@@ -1,4 +1,4 @@
-#include "PasswordCipher.h"
+#include "PasswordCipher_p.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "ShkjDB.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 #include "RowMapReader.h"
 
 namespace {

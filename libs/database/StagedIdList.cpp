@@ -1,6 +1,6 @@
-#include "StagedIdList.h"
+#include "StagedIdList_p.h"
 
-#include "DbOperation.h"
+#include "DbOperation_p.h"
 
 #include <QVariantList>
 

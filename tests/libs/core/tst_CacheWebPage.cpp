@@ -1,5 +1,5 @@
-#include <core/CacheWebPage.h>
-#include <core/WebCachePaths.h>
+#include <core/CacheWebPage_p.h>
+#include <core/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
 

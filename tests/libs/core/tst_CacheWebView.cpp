@@ -1,5 +1,5 @@
 #include <core/CacheWebView.h>
-#include <core/WebCachePaths.h>
+#include <core/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
 

@@ -1,9 +1,9 @@
+#include "DebugCapture.h"
 #include "WorkerLoop.h"
 
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
 
-#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -74,32 +74,6 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 QString suffixOf(int value)
 {
     return QString::number(value % 10000).rightJustified(4, QLatin1Char('0'));
-}
-
-// Debug lines written while a test runs, from any thread.
-QMutex g_linesMutex;
-QStringList g_lines;
-
-void captureLine(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker locker(&g_linesMutex);
-    g_lines.append(message);
-}
-
-QStringList takeLines()
-{
-    QMutexLocker locker(&g_linesMutex);
-    QStringList lines;
-    lines.swap(g_lines);
-    return lines;
-}
-
-int linesEndingWith(const QStringList &lines, const QString &text)
-{
-    const QRegularExpression form(QStringLiteral("^\"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\" ")
-                                  + QRegularExpression::escape(text) + QLatin1Char('$'));
-    return int(std::count_if(lines.cbegin(), lines.cend(),
-                             [&form](const QString &line) { return form.match(line).hasMatch(); }));
 }
 
 } // namespace
@@ -380,8 +354,7 @@ void tst_ImportProxy::abort()
     const QString path = writeFile(m_dir, QStringLiteral("abort.txt"), content);
 
     int built = 0;
-    takeLines();
-    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    DebugCapture capture;
     {
         NumberListModel source;
         source.setNumberList({QStringLiteral("1500000")}, {{QStringLiteral("0001")}});
@@ -401,13 +374,12 @@ void tst_ImportProxy::abort()
         QTest::qWait(200);
         QCOMPARE(source.getCount(), 1);
     }
-    qInstallMessageHandler(previous);
 
     QCOMPARE(built, 0);
-    const QStringList lines = takeLines();
-    QCOMPARE(linesEndingWith(lines, QStringLiteral("ImportProducer Destroyed.")), 1);
-    QCOMPARE(linesEndingWith(lines, QStringLiteral("ImportConsumer Destroyed.")), 5);
-    QCOMPARE(linesEndingWith(lines, QStringLiteral("ImportProxy Destroyed.")), 1);
+    const QStringList lines = capture.takeLines();
+    QCOMPARE(DebugCapture::countSystemLines(lines, QStringLiteral("ImportProducer Destroyed.")), 1);
+    QCOMPARE(DebugCapture::countSystemLines(lines, QStringLiteral("ImportConsumer Destroyed.")), 5);
+    QCOMPARE(DebugCapture::countSystemLines(lines, QStringLiteral("ImportProxy Destroyed.")), 1);
 }
 
 void tst_ImportProxy::matchesGrep()

@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "WorkerLoop.h"
 
 #include <core/NumberListModel.h>
@@ -5,8 +6,6 @@
 
 #include <QtTest>
 
-#include <atomic>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -40,17 +39,6 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Counts the children that ended: each writes one line when destroyed.
-std::atomic_int g_childrenDestroyed{0};
-
-void countChildren(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (message.endsWith(QLatin1String("NumberMove Destroyed.")))
-        ++g_childrenDestroyed;
-    else if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 struct Run
 {
     std::unique_ptr<NumberListModel> source;
@@ -73,8 +61,8 @@ struct MoveSettings
 Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSettings &settings)
 {
     Run run;
-    g_childrenDestroyed = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(countChildren);
+    // Each child writes one line when destroyed.
+    DebugCapture capture;
     {
         NumberMoveProxy proxy(source, destination);
         proxy.setMoveType(NumberMoveType(settings.type));
@@ -89,9 +77,9 @@ Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSet
                         run.destination.reset(newDestination);
                     });
         loop.exec(settings.abortAtStart ? WorkerAbort::AfterStart : WorkerAbort::None);
-        run.children = g_childrenDestroyed;
+        run.children = DebugCapture::countEndingWith(capture.lines(),
+                                                     QStringLiteral("NumberMove Destroyed."));
     }
-    qInstallMessageHandler(previous);
     return run;
 }
 

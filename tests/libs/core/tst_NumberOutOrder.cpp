@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "WorkerLoop.h"
 
 #include <core/NumberListModel.h>
@@ -5,7 +6,6 @@
 
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -55,26 +55,6 @@ void fill(NumberListModel &model, int count)
     }
     model.setNumberList(segments, numbers);
 }
-
-// Keeps the many runs of one test from flooding the log with the workers' lines.
-class QuietDebug
-{
-public:
-    QuietDebug()
-        : m_previous(qInstallMessageHandler(&QuietDebug::handle))
-    {
-    }
-    ~QuietDebug() { qInstallMessageHandler(m_previous); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-
-    QtMessageHandler m_previous;
-};
 
 } // namespace
 
@@ -154,7 +134,8 @@ void tst_NumberOutOrder::everyPositionIsReached()
 
     NumberListModel source;
     fill(source, count);
-    const QuietDebug quiet;
+    // Keeps the many runs from flooding the log with the workers' lines.
+    const DebugCapture quiet;
     // seen[p * count + n]: how often number n was shown at row p.
     QVector<int> seen(count * count);
     for (int i = 0; i < runs; ++i) {

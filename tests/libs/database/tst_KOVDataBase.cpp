@@ -1,6 +1,6 @@
 #include "DbTestFixture.h"
 
-#include <database/DbOperation.h>
+#include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,11 +26,24 @@ const QStringList kUserTables = {
     QStringLiteral("WOOL_CHECK_DEALING"), QStringLiteral("WOOL_CHECK_FINISHED"),
 };
 
-// This test compiles its own copy of the operation frame; point it at the connection.
-void useConnectionInTest()
+// Runs work(0) .. work(3) on four threads and work(4) on this one, all at once; false when a
+// thread does not end.
+bool onFiveThreads(const std::function<void(int)> &work)
 {
-    if (QSqlDatabase::contains())
-        DbOperation::setConnection(QSqlDatabase::database());
+    QList<QThread *> threads;
+    for (int id = 0; id < 4; ++id)
+        threads.append(QThread::create(work, id));
+    for (QThread *thread : threads)
+        thread->start();
+    work(4);
+    bool ended = true;
+    for (QThread *thread : threads) {
+        if (thread->wait(60000))
+            delete thread; // a thread still running is left, as destroying it would abort
+        else
+            ended = false;
+    }
+    return ended;
 }
 
 // Child process: opens the connection in programDir and prints what it finds, one
@@ -43,7 +57,6 @@ int runChild(const QStringList &args)
 
     QDir::setCurrent(programDir);
     const bool ok = KOVDataBase::createConnection(password, userDir);
-    useConnectionInTest();
     QTextStream out(stdout);
     out << "result=" << ok << '\n';
     out << "connection=" << QSqlDatabase::contains() << '\n';
@@ -147,8 +160,7 @@ private slots:
     {
         m_fixture.reset(new DbTestFixture);
         QVERIFY(m_fixture->isOpen());
-        useConnectionInTest();
-    }
+        }
 
     void createConnection_data()
     {
@@ -277,22 +289,63 @@ private slots:
                     ++failures;
             }
         };
-        QList<QThread *> threads;
-        for (int id = 1; id <= 4; ++id)
-            threads.append(QThread::create(work, id));
-        for (QThread *thread : threads)
-            thread->start();
-        work(5);
-        for (QThread *thread : threads) {
-            QVERIFY(thread->wait(60000));
-            delete thread;
-        }
+        QVERIFY(onFiveThreads([&](int id) { work(id + 1); }));
 
         QCOMPARE(failures.load(), 0);
         DbOperation op;
         QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), 5 * rowsPerThread);
         QCOMPARE(op.number(QStringLiteral("select count(distinct seg) from tmp_number")),
                  5 * rowsPerThread);
+    }
+
+    // Upload-queue writes and reads, and the grouping operations that share the in-memory
+    // table tmp_number, from four workers and this thread at once: every row arrives, and
+    // each grouping sees only its own segments.
+    void exportedOperationsFromSeveralThreadsDoNotInterleave()
+    {
+        const QString module = QStringLiteral("bzjc");
+        const QString user = QStringLiteral("u1");
+        const QList<QStringList> segmentLists = {
+            {QStringLiteral("1340000"), QStringLiteral("1390001")},
+            {QStringLiteral("1390001"), QStringLiteral("1770000")},
+            {QStringLiteral("1500000")},
+            {QStringLiteral("1340000"), QStringLiteral("1500000"), QStringLiteral("1770000")},
+            {QStringLiteral("1390000")},
+        };
+        QList<QMap<QString, QString>> provinces;
+        QList<QMap<QString, QString>> cities;
+        for (const QStringList &segments : segmentLists) {
+            provinces.append(KOVDataBase::groupSegmentIntoProvince(segments));
+            cities.append(KOVDataBase::groupSegmentIntoCity(segments));
+            QVERIFY(!provinces.last().isEmpty());
+        }
+
+        const int rowsPerThread = 60;
+        std::atomic_int failures{0};
+        auto work = [&](int id) {
+            const QString client = QStringLiteral("c%1").arg(id);
+            for (int i = 0; i < rowsPerThread; ++i) {
+                const QString name = QStringLiteral("%1-%2.txt").arg(id).arg(i);
+                KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
+                                           QStringLiteral("1"), QStringLiteral("1"), QString());
+                const QStringList names =
+                    KOVDataBase::getAllUpload(module, client, user).values(QStringLiteral("filename"));
+                if (names.size() != i + 1 || !names.contains(name))
+                    ++failures;
+                if (KOVDataBase::groupSegmentIntoProvince(segmentLists.at(id)) != provinces.at(id))
+                    ++failures;
+                if (KOVDataBase::groupSegmentIntoCity(segmentLists.at(id)) != cities.at(id))
+                    ++failures;
+            }
+        };
+        QVERIFY(onFiveThreads(work));
+
+        QCOMPARE(failures.load(), 0);
+        for (int id = 0; id < 5; ++id) {
+            const QMultiMap<QString, QString> rows =
+                KOVDataBase::getAllUpload(module, QStringLiteral("c%1").arg(id), user);
+            QCOMPARE(rows.values(QStringLiteral("fileid")).size(), rowsPerThread);
+        }
     }
 
     void productConstants()

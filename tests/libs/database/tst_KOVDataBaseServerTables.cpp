@@ -1,7 +1,7 @@
 #include "DbTestFixture.h"
 #include "SqlTestHelpers.h"
 
-#include <database/CarrierFilter.h>
+#include <database/CarrierFilter_p.h>
 #include <database/KOVDataBase.h>
 
 #include <QtTest>

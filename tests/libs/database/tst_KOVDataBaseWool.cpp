@@ -1,4 +1,5 @@
 #include "DbTestFixture.h"
+#include "DebugCapture.h"
 #include "SqlTestHelpers.h"
 
 #include <database/KOVDataBase.h>
@@ -10,36 +11,6 @@
 #include <memory>
 
 using Row = QMap<QString, QString>;
-
-namespace {
-
-// Collects the debug lines written while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&DebugCapture::handler);
-    }
-    ~DebugCapture() { qInstallMessageHandler(m_previous); }
-
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type == QtDebugMsg)
-            s_lines.append(text);
-    }
-
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
-QStringList DebugCapture::s_lines;
-
-} // namespace
 
 class tst_KOVDataBaseWool : public QObject
 {

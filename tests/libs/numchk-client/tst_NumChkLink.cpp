@@ -1,6 +1,7 @@
 #include <numchk-client/NumChkLink.h>
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
 
@@ -27,33 +28,6 @@ const QByteArray PackContent = "13800000000\r\n13800000001\r\n";
 const QString PackBase64 = QStringLiteral("MTM4MDAwMDAwMDANCjEzODAwMDAwMDAxDQo=");
 const QString PackBase64Md5 = QStringLiteral("c505a8aeaea5c8eae97a9cf06ae7e2d3");
 const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
-
-// Everything written to the debug output while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString text() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines.join(QLatin1Char('\n'));
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lines.append(message);
-    }
-
-    static QMutex s_mutex;
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
-QMutex LogCapture::s_mutex;
-QStringList LogCapture::s_lines;
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -368,7 +342,7 @@ void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder()
     const QString reply = QStringLiteral(R"({"rtnCode":1,"rtnMemo":"成功"})");
     m_server->answerReturn(method, reply);
     NumChkLink link("127.0.0.1", "80");
-    LogCapture log;
+    DebugCapture log;
     QCOMPARE(operation(link), reply);
 
     QCOMPARE(m_server->requests().size(), 1);

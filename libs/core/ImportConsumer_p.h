@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChunkSegmentIndex.h"
+#include "ChunkSegmentIndex_p.h"
 #include "NumberBuildType.h"
 
 #include <QHash>

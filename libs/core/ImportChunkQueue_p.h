@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportChunk.h"
+#include "ImportChunk_p.h"
 
 #include <QMutex>
 #include <QWaitCondition>

@@ -1,0 +1,17 @@
+# Fails when a public header (one without the _p.h suffix) of a library includes an internal
+# one: cmake -DROOT=<source dir> -P PublicHeaders.cmake
+file(GLOB_RECURSE headers ${ROOT}/platform/*.h ${ROOT}/libs/*.h ${ROOT}/modules/*.h)
+set(offenders "")
+foreach(header IN LISTS headers)
+    if(header MATCHES "_p\\.h$")
+        continue()
+    endif()
+    file(STRINGS ${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*_p\\.h[>\"]")
+    if(includes)
+        list(APPEND offenders "${header}: ${includes}")
+    endif()
+endforeach()
+if(offenders)
+    string(REPLACE ";" "\n" offenders "${offenders}")
+    message(FATAL_ERROR "Public headers include internal ones:\n${offenders}")
+endif()

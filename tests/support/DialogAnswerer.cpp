@@ -1,0 +1,104 @@
+#include "DialogAnswerer.h"
+
+#include "Screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+DialogAnswerer::DialogAnswerer(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
+    m_timer.start();
+}
+
+DialogAnswerer::~DialogAnswerer() = default;
+
+void DialogAnswerer::pressButton(QDialogButtonBox::StandardButton button, const QString &state)
+{
+    m_answers.append({Answer::Button, button, QString(), state});
+}
+
+void DialogAnswerer::enterText(const QString &text, const QString &state)
+{
+    m_answers.append({Answer::Text, QDialogButtonBox::NoButton, text, state});
+}
+
+void DialogAnswerer::chooseFile(const QString &path, const QString &state)
+{
+    m_answers.append({Answer::File, QDialogButtonBox::NoButton, path, state});
+}
+
+void DialogAnswerer::reject(const QString &state)
+{
+    m_answers.append({Answer::Reject, QDialogButtonBox::NoButton, QString(), state});
+}
+
+void DialogAnswerer::poll()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible())
+        return;
+    const Answer next = m_answers.isEmpty()
+                            ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString(), QString()}
+                            : m_answers.takeFirst();
+    answer(dialog, next);
+}
+
+void DialogAnswerer::answer(QWidget *widget, const Answer &answer)
+{
+    m_titles.append(widget->windowTitle());
+    auto *box = qobject_cast<QMessageBox *>(widget);
+    auto *input = qobject_cast<QInputDialog *>(widget);
+    auto *files = qobject_cast<QFileDialog *>(widget);
+    m_texts.append(box ? box->text() : input ? input->labelText() : QString());
+    if (!m_library.isEmpty())
+        Screenshot::save(widget, m_library, answer.state);
+
+    auto *dialog = qobject_cast<QDialog *>(widget);
+    if (!dialog) {
+        widget->close();
+        return;
+    }
+    switch (answer.kind) {
+    case Answer::Button:
+        if (box) {
+            if (QAbstractButton *button = box->button(QMessageBox::StandardButton(answer.button))) {
+                button->click();
+                return;
+            }
+        }
+        break;
+    case Answer::Text:
+        if (input) {
+            input->setTextValue(answer.text);
+            input->accept();
+            return;
+        }
+        break;
+    case Answer::File:
+        if (files) {
+            // The name field decides what the dialog returns; selectFile() only pre-selects.
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(answer.text);
+            else
+                files->selectFile(answer.text);
+            // QFileDialog::accept() is protected; through QDialog it still checks the choice.
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        break;
+    case Answer::Reject:
+        // Escape, so that a message box answers with its escape button.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
+    }
+    if (dialog->isVisible())
+        dialog->reject();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TestResources.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QtTest>
+
+// main() of a widget test (kov_add_test ... GUI): a QApplication on the offscreen platform
+// (set by ctest; forced here when no platform is given), a font that holds the Chinese
+// texts, and the program's resource file registered.
+namespace WidgetTest {
+
+inline void prepare()
+{
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
+    TestResources::registerProgramResources();
+}
+
+} // namespace WidgetTest
+
+#define KOV_WIDGET_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char *argv[])                                                          \
+    {                                                                                         \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                   \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                          \
+        QApplication::setAttribute(Qt::AA_Use96Dpi, true);                                    \
+        QApplication app(argc, argv);                                                         \
+        WidgetTest::prepare();                                                                \
+        TestObject test;                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        return QTest::qExec(&test, argc, argv);                                               \
+    }
