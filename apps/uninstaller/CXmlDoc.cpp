@@ -621,7 +621,6 @@ void CXmlDoc::closeUnended(int index)
 {
     m_wellFormed = false;
     ElementPos &pos = m_positions[size_t(index)];
-    pos.unended = true;
     pos.length = pos.startTagLength;
     addResult(QStringLiteral("unended_start_tag"), QStringLiteral("tagname"), tagName(index),
               QStringLiteral("offset"), pos.start);

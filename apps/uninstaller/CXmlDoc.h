@@ -62,7 +62,6 @@ private:
         int firstChild = 0;
         int lastChild = 0;
         int next = 0;
-        bool unended = false;
     };
 
     bool ReadFileText(const QString &path);

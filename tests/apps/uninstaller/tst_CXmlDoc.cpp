@@ -46,6 +46,7 @@ private slots:
     void lenientParse_data();
     void lenientParse();
     void unendedChildStaysFindable();
+    void resultLogStopsGrowing();
     void findsNextSiblingByExactName();
     void pathsOtherThanPlainNames_data();
     void pathsOtherThanPlainNames();
@@ -205,6 +206,16 @@ void tst_CXmlDoc::unendedChildStaysFindable()
     QCOMPARE(xml.GetElementText(), QString());
     // b's child follows it.
     QVERIFY(xml.FindElement(QStringLiteral("c")));
+}
+
+void tst_CXmlDoc::resultLogStopsGrowing()
+{
+    CXmlDoc xml;
+    xml.SetDoc(QStringLiteral("<a/>") + QStringLiteral("</x>").repeated(500));
+    const QString result = xml.GetResult();
+    QVERIFY(result.size() > 999);
+    QVERIFY(result.size() < 999 + 60);
+    QVERIFY(result.endsWith(QStringLiteral("/>")));
 }
 
 void tst_CXmlDoc::findsNextSiblingByExactName()
