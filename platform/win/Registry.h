@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kovwin_global.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+// The registry stand-in: one INI file, "Halvane/registry.ini" in the user's XDG configuration
+// folder, read and written through QSettings in UTF-8. A key path such as
+// "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft" (either separator) is a group of that file and its
+// values are the group's entries. A key exists while it holds a value or a subkey. Every write
+// reaches the file before the call returns. Not thread-safe; one object per thread.
+class KOVWIN_EXPORT Registry
+{
+public:
+    Registry();
+    ~Registry();
+
+    static QString filePath();
+
+    bool hasKey(const QString &key) const;
+    QVariant value(const QString &key, const QString &name, const QVariant &defaultValue = {}) const;
+    bool setValue(const QString &key, const QString &name, const QVariant &value);
+    // Removes the key with its values and subkeys; true when it is gone from the file then.
+    // The empty key (the whole registry) is never removed.
+    bool removeKey(const QString &key);
+
+private:
+    bool sync();
+
+    std::unique_ptr<QSettings> m_settings;
+
+    Q_DISABLE_COPY(Registry)
+};

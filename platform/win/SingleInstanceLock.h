@@ -1,0 +1,37 @@
+#pragma once
+
+#include "kovwin_global.h"
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// A named lock that one process of the user holds at a time, standing in for a named mutex:
+// the lock file "<name>.lock" in the user's private runtime folder. A lock left behind by a
+// process that ended is taken over. The lock is held until the object is destroyed.
+class KOVWIN_EXPORT SingleInstanceLock
+{
+public:
+    enum Result {
+        Acquired,     // this object now holds the lock
+        HeldElsewhere,// another live process (or another object of this one) holds it
+        Failed        // the lock file cannot be created at all
+    };
+
+    explicit SingleInstanceLock(const QString &name);
+    ~SingleInstanceLock();
+
+    // Tries once, without waiting. Calling it again while holding the lock gives Acquired.
+    Result tryLock();
+    bool isLocked() const;
+
+    // The lock file of a name, in the user's runtime folder; "" when there is no such folder.
+    static QString lockFilePath(const QString &name);
+
+private:
+    std::unique_ptr<QLockFile> m_file;
+
+    Q_DISABLE_COPY(SingleInstanceLock)
+};
