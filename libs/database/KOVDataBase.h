@@ -56,6 +56,12 @@ public:
                                                    const QString &clientId,
                                                    const QString &userCode,
                                                    const QStringList &serverIds);
+    // Puts back the queue's rows left in state 1 (uploading) by a process that ended during
+    // their attempt: to 3 (uploaded) when the service's file id is stored, else to 2 (to be
+    // uploaded again). An upload pass calls it before it reads the queue; passes of one queue
+    // never overlap. Returns the number of rows put back.
+    static int updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
+                                           const QString &userCode);
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
     // The merges take the service's list as a row map. The running merge replaces every
