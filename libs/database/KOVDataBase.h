@@ -251,6 +251,8 @@ public:
     static QString getDataConfigUrl();
     static QString getAppConfigUrl();
     static QString getAuthCodeEncrpt();
+    // Host of the sign-on and account service.
+    static QString getSSOHost();
     static QString getUpdateAppName();
     static QString getResourceName();
     static QString getQssName();

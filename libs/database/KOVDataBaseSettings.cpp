@@ -214,6 +214,11 @@ QString KOVDataBase::getAuthCodeEncrpt()
     return readSetting("authcode_encrypt");
 }
 
+QString KOVDataBase::getSSOHost()
+{
+    return readSetting("sso_host");
+}
+
 QString KOVDataBase::getUpdateAppName()
 {
     return readSetting("appupdate_name");

@@ -1,6 +1,7 @@
-# cmake -DLIBRARY=<file> -DNAMESPACE=<name> -P CheckExports.cmake
+# cmake -DLIBRARY=<file> -DNAMESPACE=<name> [-DFORBIDDEN=<regex>] -P CheckExports.cmake
 # Fails unless every symbol the library exports belongs to its own namespace (the standard
-# library's vague-linkage type information aside).
+# library's vague-linkage type information aside), and none matches FORBIDDEN (the hidden
+# classes of that namespace).
 execute_process(COMMAND nm -DC --defined-only ${LIBRARY}
     OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -9,6 +10,7 @@ endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(own 0)
 set(foreign)
+set(hidden)
 foreach(line IN LISTS lines)
     # "<address> <type> <name>"; absolute symbols such as version nodes have no C++ name.
     if(NOT line MATCHES "^[0-9a-f]+ [A-Za-z] (.*)$")
@@ -16,7 +18,9 @@ foreach(line IN LISTS lines)
     endif()
     set(name "${CMAKE_MATCH_1}")
     string(REGEX REPLACE "^(vtable|VTT|typeinfo|typeinfo name|guard variable) for |^(virtual|non-virtual) thunk to " "" name "${name}")
-    if(name MATCHES "^${NAMESPACE}::")
+    if(FORBIDDEN AND name MATCHES "${FORBIDDEN}")
+        list(APPEND hidden "${line}")
+    elseif(name MATCHES "^${NAMESPACE}::")
         math(EXPR own "${own} + 1")
     elseif(NOT name MATCHES "^std::")
         list(APPEND foreign "${line}")
@@ -25,6 +29,10 @@ endforeach()
 if(foreign)
     string(REPLACE ";" "\n" foreign "${foreign}")
     message(FATAL_ERROR "${LIBRARY} exports symbols outside ${NAMESPACE}::\n${foreign}")
+endif()
+if(hidden)
+    string(REPLACE ";" "\n" hidden "${hidden}")
+    message(FATAL_ERROR "${LIBRARY} exports hidden classes\n${hidden}")
 endif()
 if(own EQUAL 0)
     message(FATAL_ERROR "${LIBRARY} exports nothing of ${NAMESPACE}::")

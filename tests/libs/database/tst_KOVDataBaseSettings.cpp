@@ -44,6 +44,7 @@ const Setting kSettings[] = {
     {"dataconfig_url", &KOVDataBase::getDataConfigUrl, nullptr},
     {"appconfig_url", &KOVDataBase::getAppConfigUrl, nullptr},
     {"authcode_encrypt", &KOVDataBase::getAuthCodeEncrpt, nullptr},
+    {"sso_host", &KOVDataBase::getSSOHost, nullptr},
     {"appupdate_name", &KOVDataBase::getUpdateAppName, nullptr},
     {"resource_name", &KOVDataBase::getResourceName, nullptr},
     {"qss_name", &KOVDataBase::getQssName, nullptr},
@@ -121,6 +122,7 @@ void tst_KOVDataBaseSettings::deliveredValues()
     QVERIFY(KOVDataBase::getDataConfigUrl().startsWith(QLatin1String("http://localhost")));
     QVERIFY(KOVDataBase::getAppConfigUrl().startsWith(QLatin1String("http://localhost")));
     QCOMPARE(KOVDataBase::getAuthCodeUrl().count(QLatin1String("%1")), 1);
+    QCOMPARE(KOVDataBase::getSSOHost(), QString("localhost"));
     for (Getter get : {&KOVDataBase::getAuthCodeSyspara, &KOVDataBase::getAuthCodeSrvtime,
                        &KOVDataBase::getAuthCodeSeg, &KOVDataBase::getAuthCodeEncrpt,
                        &KOVDataBase::getResourceName, &KOVDataBase::getQssName,

@@ -1,0 +1,13 @@
+#include "RespBindSysAccount.h"
+
+#include <soapcall/ReplyText.h>
+
+namespace sso {
+
+RespBindSysAccount::RespBindSysAccount(QString text)
+    : m_text(text)
+{
+    ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo);
+}
+
+} // namespace sso

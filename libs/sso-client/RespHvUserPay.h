@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ssolink_global.h"
+
+#include <QString>
+
+namespace sso {
+
+// Reply of SsoLink::hvUserPay ("HvUserPay"): code and memo only.
+class SSOLINK_EXPORT RespHvUserPay
+{
+public:
+    explicit RespHvUserPay(QString text);
+
+    int getRtnCode() const { return m_rtnCode; }
+    QString getRtnMemo() const { return m_rtnMemo; }
+
+private:
+    int m_rtnCode;
+    QString m_rtnMemo;
+    QString m_text;
+};
+
+} // namespace sso

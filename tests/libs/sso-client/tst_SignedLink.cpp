@@ -1,0 +1,109 @@
+#include <sso-client/SignedLink.h>
+#include <sso-client/SsoLink.h>
+
+#include <DbTestFixture.h>
+#include <SqlTestHelpers.h>
+#include <SoapTestServer.h>
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace sso;
+
+namespace {
+
+const QString UserHash = QStringLiteral("uh-5c1e07");
+const QString ServerTime = QStringLiteral("2026-12-12 16:40:33.125");
+
+} // namespace
+
+class tst_SignedLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void signsWithTimeAndEncryptedHash_data();
+    void signsWithTimeAndEncryptedHash();
+    void failedCallsLeaveTheirPartEmpty();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    SoapTestServer *m_server = nullptr;
+};
+
+void tst_SignedLink::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(SqlTest::exec("update sys.config set value='127.0.0.1' where name='sso_host'"));
+}
+
+void tst_SignedLink::init()
+{
+    m_server = new SoapTestServer;
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+}
+
+void tst_SignedLink::cleanup()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
+void tst_SignedLink::signsWithTimeAndEncryptedHash_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<QString>("authCodeUrl");
+    QTest::addColumn<QString>("pageKey");
+    QTest::addColumn<QString>("link");
+
+    // r = MD5 of the template's GBK bytes with %1 = "2026-12-12 16:40".
+    QTest::newRow("account page")
+        << int(SignedLink::AccountPage) << "hv2021-url-%1" << "index"
+        << "http://localhost/sso/account.html?s=hv&r=7d7c49b8c61403356b13186b870c60c5&u=a%2Bb%2Fc%3D%26d&p=index";
+    QTest::newRow("pay page, Chinese template")
+        << int(SignedLink::PayPage) << "签名-%1" << "fk_wool"
+        << "http://localhost/sso/pay.html?s=hv&r=ea711ca57a1336ff628e8ae54461326d&u=a%2Bb%2Fc%3D%26d&p=fk_wool";
+}
+
+void tst_SignedLink::signsWithTimeAndEncryptedHash()
+{
+    QFETCH(int, base);
+    QFETCH(QString, authCodeUrl);
+    QFETCH(QString, pageKey);
+    QFETCH(QString, link);
+
+    const QString delivered = KOVDataBase::getAuthCodeUrl();
+    QVERIFY(SqlTest::exec("update sys.config set value=? where name='authcode_url'", {authCodeUrl}));
+    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"a+b/c=&d"})");
+    m_server->answerReturn("GetServerTime", QString(R"({"rtnCode":1,"serverTime":"%1"})").arg(ServerTime));
+    SsoLink sso;
+    const QString built = SignedLink::build(sso, SignedLink::Base(base), UserHash, pageKey);
+    QVERIFY(SqlTest::exec("update sys.config set value=? where name='authcode_url'", {delivered}));
+
+    QCOMPARE(built, link);
+    const QVector<SoapTestServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).method, QString("Encrypt"));
+    QCOMPARE(seen.at(0).arguments.value(0).second, UserHash);
+    QCOMPARE(seen.at(1).method, QString("GetServerTime"));
+}
+
+void tst_SignedLink::failedCallsLeaveTheirPartEmpty()
+{
+    m_server->answerFault("Encrypt", "Server", "加密失败");
+    m_server->answerFault("GetServerTime", "Server", "时间失败");
+    QTest::ignoreMessage(QtDebugMsg, "\"加密失败\"");
+    QTest::ignoreMessage(QtDebugMsg, "\"时间失败\"");
+    SsoLink sso;
+    // The template is filled with the empty time.
+    QCOMPARE(SignedLink::build(sso, SignedLink::AccountPage, UserHash, "index"),
+             QString("http://localhost/sso/account.html?s=hv&r=f3cb1170ae0bffd9e4f1e81547e96175&u=&p=index"));
+}
+
+QTEST_GUILESS_MAIN(tst_SignedLink)
+#include "tst_SignedLink.moc"
