@@ -1,4 +1,4 @@
-#include "ParamsText.h"
+#include "ParamsText_p.h"
 
 namespace wool {
 

@@ -1,6 +1,6 @@
 #include "RespGetChargeInfo.h"
 
-#include "RsRows.h"
+#include "RsRows_p.h"
 
 #include <soapcall/ReplyText.h>
 

@@ -1,6 +1,6 @@
 #include "RespGetCostInfo.h"
 
-#include "RsRows.h"
+#include "RsRows_p.h"
 
 #include <soapcall/ReplyText.h>
 

@@ -1,4 +1,4 @@
-#include "RsRows.h"
+#include "RsRows_p.h"
 
 namespace wool {
 

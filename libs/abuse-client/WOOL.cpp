@@ -1,4 +1,4 @@
-#include "WOOL.h"
+#include "WOOL_p.h"
 
 namespace wool {
 

@@ -1,12 +1,13 @@
 #include "WoolLink.h"
 
-#include "PackPath.h"
-#include "ParamsText.h"
-#include "WOOL.h"
+#include "ParamsText_p.h"
+#include "WOOL_p.h"
 #include "constants.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include <base/GbkMd5.h>
+#include <soapcall/FileBase64.h>
+#include <soapcall/PackPath.h>
+
 #include <QFileInfo>
 
 namespace wool {
@@ -23,22 +24,6 @@ QString serviceHost()
 QString localText(const QString &text)
 {
     return QString::fromLocal8Bit(text.toLocal8Bit());
-}
-
-// Lower-case hexadecimal MD5 of an ASCII text.
-QString md5Text(const QString &text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
-}
-
-// A file's whole content as Base64 text; "" when it cannot be read.
-QString base64Content(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll().toBase64());
 }
 
 // One call object per call, so that calls from several threads never share one; a cancel
@@ -69,10 +54,13 @@ QString WoolLink::UserServiceVerify(QString funcName, QString paraList, QString 
 
 QString WoolLink::PackTran(QString packPath, QString userHash)
 {
-    const QString content = base64Content(packPath);
+    // A pack that cannot be read still goes out, empty, with the MD5 of the empty text. Base64
+    // is ASCII, so the GBK bytes hashed are the text's own.
+    const QString content = FileBase64::encode(packPath);
     const PackPath pack(packPath);
     return callService(this, [&](WOOL &call) {
-        return call.PackTran(localText(pack.fileName), pack.key, pack.number, content, md5Text(content), userHash);
+        return call.PackTran(localText(pack.fileName()), pack.key(), pack.number(), content,
+                             GbkMd5::hex(content), userHash);
     });
 }
 
@@ -80,7 +68,7 @@ QString WoolLink::PackMerge(QString packPath, QString userHash)
 {
     const PackPath pack(packPath);
     return callService(this, [&](WOOL &call) {
-        return call.PackMerge(localText(pack.fileName), pack.key, pack.count, pack.fileMd5, userHash);
+        return call.PackMerge(localText(pack.fileName()), pack.key(), pack.count(), pack.fileMd5(), userHash);
     });
 }
 
@@ -95,7 +83,7 @@ QString WoolLink::SubmitfhymFile(QString fileName, QString fileHash, QString fil
 QString WoolLink::SubmitfhymFile(QString filePath, QString fileType, QString memo, QString userHash)
 {
     const QString params = ParamsText::submission(localText(QFileInfo(filePath).fileName()),
-                                                  base64Content(filePath), QStringLiteral("BASE64"),
+                                                  FileBase64::encode(filePath), QStringLiteral("BASE64"),
                                                   fileType, memo);
     return callService(this, [&](WOOL &call) { return call.SubmitfhymFile(params, userHash); });
 }

@@ -1,11 +1,12 @@
 #include <abuse-client/WoolLink.h>
 
+#include <DebugCapture.h>
+#include <FileTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -31,39 +32,6 @@ const QString EmptyMd5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
 const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
 const QStringList PackTranNames = {"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"};
 const QStringList PackMergeNames = {"fileName", "packKey", "packCount", "fileMD5", "userHash"};
-
-// Everything written to the debug output while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lines.append(message);
-    }
-
-    static QMutex s_mutex;
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
-QMutex LogCapture::s_mutex;
-QStringList LogCapture::s_lines;
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
 {
@@ -134,7 +102,7 @@ void tst_WoolLink::initTestCase()
 {
     QVERIFY(m_files.isValid());
     m_wholeFilePath = m_files.path() + "/名单.txt";
-    QVERIFY(writeFile(m_wholeFilePath, PackContent));
+    FileTest::writeText(m_wholeFilePath, PackContent);
     qputenv("KOV_WOOL_HOST", "127.0.0.1");
 }
 
@@ -160,7 +128,7 @@ void tst_WoolLink::operationsSendMethodAndArgumentsInOrder_data()
 
     const QString h = UserHash;
     const QString pack = m_files.path() + "/a.txt.123456_3_0000000007_" + FileMd5;
-    QVERIFY(writeFile(pack, PackContent));
+    FileTest::writeText(pack, PackContent);
     const QString whole = m_wholeFilePath;
     const QString missing = m_files.path() + "/missing.txt";
 
@@ -225,9 +193,9 @@ void tst_WoolLink::operationsSendMethodAndArgumentsInOrder()
     const QString reply = QStringLiteral(R"({"rtnCode":1,"rtnMemo":"成功"})");
     m_server->answerReturn(method, reply);
     WoolLink link;
-    LogCapture log;
+    DebugCapture log;
     QCOMPARE(operation(link), reply);
-    QCOMPARE(log.lines(), QStringList());
+    QCOMPARE(log.text(), QString());
 
     QCOMPARE(m_server->requests().size(), 1);
     const SoapTestServer::Request seen = m_server->requests().first();
@@ -277,7 +245,7 @@ void tst_WoolLink::packPathsGiveThePackValues()
 
     const QString path = m_files.path() + "/" + name;
     if (exists)
-        QVERIFY(writeFile(path, PackContent));
+        FileTest::writeText(path, PackContent);
     m_server->answerReturn("PackTran", "{}");
     m_server->answerReturn("PackMerge", "{}");
     WoolLink link;
@@ -365,9 +333,9 @@ void tst_WoolLink::failureGivesEmptyTextAndLogsOnlyTheFaultString()
         m_server->answerFault("GetCostInfo", "Server", "用户未登录");
     }
     WoolLink link;
-    LogCapture log;
+    DebugCapture log;
     QCOMPARE(link.GetCostInfo("2024/1/1", "2024/1/31", UserHash), QString(""));
-    QCOMPARE(log.lines(), QStringList({faultString}));
+    QCOMPARE(log.text(), faultString);
 }
 
 void tst_WoolLink::abortFromTheMainThreadEndsAWorkerCallPromptly()
