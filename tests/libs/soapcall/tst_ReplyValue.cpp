@@ -10,6 +10,7 @@ private slots:
     void readsOneValue_data();
     void readsOneValue();
     void keepsMemberOrder();
+    void keepsElementOrder();
     void scriptLiteralReadsLikeJson();
     void toInt32_data();
     void toInt32();
@@ -70,6 +71,18 @@ void tst_ReplyValue::keepsMemberOrder()
     QCOMPARE(value.member("m").members().first().name, QString("y"));
     QCOMPARE(value.member("Z").type(), ReplyValue::Type::Invalid);
     QVERIFY(ReplyValue::fromText("[1]").members().isEmpty());
+}
+
+void tst_ReplyValue::keepsElementOrder()
+{
+    const ReplyValue value = ReplyValue::fromText(R"([3,{"a":1},null,"x"])");
+    QStringList texts;
+    for (const ReplyValue &element : value.elements())
+        texts << element.toString();
+    QCOMPARE(texts, QStringList({"3", "[object Object]", "null", "x"}));
+    QCOMPARE(value.elements().at(1).member("a").toString(), QString("1"));
+    QVERIFY(ReplyValue::fromText(R"({"0":1})").elements().isEmpty());
+    QVERIFY(ReplyValue::fromText("[]").elements().isEmpty());
 }
 
 void tst_ReplyValue::scriptLiteralReadsLikeJson()
