@@ -160,15 +160,14 @@ bool DialogFileCompare::checkCompareFiles()
 {
     const QString primary = m_ui->primaryEdit->text();
     const QString auxiliary = m_ui->augEdit->text();
-    if (primary.isEmpty() || auxiliary.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("要比较的文件不能为空!"));
-    } else if (primary == auxiliary) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
-                              QStringLiteral("要比较的文件必须是不同的文件!"));
-    } else {
+    if (!primary.isEmpty() && !auxiliary.isEmpty() && primary != auxiliary)
         return true;
-    }
+    // Idle before the box, which the dialog may not outlive.
     m_idle = true;
+    QMessageBox::critical(this, QStringLiteral("提示"),
+                          primary.isEmpty() || auxiliary.isEmpty()
+                              ? QStringLiteral("要比较的文件不能为空!")
+                              : QStringLiteral("要比较的文件必须是不同的文件!"));
     return false;
 }
 

@@ -167,8 +167,9 @@ bool FormVorn::checkModel(NumberListModel *model)
 {
     if (model->getCount() > 0)
         return true;
-    QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("没有可以操作的号码!"));
+    // The gate is freed before the box, which the page may not outlive.
     m_idle = true;
+    QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("没有可以操作的号码!"));
     return false;
 }
 
@@ -202,9 +203,9 @@ bool FormVorn::checkLoad(qint64 load)
 {
     if (load <= kMaxLoad)
         return true;
+    m_idle = true;
     QMessageBox::critical(this, QStringLiteral("提示"),
                           QStringLiteral("您要处理的号码已经超过系统处理能力!"));
-    m_idle = true;
     return false;
 }
 
@@ -330,20 +331,16 @@ void FormVorn::onExportFinished()
     else
         m_targetModel->clear();
     displayStatistics();
-    m_ui->lblProgress->hide();
-    m_ui->progressBar->setValue(0);
+    endTask();
     QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("号码导出完成！"));
-    m_idle = true;
 }
 
 void FormVorn::onNumberCopy(const QString &content)
 {
     retire(m_numberCopy);
-    m_ui->lblProgress->hide();
-    m_ui->progressBar->setValue(0);
+    endTask();
     QApplication::clipboard()->setText(content, QClipboard::Clipboard);
     QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("复制完成！"));
-    m_idle = true;
 }
 
 void FormVorn::onProgressMaxUpdated(int max)

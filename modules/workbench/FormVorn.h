@@ -109,7 +109,8 @@ private:
     }
     // As startWorker() without the progress connections.
     void startTask(QThread *worker);
-    // The end of every task: bar at 0, animation hidden, gate free.
+    // The end of every task: bar at 0, animation hidden, gate free. Boxes that report the end
+    // come after it, so that nothing touches the page once a box returns.
     void endTask();
 
     // Take a worker's new model; the old one is deleted.

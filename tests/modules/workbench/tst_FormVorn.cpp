@@ -184,6 +184,7 @@ void tst_FormVorn::startsWithEmptyListsAndTheirPanels()
     QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
     QVERIFY(page->m_workingMovie->isValid());
     QCOMPARE(page->m_workingMovie->state(), QMovie::Running);
+    QVERIFY(page->m_workingMovie->frameCount() > 1);
 
     for (const char *hidden : {"extractPB", "inputnumsegPB", "importSegmentsPB", "sourceListView",
                                "destListView", "lblProgress", "adLabel"})
