@@ -1,0 +1,385 @@
+#include "FormVorn.h"
+#include "ui_FormVorn.h"
+
+#include "DragDropListView_p.h"
+
+#include <base/DebugLine.h>
+#include <core/Advertisement.h>
+#include <core/CacheWebView.h>
+#include <core/ImportProxy.h>
+#include <core/NumberCopy.h>
+#include <core/NumberCreate.h>
+#include <core/NumberExport.h>
+#include <core/NumberListModel.h>
+#include <core/NumberMoveProxy.h>
+#include <core/NumberOutOrder.h>
+#include <core/NumberProcessorProxy.h>
+#include <database/KOVDataBase.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QUrl>
+
+namespace {
+
+// One unit of load: numbers held per unit, and bytes of input files (or characters of a
+// pasted text) per unit. A task may bring the page to at most kMaxLoad units.
+constexpr int kNumbersPerUnit = 10000;
+constexpr qint64 kBytesPerUnit = 130048;
+constexpr qint64 kMaxLoad = 1500;
+
+// Waits for a worker that has sent its result, deletes it and empties its slot.
+template <typename Worker>
+void retire(Worker *&slot)
+{
+    if (!slot)
+        return;
+    slot->wait();
+    delete slot;
+    slot = nullptr;
+}
+
+// Shows model in view; the view's old selection model goes with the old model.
+void showModel(QAbstractItemView *view, NumberListModel *model)
+{
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    view->setModel(model);
+    delete oldSelection;
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+FormVorn::FormVorn(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(new Ui::FormVorn)
+{
+    m_ui->setupUi(this);
+    initAD();
+
+    setAcceptDrops(true);
+    m_ui->extractPB->hide();
+    m_sourceModel = new NumberListModel(this);
+    m_targetModel = new NumberListModel(this);
+    m_ui->destListView->setModel(m_targetModel);
+    m_ui->lblProgress->hide();
+    m_workingMovie = new QMovie(QStringLiteral(":/working.gif"), QByteArray(), this);
+    m_ui->lblProgress->setMovie(m_workingMovie);
+    m_workingMovie->start();
+    initListView();
+
+    m_ui->importSegmentsPB->hide();
+    m_ui->inputnumsegPB->hide();
+}
+
+FormVorn::~FormVorn()
+{
+    // A running worker reads the models and reports to this page: stop it first. Each
+    // worker's destructor aborts its run and waits for its thread.
+    delete m_numberCreate;
+    delete m_importProxy;
+    delete m_numberOutOrder;
+    delete m_processorProxy;
+    delete m_numberExport;
+    delete m_numberCopy;
+    delete m_moveProxy;
+
+    m_advertisement->abort();
+    m_advertisement->wait();
+    delete m_upWebView;
+    delete m_bottomWebView;
+    delete m_sourceListView;
+    delete m_advertisement;
+    delete m_ui;
+    // Models from workers have no parent.
+    delete m_sourceModel;
+    delete m_targetModel;
+}
+
+void FormVorn::initAD()
+{
+    m_pageAds = KOVDataBase::getLocalPageAds();
+    const QString cacheFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/cache");
+    const QString version = KOVDataBase::getAppVersion();
+
+    m_upWebView = new CacheWebView(this);
+    m_ui->horizontalLayoutSource->addWidget(m_upWebView);
+    const QString upUrl = m_pageAds.value(QStringLiteral("ad_app2_index_up"));
+    const QString bottomUrl = m_pageAds.value(QStringLiteral("ad_app2_index_bottom"));
+    m_upWebView->setPageUrl(upUrl + QStringLiteral("?s=s&ver=") + version, cacheFolder);
+
+    m_bottomWebView = new CacheWebView(this);
+    m_ui->verticalLayoutWebview->addWidget(m_bottomWebView);
+    m_bottomWebView->setPageUrl(bottomUrl + QStringLiteral("?ver=") + version, cacheFolder);
+
+    m_advertisement = new Advertisement;
+    m_ui->destListView->hide();
+    connect(m_advertisement, &Advertisement::adUpdated, this, &FormVorn::onAdUpdated);
+    connect(m_ui->adLabel, &QLabel::linkActivated, this, &FormVorn::onLinkActivated);
+    m_ui->adLabel->hide();
+}
+
+void FormVorn::initListView()
+{
+    m_sourceListView = new DragDropListView(this);
+    m_sourceListView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_sourceListView->hide();
+    m_ui->horizontalLayoutSource->addWidget(m_sourceListView);
+    m_ui->sourceListView->hide();
+}
+
+void FormVorn::resizeEvent(QResizeEvent *)
+{
+    m_ui->destListView->setFlow(QListView::TopToBottom);
+}
+
+void FormVorn::dragEnterEvent(QDragEnterEvent *)
+{
+    if (m_upWebView->isVisible()) {
+        m_upWebView->hide();
+        m_sourceListView->show();
+    }
+}
+
+bool FormVorn::checkThreadFinished()
+{
+    if (m_idle) {
+        m_idle = false;
+        return true;
+    }
+    QMessageBox::information(this, QStringLiteral("提示"),
+                             QStringLiteral("当前任务暂未结束，请等待当前任务结束后再执行下一操作"));
+    return false;
+}
+
+bool FormVorn::checkModel(NumberListModel *model)
+{
+    if (model->getCount() > 0)
+        return true;
+    // The gate is freed before the box, which the page may not outlive.
+    m_idle = true;
+    QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("没有可以操作的号码!"));
+    return false;
+}
+
+bool FormVorn::checkCurrentSystemAvailable(const QString &text)
+{
+    return checkLoad(heldLoad() + text.length() / kBytesPerUnit);
+}
+
+bool FormVorn::checkCurrentSystemAvailable(const QStringList &files)
+{
+    // 64-bit: inputs of 2 GiB and more must not wrap to a small load.
+    qint64 bytes = 0;
+    for (const QString &file : files)
+        bytes += QFileInfo(file).size();
+    const qint64 load = heldLoad() + bytes / kBytesPerUnit;
+    DebugLine::write(QString::number(load));
+    return checkLoad(load);
+}
+
+bool FormVorn::checkCurrentSystemAvailable(int segments)
+{
+    return checkLoad(heldLoad() + segments);
+}
+
+qint64 FormVorn::heldLoad() const
+{
+    return (qint64(m_sourceModel->getCount()) + m_targetModel->getCount()) / kNumbersPerUnit;
+}
+
+bool FormVorn::checkLoad(qint64 load)
+{
+    if (load <= kMaxLoad)
+        return true;
+    m_idle = true;
+    QMessageBox::critical(this, QStringLiteral("提示"),
+                          QStringLiteral("您要处理的号码已经超过系统处理能力!"));
+    return false;
+}
+
+void FormVorn::displayStatistics()
+{
+    const int sourceCount = m_sourceModel->getCount();
+    const int targetCount = m_targetModel->getCount();
+    m_ui->sourcecounterLabel->setText(QStringLiteral("当前原始号码：") + number2Thousandth(sourceCount)
+                                      + QStringLiteral("个"));
+    m_ui->destcounterLabel->setText(QStringLiteral("当前目标号码：") + number2Thousandth(targetCount)
+                                    + QStringLiteral("个"));
+    m_bottomWebView->setVisible(targetCount == 0);
+    m_ui->destListView->setVisible(targetCount != 0);
+    m_upWebView->setVisible(sourceCount == 0);
+    m_sourceListView->setVisible(sourceCount != 0);
+    DebugLine::write(QStringLiteral("Elapse Time ")
+                     + QString::number(m_elapsed.isValid() ? m_elapsed.elapsed() : 0));
+}
+
+QString FormVorn::number2Thousandth(int n)
+{
+    const QString digits = QString::number(n);
+    QString text;
+    for (int i = 0; i < digits.size(); ++i) {
+        text += digits.at(i);
+        const int remaining = digits.size() - i;
+        if (remaining > 3 && remaining % 3 == 1)
+            text += QLatin1Char(',');
+    }
+    return text;
+}
+
+void FormVorn::clearNumberListModel(NumberListModel *model)
+{
+    model->clear();
+    displayStatistics();
+    m_idle = true;
+}
+
+void FormVorn::on_clearoriPB_clicked()
+{
+    if (checkThreadFinished())
+        clearNumberListModel(m_sourceModel);
+}
+
+void FormVorn::on_cleardestPB_clicked()
+{
+    if (checkThreadFinished())
+        clearNumberListModel(m_targetModel);
+}
+
+void FormVorn::startTask(QThread *worker)
+{
+    m_elapsed.start();
+    m_ui->lblProgress->show();
+    worker->start(QThread::InheritPriority);
+}
+
+void FormVorn::endTask()
+{
+    m_ui->progressBar->setValue(0);
+    m_ui->lblProgress->hide();
+    m_idle = true;
+}
+
+void FormVorn::setSourceModel(NumberListModel *model)
+{
+    showModel(m_sourceListView, model);
+    delete m_sourceModel;
+    m_sourceModel = model;
+}
+
+void FormVorn::setTargetModel(NumberListModel *model)
+{
+    showModel(m_ui->destListView, model);
+    delete m_targetModel;
+    m_targetModel = model;
+}
+
+void FormVorn::onNumberBuilt(NumberListModel *model)
+{
+    retire(m_importProxy);
+    retire(m_numberCreate);
+    setSourceModel(model);
+    displayStatistics();
+    endTask();
+}
+
+void FormVorn::onNumberProcessed(NumberListModel *model)
+{
+    retire(m_numberOutOrder);
+    retire(m_processorProxy);
+    if (m_processTarget == 0)
+        setSourceModel(model);
+    else
+        setTargetModel(model);
+    displayStatistics();
+    endTask();
+}
+
+void FormVorn::onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel)
+{
+    retire(m_moveProxy);
+    if (m_moveDirection == MoveSourceToTarget) {
+        setSourceModel(fromModel);
+        setTargetModel(toModel);
+    } else {
+        setSourceModel(toModel);
+        setTargetModel(fromModel);
+    }
+    displayStatistics();
+    endTask();
+}
+
+void FormVorn::onExportFinished()
+{
+    if (m_numberExport) {
+        m_numberExport->abort();
+        retire(m_numberExport);
+    }
+    if (m_processTarget == 0)
+        m_sourceModel->clear();
+    else
+        m_targetModel->clear();
+    displayStatistics();
+    endTask();
+    QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("号码导出完成！"));
+}
+
+void FormVorn::onNumberCopy(const QString &content)
+{
+    retire(m_numberCopy);
+    endTask();
+    QApplication::clipboard()->setText(content, QClipboard::Clipboard);
+    QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("复制完成！"));
+}
+
+void FormVorn::onProgressMaxUpdated(int max)
+{
+    m_ui->progressBar->setMaximum(max);
+    m_ui->progressBar->setMinimum(0);
+    m_ui->progressBar->setValue(0);
+}
+
+void FormVorn::onProgressUpdated(int current)
+{
+    m_ui->progressBar->setValue(current);
+}
+
+void FormVorn::onBlackListProgressMaxUpdated(int max)
+{
+    m_ui->progressBar->setRange(0, 2 * max);
+    m_ui->progressBar->setValue(0);
+}
+
+void FormVorn::onBlackProgressUpdated(int current)
+{
+    m_ui->progressBar->setValue(current);
+}
+
+void FormVorn::onAdUpdated(const QString &adText, const QString &adUrl)
+{
+    // Text from the configuration: shown as text, the address kept within its quotes.
+    m_ui->adLabel->setText(QStringLiteral("<a href=\"") + adUrl.toHtmlEscaped() + QStringLiteral("\">")
+                           + adText.toHtmlEscaped() + QStringLiteral("</a>"));
+}
+
+void FormVorn::onLinkActivated(const QString &url)
+{
+    onLinkClicked(QUrl(url));
+}
+
+void FormVorn::onLinkClicked(const QUrl &url)
+{
+    if (isWebAddress(url))
+        QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "kovvorn_global.h"
+#include "NumberMoveDirection.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWidget>
+
+class Advertisement;
+class CacheWebView;
+class DragDropListView;
+class ImportProxy;
+class NumberCopy;
+class NumberCreate;
+class NumberExport;
+class NumberListModel;
+class NumberMoveProxy;
+class NumberOutOrder;
+class NumberProcessorProxy;
+class QDragEnterEvent;
+class QMovie;
+class QResizeEvent;
+class QUrl;
+
+namespace Ui {
+class FormVorn;
+}
+
+// The number workbench: a source list (upper half) and a target list (lower half) of mobile
+// numbers. Every operation that reads or rewrites a list runs in one worker of the core
+// library at a time; its result model replaces the list's model, and the page owns every
+// model it shows. While a list is empty its half shows a web panel instead of the list.
+//
+// Graphical thread only. The page has no signals.
+class KOVVORN_EXPORT FormVorn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormVorn(QWidget *parent = nullptr);
+    // Stops and deletes a worker still running before the models it reads go.
+    ~FormVorn() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    // Brings the source list view back over the empty list's web panel, so that files can
+    // be dropped on the view.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+
+private slots:
+    void on_clearoriPB_clicked();
+    void on_cleardestPB_clicked();
+
+    // Worker results; each retires its worker, takes the new model(s) and frees the gate.
+    void onNumberBuilt(NumberListModel *model);
+    void onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel);
+    void onNumberProcessed(NumberListModel *model);
+    void onExportFinished();
+    void onNumberCopy(const QString &content);
+
+    void onProgressMaxUpdated(int max);
+    void onProgressUpdated(int current);
+    // The black-list reader's progress on a bar of twice its maximum; nothing connects them.
+    void onBlackListProgressMaxUpdated(int max);
+    void onBlackProgressUpdated(int current);
+
+    void onAdUpdated(const QString &adText, const QString &adUrl);
+    void onLinkActivated(const QString &url);
+    void onLinkClicked(const QUrl &url);
+
+private:
+    friend class tst_FormVorn;
+
+    // The two web panels, the text-advertisement object and the link label.
+    void initAD();
+    void initListView();
+
+    // The one-task gate: takes it and returns true when free, else tells the user.
+    bool checkThreadFinished();
+    // False (gate freed, user told) for a list without numbers.
+    bool checkModel(NumberListModel *model);
+    // Whether the lists held plus this input stay within what the page can process; false
+    // with the gate freed and the user told otherwise. Input: a pasted text, files, or a
+    // number of segments to generate.
+    bool checkCurrentSystemAvailable(const QString &text);
+    bool checkCurrentSystemAvailable(const QStringList &files);
+    bool checkCurrentSystemAvailable(int segments);
+    // The lists' numbers in units of load.
+    qint64 heldLoad() const;
+    bool checkLoad(qint64 load);
+
+    // Counters, panels, and the debug line with the time since the task started.
+    void displayStatistics();
+    static QString number2Thousandth(int n);
+    void clearNumberListModel(NumberListModel *model);
+
+    // Shows the task running and starts worker, whose progress drives the bar. The worker is
+    // already in its slot, configured and connected to its result handler.
+    template <typename Worker>
+    void startWorker(Worker *worker)
+    {
+        connect(worker, &Worker::progressMaxUpdated, this, &FormVorn::onProgressMaxUpdated);
+        connect(worker, &Worker::progressUpdated, this, &FormVorn::onProgressUpdated);
+        startTask(worker);
+    }
+    // As startWorker() without the progress connections.
+    void startTask(QThread *worker);
+    // The end of every task: bar at 0, animation hidden, gate free. Boxes that report the end
+    // come after it, so that nothing touches the page once a box returns.
+    void endTask();
+
+    // Take a worker's new model; the old one is deleted.
+    void setSourceModel(NumberListModel *model);
+    void setTargetModel(NumberListModel *model);
+
+    Ui::FormVorn *m_ui;
+    NumberListModel *m_sourceModel;
+    NumberListModel *m_targetModel;
+    Advertisement *m_advertisement = nullptr;
+    QElapsedTimer m_elapsed;
+    bool m_idle = true;
+    NumberMoveDirection m_moveDirection = MoveSourceToTarget;
+    // The list of the processing or export in progress: 0 the source list, 1 the target list.
+    int m_processTarget = 0;
+    QMovie *m_workingMovie = nullptr;
+    CacheWebView *m_upWebView = nullptr;
+    CacheWebView *m_bottomWebView = nullptr;
+    NumberCreate *m_numberCreate = nullptr;
+    ImportProxy *m_importProxy = nullptr;
+    NumberOutOrder *m_numberOutOrder = nullptr;
+    NumberProcessorProxy *m_processorProxy = nullptr;
+    NumberExport *m_numberExport = nullptr;
+    NumberCopy *m_numberCopy = nullptr;
+    NumberMoveProxy *m_moveProxy = nullptr;
+    DragDropListView *m_sourceListView = nullptr;
+    QMap<QString, QString> m_pageAds;
+};

@@ -1,0 +1,3 @@
+#include "KOVVorn.h"
+
+KOVVorn::KOVVorn() = default;

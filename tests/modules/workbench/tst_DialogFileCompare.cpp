@@ -1,0 +1,552 @@
+#include <workbench/DialogFileCompare_p.h>
+
+#include <core/NumberListModel.h>
+#include <database/KOVDataBase.h>
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <WidgetTest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kLibrary = QStringLiteral("KOVVorn");
+const QString kBusy = QStringLiteral("当前任务暂未结束，请等待当前任务结束后再执行下一操作");
+const QString kWaitToClose = QStringLiteral("任务很快结束，请等待任务结束后再关闭本窗口！");
+const QString kOverload = QStringLiteral("您要处理的号码已经超过系统处理能力!");
+const QString kCompared = QStringLiteral("文件比对完成。");
+
+template <typename Widget>
+Widget *child(const DialogFileCompare &dialog, const char *name)
+{
+    return dialog.findChild<Widget *>(QLatin1String(name));
+}
+
+QStringList items(const QListWidget *list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.append(list->item(row)->text());
+    return texts;
+}
+
+QStringList sortedLines(const QString &path)
+{
+    QStringList lines = QString::fromLatin1(FileTest::content(path)).split(QStringLiteral("\r\n"),
+                                                                           Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+class tst_DialogFileCompare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void startsIdleWithTheResultFolder_data();
+    void startsIdleWithTheResultFolder();
+    void fileChoicesStoreTheirFolders();
+    void compareFilesAreChecked_data();
+    void compareFilesAreChecked();
+    void comparisonListsItsResults_data();
+    void comparisonListsItsResults();
+    void integrationJoinsEveryListedFile();
+    void importSharesFollowFileSizes_data();
+    void importSharesFollowFileSizes();
+    void progressFormulas();
+    void capacityCheck_data();
+    void capacityCheck();
+    void unwritableResultEndsInErrorBox();
+    void busyDialogRefusesTasksAndClosing();
+    void joinHandsSelectedResultsToThePage_data();
+    void joinHandsSelectedResultsToThePage();
+    void destructionWritesItsLine();
+    void filledDialogScreenshot();
+
+private:
+    std::unique_ptr<DialogFileCompare> newDialog();
+    // Chooses path through the button's file dialog.
+    static void choose(DialogFileCompare &dialog, const char *button, const QString &path);
+    QString input(const QString &name) const { return m_inputs.filePath(name); }
+    QString result(const QString &name) const { return m_results->filePath(name); }
+
+    DbTestFixture m_db;
+    QTemporaryDir m_inputs;
+    std::unique_ptr<QTemporaryDir> m_results;
+};
+
+void tst_DialogFileCompare::initTestCase()
+{
+    QVERIFY(m_db.isOpen());
+    FileTest::writeText(input(QStringLiteral("x.txt")), "13800000001\r\n13800000002\r\n13800000003\r\n");
+    FileTest::writeText(input(QStringLiteral("y.txt")), "13800000002\r\n13800000003\r\n13900000004\r\n");
+}
+
+void tst_DialogFileCompare::init()
+{
+    m_results = std::make_unique<QTemporaryDir>();
+    KOVDataBase::updateExportDir(m_results->path());
+}
+
+std::unique_ptr<DialogFileCompare> tst_DialogFileCompare::newDialog()
+{
+    auto dialog = std::make_unique<DialogFileCompare>();
+    dialog->show();
+    return dialog;
+}
+
+void tst_DialogFileCompare::choose(DialogFileCompare &dialog, const char *button, const QString &path)
+{
+    DialogAnswerer answerer;
+    answerer.chooseFile(path);
+    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_DialogFileCompare::startsIdleWithTheResultFolder_data()
+{
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("stored export folder") << true;
+    QTest::newRow("desktop") << false;
+}
+
+void tst_DialogFileCompare::startsIdleWithTheResultFolder()
+{
+    QFETCH(bool, stored);
+
+    if (!stored)
+        KOVDataBase::updateExportDir(QString());
+    const auto dialog = newDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("文件处理"));
+    QCOMPARE(dialog->size(), QSize(726, 500));
+    QVERIFY(dialog->m_idle);
+    QCOMPARE(child<QLineEdit>(*dialog, "exportDirEdit")->text(),
+             stored ? m_results->path() : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    for (const char *edit : {"exportDirEdit", "primaryEdit", "augEdit"})
+        QVERIFY2(child<QLineEdit>(*dialog, edit)->isReadOnly(), edit);
+    QVERIFY(!child<QLabel>(*dialog, "lblProgress")->isVisible());
+    QCOMPARE(dialog->m_workingMovie->state(), QMovie::Running);
+    QProgressBar *bar = child<QProgressBar>(*dialog, "progressBar");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(dialog->m_emptyModel->getCount(), 0);
+}
+
+void tst_DialogFileCompare::fileChoicesStoreTheirFolders()
+{
+    const auto dialog = newDialog();
+    KOVDataBase::updateImportDir(QString());
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    QCOMPARE(child<QLineEdit>(*dialog, "primaryEdit")->text(), input(QStringLiteral("x.txt")));
+    QCOMPARE(KOVDataBase::getImportDir(), m_inputs.path());
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    QCOMPARE(child<QLineEdit>(*dialog, "augEdit")->text(), input(QStringLiteral("y.txt")));
+
+    // No duplicate check: the same file twice is listed twice.
+    choose(*dialog, "addFilePB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "addFilePB", input(QStringLiteral("x.txt")));
+    QListWidget *files = child<QListWidget>(*dialog, "listWidget1");
+    QCOMPARE(items(files), QStringList({input(QStringLiteral("x.txt")), input(QStringLiteral("x.txt"))}));
+    files->item(1)->setSelected(true);
+    QTest::mouseClick(child<QPushButton>(*dialog, "delFilePB"), Qt::LeftButton);
+    QCOMPARE(files->count(), 1);
+
+    QTemporaryDir other;
+    choose(*dialog, "setDirPB", other.path());
+    QCOMPARE(child<QLineEdit>(*dialog, "exportDirEdit")->text(), other.path());
+    QCOMPARE(KOVDataBase::getExportDir(), other.path());
+}
+
+void tst_DialogFileCompare::compareFilesAreChecked_data()
+{
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<QString>("auxiliary");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("same file twice") << "x.txt" << "x.txt" << "要比较的文件必须是不同的文件!";
+    QTest::newRow("no primary file") << "" << "y.txt" << "要比较的文件不能为空!";
+    QTest::newRow("no auxiliary file") << "x.txt" << "" << "要比较的文件不能为空!";
+}
+
+void tst_DialogFileCompare::compareFilesAreChecked()
+{
+    QFETCH(QString, primary);
+    QFETCH(QString, auxiliary);
+    QFETCH(QString, message);
+
+    const auto dialog = newDialog();
+    if (!primary.isEmpty())
+        choose(*dialog, "primaryPB", input(primary));
+    if (!auxiliary.isEmpty())
+        choose(*dialog, "augPB", input(auxiliary));
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{message});
+    QVERIFY(dialog->m_idle);
+    QVERIFY(dialog->m_files.isEmpty());
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 0);
+    QVERIFY(QDir(m_results->path()).isEmpty());
+}
+
+void tst_DialogFileCompare::comparisonListsItsResults_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QList<QStringList>>("contents");
+
+    QTest::newRow("two files") << "export2PB" << QStringList{"x_y_交集_.txt", "x_y_去除交集_.txt"}
+                               << QList<QStringList>{{"13800000002", "13800000003"},
+                                                     {"13800000001", "13900000004"}};
+    QTest::newRow("three files") << "export3PB"
+                                 << QStringList{"x_y_交集_.txt", "x_去除交集_.txt", "y_去除交集_.txt"}
+                                 << QList<QStringList>{{"13800000002", "13800000003"},
+                                                       {"13800000001"},
+                                                       {"13900000004"}};
+}
+
+void tst_DialogFileCompare::comparisonListsItsResults()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, results);
+    QFETCH(QList<QStringList>, contents);
+
+    const auto dialog = newDialog();
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    QStringList listed;
+    for (const QString &name : results)
+        listed.append(result(name));
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("compared"));
+    QTest::mouseClick(child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(answerer.seenTexts(), QStringList{kCompared});
+    QListWidget *resultList = child<QListWidget>(*dialog, "listWidget2");
+    QCOMPARE(items(resultList), listed);
+    for (int i = 0; i < listed.size(); ++i)
+        QCOMPARE(sortedLines(listed.at(i)), contents.at(i));
+    QVERIFY(dialog->m_idle);
+    QVERIFY(dialog->m_models.isEmpty());
+    QVERIFY(!dialog->m_worker);
+    QCOMPARE(child<QProgressBar>(*dialog, "progressBar")->value(), 0);
+    QVERIFY(!child<QLabel>(*dialog, "lblProgress")->isVisible());
+
+    // Results of several runs accumulate.
+    QTest::mouseClick(child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(items(resultList), listed + listed);
+}
+
+void tst_DialogFileCompare::integrationJoinsEveryListedFile()
+{
+    const auto dialog = newDialog();
+    choose(*dialog, "addFilePB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "addFilePB", input(QStringLiteral("y.txt")));
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "integrationPB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("文件整合完成！")});
+    const QString joined = result(QStringLiteral("整合后文件.txt"));
+    QCOMPARE(items(child<QListWidget>(*dialog, "listWidget2")), QStringList{joined});
+    QCOMPARE(sortedLines(joined), QStringList({"13800000001", "13800000002", "13800000002", "13800000003",
+                                               "13800000003", "13900000004"}));
+    QVERIFY(dialog->m_idle);
+
+    // Without files there is nothing to do, and nothing is said.
+    child<QListWidget>(*dialog, "listWidget1")->clear();
+    QTest::mouseClick(child<QPushButton>(*dialog, "integrationPB"), Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(dialog->m_idle);
+}
+
+void tst_DialogFileCompare::importSharesFollowFileSizes_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QList<int>>("shares");
+
+    QTest::newRow("1 and 2 bytes") << QByteArray("1") << QByteArray("12") << QList<int>{20, 40};
+    QTest::newRow("1 and 6 bytes") << QByteArray("1") << QByteArray("123456") << QList<int>{8, 51};
+    QTest::newRow("two empty files") << QByteArray() << QByteArray() << QList<int>{30, 30};
+}
+
+void tst_DialogFileCompare::importSharesFollowFileSizes()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QList<int>, shares);
+
+    QTemporaryDir dir;
+    FileTest::writeText(dir.filePath(QStringLiteral("a.txt")), first);
+    FileTest::writeText(dir.filePath(QStringLiteral("b.txt")), second);
+    const auto dialog = newDialog();
+    choose(*dialog, "primaryPB", dir.filePath(QStringLiteral("a.txt")));
+    choose(*dialog, "augPB", dir.filePath(QStringLiteral("b.txt")));
+    QSignalSpy values(child<QProgressBar>(*dialog, "progressBar"), &QProgressBar::valueChanged);
+
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts(), QStringList{kCompared});
+    QCOMPARE(dialog->m_fileShares, shares);
+    QList<int> shown;
+    for (const QList<QVariant> &value : qAsConst(values))
+        shown.append(value.at(0).toInt());
+    // Each import ends on its share, the comparison on 100, the completion on 0.
+    QVERIFY2(shown.contains(shares.at(0)), qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.contains(shares.at(0) + shares.at(1)));
+    QVERIFY(shown.contains(100));
+    QCOMPARE(shown.last(), 0);
+    for (int value : qAsConst(shown))
+        QVERIFY(value >= 0 && value <= 100);
+}
+
+void tst_DialogFileCompare::progressFormulas()
+{
+    // The bar ignores values outside 0 to 100, so each step is compared with its formula.
+    const auto dialog = newDialog();
+    QProgressBar *bar = child<QProgressBar>(*dialog, "progressBar");
+    dialog->m_fileShares = {8, 51};
+    dialog->m_baseShare = 60;
+    dialog->m_compareShare = 40;
+    dialog->m_builtCount = 0;
+    dialog->onFetchFileProgressMaxUpdated(100);
+    dialog->onFetchFileProgressUpdated(50);
+    QCOMPARE(bar->value(), 4);
+    dialog->onFetchFileProgressMaxUpdated(1);
+    dialog->onFetchFileProgressUpdated(1);
+    QCOMPARE(bar->value(), 8);
+    dialog->m_builtCount = 1;
+    dialog->onFetchFileProgressMaxUpdated(100);
+    dialog->onFetchFileProgressUpdated(50);
+    QCOMPARE(bar->value(), 33);
+    dialog->onFetchFileProgressMaxUpdated(1);
+    dialog->onFetchFileProgressUpdated(1);
+    QCOMPARE(bar->value(), 59);
+    dialog->onCompareFileProgressMaxUpdated(100);
+    dialog->onCompareProgressUpdated(0);
+    QCOMPARE(bar->value(), 60);
+    dialog->onCompareProgressUpdated(50);
+    QCOMPARE(bar->value(), 80);
+    dialog->onCompareProgressUpdated(100);
+    QCOMPARE(bar->value(), 100);
+
+    dialog->m_baseShare = 70;
+    dialog->m_integrateShare = 30;
+    dialog->onImportFileProgressMaxUpdated(100);
+    dialog->onImportFileProgressUpdated(50);
+    QCOMPARE(bar->value(), 35);
+    dialog->onIntegrateFileProgressMaxUpdated(100);
+    dialog->onIntegrateProgressUpdated(50);
+    QCOMPARE(bar->value(), 85);
+
+    // A maximum of 0 is never divided by.
+    for (auto max : {&DialogFileCompare::onFetchFileProgressMaxUpdated,
+                     &DialogFileCompare::onImportFileProgressMaxUpdated,
+                     &DialogFileCompare::onCompareFileProgressMaxUpdated,
+                     &DialogFileCompare::onIntegrateFileProgressMaxUpdated})
+        (dialog.get()->*max)(0);
+    dialog->onFetchFileProgressUpdated(5);
+    dialog->onImportFileProgressUpdated(5);
+    dialog->onCompareProgressUpdated(5);
+    dialog->onIntegrateProgressUpdated(5);
+    QCOMPARE(bar->value(), 85);
+}
+
+void tst_DialogFileCompare::capacityCheck_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("1499 + 1 unit") << qint64(260095) << true;
+    QTest::newRow("1499 + 2 units") << qint64(260096) << false;
+}
+
+void tst_DialogFileCompare::capacityCheck()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.txt"));
+    const QString second = dir.filePath(QStringLiteral("b.txt"));
+    for (const QString &path : {first, second}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(path == first ? bytes / 2 : bytes - bytes / 2));
+    }
+    const auto dialog = newDialog();
+    dialog->setPageLoad(1499);
+    if (accepted) {
+        DialogAnswerer answerer;
+        QVERIFY(dialog->checkCurrentSystemAvailable({first, second}));
+        QCOMPARE(answerer.answered(), 0);
+        return;
+    }
+    choose(*dialog, "primaryPB", first);
+    choose(*dialog, "augPB", second);
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{kOverload});
+    QVERIFY(dialog->m_idle);
+    QVERIFY(dialog->m_models.isEmpty());
+    QVERIFY(!child<QLabel>(*dialog, "lblProgress")->isVisible());
+}
+
+void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
+{
+    const QString common = result(QStringLiteral("x_y_交集_.txt"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), common));
+    const auto dialog = newDialog();
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("unwritable"));
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("错误")});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("x_y_交集_.txt")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(dialog->m_idle);
+    QVERIFY(dialog->m_models.isEmpty());
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 0);
+
+    // The unfinished result is not left behind; the next comparison runs as usual.
+    QVERIFY(!QFileInfo(common).isSymLink());
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().value(1), kCompared);
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 2);
+}
+
+void tst_DialogFileCompare::busyDialogRefusesTasksAndClosing()
+{
+    const auto dialog = newDialog();
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    child<QListWidget>(*dialog, "listWidget2")->addItem(input(QStringLiteral("x.txt")));
+    child<QListWidget>(*dialog, "listWidget2")->item(0)->setSelected(true);
+    QSignalSpy joined(dialog.get(), &DialogFileCompare::joinSource);
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("compare-busy"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("compare-closing"));
+    QList<bool> busy;
+    QList<bool> visible;
+    // Runs in the dialog's wait for its first import.
+    QTimer::singleShot(0, dialog.get(), [&] {
+        busy.append(!dialog->m_idle);
+        QTest::mouseClick(child<QPushButton>(*dialog, "integrationPB"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*dialog, "joinButton"), Qt::LeftButton);
+        dialog->close();
+        visible.append(dialog->isVisible());
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        visible.append(dialog->isVisible());
+        busy.append(!dialog->m_idle);
+    });
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+
+    QCOMPARE(busy, QList<bool>({true, true}));
+    QCOMPARE(visible, QList<bool>({true, true}));
+    QCOMPARE(answerer.seenTexts(), QStringList({kBusy, kBusy, kWaitToClose, kWaitToClose, kCompared}));
+    QCOMPARE(joined.count(), 0);
+    QVERIFY(dialog->m_idle);
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 3);
+
+    // Idle again, Escape closes.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+}
+
+void tst_DialogFileCompare::joinHandsSelectedResultsToThePage_data()
+{
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<int>("pageLoad");
+    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("two results") << QList<int>{2, 0} << 0 << true << QString();
+    QTest::newRow("none selected") << QList<int>() << 0 << false << QString();
+    QTest::newRow("beyond capacity") << QList<int>{1} << 1501 << false << kOverload;
+}
+
+void tst_DialogFileCompare::joinHandsSelectedResultsToThePage()
+{
+    QFETCH(QList<int>, selection);
+    QFETCH(int, pageLoad);
+    QFETCH(bool, emitted);
+    QFETCH(QString, message);
+
+    const auto dialog = newDialog();
+    dialog->setPageLoad(pageLoad);
+    QListWidget *results = child<QListWidget>(*dialog, "listWidget2");
+    results->addItems({input(QStringLiteral("x.txt")), input(QStringLiteral("y.txt")),
+                       input(QStringLiteral("x.txt"))});
+    QStringList chosen;
+    for (int row : selection) {
+        results->item(row)->setSelected(true);
+        chosen.append(results->item(row)->text());
+    }
+    QSignalSpy joined(dialog.get(), &DialogFileCompare::joinSource);
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "joinButton"), Qt::LeftButton);
+
+    QCOMPARE(joined.count(), emitted ? 1 : 0);
+    if (emitted)
+        QCOMPARE(joined.at(0).at(0).toStringList(), chosen);
+    QCOMPARE(dialog->isVisible(), !emitted);
+    QCOMPARE(answerer.seenTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(dialog->m_idle);
+}
+
+void tst_DialogFileCompare::destructionWritesItsLine()
+{
+    auto dialog = newDialog();
+    DebugCapture capture;
+    dialog.reset();
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QStringLiteral("DialogFileComapre Destroyed.")), 1);
+}
+
+void tst_DialogFileCompare::filledDialogScreenshot()
+{
+    const auto dialog = newDialog();
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    choose(*dialog, "addFilePB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "addFilePB", input(QStringLiteral("y.txt")));
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "export3PB"), Qt::LeftButton);
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 3);
+    child<QListWidget>(*dialog, "listWidget2")->item(1)->setSelected(true);
+    QVERIFY(Screenshot::save(dialog.get(), kLibrary));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_DialogFileCompare)
+#include "tst_DialogFileCompare.moc"

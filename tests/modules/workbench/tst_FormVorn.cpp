@@ -1,0 +1,645 @@
+#include <workbench/FormVorn.h>
+#include <workbench/DragDropListView_p.h>
+
+#include <core/CacheWebView.h>
+#include <core/NumberCopy.h>
+#include <core/NumberCreate.h>
+#include <core/NumberExport.h>
+#include <core/NumberListModel.h>
+#include <core/NumberMoveProxy.h>
+#include <core/NumberOutOrder.h>
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <WidgetTest.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QMovie>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using PageAds = QMap<QString, QString>;
+
+const QString kLibrary = QStringLiteral("KOVVorn");
+const QString kBusy = QStringLiteral("当前任务暂未结束，请等待当前任务结束后再执行下一操作");
+const QString kOverload = QStringLiteral("您要处理的号码已经超过系统处理能力!");
+
+// A model of count numbers: whole segments of 10000 from 1380000 on, then a part segment.
+// Every whole segment shares one suffix list, so lists of millions stay cheap.
+NumberListModel *numbers(int count)
+{
+    static QStringList allSuffixes;
+    if (allSuffixes.isEmpty()) {
+        for (int i = 0; i < 10000; ++i)
+            allSuffixes.append(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    QStringList segments;
+    QList<QStringList> suffixes;
+    for (int segment = 1380000; count > 0; ++segment, count -= 10000) {
+        segments.append(QString::number(segment));
+        suffixes.append(count >= 10000 ? allSuffixes : allSuffixes.mid(0, count));
+    }
+    auto *model = new NumberListModel;
+    model->setNumberList(segments, suffixes);
+    return model;
+}
+
+// Catches what the page hands to the system web browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+const char *const kSchemes[] = {"http", "https", "file", "javascript"};
+
+// A widget of the page's form.
+template <typename Widget>
+Widget *child(const FormVorn &page, const char *name)
+{
+    return page.findChild<Widget *>(QLatin1String(name));
+}
+
+} // namespace
+
+class tst_FormVorn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void startsWithEmptyListsAndTheirPanels();
+    void countersGroupDigits_data();
+    void countersGroupDigits();
+    void countersReadTheListSizes();
+    void capacityCheck_data();
+    void capacityCheck();
+    void emptyListCheck();
+    void busyPageRefusesAndTheResultFreesIt();
+    void generatedNumbersReplaceTheSourceList();
+    void processedListReplacesItsList_data();
+    void processedListReplacesItsList();
+    void movedNumbersReplaceBothLists_data();
+    void movedNumbersReplaceBothLists();
+    void exportEmptiesTheExportedList();
+    void copyFillsTheClipboard();
+    void progressBarFollowsTheWorker();
+    void clearingAListShowsItsPanel_data();
+    void clearingAListShowsItsPanel();
+    void dragOverTheEmptyPageShowsTheListView();
+    void statisticsWriteTheElapsedTime();
+    void webPanelsAskForTheConfiguredPages_data();
+    void webPanelsAskForTheConfiguredPages();
+    void adLinkIsEscapedAndOpensOnlyWebAddresses_data();
+    void adLinkIsEscapedAndOpensOnlyWebAddresses();
+    void destructionStopsARunningWorker();
+    void filledPageScreenshot();
+
+private:
+    std::unique_ptr<FormVorn> newPage();
+    // Shows the models in the two lists, as worker results would.
+    static void fill(FormVorn &page, int sourceCount, int targetCount);
+    static bool noWorker(const FormVorn &page);
+
+    DbTestFixture m_db;
+    BrowserRecorder m_browser;
+};
+
+std::unique_ptr<FormVorn> tst_FormVorn::newPage()
+{
+    auto page = std::make_unique<FormVorn>();
+    page->show();
+    return page;
+}
+
+void tst_FormVorn::fill(FormVorn &page, int sourceCount, int targetCount)
+{
+    page.setSourceModel(numbers(sourceCount));
+    page.setTargetModel(numbers(targetCount));
+    page.displayStatistics();
+}
+
+bool tst_FormVorn::noWorker(const FormVorn &page)
+{
+    return !page.m_numberCreate && !page.m_importProxy && !page.m_numberOutOrder
+           && !page.m_processorProxy && !page.m_numberExport && !page.m_numberCopy
+           && !page.m_moveProxy;
+}
+
+void tst_FormVorn::initTestCase()
+{
+    QVERIFY(m_db.isOpen());
+    for (const char *scheme : kSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+}
+
+void tst_FormVorn::cleanupTestCase()
+{
+    for (const char *scheme : kSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void tst_FormVorn::cleanup()
+{
+    KOVDataBase::updatePageAd({});
+    m_browser.opened.clear();
+}
+
+void tst_FormVorn::startsWithEmptyListsAndTheirPanels()
+{
+    const auto page = newPage();
+    QCOMPARE(page->size(), QSize(1173, 646));
+    QCOMPARE(page->windowTitle(), QStringLiteral("Form"));
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(page->m_targetModel->getCount(), 0);
+    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_targetModel);
+    QVERIFY(child<QRadioButton>(*page, "destRB")->isChecked());
+    QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
+    QVERIFY(page->m_workingMovie->isValid());
+    QCOMPARE(page->m_workingMovie->state(), QMovie::Running);
+    QVERIFY(page->m_workingMovie->frameCount() > 1);
+
+    for (const char *hidden : {"extractPB", "inputnumsegPB", "importSegmentsPB", "sourceListView",
+                               "destListView", "lblProgress", "adLabel"})
+        QVERIFY2(!child<QWidget>(*page, hidden)->isVisible(), hidden);
+    QVERIFY(!page->m_sourceListView->isVisible());
+    QVERIFY(page->m_upWebView->isVisible());
+    QVERIFY(page->m_bottomWebView->isVisible());
+    QVERIFY(page->acceptDrops());
+}
+
+void tst_FormVorn::countersGroupDigits_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0") << 0 << "0";
+    QTest::newRow("123") << 123 << "123";
+    QTest::newRow("1000") << 1000 << "1,000";
+    QTest::newRow("12345") << 12345 << "12,345";
+    QTest::newRow("999999") << 999999 << "999,999";
+    QTest::newRow("1000000") << 1000000 << "1,000,000";
+    QTest::newRow("largest") << 2147483647 << "2,147,483,647";
+}
+
+void tst_FormVorn::countersGroupDigits()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+
+    QCOMPARE(FormVorn::number2Thousandth(number), text);
+}
+
+void tst_FormVorn::countersReadTheListSizes()
+{
+    const auto page = newPage();
+    fill(*page, 1000, 0);
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：1,000个"));
+    QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：0个"));
+}
+
+void tst_FormVorn::capacityCheck_data()
+{
+    QTest::addColumn<int>("sourceCount");
+    QTest::addColumn<int>("targetCount");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<bool>("passes");
+
+    // Units: 10,000 numbers held, 130,048 characters or bytes of input, one segment each.
+    QTest::newRow("1499 held + 130,047 characters") << 14980000 << 10000 << "text" << qint64(130047) << true;
+    QTest::newRow("1500 held + 130,047 characters") << 14990000 << 10000 << "text" << qint64(130047) << true;
+    QTest::newRow("1500 held + 130,048 characters") << 14990000 << 10000 << "text" << qint64(130048) << false;
+    QTest::newRow("9,999 held + 1500 segments") << 9999 << 0 << "segments" << qint64(1500) << true;
+    QTest::newRow("10,000 held + 1500 segments") << 5000 << 5000 << "segments" << qint64(1500) << false;
+    QTest::newRow("files of 1500 units") << 0 << 0 << "files" << qint64(1500) * 130048 << true;
+    QTest::newRow("files of 1501 units") << 0 << 0 << "files" << qint64(1501) * 130048 << false;
+    QTest::newRow("files of 3 GiB") << 0 << 0 << "files" << (qint64(3) << 30) << false;
+}
+
+void tst_FormVorn::capacityCheck()
+{
+    QFETCH(int, sourceCount);
+    QFETCH(int, targetCount);
+    QFETCH(QString, input);
+    QFETCH(qint64, amount);
+    QFETCH(bool, passes);
+
+    const auto page = newPage();
+    fill(*page, sourceCount, targetCount);
+    QVERIFY(page->checkThreadFinished());
+
+    DialogAnswerer answerer;
+    DebugCapture capture;
+    bool result = false;
+    if (input == QLatin1String("text")) {
+        result = page->checkCurrentSystemAvailable(QString(int(amount), QLatin1Char('1')));
+    } else if (input == QLatin1String("segments")) {
+        result = page->checkCurrentSystemAvailable(int(amount));
+    } else {
+        // Two sparse files of half the size each.
+        QTemporaryDir dir;
+        QStringList files;
+        for (const QString &name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(amount / 2));
+            files.append(file.fileName());
+        }
+        result = page->checkCurrentSystemAvailable(files);
+        QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QString::number(amount / 130048)), 1);
+    }
+
+    QCOMPARE(result, passes);
+    QCOMPARE(page->m_idle, !passes);
+    QCOMPARE(answerer.seenTitles(), passes ? QStringList() : QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), passes ? QStringList() : QStringList{kOverload});
+    QCOMPARE(page->m_sourceModel->getCount() + page->m_targetModel->getCount(), sourceCount + targetCount);
+}
+
+void tst_FormVorn::emptyListCheck()
+{
+    const auto page = newPage();
+    fill(*page, 0, 1);
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    QVERIFY(page->checkThreadFinished());
+    QVERIFY(page->checkModel(page->m_targetModel));
+    QVERIFY(!page->m_idle);
+    QVERIFY(!page->checkModel(page->m_sourceModel));
+    QVERIFY(page->m_idle);
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("没有可以操作的号码!")});
+}
+
+void tst_FormVorn::busyPageRefusesAndTheResultFreesIt()
+{
+    const auto page = newPage();
+    fill(*page, 10, 0);
+
+    // Generate the numbers of two segments: a task as the page runs it.
+    QVERIFY(page->checkThreadFinished());
+    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
+    page->m_numberCreate->setSegments({QStringLiteral("1390000"), QStringLiteral("1390001")});
+    page->m_numberCreate->setFilters({{0, QStringLiteral("\\d{4}")}});
+    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
+    page->startWorker(page->m_numberCreate);
+    QVERIFY(child<QLabel>(*page, "lblProgress")->isVisible());
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("busy"));
+    QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{kBusy});
+
+    // The clear was refused; the generation ends as usual.
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 20010);
+    QVERIFY(!child<QLabel>(*page, "lblProgress")->isVisible());
+    QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
+
+    QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_FormVorn::generatedNumbersReplaceTheSourceList()
+{
+    const auto page = newPage();
+    fill(*page, 5, 7);
+    QVERIFY(page->checkThreadFinished());
+    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
+    page->m_numberCreate->setSegments({QStringLiteral("1390000")});
+    page->m_numberCreate->setFilters({{0, QStringLiteral("000\\d")}});
+    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
+    page->startWorker(page->m_numberCreate);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 15);
+    QCOMPARE(page->m_sourceListView->model(), page->m_sourceModel);
+    QCOMPARE(page->m_targetModel->getCount(), 7);
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：15个"));
+    QVERIFY(page->m_sourceListView->isVisible());
+    QVERIFY(!page->m_upWebView->isVisible());
+}
+
+void tst_FormVorn::processedListReplacesItsList_data()
+{
+    QTest::addColumn<int>("processTarget");
+
+    QTest::newRow("source list") << 0;
+    QTest::newRow("target list") << 1;
+}
+
+void tst_FormVorn::processedListReplacesItsList()
+{
+    QFETCH(int, processTarget);
+
+    const auto page = newPage();
+    fill(*page, 30, 40);
+    NumberListModel *list = processTarget == 0 ? page->m_sourceModel : page->m_targetModel;
+    QVERIFY(page->checkThreadFinished());
+    page->m_processTarget = processTarget;
+    page->m_numberOutOrder = new NumberOutOrder(list);
+    connect(page->m_numberOutOrder, &NumberOutOrder::numberProcessed, page.get(),
+            &FormVorn::onNumberProcessed);
+    page->startWorker(page->m_numberOutOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+
+    QVERIFY(noWorker(*page));
+    NumberListModel *shuffled = processTarget == 0 ? page->m_sourceModel : page->m_targetModel;
+    QVERIFY(shuffled != list);
+    QCOMPARE(shuffled->getCount(), processTarget == 0 ? 30 : 40);
+    QCOMPARE(processTarget == 0 ? page->m_sourceListView->model() : child<QListView>(*page, "destListView")->model(),
+             shuffled);
+    QCOMPARE(page->m_sourceModel->getCount() + page->m_targetModel->getCount(), 70);
+}
+
+void tst_FormVorn::movedNumbersReplaceBothLists_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("sourceAfter");
+    QTest::addColumn<int>("targetAfter");
+
+    QTest::newRow("down") << int(MoveSourceToTarget) << 0 << 50;
+    QTest::newRow("up") << int(MoveTargetToSource) << 50 << 0;
+}
+
+void tst_FormVorn::movedNumbersReplaceBothLists()
+{
+    QFETCH(int, direction);
+    QFETCH(int, sourceAfter);
+    QFETCH(int, targetAfter);
+
+    const auto page = newPage();
+    fill(*page, 20, 30);
+    QVERIFY(page->checkThreadFinished());
+    page->m_moveDirection = NumberMoveDirection(direction);
+    const bool down = direction == MoveSourceToTarget;
+    page->m_moveProxy = down ? new NumberMoveProxy(page->m_sourceModel, page->m_targetModel)
+                             : new NumberMoveProxy(page->m_targetModel, page->m_sourceModel);
+    page->m_moveProxy->setMoveType(NumberMoveAll);
+    connect(page->m_moveProxy, &NumberMoveProxy::numberMoved, page.get(), &FormVorn::onNumberMoved);
+    page->startWorker(page->m_moveProxy);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), sourceAfter);
+    QCOMPARE(page->m_targetModel->getCount(), targetAfter);
+    QCOMPARE(page->m_sourceListView->model(), page->m_sourceModel);
+    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_targetModel);
+    // The emptied list shows its panel.
+    QCOMPARE(page->m_upWebView->isVisible(), sourceAfter == 0);
+    QCOMPARE(page->m_bottomWebView->isVisible(), targetAfter == 0);
+}
+
+void tst_FormVorn::exportEmptiesTheExportedList()
+{
+    const auto page = newPage();
+    fill(*page, 3, 12);
+    QTemporaryDir dir;
+    QVERIFY(page->checkThreadFinished());
+    page->m_processTarget = 1;
+    page->m_numberExport = new NumberExport(page->m_targetModel, dir.filePath(QStringLiteral("号码")),
+                                            NumberExportAll);
+    connect(page->m_numberExport, &NumberExport::exportFinished, page.get(), &FormVorn::onExportFinished);
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("exported"));
+    page->startWorker(page->m_numberExport);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+
+    QVERIFY(noWorker(*page));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("号码导出完成！")});
+    QCOMPARE(page->m_targetModel->getCount(), 0);
+    QCOMPARE(page->m_sourceModel->getCount(), 3);
+    QVERIFY(page->m_bottomWebView->isVisible());
+    QVERIFY(!child<QListView>(*page, "destListView")->isVisible());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+void tst_FormVorn::copyFillsTheClipboard()
+{
+    const auto page = newPage();
+    fill(*page, 2, 0);
+    QApplication::clipboard()->clear();
+    QVERIFY(page->checkThreadFinished());
+    page->m_numberCopy = new NumberCopy(page->m_sourceModel);
+    connect(page->m_numberCopy, &NumberCopy::numberCopyed, page.get(), &FormVorn::onNumberCopy);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    page->startWorker(page->m_numberCopy);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+
+    QVERIFY(noWorker(*page));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("13800000000\r\n13800000001\r\n"));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("复制完成！")});
+    QVERIFY(!child<QLabel>(*page, "lblProgress")->isVisible());
+}
+
+void tst_FormVorn::progressBarFollowsTheWorker()
+{
+    const auto page = newPage();
+    QProgressBar *bar = child<QProgressBar>(*page, "progressBar");
+    page->onProgressMaxUpdated(50);
+    page->onProgressUpdated(20);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 50);
+    QCOMPARE(bar->value(), 20);
+    page->onProgressMaxUpdated(10);
+    QCOMPARE(bar->value(), 0);
+    page->onBlackListProgressMaxUpdated(40);
+    QCOMPARE(bar->maximum(), 80);
+    QCOMPARE(bar->value(), 0);
+    page->onBlackProgressUpdated(60);
+    QCOMPARE(bar->value(), 60);
+}
+
+void tst_FormVorn::clearingAListShowsItsPanel_data()
+{
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("source list") << true << 25;
+    QTest::newRow("target list") << false << 25;
+    QTest::newRow("empty source list") << true << 0;
+    QTest::newRow("empty target list") << false << 0;
+}
+
+void tst_FormVorn::clearingAListShowsItsPanel()
+{
+    QFETCH(bool, source);
+    QFETCH(int, count);
+
+    const auto page = newPage();
+    fill(*page, source ? count : 9, source ? 9 : count);
+    QWidget *listView = source ? static_cast<QWidget *>(page->m_sourceListView) : child<QListView>(*page, "destListView");
+    QWidget *panel = source ? page->m_upWebView : page->m_bottomWebView;
+    QCOMPARE(listView->isVisible(), count > 0);
+
+    QTest::mouseClick(source ? child<QPushButton>(*page, "clearoriPB") : child<QPushButton>(*page, "cleardestPB"), Qt::LeftButton);
+    QCOMPARE((source ? page->m_sourceModel : page->m_targetModel)->getCount(), 0);
+    QCOMPARE((source ? page->m_targetModel : page->m_sourceModel)->getCount(), 9);
+    QVERIFY(panel->isVisible());
+    QVERIFY(!listView->isVisible());
+    QCOMPARE((source ? child<QLabel>(*page, "sourcecounterLabel") : child<QLabel>(*page, "destcounterLabel"))->text(),
+             source ? QStringLiteral("当前原始号码：0个") : QStringLiteral("当前目标号码：0个"));
+    QVERIFY(page->m_idle);
+}
+
+void tst_FormVorn::dragOverTheEmptyPageShowsTheListView()
+{
+    const auto page = newPage();
+    fill(*page, 4, 0);
+    QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
+    QVERIFY(page->m_upWebView->isVisible());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &enter);
+    QVERIFY(!page->m_upWebView->isVisible());
+    QVERIFY(page->m_sourceListView->isVisible());
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+}
+
+void tst_FormVorn::statisticsWriteTheElapsedTime()
+{
+    const auto page = newPage();
+    DebugCapture capture;
+    page->displayStatistics();
+    const QRegularExpression line(QStringLiteral("^\"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\" Elapse Time \\d+$"));
+    const QStringList lines = capture.lines();
+    QCOMPARE(lines.filter(line).size(), 1);
+}
+
+void tst_FormVorn::webPanelsAskForTheConfiguredPages_data()
+{
+    QTest::addColumn<PageAds>("pageAds");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<QString>("bottom");
+
+    const QString up = QStringLiteral("http://127.0.0.1:1/up.html");
+    const QString bottom = QStringLiteral("http://127.0.0.1:1/bottom.html");
+    QTest::newRow("none stored") << QMap<QString, QString>() << "?s=s&ver=7.8.6" << "?ver=7.8.6";
+    QTest::newRow("both stored")
+        << QMap<QString, QString>{{"ad_app2_index_up", up}, {"ad_app2_index_bottom", bottom}}
+        << up + "?s=s&ver=7.8.6" << bottom + "?ver=7.8.6";
+    QTest::newRow("only other pages") << QMap<QString, QString>{{"ad_app2_help", up}}
+                                      << "?s=s&ver=7.8.6" << "?ver=7.8.6";
+}
+
+void tst_FormVorn::webPanelsAskForTheConfiguredPages()
+{
+    QFETCH(PageAds, pageAds);
+    QFETCH(QString, up);
+    QFETCH(QString, bottom);
+
+    KOVDataBase::updatePageAd(pageAds);
+    const auto page = newPage();
+    QCOMPARE(page->m_pageAds, pageAds);
+    QCOMPARE(page->m_upWebView->page()->mainFrame()->requestedUrl().toString(), up);
+    QCOMPARE(page->m_bottomWebView->page()->mainFrame()->requestedUrl().toString(), bottom);
+}
+
+void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("web page") << "号码通" << "http://ads.example/a?x=1&y=2"
+                              << "<a href=\"http://ads.example/a?x=1&amp;y=2\">号码通</a>" << true;
+    QTest::newRow("markup in the text") << "<b>新</b>" << "https://ads.example/\" onclick=\"x"
+                                        << "<a href=\"https://ads.example/&quot; onclick=&quot;x\">"
+                                           "&lt;b&gt;新&lt;/b&gt;</a>"
+                                        << true;
+    QTest::newRow("local file") << "文件" << "file:///etc/passwd"
+                                << "<a href=\"file:///etc/passwd\">文件</a>" << false;
+    QTest::newRow("script") << "脚本" << "javascript:alert(1)"
+                            << "<a href=\"javascript:alert(1)\">脚本</a>" << false;
+}
+
+void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(QString, label);
+    QFETCH(bool, opened);
+
+    const auto page = newPage();
+    page->onAdUpdated(text, url);
+    QCOMPARE(child<QLabel>(*page, "adLabel")->text(), label);
+    emit child<QLabel>(*page, "adLabel")->linkActivated(url);
+    QCOMPARE(m_browser.opened.size(), opened ? 1 : 0);
+    page->onLinkClicked(QUrl(url));
+    QCOMPARE(m_browser.opened.size(), opened ? 2 : 0);
+}
+
+void tst_FormVorn::destructionStopsARunningWorker()
+{
+    auto page = newPage();
+    fill(*page, 100, 0);
+    QVERIFY(page->checkThreadFinished());
+    QStringList segments;
+    for (int segment = 1390000; segment < 1391500; ++segment)
+        segments.append(QString::number(segment));
+    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
+    page->m_numberCreate->setSegments(segments);
+    page->m_numberCreate->setFilters({{0, QStringLiteral("\\d{4}")}});
+    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
+    const QPointer<NumberCreate> worker = page->m_numberCreate;
+    page->startWorker(page->m_numberCreate);
+    page.reset();
+    QVERIFY(worker.isNull());
+    QCoreApplication::processEvents();
+}
+
+void tst_FormVorn::filledPageScreenshot()
+{
+    const auto page = newPage();
+    fill(*page, 1234567, 86420);
+    child<QProgressBar>(*page, "progressBar")->setValue(40);
+    page->onAdUpdated(QStringLiteral("号码分析服务上线"), QStringLiteral("http://ads.example/"));
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：1,234,567个"));
+    QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：86,420个"));
+    QVERIFY(page->m_sourceListView->isVisible());
+    QVERIFY(child<QListView>(*page, "destListView")->isVisible());
+    QVERIFY(Screenshot::save(page.get(), kLibrary));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormVorn)
+#include "tst_FormVorn.moc"
