@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -513,6 +514,14 @@ void tst_DialogSelectSegment2::closingDuringUpdateLeavesTheThreadAlone()
     Form form(*dialog);
     clickIndex(form.tree, cityIndex(form.tree->model(), "上海"));
     QVERIFY(!form.tree->isEnabled());
+    // The placeholder: 13 rows, the busy animation over "  正在读取..." in row 6.
+    QCOMPARE(form.table->rowCount(), 13);
+    QCOMPARE(form.table->item(6, 12)->text(), QString("  正在读取..."));
+    const auto *animation = qobject_cast<QLabel *>(form.table->cellWidget(6, 12));
+    QVERIFY(animation && animation->movie() && animation->movie()->isValid());
+    QCOMPARE(animation->movie()->frameCount(), 12);
+    QCOMPARE(animation->movie()->state(), QMovie::Running);
+    Screenshot::save(dialog, Library, "updating");
     delete dialog;
 
     // The answer takes seconds to trickle in, so this run's lines come after those of the
