@@ -123,7 +123,6 @@ std::function<void(QWidget *)> chooseGrouping(const QString &option)
     return [option](QWidget *dialog) {
         if (auto *button = dialog->findChild<QRadioButton *>(option))
             button->click();
-        Screenshot::save(dialog, Library, option);
         dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     };
 }
@@ -379,7 +378,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
             }
         }
         dialog->findChild<QPushButton *>("pushButtonAppend")->click();
-    });
+    }, "from-page");
     QTest::mouseClick(form.choose, Qt::LeftButton);
     QCOMPARE(chosen.size(), 2);
     QCOMPARE(form.segments->rowCount(), 2);
@@ -411,7 +410,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     // The first file cannot be written: the numbers stay, no history row.
     const QString target = folder.path() + "/a.b.txt";
     QVERIFY(QFile::link("/dev/full", folder.path() + "/a_移动.txt"));
-    answerer.handle(chooseGrouping("radioButtonCorp"));
+    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
     answerer.chooseFile(target);
     answerer.pressButton(QDialogButtonBox::Ok, "export-failed");
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
@@ -425,8 +424,8 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     QCOMPARE(form.history->item(0, 1)->text(), QString("old20"));
 
     // Exported by carrier under the name before the first dot.
-    answerer.handle(chooseGrouping("radioButtonCorp"));
-    answerer.chooseFile(target);
+    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
+    answerer.chooseFile(target, "export-target");
     answerer.pressButton(QDialogButtonBox::Ok, "exported");
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
