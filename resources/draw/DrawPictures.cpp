@@ -1,7 +1,9 @@
-// Draws the client's pictures for its resource file: kovdrawpictures <picture> <file>.
-// Every picture is our own, drawn here with QPainter; resources/CMakeLists.txt says which
-// resource paths show which picture. Still pictures are written as PNG, animations as GIF
-// (Qt reads GIF but has no writer, hence the small encoder below).
+// Draws the client's pictures for its resource file: kovdrawpictures <picture> <file>, a PNG
+// picture, or an animated GIF when the file name ends in ".gif". Every picture is our own,
+// drawn here with QPainter; resources/CMakeLists.txt says which resource paths show which
+// picture.
+
+#include "GifWriter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -11,18 +13,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <utility>
-#include <vector>
 
 namespace {
 
 using Draw = std::function<QImage()>;
 using Animate = std::function<QList<QImage>()>;
+
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
 
 // The start-up picture: a deep blue field with a grid of number cells fanning out from a
 // bright disc, and the product name; the launcher writes its status text along the bottom.
@@ -74,40 +80,188 @@ QImage splash()
     return image;
 }
 
-// The busy animation of the pages and dialogs (":/working.gif"), 16 x 16: twelve frames of
-// a ring of eight dots whose bright dot runs clockwise.
-QList<QImage> working()
+// A horizontal bar of the sample-count column: longer than the widest cell, since the label
+// showing it is as wide as the count and cuts the bar there.
+QImage bar(const QColor &colour)
 {
-    const int frames = 12;
-    const int dots = 8;
-    QList<QImage> result;
-    for (int frame = 0; frame < frames; ++frame) {
-        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+    QImage image = transparentImage(160, 12);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 0, image.height());
+    shade.setColorAt(0.0, colour.lighter(135));
+    shade.setColorAt(0.5, colour);
+    shade.setColorAt(1.0, colour.darker(120));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRect(QRectF(0, 1, image.width(), image.height() - 2));
+    return image;
+}
+
+QPainterPath starPath(const QPointF &centre, qreal outer, qreal inner)
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const qreal angle = -M_PI / 2 + i * M_PI / 5;
+        const qreal radius = i % 2 == 0 ? outer : inner;
+        const QPointF point(centre.x() + radius * qCos(angle), centre.y() + radius * qSin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// Five stars in a row, the first `filled` of them gold, the others grey outlines.
+QImage stars(int filled)
+{
+    QImage image = transparentImage(86, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 5; ++i) {
+        const QPainterPath star = starPath(QPointF(8 + i * 17.5, 8.5), 7.5, 3.2);
+        if (i < filled) {
+            painter.setPen(QPen(QColor(0xc8, 0x8a, 0x00), 1));
+            painter.setBrush(QColor(0xff, 0xc2, 0x1a));
+        } else {
+            painter.setPen(QPen(QColor(0xa8, 0xb0, 0xb8), 1));
+            painter.setBrush(QColor(0xee, 0xf0, 0xf2));
+        }
+        painter.drawPath(star);
+    }
+    return image;
+}
+
+// Twelve dots around a circle, the brightest one moving on by one dot a frame.
+QList<QImage> spinningDots(int size, const QColor &colour)
+{
+    QList<QImage> frames;
+    constexpr int kDots = 12;
+    for (int frame = 0; frame < kDots; ++frame) {
+        QImage image = transparentImage(size, size);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const qreal head = frame * dots / qreal(frames);
-        for (int dot = 0; dot < dots; ++dot) {
-            const qreal angle = dot * 2 * M_PI / dots - M_PI / 2;
-            // How far this dot trails the bright one, 0 to dots - 1.
-            qreal behind = head - dot;
-            while (behind < 0)
-                behind += dots;
-            const int shade = qBound(0, int(40 + behind * 26), 220);
-            painter.setBrush(QColor(shade, shade + (255 - shade) / 4, 255));
-            const QPointF centre(8 + 5.5 * std::cos(angle), 8 + 5.5 * std::sin(angle));
-            painter.drawEllipse(centre, 1.9, 1.9);
+        const QPointF centre(size / 2.0, size / 2.0);
+        const qreal radius = size * 0.36, dot = size * 0.09;
+        for (int i = 0; i < kDots; ++i) {
+            const int age = (frame - i + kDots) % kDots;
+            QColor shade = colour;
+            shade.setAlphaF(qMax(0.55, 1.0 - age / qreal(kDots)));
+            if (age > kDots / 2)
+                shade = QColor(0xc8, 0xd2, 0xdc);
+            painter.setBrush(shade);
+            const qreal angle = 2 * M_PI * i / kDots;
+            painter.drawEllipse(centre + QPointF(radius * qCos(angle), radius * qSin(angle)),
+                                dot * (age == 0 ? 1.4 : 1.0), dot * (age == 0 ? 1.4 : 1.0));
         }
-        result.append(image);
+        frames.append(image);
     }
-    return result;
+    return frames;
+}
+
+QList<QImage> fetchFromServer()
+{
+    return spinningDots(24, QColor(0x2d, 0x6c, 0xb5));
+}
+
+// A quarter ring turning round a faint full ring.
+QList<QImage> working()
+{
+    QList<QImage> frames;
+    constexpr int kFrames = 12, kSize = 20;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        QImage image = transparentImage(kSize, kSize);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(3, 3, kSize - 6, kSize - 6);
+        painter.setPen(QPen(QColor(0xc8, 0xd2, 0xdc), 3));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(QColor(0x2d, 0x6c, 0xb5), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, -frame * 360 * 16 / kFrames, 100 * 16);
+        frames.append(image);
+    }
+    return frames;
+}
+
+// A sheet of number lines, the ground of the build and clear icons.
+void numberSheet(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2d, 0x6c, 0xb5), 1.2));
+    painter.setBrush(QColor(0xf4, 0xf8, 0xfd));
+    painter.drawRoundedRect(QRectF(2.5, 1.5, 15, 19), 2, 2);
+    for (int i = 0; i < 4; ++i)
+        painter.drawLine(QPointF(5, 5.5 + i * 4), QPointF(15, 5.5 + i * 4));
+    painter.setPen(Qt::NoPen);
+}
+
+// "Build numbers": the sheet with a green plus.
+QImage buildNumbers()
+{
+    QImage image = transparentImage(24, 24);
+    QPainter painter(&image);
+    numberSheet(painter);
+    painter.setBrush(QColor(0x2e, 0x9e, 0x4f));
+    painter.drawEllipse(QPointF(17.5, 17.5), 6, 6);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(QPointF(17.5, 14), QPointF(17.5, 21));
+    painter.drawLine(QPointF(14, 17.5), QPointF(21, 17.5));
+    return image;
+}
+
+// "Clear numbers": the sheet with a red cross.
+QImage clearNumbers()
+{
+    QImage image = transparentImage(24, 24);
+    QPainter painter(&image);
+    numberSheet(painter);
+    painter.setBrush(QColor(0xd0, 0x3b, 0x32));
+    painter.drawEllipse(QPointF(17.5, 17.5), 6, 6);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(QPointF(15, 15), QPointF(20, 20));
+    painter.drawLine(QPointF(20, 15), QPointF(15, 20));
+    return image;
+}
+
+// "Export numbers": an arrow leaving an open tray.
+QImage exportNumbers()
+{
+    QImage image = transparentImage(24, 24);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2d, 0x6c, 0xb5), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath tray;
+    tray.moveTo(3, 13);
+    tray.lineTo(3, 21);
+    tray.lineTo(21, 21);
+    tray.lineTo(21, 13);
+    painter.drawPath(tray);
+    painter.setPen(QPen(QColor(0xe0, 0x8a, 0x00), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(12, 16), QPointF(12, 3));
+    painter.drawLine(QPointF(7.5, 7.5), QPointF(12, 3));
+    painter.drawLine(QPointF(16.5, 7.5), QPointF(12, 3));
+    return image;
 }
 
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
         {QStringLiteral("splash"), splash},
+        {QStringLiteral("red-bar"), [] { return bar(QColor(0xd9, 0x3b, 0x30)); }},
+        {QStringLiteral("yellow-bar"), [] { return bar(QColor(0xf0, 0xb4, 0x1c)); }},
+        {QStringLiteral("blue-bar"), [] { return bar(QColor(0x2d, 0x7c, 0xd5)); }},
+        {QStringLiteral("s0"), [] { return stars(0); }},
+        {QStringLiteral("s1"), [] { return stars(1); }},
+        {QStringLiteral("s2"), [] { return stars(2); }},
+        {QStringLiteral("s3"), [] { return stars(3); }},
+        {QStringLiteral("s4"), [] { return stars(4); }},
+        {QStringLiteral("s5"), [] { return stars(5); }},
+        {QStringLiteral("build-num"), buildNumbers},
+        {QStringLiteral("clear-num"), clearNumbers},
+        {QStringLiteral("export-num"), exportNumbers},
     };
     return table;
 }
@@ -115,149 +269,18 @@ const QMap<QString, Draw> &pictures()
 const QMap<QString, Animate> &animations()
 {
     static const QMap<QString, Animate> table = {
+        {QStringLiteral("fetchfromserver"), fetchFromServer},
         {QStringLiteral("working"), working},
     };
     return table;
 }
 
-// Writes frames as a looping GIF animation, delay in hundredths of a second per frame. Colours
-// are quantised to a palette of 255 entries (3-3-2 bits of red, green and blue); index 0 is
-// transparent and stands for every pixel less than half opaque.
-class GifWriter
+bool writeAnimation(const QList<QImage> &frames, const QString &path)
 {
-public:
-    QByteArray write(const QList<QImage> &frames, int delay)
-    {
-        const QSize size = frames.first().size();
-        m_out = QByteArray("GIF89a");
-        word(size.width());
-        word(size.height());
-        m_out.append(char(0xf7)); // global colour table of 256 entries
-        m_out.append(char(0));
-        m_out.append(char(0));
-        for (int index = 0; index < 256; ++index) {
-            const QRgb colour = paletteColour(index);
-            m_out.append(char(qRed(colour)));
-            m_out.append(char(qGreen(colour)));
-            m_out.append(char(qBlue(colour)));
-        }
-        // Loop for ever.
-        m_out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-        for (const QImage &frame : frames) {
-            // Graphic control: restore to background, transparent index 0.
-            m_out.append("\x21\xf9\x04\x09", 4);
-            word(delay);
-            m_out.append(char(0));
-            m_out.append(char(0));
-            m_out.append(char(0x2c));
-            word(0);
-            word(0);
-            word(size.width());
-            word(size.height());
-            m_out.append(char(0));
-            m_out.append(char(8)); // minimum code size
-            compress(indices(frame.convertToFormat(QImage::Format_ARGB32)));
-        }
-        m_out.append(char(0x3b));
-        return m_out;
-    }
-
-private:
-    static QRgb paletteColour(int index)
-    {
-        if (index == 0)
-            return qRgb(255, 255, 255);
-        const int code = index - 1; // 0 .. 254 of the 256 3-3-2 colours; 255 (white) is left out
-        return qRgb(((code >> 5) & 7) * 255 / 7, ((code >> 2) & 7) * 255 / 7, (code & 3) * 255 / 3);
-    }
-
-    static std::vector<int> indices(const QImage &image)
-    {
-        std::vector<int> result;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                if (qAlpha(pixel) < 128) {
-                    result.push_back(0);
-                    continue;
-                }
-                const int code = ((qRed(pixel) * 7 + 127) / 255) << 5
-                                 | ((qGreen(pixel) * 7 + 127) / 255) << 2
-                                 | (qBlue(pixel) * 3 + 127) / 255;
-                result.push_back(qMin(code, 254) + 1);
-            }
-        }
-        return result;
-    }
-
-    void word(int value)
-    {
-        m_out.append(char(value & 0xff));
-        m_out.append(char((value >> 8) & 0xff));
-    }
-
-    void code(int value)
-    {
-        m_bits |= quint32(value) << m_bitCount;
-        m_bitCount += m_width;
-        while (m_bitCount >= 8) {
-            m_block.append(char(m_bits & 0xff));
-            m_bits >>= 8;
-            m_bitCount -= 8;
-        }
-    }
-
-    // GIF's variable-width LZW over 8-bit indices, in sub-blocks of at most 255 bytes.
-    void compress(const std::vector<int> &pixels)
-    {
-        const int clear = 256;
-        const int end = 257;
-        std::map<std::pair<int, int>, int> table;
-        int next = end + 1;
-        m_width = 9;
-        m_bits = 0;
-        m_bitCount = 0;
-        m_block.clear();
-        code(clear);
-        int prefix = pixels.front();
-        for (size_t i = 1; i < pixels.size(); ++i) {
-            const auto key = std::make_pair(prefix, pixels[i]);
-            const auto found = table.find(key);
-            if (found != table.end()) {
-                prefix = found->second;
-                continue;
-            }
-            code(prefix);
-            if (next < 4096) {
-                table[key] = next++;
-                if (next > (1 << m_width) && m_width < 12)
-                    ++m_width;
-            } else {
-                code(clear);
-                table.clear();
-                next = end + 1;
-                m_width = 9;
-            }
-            prefix = pixels[i];
-        }
-        code(prefix);
-        code(end);
-        if (m_bitCount > 0)
-            m_block.append(char(m_bits & 0xff));
-        for (int at = 0; at < m_block.size(); at += 255) {
-            const QByteArray part = m_block.mid(at, 255);
-            m_out.append(char(part.size()));
-            m_out.append(part);
-        }
-        m_out.append(char(0));
-    }
-
-    QByteArray m_out;
-    QByteArray m_block;
-    quint32 m_bits = 0;
-    int m_bitCount = 0;
-    int m_width = 9;
-};
+    QFile file(path);
+    const QByteArray gif = GifWriter::encode(frames, 8);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(gif) == gif.size();
+}
 
 } // namespace
 
@@ -265,22 +288,19 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    const QStringList names = pictures().keys() + animations().keys();
-    if (args.size() != 3 || !names.contains(args.at(1))) {
-        std::fprintf(stderr, "usage: kovdrawpictures <%s> <file>\n",
+    const QString name = args.value(1);
+    const QString file = args.value(2);
+    const bool gif = file.endsWith(QLatin1String(".gif"));
+    if (args.size() != 3 || (gif ? !animations().contains(name) : !pictures().contains(name))) {
+        const QStringList names = pictures().keys() + animations().keys();
+        std::fprintf(stderr, "usage: kovdrawpictures <%s> <file.png|file.gif>\n",
                      qPrintable(names.join(QLatin1Char('|'))));
         return 2;
     }
-    bool written = false;
-    if (animations().contains(args.at(1))) {
-        QFile file(args.at(2));
-        const QByteArray gif = GifWriter().write(animations().value(args.at(1))(), 8);
-        written = file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size();
-    } else {
-        written = pictures().value(args.at(1))().save(args.at(2), "PNG");
-    }
+    const bool written = gif ? writeAnimation(animations().value(name)(), file)
+                             : pictures().value(name)().save(file, "PNG");
     if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(args.at(2)));
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return 1;
     }
     return 0;

@@ -40,13 +40,18 @@ void DialogAnswerer::reject(const QString &state)
     m_answers.append({Answer::Reject, QDialogButtonBox::NoButton, QString(), state});
 }
 
+void DialogAnswerer::handle(std::function<void(QWidget *)> action, const QString &state)
+{
+    m_answers.append({Answer::Action, QDialogButtonBox::NoButton, QString(), state, std::move(action)});
+}
+
 void DialogAnswerer::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog || !dialog->isVisible())
         return;
     const Answer next = m_answers.isEmpty()
-                            ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString(), QString()}
+                            ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString(), QString(), {}}
                             : m_answers.takeFirst();
     answer(dialog, next);
 }
@@ -94,6 +99,9 @@ void DialogAnswerer::answer(QWidget *widget, const Answer &answer)
             return;
         }
         break;
+    case Answer::Action:
+        answer.action(dialog);
+        return;
     case Answer::Reject:
         // Escape, so that a message box answers with its escape button.
         QTest::keyClick(dialog, Qt::Key_Escape);

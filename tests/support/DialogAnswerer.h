@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // Answers the modal dialogs that the code under test opens with Qt's static dialogs
@@ -33,6 +35,8 @@ public:
     void chooseFile(const QString &path, const QString &state = QString());
     // Any dialog: reject it (Escape).
     void reject(const QString &state = QString());
+    // A dialog of the code under test: action fills and closes it (it is saved first).
+    void handle(std::function<void(QWidget *)> action, const QString &state = QString());
 
     // One entry per answered dialog: its window title, then its text (message, label).
     QStringList seenTitles() const { return m_titles; }
@@ -42,10 +46,11 @@ public:
 private:
     struct Answer
     {
-        enum Kind { Button, Text, File, Reject } kind;
+        enum Kind { Button, Text, File, Reject, Action } kind;
         QDialogButtonBox::StandardButton button;
         QString text;
         QString state;
+        std::function<void(QWidget *)> action;
     };
 
     void poll();

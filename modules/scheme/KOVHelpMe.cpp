@@ -1,0 +1,3 @@
+#include "KOVHelpMe.h"
+
+KOVHelpMe::KOVHelpMe() = default;

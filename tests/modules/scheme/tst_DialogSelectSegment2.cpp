@@ -1,0 +1,544 @@
+#include <scheme/DialogSelectSegment2.h>
+
+#include "SegmentTestHelpers.h"
+
+#include <database/KOVDataBase.h>
+#include <database/TempFolder.h>
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <SoapTestServer.h>
+#include <WidgetTest.h>
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace SegmentTest;
+
+namespace {
+
+constexpr int kUpdateTimeoutMs = 30000;
+const QString Library = QStringLiteral("KOVHelpMe");
+
+// The dialog's widgets by their form names.
+struct Form
+{
+    explicit Form(DialogSelectSegment2 &dialog)
+        : tree(dialog.findChild<QTreeView *>("treeView"))
+        , table(dialog.findChild<QTableWidget *>("tableWidget"))
+        , startEdit(dialog.findChild<QLineEdit *>("startEdit"))
+        , position(dialog.findChild<QPushButton *>("pushButtonPosition"))
+        , append(dialog.findChild<QPushButton *>("pushButtonAppend"))
+        , close(dialog.findChild<QPushButton *>("pushButtonClose"))
+        , clear(dialog.findChild<QPushButton *>("pushButtonClear"))
+        , count(dialog.findChild<QLabel *>("lblCount"))
+    {
+    }
+
+    QTreeView *tree;
+    QTableWidget *table;
+    QLineEdit *startEdit;
+    QPushButton *position;
+    QPushButton *append;
+    QPushButton *close;
+    QPushButton *clear;
+    QLabel *count;
+};
+
+QString selectedText(int count)
+{
+    return QStringLiteral("您已选择%1个号段").arg(count);
+}
+
+int rowOf(const QTableWidget *table, const QString &segment)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == segment)
+            return row;
+    }
+    return -1;
+}
+
+QString segmentFile(const QString &name)
+{
+    return TempFolder::path() + QStringLiteral("/KOVTempFile/") + name;
+}
+
+} // namespace
+
+class tst_DialogSelectSegment2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstClickDownloadsSecondChecksBaseVersion();
+    void onlyExpiredClientIsReported_data();
+    void onlyExpiredClientIsReported();
+    void plainClicksSelectAndConfirmWritesTheFile();
+    void shiftSelectsRangeUntilReleased();
+    void confirmBeforeAnyCity();
+    void cancelLeavesAppendUnset();
+    void cellsShowTheFigures();
+    void headerClicksSortByHiddenValues();
+    void headerClickOnEmptyTableDoesNothing();
+    void widgetsOnlyNearTheScrollPosition();
+    void quickPositionSelectsTheSegment();
+    void closingDuringUpdateLeavesTheThreadAlone();
+
+private:
+    // Clicks the city and waits for its update to end.
+    void chooseCity(DialogSelectSegment2 &dialog, const QString &city);
+    QStringList segmentsOf(const QString &city) const { return KOVDataBase::getSegmentByCityAll(city); }
+
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+};
+
+void tst_DialogSelectSegment2::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+}
+
+void tst_DialogSelectSegment2::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    // Unless a test says otherwise, every update finds nothing new.
+    m_server->answerReturn("DlDySegInfo", reply(0));
+    m_server->answerReturn("chkBaseSegVersion", reply(0));
+    m_server->answerReturn("DlBaseSegInfo", reply(0));
+}
+
+void tst_DialogSelectSegment2::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_DialogSelectSegment2::chooseCity(DialogSelectSegment2 &dialog, const QString &city)
+{
+    Form form(dialog);
+    const QModelIndex index = cityIndex(form.tree->model(), city);
+    QVERIFY2(index.isValid(), qPrintable(city));
+    clickIndex(form.tree, index);
+    QVERIFY(!form.tree->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
+}
+
+void tst_DialogSelectSegment2::firstClickDownloadsSecondChecksBaseVersion()
+{
+    const QString areaCode = KOVDataBase::getAreaCodeByCityName("深圳");
+    const QStringList segments = segmentsOf("深圳");
+    QVERIFY(!areaCode.isEmpty());
+    QVERIFY(segments.size() >= 2);
+    QVERIFY(KOVDataBase::getCitySegLastCheckDate(areaCode).isEmpty());
+    m_server->answerReturn("DlDySegInfo", "areaCode", areaCode,
+                           figuresReply({segments.at(0) + ",61,22,9,8,300,77,2",
+                                         segments.at(1) + ",35,40,15,10,45,12,9"}));
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+
+    chooseCity(dialog, "深圳");
+    QVector<SoapTestServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).method, QString("DlDySegInfo"));
+    QCOMPARE(seen.at(0).arguments.value(0).second, areaCode);
+    QCOMPARE(form.table->rowCount(), segments.size());
+    const int first = rowOf(form.table, segments.at(0));
+    QCOMPARE(first, 0); // the best recommendation leads
+    QCOMPARE(form.table->item(first, 8)->text(), QString("61%"));
+    QCOMPARE(form.table->item(first, 9)->text(), QString("22%"));
+    QCOMPARE(form.table->item(first, 10)->text(), QString("9%"));
+    QCOMPARE(form.table->item(first, 11)->text(), QString("8%"));
+    QCOMPARE(form.table->item(first, 14)->text(), QString("2天前"));
+    const int second = rowOf(form.table, segments.at(1));
+    QCOMPARE(second, 1);
+    QCOMPARE(form.table->item(second, 14)->text(), QString("1周前"));
+
+    chooseCity(dialog, "深圳");
+    seen = m_server->requests();
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.at(1).method, QString("chkBaseSegVersion"));
+    QCOMPARE(form.table->item(0, 8)->text(), QString("61%"));
+
+    // A province row is no city: nothing happens.
+    const QModelIndex province = cityIndex(form.tree->model(), "深圳").parent();
+    const int requests = m_server->requests().size();
+    clickIndex(form.tree, province);
+    QVERIFY(form.tree->isEnabled());
+    QCOMPARE(m_server->requests().size(), requests);
+}
+
+void tst_DialogSelectSegment2::onlyExpiredClientIsReported_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("expired") << -3 << QStringList{"系统通知"};
+    QTest::newRow("area invalid") << -1 << QStringList();
+    QTest::newRow("signature wrong") << -2 << QStringList();
+}
+
+void tst_DialogSelectSegment2::onlyExpiredClientIsReported()
+{
+    QFETCH(int, code);
+    QFETCH(QStringList, boxes);
+    m_server->answerReturn("DlDySegInfo", reply(code));
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(Library);
+    answerer.pressButton(QDialogButtonBox::Ok, "expired");
+    DialogSelectSegment2 dialog;
+    dialog.show();
+
+    chooseCity(dialog, "北京");
+    QTest::qWait(100);
+    QCOMPARE(answerer.seenTitles(), boxes);
+    if (!boxes.isEmpty())
+        QCOMPARE(answerer.seenTexts(), QStringList{"软件版本已经过期，请立即升级至新版本!"});
+    QVERIFY(Form(dialog).tree->isEnabled());
+}
+
+void tst_DialogSelectSegment2::plainClicksSelectAndConfirmWritesTheFile()
+{
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    chooseCity(dialog, "深圳");
+    QVERIFY(form.table->rowCount() >= 5);
+
+    for (int row : {0, 2, 4})
+        clickRow(form.table, row);
+    QCOMPARE(selectedRows(form.table), QList<int>({0, 2, 4}));
+    QCOMPARE(form.count->text(), selectedText(3));
+
+    QStringList expected;
+    for (int row : {0, 2, 4})
+        expected << form.table->item(row, 0)->data(Qt::UserRole).toString();
+    QTest::mouseClick(form.append, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.isAppend());
+
+    const QList<QStringList> rows = dialog.getSelectedSegmentsInfo();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i).size(), 9);
+        QCOMPARE(rows.at(i).at(0), QString("深圳"));
+        QCOMPARE(rows.at(i).at(1), expected.at(i));
+    }
+    const QString name = "号码推荐_广东_深圳_(共3个号段).txt";
+    QCOMPARE(dialog.getSaveFileName().value("filename"), name);
+    QCOMPARE(dialog.getSaveFileName().value("fullpath"), segmentFile(name));
+    QCOMPARE(FileTest::content(segmentFile(name)), FileTest::lines(expected));
+}
+
+void tst_DialogSelectSegment2::shiftSelectsRangeUntilReleased()
+{
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    chooseCity(dialog, "深圳");
+
+    clickRow(form.table, 0);
+    clickRow(form.table, 2);
+    QTest::keyPress(form.table, Qt::Key_Shift);
+    QCOMPARE(form.table->selectionMode(), QAbstractItemView::ExtendedSelection);
+    clickRow(form.table, 5, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(form.table), QList<int>({0, 2, 3, 4, 5}));
+    QTest::keyRelease(form.table, Qt::Key_Shift);
+    QCOMPARE(form.table->selectionMode(), QAbstractItemView::MultiSelection);
+
+    clickRow(form.table, 3);
+    QCOMPARE(selectedRows(form.table), QList<int>({0, 2, 4, 5}));
+    QCOMPARE(form.count->text(), selectedText(4));
+
+    QTest::mouseClick(form.clear, Qt::LeftButton);
+    QCOMPARE(selectedRows(form.table), QList<int>());
+    QCOMPARE(form.count->text(), selectedText(0));
+}
+
+void tst_DialogSelectSegment2::confirmBeforeAnyCity()
+{
+    const QString name = "号码推荐___(共0个号段).txt";
+    FileTest::writeText(segmentFile(name), "old");
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    QTest::mouseClick(Form(dialog).clear, Qt::LeftButton);
+    QCOMPARE(Form(dialog).count->text(), selectedText(0));
+    QTest::mouseClick(Form(dialog).append, Qt::LeftButton);
+    QCOMPARE(dialog.getSelectedSegmentsInfo(), QList<QStringList>());
+    QVERIFY(dialog.isAppend());
+    QCOMPARE(FileTest::content(segmentFile(name)), QByteArray());
+}
+
+void tst_DialogSelectSegment2::cancelLeavesAppendUnset()
+{
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    QTest::mouseClick(Form(dialog).close, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isAppend());
+    QVERIFY(dialog.getSaveFileName().isEmpty());
+}
+
+void tst_DialogSelectSegment2::cellsShowTheFigures()
+{
+    struct Cell
+    {
+        QString figures; // s1..s4, sample, recommendation, age
+        int barWidth;
+        QString bar;
+        QString stars;
+        QString age;
+    };
+    const QVector<Cell> cells = {
+        {"50,20,10,20,19,90,0", 19, ":/red-bar.png", ":/s5.png", "最新"},
+        {"9,60,21,10,20,70,6", 20, ":/yellow-bar.png", ":/s4.png", "6天前"},
+        {"10,60,20,10,250,50,7", 100, ":/blue-bar.png", ":/s3.png", "1周前"},
+        {"30,30,30,10,60,30,13", 60, ":/blue-bar.png", ":/s2.png", "1周前"},
+        {"30,30,30,10,49,10,14", 49, ":/yellow-bar.png", ":/s1.png", "2周前"},
+        {"30,30,30,10,1,95,31", 1, ":/red-bar.png", ":/s5.png", "4周前"},
+        {"30,30,30,10,1,85,32", 1, ":/red-bar.png", ":/s5.png", "1个月前"},
+    };
+    const QStringList segments = segmentsOf("广州");
+    QVERIFY(segments.size() > cells.size());
+    for (int i = 0; i < cells.size(); ++i)
+        KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + cells.at(i).figures).split(','));
+    const QString bare = segments.at(cells.size());
+
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    chooseCity(dialog, "广州");
+    for (int i = 0; i < cells.size(); ++i) {
+        const int row = rowOf(form.table, segments.at(i));
+        QVERIFY(row >= 0 && row < 20);
+        const QStringList shares = cells.at(i).figures.split(',').mid(0, 4);
+        for (int s = 0; s < 4; ++s)
+            QCOMPARE(form.table->item(row, 8 + s)->text(), shares.at(s) + "%");
+        QWidget *bar = form.table->cellWidget(row, 12);
+        QVERIFY(showsPicture(bar, cells.at(i).bar));
+        QCOMPARE(bar->minimumWidth(), cells.at(i).barWidth);
+        QCOMPARE(bar->maximumWidth(), cells.at(i).barWidth);
+        QVERIFY2(showsPicture(form.table->cellWidget(row, 13), cells.at(i).stars), qPrintable(cells.at(i).figures));
+        QCOMPARE(form.table->item(row, 14)->text(), cells.at(i).age);
+    }
+
+    const int row = rowOf(form.table, bare);
+    form.table->verticalScrollBar()->setValue(row);
+    for (int s = 8; s <= 11; ++s)
+        QCOMPARE(form.table->item(row, s)->text(), QString("0%"));
+    QCOMPARE(form.table->cellWidget(row, 12)->maximumWidth(), 0);
+    QVERIFY(showsPicture(form.table->cellWidget(row, 13), ":/s0.png"));
+    QCOMPARE(form.table->item(row, 14)->text(), QString("N/A"));
+
+    form.table->verticalScrollBar()->setValue(0);
+    for (int r : {0, 1, 3})
+        clickRow(form.table, r);
+    Screenshot::save(&dialog, Library);
+}
+
+void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
+{
+    const QStringList segments = segmentsOf("广州");
+    QVERIFY(segments.size() > 3);
+    const QStringList figures = {"50,20,10,20,19,90,0", "9,60,21,10,20,70,6", "10,60,20,10,250,50,7"};
+    for (int i = 0; i < figures.size(); ++i)
+        KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + figures.at(i)).split(','));
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    chooseCity(dialog, "广州");
+    QTableWidget *table = form.table;
+
+    auto column = [table](int value) {
+        QList<int> values;
+        for (int row = 0; row < table->rowCount(); ++row)
+            values << table->item(row, value)->data(Qt::DisplayRole).toInt();
+        return values;
+    };
+    auto sorted = [](QList<int> values, Qt::SortOrder order) {
+        std::stable_sort(values.begin(), values.end());
+        if (order == Qt::DescendingOrder)
+            std::reverse(values.begin(), values.end());
+        return values;
+    };
+    auto rowsIntact = [table] {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int share = 1; share <= 4; ++share) {
+                if (table->item(row, share + 7)->text() != table->item(row, share)->data(Qt::UserRole).toString() + "%")
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    QCOMPARE(column(6), sorted(column(6), Qt::DescendingOrder));
+    clickHeader(table, 13);
+    QCOMPARE(column(6), sorted(column(6), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
+    clickHeader(table, 13);
+    QCOMPARE(column(6), sorted(column(6), Qt::DescendingOrder));
+    QVERIFY(rowsIntact());
+
+    clickHeader(table, 8);
+    QCOMPARE(column(1), sorted(column(1), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
+    QVERIFY(rowOf(table, segments.at(1)) < rowOf(table, segments.at(2))); // 9% before 10%
+    // Every row drawn near the top has its bar again after the sort.
+    for (int row = 0; row < 20; ++row)
+        QVERIFY(table->cellWidget(row, 12));
+}
+
+void tst_DialogSelectSegment2::headerClickOnEmptyTableDoesNothing()
+{
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    QTableWidget *table = Form(dialog).table;
+    clickHeader(table, 13);
+    clickHeader(table, 8);
+    QCOMPARE(table->rowCount(), 13);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QVERIFY(!table->item(row, 0));
+        QVERIFY(!table->cellWidget(row, 12));
+    }
+}
+
+void tst_DialogSelectSegment2::widgetsOnlyNearTheScrollPosition()
+{
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    chooseCity(dialog, "深圳");
+    QTableWidget *table = form.table;
+    QVERIFY2(table->rowCount() >= 150, qPrintable(QString::number(table->rowCount())));
+    auto drawnRows = [table] {
+        QList<int> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->cellWidget(row, 12)) {
+                if (!table->cellWidget(row, 13))
+                    return QList<int>{-1};
+                rows << row;
+            }
+        }
+        return rows;
+    };
+    auto range = [](int first, int last) {
+        QList<int> rows;
+        for (int row = first; row <= last; ++row)
+            rows << row;
+        return rows;
+    };
+
+    QCOMPARE(drawnRows(), range(0, 19));
+    QWidget *top = table->cellWidget(0, 12);
+    table->verticalScrollBar()->setValue(100);
+    QCOMPARE(drawnRows(), range(0, 19) + range(99, 119));
+    table->verticalScrollBar()->setValue(0);
+    QCOMPARE(drawnRows(), range(0, 19) + range(99, 119));
+    QCOMPARE(table->cellWidget(0, 12), top);
+}
+
+void tst_DialogSelectSegment2::quickPositionSelectsTheSegment()
+{
+    const QStringList place = KOVDataBase::getCityBySegment("1344567");
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    QVERIFY(form.startEdit->text().isEmpty());
+    QVERIFY(!form.position->isEnabled());
+
+    // Well formed but not in the segment database.
+    QString unknown;
+    for (int i = 0; i < 10000 && unknown.isEmpty(); ++i) {
+        const QString candidate = QStringLiteral("199%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (KOVDataBase::getCityBySegment(candidate).isEmpty())
+            unknown = candidate;
+    }
+    QVERIFY(!unknown.isEmpty());
+    QTest::keyClicks(form.startEdit, unknown);
+    QCOMPARE(form.startEdit->text(), unknown);
+    QVERIFY(!form.position->isEnabled());
+    QTest::keyClick(form.startEdit, Qt::Key_Return);
+    QVERIFY(form.tree->isEnabled());
+
+    form.startEdit->clear();
+    QTest::keyClicks(form.startEdit, "1344567");
+    QCOMPARE(form.position->isEnabled(), place.size() == 3);
+    QVERIFY2(place.size() == 3, "the segment database holds 1344567");
+
+    const int before = m_server->requests().size();
+    QTest::keyClick(form.startEdit, Qt::Key_Return);
+    QVERIFY(!form.tree->isEnabled());
+    // During the update positioning is refused.
+    QVERIFY(!form.position->isEnabled());
+    form.startEdit->setText("1344567");
+    QVERIFY(!form.position->isEnabled());
+    QTest::keyClick(form.startEdit, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
+    QCOMPARE(m_server->requests().size() - before, 1);
+
+    QCOMPARE(form.tree->currentIndex().data().toString(), place.at(1));
+    const int row = rowOf(form.table, "1344567");
+    QVERIFY(row >= 0);
+    QCOMPARE(selectedRows(form.table), QList<int>{row});
+    QCOMPARE(form.table->verticalScrollBar()->value(), qMin(row, form.table->verticalScrollBar()->maximum()));
+    QCOMPARE(form.count->text(), selectedText(1));
+    QVERIFY(form.position->isEnabled());
+}
+
+void tst_DialogSelectSegment2::closingDuringUpdateLeavesTheThreadAlone()
+{
+    DebugCapture capture;
+    m_server->answerTrickle("DlDySegInfo", reply(0), 10);
+    auto *dialog = new DialogSelectSegment2;
+    dialog->show();
+    Form form(*dialog);
+    clickIndex(form.tree, cityIndex(form.tree->model(), "上海"));
+    QVERIFY(!form.tree->isEnabled());
+    // The placeholder: 13 rows, the busy animation over "  正在读取..." in row 6.
+    QCOMPARE(form.table->rowCount(), 13);
+    QCOMPARE(form.table->item(6, 12)->text(), QString("  正在读取..."));
+    const auto *animation = qobject_cast<QLabel *>(form.table->cellWidget(6, 12));
+    QVERIFY(animation && animation->movie() && animation->movie()->isValid());
+    QCOMPARE(animation->movie()->frameCount(), 12);
+    QCOMPARE(animation->movie()->state(), QMovie::Running);
+    Screenshot::save(dialog, Library, "updating");
+    delete dialog;
+
+    // The answer takes seconds to trickle in, so this run's lines come after those of the
+    // updates of earlier tests.
+    auto deletedAfterItsRun = [&capture] {
+        const QStringList lines = capture.lines();
+        int finished = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains("Segment Update Finish"))
+                finished = i;
+        }
+        return finished >= 0
+               && DebugCapture::countSystemLines(lines.mid(finished), "SegmentUpdate Destroyed.") == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(deletedAfterItsRun(), kUpdateTimeoutMs);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_DialogSelectSegment2)
+#include "tst_DialogSelectSegment2.moc"

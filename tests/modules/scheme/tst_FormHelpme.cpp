@@ -1,0 +1,544 @@
+#include <scheme/FormHelpme.h>
+
+#include "SegmentTestHelpers.h"
+
+#include <core/NumberReg.h>
+#include <database/KOVDataBase.h>
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <SoapTestServer.h>
+#include <WidgetTest.h>
+
+#include <QCommandLinkButton>
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace SegmentTest;
+
+namespace {
+
+constexpr int kWorkTimeoutMs = 60000;
+const QString Library = QStringLiteral("KOVHelpMe");
+
+// The page's widgets by their form names.
+struct Page
+{
+    explicit Page(FormHelpme &page)
+        : segments(page.findChild<QTableWidget *>("segTableWidget"))
+        , history(page.findChild<QTableWidget *>("historyTableWidget"))
+        , schemes(page.findChild<QComboBox *>("ruleComboBox"))
+        , rules(page.findChild<QListWidget *>("ruleListWidget"))
+        , saveScheme(page.findChild<QPushButton *>("saveRulePB"))
+        , deleteScheme(page.findChild<QPushButton *>("delRulePB"))
+        , anyRule(page.findChild<QRadioButton *>("radioButtonOr"))
+        , build(page.findChild<QCommandLinkButton *>("commandLinkButtonBuildNumber"))
+        , clear(page.findChild<QCommandLinkButton *>("commandLinkButtonClear"))
+        , exportNumbers(page.findChild<QCommandLinkButton *>("commandLinkButtonExport"))
+        , count(page.findChild<QLabel *>("lblCount"))
+        , working(page.findChild<QLabel *>("labelWorking"))
+        , numbers(page.findChild<QListView *>("listViewNumber"))
+        , segmentEdit(page.findChild<QLineEdit *>("lineEditSeg"))
+        , add(page.findChild<QPushButton *>("pushButtonQuick"))
+        , choose(page.findChild<QPushButton *>("step1PB"))
+    {
+        for (QWidget *child : page.findChildren<QWidget *>()) {
+            if (child->inherits("CacheWebView"))
+                help = child;
+        }
+    }
+
+    QTableWidget *segments;
+    QTableWidget *history;
+    QComboBox *schemes;
+    QListWidget *rules;
+    QPushButton *saveScheme;
+    QPushButton *deleteScheme;
+    QRadioButton *anyRule;
+    QCommandLinkButton *build;
+    QCommandLinkButton *clear;
+    QCommandLinkButton *exportNumbers;
+    QLabel *count;
+    QLabel *working;
+    QListView *numbers;
+    QLineEdit *segmentEdit;
+    QPushButton *add;
+    QPushButton *choose;
+    QWidget *help = nullptr;
+};
+
+QStringList segmentRow(const QString &city, const QString &segment)
+{
+    return {city, segment, "50", "20", "10", "20", "100", "60", "3"};
+}
+
+// count made-up segments from 1300000 on; they need not be in the segment database.
+QList<QStringList> manySegments(int count)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i)
+        rows << segmentRow("测试城市", QString::number(1300000 + i));
+    return rows;
+}
+
+QList<int> checkedRules(const QListWidget *rules)
+{
+    QList<int> ids;
+    for (int i = 0; i < rules->count(); ++i) {
+        if (rules->item(i)->checkState() == Qt::Checked)
+            ids << rules->item(i)->data(Qt::UserRole).toInt();
+    }
+    return ids;
+}
+
+// A double click on the rule's item toggles its check box.
+void toggleRule(QListWidget *rules, int ruleId)
+{
+    for (int i = 0; i < rules->count(); ++i) {
+        if (rules->item(i)->data(Qt::UserRole).toInt() == ruleId) {
+            emit rules->itemDoubleClicked(rules->item(i));
+            return;
+        }
+    }
+    QFAIL("no such rule");
+}
+
+// Accepts the export grouping dialog with one option chosen.
+std::function<void(QWidget *)> chooseGrouping(const QString &option)
+{
+    return [option](QWidget *dialog) {
+        if (auto *button = dialog->findChild<QRadioButton *>(option))
+            button->click();
+        dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    };
+}
+
+} // namespace
+
+class tst_FormHelpme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newPageState();
+    void number2Thousandth_data();
+    void number2Thousandth();
+    void schemesSaveAndDelete();
+    void limits();
+    void buildAndExportEndToEnd();
+    void quickQuery();
+    void destroyingDuringWork();
+
+private:
+    // Waits for a started build or export to end.
+    void waitForWork(Page &page);
+
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+};
+
+void tst_FormHelpme::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+}
+
+void tst_FormHelpme::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server->answerReturn("DlDySegInfo", reply(0));
+    m_server->answerReturn("chkBaseSegVersion", reply(0));
+    m_server->answerReturn("DlBaseSegInfo", reply(0));
+    KOVDataBase::delAllUserBuildSolution();
+}
+
+void tst_FormHelpme::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_FormHelpme::waitForWork(Page &page)
+{
+    QVERIFY(!page.build->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(page.build->isEnabled(), kWorkTimeoutMs);
+}
+
+void tst_FormHelpme::newPageState()
+{
+    QVERIFY(KOVDataBase::getLocalPageAds().isEmpty());
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    QCOMPARE(form.count->text(), QString("当前号码：0个"));
+    QVERIFY(form.build->isEnabled());
+    QVERIFY(!form.clear->isEnabled());
+    QVERIFY(!form.exportNumbers->isEnabled());
+    QVERIFY(!form.add->isEnabled());
+    QVERIFY(form.working->isHidden());
+    QVERIFY(form.help && form.help->isVisible());
+    QCOMPARE(form.help->height(), 148);
+    QVERIFY(form.numbers->isHidden());
+
+    // Placeholders: segments, history, schemes.
+    QVERIFY(!form.segments->isEnabled());
+    QCOMPARE(form.segments->item(4, 13)->text(), QString("请选择号段"));
+    QVERIFY(!form.history->isEnabled());
+    QCOMPARE(form.history->item(1, 1)->text(), QString("暂无数据"));
+    QCOMPARE(form.schemes->currentText(), QString("请选择筛号方案"));
+    QCOMPARE(form.rules->count(), KOVDataBase::getAllRuleNames().size());
+    QCOMPARE(checkedRules(form.rules), QList<int>());
+    QCOMPARE(page.getCurrentSegmentsInfo(), QList<QStringList>());
+
+    // Control or Shift switch both tables to extended selection until released.
+    QTest::keyPress(form.history, Qt::Key_Control);
+    QCOMPARE(form.segments->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(form.history->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QTest::keyRelease(form.history, Qt::Key_Control);
+    QCOMPARE(form.segments->selectionMode(), QAbstractItemView::MultiSelection);
+    QCOMPARE(form.history->selectionMode(), QAbstractItemView::MultiSelection);
+
+    // The build does nothing on the placeholder.
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QVERIFY(form.build->isEnabled());
+}
+
+void tst_FormHelpme::number2Thousandth_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0";
+    QTest::newRow("999") << 999 << "999";
+    QTest::newRow("1000") << 1000 << "1,000";
+    QTest::newRow("9999") << 9999 << "9,999";
+    QTest::newRow("10000") << 10000 << "10,000";
+    QTest::newRow("1234567") << 1234567 << "1,234,567";
+}
+
+void tst_FormHelpme::number2Thousandth()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    FormHelpme page;
+    QCOMPARE(page.number2Thousandth(count), text);
+}
+
+void tst_FormHelpme::schemesSaveAndDelete()
+{
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    const int systemSchemes = KOVDataBase::getSysSolutions().size();
+    QCOMPARE(form.schemes->count(), 1 + systemSchemes + KOVDataBase::getUserSolutions().size());
+
+    // A built-in scheme checks its rules.
+    form.schemes->setCurrentIndex(1);
+    const int firstSystem = KOVDataBase::getSysSolutions().firstKey();
+    QList<int> systemRules = KOVDataBase::getRuleIdBySysSlnID(firstSystem);
+    std::sort(systemRules.begin(), systemRules.end());
+    QCOMPARE(checkedRules(form.rules), systemRules);
+
+    form.schemes->setCurrentIndex(0);
+    toggleRule(form.rules, 1);
+    toggleRule(form.rules, 3);
+    toggleRule(form.rules, 4);
+    toggleRule(form.rules, 4);
+    QCOMPARE(checkedRules(form.rules), QList<int>({1, 3}));
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(Library);
+    answerer.enterText("我的方案", "scheme-name");
+    QTest::mouseClick(form.saveScheme, Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"请输入设置的规则名称："});
+    QCOMPARE(form.schemes->currentIndex(), form.schemes->count() - 1);
+    QCOMPARE(form.schemes->currentText(), QString("我的方案"));
+    QVERIFY(form.schemes->currentData().toInt() > 10000);
+    QCOMPARE(checkedRules(form.rules), QList<int>({1, 3}));
+
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(form.deleteScheme, Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("自定义方案删除成功!"));
+    QCOMPARE(form.schemes->currentText(), QString("请选择筛号方案"));
+    QCOMPARE(form.schemes->count(), 1 + systemSchemes);
+    QCOMPARE(checkedRules(form.rules), QList<int>());
+
+    // Nothing happens on the first item; built-in schemes stay.
+    QTest::mouseClick(form.deleteScheme, Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 2);
+    form.schemes->setCurrentIndex(1);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(form.deleteScheme, Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles().last(), QString("提示"));
+    QCOMPARE(answerer.seenTexts().last(), QString("内置方案，不能删除!"));
+    QCOMPARE(KOVDataBase::getSysSolutions().size(), systemSchemes);
+
+    // A cancelled name stores nothing.
+    answerer.reject();
+    QTest::mouseClick(form.saveScheme, Qt::LeftButton);
+    QCOMPARE(form.schemes->count(), 1 + systemSchemes);
+}
+
+void tst_FormHelpme::limits()
+{
+    DialogAnswerer answerer;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+
+    page.fetchSegments(manySegments(1001));
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"你要生成的号码已经超过系统的处理能力!"});
+    QVERIFY(form.build->isEnabled());
+
+    toggleRule(form.rules, 1);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(form.count->text(), QString("当前号码：10,010个"));
+    QVERIFY(form.exportNumbers->isEnabled());
+    QVERIFY(form.clear->isEnabled());
+
+    // A selected history row that used the only checked rule leaves none: the limit is back.
+    KOVDataBase::addBuildSolution("2020-01-01", "别处等", 10, "1999999", "1");
+    page.fetchHistory();
+    clickRow(form.history, 0);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("你要生成的号码已经超过系统的处理能力!"));
+    QCOMPARE(answerer.answered(), 2);
+    clickRow(form.history, 0);
+
+    // "并且" over rule ids that name no rule takes every suffix as well.
+    QVERIFY(KOVDataBase::getRuleContensByRuleIDs({"1"}).size() == 1);
+    form.rules->item(0)->setData(Qt::UserRole, 999);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 3);
+    QCOMPARE(answerer.seenTexts().last(), QString("你要生成的号码已经超过系统的处理能力!"));
+    form.schemes->setCurrentIndex(0); // relists the rules, none checked
+
+    // Segments all used before: nothing to build.
+    page.fetchSegments({segmentRow("深圳", "1380000"), segmentRow("深圳", "1380001")});
+    KOVDataBase::addBuildSolution("2020-01-02", "深圳等", 10, "1380001,1380000", "");
+    page.fetchHistory();
+    clickRow(form.history, 0);
+    answerer.pressButton(QDialogButtonBox::Ok, "filtered");
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 4);
+    QCOMPARE(answerer.seenTexts().last(), QString("去重后，号段为空!"));
+
+    // 1000 segments without a rule build every suffix.
+    page.fetchSegments(manySegments(1000));
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+    QCOMPARE(answerer.answered(), 4);
+    QCOMPARE(form.count->text(), QString("当前号码：10,000,000个"));
+}
+
+void tst_FormHelpme::buildAndExportEndToEnd()
+{
+    QTemporaryDir folder;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(Library);
+
+    // Step 1 through the selection dialog: two China Mobile segments of 深圳.
+    QStringList chosen;
+    answerer.handle([&chosen](QWidget *dialog) {
+        auto *tree = dialog->findChild<QTreeView *>("treeView");
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        clickIndex(tree, cityIndex(tree->model(), "深圳"));
+        QTRY_VERIFY_WITH_TIMEOUT(tree->isEnabled(), kWorkTimeoutMs);
+        const QRegExp mobile = NumberReg::getCMCCReg();
+        for (int row = 0; row < table->rowCount() && chosen.size() < 2; ++row) {
+            const QString segment = table->item(row, 0)->data(Qt::UserRole).toString();
+            if (mobile.exactMatch(segment + "0000")) {
+                clickRow(table, row);
+                chosen << segment;
+            }
+        }
+        dialog->findChild<QPushButton *>("pushButtonAppend")->click();
+    }, "from-page");
+    QTest::mouseClick(form.choose, Qt::LeftButton);
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(form.segments->rowCount(), 2);
+    QCOMPARE(form.segments->item(0, 0)->text(), QString("深圳"));
+    QCOMPARE(form.segments->item(0, 1)->text(), chosen.at(0));
+
+    // Step 2: "尾号AAAA", all rules must match.
+    QCOMPARE(KOVDataBase::getAllRuleNames().value(1), QString("尾号AAAA"));
+    toggleRule(form.rules, 1);
+    QVERIFY(!form.anyRule->isChecked());
+
+    // Twenty earlier exports; the next one drops the oldest.
+    for (int i = 1; i <= 20; ++i)
+        KOVDataBase::addBuildSolution("2020-01-01", QStringLiteral("old%1").arg(i), i, "1999999", "");
+    page.fetchHistory();
+    QCOMPARE(form.history->rowCount(), 20);
+    QCOMPARE(form.history->item(0, 1)->text(), QString("old20"));
+
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+    QCOMPARE(form.count->text(), QString("当前号码：20个"));
+    QVERIFY(form.numbers->isVisible());
+    QVERIFY(form.help->isHidden());
+    QVERIFY(form.exportNumbers->isEnabled());
+    form.history->selectRow(1);
+    Screenshot::save(&page, Library);
+    form.history->clearSelection();
+
+    // The first file cannot be written: the numbers stay, no history row.
+    const QString target = folder.path() + "/a.b.txt";
+    QVERIFY(QFile::link("/dev/full", folder.path() + "/a_移动.txt"));
+    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
+    answerer.chooseFile(target);
+    answerer.pressButton(QDialogButtonBox::Ok, "export-failed");
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    waitForWork(form);
+    QTRY_COMPARE(answerer.answered(), 4);
+    QCOMPARE(answerer.seenTitles().last(), QString("错误"));
+    QVERIFY2(answerer.seenTexts().last().contains("a_移动.txt"), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(form.count->text(), QString("当前号码：20个"));
+    QVERIFY(form.exportNumbers->isEnabled());
+    QCOMPARE(form.history->rowCount(), 20);
+    QCOMPARE(form.history->item(0, 1)->text(), QString("old20"));
+
+    // Exported by carrier under the name before the first dot.
+    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
+    answerer.chooseFile(target, "export-target");
+    answerer.pressButton(QDialogButtonBox::Ok, "exported");
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    waitForWork(form);
+    QTRY_COMPARE(answerer.answered(), 7);
+    QCOMPARE(answerer.seenTexts().last(), QString("导出完成!"));
+    QCOMPARE(KOVDataBase::getExportDir(), folder.path());
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{"a_移动_20.txt"});
+    QStringList expected;
+    for (const QString &segment : chosen) {
+        for (int d = 0; d <= 9; ++d)
+            expected << segment + QString(4, QChar('0' + d));
+    }
+    QCOMPARE(QString::fromLatin1(FileTest::content(folder.path() + "/a_移动_20.txt")).split("\r\n", Qt::SkipEmptyParts),
+             expected);
+
+    QCOMPARE(form.history->rowCount(), 20);
+    QCOMPARE(form.history->item(0, 0)->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(form.history->item(0, 1)->text(), QString("深圳等"));
+    QCOMPARE(form.history->item(0, 2)->text(), QString("20"));
+    QCOMPARE(form.history->item(0, 1)->data(Qt::UserRole).toString(), chosen.join(","));
+    QCOMPARE(form.history->item(0, 2)->data(Qt::UserRole).toString(), QString("1"));
+    QCOMPARE(form.history->item(19, 1)->text(), QString("old2"));
+
+    QCOMPARE(form.count->text(), QString("当前号码：0个"));
+    QVERIFY(form.help->isVisible());
+    QVERIFY(form.numbers->isHidden());
+    QVERIFY(!form.exportNumbers->isEnabled());
+    QVERIFY(!form.clear->isEnabled());
+    QVERIFY(form.build->isEnabled());
+
+    // The history row's segments are now left out of the same build.
+    clickRow(form.history, 0);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("去重后，号段为空!"));
+}
+
+void tst_FormHelpme::quickQuery()
+{
+    DialogAnswerer answerer;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    const QStringList place = KOVDataBase::getCityBySegment("1344567");
+    QCOMPARE(place.size(), 3);
+
+    QTest::keyClicks(form.segmentEdit, "134456");
+    QVERIFY(!form.add->isEnabled());
+    QTest::keyClicks(form.segmentEdit, "7");
+    QVERIFY(form.add->isEnabled());
+
+    m_server->answerReturn("GetDySeg", reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9,150,70,3\""));
+    QTest::mouseClick(form.add, Qt::LeftButton);
+    QVERIFY(!form.add->isEnabled());
+    // One query at a time.
+    form.segmentEdit->setText("1344567");
+    QVERIFY(!form.add->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    QCOMPARE(page.getCurrentSegmentsInfo(),
+             QList<QStringList>{QStringList({place.at(1), "1344567", "61", "20", "10", "9", "150", "70", "3"})});
+    QCOMPARE(form.segments->item(0, 9)->text(), QString("61%"));
+    QCOMPARE(form.segments->item(0, 15)->text(), QString("3天前"));
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_server->requests().at(0).arguments.value(0).second, QString("1344567"));
+
+    QTest::keyClick(form.segmentEdit, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, kWorkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    QCOMPARE(form.segments->rowCount(), 1);
+
+    m_server->answerReturn("GetDySeg", reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9\""));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(form.add, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    QTRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"参数无效或非法的数据格式"});
+    QCOMPARE(form.segments->rowCount(), 1);
+
+    m_server->answerReturn("GetDySeg", reply(0));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(form.add, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    QTRY_COMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.seenTexts().last(), QString("没有该号段的数据!"));
+    QCOMPARE(form.segments->rowCount(), 1);
+}
+
+void tst_FormHelpme::destroyingDuringWork()
+{
+    DebugCapture capture;
+    auto *building = new FormHelpme;
+    building->show();
+    building->fetchSegments(manySegments(1000));
+    QTest::mouseClick(Page(*building).build, Qt::LeftButton);
+    QVERIFY(!Page(*building).build->isEnabled());
+    delete building;
+
+    m_server->answerStall("GetDySeg");
+    auto *querying = new FormHelpme;
+    querying->show();
+    QTest::keyClicks(Page(*querying).segmentEdit, "1344567");
+    QTest::mouseClick(Page(*querying).add, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWorkTimeoutMs);
+    delete querying;
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormHelpme Destroyed."), 2);
+
+    // The stalled query ends with the server and deletes itself.
+    m_server.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1,
+                              kWorkTimeoutMs);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormHelpme)
+#include "tst_FormHelpme.moc"
