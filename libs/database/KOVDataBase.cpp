@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -131,6 +132,13 @@ bool KOVDataBase::createConnection(QString password, QString userDir)
             op.exec(QString::fromLatin1(table.create));
     }
     return true;
+}
+
+bool KOVDataBase::runExclusive(const std::function<bool()> &work)
+{
+    // Every operation holds this lock from before BEGIN until after COMMIT.
+    QMutexLocker locker(&DbOperation::lock());
+    return work();
 }
 
 QString KOVDataBase::getProductName()

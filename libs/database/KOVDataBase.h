@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The only access to the three database files (system, segment and user database).
 //
 // Every operation is static and runs on the process's one connection, which
@@ -26,6 +28,10 @@ public:
     // Creates the in-memory tables and the missing user tables. False when a file is missing,
     // cannot be opened with the password or lacks its required table.
     static bool createConnection(QString password, QString userDir);
+    // Runs work while no operation runs and lets none start until it returns, so that files
+    // of the databases read by work hold committed state only. work must not wait for an
+    // operation of another thread. Any thread; blocks as long as work does. Returns its result.
+    static bool runExclusive(const std::function<bool()> &work);
     static QString getProductName();
     static QString getAppVersion();
     static QString getAppVersion2();

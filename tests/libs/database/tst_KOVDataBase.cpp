@@ -348,6 +348,27 @@ private slots:
         }
     }
 
+    // Another thread's operation waits until the exclusive work has returned; the work's
+    // answer is passed on.
+    void exclusiveWorkHoldsOperationsBack()
+    {
+        KOVDataBase::updateExportDir(QStringLiteral("before"));
+        std::atomic_bool written{false};
+        std::unique_ptr<QThread> writer;
+        const bool heldBack = KOVDataBase::runExclusive([&] {
+            writer.reset(QThread::create([&] {
+                KOVDataBase::updateExportDir(QStringLiteral("after"));
+                written = true;
+            }));
+            writer->start();
+            return !writer->wait(300) && !written;
+        });
+        QVERIFY(heldBack);
+        QVERIFY(writer->wait(60000));
+        QCOMPARE(KOVDataBase::getExportDir(), QStringLiteral("after"));
+        QVERIFY(!KOVDataBase::runExclusive([] { return false; }));
+    }
+
     void productConstants()
     {
         QCOMPARE(KOVDataBase::getProductName(), QStringLiteral("Halvane2021"));

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Stages the database files of an unpacked backup for the launcher to put in place at its
+// next start. All three or none: each copy is written under a temporary name beside its
+// staged name, and only when every copy is whole do they replace the staged files together,
+// including those of an earlier restore not yet applied (the newest choice wins). The
+// databases in use are never touched.
+class StagedRestore
+{
+public:
+    // Stages folder's "sys.db", "mseg.db" and "user.db". False when one is missing or a copy
+    // fails; the staged files then stay as they were.
+    static bool stage(const QString &folder);
+};

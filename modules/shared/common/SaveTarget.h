@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file the user chose to save to. Checking it never changes what it holds, and writing it
+// never leaves it half written.
+class SaveTarget
+{
+public:
+    // True when path can be opened for writing. An existing file is opened for appending, so
+    // its contents stay as they were; a file that the check had to create is removed again.
+    static bool probe(const QString &path);
+
+    // Writes data through a temporary file beside path, which takes path's place only once
+    // it is whole; on failure path keeps what it held.
+    static bool write(const QString &path, const QByteArray &data);
+};

@@ -1,0 +1,90 @@
+#include <shared/common/SaveTarget.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray content(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), qint64(data.size()));
+}
+
+} // namespace
+
+class tst_SaveTarget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+        writeFile(m_dir->filePath(QStringLiteral("earlier.bak")), "earlier backup");
+    }
+
+    // A target is probed without changing it: an earlier file keeps its bytes, and a file
+    // made only for the check is gone again.
+    void probeLeavesTargetAsItWas_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("new file") << "new.bak" << true << QByteArray("<missing>");
+        QTest::newRow("existing file") << "earlier.bak" << true << QByteArray("earlier backup");
+        QTest::newRow("folder") << "folder" << false << QByteArray("<missing>");
+        QTest::newRow("missing folder") << "none/new.bak" << false << QByteArray("<missing>");
+    }
+
+    void probeLeavesTargetAsItWas()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, writable);
+        QFETCH(QByteArray, after);
+
+        const QString path = m_dir->filePath(name);
+        QCOMPARE(SaveTarget::probe(path), writable);
+        QCOMPARE(content(path), after);
+    }
+
+    void writeReplacesWholeFile()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("earlier.bak"));
+        QVERIFY(SaveTarget::write(path, "new"));
+        QCOMPARE(content(path), QByteArray("new"));
+        QVERIFY(SaveTarget::write(m_dir->filePath(QStringLiteral("fresh.txt")), "fresh"));
+        QCOMPARE(content(m_dir->filePath(QStringLiteral("fresh.txt"))), QByteArray("fresh"));
+        // Nothing but the targets is left in the folder.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("earlier.bak"), QStringLiteral("fresh.txt")}));
+    }
+
+    void failedWriteLeavesNothing()
+    {
+        QVERIFY(!SaveTarget::write(m_dir->filePath(QStringLiteral("none/new.bak")), "data"));
+        QVERIFY(!SaveTarget::write(m_dir->filePath(QStringLiteral("folder")), "data"));
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("folder"))).isDir());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+                 QStringList(QStringLiteral("earlier.bak")));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(tst_SaveTarget)
+
+#include "tst_SaveTarget.moc"
