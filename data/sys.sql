@@ -42,6 +42,7 @@ INSERT INTO CONFIG VALUES ('JSJCpnumMinSize', '1000');
 INSERT INTO CONFIG VALUES ('JSJCmonthMaxNum_free', '100000');
 INSERT INTO CONFIG VALUES ('JSJCmonthMaxNum_pay', '10000000');
 INSERT INTO CONFIG VALUES ('default_notice_host', 'localhost');
+INSERT INTO CONFIG VALUES ('vorn_host', 'localhost');
 
 -- Carrier prefixes (virtual-operator prefixes belong to none of the three), written as SQL text
 -- literals; segments beginning with 1349 are China Telecom's whatever these lists say.

@@ -249,6 +249,11 @@ QString KOVDataBase::getLocalCachePath()
     return readSetting("cache_path");
 }
 
+QString KOVDataBase::getVornHost()
+{
+    return readSetting("vorn_host");
+}
+
 QString KOVDataBase::getJSJCpnumMaxSize()
 {
     return readLimit("JSJCpnumMaxSize", "500000");

@@ -51,6 +51,7 @@ const Setting kSettings[] = {
     {"splashimage_name", &KOVDataBase::getSplashImageName, nullptr},
     {"splashtext_color", &KOVDataBase::getSplashTextColor, nullptr},
     {"cache_path", &KOVDataBase::getLocalCachePath, nullptr},
+    {"vorn_host", &KOVDataBase::getVornHost, nullptr},
 };
 
 struct Limit
@@ -123,6 +124,7 @@ void tst_KOVDataBaseSettings::deliveredValues()
     QVERIFY(KOVDataBase::getAppConfigUrl().startsWith(QLatin1String("http://localhost")));
     QCOMPARE(KOVDataBase::getAuthCodeUrl().count(QLatin1String("%1")), 1);
     QCOMPARE(KOVDataBase::getSSOHost(), QString("localhost"));
+    QCOMPARE(KOVDataBase::getVornHost(), QString("localhost"));
     for (Getter get : {&KOVDataBase::getAuthCodeSyspara, &KOVDataBase::getAuthCodeSrvtime,
                        &KOVDataBase::getAuthCodeSeg, &KOVDataBase::getAuthCodeEncrpt,
                        &KOVDataBase::getResourceName, &KOVDataBase::getQssName,

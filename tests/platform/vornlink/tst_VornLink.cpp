@@ -1,0 +1,311 @@
+#include <vornlink/VornLink.h>
+#include <vornlink/VornLink2.h>
+
+#include <core/FileSplitter.h>
+#include <numchk-client/NumChkLink.h>
+
+#include <DbTestFixture.h>
+#include <SqlTestHelpers.h>
+#include <SoapTestServer.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace vorn;
+
+// Makes the client with the host and the port text, makes one call and returns its reply.
+using Call = std::function<QString(const QString &host, const QString &port)>;
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+
+const QString Hash = QStringLiteral("sso-4b1d7e");
+const QString Signature = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+
+// Everything written to the debug output while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QString text() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines.join(QLatin1Char('\n'));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(message);
+    }
+
+    static QMutex s_mutex;
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+QMutex LogCapture::s_mutex;
+QStringList LogCapture::s_lines;
+
+QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
+{
+    QVector<QPair<QString, QString>> result;
+    for (int i = 0; i < names.size(); ++i)
+        result.append({names.at(i), values.value(i)});
+    return result;
+}
+
+// Waits until the server has received count requests (the calls are then blocked in it).
+bool waitForRequests(const SoapTestServer &server, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (server.requests().size() < count) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_VornLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void operationsSendMethodAndArgumentsInOrder_data();
+    void operationsSendMethodAndArgumentsInOrder();
+    void abortEndsACallOfAWorkerAndNoLaterOne();
+    void packsGoOutAsTheNumberCheckServiceReceivesThem();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    SoapTestServer *m_server = nullptr;
+};
+
+void tst_VornLink::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(SqlTest::exec("update sys.config set value='127.0.0.1' where name='vorn_host'"));
+    QCOMPARE(KOVDataBase::getVornHost(), QString("127.0.0.1"));
+}
+
+void tst_VornLink::init()
+{
+    // Every port text of one to four digits means the service port, which the setting points
+    // at the test server.
+    m_server = new SoapTestServer;
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+}
+
+void tst_VornLink::cleanup()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
+void tst_VornLink::operationsSendMethodAndArgumentsInOrder_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+
+    const QString h = Hash;
+    const QString s = Signature;
+    using L2 = VornLink2;
+
+    // The quick check and the recommendation build their clients with "80", the
+    // self-selected numbers and the configuration refresh with "86".
+    QTest::newRow("getShkjInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getShkjInfo("3", h, "hv-7.8.6"); })
+        << "80" << "GetShkjInfo" << QStringList{"type", "userHash", "src"}
+        << QStringList{"3", h, "hv-7.8.6"};
+    QTest::newRow("userServiceVerify")
+        << Call([h](QString a, QString p) { return L2(a, p).userServiceVerify("SubmitShkjFile", "3500", h); })
+        << "80" << "UserServiceVerify" << QStringList{"funcName", "funcArgs", "userHash"}
+        << QStringList{"SubmitShkjFile", "3500", h};
+    QTest::newRow("submitShkjFile")
+        << Call([h](QString a, QString p) {
+               return L2(a, p).submitShkjFile("名单.zip", "fh-81", "PackMerge", "1", "一键提交", h);
+           })
+        << "80" << "SubmitShkjFile"
+        << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "memo", "userHash"}
+        << QStringList{"名单.zip", "fh-81", "PackMerge", "1", "一键提交", h};
+    QTest::newRow("dlShkjResultFile")
+        << Call([h](QString a, QString p) { return L2(a, p).dlShkjResultFile("L77", h); })
+        << "80" << "DlShkjResultFile" << QStringList{"ltfid", "userHash"} << QStringList{"L77", h};
+    QTest::newRow("getUserSHKJServiceInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getUserSHKJServiceInfo(h); })
+        << "80" << "GetUserSHKJServiceInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getUserSHXZServiceInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getUserSHXZServiceInfo(h); })
+        << "80" << "GetUserSHXZServiceInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getZxshTaskInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getZxshTaskInfo("3", h, "hv7.8.6"); })
+        << "86" << "GetZxshTaskInfo" << QStringList{"type", "userHash", "src"}
+        << QStringList{"3", h, "hv7.8.6"};
+    QTest::newRow("getUsrSlfSltPackSltInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getUsrSlfSltPackSltInfo(h); })
+        << "86" << "GetUsrSlfSltPackSltInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getPackRealPnumInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getPackRealPnumInfo("广东", "深圳", h); })
+        << "86" << "GetPackRealPnumInfo" << QStringList{"province", "city", "userHash"}
+        << QStringList{"广东", "深圳", h};
+    QTest::newRow("getSegRealPnumInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getSegRealPnumInfo("广东", "广州", h); })
+        << "86" << "GetSegRealPnumInfo" << QStringList{"province", "city", "userHash"}
+        << QStringList{"广东", "广州", h};
+    QTest::newRow("submitZxshTask")
+        << Call([h](QString a, QString p) {
+               return L2(a, p).submitZxshTask("广东", "深圳", "30", "1", "1", "P1,P2,end", "", "5000", h);
+           })
+        << "86" << "SubmitZxshTask"
+        << QStringList{"province", "city", "updateDays", "isp", "sltType", "packnoList", "segList",
+                       "needNum", "userHash"}
+        << QStringList{"广东", "深圳", "30", "1", "1", "P1,P2,end", "", "5000", h};
+    QTest::newRow("dlZxshResultFile")
+        << Call([h](QString a, QString p) { return L2(a, p).dlZxshResultFile("S9", h); })
+        << "86" << "DlZxshResultFile" << QStringList{"ssid", "userHash"} << QStringList{"S9", h};
+    QTest::newRow("submitHmyy")
+        << Call([h](QString a, QString p) { return L2(a, p).submitHmyy("北京", "北京", "2", h); })
+        << "86" << "SubmitHmyy" << QStringList{"province", "city", "isp", "userHash"}
+        << QStringList{"北京", "北京", "2", h};
+    QTest::newRow("getMyHmyyInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getMyHmyyInfo(h); })
+        << "86" << "GetMyHmyyInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("delHmyy")
+        << Call([h](QString a, QString p) { return L2(a, p).delHmyy("O12", h); })
+        << "86" << "DelHmyy" << QStringList{"ordid", "userHash"} << QStringList{"O12", h};
+    QTest::newRow("getHotAreaUpdateInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getHotAreaUpdateInfo(h); })
+        << "86" << "GetHotAreaUpdateInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("getUserZXSHServiceInfo")
+        << Call([h](QString a, QString p) { return L2(a, p).getUserZXSHServiceInfo(h); })
+        << "86" << "GetUserZXSHServiceInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("VornLink2 getSysParam")
+        << Call([s](QString a, QString p) { return L2(a, p).getSysParam("hv-7.8.6", s); })
+        << "86" << "GetSysParam" << QStringList{"src", "authCode"} << QStringList{"hv-7.8.6", s};
+    QTest::newRow("getRecommendSeg")
+        << Call([h](QString a, QString p) { return VornLink(a, p).getRecommendSeg("7.8.6", "app-5e", h, "", ""); })
+        << "80" << "GetRecommendSeg"
+        << QStringList{"clientVer", "mcode", "userHash", "option1", "option2"}
+        << QStringList{"7.8.6", "app-5e", h, "", ""};
+    QTest::newRow("getUserJSJCServiceInfo")
+        << Call([h](QString a, QString p) { return VornLink(a, p).getUserJSJCServiceInfo(h); })
+        << "80" << "GetUserJSJCServiceInfo" << QStringList{"userHash"} << QStringList{h};
+    QTest::newRow("VornLink getSysParam")
+        << Call([s](QString a, QString p) { return VornLink(a, p).getSysParam("hv-7.8.6", s); })
+        << "80" << "GetSysParam" << QStringList{"src", "authCode"} << QStringList{"hv-7.8.6", s};
+}
+
+// Also: neither the sign-on hash nor the signature reaches the debug output.
+void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, port);
+    QFETCH(QString, method);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+
+    const QString reply = QStringLiteral(R"({"rtnCode":1,"rtnMemo":"成功"})");
+    m_server->answerReturn(method, reply);
+    LogCapture log;
+    QCOMPARE(call(KOVDataBase::getVornHost(), port), reply);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const SoapTestServer::Request seen = m_server->requests().first();
+    QCOMPARE(seen.path, QString("/wsdl"));
+    QCOMPARE(seen.method, method);
+    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
+    QCOMPARE(seen.arguments, pairs(names, values));
+    QVERIFY(!log.text().contains(Hash));
+    QVERIFY(!log.text().contains(Signature));
+}
+
+// The call blocks in a worker while the graphical thread aborts it through the facade it
+// made; the facade then serves the next call as usual.
+void tst_VornLink::abortEndsACallOfAWorkerAndNoLaterOne()
+{
+    m_server->answerStall("GetShkjInfo");
+    const QString later = QStringLiteral(R"({"rtnCode":0,"rsCount":0,"rs":[]})");
+    m_server->answerReturn("GetShkjInfo", "type", "4", later);
+    VornLink2 link(KOVDataBase::getVornHost(), "80");
+
+    QString reply;
+    std::unique_ptr<QThread> worker(QThread::create([&] { reply = link.getShkjInfo("3", Hash, "hv-7.8.6"); }));
+    worker->start();
+    QVERIFY(waitForRequests(*m_server, 1));
+    QElapsedTimer clock;
+    clock.start();
+    link.abort();
+    QVERIFY(worker->wait(5000));
+    const qint64 took = clock.elapsed();
+    QCOMPARE(reply, QString("ABORT"));
+    QVERIFY2(took < 200, qPrintable(QString::number(took)));
+
+    worker.reset(QThread::create([&] { reply = link.getShkjInfo("4", Hash, "hv-7.8.6"); }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QCOMPARE(reply, later);
+}
+
+void tst_VornLink::packsGoOutAsTheNumberCheckServiceReceivesThem()
+{
+    // 2.5 packs of numbers, split as the upload worker splits them.
+    QTemporaryDir files;
+    const QString path = files.path() + "/名单.txt";
+    QByteArray content;
+    for (int i = 0; content.size() < 25600; ++i)
+        content += QByteArray::number(13800000000LL + i) + "\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    FileSplitter splitter(path, "31", 10240);
+    const QStringList packs = splitter.getSplitResult();
+    QCOMPARE(packs.size(), 3);
+
+    for (const QString &method : {"PackTran", "PackMerge"})
+        m_server->answerReturn(method, R"({"rtnCode":1})");
+    VornLink2 vornLink(KOVDataBase::getVornHost(), "80");
+    numchk::NumChkLink numChkLink(KOVDataBase::getVornHost(), "80");
+    QByteArray sent;
+    for (const QString &pack : packs) {
+        vornLink.packTran(pack, Hash);
+        numChkLink.PackTran(pack, Hash);
+        const QVector<SoapTestServer::Request> seen = m_server->requests();
+        QCOMPARE(seen.at(seen.size() - 2).arguments, seen.last().arguments);
+        sent += QByteArray::fromBase64(seen.last().arguments.at(3).second.toLatin1());
+    }
+    QCOMPARE(sent, content);
+    const SoapTestServer::Request firstPack = m_server->requests().first();
+    QCOMPARE(firstPack.arguments.at(0).second, QString("名单.txt"));
+    QCOMPARE(firstPack.arguments.at(2).second, QString("1"));
+
+    vornLink.packMerge(packs.last(), Hash);
+    numChkLink.PackMerge(packs.last(), Hash);
+    const QVector<SoapTestServer::Request> seen = m_server->requests();
+    QCOMPARE(seen.at(seen.size() - 2).method, QString("PackMerge"));
+    QCOMPARE(seen.at(seen.size() - 2).arguments, seen.last().arguments);
+    QCOMPARE(seen.last().arguments.at(2).second, QString("3"));
+    splitter.cleanup();
+}
+
+QTEST_GUILESS_MAIN(tst_VornLink)
+#include "tst_VornLink.moc"
