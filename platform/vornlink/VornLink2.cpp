@@ -114,8 +114,9 @@ QString VornLink2::packMerge(QString packPath, QString userHash)
 QString VornLink2::submitShkjFile(QString fileName, QString fileHash, QString encodeType,
                                   QString fileType, QString memo, QString userHash)
 {
+    // Callers name the merged file by its local path; the service gets its name only.
     return call(QStringLiteral("SubmitShkjFile"),
-                {{QStringLiteral("fileName"), fileName},
+                {{QStringLiteral("fileName"), QFileInfo(fileName).fileName()},
                  {QStringLiteral("fileContent"), fileHash},
                  {QStringLiteral("fcEncodeType"), encodeType},
                  {QStringLiteral("fileType"), fileType},

@@ -48,6 +48,7 @@ public:
     // pack path belongs to.
     QString packMerge(QString packPath, QString userHash);
     // fileName, fileContent (the merge's file hash), fcEncodeType, fileType, memo, userHash.
+    // A path as the file name sends the file's name only: no local path leaves the machine.
     QString submitShkjFile(QString fileName, QString fileHash, QString encodeType,
                            QString fileType, QString memo, QString userHash);
     // ltfid, userHash.

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace vorn;
 
@@ -26,6 +27,11 @@ namespace {
 
 const QString Hash = QStringLiteral("sso-4b1d7e");
 const QString Signature = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+// A pack as the upload splitting names it, its Base64 text and the MD5s.
+const QByteArray PackContent = "13800000000\r\n13800000001\r\n";
+const QString PackBase64 = QStringLiteral("MTM4MDAwMDAwMDANCjEzODAwMDAwMDAxDQo=");
+const QString PackBase64Md5 = QStringLiteral("c505a8aeaea5c8eae97a9cf06ae7e2d3");
+const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
 
 // Everything written to the debug output while it lives.
 class LogCapture
@@ -87,11 +93,13 @@ private slots:
     void cleanup();
     void operationsSendMethodAndArgumentsInOrder_data();
     void operationsSendMethodAndArgumentsInOrder();
-    void abortEndsACallOfAWorkerAndNoLaterOne();
+    void abortEndsTheCallsOfWorkersAndNoLaterOne();
     void packsGoOutAsTheNumberCheckServiceReceivesThem();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
+    QTemporaryDir m_files;
+    QString m_packPath;
     SoapTestServer *m_server = nullptr;
 };
 
@@ -101,6 +109,11 @@ void tst_VornLink::initTestCase()
     QVERIFY(m_database->isOpen());
     QVERIFY(SqlTest::exec("update sys.config set value='127.0.0.1' where name='vorn_host'"));
     QCOMPARE(KOVDataBase::getVornHost(), QString("127.0.0.1"));
+    // File, key, count, ten-digit number, file MD5.
+    m_packPath = m_files.path() + "/list.txt.123456_3_0000000002_" + FileMd5;
+    QFile pack(m_packPath);
+    QVERIFY(pack.open(QIODevice::WriteOnly));
+    QCOMPARE(pack.write(PackContent), PackContent.size());
 }
 
 void tst_VornLink::init()
@@ -127,6 +140,7 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder_data()
 
     const QString h = Hash;
     const QString s = Signature;
+    const QString pack = m_packPath;
     using L2 = VornLink2;
 
     // The quick check and the recommendation build their clients with "80", the
@@ -139,6 +153,15 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder_data()
         << Call([h](QString a, QString p) { return L2(a, p).userServiceVerify("SubmitShkjFile", "3500", h); })
         << "80" << "UserServiceVerify" << QStringList{"funcName", "funcArgs", "userHash"}
         << QStringList{"SubmitShkjFile", "3500", h};
+    QTest::newRow("packTran")
+        << Call([pack, h](QString a, QString p) { return L2(a, p).packTran(pack, h); })
+        << "80" << "PackTran"
+        << QStringList{"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"}
+        << QStringList{"list.txt", "123456", "2", PackBase64, PackBase64Md5, h};
+    QTest::newRow("packMerge")
+        << Call([pack, h](QString a, QString p) { return L2(a, p).packMerge(pack, h); })
+        << "80" << "PackMerge" << QStringList{"fileName", "packKey", "packCount", "fileMD5", "userHash"}
+        << QStringList{"list.txt", "123456", "3", FileMd5, h};
     QTest::newRow("submitShkjFile")
         << Call([h](QString a, QString p) {
                return L2(a, p).submitShkjFile("名单.zip", "fh-81", "PackMerge", "1", "一键提交", h);
@@ -146,6 +169,14 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder_data()
         << "80" << "SubmitShkjFile"
         << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "memo", "userHash"}
         << QStringList{"名单.zip", "fh-81", "PackMerge", "1", "一键提交", h};
+    QTest::newRow("submitShkjFile, local path")
+        << Call([h](QString a, QString p) {
+               return L2(a, p).submitShkjFile("/tmp/halvane-u/KOVUnzipFile/shkj/m/名单.zip", "fh-81",
+                                              "PackMerge", "2", "", h);
+           })
+        << "80" << "SubmitShkjFile"
+        << QStringList{"fileName", "fileContent", "fcEncodeType", "fileType", "memo", "userHash"}
+        << QStringList{"名单.zip", "fh-81", "PackMerge", "2", "", h};
     QTest::newRow("dlShkjResultFile")
         << Call([h](QString a, QString p) { return L2(a, p).dlShkjResultFile("L77", h); })
         << "80" << "DlShkjResultFile" << QStringList{"ltfid", "userHash"} << QStringList{"L77", h};
@@ -237,31 +268,45 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
     QVERIFY(!log.text().contains(Signature));
 }
 
-// The call blocks in a worker while the graphical thread aborts it through the facade it
-// made; the facade then serves the next call as usual.
-void tst_VornLink::abortEndsACallOfAWorkerAndNoLaterOne()
+// The calls block in workers while the graphical thread aborts them through the facade that
+// it made; the facade then serves the next call as usual.
+void tst_VornLink::abortEndsTheCallsOfWorkersAndNoLaterOne()
 {
     m_server->answerStall("GetShkjInfo");
+    m_server->answerStall("GetUserSHKJServiceInfo");
+    m_server->answerStall("GetRecommendSeg");
     const QString later = QStringLiteral(R"({"rtnCode":0,"rsCount":0,"rs":[]})");
     m_server->answerReturn("GetShkjInfo", "type", "4", later);
-    VornLink2 link(KOVDataBase::getVornHost(), "80");
+    VornLink2 link2(KOVDataBase::getVornHost(), "80");
+    VornLink link(KOVDataBase::getVornHost(), "80");
 
-    QString reply;
-    std::unique_ptr<QThread> worker(QThread::create([&] { reply = link.getShkjInfo("3", Hash, "hv-7.8.6"); }));
-    worker->start();
-    QVERIFY(waitForRequests(*m_server, 1));
+    QStringList replies = {"", "", ""};
+    std::vector<std::unique_ptr<QThread>> workers;
+    workers.emplace_back(QThread::create([&] { replies[0] = link2.getShkjInfo("3", Hash, "hv-7.8.6"); }));
+    workers.emplace_back(QThread::create([&] { replies[1] = link2.getUserSHKJServiceInfo(Hash); }));
+    workers.emplace_back(QThread::create([&] { replies[2] = link.getRecommendSeg("7.8.6", "a", Hash, "", ""); }));
+    for (const auto &worker : workers)
+        worker->start();
+    QVERIFY(waitForRequests(*m_server, 3));
+
     QElapsedTimer clock;
     clock.start();
-    link.abort();
-    QVERIFY(worker->wait(5000));
+    link2.abort();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(workers[i]->wait(5000));
     const qint64 took = clock.elapsed();
-    QCOMPARE(reply, QString("ABORT"));
+    QCOMPARE(replies.mid(0, 2), QStringList({"ABORT", "ABORT"}));
     QVERIFY2(took < 200, qPrintable(QString::number(took)));
+    // Another facade's call goes on until its own abort().
+    QVERIFY(!workers[2]->wait(50));
+    link.abort();
+    QVERIFY(workers[2]->wait(5000));
+    QCOMPARE(replies[2], QString("ABORT"));
 
-    worker.reset(QThread::create([&] { reply = link.getShkjInfo("4", Hash, "hv-7.8.6"); }));
-    worker->start();
-    QVERIFY(worker->wait(10000));
-    QCOMPARE(reply, later);
+    workers[0].reset(QThread::create([&] { replies[0] = link2.getShkjInfo("4", Hash, "hv-7.8.6"); }));
+    workers[0]->start();
+    QVERIFY(workers[0]->wait(10000));
+    QCOMPARE(replies[0], later);
 }
 
 void tst_VornLink::packsGoOutAsTheNumberCheckServiceReceivesThem()
