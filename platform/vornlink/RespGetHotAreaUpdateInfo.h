@@ -9,7 +9,7 @@ namespace vorn {
 
 // Reply of VornLink2::getHotAreaUpdateInfo ("GetHotAreaUpdateInfo"): the regions with
 // newly added real numbers.
-// Records "province", "city", "updatetime", "updatenum".
+// The records, an array under "rs", with the keys "province", "city", "updatetime", "updatenum".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
 class VORNLINK_EXPORT RespGetHotAreaUpdateInfo

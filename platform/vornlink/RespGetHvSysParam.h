@@ -8,7 +8,7 @@
 namespace vorn {
 
 // Reply of VornLink::getSysParam ("GetSysParam"): the service's parameters, each as text,
-// as the service sends them.
+// as the service sends them: the members of the object under "rs".
 class VORNLINK_EXPORT RespGetHvSysParam
 {
 public:

@@ -8,8 +8,8 @@
 namespace vorn {
 
 // Reply of VornLink2::getMyHmyyInfo ("GetMyHmyyInfo"): the user's reservations.
-// Records "serialnum", "ordid", "province", "city", "attennum", "ordtime", "state",
-// "updatetime", "updatenum".
+// The records, an array under "rs", with the keys "serialnum", "ordid", "province", "city",
+// "attennum", "ordtime", "state", "updatetime", "updatenum".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
 class VORNLINK_EXPORT RespGetMyHmyyInfo

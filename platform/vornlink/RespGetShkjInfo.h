@@ -9,8 +9,9 @@ namespace vorn {
 
 // Reply of VornLink2::getShkjInfo ("GetShkjInfo"): the user's quick-check records;
 // code 0 or more is success.
-// Records "uqrycode", "detail", "hmzs", "ltf_tj", "ltf_list", "forecast_tj", "forecast_list",
-// "inserttime", "finishtime", "dealstatus", "ltfid", "memo".
+// The records, an array under "rs", with the keys "uqrycode", "detail", "hmzs", "ltf_tj",
+// "ltf_list", "forecast_tj", "forecast_list", "inserttime", "finishtime", "dealstatus", "ltfid",
+// "memo".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
 class VORNLINK_EXPORT RespGetShkjInfo

@@ -9,7 +9,7 @@ namespace vorn {
 
 // Reply of VornLink2::getUsrSlfSltPackSltInfo ("GetUsrSlfSltPackSltInfo"): the packs the
 // user has selected.
-// Records "province", "city", "packno", "inserttime".
+// The records, an array under "rs", with the keys "province", "city", "packno", "inserttime".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
 class VORNLINK_EXPORT RespGetUsrSlfSltPackSltInfo
