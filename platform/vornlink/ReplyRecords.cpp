@@ -1,15 +1,11 @@
-#include "ReplyRecords.h"
+#include "ReplyRecords_p.h"
+
+#include <soapcall/RecordRowMap.h>
 
 QMultiMap<QString, QString> ReplyRecords::rowMap(const QVector<ReplyValue::Member> &members,
                                                  const QStringList &fields)
 {
-    QMultiMap<QString, QString> rows;
-    for (const ReplyValue &record : rs(members).elements()) {
-        // QMultiMap::insert puts the newest value of a key in front.
-        for (const QString &field : fields)
-            rows.insert(field, record.member(field).toString());
-    }
-    return rows;
+    return RecordRowMap::read(rs(members).elements(), fields);
 }
 
 QMap<QString, QString> ReplyRecords::nameMap(const QVector<ReplyValue::Member> &members)

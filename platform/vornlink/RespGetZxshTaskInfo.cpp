@@ -1,6 +1,6 @@
 #include "RespGetZxshTaskInfo.h"
 
-#include "ReplyRecords.h"
+#include "ReplyRecords_p.h"
 
 #include <soapcall/ReplyText.h>
 

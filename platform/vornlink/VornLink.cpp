@@ -1,6 +1,6 @@
 #include "VornLink.h"
 
-#include "Vorn.h"
+#include "Vorn_p.h"
 
 namespace vorn {
 

@@ -1,62 +1,14 @@
 #include "VornLink2.h"
 
-#include "Vorn.h"
+#include "Vorn_p.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include <base/GbkMd5.h>
+#include <soapcall/FileBase64.h>
+#include <soapcall/PackPath.h>
+
 #include <QFileInfo>
-#include <QStringList>
 
 namespace vorn {
-
-namespace {
-
-// Lower-case hexadecimal MD5 of the text's local 8-bit form.
-QString md5Text(const QString &text)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toLocal8Bit(), QCryptographicHash::Md5).toHex());
-}
-
-// What the local code page can hold of the text, so the server never gets more than that.
-QString localText(const QString &text)
-{
-    return QString::fromLocal8Bit(text.toLocal8Bit());
-}
-
-// A file's whole content as Base64 text; "" when it cannot be read.
-QString base64Content(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(file.readAll().toBase64());
-}
-
-// A pack path as the upload splitting names it: "<folder>/<file>.<key>_<count>_<number>_<md5>".
-struct PackPath
-{
-    explicit PackPath(const QString &path)
-    {
-        const QFileInfo info(path);
-        fileName = info.completeBaseName();
-        const QStringList parts = info.suffix().split(QLatin1Char('_'), Qt::KeepEmptyParts);
-        if (parts.size() != 4)
-            return;
-        key = parts.at(0);
-        count = parts.at(1);
-        number = QString::number(parts.at(2).toLongLong());
-        fileMd5 = parts.at(3);
-    }
-
-    QString fileName;
-    QString key;
-    QString count;
-    QString number;
-    QString fileMd5;
-};
-
-} // namespace
 
 VornLink2::VornLink2(QString host, QString port)
     : m_host(host)
@@ -89,14 +41,14 @@ QString VornLink2::userServiceVerify(QString funcName, QString funcArgs, QString
 
 QString VornLink2::packTran(QString packPath, QString userHash)
 {
-    const QString content = base64Content(packPath);
+    const QString content = FileBase64::encode(packPath);
     const PackPath pack(packPath);
     return call(QStringLiteral("PackTran"),
-                {{QStringLiteral("fileName"), localText(pack.fileName)},
-                 {QStringLiteral("packKey"), pack.key},
-                 {QStringLiteral("packNo"), pack.number},
+                {{QStringLiteral("fileName"), pack.fileName()},
+                 {QStringLiteral("packKey"), pack.key()},
+                 {QStringLiteral("packNo"), pack.number()},
                  {QStringLiteral("packContent"), content},
-                 {QStringLiteral("packMD5"), md5Text(content)},
+                 {QStringLiteral("packMD5"), GbkMd5::hex(content)},
                  {QStringLiteral("userHash"), userHash}});
 }
 
@@ -104,10 +56,10 @@ QString VornLink2::packMerge(QString packPath, QString userHash)
 {
     const PackPath pack(packPath);
     return call(QStringLiteral("PackMerge"),
-                {{QStringLiteral("fileName"), localText(pack.fileName)},
-                 {QStringLiteral("packKey"), pack.key},
-                 {QStringLiteral("packCount"), pack.count},
-                 {QStringLiteral("fileMD5"), pack.fileMd5},
+                {{QStringLiteral("fileName"), pack.fileName()},
+                 {QStringLiteral("packKey"), pack.key()},
+                 {QStringLiteral("packCount"), pack.count()},
+                 {QStringLiteral("fileMD5"), pack.fileMd5()},
                  {QStringLiteral("userHash"), userHash}});
 }
 

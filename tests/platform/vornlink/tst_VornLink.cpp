@@ -5,11 +5,12 @@
 #include <numchk-client/NumChkLink.h>
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <FileTestHelpers.h>
 #include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
@@ -32,54 +33,6 @@ const QByteArray PackContent = "13800000000\r\n13800000001\r\n";
 const QString PackBase64 = QStringLiteral("MTM4MDAwMDAwMDANCjEzODAwMDAwMDAxDQo=");
 const QString PackBase64Md5 = QStringLiteral("c505a8aeaea5c8eae97a9cf06ae7e2d3");
 const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
-
-// Everything written to the debug output while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString text() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines.join(QLatin1Char('\n'));
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lines.append(message);
-    }
-
-    static QMutex s_mutex;
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
-QMutex LogCapture::s_mutex;
-QStringList LogCapture::s_lines;
-
-QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
-{
-    QVector<QPair<QString, QString>> result;
-    for (int i = 0; i < names.size(); ++i)
-        result.append({names.at(i), values.value(i)});
-    return result;
-}
-
-// Waits until the server has received count requests (the calls are then blocked in it).
-bool waitForRequests(const SoapTestServer &server, int count)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (server.requests().size() < count) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -111,9 +64,7 @@ void tst_VornLink::initTestCase()
     QCOMPARE(KOVDataBase::getVornHost(), QString("127.0.0.1"));
     // File, key, count, ten-digit number, file MD5.
     m_packPath = m_files.path() + "/list.txt.123456_3_0000000002_" + FileMd5;
-    QFile pack(m_packPath);
-    QVERIFY(pack.open(QIODevice::WriteOnly));
-    QCOMPARE(pack.write(PackContent), PackContent.size());
+    FileTest::writeText(m_packPath, PackContent);
 }
 
 void tst_VornLink::init()
@@ -255,7 +206,7 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
 
     const QString reply = QStringLiteral(R"({"rtnCode":1,"rtnMemo":"成功"})");
     m_server->answerReturn(method, reply);
-    LogCapture log;
+    DebugCapture log;
     QCOMPARE(call(KOVDataBase::getVornHost(), port), reply);
 
     QCOMPARE(m_server->requests().size(), 1);
@@ -263,7 +214,7 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
     QCOMPARE(seen.path, QString("/wsdl"));
     QCOMPARE(seen.method, method);
     QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, pairs(names, values));
+    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
     QVERIFY(!log.text().contains(Hash));
     QVERIFY(!log.text().contains(Signature));
 }
@@ -287,7 +238,7 @@ void tst_VornLink::abortEndsTheCallsOfWorkersAndNoLaterOne()
     workers.emplace_back(QThread::create([&] { replies[2] = link.getRecommendSeg("7.8.6", "a", Hash, "", ""); }));
     for (const auto &worker : workers)
         worker->start();
-    QVERIFY(waitForRequests(*m_server, 3));
+    QVERIFY(m_server->waitForRequests(3));
 
     QElapsedTimer clock;
     clock.start();
@@ -317,11 +268,7 @@ void tst_VornLink::packsGoOutAsTheNumberCheckServiceReceivesThem()
     QByteArray content;
     for (int i = 0; content.size() < 25600; ++i)
         content += QByteArray::number(13800000000LL + i) + "\r\n";
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    FileTest::writeText(path, content);
     FileSplitter splitter(path, "31", 10240);
     const QStringList packs = splitter.getSplitResult();
     QCOMPARE(packs.size(), 3);

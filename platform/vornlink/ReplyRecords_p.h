@@ -13,8 +13,8 @@
 class ReplyRecords
 {
 public:
-    // Every record adds one text under every field ("" for a field it lacks), so that rows
-    // never shift; the last record comes first. No rows when "rs" is no array.
+    // The row map of RecordRowMap: one text per record under every field ("" for a field it
+    // lacks), the last record first. No rows when "rs" is no array.
     static QMultiMap<QString, QString> rowMap(const QVector<ReplyValue::Member> &members,
                                               const QStringList &fields);
     // The members of the "rs" object, name -> text; empty when "rs" is no object.
