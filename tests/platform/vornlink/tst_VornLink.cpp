@@ -283,7 +283,9 @@ void tst_VornLink::packsGoOutAsTheNumberCheckServiceReceivesThem()
         numChkLink.PackTran(pack, Hash);
         const QVector<SoapTestServer::Request> seen = m_server->requests();
         QCOMPARE(seen.at(seen.size() - 2).arguments, seen.last().arguments);
-        sent += QByteArray::fromBase64(seen.last().arguments.at(3).second.toLatin1());
+        const QByteArray decoded = QByteArray::fromBase64(seen.last().arguments.at(3).second.toLatin1());
+        QCOMPARE(decoded, FileTest::content(pack));
+        sent += decoded;
     }
     QCOMPARE(sent, content);
     const SoapTestServer::Request firstPack = m_server->requests().first();
