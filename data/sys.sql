@@ -24,6 +24,7 @@ INSERT INTO CONFIG VALUES ('sso_pay_url', 'http://localhost/sso/pay.html');
 INSERT INTO CONFIG VALUES ('sso_account_url', 'http://localhost/sso/account.html');
 INSERT INTO CONFIG VALUES ('sso_reg_url', 'http://localhost/sso/register.html');
 INSERT INTO CONFIG VALUES ('sso_host', 'localhost');
+INSERT INTO CONFIG VALUES ('vorn_host', 'localhost');
 INSERT INTO CONFIG VALUES ('dataconfig_url', 'http://localhost/halvane/dataconfig.xml');
 INSERT INTO CONFIG VALUES ('appconfig_url', 'http://localhost/halvane/appconfig.xml');
 INSERT INTO CONFIG VALUES ('authcode_syspara', 'hv2021-syspara');
@@ -42,7 +43,6 @@ INSERT INTO CONFIG VALUES ('JSJCpnumMinSize', '1000');
 INSERT INTO CONFIG VALUES ('JSJCmonthMaxNum_free', '100000');
 INSERT INTO CONFIG VALUES ('JSJCmonthMaxNum_pay', '10000000');
 INSERT INTO CONFIG VALUES ('default_notice_host', 'localhost');
-INSERT INTO CONFIG VALUES ('vorn_host', 'localhost');
 
 -- Carrier prefixes (virtual-operator prefixes belong to none of the three), written as SQL text
 -- literals; segments beginning with 1349 are China Telecom's whatever these lists say.

@@ -253,14 +253,14 @@ public:
     static QString getAuthCodeEncrpt();
     // Host of the sign-on and account service.
     static QString getSSOHost();
+    // Host of the workbench and real-number service.
+    static QString getVornHost();
     static QString getUpdateAppName();
     static QString getResourceName();
     static QString getQssName();
     static QString getSplashImageName();
     static QString getSplashTextColor();
     static QString getLocalCachePath();
-    // Host of the workbench and real-number service.
-    static QString getVornHost();
     // Number-count limits: the stored text when it is ASCII digits only (leading zeros kept),
     // else "500000", "1000", "100000" and "10000000" respectively.
     static QString getJSJCpnumMaxSize();

@@ -219,6 +219,11 @@ QString KOVDataBase::getSSOHost()
     return readSetting("sso_host");
 }
 
+QString KOVDataBase::getVornHost()
+{
+    return readSetting("vorn_host");
+}
+
 QString KOVDataBase::getUpdateAppName()
 {
     return readSetting("appupdate_name");
@@ -247,11 +252,6 @@ QString KOVDataBase::getSplashTextColor()
 QString KOVDataBase::getLocalCachePath()
 {
     return readSetting("cache_path");
-}
-
-QString KOVDataBase::getVornHost()
-{
-    return readSetting("vorn_host");
 }
 
 QString KOVDataBase::getJSJCpnumMaxSize()

@@ -45,13 +45,13 @@ const Setting kSettings[] = {
     {"appconfig_url", &KOVDataBase::getAppConfigUrl, nullptr},
     {"authcode_encrypt", &KOVDataBase::getAuthCodeEncrpt, nullptr},
     {"sso_host", &KOVDataBase::getSSOHost, nullptr},
+    {"vorn_host", &KOVDataBase::getVornHost, nullptr},
     {"appupdate_name", &KOVDataBase::getUpdateAppName, nullptr},
     {"resource_name", &KOVDataBase::getResourceName, nullptr},
     {"qss_name", &KOVDataBase::getQssName, nullptr},
     {"splashimage_name", &KOVDataBase::getSplashImageName, nullptr},
     {"splashtext_color", &KOVDataBase::getSplashTextColor, nullptr},
     {"cache_path", &KOVDataBase::getLocalCachePath, nullptr},
-    {"vorn_host", &KOVDataBase::getVornHost, nullptr},
 };
 
 struct Limit
