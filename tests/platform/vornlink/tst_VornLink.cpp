@@ -1,3 +1,4 @@
+#include <vornlink/RespGetUserSHKJServiceInfo.h>
 #include <vornlink/VornLink.h>
 #include <vornlink/VornLink2.h>
 
@@ -46,6 +47,7 @@ private slots:
     void cleanup();
     void operationsSendMethodAndArgumentsInOrder_data();
     void operationsSendMethodAndArgumentsInOrder();
+    void faultReadsAsNoNetwork();
     void abortEndsTheCallsOfWorkersAndNoLaterOne();
     void packsGoOutAsTheNumberCheckServiceReceivesThem();
 
@@ -217,6 +219,18 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
     QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
     QVERIFY(!log.text().contains(Hash));
     QVERIFY(!log.text().contains(Signature));
+}
+
+// A SOAP fault gives the empty text, which every reply class reads as no network.
+void tst_VornLink::faultReadsAsNoNetwork()
+{
+    m_server->answerFault("GetUserSHKJServiceInfo", "Server", "服务维护中");
+    QTest::ignoreMessage(QtDebugMsg, "\"服务维护中\"");
+    const QString reply = VornLink2(KOVDataBase::getVornHost(), "80").getUserSHKJServiceInfo(Hash);
+    QCOMPARE(reply, QString());
+    const RespGetUserSHKJServiceInfo quota(reply);
+    QCOMPARE(quota.getRtnCode(), -10000);
+    QCOMPARE(quota.getRtnMemo(), QString("网络连接不可用"));
 }
 
 // The calls block in workers while the graphical thread aborts them through the facade that
