@@ -24,6 +24,7 @@ INSERT INTO CONFIG VALUES ('sso_pay_url', 'http://localhost/sso/pay.html');
 INSERT INTO CONFIG VALUES ('sso_account_url', 'http://localhost/sso/account.html');
 INSERT INTO CONFIG VALUES ('sso_reg_url', 'http://localhost/sso/register.html');
 INSERT INTO CONFIG VALUES ('sso_host', 'localhost');
+INSERT INTO CONFIG VALUES ('vorn_host', 'localhost');
 INSERT INTO CONFIG VALUES ('dataconfig_url', 'http://localhost/halvane/dataconfig.xml');
 INSERT INTO CONFIG VALUES ('appconfig_url', 'http://localhost/halvane/appconfig.xml');
 INSERT INTO CONFIG VALUES ('authcode_syspara', 'hv2021-syspara');

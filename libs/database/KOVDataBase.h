@@ -259,6 +259,8 @@ public:
     static QString getAuthCodeEncrpt();
     // Host of the sign-on and account service.
     static QString getSSOHost();
+    // Host of the workbench and real-number service.
+    static QString getVornHost();
     static QString getUpdateAppName();
     static QString getResourceName();
     static QString getQssName();

@@ -219,6 +219,11 @@ QString KOVDataBase::getSSOHost()
     return readSetting("sso_host");
 }
 
+QString KOVDataBase::getVornHost()
+{
+    return readSetting("vorn_host");
+}
+
 QString KOVDataBase::getUpdateAppName()
 {
     return readSetting("appupdate_name");

@@ -3,6 +3,9 @@
 #include "SoapTestListener.h"
 #include "SoapTestState.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 SoapTestServer::SoapTestServer()
     : m_state(std::make_shared<SoapTestState>())
     , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); })
@@ -64,4 +67,24 @@ void SoapTestServer::answerTrickle(const QString &method, const QString &returnT
 QVector<SoapTestServer::Request> SoapTestServer::requests() const
 {
     return m_state->requests();
+}
+
+bool SoapTestServer::waitForRequests(int count, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (requests().size() < count) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QVector<QPair<QString, QString>> SoapTestServer::arguments(const QStringList &names, const QStringList &values)
+{
+    QVector<QPair<QString, QString>> result;
+    for (int i = 0; i < names.size(); ++i)
+        result.append({names.at(i), values.value(i)});
+    return result;
 }

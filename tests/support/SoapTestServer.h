@@ -48,6 +48,12 @@ public:
     void answerTrickle(const QString &method, const QString &returnText, int intervalMs);
 
     QVector<Request> requests() const;
+    // Waits until count requests have arrived (calls that the server stalls are then blocked
+    // in it); false after timeoutMs.
+    bool waitForRequests(int count, int timeoutMs = 10000) const;
+
+    // Argument list of a request: names paired with values in order.
+    static QVector<QPair<QString, QString>> arguments(const QStringList &names, const QStringList &values);
 
 private:
     std::shared_ptr<SoapTestState> m_state;

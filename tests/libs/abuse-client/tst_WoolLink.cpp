@@ -33,27 +33,6 @@ const QString FileMd5 = QStringLiteral("a0e0f05e63bf5899cc965f79df683e33");
 const QStringList PackTranNames = {"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"};
 const QStringList PackMergeNames = {"fileName", "packKey", "packCount", "fileMD5", "userHash"};
 
-QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
-{
-    QVector<QPair<QString, QString>> result;
-    for (int i = 0; i < names.size(); ++i)
-        result.append({names.at(i), values.value(i)});
-    return result;
-}
-
-// Waits until the server has received count requests (the calls are then blocked in it).
-bool waitForRequests(const SoapTestServer &server, int count)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (server.requests().size() < count) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // The "params" argument of the last request.
 QString sentParams(const SoapTestServer &server)
 {
@@ -202,7 +181,7 @@ void tst_WoolLink::operationsSendMethodAndArgumentsInOrder()
     QCOMPARE(seen.path, QString("/wsdl"));
     QCOMPARE(seen.method, method);
     QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, pairs(names, values));
+    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
     QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
 }
 
@@ -254,8 +233,8 @@ void tst_WoolLink::packPathsGiveThePackValues()
 
     const QVector<SoapTestServer::Request> seen = m_server->requests();
     QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen.at(0).arguments, pairs(PackTranNames, tranValues));
-    QCOMPARE(seen.at(1).arguments, pairs(PackMergeNames, mergeValues));
+    QCOMPARE(seen.at(0).arguments, SoapTestServer::arguments(PackTranNames, tranValues));
+    QCOMPARE(seen.at(1).arguments, SoapTestServer::arguments(PackMergeNames, mergeValues));
 }
 
 void tst_WoolLink::paramsValuesCannotBreakTheJson_data()
@@ -351,7 +330,7 @@ void tst_WoolLink::abortFromTheMainThreadEndsAWorkerCallPromptly()
         returnedAt = clock.elapsed();
     }));
     worker->start();
-    QVERIFY(waitForRequests(*m_server, 1));
+    QVERIFY(m_server->waitForRequests(1));
     const qint64 abortedAt = clock.elapsed();
     link.abort();
     QVERIFY(worker->wait(5000));

@@ -45,6 +45,7 @@ const Setting kSettings[] = {
     {"appconfig_url", &KOVDataBase::getAppConfigUrl, nullptr},
     {"authcode_encrypt", &KOVDataBase::getAuthCodeEncrpt, nullptr},
     {"sso_host", &KOVDataBase::getSSOHost, nullptr},
+    {"vorn_host", &KOVDataBase::getVornHost, nullptr},
     {"appupdate_name", &KOVDataBase::getUpdateAppName, nullptr},
     {"resource_name", &KOVDataBase::getResourceName, nullptr},
     {"qss_name", &KOVDataBase::getQssName, nullptr},
@@ -123,6 +124,7 @@ void tst_KOVDataBaseSettings::deliveredValues()
     QVERIFY(KOVDataBase::getAppConfigUrl().startsWith(QLatin1String("http://localhost")));
     QCOMPARE(KOVDataBase::getAuthCodeUrl().count(QLatin1String("%1")), 1);
     QCOMPARE(KOVDataBase::getSSOHost(), QString("localhost"));
+    QCOMPARE(KOVDataBase::getVornHost(), QString("localhost"));
     for (Getter get : {&KOVDataBase::getAuthCodeSyspara, &KOVDataBase::getAuthCodeSrvtime,
                        &KOVDataBase::getAuthCodeSeg, &KOVDataBase::getAuthCodeEncrpt,
                        &KOVDataBase::getResourceName, &KOVDataBase::getQssName,

@@ -35,27 +35,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
-{
-    QVector<QPair<QString, QString>> result;
-    for (int i = 0; i < names.size(); ++i)
-        result.append({names.at(i), values.value(i)});
-    return result;
-}
-
-// Waits until the server has received count requests (the calls are then blocked in it).
-bool waitForRequests(const SoapTestServer &server, int count)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (server.requests().size() < count) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 } // namespace
 
 class tst_NumChkLink : public QObject
@@ -146,7 +125,7 @@ void tst_NumChkLink::abortFromAnotherThreadReturnsPromptly()
     clock.start();
     std::atomic<qint64> abortedAt{-1};
     QThread *aborter = QThread::create([&] {
-        if (waitForRequests(*m_server, 1)) {
+        if (m_server->waitForRequests(1)) {
             abortedAt = clock.elapsed();
             link.abort();
         }
@@ -172,7 +151,7 @@ void tst_NumChkLink::abortEndsEveryCallOfTheFacade()
         workers << QThread::create([&link, &replies, i] { replies[i] = link.getCostInfo("a", "b", "c"); });
         workers.last()->start();
     }
-    QVERIFY(waitForRequests(*m_server, 2));
+    QVERIFY(m_server->waitForRequests(2));
     link.abort();
     for (QThread *worker : workers) {
         QVERIFY(worker->wait(5000));
@@ -350,7 +329,7 @@ void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder()
     QCOMPARE(seen.path, QString("/wsdl"));
     QCOMPARE(seen.method, method);
     QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, pairs(names, values));
+    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
     QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
 
     const QStringList credentials = {"userHash", "userPwd", "oldPwd", "newPwd", "authCode"};
@@ -381,11 +360,11 @@ void tst_NumChkLink::packPathOfAnotherShapeSendsEmptyPackFields()
     const QVector<SoapTestServer::Request> seen = m_server->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(0).arguments,
-             pairs({"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"},
-                   {"list.txt", "", "", PackBase64, PackBase64Md5, UserHash}));
+             SoapTestServer::arguments({"fileName", "packKey", "packNo", "packContent", "packMD5", "userHash"},
+                                       {"list.txt", "", "", PackBase64, PackBase64Md5, UserHash}));
     QCOMPARE(seen.at(1).arguments,
-             pairs({"fileName", "packKey", "packCount", "fileMD5", "userHash"},
-                   {"list.txt", "", "", "", UserHash}));
+             SoapTestServer::arguments({"fileName", "packKey", "packCount", "fileMD5", "userHash"},
+                                       {"list.txt", "", "", "", UserHash}));
 }
 
 QString tst_NumChkLink::sentSignature(const std::function<QString(NumChkLink &, QString)> &operation,

@@ -28,32 +28,11 @@ const QString Md5OfEmpty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
 const QString SrvtimeCode = QStringLiteral("5ea4000451f6a33f2a0f3c3f76233cea");
 const QString EncryptCode = QStringLiteral("60dd764173f526823a2e3d235df4bc69");
 
-QVector<QPair<QString, QString>> pairs(const QStringList &names, const QStringList &values)
-{
-    QVector<QPair<QString, QString>> result;
-    for (int i = 0; i < names.size(); ++i)
-        result.append({names.at(i), values.value(i)});
-    return result;
-}
-
 // The three operations that the facade does not offer, called as the facade calls the others.
 QString callObject(const std::function<QString(SSO &)> &operation)
 {
     SSO sso(KOVDataBase::getSSOHost(), QStringLiteral("80"));
     return operation(sso);
-}
-
-// Waits until the server has received count requests (the calls are then blocked in it).
-bool waitForRequests(const SoapTestServer &server, int count)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (server.requests().size() < count) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 } // namespace
@@ -224,7 +203,7 @@ void tst_SsoLink::operationsSendMethodNamespaceAndArguments()
     QCOMPARE(seen.path, QString("/wsdl"));
     QCOMPARE(seen.method, method);
     QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, pairs(names, values));
+    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
     QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
 }
 
@@ -336,7 +315,7 @@ void tst_SsoLink::abortEndsEveryCallOfTheFacadeOnly()
     threads << QThread::create([&] { replies[2] = other.getHVUserInfo(UserHash); });
     for (QThread *thread : threads)
         thread->start();
-    QVERIFY(waitForRequests(*m_server, 3));
+    QVERIFY(m_server->waitForRequests(3));
 
     std::atomic<qint64> abortedAt{-1};
     QThread *aborter = QThread::create([&] {

@@ -1,0 +1,26 @@
+#include "ReplyRecords_p.h"
+
+#include <soapcall/RecordRowMap.h>
+
+QMultiMap<QString, QString> ReplyRecords::rowMap(const QVector<ReplyValue::Member> &members,
+                                                 const QStringList &fields)
+{
+    return RecordRowMap::read(rs(members).elements(), fields);
+}
+
+QMap<QString, QString> ReplyRecords::nameMap(const QVector<ReplyValue::Member> &members)
+{
+    QMap<QString, QString> params;
+    for (const ReplyValue::Member &param : rs(members).members())
+        params.insert(param.name, param.value.toString());
+    return params;
+}
+
+ReplyValue ReplyRecords::rs(const QVector<ReplyValue::Member> &members)
+{
+    for (const ReplyValue::Member &member : members) {
+        if (member.name == QLatin1String("rs"))
+            return member.value;
+    }
+    return ReplyValue();
+}

@@ -1,0 +1,24 @@
+#include "RespGetHotAreaUpdateInfo.h"
+
+#include "ReplyRecords_p.h"
+
+#include <soapcall/ReplyText.h>
+
+#include <QStringList>
+
+namespace vorn {
+
+RespGetHotAreaUpdateInfo::RespGetHotAreaUpdateInfo(QString text)
+{
+    static const QStringList fields = {
+        QStringLiteral("province"),
+        QStringLiteral("city"),
+        QStringLiteral("updatetime"),
+        QStringLiteral("updatenum"),
+    };
+
+    m_rs = ReplyRecords::rowMap(
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+}
+
+} // namespace vorn

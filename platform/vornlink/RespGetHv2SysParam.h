@@ -1,0 +1,28 @@
+#pragma once
+
+#include "vornlink_global.h"
+
+#include <QMap>
+#include <QString>
+
+namespace vorn {
+
+// Reply of VornLink2::getSysParam ("GetSysParam"): the service's parameters, each as text,
+// as the service sends them: the members of the object under "rs".
+class VORNLINK_EXPORT RespGetHv2SysParam
+{
+public:
+    explicit RespGetHv2SysParam(QString text);
+
+    int getRtnCode() const { return m_rtnCode; }
+    QString getRtnMemo() const { return m_rtnMemo; }
+    // Parameter name -> value; empty unless the reply holds them.
+    QMap<QString, QString> getRs() const { return m_params; }
+
+private:
+    int m_rtnCode;
+    QString m_rtnMemo;
+    QMap<QString, QString> m_params;
+};
+
+} // namespace vorn

@@ -1,0 +1,29 @@
+#include "RespGetMyHmyyInfo.h"
+
+#include "ReplyRecords_p.h"
+
+#include <soapcall/ReplyText.h>
+
+#include <QStringList>
+
+namespace vorn {
+
+RespGetMyHmyyInfo::RespGetMyHmyyInfo(QString text)
+{
+    static const QStringList fields = {
+        QStringLiteral("serialnum"),
+        QStringLiteral("ordid"),
+        QStringLiteral("province"),
+        QStringLiteral("city"),
+        QStringLiteral("attennum"),
+        QStringLiteral("ordtime"),
+        QStringLiteral("state"),
+        QStringLiteral("updatetime"),
+        QStringLiteral("updatenum"),
+    };
+
+    m_rs = ReplyRecords::rowMap(
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+}
+
+} // namespace vorn

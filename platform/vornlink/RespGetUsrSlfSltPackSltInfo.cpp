@@ -1,0 +1,24 @@
+#include "RespGetUsrSlfSltPackSltInfo.h"
+
+#include "ReplyRecords_p.h"
+
+#include <soapcall/ReplyText.h>
+
+#include <QStringList>
+
+namespace vorn {
+
+RespGetUsrSlfSltPackSltInfo::RespGetUsrSlfSltPackSltInfo(QString text)
+{
+    static const QStringList fields = {
+        QStringLiteral("province"),
+        QStringLiteral("city"),
+        QStringLiteral("packno"),
+        QStringLiteral("inserttime"),
+    };
+
+    m_rs = ReplyRecords::rowMap(
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+}
+
+} // namespace vorn
