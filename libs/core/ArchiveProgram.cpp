@@ -47,7 +47,7 @@ bool ArchiveProgram::unpack(const QString &archive, const QString &folder, const
 {
     QByteArray listing;
     const bool listed = run({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"),
-                             QStringLiteral("--"), archive},
+                             QStringLiteral("-spd"), QStringLiteral("-p"), QStringLiteral("--"), archive},
                             QString(), &listing);
     if (!listed || declaredSize(listing) > kMaxUnpackedBytes) {
         QFile log(logFile);
@@ -61,8 +61,8 @@ bool ArchiveProgram::unpack(const QString &archive, const QString &folder, const
     QTemporaryDir staging(QDir(folder).filePath(QStringLiteral("unpack-XXXXXX")));
     if (!staging.isValid())
         return false;
-    if (!run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-bd"),
-              QStringLiteral("-o") + staging.path(), QStringLiteral("--"), archive},
+    if (!run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-spd"),
+              QStringLiteral("-p"), QStringLiteral("-o") + staging.path(), QStringLiteral("--"), archive},
              logFile, nullptr))
         return false;
 
@@ -81,7 +81,7 @@ bool ArchiveProgram::pack(const QString &zipPath, const QStringList &files)
 {
     const QStringList arguments = QStringList{QStringLiteral("a"), QStringLiteral("-tzip"),
                                               QStringLiteral("-bd"), QStringLiteral("-y"),
-                                              QStringLiteral("--"), zipPath}
+                                              QStringLiteral("-spd"), QStringLiteral("--"), zipPath}
                                   + files;
     return !files.isEmpty() && run(arguments, QProcess::nullDevice(), nullptr)
            && QFileInfo(zipPath).isFile();
@@ -92,6 +92,8 @@ bool ArchiveProgram::run(const QStringList &arguments, const QString &outputFile
     BoundedProcess process;
     process.setWorkingDirectory(QCoreApplication::applicationDirPath());
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // Nothing to answer: a question (a password) ends the run at once instead of waiting.
+    process.setStandardInputFile(QProcess::nullDevice());
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile, QIODevice::Truncate);
     process.start(QStringLiteral(KOV_ARCHIVER), arguments, QIODevice::ReadOnly);

@@ -4,9 +4,11 @@
 #include <QStringList>
 
 // Runs the archive program, 7-Zip's command-line 7z (the build setting KOV_ARCHIVER names
-// it), for the preparation of upload files. Arguments go as a list, file names after "--";
+// it), for the preparation of upload files. Arguments go as a list, file names after "--"
+// and taken literally ("-spd": a "*" or "?" in a user's file name matches nothing else);
 // a run counts only when the program ends by itself within 30 s with exit code 0.
-// Blocking; any thread.
+// Unpacking gives an empty password ("-p") and no input, so an archive that asks for a
+// password fails at once. Blocking; any thread.
 class ArchiveProgram
 {
 public:

@@ -46,8 +46,12 @@ FilePrepare::FilePrepare(const QString &file, const QString &fileType, bool spar
     , m_subModuleName(subModuleName.isEmpty() ? QStringLiteral("c") : subModuleName)
 {
     Q_UNUSED(spare)
+    // The names may come from outside (a provider's client id): anything but one plain folder
+    // name leaves the object without a work folder, so every step that writes fails and no
+    // file is touched.
     const QString temp = TempFolder::path();
-    if (temp.isEmpty())
+    if (temp.isEmpty() || !TempFolder::isPlainName(m_moduleName)
+        || !TempFolder::isPlainName(m_subModuleName))
         return;
     m_workFolder = QStringLiteral("%1/KOVUnzipFile/%2/%3/").arg(temp, m_moduleName, m_subModuleName);
     QDir().mkpath(m_workFolder);

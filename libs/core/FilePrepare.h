@@ -23,6 +23,8 @@ class KOVCORE_EXPORT FilePrepare
 {
 public:
     // spare has no effect; empty module names become "m" and "c". Creates the work folder.
+    // A name that is not one plain folder name (TempFolder::isPlainName) gives no work
+    // folder: prepare() then fails without writing anywhere.
     FilePrepare(const QString &file, const QString &fileType, bool spare,
                 const QString &moduleName, const QString &subModuleName);
 

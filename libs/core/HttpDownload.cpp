@@ -78,6 +78,7 @@ void HttpDownload::startRequest(const QUrl &url)
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::httpReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::httpFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownload::updateDataReadProgress);
 }
 
 void HttpDownload::httpReadyRead()
@@ -96,4 +97,10 @@ void HttpDownload::httpFinished()
     // Bytes that came with the end of the transfer; a failed reply is closed already.
     if (m_reply->error() == QNetworkReply::NoError)
         httpReadyRead();
+}
+
+void HttpDownload::updateDataReadProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    Q_UNUSED(bytesRead)
+    Q_UNUSED(totalBytes)
 }

@@ -41,6 +41,8 @@ public:
 private slots:
     void httpReadyRead();
     void httpFinished();
+    // Receives the transfer's progress; nothing shows it.
+    void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
 
 private:
     void startRequest(const QUrl &url);

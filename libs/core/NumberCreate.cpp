@@ -36,6 +36,11 @@ void NumberCreate::setFilters(const QMultiMap<int, QString> &filters)
     m_filters = filters;
 }
 
+void NumberCreate::setFilterType(int type)
+{
+    m_filterType = type;
+}
+
 void NumberCreate::abort()
 {
     m_stop = true;

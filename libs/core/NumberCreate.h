@@ -34,6 +34,8 @@ public:
     // Expressions over the 4-digit suffix (default QRegExp syntax, case-sensitive); only those
     // under key 0 are used, and an invalid one matches nothing.
     void setFilters(const QMultiMap<int, QString> &filters);
+    // Stored for callers that tell kinds of filters apart; the generation does not read it.
+    void setFilterType(int type);
     // Any thread may call it.
     void abort();
 
@@ -49,6 +51,7 @@ protected:
     void run() override;
 
 private:
+    int m_filterType = 0;
     QStringList m_segments;
     QList<QStringList> m_generated;
     NumberListModel *m_source;

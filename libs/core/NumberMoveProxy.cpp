@@ -52,6 +52,21 @@ void NumberMoveProxy::setRange(const QString &low, const QString &high)
     m_rangeHigh = high;
 }
 
+void NumberMoveProxy::setBatchSize(int size)
+{
+    m_batchSize = size;
+}
+
+void NumberMoveProxy::updateProgress()
+{
+    QMutexLocker locker(&m_mutex);
+    const int finished = ++m_finishedChildren;
+    const bool running = m_runningChildren > 0;
+    locker.unlock();
+    if (running)
+        emit progressUpdated(finished);
+}
+
 void NumberMoveProxy::abort()
 {
     m_stop = true;

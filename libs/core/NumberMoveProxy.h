@@ -42,8 +42,14 @@ public:
     void setRegexpList(const QList<QRegExp> &expressions);
     // NumberMoveByRange: a number moves when low <= number <= high as text.
     void setRange(const QString &low, const QString &high);
+    // Stored only: run() works out its own batch size from the number of segments.
+    void setBatchSize(int size);
     // Any thread may call it.
     void abort();
+
+    // Counts one more finished child and, while children are running, sends that count as
+    // progress. The move itself counts its children's reports instead.
+    void updateProgress();
 
     // Builds the two new models from the children's reports. run() calls it.
     void appendModel();

@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <database/TempFolder.h>
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -57,13 +58,15 @@ QMap<QString, QString> withLinkValues(const QMap<QString, QString> &map)
 }
 
 // A client without a usable host and port cannot be reached and is left out; a malformed
-// notice link is dropped from its entry.
+// notice link is dropped from its entry. The client id names the provider's upload work
+// folder, so an id that is not one plain folder name is left out too.
 QMap<QString, QStringList> reachableClients(const QMap<QString, QStringList> &clients)
 {
     QMap<QString, QStringList> kept;
     for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
         QStringList client = it.value();
-        if (!isHostName(client.value(2)) || !isPort(client.value(3)))
+        if (!TempFolder::isPlainName(it.key()) || !isHostName(client.value(2))
+            || !isPort(client.value(3)))
             continue;
         if (!isWebLink(client.value(1)))
             client[1].clear();

@@ -4,9 +4,25 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates)
+namespace {
+
+bool isSegment(const QStringRef &field)
+{
+    if (field.size() != 7)
+        return false;
+    for (const QChar ch : field) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates, Keys keys)
     : m_fieldCount(fieldCount)
     , m_duplicates(duplicates)
+    , m_keys(keys)
 {
 }
 
@@ -14,32 +30,41 @@ bool CsvColumnReader::read(const QString &path)
 {
     m_columns.clear();
     m_rowOfKey.clear();
+    m_acceptedLines = 0;
+    m_skippedLines = 0;
     for (int i = 0; i < m_fieldCount; ++i)
         m_columns.append(QVariantList());
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return false;
     QTextStream stream(&file);
     // The services write these files in the Chinese Windows code page.
     stream.setCodec(QTextCodec::codecForName("GBK"));
-    // Decoded at once and split in place: a base segment file holds every segment.
-    const QString text = stream.readAll();
 
-    int start = 0;
-    while (start < text.size()) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        // Lines end with "\n" or "\r\n".
-        const int length = end - start
-                           - (end > start && text.at(end - 1) == QLatin1Char('\r') ? 1 : 0);
-        const QVector<QStringRef> fields = text.midRef(start, length).split(QLatin1Char(','));
-        if (fields.size() >= m_fieldCount)
+    QString line;
+    while (stream.readLineInto(&line)) {
+        // The stream takes "\r\n" as one line end, and a "\r" that ends the file as none.
+        if (line.endsWith(QLatin1Char('\r')) && stream.atEnd())
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QVector<QStringRef> fields = line.splitRef(QLatin1Char(','));
+        if (accepts(line, fields)) {
             add(fields);
-        start = end + 1;
+            ++m_acceptedLines;
+        } else {
+            ++m_skippedLines;
+        }
     }
     return true;
+}
+
+bool CsvColumnReader::accepts(const QString &line, const QVector<QStringRef> &fields) const
+{
+    if (fields.size() < m_fieldCount)
+        return false;
+    return m_keys == AnyKey || (isSegment(fields.first()) && !line.contains(QLatin1Char('\r')));
 }
 
 void CsvColumnReader::add(const QVector<QStringRef> &fields)

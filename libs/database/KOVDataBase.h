@@ -56,6 +56,12 @@ public:
                                                    const QString &clientId,
                                                    const QString &userCode,
                                                    const QStringList &serverIds);
+    // Puts back the queue's rows left in state 1 (uploading) by a process that ended during
+    // their attempt: to 3 (uploaded) when the service's file id is stored, else to 2 (to be
+    // uploaded again). An upload pass calls it before it reads the queue; passes of one queue
+    // never overlap. Returns the number of rows put back.
+    static int updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
+                                           const QString &userCode);
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
     // The merges take the service's list as a row map. The running merge replaces every
@@ -135,9 +141,11 @@ public:
     // --- Segment database (num.MSEG, num.CITY, num.config)
     // Installs a base segment file (GBK; seg,province,city,areacode a line) as the whole
     // segment table, rebuilds the per-city totals and records version, all in one transaction
-    // that is rolled back on failure. A file that cannot be opened or holds no complete line
-    // changes nothing; a segment listed twice keeps its last line. The file is read before the
-    // database is locked. Blocking: run it on a worker thread.
+    // that is rolled back on failure. Only lines whose first field is a 7-digit segment count.
+    // A file that cannot be opened, is larger than 64 MiB, holds no such line or more other
+    // lines than such lines (blank lines aside) changes nothing; a segment listed twice keeps
+    // its last line. The file is read before the database is locked. Blocking: run it on a
+    // worker thread.
     static void updateBaseSegInfo(const QString &version, const QString &path);
     // The version of the installed segment data; "" when none is recorded.
     static QString getSegVersion();
@@ -175,8 +183,8 @@ public:
     // A figure row reads "seg,s1,s2,s3,s4,sample_index,recommend_index,check_day," with
     // "0," for missing figures and "-1," for a missing check day.
     // Loads an area's figure file (GBK, eight fields a line) and logs checkDate for areaCode.
-    // A segment listed twice keeps its last line; an unreadable or empty file changes nothing
-    // and logs nothing. The file is read before the database is locked.
+    // A segment listed twice keeps its last line; an unreadable or empty file, or one larger
+    // than 64 MiB, changes nothing and logs nothing. The file is read before the database is locked.
     static void updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
                                      const QString &path);
     // Stores one segment's eight figures (fewer are ignored); date is not used, nothing logged.
@@ -193,7 +201,8 @@ public:
 
     // --- Segment recommendations (SEG_rec)
     // Replaces all recommendations with a recommendation file (GBK, eleven fields a line), in
-    // one transaction rolled back on failure; an unreadable or empty file keeps the old rows.
+    // one transaction rolled back on failure; an unreadable or empty file, or one larger than
+    // 64 MiB, keeps the old rows.
     static void updateSegRecInfo(const QString &path);
     // Row maps of at most ten random rows, keys "seg", "province", "city", "zipcode", "shi",
     // "kong", "ting", "guan", "sample_index", "rec_index", "check_day".

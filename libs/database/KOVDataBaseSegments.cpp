@@ -22,11 +22,13 @@ void KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     QElapsedTimer timer;
     timer.start();
     // Read before locking, so other threads keep using the database meanwhile.
-    CsvColumnReader file(4, CsvColumnReader::LastLineWins);
+    CsvColumnReader file(4, CsvColumnReader::LastLineWins, CsvColumnReader::SegmentKey);
     const bool opened = file.read(path);
     logPhase("start1 read", timer);
-    // Never replace the installed segments with nothing.
-    if (!opened || file.rowCount() == 0)
+    // Never replace the installed segments with nothing, nor with a file that is mostly
+    // something else (an error page, other line ends): more skipped lines than segment lines
+    // and the file is not taken. A few stray lines in a real file cost only those lines.
+    if (!opened || file.rowCount() == 0 || file.skippedLineCount() > file.acceptedLineCount())
         return;
 
     DbOperation op(DbOperation::Write);

@@ -115,3 +115,16 @@ int KOVDataBase::updateFileUploadOutdateDataBySrvIDs(const QString &moduleId,
             keys);
     return 0;
 }
+
+int KOVDataBase::updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
+                                             const QString &userCode)
+{
+    DbOperation op(DbOperation::Write);
+    if (!op.exec(QStringLiteral(
+                     "update user.FILE_UPLOAD set UPLOAD_STATE = case when "
+                     "ifnull(server_fid,'') <> '' then 3 else 2 end where module_id = ? and "
+                     "client_id = ? and user_code = ? and upload_state = 1"),
+                 {moduleId, clientId, userCode}))
+        return 0;
+    return op.query().numRowsAffected();
+}

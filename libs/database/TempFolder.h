@@ -15,4 +15,8 @@ public:
     // True when filePath names an existing file that lies, after resolving links, inside
     // the folder.
     static bool contains(const QString &filePath);
+    // True when name, which may come from outside (a server's id, a module name), can be one
+    // folder or file name inside the folder: not empty, not "." or "..", and without "/",
+    // "\\", NUL or other control characters.
+    static bool isPlainName(const QString &name);
 };

@@ -95,13 +95,20 @@ const SoapMessage &SoapHttpTransport::getResponse() const
     return m_response;
 }
 
+QNetworkAccessManager *SoapHttpTransport::networkAccessManager() const
+{
+    return m_networkManager;
+}
+
 QNetworkReply *SoapHttpTransport::networkReply() const
 {
     return m_reply;
 }
 
-void SoapHttpTransport::dataFetched()
+void SoapHttpTransport::dataFetched(qint64 bytesFetched, qint64 bytesTotal)
 {
+    Q_UNUSED(bytesFetched)
+    Q_UNUSED(bytesTotal)
     m_lastProgress.start();
 }
 
@@ -133,5 +140,6 @@ void SoapHttpTransport::readResponse(QNetworkReply *reply)
     }
 
     emit responseReady();
+    emit responseReady(m_response);
     reply->deleteLater();
 }

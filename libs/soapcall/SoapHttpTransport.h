@@ -42,15 +42,20 @@ public:
     // The answer of the last request; valid until the next submitRequest().
     const SoapMessage &getResponse() const;
 
+    // The manager that carries the requests; owned by the transport.
+    QNetworkAccessManager *networkAccessManager() const;
     // The reply in flight; null when none.
     QNetworkReply *networkReply() const;
 
 signals:
+    // Both once per finished request, in this order; the second carries getResponse().
     void responseReady();
+    void responseReady(const SoapMessage &response);
 
 private slots:
     void readResponse(QNetworkReply *reply);
-    void dataFetched();
+    // Any upload or download progress: the request is alive. The byte counts are not used.
+    void dataFetched(qint64 bytesFetched, qint64 bytesTotal);
     void onTimeOut();
 
 private:

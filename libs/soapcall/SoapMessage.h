@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomDocument>
+#include <QMetaType>
 #include <QString>
 
 class QByteArray;
@@ -45,3 +46,5 @@ private:
 
     QDomDocument m_document;
 };
+
+Q_DECLARE_METATYPE(SoapMessage)

@@ -52,6 +52,7 @@ struct UnZip::Entry
 {
     QString target; // empty: nothing to write
     bool folder = false;
+    quint64 size = 0; // as the archive declares it
 };
 
 UnZip::UnZip() = default;
@@ -85,6 +86,14 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
     const ErrorCode checked = readEntries(folder, options, &entries);
     if (checked != Ok)
         return checked;
+    // The reader never delivers more of an entry than its declared size (more data fails its
+    // checksum), so the declared sizes bound what is written.
+    quint64 declared = 0;
+    for (const Entry &entry : entries) {
+        declared += entry.size;
+        if (entry.size > quint64(MaxExtractedSize) || declared > quint64(MaxExtractedSize))
+            return TooLarge;
+    }
 
     int index = 0;
     for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile(), ++index) {
@@ -130,6 +139,7 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
             return UnsafeEntry;
 
         Entry entry;
+        entry.size = info.uncompressed_size;
         entry.folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         if (!options.testFlag(ExtractPaths)) {
             if (entry.folder)
@@ -197,6 +207,8 @@ QString UnZip::formatError(ErrorCode code) const
         return QStringLiteral("Unable to create a folder.");
     case WriteFailed:
         return QStringLiteral("Unable to write an extracted file.");
+    case TooLarge:
+        return QStringLiteral("The archive unpacks to more than the allowed size.");
     }
     return QStringLiteral("Unknown error.");
 }

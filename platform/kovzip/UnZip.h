@@ -13,8 +13,10 @@ class QuaZip;
 // them so or when they are valid UTF-8, and as GBK otherwise (archives made on Chinese
 // Windows). Extraction never writes outside the target folder: an archive with an entry
 // whose path is absolute, climbs out with "..", or is a symbolic link is refused whole,
-// before anything is written. Blocking; one object per thread. Destroying the reader
-// releases the archive file.
+// before anything is written. Nor does one extraction write more than MaxExtractedSize
+// bytes: an archive whose entries declare more is refused whole, before anything is
+// written. Blocking; one object per thread. Destroying the reader releases the archive
+// file.
 class KOVZIP_EXPORT UnZip
 {
 public:
@@ -25,8 +27,14 @@ public:
         Corrupted,
         UnsafeEntry,
         CreateDirFailed,
-        WriteFailed
+        WriteFailed,
+        TooLarge
     };
+
+    // The archives come from the services, whose largest file, the base segment table, is
+    // 7.7 MB unpacked today and would stay below 64 MiB even listing every mobile segment;
+    // more than that is no archive of theirs and could fill the disk.
+    static constexpr qint64 MaxExtractedSize = 64 * 1024 * 1024;
 
     enum ExtractionOption {
         // Recreates the entries' folders inside the target folder; without it every file

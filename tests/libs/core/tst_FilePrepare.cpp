@@ -3,6 +3,8 @@
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
 
+#include "FileTestHelpers.h"
+
 #include <ArchiveTool.h>
 #include <DbTestFixture.h>
 #include <SqlTestHelpers.h>
@@ -105,6 +107,12 @@ private slots:
     void missingTextFileFailsToOpen();
     void failedPackingReported();
     void defaultFolderNames();
+    void folderNamesOtherThanOnePlainNameRefused_data();
+    void wildcardCharactersInNamesTakenLiterally_data();
+    void wildcardCharactersInNamesTakenLiterally();
+    void passwordArchivesFailAtOnce_data();
+    void passwordArchivesFailAtOnce();
+    void folderNamesOtherThanOnePlainNameRefused();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -444,6 +452,134 @@ void tst_FilePrepare::defaultFolderNames()
     const QString expected = TempFolder::path() + "/KOVUnzipFile/m/c/defaults.zip";
     QCOMPARE(prepare.getLastUploadFileName(), expected);
     QVERIFY(QFile::remove(expected));
+}
+
+void tst_FilePrepare::folderNamesOtherThanOnePlainNameRefused_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("subModule");
+    QTest::addColumn<QString>("landing"); // where the work folder would be, for a traversal
+
+    // From the module's folder, the way to a folder of the test outside the private folder.
+    const QString moduleFolder = TempFolder::path() + "/KOVUnzipFile/" + m_module;
+    const QString victim = m_dir.filePath("victim");
+    const QString climb = QDir(moduleFolder).relativeFilePath(victim);
+    QVERIFY(climb.startsWith("../"));
+
+    QTest::newRow("sub-module climbing out") << m_module << climb << victim;
+    QTest::newRow("module climbing out") << ".." << "../" + climb << victim;
+    QTest::newRow("absolute sub-module") << m_module << victim << victim;
+    QTest::newRow("sub-module ..") << m_module << ".." << TempFolder::path() + "/KOVUnzipFile";
+    QTest::newRow("sub-module .") << m_module << "." << moduleFolder;
+    QTest::newRow("backslash") << m_module << "a\\b" << QString();
+    QTest::newRow("nul") << m_module << QString::fromLatin1("a\0b", 3) << QString();
+    QTest::newRow("control character") << m_module << "a\tb" << QString();
+}
+
+void tst_FilePrepare::folderNamesOtherThanOnePlainNameRefused()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, subModule);
+    QFETCH(QString, landing);
+
+    // A file where the traversal lands, which an unpacking would delete.
+    const QString kept = landing.isEmpty() ? QString() : QStringLiteral("%1/kept-%2.txt")
+                                                             .arg(landing)
+                                                             .arg(QCoreApplication::applicationPid());
+    if (!kept.isEmpty()) {
+        QVERIFY(QDir().mkpath(landing));
+        FileTest::writeText(kept, "kept");
+    }
+    const QString moduleFolder = TempFolder::path() + "/KOVUnzipFile/" + m_module;
+    QDir().mkpath(moduleFolder);
+    const QStringList before = QDir(moduleFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList landingBefore =
+        landing.isEmpty() ? QStringList() : QDir(landing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const QString archive = zipOf("traversal.zip", {{"traversal.txt", numberLines(1000)}});
+    FilePrepare fromArchive(archive, "1", false, module, subModule);
+    QVERIFY(!fromArchive.prepare());
+    QCOMPARE(fromArchive.getRtnMsg(), kCannotUnpack);
+
+    FilePrepare fromText(writeFile("traversal.txt", numberLines(1000)), "1", false, module, subModule);
+    QVERIFY(!fromText.prepare());
+    QCOMPARE(fromText.getLastUploadFileName(), QString());
+
+    FilePrepare segments(writeFile("segments.txt", segmentLines(3)), "2", false, module, subModule);
+    QVERIFY(!segments.prepare());
+
+    QCOMPARE(QDir(moduleFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    if (!kept.isEmpty()) {
+        QCOMPARE(FileTest::content(kept), QByteArray("kept"));
+        QCOMPARE(QDir(landing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), landingBefore);
+        QFile::remove(kept);
+    }
+}
+
+void tst_FilePrepare::wildcardCharactersInNamesTakenLiterally_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("star") << "a*.txt";
+    QTest::newRow("question mark") << "a?.txt";
+    QTest::newRow("brackets") << "a[b].txt";
+}
+
+void tst_FilePrepare::wildcardCharactersInNamesTakenLiterally()
+{
+    QFETCH(QString, name);
+    // Siblings that the name would match as a pattern.
+    writeFile("ab.txt", numberLines(1500, 5000));
+    writeFile("a1.txt", numberLines(1100, 9000));
+    const QString file = writeFile(name, numberLines(1200));
+
+    FilePrepare text(file, "1", false, m_module, m_subModule);
+    QVERIFY2(text.prepare(), qPrintable(text.getRtnMsg()));
+    QCOMPARE(text.getCount(), 1200);
+    const QString zipPath = text.getLastUploadFileName();
+    QCOMPARE(archiveListing(zipPath), QStringList{name});
+    QByteArray packed;
+    QCOMPARE(runArchiveTool("unzip", {"-p", zipPath}, &packed), 0);
+    QCOMPARE(packed, numberLines(1200));
+
+    // The same names unpacked from an archive are packed once each.
+    const QString archive = zipOf("wild.zip", {{name, numberLines(1200)}, {"ab.txt", numberLines(1500, 5000)}});
+    FilePrepare fromArchive(archive, "1", false, m_module, m_subModule);
+    QVERIFY2(fromArchive.prepare(), qPrintable(fromArchive.getRtnMsg()));
+    QCOMPARE(fromArchive.getCount(), 2700);
+    QStringList listed = archiveListing(fromArchive.getLastUploadFileName());
+    listed.sort();
+    QStringList expected{name, "ab.txt"};
+    expected.sort();
+    QCOMPARE(listed, expected);
+}
+
+void tst_FilePrepare::passwordArchivesFailAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("switches");
+    QTest::newRow("zip") << "locked.zip" << QStringList{"-tzip", "-psecret"};
+    QTest::newRow("7z") << "locked.7z" << QStringList{"-psecret"};
+    QTest::newRow("7z with hidden names") << "hidden.7z" << QStringList{"-psecret", "-mhe=on"};
+}
+
+void tst_FilePrepare::passwordArchivesFailAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, switches);
+    writeFile(name + ".in/numbers.txt", numberLines(1000));
+    const QString archive = m_dir.filePath(name);
+    QCOMPARE(runArchiveTool("7z", QStringList{"a", "-bd"} + switches + QStringList{archive, "numbers.txt"},
+                            nullptr, m_dir.filePath(name + ".in")),
+             0);
+
+    QElapsedTimer timer;
+    timer.start();
+    FilePrepare prepare(archive, "1", false, m_module, m_subModule);
+    QVERIFY(!prepare.prepare());
+    QCOMPARE(prepare.getRtnMsg(), kCannotUnpack);
+    // The program's own time limit is 30 s: a run that waited for a password would take it.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList{"output.log"});
 }
 
 QTEST_GUILESS_MAIN(tst_FilePrepare)

@@ -26,6 +26,7 @@ private slots:
     void unwritableTargetSendsNoRequest();
     void keepsThreadEventsFlowing();
     void worksInWorkerThread();
+    void progressSlotTakesTheTransferProgress();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -203,6 +204,22 @@ void tst_HttpDownload::worksInWorkerThread()
     QVERIFY(thread->wait(10000));
     QCOMPARE(result, int(HttpDownload::Stored));
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), QByteArray("picture"));
+}
+
+// The slot is there for the reply's downloadProgress and changes nothing.
+void tst_HttpDownload::progressSlotTakesTheTransferProgress()
+{
+    HttpDownload download;
+    const QMetaObject *meta = download.metaObject();
+    QVERIFY(meta->indexOfSlot("updateDataReadProgress(qint64,qint64)") >= 0);
+    QVERIFY(QMetaObject::checkConnectArgs(SIGNAL(downloadProgress(qint64,qint64)),
+                                          SLOT(updateDataReadProgress(qint64,qint64))));
+    QVERIFY(QMetaObject::invokeMethod(&download, "updateDataReadProgress", Q_ARG(qint64, 10), Q_ARG(qint64, 20)));
+
+    m_server->serve(QStringLiteral("/after.png"), "body");
+    QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/after.png")), m_dir->path()),
+             int(HttpDownload::Stored));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("after.png"))), QByteArray("body"));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpDownload)

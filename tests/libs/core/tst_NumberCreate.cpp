@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,10 +19,13 @@ struct Run
 };
 
 Run runCreate(NumberListModel *source, const QStringList &segments,
-           const QMultiMap<int, QString> &filters, bool abortFirst = false)
+           const QMultiMap<int, QString> &filters, bool abortFirst = false,
+           std::optional<int> filterType = std::nullopt)
 {
     Run run;
     NumberCreate worker(source);
+    if (filterType)
+        worker.setFilterType(*filterType);
     worker.setFilters(filters);
     worker.setSegments(segments);
     WorkerLoop loop(worker);
@@ -52,6 +56,8 @@ private slots:
     void create_data();
     void create();
     void abortEndsWithoutResult();
+    void filterTypeChangesNoResult_data();
+    void filterTypeChangesNoResult();
 };
 
 void tst_NumberCreate::create_data()
@@ -127,6 +133,28 @@ void tst_NumberCreate::abortEndsWithoutResult()
     filters.insert(0, QStringLiteral("\\d{4}"));
     const Run run = runCreate(nullptr, {QStringLiteral("1500000")}, filters, true);
     QCOMPARE(run.results, 0);
+}
+
+void tst_NumberCreate::filterTypeChangesNoResult_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("negative") << -1;
+}
+
+// The type is stored; the generation reads only the filters.
+void tst_NumberCreate::filterTypeChangesNoResult()
+{
+    QFETCH(int, type);
+    QMultiMap<int, QString> filters;
+    filters.insert(0, QStringLiteral("\\d{3}8"));
+    const Run plain = runCreate(nullptr, {QStringLiteral("1500000")}, filters);
+    const Run typed = runCreate(nullptr, {QStringLiteral("1500000")}, filters, false, type);
+    QCOMPARE(typed.results, 1);
+    QCOMPARE(typed.model->getSegments(), plain.model->getSegments());
+    QCOMPARE(typed.model->getNumbers(), plain.model->getNumbers());
+    QCOMPARE(typed.progress, plain.progress);
 }
 
 QTEST_GUILESS_MAIN(tst_NumberCreate)

@@ -302,10 +302,16 @@ void tst_NumberListModel::positionMap()
         QCOMPARE(model.getNumberEx(row), model.getNumber(row));
     QVERIFY(model.getNumberEx(model.getCount()).isEmpty());
 
-    // A map left from before a merge must not reach outside the joined lists.
+    // A map left from before a merge must not reach outside the joined lists: each row reads
+    // empty or as one of the model's numbers.
     model.mergeSegment();
+    QSet<QString> numbers;
     for (int row = 0; row < model.getCount(); ++row)
-        model.getNumberEx(row);
+        numbers.insert(model.getNumber(row));
+    for (int row = 0; row < model.getCount(); ++row) {
+        const QString number = model.getNumberEx(row);
+        QVERIFY2(number.isEmpty() || numbers.contains(number), qPrintable(number));
+    }
 }
 
 void tst_NumberListModel::clearEmptiesPositionMap()

@@ -56,6 +56,7 @@ struct MoveSettings
     QString low;
     QString high;
     bool abortAtStart = false;
+    int batchSize = 0; // 0: not set
 };
 
 Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSettings &settings)
@@ -68,6 +69,8 @@ Run runMove(NumberListModel *source, NumberListModel *destination, const MoveSet
         proxy.setMoveType(NumberMoveType(settings.type));
         proxy.setRegexpList(settings.expressions);
         proxy.setRange(settings.low, settings.high);
+        if (settings.batchSize > 0)
+            proxy.setBatchSize(settings.batchSize);
         WorkerLoop loop(proxy);
         loop.collectProgress(run.maxima, run.progress);
         loop.quitOn(&NumberMoveProxy::numberMoved,
@@ -105,6 +108,9 @@ private slots:
     void moves();
     void allKeepsDisplayOrderIntoEmptyList();
     void abortLeavesNoResultNorThread();
+    void batchSizeSetterLeavesBatches_data();
+    void batchSizeSetterLeavesBatches();
+    void updateProgressCountsOneMoreFinishedChild();
 };
 
 void tst_NumberMoveProxy::children_data()
@@ -295,6 +301,72 @@ void tst_NumberMoveProxy::abortLeavesNoResultNorThread()
     QVERIFY(!run.progress.contains(100));
     // Every child was started, stopped, waited for and deleted before the run ended.
     QCOMPARE(run.children, 20);
+}
+
+void tst_NumberMoveProxy::batchSizeSetterLeavesBatches_data()
+{
+    QTest::addColumn<int>("batchSize");
+    QTest::newRow("1") << 1;
+    QTest::newRow("40") << 40;
+    QTest::newRow("1000") << 1000;
+}
+
+// The run works out its own batches: 40 segments always go to 20 children of two.
+void tst_NumberMoveProxy::batchSizeSetterLeavesBatches()
+{
+    QFETCH(int, batchSize);
+    NumberListModel source;
+    NumberListModel destination;
+    setEntries(source, segmentsText(40));
+    MoveSettings settings;
+    settings.type = 2;
+    settings.low = QStringLiteral("0");
+    settings.high = QStringLiteral("2");
+    settings.batchSize = batchSize;
+    const Run run = runMove(&source, &destination, settings);
+    QCOMPARE(run.results, 1);
+    QCOMPARE(run.children, 20);
+    QCOMPARE(run.destination->getCount(), 80);
+}
+
+void tst_NumberMoveProxy::updateProgressCountsOneMoreFinishedChild()
+{
+    NumberListModel source;
+    NumberListModel destination;
+    setEntries(source, segmentsText(1));
+
+    // No child is running before the run: counted, nothing sent.
+    {
+        NumberMoveProxy idle(&source, &destination);
+        QSignalSpy progress(&idle, &NumberMoveProxy::progressUpdated);
+        idle.updateProgress();
+        QCOMPARE(progress.count(), 0);
+    }
+
+    // While the one child runs (its start sends 2), the count of finished children is sent.
+    NumberMoveProxy proxy(&source, &destination);
+    proxy.setMoveType(NumberMoveType(1));
+    QList<int> sent;
+    bool called = false;
+    QObject::connect(&proxy, &NumberMoveProxy::progressUpdated, &proxy,
+                     [&](int value) {
+                         sent.append(value);
+                         if (!called) {
+                             called = true;
+                             proxy.updateProgress();
+                         }
+                     },
+                     Qt::DirectConnection);
+    WorkerLoop loop(proxy);
+    int results = 0;
+    loop.quitOn(&NumberMoveProxy::numberMoved, [&results](NumberListModel *newSource, NumberListModel *newDestination) {
+        ++results;
+        delete newSource;
+        delete newDestination;
+    });
+    loop.exec();
+    QCOMPARE(results, 1);
+    QCOMPARE(sent.mid(0, 2), (QList<int>{2, 1}));
 }
 
 QTEST_GUILESS_MAIN(tst_NumberMoveProxy)

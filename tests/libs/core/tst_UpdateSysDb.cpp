@@ -22,6 +22,7 @@ private slots:
     void emptyItemsKeepStored();
     void laterEntriesWin();
     void clientEntryWithoutPortIsNotStored();
+    void clientIdThatIsNoPlainNameIsNotStored();
     void malformedValuesAreSkipped_data();
     void malformedValuesAreSkipped();
     void carrierPrefixesStoredAsTheyCome();
@@ -250,6 +251,25 @@ void tst_UpdateSysDb::clientEntryWithoutPortIsNotStored()
     const QMap<QString, QStringList> clients = KOVDataBase::getLocalClientConfigs();
     QCOMPARE(clients.keys(), (QStringList{QStringLiteral("default"), QStringLiteral("tekh")}));
     QCOMPARE(clients.value(QStringLiteral("tekh")).value(0), QStringLiteral("with port"));
+}
+
+void tst_UpdateSysDb::clientIdThatIsNoPlainNameIsNotStored()
+{
+    const QByteArray document = halvane(R"x(
+  <client_config default_host="svc.example" default_port="86">
+    <c name="plain" host="a.example" port="86">tekh</c>
+    <c name="up" host="a.example" port="86">..</c>
+    <c name="climbing" host="a.example" port="86">../../etc</c>
+    <c name="absolute" host="a.example" port="86">/tmp/x</c>
+    <c name="backslash" host="a.example" port="86">a\b</c>
+    <c name="line break" host="a.example" port="86">a&#10;b</c>
+    <c name="empty" host="a.example" port="86"></c>
+  </client_config>)x");
+    QVERIFY(refresh(document));
+
+    const QMap<QString, QStringList> clients = KOVDataBase::getLocalClientConfigs();
+    QCOMPARE(clients.keys(), (QStringList{QStringLiteral("default"), QStringLiteral("tekh")}));
+    QCOMPARE(clients.value(QStringLiteral("tekh")).value(0), QStringLiteral("plain"));
 }
 
 void tst_UpdateSysDb::malformedValuesAreSkipped_data()

@@ -21,6 +21,7 @@ private slots:
     void areasAreKeptApart();
     void unusableFileChangesNothing_data();
     void unusableFileChangesNothing();
+    void fileAboveSizeLimitChangesNothing();
     void singleSegmentList();
     void rangeAndCarrier_data();
     void rangeAndCarrier();
@@ -182,6 +183,24 @@ void tst_KOVDataBaseDynamic::unusableFileChangesNothing()
     QCOMPARE(KOVDataBase::getCitySegLastCheckDate(QStringLiteral("0755")),
              QStringLiteral("2024-05-01"));
     QCOMPARE(KOVDataBase::getCitySegLastCheckDate(QStringLiteral("020")), QString());
+}
+
+void tst_KOVDataBaseDynamic::fileAboveSizeLimitChangesNothing()
+{
+    load(QStringLiteral("2024-05-01"), QStringLiteral("0755"), {QStringLiteral("1340000,1,1,1,1,1,1,1")});
+    const QStringList before = KOVDataBase::getSegmentDynamicByCityAll(QStringLiteral("深圳"));
+
+    // Figure lines, then a sparse run of zero bytes to one byte above 64 MiB.
+    QFile big(m_dir.filePath(QStringLiteral("big.csv")));
+    QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    big.write(GbkTestFile::encode({QStringLiteral("1340000,2,2,2,2,2,2,2")}));
+    QVERIFY(big.resize(64 * 1024 * 1024 + 1));
+    big.close();
+    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("0755"), big.fileName());
+    QVERIFY(big.remove());
+
+    QCOMPARE(KOVDataBase::getSegmentDynamicByCityAll(QStringLiteral("深圳")), before);
+    QCOMPARE(KOVDataBase::getCitySegLastCheckDate(QStringLiteral("0755")), QStringLiteral("2024-05-01"));
 }
 
 void tst_KOVDataBaseDynamic::singleSegmentList()

@@ -25,6 +25,7 @@ private slots:
     void drawsDiffer();
     void unusableFileKeepsRows_data();
     void unusableFileKeepsRows();
+    void fileAboveSizeLimitKeepsRows();
 
 private:
     void load(const QStringList &lines);
@@ -180,6 +181,19 @@ void tst_KOVDataBaseRecommend::unusableFileKeepsRows()
         out.write(content);
     }
     KOVDataBase::updateSegRecInfo(m_dir.filePath(file));
+    QCOMPARE(KOVDataBase::getRecSegs().size(), 30);
+}
+
+void tst_KOVDataBaseRecommend::fileAboveSizeLimitKeepsRows()
+{
+    // Recommendation lines, then a sparse run of zero bytes to one byte above 64 MiB.
+    QFile big(m_dir.filePath(QStringLiteral("big.csv")));
+    QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    big.write(GbkTestFile::encode(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 500, 2)));
+    QVERIFY(big.resize(64 * 1024 * 1024 + 1));
+    big.close();
+    KOVDataBase::updateSegRecInfo(big.fileName());
+    QVERIFY(big.remove());
     QCOMPARE(KOVDataBase::getRecSegs().size(), 30);
 }
 

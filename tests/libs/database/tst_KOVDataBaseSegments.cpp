@@ -27,6 +27,12 @@ private slots:
     void fileIsReadWithoutLockingTheDatabase();
     void missingVersionReadsEmpty();
     void mergeIntoCopy();
+    void fileOfOtherContentKeepsInstallation_data();
+    void fileOfOtherContentKeepsInstallation();
+    void strayLinesOfSegmentFileSkipped();
+    void sizeLimit_data();
+    void sizeLimit();
+    void realSizeFileInstalls();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -309,6 +315,99 @@ void tst_KOVDataBaseSegments::mergeIntoCopy()
                                            "where name='seg_version'"))
                  .toInt(),
              1);
+}
+
+void tst_KOVDataBaseSegments::fileOfOtherContentKeepsInstallation_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QStringList five = segmentLines(200, 5, QStringLiteral("深圳"));
+    QTest::newRow("error page with commas")
+        << GbkTestFile::encode({QStringLiteral("<html><head><title>500, Internal Error</title></head>"),
+                                QStringLiteral("<body><p>Sorry, the service, the database, the file</p>"),
+                                QStringLiteral("<p>1300200,广东,深圳,0755</p>"),
+                                QStringLiteral("</body></html>")},
+                               QStringLiteral("\r\n"));
+    QTest::newRow("carriage returns only") << GbkTestFile::encode(five, QStringLiteral("\r"));
+    QTest::newRow("carriage returns only, no end") << GbkTestFile::encode(five, QStringLiteral("\r")).chopped(1);
+    QTest::newRow("first fields no segments")
+        << GbkTestFile::encode({QStringLiteral("130020,广东,深圳,0755"), QStringLiteral("13002000,广东,深圳,0755"),
+                                QStringLiteral("13OO200,广东,深圳,0755"), QStringLiteral(" 1300200,广东,深圳,0755"),
+                                QStringLiteral("seg,province,city,areacode")});
+    QTest::newRow("more other lines than segments")
+        << GbkTestFile::encode(five.mid(0, 2) + QStringList{QStringLiteral("a,b,c,d"), QStringLiteral("e,f,g,h"),
+                                                            QStringLiteral("1300203,广东")});
+}
+
+void tst_KOVDataBaseSegments::fileOfOtherContentKeepsInstallation()
+{
+    QFETCH(QByteArray, content);
+    install(QStringLiteral("kept"), segmentLines(0, 5, QStringLiteral("广州")));
+    const QStringList before = segments();
+    QFile out(path(QStringLiteral("other.csv")));
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(content);
+    out.close();
+
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), out.fileName());
+    QCOMPARE(segments(), before);
+    QCOMPARE(cityTotal(), 5);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
+}
+
+void tst_KOVDataBaseSegments::strayLinesOfSegmentFileSkipped()
+{
+    // As many other lines as segment lines, blank lines aside: the segments install.
+    install(QStringLiteral("stray"), segmentLines(300, 3, QStringLiteral("深圳"))
+                                         + QStringList{QString(), QStringLiteral("<!-- a,b,c,d -->"),
+                                                       QString(), QStringLiteral("x"),
+                                                       QStringLiteral("1300399,广东,深圳\r,0755")});
+    QCOMPARE(segments(), QStringList({QStringLiteral("1300300"), QStringLiteral("1300301"),
+                                      QStringLiteral("1300302")}));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("stray"));
+}
+
+void tst_KOVDataBaseSegments::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("installed");
+    const qint64 limit = 64 * 1024 * 1024;
+    QTest::newRow("at the limit") << limit << true;
+    QTest::newRow("one byte above") << limit + 1 << false;
+    QTest::newRow("far above") << 16 * limit << false;
+}
+
+void tst_KOVDataBaseSegments::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, installed);
+    install(QStringLiteral("kept"), segmentLines(0, 5, QStringLiteral("广州")));
+    const QStringList before = segments();
+
+    // Segment lines, then a sparse run of zero bytes up to the size: one further line.
+    QFile big(path(QStringLiteral("big.csv")));
+    QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    big.write(GbkTestFile::encode(segmentLines(600, 4, QStringLiteral("深圳"))));
+    QVERIFY(big.resize(size));
+    big.close();
+
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("big"), big.fileName());
+    QVERIFY(big.remove());
+    if (installed) {
+        QCOMPARE(cityTotal(), 4);
+        QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("big"));
+    } else {
+        QCOMPARE(segments(), before);
+        QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
+    }
+}
+
+// As many segments as the service's file holds today.
+void tst_KOVDataBaseSegments::realSizeFileInstalls()
+{
+    const int real = 321047;
+    install(QStringLiteral("real"), segmentLines(0, real, QStringLiteral("乌鲁木齐")));
+    QCOMPARE(KOVDataBase::getSegCount(), real);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("real"));
 }
 
 QTEST_GUILESS_MAIN(tst_KOVDataBaseSegments)

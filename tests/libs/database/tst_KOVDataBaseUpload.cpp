@@ -28,6 +28,7 @@ private slots:
     void deleteAndClear();
     void markOutdated_data();
     void markOutdated();
+    void interruptedUploadsPutBack();
 
 private:
     static int addRow(const QString &module, const QString &client, const QString &user,
@@ -293,6 +294,44 @@ void tst_KOVDataBaseUpload::markOutdated()
     marked.sort();
     QCOMPARE(found, marked);
     QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 9);
+}
+
+void tst_KOVDataBaseUpload::interruptedUploadsPutBack()
+{
+    const auto withState = [](const QString &module, const QString &client, const QString &user,
+                              const QString &name, int state, const QString &serverId) {
+        const int id = addRow(module, client, user, name);
+        if (!serverId.isEmpty())
+            KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
+        KOVDataBase::updateFileUploadState(id, state, "msg " + name, "detail");
+        return id;
+    };
+    const int cut = withState("bzjc", "c1", "u1", "cut", 1, QString());
+    const int sent = withState("bzjc", "c1", "u1", "sent", 1, "501");
+    const int queued = withState("bzjc", "c1", "u1", "queued", 0, QString());
+    const int again = withState("bzjc", "c1", "u1", "again", 2, QString());
+    const int done = withState("bzjc", "c1", "u1", "done", 3, "502");
+    const int failed = withState("bzjc", "c1", "u1", "failed", -2, QString());
+    const int otherModule = withState("wool", "c1", "u1", "other module", 1, QString());
+    const int otherClient = withState("bzjc", "c2", "u1", "other client", 1, QString());
+    const int otherUser = withState("bzjc", "c1", "u2", "other user", 1, "503");
+    const int noClient = withState("bzjc", "", "u1", "no client", 1, QString());
+
+    QCOMPARE(KOVDataBase::updateFileUploadInterrupted("bzjc", "c1", "u1"), 2);
+
+    const QMap<int, QString> expected{{cut, "2"},         {sent, "3"},        {queued, "0"},
+                                      {again, "2"},       {done, "3"},        {failed, "-2"},
+                                      {otherModule, "1"}, {otherClient, "1"}, {otherUser, "1"},
+                                      {noClient, "1"}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QMap<QString, QString> stored = row(it.key());
+        QCOMPARE(stored.value("uploadstate"), it.value());
+        QCOMPARE(stored.value("rtnmsg"), "msg " + stored.value("filename"));
+    }
+    QCOMPARE(row(sent).value("srvfid"), QStringLiteral("501"));
+
+    // Nothing left in state 1 of that queue: a second call puts nothing back.
+    QCOMPARE(KOVDataBase::updateFileUploadInterrupted("bzjc", "c1", "u1"), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_KOVDataBaseUpload)

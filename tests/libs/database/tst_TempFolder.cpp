@@ -12,6 +12,8 @@ class tst_TempFolder : public QObject
 private slots:
     void folderIsPrivate();
     void contains();
+    void plainNames_data();
+    void plainNames();
 };
 
 void tst_TempFolder::folderIsPrivate()
@@ -56,6 +58,33 @@ void tst_TempFolder::contains()
 
     QFile::remove(link);
     QFile::remove(inside);
+}
+
+void tst_TempFolder::plainNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("id") << QStringLiteral("1001") << true;
+    QTest::newRow("module") << QStringLiteral("bzjc") << true;
+    QTest::newRow("dots inside") << QStringLiteral("a..b.c") << true;
+    QTest::newRow("chinese") << QStringLiteral("号码") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("climbing") << QStringLiteral("../x") << false;
+    QTest::newRow("slash") << QStringLiteral("a/b") << false;
+    QTest::newRow("absolute") << QStringLiteral("/tmp") << false;
+    QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+    QTest::newRow("nul") << QString::fromLatin1("a\0b", 3) << false;
+    QTest::newRow("newline") << QStringLiteral("a\nb") << false;
+    QTest::newRow("delete") << QStringLiteral("a\x7f") << false;
+}
+
+void tst_TempFolder::plainNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(TempFolder::isPlainName(name), plain);
 }
 
 QTEST_GUILESS_MAIN(tst_TempFolder)

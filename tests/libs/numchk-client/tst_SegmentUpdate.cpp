@@ -147,6 +147,7 @@ private slots:
     void serverDown();
     void abortDuringDownloadStopsBeforeInstalling();
     void downloadWithoutArchiveFailsToUnpack();
+    void archivePastUnpackLimitFailsAndChangesNothing();
     void dynamicStep_data();
     void dynamicStep();
     void dynamicUpdatesOfSeveralAreasAtOnce();
@@ -321,6 +322,27 @@ void tst_SegmentUpdate::downloadWithoutArchiveFailsToUnpack()
              QStringList({progress(Checking, 0), progress(UpToDate, 1), progress(Checking, 0),
                           progress(Installing, 0), progress(UpgradeFailed, -3), Finished}));
     QCOMPARE(KOVDataBase::getSegVersion(), version);
+}
+
+// A small archive of a base file padded with zeros to one byte above 64 MiB.
+void tst_SegmentUpdate::archivePastUnpackLimitFailsAndChangesNothing()
+{
+    const QString version = KOVDataBase::getSegVersion();
+    const int count = KOVDataBase::getSegCount();
+    QByteArray content = GbkTestFile::encode(BaseLines, "\r\n");
+    content.resize(64 * 1024 * 1024 + 1);
+    const QString archive = archiveBase64("baseseg.csv", content);
+    content.clear();
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(archive.size() < 1024 * 1024);
+    m_server->answerReturn("chkBaseSegVersion", reply(0));
+    m_server->answerReturn("DlBaseSegInfo", reply(1, key("newVersion", "V9") + key("baseSegInfo", archive)));
+
+    QCOMPARE(runOnce(UpdateBaseSeg),
+             QStringList({progress(Checking, 0), progress(UpToDate, 1), progress(Checking, 0),
+                          progress(Installing, 0), progress(UpgradeFailed, -3), Finished}));
+    QCOMPARE(KOVDataBase::getSegVersion(), version);
+    QCOMPARE(KOVDataBase::getSegCount(), count);
 }
 
 void tst_SegmentUpdate::dynamicStep_data()

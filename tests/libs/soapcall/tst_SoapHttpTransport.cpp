@@ -37,7 +37,7 @@ SoapMessage request(const QString &method)
 
 Outcome post(SoapHttpTransport &transport, quint16 port, const QString &method)
 {
-    QSignalSpy ready(&transport, &SoapHttpTransport::responseReady);
+    QSignalSpy ready(&transport, qOverload<>(&SoapHttpTransport::responseReady));
     QElapsedTimer clock;
     clock.start();
     transport.setHost("127.0.0.1", port);
@@ -76,6 +76,8 @@ private slots:
     void watchdogAbortsStalledRequest();
     void progressKeepsRequestAlive();
     void hostAndDefaultPorts();
+    void secondSignalCarriesTheResponse();
+    void requestsGoThroughItsManager();
 };
 
 void tst_SoapHttpTransport::sendsRequestAsTheServiceExpects()
@@ -210,6 +212,41 @@ void tst_SoapHttpTransport::hostAndDefaultPorts()
     transport.setHost("127.0.0.1", port);
     transport.submitRequest(request("M"), "/other");
     QCOMPARE(transport.networkReply()->url().toString(), QString("http://127.0.0.1:%1/other").arg(port));
+}
+
+void tst_SoapHttpTransport::secondSignalCarriesTheResponse()
+{
+    SoapTestServer server;
+    server.answerReturn("HeartBeat2", "{\"rtnCode\":1}");
+    SoapHttpTransport transport;
+    QStringList order;
+    QString carried;
+    connect(&transport, qOverload<>(&SoapHttpTransport::responseReady), this,
+            [&order] { order << "ready"; });
+    connect(&transport, qOverload<const SoapMessage &>(&SoapHttpTransport::responseReady), this,
+            [&order, &carried](const SoapMessage &response) {
+                order << "ready(response)";
+                carried = response.returnValue();
+            });
+    QCOMPARE(post(transport, server.port(), "HeartBeat2").returnValue, QString("{\"rtnCode\":1}"));
+    QCOMPARE(order, QStringList({"ready", "ready(response)"}));
+    QCOMPARE(carried, transport.getResponse().returnValue());
+}
+
+void tst_SoapHttpTransport::requestsGoThroughItsManager()
+{
+    SoapTestServer server;
+    server.answerReturn("X", "1");
+    SoapHttpTransport transport;
+    QNetworkAccessManager *manager = transport.networkAccessManager();
+    QVERIFY(manager);
+    QCOMPARE(manager->parent(), &transport);
+    transport.setHost("127.0.0.1", server.port());
+    transport.submitRequest(request("X"), "/wsdl");
+    QVERIFY(transport.networkReply());
+    QCOMPARE(transport.networkReply()->manager(), manager);
+    QSignalSpy ready(&transport, qOverload<>(&SoapHttpTransport::responseReady));
+    QVERIFY(ready.wait(60000));
 }
 
 QTEST_GUILESS_MAIN(tst_SoapHttpTransport)

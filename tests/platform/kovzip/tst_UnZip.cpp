@@ -38,6 +38,30 @@ bool writeArchive(const QString &path, const QList<TestEntry> &entries, bool utf
     return zip.getZipError() == ZIP_OK;
 }
 
+// Entries of zeros, compressed: an archive of a few hundred kilobytes that unpacks to the
+// given sizes.
+bool writeZeros(const QString &path, const QList<qint64> &sizes)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const QByteArray chunk(1024 * 1024, '\0');
+    for (int i = 0; i < sizes.size(); ++i) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("zeros%1.csv").arg(i)),
+                       nullptr, 0, Z_DEFLATED, 1))
+            return false;
+        for (qint64 left = sizes.at(i); left > 0; left -= chunk.size()) {
+            const qint64 part = qMin<qint64>(left, chunk.size());
+            if (file.write(chunk.constData(), part) != part)
+                return false;
+        }
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
 QStringList tree(const QString &folder)
 {
     QStringList found;
@@ -78,6 +102,9 @@ private slots:
     void openFailures_data();
     void openFailures();
     void errorTexts();
+    void sizeCap_data();
+    void sizeCap();
+    void understatedSizeWritesNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -284,10 +311,74 @@ void tst_UnZip::errorTexts()
 {
     const UnZip unzip;
     QSet<QString> texts;
-    for (int code = UnZip::Ok; code <= UnZip::WriteFailed; ++code)
+    for (int code = UnZip::Ok; code <= UnZip::TooLarge; ++code)
         texts << unzip.formatError(UnZip::ErrorCode(code));
-    QCOMPARE(texts.size(), UnZip::WriteFailed + 1);
+    QCOMPARE(texts.size(), UnZip::TooLarge + 1);
     QVERIFY(!texts.contains(QString()));
+}
+
+void tst_UnZip::sizeCap_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<bool>("extracted");
+    const qint64 cap = UnZip::MaxExtractedSize;
+    QTest::newRow("at the cap") << QList<qint64>{cap / 2, cap / 2} << true;
+    QTest::newRow("one entry past the cap") << QList<qint64>{cap + 1} << false;
+    QTest::newRow("entries together past the cap") << QList<qint64>{1000, cap / 2, cap / 2} << false;
+}
+
+void tst_UnZip::sizeCap()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(bool, extracted);
+    QVERIFY(QDir().mkpath(m_target));
+    QFile old(m_target + "/zeros0.csv");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString archive = m_dir->filePath("zeros.zip");
+    QVERIFY(writeZeros(archive, sizes));
+    QVERIFY(QFileInfo(archive).size() < 1024 * 1024);
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), extracted ? UnZip::Ok : UnZip::TooLarge);
+    if (extracted) {
+        QCOMPARE(QFileInfo(m_target + "/zeros1.csv").size(), sizes.at(1));
+    } else {
+        QCOMPARE(tree(m_target), QStringList{"zeros0.csv"});
+        QCOMPARE(readFile(m_target + "/zeros0.csv"), QByteArray("old"));
+    }
+}
+
+// An archive whose headers claim less than its entry holds: the entry is read only as far as
+// its claim, fails its checksum, and nothing is written.
+void tst_UnZip::understatedSizeWritesNothing()
+{
+    const QString archive = m_dir->filePath("understated.zip");
+    QVERIFY(writeArchive(archive, {{"baseseg.csv", QByteArray(1000, 'x')}}));
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    auto claim = [&bytes](int at) {
+        bytes[at] = 10;
+        bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+    };
+    QVERIFY(bytes.startsWith("PK\x03\x04"));
+    claim(18); // compressed size in the local header
+    claim(22); // uncompressed size
+    const int central = bytes.indexOf("PK\x01\x02");
+    QVERIFY(central > 0);
+    claim(central + 20);
+    claim(central + 24);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Corrupted);
+    QCOMPARE(tree(m_target), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_UnZip)
