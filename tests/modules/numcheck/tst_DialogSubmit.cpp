@@ -11,12 +11,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -192,8 +194,22 @@ void tst_DialogSubmit::openRemembersTheFolderAndCancelChangesNothing()
 
     DialogAnswerer answerer;
     answerer.reject();
+    // What the open dialog offers, seen before the answerer rejects it.
+    QString caption;
+    QString folder;
+    QStringList filters;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            caption = files->windowTitle();
+            folder = files->directory().absolutePath();
+            filters = files->nameFilters();
+        }
+    });
     QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOpen"), Qt::LeftButton);
     QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(caption, QString("打开文件"));
+    QCOMPARE(folder, QFileInfo(file).absolutePath());
+    QCOMPARE(filters, QStringList{"Text Files;Zip File (*.txt *.zip *.7z *.rar)"});
     QCOMPARE(dialog->findChild<QLineEdit *>("lineEditFilePath")->text(), file);
     QCOMPARE(dialog->findChild<QLineEdit *>("lineEditMemo")->text(), QString("memo"));
 
