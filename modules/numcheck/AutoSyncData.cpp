@@ -62,6 +62,9 @@ void AutoSyncData::setPause(bool pause)
 
 void AutoSyncData::startPass()
 {
+    // A running pass keeps its abort flag.
+    if (isRunning())
+        return;
     m_abort = false;
     start(QThread::InheritPriority);
 }

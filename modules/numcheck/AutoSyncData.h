@@ -17,9 +17,9 @@ class NumChkLink;
 // last three days, and emits dataSync() once when either list was stored.
 //
 // The setters are called from the graphical thread; a pass copies its inputs at its start.
-// Start passes with startPass(): it clears the abort flag, so an abort() that follows it
-// ends that pass, no service call begins once the flag is set, and an aborted pass emits
-// nothing.
+// Start passes with startPass(): unless a pass is running, it clears the abort flag and
+// starts one, so an abort() that follows it ends that pass; no service call begins once the
+// flag is set, and an aborted pass emits nothing.
 class AutoSyncData : public QThread
 {
     Q_OBJECT

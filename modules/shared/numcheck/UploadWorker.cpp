@@ -63,6 +63,9 @@ void UploadWorker::setPause(bool pause)
 
 void UploadWorker::startPass()
 {
+    // A running pass keeps its abort flag.
+    if (isRunning())
+        return;
     m_abort = false;
     start(QThread::InheritPriority);
 }

@@ -17,8 +17,9 @@
 //
 // The setters and abort() are called from the graphical thread at any time; a pass copies
 // the account, client id and host at its start and works with that copy. Start passes with
-// startPass(): it clears the abort flag, so an abort() that follows it ends that pass, and no
-// service call begins once the flag is set. A pass never overlaps the previous one.
+// startPass() (graphical thread): unless a pass is running, it clears the abort flag and
+// starts one, so an abort() that follows it ends that pass; no service call begins once the
+// flag is set.
 class UploadWorker : public QThread
 {
     Q_OBJECT

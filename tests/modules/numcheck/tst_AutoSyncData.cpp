@@ -145,7 +145,9 @@ void tst_AutoSyncData::firstPassAfterAnAccountFetchesThenTheTablesDecide()
 {
     AutoSyncData worker;
     prepare(worker);
+    DebugCapture capture;
     QCOMPARE(pass(worker), 1);
+    QVERIFY(!capture.text().contains("H-31"));
     QCOMPARE(NumCheckService::methods(*m_server), (QStringList{"GetDealInfo", "GetFinishedInfo"}));
     QCOMPARE(NumCheckService::arguments(m_server->requests().at(0)), (Row{{"userHash", "H-31"}}));
     QCOMPARE(NumCheckService::arguments(m_server->requests().at(1)), (Row{{"indate", "3"}, {"userHash", "H-31"}}));

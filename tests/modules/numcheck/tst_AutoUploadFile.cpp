@@ -176,8 +176,10 @@ void tst_AutoUploadFile::fileOfThreePacksIsSentMergedAndSubmitted()
     collectPercents(worker, id, percents);
     QSignalSpy succeeded(&worker, &UploadWorker::uploadSucceed);
     QSignalSpy failed(&worker, &UploadWorker::uploadFailed);
+    DebugCapture capture;
     QVERIFY(runPass(worker));
 
+    QVERIFY(!capture.text().contains(UserHash));
     QCOMPARE(NumCheckService::methods(*m_server), ThreePacks);
     const auto fee = requestsOf("ChkUserFeeStatus").first();
     QCOMPARE(NumCheckService::arguments(fee), (Row{{"pnum", "50000"}, {"userHash", UserHash}}));
