@@ -131,10 +131,12 @@ int tst_AutoUploadFile::queue(const QString &path, const QString &fileType, cons
 
 Row tst_AutoUploadFile::row(int fileId)
 {
-    QMap<QString, Row> rows;
-    for (const QString &client : {QString("tekh"), QString("dukh")})
-        rows.unite(SqlTest::rowsBy(KOVDataBase::getAllUpload("bzjc", client, UserCode), "fileid"));
-    return rows.value(QString::number(fileId));
+    for (const QString &client : {QString("tekh"), QString("dukh")}) {
+        const auto rows = SqlTest::rowsBy(KOVDataBase::getAllUpload("bzjc", client, UserCode), "fileid");
+        if (rows.contains(QString::number(fileId)))
+            return rows.value(QString::number(fileId));
+    }
+    return {};
 }
 
 void tst_AutoUploadFile::prepare(AutoUploadFile &worker, const Row &account, const QString &clientId)
