@@ -47,7 +47,8 @@ bool ArchiveProgram::unpack(const QString &archive, const QString &folder, const
 {
     QByteArray listing;
     const bool listed = run({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"),
-                             QStringLiteral("-spd"), QStringLiteral("-p"), QStringLiteral("--"), archive},
+                             QStringLiteral("-spd"), QStringLiteral("-p"), QStringLiteral("--"),
+                             archive},
                             QString(), &listing);
     if (!listed || declaredSize(listing) > kMaxUnpackedBytes) {
         QFile log(logFile);
@@ -61,8 +62,9 @@ bool ArchiveProgram::unpack(const QString &archive, const QString &folder, const
     QTemporaryDir staging(QDir(folder).filePath(QStringLiteral("unpack-XXXXXX")));
     if (!staging.isValid())
         return false;
-    if (!run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-spd"),
-              QStringLiteral("-p"), QStringLiteral("-o") + staging.path(), QStringLiteral("--"), archive},
+    if (!run({QStringLiteral("e"), QStringLiteral("-y"), QStringLiteral("-bd"),
+              QStringLiteral("-spd"), QStringLiteral("-p"), QStringLiteral("-o") + staging.path(),
+              QStringLiteral("--"), archive},
              logFile, nullptr))
         return false;
 

@@ -19,7 +19,8 @@ QString SoapCall::call(const QString &method, const SoapArguments &arguments)
 {
     m_replyText.clear();
     m_done = false;
-    connect(&m_transport, qOverload<>(&SoapHttpTransport::responseReady), this, &SoapCall::getResponse);
+    connect(&m_transport, qOverload<>(&SoapHttpTransport::responseReady), this,
+            &SoapCall::getResponse);
     connect(this, &SoapCall::responseProcessed, &m_loop, &QEventLoop::quit);
 
     SoapMessage request;
@@ -33,7 +34,8 @@ QString SoapCall::call(const QString &method, const SoapArguments &arguments)
     if (!m_done)
         m_loop.exec();
 
-    disconnect(&m_transport, qOverload<>(&SoapHttpTransport::responseReady), this, &SoapCall::getResponse);
+    disconnect(&m_transport, qOverload<>(&SoapHttpTransport::responseReady), this,
+               &SoapCall::getResponse);
     return m_replyText;
 }
 

@@ -494,7 +494,8 @@ void tst_FilePrepare::folderNamesOtherThanOnePlainNameRefused()
     QDir().mkpath(moduleFolder);
     const QStringList before = QDir(moduleFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QStringList landingBefore =
-        landing.isEmpty() ? QStringList() : QDir(landing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        landing.isEmpty() ? QStringList()
+                          : QDir(landing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const QString archive = zipOf("traversal.zip", {{"traversal.txt", numberLines(1000)}});
     FilePrepare fromArchive(archive, "1", false, module, subModule);
@@ -535,18 +536,27 @@ void tst_FilePrepare::wildcardCharactersInNamesTakenLiterally()
     FilePrepare text(file, "1", false, m_module, m_subModule);
     QVERIFY2(text.prepare(), qPrintable(text.getRtnMsg()));
     QCOMPARE(text.getCount(), 1200);
-    const QString zipPath = text.getLastUploadFileName();
+    // Read under a plain name: unzip takes a "*" or "?" in an archive name as a pattern.
+    const QString zipPath = m_dir.filePath("text-upload.zip");
+    QFile::remove(zipPath);
+    QVERIFY(QFile::copy(text.getLastUploadFileName(), zipPath));
     QCOMPARE(archiveListing(zipPath), QStringList{name});
     QByteArray packed;
     QCOMPARE(runArchiveTool("unzip", {"-p", zipPath}, &packed), 0);
     QCOMPARE(packed, numberLines(1200));
 
-    // The same names unpacked from an archive are packed once each.
-    const QString archive = zipOf("wild.zip", {{name, numberLines(1200)}, {"ab.txt", numberLines(1500, 5000)}});
+    // The same names unpacked from an archive are packed once each; the archive's own name
+    // is no pattern either.
+    zipOf("ab.zip", {{"other.txt", numberLines(1000, 20000)}});
+    const QString archive = zipOf(QString(name).replace(".txt", ".zip"),
+                                  {{name, numberLines(1200)}, {"ab.txt", numberLines(1500, 5000)}});
     FilePrepare fromArchive(archive, "1", false, m_module, m_subModule);
     QVERIFY2(fromArchive.prepare(), qPrintable(fromArchive.getRtnMsg()));
     QCOMPARE(fromArchive.getCount(), 2700);
-    QStringList listed = archiveListing(fromArchive.getLastUploadFileName());
+    const QString repacked = m_dir.filePath("archive-upload.zip");
+    QFile::remove(repacked);
+    QVERIFY(QFile::copy(fromArchive.getLastUploadFileName(), repacked));
+    QStringList listed = archiveListing(repacked);
     listed.sort();
     QStringList expected{name, "ab.txt"};
     expected.sort();
@@ -568,9 +578,8 @@ void tst_FilePrepare::passwordArchivesFailAtOnce()
     QFETCH(QStringList, switches);
     writeFile(name + ".in/numbers.txt", numberLines(1000));
     const QString archive = m_dir.filePath(name);
-    QCOMPARE(runArchiveTool("7z", QStringList{"a", "-bd"} + switches + QStringList{archive, "numbers.txt"},
-                            nullptr, m_dir.filePath(name + ".in")),
-             0);
+    const QStringList arguments = QStringList{"a", "-bd"} + switches + QStringList{archive, "numbers.txt"};
+    QCOMPARE(runArchiveTool("7z", arguments, nullptr, m_dir.filePath(name + ".in")), 0);
 
     QElapsedTimer timer;
     timer.start();

@@ -214,7 +214,8 @@ void tst_HttpDownload::progressSlotTakesTheTransferProgress()
     QVERIFY(meta->indexOfSlot("updateDataReadProgress(qint64,qint64)") >= 0);
     QVERIFY(QMetaObject::checkConnectArgs(SIGNAL(downloadProgress(qint64,qint64)),
                                           SLOT(updateDataReadProgress(qint64,qint64))));
-    QVERIFY(QMetaObject::invokeMethod(&download, "updateDataReadProgress", Q_ARG(qint64, 10), Q_ARG(qint64, 20)));
+    QVERIFY(QMetaObject::invokeMethod(&download, "updateDataReadProgress", Q_ARG(qint64, 10),
+                                      Q_ARG(qint64, 20)));
 
     m_server->serve(QStringLiteral("/after.png"), "body");
     QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/after.png")), m_dir->path()),

@@ -359,11 +359,12 @@ void tst_NumberMoveProxy::updateProgressCountsOneMoreFinishedChild()
                      Qt::DirectConnection);
     WorkerLoop loop(proxy);
     int results = 0;
-    loop.quitOn(&NumberMoveProxy::numberMoved, [&results](NumberListModel *newSource, NumberListModel *newDestination) {
-        ++results;
-        delete newSource;
-        delete newDestination;
-    });
+    loop.quitOn(&NumberMoveProxy::numberMoved,
+                [&results](NumberListModel *newSource, NumberListModel *newDestination) {
+                    ++results;
+                    delete newSource;
+                    delete newDestination;
+                });
     loop.exec();
     QCOMPARE(results, 1);
     QCOMPARE(sent.mid(0, 2), (QList<int>{2, 1}));
