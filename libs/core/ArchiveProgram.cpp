@@ -1,4 +1,4 @@
-#include "ArchiveProgram_p.h"
+#include "ArchiveProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "FilePrepare.h"
 
-#include "ArchiveProgram_p.h"
+#include "ArchiveProgram.h"
 #include "NumberReg.h"
 
 #include <database/KOVDataBase.h>

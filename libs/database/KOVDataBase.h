@@ -71,8 +71,8 @@ public:
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
     // The merges take the service's list as a row map. The running merge replaces every
-    // running batch of the client id and drops the upload-queue row of each listed batch; the
-    // finished merge leaves a batch that has a cached result file untouched.
+    // running batch of the client id and drops the client's "bzjc" upload-queue row of each
+    // listed batch; the finished merge leaves a batch that has a cached result file untouched.
     static int updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode, const QString &clientId);
     static int updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,

@@ -28,7 +28,10 @@ int KOVDataBase::updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &row
             {clientId});
     for (int i = 0; i < list.rowCount(); ++i) {
         const QString batchId = list.value(QStringLiteral("batchid"), i);
-        op.exec(QStringLiteral("delete  from  user.file_upload where server_fid = ?"), {batchId});
+        // The two providers' batch ids may coincide: only this client's queue row goes.
+        op.exec(QStringLiteral("delete  from  user.file_upload where server_fid = ? and "
+                               "module_id = 'bzjc' and client_id = ?"),
+                {batchId, clientId});
         op.exec(QStringLiteral(
                     "insert into user.bzjc_check_dealing( BATCH_ID ,BATCH_TYPE ,CLIENT_ID,"
                     "USER_CODE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,TF_TIME, VF_TIME ,ISVERIFY,"

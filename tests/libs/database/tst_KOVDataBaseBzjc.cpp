@@ -148,15 +148,19 @@ void tst_KOVDataBaseBzjc::runningMergeDropsListedUploads()
         KOVDataBase::updateFileUploadState(id, 3);
     };
     queue("bzjc", "c1", "u1", "1");
-    queue("shkj", "", "other user", "2");
-    queue("wool", "", "u1", "3");
+    queue("shkj", "", "other user", "1");
+    queue("wool", "", "u1", "1");
+    queue("bzjc", "c2", "u1", "1");
     queue("bzjc", "c1", "u1", "4");
 
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2"),
-                                                           running("3")}),
-                                          "u1", "c1");
-    QCOMPARE(SqlTest::value("select group_concat(SERVER_FID) from user.FILE_UPLOAD").toString(),
-             QStringLiteral("4"));
+    // Only the client's own number-check row of a listed batch leaves the queue: the other
+    // provider's and the other modules' ids may coincide.
+    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
+                                          "c1");
+    QCOMPARE(SqlTest::value("select group_concat(MODULE_ID || ':' || CLIENT_ID || ':' || "
+                            "SERVER_FID, ' ') from (select * from user.FILE_UPLOAD order by FILE_ID)")
+                 .toString(),
+             QStringLiteral("shkj::1 wool::1 bzjc:c2:1 bzjc:c1:4"));
 }
 
 void tst_KOVDataBaseBzjc::runningCounts_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kovcore_global.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 // a run counts only when the program ends by itself within 30 s with exit code 0.
 // Unpacking gives an empty password ("-p") and no input, so an archive that asks for a
 // password fails at once. Blocking; any thread.
-class ArchiveProgram
+class KOVCORE_EXPORT ArchiveProgram
 {
 public:
     // Unpacks every file of archive (zip, 7z and whatever else the program reads) into

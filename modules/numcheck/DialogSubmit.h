@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class FormUpload;
+
+namespace Ui {
+class DialogSubmit;
+}
+
+// The modal dialog "上传数据" around FormUpload: dataUpdated() when rows were queued, then
+// it closes. Created on the stack by the upload list for one exec().
+class DialogSubmit : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogSubmit(QWidget *parent = nullptr);
+    ~DialogSubmit() override;
+
+    void setUserCode(QString userCode);
+    void setClientID(QString clientId);
+
+signals:
+    void dataUpdated();
+
+public slots:
+    void onDataUpdated();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Ui::DialogSubmit *ui;
+    FormUpload *m_formUpload;
+};

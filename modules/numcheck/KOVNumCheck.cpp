@@ -1,0 +1,3 @@
+#include "KOVNumCheck.h"
+
+KOVNumCheck::KOVNumCheck() = default;

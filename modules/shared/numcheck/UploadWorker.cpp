@@ -1,0 +1,188 @@
+#include "UploadWorker.h"
+
+#include <core/FilePrepare.h>
+#include <core/FileSplitter.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+
+#include <QFile>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kPackSize = 10240;
+
+// Reply codes of the reply-text convention.
+constexpr int kNoReply = -10000;
+constexpr int kCancelled = -10001;
+
+enum UploadState {
+    Queued = 0,
+    Running = 1,
+    Interrupted = 2,
+    Submitted = 3,
+    PrepareFailed = -1,
+    ServiceDown = -2,
+    Refused = -4
+};
+
+} // namespace
+
+UploadWorker::UploadWorker(const QString &moduleId, const QString &loginKeyName,
+                           bool clientIdRequired, QObject *parent)
+    : QThread(parent)
+    , m_moduleID(moduleId)
+    , m_loginKeyName(loginKeyName)
+    , m_clientIdRequired(clientIdRequired)
+{
+}
+
+void UploadWorker::setAccountInfo(QMap<QString, QString> accountInfo)
+{
+    QMutexLocker lock(&m_inputLock);
+    m_accountInfo = accountInfo;
+}
+
+void UploadWorker::setClientID(const QString &clientId)
+{
+    QMutexLocker lock(&m_inputLock);
+    m_clientID = clientId;
+}
+
+void UploadWorker::setHost(const QString &host, const QString &port)
+{
+    QMutexLocker lock(&m_inputLock);
+    m_host = host;
+    m_port = port;
+}
+
+void UploadWorker::setPause(bool pause)
+{
+    m_pause = pause;
+}
+
+void UploadWorker::startPass()
+{
+    // A running pass keeps its abort flag.
+    if (isRunning())
+        return;
+    m_abort = false;
+    start(QThread::InheritPriority);
+}
+
+void UploadWorker::abort()
+{
+    m_abort = true;
+    cancelCall();
+}
+
+UploadWorker::Account UploadWorker::takeAccount()
+{
+    QMutexLocker lock(&m_inputLock);
+    return {m_accountInfo.value(QStringLiteral("usercode")), m_accountInfo.value(m_loginKeyName),
+            m_clientID, m_host, m_port};
+}
+
+void UploadWorker::run()
+{
+    if (m_pause)
+        return;
+    const Account account = takeAccount();
+    if (account.loginKey.isEmpty() || account.userCode.isEmpty()
+        || (m_clientIdRequired && account.clientId.isEmpty()))
+        return;
+    useHost(account.host, account.port);
+
+    // A row that an ended process left uploading would otherwise stay so for ever.
+    KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode);
+    const RowMapReader rows(KOVDataBase::getAllUpload(m_moduleID, account.clientId, account.userCode));
+    for (int i = 0; i < rows.rowCount() && !m_abort; ++i) {
+        const int state = rows.value(QStringLiteral("uploadstate"), i).toInt();
+        if (state != Queued && state != Interrupted)
+            continue;
+        const int fileId = rows.value(QStringLiteral("fileid"), i).toInt();
+        m_state = 0;
+        m_rtnMsg.clear();
+        m_rtnDetail.clear();
+        KOVDataBase::updateFileUploadState(fileId, Running, m_rtnMsg, m_rtnDetail);
+        const int result = uploadFile(fileId, rows.value(QStringLiteral("filepath"), i),
+                                      rows.value(QStringLiteral("filetype"), i),
+                                      rows.value(QStringLiteral("tasktype"), i),
+                                      rows.value(QStringLiteral("memo"), i), account);
+        if (result == 1) {
+            KOVDataBase::updateFileUploadState(fileId, Submitted, m_rtnMsg, m_rtnDetail);
+            emit uploadSucceed();
+        } else if (result == 0) {
+            KOVDataBase::updateFileUploadState(fileId, Interrupted, m_rtnMsg, m_rtnDetail);
+        } else {
+            KOVDataBase::updateFileUploadState(fileId, m_state, m_rtnMsg, m_rtnDetail);
+            emit uploadFailed();
+        }
+    }
+}
+
+int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString &fileType,
+                             const QString &taskType, const QString &memo, const Account &account)
+{
+    FilePrepare prepare(filePath, fileType, taskType != QLatin1String("1"), m_moduleID,
+                        account.clientId);
+    if (!prepare.prepare()) {
+        m_state = PrepareFailed;
+        m_rtnMsg = prepare.getRtnMsg();
+        return -1;
+    }
+    if (m_abort)
+        return 0;
+    const Reply fees = checkFees(prepare.getCount(), account);
+    if (fees.code < 1)
+        return refused(fees);
+
+    // Accepted packs are removed at once, so an interrupted file resumes with the rest.
+    FileSplitter splitter(prepare.getLastUploadFileName(), QString::number(fileId), kPackSize);
+    const QStringList packs = splitter.getSplitResult();
+    int sent = 0;
+    for (const QString &pack : packs) {
+        if (m_abort)
+            return 0;
+        const Reply reply = sendPack(pack, account);
+        if (reply.code != 1)
+            return refused(reply);
+        QFile::remove(pack);
+        ++sent;
+        KOVDataBase::updateFileUploadPercent(fileId, sent * 100.0 / packs.size());
+        emit uploadProgressUpdated();
+    }
+    splitter.cleanup();
+
+    if (m_abort)
+        return 0;
+    QString fileHash;
+    const Reply merged = mergePacks(packs.isEmpty() ? QString() : packs.last(), account, &fileHash);
+    if (merged.code != 1)
+        return refused(merged);
+    if (m_abort)
+        return 0;
+    return submit(fileId, prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo,
+                  account);
+}
+
+int UploadWorker::accepted(int fileId, const QString &message, const QString &detail,
+                           const QString &serverId, const QString &serverTime)
+{
+    m_state = 1;
+    m_rtnMsg = message;
+    m_rtnDetail = detail;
+    KOVDataBase::updateFileUploadSrvInfo(fileId, serverId, serverTime);
+    return 1;
+}
+
+int UploadWorker::refused(const Reply &reply)
+{
+    m_rtnMsg = reply.memo;
+    m_state = Refused;
+    if (reply.code == kCancelled)
+        return 0;
+    if (reply.code == kNoReply)
+        m_state = ServiceDown;
+    return -1;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+// The upload pass that the upload threads of the check modules share. Each start runs one
+// pass over the queue rows (user.FILE_UPLOAD) of the module, client id and user: every row in
+// state 0 (queued) or 2 (interrupted) is prepared (FilePrepare), cleared with the service,
+// sent in packs of 10,240 bytes (FileSplitter), merged on the server and submitted. The row
+// records the attempt: 1 while it runs, then 3 submitted, 2 interrupted (a later pass tries
+// again and sends only the packs still waiting), -1 refused by the preparation, -2 service
+// not reachable, -4 refused by the service. A subclass makes its module's service calls.
+//
+// The setters and abort() are called from the graphical thread at any time; a pass copies
+// the account, client id and host at its start and works with that copy. Start passes with
+// startPass() (graphical thread): unless a pass is running, it clears the abort flag and
+// starts one, so an abort() that follows it ends that pass; no service call begins once the
+// flag is set.
+class UploadWorker : public QThread
+{
+    Q_OBJECT
+
+public:
+    // A service reply as the pass reads it.
+    struct Reply
+    {
+        int code = 0;
+        QString memo;
+    };
+
+    // What one pass works with.
+    struct Account
+    {
+        QString userCode;
+        QString loginKey;
+        QString clientId;
+        QString host;
+        QString port;
+    };
+
+    void setClientID(const QString &clientId);
+    void setHost(const QString &host, const QString &port);
+    // Read when a pass begins: a paused pass returns at once.
+    void setPause(bool pause);
+    void startPass();
+    // Ends the pass at its next step; a service call in progress returns "ABORT".
+    void abort();
+
+public slots:
+    void setAccountInfo(QMap<QString, QString> accountInfo);
+
+signals:
+    void uploadSucceed();
+    void uploadFailed();
+    void uploadProgressUpdated();
+
+protected:
+    // loginKeyName: the key of the account map sent with the service calls; a module without
+    // client ids passes clientIdRequired false.
+    UploadWorker(const QString &moduleId, const QString &loginKeyName, bool clientIdRequired,
+                 QObject *parent);
+
+    void run() override;
+
+    // The module's service steps, in the worker thread.
+    virtual void useHost(const QString &host, const QString &port) = 0;
+    // From any thread: ends the call in progress.
+    virtual void cancelCall() = 0;
+    // Passes with a code of 1 or more.
+    virtual Reply checkFees(int count, const Account &account) = 0;
+    // Passes with code 1.
+    virtual Reply sendPack(const QString &packPath, const Account &account) = 0;
+    // Passes with code 1; the merged file's handle goes to fileHash.
+    virtual Reply mergePacks(const QString &lastPackPath, const Account &account,
+                             QString *fileHash) = 0;
+    // Submits the merged file; returns accepted(...) or refused(reply).
+    virtual int submit(int fileId, const QString &fileName, const QString &fileHash,
+                       const QString &fileType, const QString &taskType, const QString &memo,
+                       const Account &account) = 0;
+
+    // The outcomes of submit(): the row goes to state 3 with message and detail and keeps
+    // the service's id and time of the task.
+    int accepted(int fileId, const QString &message, const QString &detail,
+                 const QString &serverId, const QString &serverTime);
+    // A refused step: state -4 with the reply's memo, -2 without a reply; a cancelled call is
+    // an interruption (state 2).
+    int refused(const Reply &reply);
+
+private:
+    // 1 submitted, 0 interrupted, -1 failed (m_state tells how).
+    int uploadFile(int fileId, const QString &filePath, const QString &fileType,
+                   const QString &taskType, const QString &memo, const Account &account);
+    Account takeAccount();
+
+    const QString m_moduleID;
+    const QString m_loginKeyName;
+    const bool m_clientIdRequired;
+
+    QMutex m_inputLock;
+    QMap<QString, QString> m_accountInfo;
+    QString m_clientID;
+    QString m_host;
+    QString m_port;
+
+    int m_state = 0;
+    QString m_rtnMsg;
+    QString m_rtnDetail;
+    std::atomic_bool m_abort{false};
+    std::atomic_bool m_pause{false};
+};
