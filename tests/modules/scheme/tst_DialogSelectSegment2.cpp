@@ -363,6 +363,7 @@ void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
     const QStringList figures = {"50,20,10,20,19,90,0", "9,60,21,10,20,70,6", "10,60,20,10,250,50,7"};
     for (int i = 0; i < figures.size(); ++i)
         KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + figures.at(i)).split(','));
+    QVERIFY(KOVDataBase::getSegmentByCityAndCorp("广州", "CMCC").size() > 0);
     DialogSelectSegment2 dialog;
     dialog.show();
     Form form(dialog);
@@ -406,6 +407,16 @@ void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
     // Every row drawn near the top has its bar again after the sort.
     for (int row = 0; row < 20; ++row)
         QVERIFY(table->cellWidget(row, 12));
+
+    // A refill keeps the order the header shows, by recommendation, rows whole.
+    QTest::mouseClick(dialog.findChild<QRadioButton *>("cmccRB"), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QVERIFY(table->rowCount() > 0);
+    QCOMPARE(column(6), sorted(column(6), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
+    QTest::mouseClick(dialog.findChild<QRadioButton *>("allRB"), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QCOMPARE(table->rowCount(), segments.size());
+    QCOMPARE(column(6), sorted(column(6), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
 }
 
 void tst_DialogSelectSegment2::headerClickOnEmptyTableDoesNothing()
