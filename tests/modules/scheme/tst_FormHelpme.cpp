@@ -147,6 +147,9 @@ private slots:
     void segmentRowsDeletedAndCleared();
     void historyFiltersDeletionAndSorting();
     void limits();
+    void relationDecidesTheSuffixes_data();
+    void relationDecidesTheSuffixes();
+    void cancelledExportChangesNothing();
     void buildAndExportEndToEnd();
     void quickQuery();
     void destroyingDuringWork();
@@ -510,6 +513,74 @@ void tst_FormHelpme::limits()
     waitForWork(form);
     QCOMPARE(answerer.answered(), 4);
     QCOMPARE(form.count->text(), QString("当前号码：10,000,000个"));
+}
+
+void tst_FormHelpme::relationDecidesTheSuffixes_data()
+{
+    QTest::addColumn<QList<int>>("rules");
+    QTest::addColumn<bool>("any");
+    QTest::addColumn<QString>("count");
+
+    // 尾号AAAA: 10 suffixes; 尾号8: 1000; both: 8888 only.
+    QTest::newRow("all of AAAA and 8") << QList<int>{1, 10} << false << "当前号码：2个";
+    QTest::newRow("any of AAAA and 8") << QList<int>{1, 10} << true << "当前号码：2,018个";
+    QTest::newRow("all of AAAA and ABCD") << QList<int>{1, 5} << false << "当前号码：0个";
+}
+
+void tst_FormHelpme::relationDecidesTheSuffixes()
+{
+    QFETCH(QList<int>, rules);
+    QFETCH(bool, any);
+    QFETCH(QString, count);
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    page.fetchSegments(manySegments(2));
+    for (int rule : rules)
+        toggleRule(form.rules, rule);
+    if (any)
+        form.anyRule->click();
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+    QCOMPARE(form.count->text(), count);
+    const bool numbers = count != "当前号码：0个";
+    QCOMPARE(form.exportNumbers->isEnabled(), numbers);
+    QCOMPARE(form.clear->isEnabled(), numbers);
+    QVERIFY(form.numbers->isVisible());
+
+    if (numbers) {
+        QTest::mouseClick(form.clear, Qt::LeftButton);
+        QCOMPARE(form.count->text(), QString("当前号码：0个"));
+        QVERIFY(!form.exportNumbers->isEnabled());
+        QVERIFY(!form.clear->isEnabled());
+        QVERIFY(form.help->isVisible());
+        QVERIFY(form.numbers->isHidden());
+    }
+}
+
+void tst_FormHelpme::cancelledExportChangesNothing()
+{
+    QTemporaryDir folder;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    page.fetchSegments(manySegments(1));
+    toggleRule(form.rules, 1);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+
+    DialogAnswerer answerer;
+    answerer.reject(); // the grouping dialog
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    answerer.handle(chooseGrouping("radioButtonAll"), "from-page");
+    answerer.reject(); // the file dialog
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 3);
+    QCOMPARE(form.count->text(), QString("当前号码：10个"));
+    QVERIFY(form.exportNumbers->isEnabled());
+    QVERIFY(form.build->isEnabled());
+    QVERIFY(form.working->isHidden());
+    QVERIFY(KOVDataBase::getAllBuildHistory().isEmpty());
 }
 
 void tst_FormHelpme::buildAndExportEndToEnd()
