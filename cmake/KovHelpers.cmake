@@ -90,6 +90,7 @@ endfunction()
 #   the resource file halvane.rcc, registered by TestResources.
 # DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
 #   their password and the template user database, and runs after they are generated.
+# Under ctest each test has a temporary folder of its own (TMPDIR=build/tests/tmp/<name>).
 function(kov_add_test name)
     cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS" ${ARGN})
     foreach(source IN LISTS ARG_SOURCES)
@@ -119,5 +120,9 @@ function(kov_add_test name)
         add_dependencies(${target} kov_databases)
     endif()
     add_test(NAME ${name} COMMAND ${target})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A temporary folder of its own: tests running at the same time never see each other's
+    # files in the application's private temporary folder.
+    set(temp ${CMAKE_BINARY_DIR}/tests/tmp/${name})
+    file(MAKE_DIRECTORY ${temp})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${temp}")
 endfunction()

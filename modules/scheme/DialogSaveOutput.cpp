@@ -1,4 +1,4 @@
-#include "DialogSaveOutput.h"
+#include "DialogSaveOutput_p.h"
 #include "ui_DialogSaveOutput.h"
 
 #include <QPushButton>

@@ -1,7 +1,8 @@
 #include "DialogSelectSegment2.h"
 #include "ui_DialogSelectSegment2.h"
 
-#include "SegmentCells.h"
+#include "SegmentCells_p.h"
+#include "TableRows_p.h"
 
 #include <base/DebugLine.h>
 #include <core/NumberReg.h>
@@ -258,20 +259,19 @@ void DialogSelectSegment2::fetchSegmentData()
 
     QTableWidget *table = ui->tableWidget;
     initTable(rows.size());
-    // With sorting on, each setItem() may move the row before its other items are set.
-    table->setSortingEnabled(false);
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList fields = rows.at(row).split(QLatin1Char(','), Qt::KeepEmptyParts);
+        QMap<int, QTableWidgetItem *> items;
         for (int field = 0; field < fields.size() - 1 && field <= kLastValueColumn; ++field) {
             const QString &text = fields.at(field);
             if (field >= 1 && field <= 4)
-                table->setItem(row, field + 7, SegmentCells::textItem(text + QLatin1Char('%')));
+                items.insert(field + 7, SegmentCells::textItem(text + QLatin1Char('%')));
             if (field == kLastValueColumn)
-                table->setItem(row, kAgeColumn, SegmentCells::textItem(SegmentCells::ageText(text.toInt())));
-            table->setItem(row, field, SegmentCells::valueItem(text, text.toInt()));
+                items.insert(kAgeColumn, SegmentCells::textItem(SegmentCells::ageText(text.toInt())));
+            items.insert(field, SegmentCells::valueItem(text, text.toInt()));
         }
+        TableRows::set(table, row, items);
     }
-    table->setSortingEnabled(true);
     sortRows(kRecommendColumn);
     renderViewPort(table->verticalScrollBar()->value());
     setSelectedCount(0);

@@ -1,9 +1,10 @@
 #include "FormHelpme.h"
 #include "ui_FormHelpme.h"
 
-#include "DialogSaveOutput.h"
+#include "DialogSaveOutput_p.h"
 #include "DialogSelectSegment2.h"
-#include "SegmentCells.h"
+#include "SegmentCells_p.h"
+#include "TableRows_p.h"
 
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
@@ -89,6 +90,8 @@ FormHelpme::FormHelpme(QWidget *parent)
     ui->commandLinkButtonClear->setEnabled(false);
 
     numberModel = new NumberListModel;
+    // No column is sorted until the user clicks one: the history stays newest first.
+    ui->historyTableWidget->horizontalHeader()->setSortIndicator(-1, Qt::DescendingOrder);
     setDefaultSegState();
     setDefaultNumberState();
     fetchRules();
@@ -221,21 +224,20 @@ void FormHelpme::fetchSegments(QList<QStringList> rows)
     QTableWidget *table = ui->segTableWidget;
     initTable(rows.size());
     table->setEnabled(true);
-    // With sorting on, each setItem() may move the row before its other items are set.
-    table->setSortingEnabled(false);
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList &fields = rows.at(row);
+        QMap<int, QTableWidgetItem *> items;
         for (int i = 0; i < fields.size() && i <= kAgeValueColumn; ++i) {
             const QString &text = fields.at(i);
             const QVariant shown = i == kCityColumn ? QVariant(text.left(4)) : QVariant(text.toInt());
-            table->setItem(row, i, SegmentCells::valueItem(text, shown));
+            items.insert(i, SegmentCells::valueItem(text, shown));
             if (i >= 2 && i <= 5)
-                table->setItem(row, i + 7, SegmentCells::textItem(text + QLatin1Char('%')));
+                items.insert(i + 7, SegmentCells::textItem(text + QLatin1Char('%')));
             if (i == kAgeValueColumn)
-                table->setItem(row, kAgeColumn, SegmentCells::textItem(SegmentCells::ageText(text.toInt())));
+                items.insert(kAgeColumn, SegmentCells::textItem(SegmentCells::ageText(text.toInt())));
         }
+        TableRows::set(table, row, items);
     }
-    table->setSortingEnabled(true);
     renderViewPort(table->verticalScrollBar()->value());
 }
 
@@ -325,15 +327,15 @@ void FormHelpme::fetchHistory()
     table->setRowCount(0);
     initHistoryTable(history.size());
     table->setEnabled(true);
-    table->setSortingEnabled(false);
     for (int row = 0; row < history.size(); ++row) {
+        QMap<int, QTableWidgetItem *> items;
         for (int column = 0; column < 3; ++column) {
             auto *item = new QTableWidgetItem(history.at(row).value(column));
             item->setData(Qt::UserRole, history.at(row).value(column + 3));
-            table->setItem(row, column, item);
+            items.insert(column, item);
         }
+        TableRows::set(table, row, items);
     }
-    table->setSortingEnabled(true);
 }
 
 QStringList FormHelpme::filterSegments(QStringList segments)

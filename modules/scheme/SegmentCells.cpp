@@ -1,4 +1,4 @@
-#include "SegmentCells.h"
+#include "SegmentCells_p.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include <scheme/DialogSaveOutput.h>
+#include <scheme/DialogSaveOutput_p.h>
 
 #include <Screenshot.h>
 #include <WidgetTest.h>

@@ -94,6 +94,7 @@ private slots:
     void plainClicksSelectAndConfirmWritesTheFile();
     void shiftSelectsRangeUntilReleased();
     void confirmBeforeAnyCity();
+    void confirmWhileUpdating();
     void cancelLeavesAppendUnset();
     void cellsShowTheFigures();
     void headerClicksSortByHiddenValues();
@@ -273,6 +274,15 @@ void tst_DialogSelectSegment2::shiftSelectsRangeUntilReleased()
     QTest::mouseClick(form.clear, Qt::LeftButton);
     QCOMPARE(selectedRows(form.table), QList<int>());
     QCOMPARE(form.count->text(), selectedText(0));
+
+    // Plain clicks toggle: three rows on, then off again.
+    for (int row : {1, 3, 6})
+        clickRow(form.table, row);
+    QCOMPARE(form.count->text(), selectedText(3));
+    for (int row : {6, 1, 3})
+        clickRow(form.table, row);
+    QCOMPARE(selectedRows(form.table), QList<int>());
+    QCOMPARE(form.count->text(), selectedText(0));
 }
 
 void tst_DialogSelectSegment2::confirmBeforeAnyCity()
@@ -287,6 +297,22 @@ void tst_DialogSelectSegment2::confirmBeforeAnyCity()
     QCOMPARE(dialog.getSelectedSegmentsInfo(), QList<QStringList>());
     QVERIFY(dialog.isAppend());
     QCOMPARE(FileTest::content(segmentFile(name)), QByteArray());
+}
+
+void tst_DialogSelectSegment2::confirmWhileUpdating()
+{
+    m_server->answerTrickle("DlDySegInfo", reply(0), 5);
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    Form form(dialog);
+    clickIndex(form.tree, cityIndex(form.tree->model(), "重庆"));
+    QVERIFY(!form.tree->isEnabled());
+    QTest::mouseClick(form.append, Qt::LeftButton);
+    QCOMPARE(dialog.getSelectedSegmentsInfo(), QList<QStringList>());
+    const QString name = dialog.getSaveFileName().value("filename");
+    QCOMPARE(name, QString("号码推荐_重庆_重庆_(共0个号段).txt"));
+    QCOMPARE(FileTest::content(segmentFile(name)), QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
 }
 
 void tst_DialogSelectSegment2::cancelLeavesAppendUnset()
@@ -363,6 +389,7 @@ void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
     const QStringList figures = {"50,20,10,20,19,90,0", "9,60,21,10,20,70,6", "10,60,20,10,250,50,7"};
     for (int i = 0; i < figures.size(); ++i)
         KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + figures.at(i)).split(','));
+    QVERIFY(KOVDataBase::getSegmentByCityAndCorp("广州", "CMCC").size() > 0);
     DialogSelectSegment2 dialog;
     dialog.show();
     Form form(dialog);
@@ -406,6 +433,16 @@ void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
     // Every row drawn near the top has its bar again after the sort.
     for (int row = 0; row < 20; ++row)
         QVERIFY(table->cellWidget(row, 12));
+
+    // A refill keeps the order the header shows, by recommendation, rows whole.
+    QTest::mouseClick(dialog.findChild<QRadioButton *>("cmccRB"), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QVERIFY(table->rowCount() > 0);
+    QCOMPARE(column(6), sorted(column(6), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
+    QTest::mouseClick(dialog.findChild<QRadioButton *>("allRB"), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QCOMPARE(table->rowCount(), segments.size());
+    QCOMPARE(column(6), sorted(column(6), Qt::AscendingOrder));
+    QVERIFY(rowsIntact());
 }
 
 void tst_DialogSelectSegment2::headerClickOnEmptyTableDoesNothing()

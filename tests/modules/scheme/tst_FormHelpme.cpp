@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -141,7 +142,14 @@ private slots:
     void number2Thousandth_data();
     void number2Thousandth();
     void schemesSaveAndDelete();
+    void appendKeepsRowsAndAddsNewSegments();
+    void segmentCells();
+    void segmentRowsDeletedAndCleared();
+    void historyFiltersDeletionAndSorting();
     void limits();
+    void relationDecidesTheSuffixes_data();
+    void relationDecidesTheSuffixes();
+    void cancelledExportChangesNothing();
     void buildAndExportEndToEnd();
     void quickQuery();
     void destroyingDuringWork();
@@ -297,6 +305,160 @@ void tst_FormHelpme::schemesSaveAndDelete()
     QCOMPARE(form.schemes->count(), 1 + systemSchemes);
 }
 
+void tst_FormHelpme::appendKeepsRowsAndAddsNewSegments()
+{
+    FormHelpme page;
+    const QStringList a = segmentRow("深圳", "1380000"), b = segmentRow("深圳", "1380001"),
+                      c = segmentRow("广州", "1370000");
+    QCOMPARE(page.appendList({a, b}, {b, c, c}), QList<QStringList>({a, b, c, c}));
+    QCOMPARE(page.appendList({}, {c}), QList<QStringList>({c}));
+}
+
+void tst_FormHelpme::segmentCells()
+{
+    struct Cell
+    {
+        QString sample, recommendation, age;
+        int barWidth;
+        QString bar, stars, ageText;
+    };
+    const QVector<Cell> cells = {
+        {"19.9", "0", "-1", 19, ":/red-bar.png", ":/s0.png", "N/A"},
+        {"20", "79.9", "0", 20, ":/yellow-bar.png", ":/s4.png", "最新"},
+        {"50", "80", "6", 50, ":/blue-bar.png", ":/s5.png", "6天前"},
+        {"150", "19", "7", 150, ":/blue-bar.png", ":/s1.png", "1周前"},
+        {"0", "-5", "31", 0, ":/red-bar.png", ":/s5.png", "4周前"},
+        {"1", "20", "32", 1, ":/red-bar.png", ":/s2.png", "1个月前"},
+        {"2", "40", "x", 2, ":/red-bar.png", ":/s3.png", "最新"},
+    };
+    QList<QStringList> rows;
+    for (int i = 0; i < cells.size(); ++i) {
+        rows << QStringList{"黑龙江省哈尔滨", QString::number(1380000 + i), "50", QString::number(10 - i), "10", "20",
+                            cells.at(i).sample, cells.at(i).recommendation, cells.at(i).age};
+    }
+    rows << manySegments(50);
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    page.fetchSegments(rows);
+    QTableWidget *table = form.segments;
+    QVERIFY(table->isEnabled());
+    QCOMPARE(page.getCurrentSegmentsInfo(), rows);
+    QCOMPARE(table->item(0, 0)->text(), QString("黑龙江省"));
+    for (int i = 0; i < cells.size(); ++i) {
+        QCOMPARE(table->item(i, 10)->text(), QString::number(10 - i) + "%");
+        QVERIFY(showsPicture(table->cellWidget(i, 13), cells.at(i).bar));
+        QCOMPARE(table->cellWidget(i, 13)->maximumWidth(), cells.at(i).barWidth);
+        QVERIFY2(showsPicture(table->cellWidget(i, 14), cells.at(i).stars), qPrintable(cells.at(i).recommendation));
+        QCOMPARE(table->item(i, 15)->text(), cells.at(i).ageText);
+    }
+
+    // Cell widgets only for rows within reach of the scroll position.
+    auto drawn = [table] {
+        QList<int> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->cellWidget(row, 13) && table->cellWidget(row, 14))
+                rows << row;
+        }
+        return rows;
+    };
+    QList<int> expected;
+    for (int row = 0; row < 20; ++row)
+        expected << row;
+    QCOMPARE(drawn(), expected);
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() >= 30);
+    table->verticalScrollBar()->setValue(30);
+    for (int row = 29; row < 50; ++row)
+        expected << row;
+    QCOMPARE(drawn(), expected);
+
+    // "空号" sorts by the number behind the text.
+    table->verticalScrollBar()->setValue(0);
+    clickHeader(table, 10);
+    QCOMPARE(table->item(0, 1)->text(), QString("1380006"));
+    QCOMPARE(table->item(0, 10)->text(), QString("4%"));
+    QCOMPARE(table->item(6, 10)->text(), QString("10%"));
+    QCOMPARE(table->item(7, 10)->text(), QString("20%"));
+    clickHeader(table, 10);
+    QCOMPARE(table->item(0, 10)->text(), QString("20%"));
+    QCOMPARE(table->item(table->rowCount() - 1, 10)->text(), QString("4%"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->item(row, 10)->text(), table->item(row, 3)->data(Qt::UserRole).toString() + "%");
+}
+
+void tst_FormHelpme::segmentRowsDeletedAndCleared()
+{
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    const QList<QStringList> rows = manySegments(4);
+    page.fetchSegments(rows);
+    clickRow(form.segments, 1);
+    clickRow(form.segments, 3);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonDelSeg"), Qt::LeftButton);
+    QCOMPARE(page.getCurrentSegmentsInfo(), QList<QStringList>({rows.at(0), rows.at(2)}));
+
+    clickRow(form.segments, 0);
+    clickRow(form.segments, 1);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonDelSeg"), Qt::LeftButton);
+    QCOMPARE(form.segments->rowCount(), 9);
+    QCOMPARE(form.segments->item(4, 13)->text(), QString("请选择号段"));
+    QVERIFY(!form.segments->isEnabled());
+
+    page.fetchSegments(rows);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonClearSeg"), Qt::LeftButton);
+    QCOMPARE(page.getCurrentSegmentsInfo(), QList<QStringList>());
+    QVERIFY(!form.segments->isEnabled());
+}
+
+void tst_FormHelpme::historyFiltersDeletionAndSorting()
+{
+    KOVDataBase::addBuildSolution("2020-01-01", "甲等", 999, "1380000,1380001", "1,2");
+    KOVDataBase::addBuildSolution("2020-01-02", "乙等", 1000, "1380002", "");
+    KOVDataBase::addBuildSolution("2020-01-03", "丙等", 5, "1380003", "3");
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    QTableWidget *history = form.history;
+    QCOMPARE(history->rowCount(), 3);
+    QCOMPARE(history->item(0, 1)->text(), QString("丙等"));
+    const QStringList segments = {"1380000", "1380001", "1380002", "1380003", "1380004"};
+    const QStringList rules = {"1", "2", "3", "4"};
+    QCOMPARE(page.filterSegments(segments), segments);
+    QCOMPARE(page.filterRuleIds(rules), rules);
+
+    clickRow(history, 0);
+    clickRow(history, 2);
+    QCOMPARE(page.filterSegments(segments), QStringList({"1380002", "1380004"}));
+    QCOMPARE(page.filterRuleIds(rules), QStringList({"4"}));
+
+    // Totals sort as texts: 1000 before 999.
+    clickHeader(history, 2);
+    QCOMPARE(history->item(0, 2)->text(), QString("1000"));
+    QCOMPARE(history->item(1, 2)->text(), QString("5"));
+    QCOMPARE(history->item(2, 2)->text(), QString("999"));
+
+    // Nothing selected: the same history again, in the order the user chose.
+    history->clearSelection();
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonDelHistory"), Qt::LeftButton);
+    QCOMPARE(history->rowCount(), 3);
+    QCOMPARE(history->item(0, 1)->text(), QString("乙等"));
+    QCOMPARE(history->item(1, 1)->text(), QString("丙等"));
+    clickRow(history, 1);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonDelHistory"), Qt::LeftButton);
+    QCOMPARE(KOVDataBase::getAllBuildHistory().size(), 2);
+    QCOMPARE(history->rowCount(), 2);
+    QCOMPARE(history->item(1, 1)->text(), QString("甲等"));
+
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonClearHistory"), Qt::LeftButton);
+    QVERIFY(KOVDataBase::getAllBuildHistory().isEmpty());
+    QVERIFY(!history->isEnabled());
+    QCOMPARE(history->item(1, 1)->text(), QString("暂无数据"));
+    QCOMPARE(page.filterSegments(segments), segments);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonDelHistory"), Qt::LeftButton);
+    QCOMPARE(history->item(1, 1)->text(), QString("暂无数据"));
+}
+
 void tst_FormHelpme::limits()
 {
     DialogAnswerer answerer;
@@ -351,6 +513,74 @@ void tst_FormHelpme::limits()
     waitForWork(form);
     QCOMPARE(answerer.answered(), 4);
     QCOMPARE(form.count->text(), QString("当前号码：10,000,000个"));
+}
+
+void tst_FormHelpme::relationDecidesTheSuffixes_data()
+{
+    QTest::addColumn<QList<int>>("rules");
+    QTest::addColumn<bool>("any");
+    QTest::addColumn<QString>("count");
+
+    // 尾号AAAA: 10 suffixes; 尾号8: 1000; both: 8888 only.
+    QTest::newRow("all of AAAA and 8") << QList<int>{1, 10} << false << "当前号码：2个";
+    QTest::newRow("any of AAAA and 8") << QList<int>{1, 10} << true << "当前号码：2,018个";
+    QTest::newRow("all of AAAA and ABCD") << QList<int>{1, 5} << false << "当前号码：0个";
+}
+
+void tst_FormHelpme::relationDecidesTheSuffixes()
+{
+    QFETCH(QList<int>, rules);
+    QFETCH(bool, any);
+    QFETCH(QString, count);
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    page.fetchSegments(manySegments(2));
+    for (int rule : rules)
+        toggleRule(form.rules, rule);
+    if (any)
+        form.anyRule->click();
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+    QCOMPARE(form.count->text(), count);
+    const bool numbers = count != "当前号码：0个";
+    QCOMPARE(form.exportNumbers->isEnabled(), numbers);
+    QCOMPARE(form.clear->isEnabled(), numbers);
+    QVERIFY(form.numbers->isVisible());
+
+    if (numbers) {
+        QTest::mouseClick(form.clear, Qt::LeftButton);
+        QCOMPARE(form.count->text(), QString("当前号码：0个"));
+        QVERIFY(!form.exportNumbers->isEnabled());
+        QVERIFY(!form.clear->isEnabled());
+        QVERIFY(form.help->isVisible());
+        QVERIFY(form.numbers->isHidden());
+    }
+}
+
+void tst_FormHelpme::cancelledExportChangesNothing()
+{
+    QTemporaryDir folder;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    page.fetchSegments(manySegments(1));
+    toggleRule(form.rules, 1);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
+
+    DialogAnswerer answerer;
+    answerer.reject(); // the grouping dialog
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    answerer.handle(chooseGrouping("radioButtonAll"), "from-page");
+    answerer.reject(); // the file dialog
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 3);
+    QCOMPARE(form.count->text(), QString("当前号码：10个"));
+    QVERIFY(form.exportNumbers->isEnabled());
+    QVERIFY(form.build->isEnabled());
+    QVERIFY(form.working->isHidden());
+    QVERIFY(KOVDataBase::getAllBuildHistory().isEmpty());
 }
 
 void tst_FormHelpme::buildAndExportEndToEnd()
