@@ -50,16 +50,24 @@ function(kov_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kov_add_module(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# kov_add_module(<name> [OBJECTS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A feature library under modules/<folder>: shared, hidden, Widgets linked, .ui forms in
 # SOURCES compiled by AUTOUIC and .qrc files by AUTORCC. Includes go through the modules
-# folder (<scheme/FormHelpMe.h>).
+# folder (<scheme/FormHelpMe.h>). OBJECTS as for kov_add_library: tests of the module's
+# hidden classes link <name>_objects.
 function(kov_add_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    kov_add_library(${name} SOURCES ${ARG_SOURCES}
+    cmake_parse_arguments(ARG "OBJECTS" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    set(objects "")
+    if(ARG_OBJECTS)
+        set(objects OBJECTS)
+    endif()
+    kov_add_library(${name} ${objects} SOURCES ${ARG_SOURCES}
         PUBLIC_LIBS Qt5::Widgets ${ARG_PUBLIC_LIBS}
         PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
+    if(ARG_OBJECTS)
+        set_target_properties(${name}_objects PROPERTIES AUTOUIC ON AUTORCC ON)
+    endif()
 endfunction()
 
 # kov_add_module_family(<family> SOURCES ... [LIBS ...])

@@ -67,10 +67,76 @@ QImage splash()
     return image;
 }
 
+// A small square picture with antialiased painting on a transparent ground.
+QImage canvas(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The busy sign: a ring of twelve dots fading round the circle.
+QImage loading()
+{
+    QImage image = canvas(24);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(12, 12);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 12; ++i) {
+        painter.setBrush(QColor(0x2d, 0x6c, 0xb5, 40 + i * 18));
+        painter.drawEllipse(QPointF(0, -8), 2.2, 2.2);
+        painter.rotate(30);
+    }
+    return image;
+}
+
+// The mark of a field that holds: a green tick.
+QImage right()
+{
+    QImage image = canvas(16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2e, 0x9e, 0x44), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return image;
+}
+
+// The mark of a field that does not hold: a red cross.
+QImage wrong()
+{
+    QImage image = canvas(16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xd3, 0x2f, 0x2f), 2.4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+    painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    return image;
+}
+
+// The sign before a tip: a red disc with a white exclamation mark.
+QImage tip()
+{
+    QImage image = canvas(16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xd3, 0x2f, 0x2f));
+    painter.drawEllipse(QPointF(8, 8), 7, 7);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(7, 3.5, 2, 6), 1, 1);
+    painter.drawEllipse(QPointF(8, 12), 1.1, 1.1);
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
+        {QStringLiteral("loading"), loading},
+        {QStringLiteral("right"), right},
         {QStringLiteral("splash"), splash},
+        {QStringLiteral("tip"), tip},
+        {QStringLiteral("wrong"), wrong},
     };
     return table;
 }
