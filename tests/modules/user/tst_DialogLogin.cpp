@@ -251,9 +251,13 @@ void tst_DialogLogin::cancelEndsTheCall()
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     DialogAnswerer answerer;
+    XValidateLabel *label = captcha(dialog.get());
+    const QString shown = label->text();
+    const QList<QPoint> shownLines = label->startPoints();
     signIn(dialog.get(), QStringLiteral("abc"), QStringLiteral("123456"));
 
     QVERIFY(callingState);
+    QVERIFY(label->text() != shown || label->startPoints() != shownLines);
     QCOMPARE(answerer.seenTexts(), QStringList{"操作被系统中止或暂停"});
     QVERIFY(login->isVisible());
     QVERIFY(!cancel->isVisible());
