@@ -246,9 +246,48 @@ QImage exportNumbers()
     return image;
 }
 
+// The mark of a field that holds: a green tick.
+QImage right()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2e, 0x9e, 0x44), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    return image;
+}
+
+// The mark of a field that does not hold: a red cross.
+QImage wrong()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xd3, 0x2f, 0x2f), 2.4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+    painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    return image;
+}
+
+// The sign before a tip: a red disc with a white exclamation mark.
+QImage tip()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xd3, 0x2f, 0x2f));
+    painter.drawEllipse(QPointF(8, 8), 7, 7);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(7, 3.5, 2, 6), 1, 1);
+    painter.drawEllipse(QPointF(8, 12), 1.1, 1.1);
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
+        {QStringLiteral("right"), right},
         {QStringLiteral("splash"), splash},
         {QStringLiteral("red-bar"), [] { return bar(QColor(0xd9, 0x3b, 0x30)); }},
         {QStringLiteral("yellow-bar"), [] { return bar(QColor(0xf0, 0xb4, 0x1c)); }},
@@ -262,6 +301,8 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("build-num"), buildNumbers},
         {QStringLiteral("clear-num"), clearNumbers},
         {QStringLiteral("export-num"), exportNumbers},
+        {QStringLiteral("tip"), tip},
+        {QStringLiteral("wrong"), wrong},
     };
     return table;
 }

@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -159,15 +158,10 @@ private slots:
 private:
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    // The test counts the run folders left in the private temporary folder, so it keeps a
-    // temporary root of its own: other test processes may be running updates at the same time.
-    QTemporaryDir m_tempRoot;
 };
 
 void tst_SegmentUpdate::initTestCase()
 {
-    QVERIFY(m_tempRoot.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_tempRoot.path()));
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     // Every run reaches the service through the default client configuration; the port text

@@ -1,0 +1,49 @@
+#include "DialogAccountInfo.h"
+#include "ui_DialogAccountInfo.h"
+
+#include "SignOnHash.h"
+
+DialogAccountInfo::DialogAccountInfo(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(new Ui::DialogAccountInfo)
+{
+    m_ui->setupUi(this);
+    m_ui->verticalLayout_2->addWidget(&m_userLogon);
+    m_ui->verticalLayout_3->addWidget(&m_editUserInfo);
+    m_ui->verticalLayout_4->addWidget(&m_hvFee);
+    m_ui->verticalLayout_5->addWidget(&m_srvInfo);
+    connect(&m_srvInfo, &FormSrvInfo::updateDunmereAccount, this, &DialogAccountInfo::onDunmere);
+    connect(&m_srvInfo, &FormSrvInfo::updateTessalyAccount, this, &DialogAccountInfo::onTessaly);
+}
+
+// The forms are members: they leave their tabs after this body, in reverse order.
+DialogAccountInfo::~DialogAccountInfo()
+{
+    delete m_ui;
+}
+
+void DialogAccountInfo::setAccountInfo(QMap<QString, QString> info)
+{
+    m_userLogon.setLoginInfo(info);
+    m_editUserInfo.setUserHash(SignOnHash::of(info));
+    m_srvInfo.setUserHash(SignOnHash::of(info));
+    m_hvFee.setUserHash(SignOnHash::of(info));
+}
+
+void DialogAccountInfo::resetAccountInfo()
+{
+    m_editUserInfo.setUserHash(QString());
+    m_srvInfo.setUserHash(QString());
+    m_hvFee.setUserHash(QString());
+    m_userLogon.setLoginInfo(QMap<QString, QString>());
+}
+
+void DialogAccountInfo::onTessaly(QMap<QString, QString> info)
+{
+    emit updateTessalyAccount(info);
+}
+
+void DialogAccountInfo::onDunmere(QMap<QString, QString> info)
+{
+    emit updateDunmereAccount(info);
+}

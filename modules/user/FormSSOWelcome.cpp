@@ -1,0 +1,34 @@
+#include "FormSSOWelcome.h"
+#include "ui_FormSSOWelcome.h"
+
+#include <base/DebugLine.h>
+#include <core/CacheWebView.h>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+FormSSOWelcome::FormSSOWelcome(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(new Ui::FormSSOWelcome)
+{
+    m_ui->setupUi(this);
+    m_webView = new CacheWebView(this);
+    m_webView->setFixedWidth(300);
+    m_ui->verticalLayout->addWidget(m_webView);
+}
+
+FormSSOWelcome::~FormSSOWelcome()
+{
+    delete m_ui;
+    delete m_webView;
+    DebugLine::write(QStringLiteral("KOVUser.FormSSOWelcome Destroyed."));
+}
+
+void FormSSOWelcome::loadPage(const QString &url)
+{
+    // Only web addresses reach the view.
+    const QString scheme = QUrl(url).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return;
+    m_webView->setPageUrl(url, QCoreApplication::applicationDirPath() + QStringLiteral("/cache"));
+}

@@ -1,0 +1,3 @@
+#include "KOVUser.h"
+
+KOVUser::KOVUser() = default;

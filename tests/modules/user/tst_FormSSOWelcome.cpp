@@ -1,0 +1,70 @@
+#include <user/FormSSOWelcome.h>
+
+#include <DebugCapture.h>
+#include <HttpTestServer.h>
+#include <Screenshot.h>
+#include <WidgetTest.h>
+
+#include <core/CacheWebView.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_FormSSOWelcome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void viewIs300PixelsWide();
+    void emptyOrNonWebAddressLeavesTheView_data();
+    void emptyOrNonWebAddressLeavesTheView();
+    void pageFromTheServerLoads();
+};
+
+void tst_FormSSOWelcome::viewIs300PixelsWide()
+{
+    FormSSOWelcome form;
+    auto *view = form.findChild<CacheWebView *>();
+    QVERIFY(view);
+    QCOMPARE(view->minimumWidth(), 300);
+    QCOMPARE(view->maximumWidth(), 300);
+    QCOMPARE(form.windowTitle(), QString("Form"));
+}
+
+void tst_FormSSOWelcome::emptyOrNonWebAddressLeavesTheView_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << "";
+    QTest::newRow("local file") << "file:///etc/passwd";
+}
+
+void tst_FormSSOWelcome::emptyOrNonWebAddressLeavesTheView()
+{
+    QFETCH(QString, url);
+    FormSSOWelcome form;
+    auto *view = form.findChild<CacheWebView *>();
+    QSignalSpy started(view, &QWebView::loadStarted);
+    form.loadPage(url);
+    QTest::qWait(50);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(view->url().isEmpty());
+}
+
+void tst_FormSSOWelcome::pageFromTheServerLoads()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/welcome"),
+                 QByteArray("<html><head><title>欢迎</title></head><body><h2>欢迎使用</h2></body></html>"));
+    FormSSOWelcome form;
+    form.show();
+    auto *view = form.findChild<CacheWebView *>();
+    QSignalSpy finished(view, &QWebView::loadFinished);
+    form.loadPage(server.url(QStringLiteral("/welcome")));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(view->title(), QString("欢迎"));
+    Screenshot::save(&form, QStringLiteral("KOVUser"));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormSSOWelcome)
+#include "tst_FormSSOWelcome.moc"
