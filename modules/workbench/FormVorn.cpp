@@ -1,7 +1,12 @@
 #include "FormVorn.h"
 #include "ui_FormVorn.h"
 
+#include "DialogFileCompare_p.h"
+#include "DialogInputNumSeg_p.h"
+#include "DialogPreFile_p.h"
+#include "DialogSelectSegment_p.h"
 #include "DragDropListView_p.h"
+#include "TextFileChooser_p.h"
 
 #include <base/DebugLine.h>
 #include <core/Advertisement.h>
@@ -14,16 +19,23 @@
 #include <core/NumberMoveProxy.h>
 #include <core/NumberOutOrder.h>
 #include <core/NumberProcessorProxy.h>
+#include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <scheme/DialogSelectSegment2.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QMultiMap>
+#include <QPointer>
+#include <QTextStream>
 #include <QUrl>
 
 namespace {
@@ -33,6 +45,8 @@ namespace {
 constexpr int kNumbersPerUnit = 10000;
 constexpr qint64 kBytesPerUnit = 130048;
 constexpr qint64 kMaxLoad = 1500;
+// Segment files larger than this are refused.
+constexpr qint64 kMaxSegmentFileBytes = 52223;
 
 // Waits for a worker that has sent its result, deletes it and empties its slot.
 template <typename Worker>
@@ -79,6 +93,7 @@ FormVorn::FormVorn(QWidget *parent)
     m_workingMovie->start();
     initListView();
 
+    initImportMenu();
     m_ui->importSegmentsPB->hide();
     m_ui->inputnumsegPB->hide();
 }
@@ -101,6 +116,7 @@ FormVorn::~FormVorn()
     delete m_bottomWebView;
     delete m_sourceListView;
     delete m_advertisement;
+    delete m_importMenu;
     delete m_ui;
     // Models from workers have no parent.
     delete m_sourceModel;
@@ -136,7 +152,18 @@ void FormVorn::initListView()
     m_sourceListView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_sourceListView->hide();
     m_ui->horizontalLayoutSource->addWidget(m_sourceListView);
+    connect(m_sourceListView, &DragDropListView::filesDragDropped, this, &FormVorn::onFileDnD);
     m_ui->sourceListView->hide();
+}
+
+void FormVorn::initImportMenu()
+{
+    m_importMenu = new QMenu;
+    m_importMenu->addAction(QStringLiteral("导入号码文件..."), this, &FormVorn::onImportNumFileActionTriggered);
+    m_importMenu->addAction(QStringLiteral("导入号段文件..."), this, &FormVorn::onImportSegFileActionTriggered);
+    m_importMenu->addAction(QStringLiteral("输入号段..."), this, &FormVorn::on_inputnumsegPB_clicked);
+    m_importMenu->addAction(QStringLiteral("导入号段..."), this, &FormVorn::on_importSegmentsPB_clicked);
+    m_ui->importFilePB->setMenu(m_importMenu);
 }
 
 void FormVorn::resizeEvent(QResizeEvent *)
@@ -382,4 +409,221 @@ void FormVorn::onLinkClicked(const QUrl &url)
 {
     if (isWebAddress(url))
         QDesktopServices::openUrl(url);
+}
+
+QStringList FormVorn::getOpenFileNames()
+{
+    return TextFileChooser::openFileNames(this);
+}
+
+QString FormVorn::getOpenFileName()
+{
+    return TextFileChooser::openFileName(this);
+}
+
+void FormVorn::onImportNumFileActionTriggered()
+{
+    if (checkThreadFinished())
+        buildFromFile(NumberBuildFromNumberFile);
+}
+
+void FormVorn::buildFromFile(NumberBuildType type)
+{
+    const QPointer<FormVorn> self(this);
+    const QStringList files = getOpenFileNames();
+    if (!self)
+        return;
+    if (files.isEmpty()) {
+        m_idle = true;
+        return;
+    }
+    if (checkCurrentSystemAvailable(files))
+        importFiles(files, type);
+}
+
+void FormVorn::importFiles(const QStringList &files, NumberBuildType type)
+{
+    m_importProxy = new ImportProxy(m_sourceModel);
+    m_importProxy->setFetchList(files);
+    m_importProxy->setBuildType(type);
+    connect(m_importProxy, &ImportProxy::numberBuilt, this, &FormVorn::onNumberBuilt);
+    startWorker(m_importProxy);
+}
+
+void FormVorn::on_pastePB_clicked()
+{
+    if (checkThreadFinished())
+        buildFromPaste();
+}
+
+void FormVorn::buildFromPaste()
+{
+    const QString text = QApplication::clipboard()->text(QClipboard::Clipboard);
+    if (text.isEmpty()) {
+        m_idle = true;
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("剪贴板不可用!"));
+        return;
+    }
+    if (!checkCurrentSystemAvailable(text))
+        return;
+    m_importProxy = new ImportProxy(m_sourceModel);
+    m_importProxy->setFetchList({text});
+    m_importProxy->setBuildType(NumberBuildFromText);
+    connect(m_importProxy, &ImportProxy::numberBuilt, this, &FormVorn::onNumberBuilt);
+    startWorker(m_importProxy);
+}
+
+void FormVorn::onFileDnD(const QStringList &files)
+{
+    if (!checkThreadFinished())
+        return;
+    if (files.isEmpty()) {
+        m_idle = true;
+        return;
+    }
+    if (checkCurrentSystemAvailable(files))
+        importFiles(files, NumberBuildFromNumberFile);
+}
+
+void FormVorn::on_comparePB_clicked()
+{
+    const QPointer<FormVorn> self(this);
+    const QPointer<DialogFileCompare> dialog = new DialogFileCompare(this);
+    dialog->setPageLoad((m_sourceModel->getCount() + m_targetModel->getCount()) / kNumbersPerUnit);
+    connect(dialog, &DialogFileCompare::joinSource, this, &FormVorn::onJoinSource);
+    dialog->setModal(true);
+    dialog->exec();
+    // A page destroyed meanwhile took the dialog with it.
+    if (self)
+        delete dialog;
+}
+
+void FormVorn::onJoinSource(const QStringList &files)
+{
+    DebugLine::write(files.join(QLatin1Char(' ')));
+    onFileDnD(files);
+}
+
+void FormVorn::buildFromSegments(const QStringList &segments)
+{
+    if (!checkCurrentSystemAvailable(segments.size()))
+        return;
+    m_numberCreate = new NumberCreate(m_sourceModel);
+    m_numberCreate->setFilters(QMultiMap<int, QString>{{0, QStringLiteral("\\d{4}")}});
+    m_numberCreate->setSegments(segments);
+    connect(m_numberCreate, &NumberCreate::numberCreated, this, &FormVorn::onNumberBuilt);
+    startWorker(m_numberCreate);
+}
+
+void FormVorn::on_pushButtonHelpme_clicked()
+{
+    if (!checkThreadFinished())
+        return;
+    const QPointer<FormVorn> self(this);
+    QStringList segments;
+    {
+        DialogSelectSegment2 dialog;
+        if (dialog.exec() == QDialog::Accepted) {
+            for (const QStringList &row : dialog.getSelectedSegmentsInfo())
+                segments.append(row.value(1));
+        }
+    }
+    if (!self)
+        return;
+    if (segments.isEmpty())
+        m_idle = true;
+    else
+        buildFromSegments(segments);
+}
+
+void FormVorn::onImportSegFileActionTriggered()
+{
+    if (!checkThreadFinished())
+        return;
+    const QPointer<FormVorn> self(this);
+    const QString path = getOpenFileName();
+    if (!self)
+        return;
+    if (path.isEmpty()) {
+        m_idle = true;
+        return;
+    }
+    if (QFileInfo(path).size() > kMaxSegmentFileBytes) {
+        m_idle = true;
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("号段文件不能大于50K!"));
+        return;
+    }
+    const QStringList segments = extractSegmentFromTxtFile(path);
+    if (segments.isEmpty())
+        m_idle = true;
+    else
+        buildFromSegments(segments);
+}
+
+QStringList FormVorn::extractSegmentFromTxtFile(const QString &path)
+{
+    QStringList segments;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return segments;
+    // Users' segment files come from Windows machines.
+    QTextStream stream(&file);
+    stream.setCodec("GBK");
+    const QRegExp segment = NumberReg::getSegmentReg();
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        if (segment.exactMatch(line))
+            segments.append(line);
+    }
+    return segments;
+}
+
+void FormVorn::on_inputnumsegPB_clicked()
+{
+    if (checkThreadFinished())
+        buildFromInputSegment();
+}
+
+void FormVorn::buildFromInputSegment()
+{
+    const QPointer<FormVorn> self(this);
+    const QPointer<DialogInputNumSeg> dialog = new DialogInputNumSeg(this);
+    dialog->setModal(true);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self)
+        return;
+    const QString segment = dialog->getNumSeg();
+    delete dialog;
+    if (accepted)
+        buildFromSegments({segment});
+    else
+        m_idle = true;
+}
+
+void FormVorn::on_importSegmentsPB_clicked()
+{
+    if (checkThreadFinished())
+        buildFromImportSegment();
+}
+
+void FormVorn::buildFromImportSegment()
+{
+    const QPointer<FormVorn> self(this);
+    const QPointer<DialogSelectSegment> dialog = new DialogSelectSegment(this);
+    dialog->setModal(true);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self)
+        return;
+    const QStringList segments = dialog->getSelectedSegments();
+    delete dialog;
+    if (accepted && !segments.isEmpty())
+        buildFromSegments(segments);
+    else
+        m_idle = true;
+}
+
+void FormVorn::onPreFileActionTriggered()
+{
+    DialogPreFile dialog;
+    dialog.exec();
 }

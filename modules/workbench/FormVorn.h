@@ -3,6 +3,8 @@
 #include "kovvorn_global.h"
 #include "NumberMoveDirection.h"
 
+#include <core/NumberBuildType.h>
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QString>
@@ -22,6 +24,7 @@ class NumberMoveProxy;
 class NumberOutOrder;
 class NumberProcessorProxy;
 class QDragEnterEvent;
+class QMenu;
 class QMovie;
 class QResizeEvent;
 class QUrl;
@@ -55,6 +58,20 @@ private slots:
     void on_clearoriPB_clicked();
     void on_cleardestPB_clicked();
 
+    // Filling the source list: numbers read from files, the clipboard, dropped or joined
+    // files, or generated from chosen segments; each adds to what the list holds.
+    void onImportNumFileActionTriggered();
+    void on_pastePB_clicked();
+    void onFileDnD(const QStringList &files);
+    void on_comparePB_clicked();
+    void onJoinSource(const QStringList &files);
+    void on_pushButtonHelpme_clicked();
+    void onImportSegFileActionTriggered();
+    void on_inputnumsegPB_clicked();
+    void on_importSegmentsPB_clicked();
+    // The file preprocessing tool; no control of the page leads to it.
+    void onPreFileActionTriggered();
+
     // Worker results; each retires its worker, takes the new model(s) and frees the gate.
     void onNumberBuilt(NumberListModel *model);
     void onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel);
@@ -78,6 +95,20 @@ private:
     // The two web panels, the text-advertisement object and the link label.
     void initAD();
     void initListView();
+    void initImportMenu();
+
+    // The gate is taken by the caller of each; every path that starts no worker frees it.
+    void buildFromFile(NumberBuildType type);
+    void buildFromPaste();
+    // Numbers read from files already chosen (build type 1).
+    void importFiles(const QStringList &files, NumberBuildType type);
+    void buildFromSegments(const QStringList &segments);
+    void buildFromInputSegment();
+    void buildFromImportSegment();
+    // The whole lines of a segment file (GBK) that are valid segments, in file order.
+    static QStringList extractSegmentFromTxtFile(const QString &path);
+    QStringList getOpenFileNames();
+    QString getOpenFileName();
 
     // The one-task gate: takes it and returns true when free, else tells the user.
     bool checkThreadFinished();
@@ -137,5 +168,6 @@ private:
     NumberCopy *m_numberCopy = nullptr;
     NumberMoveProxy *m_moveProxy = nullptr;
     DragDropListView *m_sourceListView = nullptr;
+    QMenu *m_importMenu = nullptr;
     QMap<QString, QString> m_pageAds;
 };

@@ -2,6 +2,7 @@
 #include <workbench/DragDropListView_p.h>
 
 #include <core/CacheWebView.h>
+#include <core/ImportProxy.h>
 #include <core/NumberCopy.h>
 #include <core/NumberCreate.h>
 #include <core/NumberExport.h>
@@ -18,8 +19,12 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMovie>
 #include <QPointer>
@@ -27,7 +32,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QWebFrame>
 #include <QtTest>
 
@@ -82,6 +89,69 @@ Widget *child(const FormVorn &page, const char *name)
     return page.findChild<Widget *>(QLatin1String(name));
 }
 
+// A number file of count numbers from first on, "\r\n" lines.
+void writeNumbers(const QString &path, qint64 first, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(first + i) + "\r\n";
+    FileTest::writeText(path, text);
+}
+
+// The threads of the process that run an import; Qt names each thread after its QThread class.
+int importThreads()
+{
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Import"))
+            ++count;
+    }
+    return count;
+}
+
+// Clicks importFilePB and picks the entry of its menu with this text, as the user would.
+void chooseImportEntry(FormVorn &page, const QString &entry)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(child<QPushButton>(page, "importFilePB"), Qt::LeftButton);
+}
+
+// Clicks a city of a region tree; false when the tree does not list it.
+bool clickCity(QTreeView *tree, const QString &city)
+{
+    const QAbstractItemModel *model = tree->model();
+    for (int p = 0; model && p < model->rowCount(); ++p) {
+        const QModelIndex province = model->index(p, 0);
+        for (int c = 0; c < model->rowCount(province); ++c) {
+            const QModelIndex index = model->index(c, 0, province);
+            if (index.data().toString() != city)
+                continue;
+            tree->expand(province);
+            tree->scrollTo(index);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_FormVorn : public QObject
@@ -120,11 +190,29 @@ private slots:
     void destructionStopsARunningWorker();
     void filledPageScreenshot();
 
+    void importMenuOffersFourEntries();
+    void importedFilesAddToTheSourceList_data();
+    void importedFilesAddToTheSourceList();
+    void cancelledFileChoiceFreesTheGate();
+    void segmentFileGeneratesItsSegments_data();
+    void segmentFileGeneratesItsSegments();
+    void typedSegmentGeneratesItsNumbers();
+    void pasteReadsTheClipboard();
+    void dropAndJoinWhileBusyReadNothing();
+    void joinedFilesAreImported();
+    void helpMeChooseGeneratesSelectedSegments_data();
+    void helpMeChooseGeneratesSelectedSegments();
+    void workbenchSegmentDialogGeneratesSelectedSegments_data();
+    void workbenchSegmentDialogGeneratesSelectedSegments();
+    void destructionDuringALargeImportStopsIt();
+
 private:
     std::unique_ptr<FormVorn> newPage();
     // Shows the models in the two lists, as worker results would.
     static void fill(FormVorn &page, int sourceCount, int targetCount);
     static bool noWorker(const FormVorn &page);
+    // Runs a started task to its end.
+    static void waitForIdle(const FormVorn &page);
 
     DbTestFixture m_db;
     BrowserRecorder m_browser;
@@ -149,6 +237,12 @@ bool tst_FormVorn::noWorker(const FormVorn &page)
     return !page.m_numberCreate && !page.m_importProxy && !page.m_numberOutOrder
            && !page.m_processorProxy && !page.m_numberExport && !page.m_numberCopy
            && !page.m_moveProxy;
+}
+
+void tst_FormVorn::waitForIdle(const FormVorn &page)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_idle, 60000);
+    QVERIFY(noWorker(page));
 }
 
 void tst_FormVorn::initTestCase()
@@ -639,6 +733,311 @@ void tst_FormVorn::filledPageScreenshot()
     QVERIFY(page->m_sourceListView->isVisible());
     QVERIFY(child<QListView>(*page, "destListView")->isVisible());
     QVERIFY(Screenshot::save(page.get(), kLibrary));
+}
+
+void tst_FormVorn::importMenuOffersFourEntries()
+{
+    const auto page = newPage();
+    QCOMPARE(child<QPushButton>(*page, "importFilePB")->menu(), page->m_importMenu);
+    QStringList entries;
+    for (const QAction *action : page->m_importMenu->actions())
+        entries.append(action->text());
+    QCOMPARE(entries, (QStringList{"导入号码文件...", "导入号段文件...", "输入号段...", "导入号段..."}));
+}
+
+void tst_FormVorn::importedFilesAddToTheSourceList_data()
+{
+    QTest::addColumn<int>("held");
+
+    QTest::newRow("empty list") << 0;
+    QTest::newRow("list of 1000") << 1000;
+}
+
+void tst_FormVorn::importedFilesAddToTheSourceList()
+{
+    QFETCH(int, held);
+
+    QTemporaryDir dir;
+    writeNumbers(dir.filePath("a.txt"), 13900000000, 300);
+    writeNumbers(dir.filePath("b.txt"), 15900000000, 200);
+    KOVDataBase::updateImportDir(QString());
+    const auto page = newPage();
+    fill(*page, held, 7);
+
+    DialogAnswerer answerer;
+    answerer.chooseFile(QStringLiteral("\"%1\" \"%2\"").arg(dir.filePath("a.txt"), dir.filePath("b.txt")));
+    chooseImportEntry(*page, QStringLiteral("导入号码文件..."));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入文件")});
+    waitForIdle(*page);
+
+    QCOMPARE(page->m_sourceModel->getCount(), held + 500);
+    QCOMPARE(page->m_targetModel->getCount(), 7);
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(),
+             QStringLiteral("当前原始号码：%1个").arg(FormVorn::number2Thousandth(held + 500)));
+    QVERIFY(!page->m_upWebView->isVisible());
+    QVERIFY(page->m_sourceListView->isVisible());
+    QCOMPARE(KOVDataBase::getImportDir(), QDir(dir.path()).absolutePath());
+}
+
+void tst_FormVorn::cancelledFileChoiceFreesTheGate()
+{
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.reject();
+    answerer.reject();
+    chooseImportEntry(*page, QStringLiteral("导入号码文件..."));
+    chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"导入文件", "导入文件"}));
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+}
+
+void tst_FormVorn::segmentFileGeneratesItsSegments_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("added");
+
+    // One segment line, then a line of filler up to the size.
+    const auto sized = [](int size) {
+        const QByteArray segment = "1380013\r\n";
+        return segment + QByteArray(size - segment.size() - 2, 'x') + "\r\n";
+    };
+    QByteArray many;
+    for (int i = 0; i < 1501; ++i)
+        many += QByteArray::number(1380000 + i) + "\r\n";
+
+    QTest::newRow("52,223 bytes") << sized(52223) << QString() << 10000;
+    QTest::newRow("52,224 bytes") << sized(52224) << "号段文件不能大于50K!" << 0;
+    QTest::newRow("trailing blanks") << QByteArray("1380013 \r\n1380014\t\r\n") << QString() << 0;
+    QTest::newRow("11-digit numbers") << QByteArray("13800130000\r\n") << QString() << 0;
+    QTest::newRow("1501 segments") << many << "您要处理的号码已经超过系统处理能力!" << 0;
+    QTest::newRow("two segments") << QByteArray("1380013\r\nabc\r\n1390000") << QString() << 20000;
+}
+
+void tst_FormVorn::segmentFileGeneratesItsSegments()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, box);
+    QFETCH(int, added);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("号段.txt");
+    FileTest::writeText(path, content);
+    const auto page = newPage();
+
+    DialogAnswerer answerer;
+    answerer.chooseFile(path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
+    waitForIdle(*page);
+
+    QCOMPARE(answerer.seenTexts(), box.isEmpty() ? QStringList{QString()} : (QStringList{QString(), box}));
+    QCOMPARE(page->m_sourceModel->getCount(), added);
+}
+
+void tst_FormVorn::typedSegmentGeneratesItsNumbers()
+{
+    const auto page = newPage();
+    fill(*page, 3, 0);
+    DialogAnswerer answerer;
+    bool checked = false;
+    answerer.handle([&checked](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>("numsegEdit");
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        QTest::keyClicks(edit, "1234567");
+        QVERIFY(edit->text() != QStringLiteral("1234567"));
+        QVERIFY(!ok->isEnabled());
+        edit->clear();
+        QTest::keyClicks(edit, "138001");
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(edit, "3");
+        QVERIFY(ok->isEnabled());
+        Screenshot::save(dialog, kLibrary);
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    QVERIFY(checked);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("输入号段")});
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+
+    // Cancelled: nothing but the gate back.
+    answerer.reject();
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+}
+
+void tst_FormVorn::pasteReadsTheClipboard()
+{
+    const auto page = newPage();
+    fill(*page, 10, 0);
+    QApplication::clipboard()->clear();
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("剪贴板不可用!")});
+    QVERIFY(page->m_idle);
+
+    QApplication::clipboard()->setText(QStringLiteral("13912345678\r\n15000000001\r\n18611112222\r\n"));
+    QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 13);
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_FormVorn::dropAndJoinWhileBusyReadNothing()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("n.txt");
+    writeNumbers(file, 13700000000, 50);
+    const auto page = newPage();
+
+    // A task holds the gate.
+    QVERIFY(page->checkThreadFinished());
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    emit page->m_sourceListView->filesDragDropped({file});
+    QStringList joinBoxes;
+    answerer.handle([&file, &joinBoxes](QWidget *dialog) {
+        // The answerer's own timer does not fire again while it handles this dialog.
+        DialogAnswerer inner;
+        inner.pressButton(QDialogButtonBox::Ok);
+        auto *results = dialog->findChild<QListWidget *>("listWidget2");
+        results->addItem(file);
+        results->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("joinButton"), Qt::LeftButton);
+        joinBoxes = inner.seenTexts();
+    });
+    QTest::mouseClick(child<QPushButton>(*page, "comparePB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"提示", "文件处理"}));
+    QCOMPARE(answerer.seenTexts(), (QStringList{kBusy, QString()}));
+    QCOMPARE(joinBoxes, QStringList{kBusy});
+    QVERIFY(!page->findChild<QDialog *>());
+    QVERIFY(noWorker(*page));
+    QVERIFY(!page->m_idle);
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+}
+
+void tst_FormVorn::joinedFilesAreImported()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("整合后文件.txt");
+    writeNumbers(file, 13700000000, 50);
+    const auto page = newPage();
+    fill(*page, 5, 0);
+    DialogAnswerer answerer;
+    answerer.handle([&file](QWidget *dialog) {
+        auto *results = dialog->findChild<QListWidget *>("listWidget2");
+        results->addItem(file);
+        results->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("joinButton"), Qt::LeftButton);
+    });
+    DebugCapture capture;
+    QTest::mouseClick(child<QPushButton>(*page, "comparePB"), Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(!page->findChild<QDialog *>());
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), file), 1);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 55);
+}
+
+void tst_FormVorn::helpMeChooseGeneratesSelectedSegments_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("two rows accepted") << true << 20000;
+    QTest::newRow("cancelled") << false << 0;
+}
+
+void tst_FormVorn::helpMeChooseGeneratesSelectedSegments()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, added);
+
+    // The dialog's segment update finds no service and leaves the local figures.
+    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+    qputenv("KOV_SERVICE_PORT", "1");
+    const auto page = newPage();
+    fill(*page, 4, 0);
+    DialogAnswerer answerer;
+    bool chosen = false;
+    answerer.handle([&chosen, accept](QWidget *dialog) {
+        auto *tree = dialog->findChild<QTreeView *>("treeView");
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        QVERIFY(clickCity(tree, QStringLiteral("深圳")));
+        QVERIFY(QTest::qWaitFor([tree] { return tree->isEnabled(); }, 30000));
+        QVERIFY(table->rowCount() >= 2);
+        for (int row : {0, 1}) {
+            const QModelIndex index = table->model()->index(row, 0);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(index).center());
+        }
+        chosen = true;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(accept ? "pushButtonAppend" : "pushButtonClose"),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*page, "pushButtonHelpme"), Qt::LeftButton);
+    QVERIFY(chosen);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 4 + added);
+    qunsetenv("KOV_SERVICE_PORT");
+}
+
+void tst_FormVorn::workbenchSegmentDialogGeneratesSelectedSegments_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("three selected, accepted") << true << 30000;
+    QTest::newRow("three selected, cancelled") << false << 0;
+}
+
+void tst_FormVorn::workbenchSegmentDialogGeneratesSelectedSegments()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, added);
+
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.handle([accept](QWidget *dialog) {
+        QVERIFY(clickCity(dialog->findChild<QTreeView *>("treeView"), QStringLiteral("深圳")));
+        auto *list = dialog->findChild<QListView *>();
+        QVERIFY(list->model()->rowCount() >= 3);
+        for (int row : {0, 1, 2}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(index).center());
+        }
+        auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
+        QTest::mouseClick(buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    chooseImportEntry(*page, QStringLiteral("导入号段..."));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入号段")});
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), added);
+}
+
+void tst_FormVorn::destructionDuringALargeImportStopsIt()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("large.txt");
+    writeNumbers(file, 13000000000, 1500000);
+    auto page = newPage();
+    emit page->m_sourceListView->filesDragDropped({file});
+    const QPointer<ImportProxy> worker = page->m_importProxy;
+    QVERIFY(worker);
+    QVERIFY(worker->isRunning());
+    // A new thread takes its name once it runs.
+    QTRY_VERIFY(importThreads() > 0);
+    page.reset();
+    QVERIFY(worker.isNull());
+    QCOMPARE(importThreads(), 0);
+    QCoreApplication::processEvents();
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormVorn)
