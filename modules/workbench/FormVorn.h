@@ -4,13 +4,19 @@
 #include "NumberMoveDirection.h"
 
 #include <core/NumberBuildType.h>
+#include <core/NumberExportType.h>
+#include <core/NumberProcessType.h>
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMap>
+#include <QRegExp>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QWidget>
+
+#include <functional>
 
 class Advertisement;
 class CacheWebView;
@@ -26,6 +32,7 @@ class NumberProcessorProxy;
 class QDragEnterEvent;
 class QMenu;
 class QMovie;
+class QPushButton;
 class QResizeEvent;
 class QUrl;
 
@@ -72,6 +79,43 @@ private slots:
     // The file preprocessing tool; no control of the page leads to it.
     void onPreFileActionTriggered();
 
+    // Moves: "↑" from the target list to the source list, "↓" the other way.
+    void slot_upbyvaluePB_clicked();
+    void slot_downbyvaluePB_clicked();
+    void slot_upbycomboPB_clicked();
+    void slot_downbycomboPB_clicked();
+    void slot_upbytypePB_clicked();
+    void slot_downbytypePB_clicked();
+    void slot_upbyallPB_clicked();
+    void slot_downbyallPB_clicked();
+
+    // Processing of the source list, then of the target list.
+    void on_sortPB_clicked();
+    void on_noorderPB_clicked();
+    void on_removeDuplicatesPB_clicked();
+    void on_blacklistPB_clicked();
+    void on_removeNotPhonePB_clicked();
+    void on_sort2PB_clicked();
+    void on_dissort2PB_clicked();
+    void on_removeDuplicate2PB_clicked();
+    void on_blacklist2PB_clicked();
+
+    void on_copyPB_clicked();
+    void on_pushButtonCopy2_clicked();
+
+    // Exports of the list chosen by destRB / sourceRb.
+    void on_exportByALLPB_clicked();
+    void on_exportByBatchPB_clicked();
+    void on_exportByCorpPB_clicked();
+    void on_exportByRegionPB_clicked();
+    void on_exportByTimesPB_clicked();
+    void on_exportBySegmentPB_clicked();
+
+    // The black list is read: its numbers are removed from the list in work.
+    void onBlackListNumberBuilt(NumberListModel *model);
+    // Comes just before onExportFinished() when a file could not be written.
+    void onExportFailed(const QString &message);
+
     // Worker results; each retires its worker, takes the new model(s) and frees the gate.
     void onNumberBuilt(NumberListModel *model);
     void onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel);
@@ -109,6 +153,40 @@ private:
     static QStringList extractSegmentFromTxtFile(const QString &path);
     QStringList getOpenFileNames();
     QString getOpenFileName();
+    // Extracts numbers from free-text files or the clipboard; the gate is taken by the caller.
+    // No control of the page leads to it.
+    void buildFromExtract();
+
+    void initMoveButtons();
+    void moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByValue(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByCombo(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByType(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    // Moves the numbers that every expression matches as a whole.
+    void filterNumberByRegExp(NumberListModel *from, NumberListModel *to, const QList<QRegExp> &list);
+    // Moves the numbers from low to high, compared as text.
+    void filterNumberByRange(NumberListModel *from, NumberListModel *to, const QString &low, const QString &high);
+
+    // Sorts, shuffles (type 3) or cleans list; the list of m_processTarget.
+    void processNumbers(NumberListModel *list, NumberProcessType type);
+    void copy();
+    void copy2();
+    void copyNumbers(NumberListModel *list);
+
+    // The gate is taken by the export slots; the list is the one of m_processTarget.
+    void exportNumbersByALL(NumberListModel *list);
+    void exportNumbersByBatch(NumberListModel *list);
+    void exportNumbersByCorp(NumberListModel *list);
+    void exportNumbersByCity(NumberListModel *list);
+    void exportNumbersByTimes(NumberListModel *list);
+    void exportNumbersBySegment(NumberListModel *list);
+    // Asks for the file name, then writes list; configure sets the type's options.
+    void startExport(NumberListModel *list, NumberExportType type,
+                     const std::function<void(NumberExport *)> &configure = {});
+    // The export folder + "/" + the chosen name without its last suffix; "" when cancelled.
+    QString getSaveFileNamePrefix();
+    // The list the export buttons write, as m_processTarget says after the call.
+    NumberListModel *exportedList();
 
     // The one-task gate: takes it and returns true when free, else tells the user.
     bool checkThreadFinished();
@@ -151,6 +229,8 @@ private:
     Ui::FormVorn *m_ui;
     NumberListModel *m_sourceModel;
     NumberListModel *m_targetModel;
+    // The black list read by the last black-list filter; null before.
+    NumberListModel *m_blackListModel = nullptr;
     Advertisement *m_advertisement = nullptr;
     QElapsedTimer m_elapsed;
     bool m_idle = true;
@@ -169,5 +249,8 @@ private:
     NumberMoveProxy *m_moveProxy = nullptr;
     DragDropListView *m_sourceListView = nullptr;
     QMenu *m_importMenu = nullptr;
+    QList<QPushButton *> m_moveButtons;
+    // The failure the running export reported, shown when it ends.
+    QString m_exportFailure;
     QMap<QString, QString> m_pageAds;
 };
