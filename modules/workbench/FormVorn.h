@@ -144,7 +144,7 @@ private:
     // The gate is taken by the caller of each; every path that starts no worker frees it.
     void buildFromFile(NumberBuildType type);
     void buildFromPaste();
-    // Numbers read from files already chosen (build type 1).
+    // Reads files already chosen and checked into the source list.
     void importFiles(const QStringList &files, NumberBuildType type);
     void buildFromSegments(const QStringList &segments);
     void buildFromInputSegment();
@@ -185,7 +185,7 @@ private:
                      const std::function<void(NumberExport *)> &configure = {});
     // The export folder + "/" + the chosen name without its last suffix; "" when cancelled.
     QString getSaveFileNamePrefix();
-    // The list the export buttons write, as m_processTarget says after the call.
+    // The list the export buttons write (sourceRb or destRB); sets m_processTarget to it.
     NumberListModel *exportedList();
 
     // The one-task gate: takes it and returns true when free, else tells the user.

@@ -216,6 +216,7 @@ private slots:
     void filledPageScreenshot();
 
     void importMenuOffersFourEntries();
+    void preprocessingToolRunsOnItsOwn();
     void importedFilesAddToTheSourceList_data();
     void importedFilesAddToTheSourceList();
     void cancelledFileChoiceFreesTheGate();
@@ -788,6 +789,16 @@ void tst_FormVorn::importMenuOffersFourEntries()
     for (const QAction *action : page->m_importMenu->actions())
         entries.append(action->text());
     QCOMPARE(entries, (QStringList{"导入号码文件...", "导入号段文件...", "输入号段...", "导入号段..."}));
+}
+
+void tst_FormVorn::preprocessingToolRunsOnItsOwn()
+{
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.reject();
+    page->onPreFileActionTriggered();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("文件预处理")});
+    QVERIFY(page->m_idle);
 }
 
 void tst_FormVorn::importedFilesAddToTheSourceList_data()
