@@ -1,5 +1,7 @@
 #include "NumberListModel.h"
 
+#include "MergeProgress.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 namespace {
 
 constexpr int kPageRows = 100;
-// mergeSegment() reports every step up to this many and about this many beyond.
-constexpr int kMergeProgressSteps = 1000;
 
 // Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
 // exchange(a, b) swaps them. Shared by heapAdjust() on the lists and heapSort() on keys, so
@@ -232,24 +232,17 @@ void NumberListModel::mergeSegment()
     // permuted on the way.
     const std::vector<SortedEntry> sorted = sortedEntries(n);
 
-    // The progress pairs are those of joining neighbours one at a time: while run g is being
-    // joined, the list holds g joined entries plus every entry not reached yet.
-    const int stride = qMax(1, n / kMergeProgressSteps);
+    MergeProgress progress(n);
     QStringList segments;
     QList<QStringList> numbers;
-    int step = 0;
-    int run = 0;
-    for (int first = 0; first < n; ++run) {
+    for (int first = 0; first < n;) {
         int end = first + 1;
         while (end < n && sorted[end].key == sorted[first].key)
             ++end;
-        const int unreached = n - first;
-        for (int joined = 0; joined < end - first; ++joined, ++step) {
-            if (step % stride == 0 || step == n - 1) {
-                emit optimizeProgressMaxUpdated(run + unreached - joined);
-                emit optimizeProgressCurrentUpdated(run + 1);
-            }
-        }
+        progress.addRun(end - first, [this](int max, int current) {
+            emit optimizeProgressMaxUpdated(max);
+            emit optimizeProgressCurrentUpdated(current);
+        });
 
         segments.append(m_segments.at(sorted[first].entry));
         numbers.append(QStringList());
