@@ -7,7 +7,10 @@
 
 #include <atomic>
 
+struct ImportChunk;
 class ImportChunkQueue;
+class QFile;
+class QTextCodec;
 class QTextStream;
 
 // The import's reader: cuts its input into chunks of up to 1000 lines (without line ends)
@@ -42,6 +45,13 @@ protected:
 
 private:
     void readStream(QTextStream &stream, bool throttle);
+    // Reads a file without a byte-order mark, decoding with codec.
+    void readBytes(QFile &file, QTextCodec *codec);
+    // The rest of such a file from its first byte that is not ASCII on: buffer holds the
+    // lines of chunk, begun at chunkStart, and the rest read so far from lineStart.
+    void readDecoded(QFile &file, QTextCodec *codec, const QByteArray &buffer, int chunkStart,
+                     int lineStart, ImportChunk &chunk);
+    void pushChunk(ImportChunk &chunk, bool throttle);
 
     QStringList m_fetchList;
     ImportChunkQueue *m_queue;

@@ -3,6 +3,7 @@
 #include "MergeProgress.h"
 
 #include <QHash>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr int kPageRows = 100;
+// Contents of this many segment entries or numbers are released on a pool thread.
+constexpr int kReleaseAsideFrom = 100000;
 
 // Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
 // exchange(a, b) swaps them. Shared by heapAdjust() on the lists and heapSort() on keys, so
@@ -70,7 +73,19 @@ NumberListModel::NumberListModel(QObject *parent)
 {
 }
 
-NumberListModel::~NumberListModel() = default;
+NumberListModel::~NumberListModel()
+{
+    // Releasing millions of lists takes a good part of a second: the graphical thread that
+    // replaces a shown model hands them to a pool thread instead of waiting.
+    if (m_count < kReleaseAsideFrom && m_segments.size() < kReleaseAsideFrom)
+        return;
+    QThreadPool::globalInstance()->start(
+        [segments = std::move(m_segments), numbers = std::move(m_numbers),
+         order = std::move(m_orderIndex), mapSegment = std::move(m_mapSegment),
+         mapOffset = std::move(m_mapOffset), ends = std::move(m_entryEnds)] {
+            // Released with the task, on its thread.
+        });
+}
 
 int NumberListModel::rowCount(const QModelIndex &) const
 {

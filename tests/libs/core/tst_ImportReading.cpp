@@ -112,8 +112,9 @@ Expected readPlainly(const QStringList &paths, int buildType, int weight)
     return expected;
 }
 
-// lines lines of mixed kinds and line ends; mostly numbers.
-QByteArray randomContent(quint32 seed, int lines)
+// lines lines of mixed kinds and line ends, mostly numbers; odd lines (some of them not ASCII)
+// only from line oddFrom on, and none but ASCII ones when asciiOnly.
+QByteArray randomContent(quint32 seed, int lines, int oddFrom = 0, bool asciiOnly = false)
 {
     QRandomGenerator random(seed);
     QTextCodec *gbk = QTextCodec::codecForName("GBK");
@@ -127,8 +128,11 @@ QByteArray randomContent(quint32 seed, int lines)
     const QList<QByteArray> ends = {"\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\r"};
     QByteArray content;
     for (int i = 0; i < lines; ++i) {
-        if (random.bounded(8) == 0) {
-            content += odd.at(random.bounded(odd.size()));
+        const QByteArray &oddLine = odd.at(random.bounded(odd.size()));
+        const bool ascii = std::all_of(oddLine.cbegin(), oddLine.cend(),
+                                       [](char c) { return uchar(c) < 0x80; });
+        if (i >= oddFrom && random.bounded(8) == 0 && (ascii || !asciiOnly)) {
+            content += oddLine;
         } else {
             const int prefix = 130 + random.bounded(70);
             content += QByteArray::number(qint64(prefix) * 100000000 + random.bounded(3)
@@ -179,6 +183,13 @@ void tst_ImportReading::matchesPlainReading_data()
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         row("utf-16 byte-order mark") << type << QList<QByteArray>{utf16};
+        row("ascii only") << type << QList<QByteArray>{randomContent(9, 4500, 0, true)};
+        row("ascii over several read blocks")
+            << type << QList<QByteArray>{randomContent(10, 120000, 0, true)};
+        row("other bytes after two chunks")
+            << type << QList<QByteArray>{randomContent(11, 5000, 2000)};
+        row("other bytes after several read blocks")
+            << type << QList<QByteArray>{randomContent(12, 110000, 100500)};
         row("no line end at all") << type << QList<QByteArray>{QByteArray("13800138000")};
         row("only line ends") << type << QList<QByteArray>{QByteArray("\r\n\n\r\n")};
     }
