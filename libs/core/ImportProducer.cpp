@@ -6,11 +6,9 @@
 
 #include <QFile>
 #include <QTextCodec>
-#include <QTextDecoder>
 #include <QTextStream>
 
 #include <cstring>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -96,26 +94,60 @@ void ImportProducer::readFiles()
 
 void ImportProducer::readBytes(QFile &file, QTextCodec *codec)
 {
-    // ASCII is the same in GBK, so while the bytes are ASCII a chunk is its bytes widened,
-    // cut at each "\n" with one "\r" before it (or at the very end) dropped, as a text
-    // stream reads lines. From the first other byte on, the rest is decoded and cut alike.
-    ImportChunk chunk;
+    // ASCII is the same in GBK, so a chunk of ASCII lines is its bytes widened, cut at each
+    // "\n" with one "\r" before it (or at the very end) dropped, as a text stream reads lines.
+    // A decoder never carries anything over a "\n", so a line with other bytes is decoded
+    // on its own, line end included, with the same result as decoding the whole file.
     QByteArray buffer;
     int chunkStart = 0;
     int lineStart = 0;
+    // The chunk's lines as byte spans from chunkStart: line end included, and without it.
+    QVector<int> starts;
+    QVector<int> rawEnds;
+    QVector<int> ends;
+    bool otherBytes = false;
     const auto flush = [&](int end) {
-        chunk.text = QString::fromLatin1(buffer.constData() + chunkStart, end - chunkStart);
+        ImportChunk chunk;
+        if (!otherBytes) {
+            chunk.text = QString::fromLatin1(buffer.constData() + chunkStart, end - chunkStart);
+            for (int i = 0; i < starts.size(); ++i)
+                chunk.addLine(starts.at(i), ends.at(i));
+        } else {
+            const char *data = buffer.constData() + chunkStart;
+            for (int i = 0; i < starts.size(); ++i) {
+                const int start = starts.at(i);
+                if (firstNonAscii(data, start, rawEnds.at(i)) == rawEnds.at(i)) {
+                    chunk.append(QString::fromLatin1(data + start, ends.at(i) - start));
+                    continue;
+                }
+                QString line = codec->toUnicode(data + start, rawEnds.at(i) - start);
+                if (line.endsWith(QLatin1Char('\n')))
+                    line.chop(1);
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                chunk.append(line);
+            }
+        }
         pushChunk(chunk, true);
-        chunk = ImportChunk();
+        starts.clear();
+        rawEnds.clear();
+        ends.clear();
+        otherBytes = false;
         chunkStart = end;
     };
+    // The line from lineStart up to end (a "\n" or the end of the input).
     const auto addLine = [&](int end, bool atEnd) {
+        const int rawEnd = atEnd ? end : end + 1;
         int lineEnd = end;
         if (lineEnd > lineStart && buffer.at(lineEnd - 1) == '\r')
             --lineEnd;
-        chunk.addLine(lineStart - chunkStart, lineEnd - chunkStart);
-        if (chunk.lineCount() == kChunkLines || atEnd)
-            flush(atEnd ? buffer.size() : end + 1);
+        starts.append(lineStart - chunkStart);
+        rawEnds.append(rawEnd - chunkStart);
+        ends.append(lineEnd - chunkStart);
+        otherBytes = otherBytes || firstNonAscii(buffer.constData(), lineStart, rawEnd) < rawEnd;
+        lineStart = rawEnd;
+        if (starts.size() == kChunkLines || atEnd)
+            flush(rawEnd);
     };
 
     while (!m_stop) {
@@ -124,76 +156,24 @@ void ImportProducer::readBytes(QFile &file, QTextCodec *codec)
         // Keep only what the current chunk still needs.
         buffer.remove(0, chunkStart);
         lineStart -= chunkStart;
-        chunkStart = 0;
         const int scanFrom = buffer.size();
+        chunkStart = 0;
         buffer += block;
         const char *data = buffer.constData();
-        const int ascii = firstNonAscii(data, scanFrom, buffer.size());
-        int from = lineStart;
+        int from = qMax(lineStart, scanFrom);
         while (!m_stop) {
-            const void *found = std::memchr(data + qMax(from, scanFrom), '\n',
-                                            size_t(buffer.size() - qMax(from, scanFrom)));
-            const int newline = found ? int(static_cast<const char *>(found) - data) : -1;
-            if (newline < 0 || newline >= ascii)
+            const void *found = std::memchr(data + from, '\n', size_t(buffer.size() - from));
+            if (!found)
                 break;
-            addLine(newline, false);
-            lineStart = newline + 1;
+            addLine(int(static_cast<const char *>(found) - data), false);
             from = lineStart;
-        }
-        if (ascii < buffer.size()) {
-            readDecoded(file, codec, buffer, chunkStart, lineStart, chunk);
-            return;
         }
         if (atEnd) {
             if (lineStart < buffer.size())
                 addLine(buffer.size(), true);
-            else if (chunk.lineCount() > 0)
+            else if (!starts.isEmpty())
                 flush(buffer.size());
             return;
-        }
-    }
-}
-
-void ImportProducer::readDecoded(QFile &file, QTextCodec *codec, const QByteArray &buffer,
-                                 int chunkStart, int lineStart, ImportChunk &chunk)
-{
-    // The lines taken so far are ASCII: keep them as text, then decode from the line begun.
-    const QString taken = QString::fromLatin1(buffer.constData() + chunkStart,
-                                              lineStart - chunkStart);
-    ImportChunk rest;
-    for (int i = 0; i < chunk.lineCount(); ++i)
-        rest.append(QStringView(taken).mid(chunk.lineStarts.at(i),
-                                            chunk.lineEnds.at(i) - chunk.lineStarts.at(i)));
-    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
-    QString text = decoder->toUnicode(buffer.constData() + lineStart, buffer.size() - lineStart);
-    int start = 0;
-    bool atEnd = false;
-    while (!m_stop) {
-        const int newline = text.indexOf(QLatin1Char('\n'), start);
-        if (newline < 0) {
-            if (atEnd) {
-                if (start < text.size()) {
-                    const QStringView line = QStringView(text).mid(start);
-                    rest.append(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
-                }
-                if (rest.lineCount() > 0)
-                    pushChunk(rest, true);
-                return;
-            }
-            text.remove(0, start);
-            start = 0;
-            const QByteArray block = file.read(kReadBlock);
-            atEnd = block.isEmpty();
-            text += decoder->toUnicode(block);
-            continue;
-        }
-        QStringView line = QStringView(text).mid(start, newline - start);
-        rest.append(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
-        start = newline + 1;
-        // The end of the input closes a chunk too.
-        if (rest.lineCount() == kChunkLines) {
-            pushChunk(rest, true);
-            rest = ImportChunk();
         }
     }
 }

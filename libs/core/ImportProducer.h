@@ -47,10 +47,6 @@ private:
     void readStream(QTextStream &stream, bool throttle);
     // Reads a file without a byte-order mark, decoding with codec.
     void readBytes(QFile &file, QTextCodec *codec);
-    // The rest of such a file from its first byte that is not ASCII on: buffer holds the
-    // lines of chunk, begun at chunkStart, and the rest read so far from lineStart.
-    void readDecoded(QFile &file, QTextCodec *codec, const QByteArray &buffer, int chunkStart,
-                     int lineStart, ImportChunk &chunk);
     void pushChunk(ImportChunk &chunk, bool throttle);
 
     QStringList m_fetchList;
