@@ -191,7 +191,8 @@ NumberListModel *importFile(const QString &path)
 
 // Runs the processing worker the way the workbench does, which deletes the source it showed
 // on the result; the worker's two timing lines (joining, then the processing step) are kept.
-NumberListModel *processModel(NumberListModel *source, NumberProcessType type)
+NumberListModel *processModel(NumberListModel *source, NumberProcessType type,
+                              bool deleteSource = true)
 {
     NumberListModel *model = nullptr;
     QEventLoop loop;
@@ -200,7 +201,8 @@ NumberListModel *processModel(NumberListModel *source, NumberProcessType type)
     QObject::connect(&processor, &NumberProcessorProxy::numberProcessed, &loop,
                      [&](NumberListModel *processed) {
                          processor.wait();
-                         delete source;
+                         if (deleteSource)
+                             delete source;
                          model = processed;
                          loop.quit();
                      });
@@ -418,6 +420,21 @@ int main(int argc, char *argv[])
     std::printf("ratio whole path / sort -u (medians): %.2f; peak memory %.1f MB; longest gap "
                 "between events on the caller's thread %lld ms\n",
                 double(whole) / qMax<qint64>(sortMedian, 1), peakMb, gap);
+
+    // The join in the heap sort's exact order, which the types that keep a segment's order
+    // (black list, clear non-mobile, the plain join) run.
+    NumberListModel *imported = importFile(input);
+    QVector<qint64> joinMs;
+    for (int run = 0; run < kRuns; ++run) {
+        g_workerTimings.clear();
+        g_gaps->reset();
+        timer.restart();
+        delete processModel(imported, NumberProcessOutOrder, false);
+        joinMs.append(timer.elapsed());
+        report("join in heap order (type 3)", joinMs.last(), g_workerTimings.join(QStringLiteral(" ms, ")) + QStringLiteral(" ms"));
+    }
+    delete imported;
+    std::printf("median of %d: join in heap order %.3f s\n", kRuns, median(joinMs) / 1000.0);
 
     QProcess grep;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
