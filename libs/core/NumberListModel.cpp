@@ -52,7 +52,7 @@ std::vector<quint32> segmentKeys(const QStringList &segments, int n, int *distin
     // Digit texts of one length order like their values: the usual case, and no hashing.
     const int length = n > 0 ? segments.at(0).size() : 0;
     std::atomic_bool numeric{length <= 9};
-    const int parts = parallelWorkerCount();
+    const int parts = parallelWorkersFor(n);
     parallelFor(parts, [&](int part, int) {
         const int end = int(qint64(n) * (part + 1) / parts);
         for (int i = int(qint64(n) * part / parts); numeric && i < end; ++i) {
@@ -344,27 +344,28 @@ void NumberListModel::mergeSegment()
         segments.append(m_segments.at(sorted[size_t(runStarts[size_t(run)])]));
         numbers.append(QStringList());
     }
+    const auto join = [&](int run) {
+        const int begin = runStarts[size_t(run)];
+        const int end = runStarts[size_t(run) + 1];
+        QStringList &suffixes = numbers[run];
+        if (end - begin == 1) {
+            suffixes = m_numbers.at(sorted[size_t(begin)]);
+            return;
+        }
+        int held = 0;
+        for (int k = begin; k < end; ++k)
+            held += m_numbers.at(sorted[size_t(k)]).size();
+        suffixes.reserve(held);
+        for (int k = begin; k < end; ++k)
+            suffixes += m_numbers.at(sorted[size_t(k)]);
+    };
     // Joined in waves on all threads; each wave's steps are reported in order.
     MergeProgress progress(n);
+    const int workers = parallelWorkersFor(n);
     const int wave = qMax(kMinWave, runs / kWaves);
     for (int first = 0; first < runs; first += wave) {
         const int size = qMin(wave, runs - first);
-        parallelFor(size, [&](int task, int) {
-            const int run = first + task;
-            const int begin = runStarts[size_t(run)];
-            const int end = runStarts[size_t(run) + 1];
-            QStringList &suffixes = numbers[run];
-            if (end - begin == 1) {
-                suffixes = m_numbers.at(sorted[size_t(begin)]);
-                return;
-            }
-            int held = 0;
-            for (int k = begin; k < end; ++k)
-                held += m_numbers.at(sorted[size_t(k)]).size();
-            suffixes.reserve(held);
-            for (int k = begin; k < end; ++k)
-                suffixes += m_numbers.at(sorted[size_t(k)]);
-        });
+        parallelFor(size, [&](int task, int) { join(first + task); }, workers);
         for (int run = first; run < first + size; ++run) {
             progress.addRun(runStarts[size_t(run) + 1] - runStarts[size_t(run)],
                             [this](int max, int current) {
@@ -466,11 +467,31 @@ void NumberListModel::exposeFirstPage()
 
 void NumberListModel::rebuildEntryEnds()
 {
-    m_entryEnds.clear();
-    m_entryEnds.reserve(m_numbers.size());
-    int held = 0;
-    for (const QStringList &suffixes : qAsConst(m_numbers)) {
-        held += suffixes.size();
-        m_entryEnds.append(held);
+    // Each entry's list lives apart in memory: the sizes of millions of them are read on all
+    // threads, part by part, and the parts' totals added up afterwards.
+    const int entries = m_numbers.size();
+    m_entryEnds.resize(entries);
+    int *ends = m_entryEnds.data();
+    const QList<QStringList> &numbers = m_numbers;
+    const int parts = parallelWorkersFor(entries);
+    std::vector<int> partHeld(static_cast<size_t>(parts));
+    const auto partBegin = [entries, parts](int part) {
+        return int(qint64(entries) * part / parts);
+    };
+    parallelFor(parts, [&](int part, int) {
+        int held = 0;
+        for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
+            held += numbers.at(entry).size();
+            ends[entry] = held;
+        }
+        partHeld[size_t(part)] = held;
+    });
+    int before = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (before > 0) {
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
+                ends[entry] += before;
+        }
+        before += partHeld[size_t(part)];
     }
 }

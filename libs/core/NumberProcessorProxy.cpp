@@ -301,15 +301,16 @@ void NumberProcessorProxy::sortGroups(const SegmentGrouping &grouping,
 
     // Groups are sorted in waves on all threads; each wave's steps are reported in order.
     std::vector<SortScratch> scratch(static_cast<size_t>(parallelWorkerCount()));
+    const int workers = parallelWorkersFor(numbers.size());
     const int wave = qMax(kMinWave, groups / kWaves);
     for (int first = 0; first < groups && !m_stop; first += wave) {
         const int size = qMin(wave, groups - first);
-        parallelFor(size, [&](int task, int worker) {
+        const auto sortGroup = [&](int task, int worker) {
             const int group = first + task;
-            joinedNumbers[group] = joinSorted(numbers, grouping.begin(group),
-                                              grouping.end(group), unique,
-                                              scratch[size_t(worker)]);
-        });
+            joinedNumbers[group] = joinSorted(numbers, grouping.begin(group), grouping.end(group),
+                                              unique, scratch[size_t(worker)]);
+        };
+        parallelFor(size, sortGroup, workers);
         for (int group = first; group < first + size; ++group)
             reportStep(group + 1, groups);
     }

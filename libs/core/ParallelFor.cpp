@@ -2,6 +2,13 @@
 
 #include <sched.h>
 
+namespace {
+
+// Below this many items starting threads costs more than it saves.
+constexpr long long kParallelFrom = 50000;
+
+} // namespace
+
 int parallelWorkerCount()
 {
     // The processors this process may run on (taskset narrows them), read once.
@@ -14,4 +21,9 @@ int parallelWorkerCount()
         return cpus > 0 ? cpus : 1;
     }();
     return count;
+}
+
+int parallelWorkersFor(long long items)
+{
+    return items < kParallelFrom ? 1 : parallelWorkerCount();
 }

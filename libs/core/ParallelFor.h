@@ -4,15 +4,18 @@
 #include <thread>
 #include <vector>
 
-// Runs fn(task, worker) for every task in 0 .. tasks - 1 on up to workerCount() threads, the
-// calling thread included, each worker taking the next task left; returns when all are done.
-// worker (0 .. workerCount() - 1) lets a task use scratch space of its own thread.
+// The processors this process may run on.
 int parallelWorkerCount();
+// The threads worth starting for work over items: one (the caller's) for small work.
+int parallelWorkersFor(long long items);
 
+// Runs fn(task, worker) for every task in 0 .. tasks - 1 on up to maxWorkers threads, the
+// calling thread included, each worker taking the next task left; returns when all are done.
+// worker (0 .. maxWorkers - 1) lets a task use scratch space of its own thread.
 template<typename Fn>
-void parallelFor(int tasks, Fn fn)
+void parallelFor(int tasks, Fn fn, int maxWorkers = parallelWorkerCount())
 {
-    const int workers = tasks < parallelWorkerCount() ? tasks : parallelWorkerCount();
+    const int workers = tasks < maxWorkers ? tasks : maxWorkers;
     std::atomic_int next{0};
     const auto work = [&next, tasks, &fn](int worker) {
         for (int task = next++; task < tasks; task = next++)

@@ -31,7 +31,7 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
 {
     m_order.clear();
     m_groupStarts.assign(1, 0);
-    const int parts = parallelWorkerCount();
+    const int parts = parallelWorkersFor(entries);
     const auto partBegin = [entries, parts](int part) {
         return int(qint64(entries) * part / parts);
     };

@@ -364,6 +364,15 @@ void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort()
     QVERIFY(mergedModel->getSegments() == merged.segments);
     QVERIFY(mergedModel->getNumbers() == merged.numbers);
     QCOMPARE(mergedModel->getCount(), entries * 2);
+    // Rows are found through the joined lists' running totals.
+    QStringList rows;
+    for (int i = 0; i < merged.segments.size(); ++i) {
+        for (const QString &suffix : merged.numbers.at(i))
+            rows.append(merged.segments.at(i) + suffix);
+    }
+    for (int row = 0; row < rows.size(); row += qMax(1, rows.size() / 97))
+        QCOMPARE(mergedModel->getNumber(row), rows.at(row));
+    QCOMPARE(mergedModel->getNumber(rows.size() - 1), rows.last());
 }
 
 void tst_NumberEngineEquivalence::processingMatchesPlainSteps_data()
