@@ -30,6 +30,8 @@ class KOVCORE_EXPORT NumberListModel : public QAbstractListModel
 
 public:
     explicit NumberListModel(QObject *parent = nullptr);
+    // Large contents are released on a pool thread, so deleting a shown model of millions of
+    // numbers does not hold up the graphical thread.
     ~NumberListModel() override;
 
     // The rows exposed so far, whatever the parent.

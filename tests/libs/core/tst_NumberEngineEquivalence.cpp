@@ -5,6 +5,7 @@
 #include <core/NumberReg.h>
 
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -316,6 +317,7 @@ private slots:
     void processingMatchesPlainSteps();
     void progressOfEveryType_data();
     void progressOfEveryType();
+    void deletingLargeModelKeepsSharedCopies();
 };
 
 void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort_data()
@@ -506,6 +508,19 @@ void tst_NumberEngineEquivalence::progressOfEveryType()
         }
     }
     QCOMPARE(items.join(QStringLiteral(", ")), expected);
+}
+
+void tst_NumberEngineEquivalence::deletingLargeModelKeepsSharedCopies()
+{
+    // Large contents are released on another thread; copies taken before stay whole.
+    const Entries input = randomEntries(21, 150000, 400, 2, 10000);
+    auto model = makeModel(input);
+    const QStringList segments = model->getSegments();
+    const QList<QStringList> numbers = model->getNumbers();
+    model.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kTimeoutMs));
+    QVERIFY(segments == input.segments);
+    QVERIFY(numbers == input.numbers);
 }
 
 QTEST_GUILESS_MAIN(tst_NumberEngineEquivalence)
