@@ -166,6 +166,9 @@ NumberListModel::~NumberListModel()
          mapOffset = std::move(m_mapOffset), ends = std::move(m_entryEnds)] {
             // Released with the task, on its thread.
         });
+    // What the base class's destruction may still ask sees an empty model.
+    m_fetchedRows = 0;
+    m_count = 0;
 }
 
 int NumberListModel::rowCount(const QModelIndex &) const
