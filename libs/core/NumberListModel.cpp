@@ -2,6 +2,7 @@
 
 #include "MergeProgress.h"
 #include "ParallelFor.h"
+#include "PrefetchList.h"
 
 #include <QHash>
 #include <QThreadPool>
@@ -25,6 +26,8 @@ constexpr int kRankedValues = 10000000;
 // Joined entries are built in about this many waves, of at least kMinWave entries each.
 constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
+// How many entries ahead a walk over scattered entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 
 // Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
 // exchange(a, b) swaps them.
@@ -356,8 +359,11 @@ void NumberListModel::mergeSegment()
             return;
         }
         int held = 0;
-        for (int k = begin; k < end; ++k)
+        for (int k = begin; k < end; ++k) {
+            if (end - k > kPrefetchAhead)
+                prefetchList(m_numbers.at(sorted[size_t(k + kPrefetchAhead)]));
             held += m_numbers.at(sorted[size_t(k)]).size();
+        }
         suffixes.reserve(held);
         for (int k = begin; k < end; ++k)
             suffixes += m_numbers.at(sorted[size_t(k)]);

@@ -4,6 +4,7 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "ParallelFor.h"
+#include "PrefetchList.h"
 #include "SegmentGrouping.h"
 
 #include <database/DebugLine.h>
@@ -22,6 +23,8 @@ constexpr int kSuffixValues = 10000;
 // Joined segments are sorted in about this many waves, of at least kMinWave segments each.
 constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
+// How many entries ahead a walk over a group's entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 // From this many suffixes on, counting is cheaper than sorting.
 constexpr size_t kCountingSortFrom = 4096;
 
@@ -110,6 +113,8 @@ QStringList joinSorted(const QList<QStringList> &numbers, const int *first, cons
     std::vector<quint16> &values = scratch.values;
     values.clear();
     for (const int *entry = first; entry != last; ++entry) {
+        if (last - entry > kPrefetchAhead)
+            prefetchList(numbers.at(entry[kPrefetchAhead]));
         for (const QString &suffix : numbers.at(*entry)) {
             const int value = suffixValue(suffix);
             if (value < 0) {
