@@ -489,7 +489,10 @@ void NumberListModel::rebuildEntryEnds()
     };
     parallelFor(parts, [&](int part, int) {
         int held = 0;
-        for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); entry < end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchList(numbers.at(entry + kPrefetchAhead));
             held += numbers.at(entry).size();
             ends[entry] = held;
         }
