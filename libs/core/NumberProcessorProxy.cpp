@@ -28,17 +28,21 @@ constexpr int kPrefetchAhead = 8;
 // From this many suffixes on, counting is cheaper than sorting.
 constexpr size_t kCountingSortFrom = 4096;
 
-// Every 4-digit suffix text, shared by the lists this processor sorts: equal suffixes then
-// share one text, and a sorted list costs one pointer per number.
+// Every 4-digit suffix text: equal suffixes of a sorted list then share one text, and the
+// list costs one pointer per number.
+QVector<QString> makeSuffixTexts()
+{
+    QVector<QString> all;
+    all.reserve(kSuffixValues);
+    for (int value = 0; value < kSuffixValues; ++value)
+        all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
+    return all;
+}
+
+// The texts shared by the lists this processor sorts on its own thread.
 const QVector<QString> &suffixTexts()
 {
-    static const QVector<QString> texts = [] {
-        QVector<QString> all;
-        all.reserve(kSuffixValues);
-        for (int value = 0; value < kSuffixValues; ++value)
-            all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
-        return all;
-    }();
+    static const QVector<QString> texts = makeSuffixTexts();
     return texts;
 }
 
@@ -57,6 +61,30 @@ int suffixValue(const QString &suffix)
     return value;
 }
 
+// The suffix values as a list of texts, ascending; with unique, each value once.
+QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector<QString> &texts)
+{
+    QStringList sorted;
+    if (values.size() >= kCountingSortFrom) {
+        std::vector<int> counts(kSuffixValues);
+        for (const quint16 value : values)
+            ++counts[value];
+        sorted.reserve(unique ? qMin(int(values.size()), kSuffixValues) : int(values.size()));
+        for (int value = 0; value < kSuffixValues; ++value) {
+            for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
+                sorted.append(texts.at(value));
+        }
+    } else {
+        std::sort(values.begin(), values.end());
+        if (unique)
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+        sorted.reserve(int(values.size()));
+        for (const quint16 value : values)
+            sorted.append(texts.at(value));
+    }
+    return sorted;
+}
+
 // Sorts suffixes ascending in text order (for 4-digit texts, numeric order); with unique,
 // each text stays once.
 void sortSuffixes(QStringList &suffixes, bool unique)
@@ -73,27 +101,7 @@ void sortSuffixes(QStringList &suffixes, bool unique)
         }
         values.push_back(quint16(value));
     }
-
-    const QVector<QString> &texts = suffixTexts();
-    QStringList sorted;
-    if (values.size() >= kCountingSortFrom) {
-        std::vector<int> counts(kSuffixValues);
-        for (const quint16 value : values)
-            ++counts[value];
-        sorted.reserve(int(values.size()));
-        for (int value = 0; value < kSuffixValues; ++value) {
-            for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
-                sorted.append(texts.at(value));
-        }
-    } else {
-        std::sort(values.begin(), values.end());
-        if (unique)
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-        sorted.reserve(int(values.size()));
-        for (const quint16 value : values)
-            sorted.append(texts.at(value));
-    }
-    suffixes.swap(sorted);
+    suffixes = sortedTexts(values, unique, suffixTexts());
 }
 
 // Scratch space of one thread sorting joined segments: its own suffix texts, so that threads
@@ -102,7 +110,6 @@ struct SortScratch
 {
     QVector<QString> texts;
     std::vector<quint16> values;
-    std::vector<int> counts;
 };
 
 // The suffixes of the entries [first, last) of numbers joined and sorted as sortSuffixes()
@@ -128,32 +135,9 @@ QStringList joinSorted(const QList<QStringList> &numbers, const int *first, cons
             values.push_back(quint16(value));
         }
     }
-
-    if (scratch.texts.isEmpty()) {
-        scratch.texts.reserve(kSuffixValues);
-        for (int value = 0; value < kSuffixValues; ++value)
-            scratch.texts.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
-    }
-    QStringList sorted;
-    if (values.size() >= kCountingSortFrom) {
-        std::vector<int> &counts = scratch.counts;
-        counts.assign(kSuffixValues, 0);
-        for (const quint16 value : values)
-            ++counts[value];
-        sorted.reserve(unique ? qMin(int(values.size()), kSuffixValues) : int(values.size()));
-        for (int value = 0; value < kSuffixValues; ++value) {
-            for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
-                sorted.append(scratch.texts.at(value));
-        }
-    } else {
-        std::sort(values.begin(), values.end());
-        if (unique)
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-        sorted.reserve(int(values.size()));
-        for (const quint16 value : values)
-            sorted.append(scratch.texts.at(value));
-    }
-    return sorted;
+    if (scratch.texts.isEmpty())
+        scratch.texts = makeSuffixTexts();
+    return sortedTexts(values, unique, scratch.texts);
 }
 
 // A suffix of exactly four digits.
