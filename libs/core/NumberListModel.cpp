@@ -20,7 +20,9 @@ namespace {
 constexpr int kPageRows = 100;
 // Contents of this many segment entries or numbers are released on a pool thread.
 constexpr int kReleaseAsideFrom = 100000;
-// Segments of up to this many digits are ranked through a table of every value.
+// From this many entries on, segments of up to this many digits are ranked through a table
+// of every value.
+constexpr int kRankedFrom = 50000;
 constexpr int kRankedDigits = 7;
 constexpr int kRankedValues = 10000000;
 // Joined entries are built in about this many waves, of at least kMinWave entries each.
@@ -77,8 +79,9 @@ std::vector<quint32> segmentKeys(const QStringList &segments, int n, int *distin
         }
     });
     if (numeric) {
-        // 7-digit segments: their values turn into ranks through a table of every value.
-        if (length > kRankedDigits)
+        // Many 7-digit segments: their values turn into compact ranks through a table of
+        // every value; the values themselves serve otherwise.
+        if (length > kRankedDigits || n < kRankedFrom)
             return keys;
         std::unique_ptr<std::atomic<quint32>[]> rank(new std::atomic<quint32>[kRankedValues]());
         parallelFor(parts, [&](int part, int) {

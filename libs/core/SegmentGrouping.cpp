@@ -2,6 +2,7 @@
 
 #include "ParallelFor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int kSegmentLength = 7;
 constexpr int kSegmentValues = 10000000;
+// From this many entries on, segments are grouped through a table of every value.
+constexpr int kTableFrom = 50000;
 
 // The value of 7 ASCII digits, otherwise -1.
 int segmentValue(const QString &text)
@@ -36,10 +39,8 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
         return int(qint64(entries) * part / parts);
     };
 
-    // Each entry's segment value, and which values occur.
+    // Each entry's segment value.
     std::vector<int> values(static_cast<size_t>(entries));
-    std::unique_ptr<std::atomic<unsigned char>[]> present(
-        new std::atomic<unsigned char>[kSegmentValues]());
     std::atomic_bool valid{true};
     parallelFor(parts, [&](int part, int) {
         for (int entry = partBegin(part); entry < partBegin(part + 1) && valid; ++entry) {
@@ -49,31 +50,47 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
                 return;
             }
             values[size_t(entry)] = value;
-            present[value].store(1, std::memory_order_relaxed);
         }
     });
     if (!valid)
         return false;
 
-    // Group numbers in segment order; only the slots of values that occur are written.
-    std::unique_ptr<int[]> groupOf(new int[kSegmentValues]);
+    // Group numbers in segment order: through a table of every value for many entries, by
+    // searching the sorted distinct values for few.
     int groups = 0;
-    for (int value = 0; value < kSegmentValues; ++value) {
-        if (present[value].load(std::memory_order_relaxed))
-            groupOf[value] = groups++;
+    if (entries >= kTableFrom) {
+        std::unique_ptr<std::atomic<int>[]> groupOf(new std::atomic<int>[kSegmentValues]());
+        parallelFor(parts, [&](int part, int) {
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
+                groupOf[values[size_t(entry)]].store(1, std::memory_order_relaxed);
+        });
+        for (int value = 0; value < kSegmentValues; ++value) {
+            if (groupOf[value].load(std::memory_order_relaxed))
+                groupOf[value].store(groups++, std::memory_order_relaxed);
+        }
+        parallelFor(parts, [&](int part, int) {
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
+                int &value = values[size_t(entry)];
+                value = groupOf[value].load(std::memory_order_relaxed);
+            }
+        });
+    } else {
+        std::vector<int> distinct(values);
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (int &value : values)
+            value = int(std::lower_bound(distinct.cbegin(), distinct.cend(), value)
+                        - distinct.cbegin());
+        groups = int(distinct.size());
     }
-    present.reset();
 
     // Each part's entries per group, then a stable scatter: part by part, entry by entry.
     std::vector<std::vector<int>> counts(static_cast<size_t>(parts),
                                          std::vector<int>(static_cast<size_t>(groups)));
     parallelFor(parts, [&](int part, int) {
         std::vector<int> &count = counts[size_t(part)];
-        for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
-            int &group = values[size_t(entry)];
-            group = groupOf[group];
-            ++count[size_t(group)];
-        }
+        for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
+            ++count[size_t(values[size_t(entry)])];
     });
     m_groupStarts.assign(size_t(groups) + 1, 0);
     for (int group = 0; group < groups; ++group) {
