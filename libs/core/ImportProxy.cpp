@@ -105,11 +105,9 @@ void ImportProxy::onChildTaskFinished(const QStringList &segments,
                                       const QList<QStringList> &numbers)
 {
     QMutexLocker locker(&m_mutex);
-    // Each report is kept as it came: copying its items here would touch every entry's
-    // reference count on this thread while the consumers still hold them.
     if (!segments.isEmpty()) {
-        m_reportSegments.append(segments);
-        m_reportNumbers.append(numbers);
+        m_collectedSegments += segments;
+        m_collectedNumbers += numbers;
     }
     ++m_finishedReports;
     if (!m_producerFinished || m_producedChunks == 0)
@@ -141,33 +139,13 @@ void ImportProxy::onThreadDestroy()
 
 void ImportProxy::appendModel()
 {
-    QVector<QStringList> reportSegments;
-    QVector<QList<QStringList>> reportNumbers;
-    {
-        QMutexLocker locker(&m_mutex);
-        reportSegments.swap(m_reportSegments);
-        reportNumbers.swap(m_reportNumbers);
-    }
-    // The consumers have ended, so the reports are the only holders of their items: the
-    // items are moved into the joined lists, not copied.
-    int entries = 0;
-    for (const QStringList &report : qAsConst(reportSegments))
-        entries += report.size();
     QStringList segments;
     QList<QStringList> numbers;
-    segments.reserve(entries);
-    numbers.reserve(entries);
-    for (int report = 0; report < reportSegments.size(); ++report) {
-        QStringList &reportedSegments = reportSegments[report];
-        QList<QStringList> &reportedNumbers = reportNumbers[report];
-        for (int entry = 0; entry < reportedSegments.size(); ++entry) {
-            segments.append(QString());
-            segments.last().swap(reportedSegments[entry]);
-            numbers.append(QStringList());
-            numbers.last().swap(reportedNumbers[entry]);
-        }
-        reportedSegments = QStringList();
-        reportedNumbers = QList<QStringList>();
+    {
+        // Handed over, not copied: the proxy keeps no reference to the new model's lists.
+        QMutexLocker locker(&m_mutex);
+        segments.swap(m_collectedSegments);
+        numbers.swap(m_collectedNumbers);
     }
     m_newModel = NumberListModel::createResult(std::move(segments), std::move(numbers), m_source,
                                                thread());

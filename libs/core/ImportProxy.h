@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -70,9 +69,8 @@ private:
     QMutex m_mutex;
     QWaitCondition m_stateChanged;
     QStringList m_fetchList;
-    // The consumers' reports in order of arrival, kept whole until appendModel() joins them.
-    QVector<QStringList> m_reportSegments;
-    QVector<QList<QStringList>> m_reportNumbers;
+    QStringList m_collectedSegments;
+    QList<QStringList> m_collectedNumbers;
     NumberListModel *m_source;
     NumberListModel *m_newModel = nullptr;
     int m_producedChunks = 0;
