@@ -2,6 +2,8 @@
 
 #include "numchklink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QMap>
 #include <QString>
 
@@ -9,20 +11,16 @@ namespace numchk {
 
 // Reply of NumChkLink::getSysParam ("GetSysParam"): the service's parameters
 // "srvStatus", "heartBeatTime", "pnumMinSize" and "pnumMaxSize", each as text.
-class NUMCHKLINK_EXPORT RespGetNumchkSysParam
+class NUMCHKLINK_EXPORT RespGetNumchkSysParam : public ReplyOutcome
 {
 public:
     explicit RespGetNumchkSysParam(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     // No reply fills it: always 0.
     int getRsCount() const { return m_rsCount; }
     QMap<QString, QString> getRs() const { return m_params; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QMap<QString, QString> m_params;
     int m_rsCount = 0;
