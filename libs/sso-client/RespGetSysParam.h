@@ -2,9 +2,8 @@
 
 #include "ssolink_global.h"
 
-#include <soapcall/ReplyOutcome.h>
+#include <soapcall/ParamReply.h>
 
-#include <QMap>
 #include <QString>
 
 namespace sso {
@@ -14,19 +13,13 @@ namespace sso {
 // "srvPushStartInfo", "srvPushPayInfo", "srvPushTrsfInfo", "forceLogOn", "minClientVer",
 // "heartBeatTime", "usrPayCtrl", "usrPayUrl", "usrtrsfCtrl"); a name the reply lacks has no
 // entry.
-class SSOLINK_EXPORT RespGetSysParam : public ReplyOutcome
+class SSOLINK_EXPORT RespGetSysParam : public ParamReply
 {
 public:
     explicit RespGetSysParam(QString text);
 
-    // The count the service states (0 without one).
-    int getRsCount() const { return m_rsCount; }
-    QMap<QString, QString> getRs() const { return m_params; }
-
 private:
     QString m_text;
-    QMap<QString, QString> m_params;
-    int m_rsCount = 0;
 };
 
 } // namespace sso
