@@ -298,6 +298,19 @@ QImage taskPlay()
     return image;
 }
 
+// The mark of a result waiting for download: a green arrow down onto a bar.
+QImage toDown()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2e, 0x9e, 0x44), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(8, 2.5), QPointF(8, 10.5));
+    painter.drawPolyline(QPolygonF({QPointF(4.5, 7.5), QPointF(8, 11), QPointF(11.5, 7.5)}));
+    painter.drawLine(QPointF(3, 14), QPointF(13, 14));
+    return image;
+}
+
 // Bars of equal height stacked from the top, one colour each, lighter towards the top edge:
 // the result bars cut one band each.
 QImage bands(int width, int bandHeight, const QList<QColor> &colours)
@@ -371,6 +384,7 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("tip"), tip},
         {QStringLiteral("wrong"), wrong},
         {QStringLiteral("task-play"), taskPlay},
+        {QStringLiteral("to-down"), toDown},
         // Upper half unknown numbers, lower half real numbers.
         {QStringLiteral("quick-result"), [] { return bands(500, 20, {UnknownColour, RealColour}); }},
         // Quarters: real, empty, stopped, switched off.
