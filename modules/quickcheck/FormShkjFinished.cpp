@@ -727,7 +727,7 @@ QString FormShkjFinished::askSavePath(const QString &queryCode)
     QString folder = KOVDataBase::getExportDir();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // The query code comes from the server: it names the proposed file only as one plain piece.
+    // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
