@@ -284,6 +284,134 @@ QImage tip()
     return image;
 }
 
+// A task state sign: a 16 x 16 disc of the state's colour with a white mark on it.
+QImage taskSign(const QColor &colour, const std::function<void(QPainter &)> &mark)
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    mark(painter);
+    return image;
+}
+
+QImage taskOk()
+{
+    return taskSign(QColor(0x2e, 0x9e, 0x44), [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
+    });
+}
+
+QImage taskError()
+{
+    return taskSign(QColor(0xd3, 0x2f, 0x2f), [](QPainter &p) {
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    });
+}
+
+QImage taskWarning()
+{
+    return taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
+        p.drawPoint(QPointF(8, 11.8));
+    });
+}
+
+QImage taskLock()
+{
+    return taskSign(QColor(0x7a, 0x86, 0x94), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(5, 7.5, 6, 4.5));
+        p.setPen(QPen(Qt::white, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(6, 4, 4, 6), 0, 180 * 16);
+    });
+}
+
+QImage taskHourglass()
+{
+    return taskSign(QColor(0x2d, 0x6c, 0xb5), [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 1.2));
+        p.drawPolygon(QPolygonF({QPointF(5, 4), QPointF(11, 4), QPointF(5, 12), QPointF(11, 12)}));
+    });
+}
+
+QImage taskPause()
+{
+    return taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(5, 4.5, 2, 7));
+        p.drawRect(QRectF(9, 4.5, 2, 7));
+    });
+}
+
+QImage taskPlay()
+{
+    return taskSign(QColor(0x2d, 0x6c, 0xb5), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF({QPointF(6, 4.5), QPointF(12, 8), QPointF(6, 11.5)}));
+    });
+}
+
+// Not released yet: a grey disc crossed by a white bar.
+QImage taskNoPass()
+{
+    return taskSign(QColor(0x9a, 0xa4, 0xae), [](QPainter &p) { p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8)); });
+}
+
+// Ready to download: a blue arrow down onto a tray.
+QImage toDown()
+{
+    return taskSign(QColor(0x2d, 0x7c, 0xd5), [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(8, 4), QPointF(8, 10));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 7.5), QPointF(8, 10), QPointF(10.5, 7.5)}));
+        p.drawLine(QPointF(4.5, 12), QPointF(11.5, 12));
+    });
+}
+
+// The ten colours of the result categories, in picture-index order.
+QColor categoryColour(int index)
+{
+    static const QColor colours[10] = {
+        QColor(0x8e, 0x44, 0xad), QColor(0x7f, 0x8c, 0x8d), QColor(0x27, 0xae, 0x60),
+        QColor(0xc0, 0x39, 0x2b), QColor(0xe6, 0x7e, 0x22), QColor(0x34, 0x49, 0x5e),
+        QColor(0xf1, 0xc4, 0x0f), QColor(0x16, 0xa0, 0x85), QColor(0x29, 0x80, 0xb9),
+        QColor(0xbd, 0xc3, 0xc7)};
+    return colours[index];
+}
+
+// Ten horizontal bands of equal height, band k in colour k: the result bars cut their band.
+QImage resultBands()
+{
+    QImage image(650, 140, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int k = 0; k < 10; ++k) {
+        QLinearGradient shade(0, k * 14, 0, k * 14 + 14);
+        shade.setColorAt(0.0, categoryColour(k).lighter(125));
+        shade.setColorAt(1.0, categoryColour(k));
+        painter.fillRect(QRect(0, k * 14, 650, 14), shade);
+    }
+    return image;
+}
+
+// Ten vertical columns of equal width, column k in colour k: the legend samples.
+QImage resultSamples()
+{
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int k = 0; k < 10; ++k)
+        painter.fillRect(QRect(k * 10, 5, 10, 10), categoryColour(k));
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
@@ -303,6 +431,17 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("export-num"), exportNumbers},
         {QStringLiteral("tip"), tip},
         {QStringLiteral("wrong"), wrong},
+        {QStringLiteral("task_ok"), taskOk},
+        {QStringLiteral("task_error"), taskError},
+        {QStringLiteral("task_warning"), taskWarning},
+        {QStringLiteral("task_lock"), taskLock},
+        {QStringLiteral("task_hourglass"), taskHourglass},
+        {QStringLiteral("task_pause"), taskPause},
+        {QStringLiteral("task_play"), taskPlay},
+        {QStringLiteral("task_nopass"), taskNoPass},
+        {QStringLiteral("todown"), toDown},
+        {QStringLiteral("exact_result_bg"), resultBands},
+        {QStringLiteral("sample_small"), resultSamples},
     };
     return table;
 }
