@@ -412,6 +412,28 @@ QImage resultSamples()
     return image;
 }
 
+// The account strip's user states side by side, four equal 16 x 16 frames: signed on to
+// the service, not signed on, service not opened, service unreachable.
+QImage serviceState()
+{
+    QImage image = transparentImage(64, 16);
+    QPainter painter(&image);
+    const QList<QImage> frames{taskOk(),
+                               taskSign(QColor(0x9a, 0xa4, 0xae), [](QPainter &p) {
+                                   p.setPen(Qt::NoPen);
+                                   p.drawEllipse(QPointF(8, 6), 2.2, 2.2);
+                                   p.drawChord(QRectF(4, 8.5, 8, 7), 0, 180 * 16);
+                               }),
+                               taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+                                   p.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
+                                   p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+                               }),
+                               taskError()};
+    for (int i = 0; i < frames.size(); ++i)
+        painter.drawImage(i * 16, 0, frames.at(i));
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
@@ -442,6 +464,7 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("todown"), toDown},
         {QStringLiteral("exact_result_bg"), resultBands},
         {QStringLiteral("sample_small"), resultSamples},
+        {QStringLiteral("service_state"), serviceState},
     };
     return table;
 }
