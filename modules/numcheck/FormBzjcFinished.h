@@ -49,6 +49,8 @@ public slots:
     void on_pushButtonDownload_clicked();
 
 private:
+    friend class tst_FormNumCheck;
+
     // One result category of the statistics panel.
     struct Category
     {

@@ -36,6 +36,8 @@ public slots:
     void on_tableWidget_cellDoubleClicked(int row, int column);
 
 private:
+    friend class tst_FormNumCheck;
+
     void showNoData();
     void showLoading();
     bool checkServiceState(int state);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <Screenshot.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMap>
@@ -54,6 +59,19 @@ inline QString cellText(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
+}
+
+// A screenshot under the given class name, for the shared widgets whose class names carry
+// their namespace.
+inline void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString path = Screenshot::path(QStringLiteral("KOVNumCheck"), name);
+    if (path.isEmpty())
+        return;
+    widget->show();
+    QApplication::processEvents();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    widget->grab().save(path, "PNG");
 }
 
 } // namespace TabTest

@@ -174,11 +174,7 @@ void tst_FormAccountInfo::signedOnShowsTheBalance()
     // A successful upload refreshes at once.
     form->onDataUpdated();
     QCOMPARE(calls("GetUserBalance"), 2);
-    const QString path = Screenshot::path(Library, QStringLiteral("FormAccountInfo"));
-    if (!path.isEmpty()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QVERIFY(form->grab().save(path, "PNG"));
-    }
+    TabTest::saveScreenshot(form.get(), QStringLiteral("FormAccountInfo"));
 }
 
 void tst_FormAccountInfo::failedBalanceShowsPlaceholders()

@@ -96,7 +96,8 @@ void tst_FormAd::noticePageWithoutLoginKey()
     pages.removeDuplicates();
     QCOMPARE(pages, QStringList{"/notice"});
     QCOMPARE(ssoCalls(), 0);
-    Screenshot::save(form.get(), "KOVNumCheck");
+    QTest::qWait(300);
+    TabTest::saveScreenshot(form.get(), QStringLiteral("FormAd"));
 }
 
 void tst_FormAd::accountPageWithLoginKey()
