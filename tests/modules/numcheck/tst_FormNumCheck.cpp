@@ -17,7 +17,15 @@
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -46,6 +54,7 @@ private slots:
     void logoutStopsAndEmptiesEveryChild();
     void logoutDuringAStalledLoginDropsTheLateResult();
     void pauseHoldsUploadSyncAndRefreshButNotHeartbeats();
+    void twoProvidersEndToEnd();
 
 private:
     std::unique_ptr<FormNumCheck> page();
@@ -271,6 +280,178 @@ void tst_FormNumCheck::pauseHoldsUploadSyncAndRefreshButNotHeartbeats()
     QVERIFY(RowMapReader(KOVDataBase::getAllUpload("bzjc", "tekh", "pu1")).value("uploadstate", 0) != "0");
     KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1");
     p->stopService();
+}
+
+namespace {
+
+// Runs the event loop until done() holds or timeoutMs passed.
+template<typename Condition>
+bool waitUntil(Condition done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QTest::qWait(50);
+    return done();
+}
+
+// One provider's service on its own host.
+void answerProvider(SoapTestServer &server, const QString &letter)
+{
+    server.answerReturn("UserLogin", QStringLiteral(R"({"rtnCode":1,"userHash":"H-%1"})").arg(letter));
+    server.answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
+    server.answerReturn("HeartBeat2", R"({"rtnCode":1,"refreshStamp":"s","refreshParam":"0"})");
+    server.answerReturn("GetUserBalance", R"({"rtnCode":1,"remainmoney":"50","giftmoney":"0","topaymoney":"0","validnum":"5000"})");
+    server.answerReturn("ChkUserFeeStatus", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    server.answerReturn("PackTran", R"({"rtnCode":1})");
+    server.answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH"})");
+    server.answerReturn("SubmitPnumFile",
+                        QStringLiteral(R"({"rtnCode":2,"rtnMemo":"ok","batchid":"B-%1","submittime":"2026-12-12 10:00:00"})")
+                            .arg(letter));
+    server.answerReturn("GetDealInfo",
+                        QStringLiteral(R"({"rtnCode":1,"rsCount":1,"0":{"batchid":"B-%1","isverify":"1","optstatus":"2",)"
+                                       R"("numcount":"1000","finishcount":"10","tftime":"2026-12-12 10:01:00"}})")
+                            .arg(letter));
+    server.answerReturn("GetFinishedInfo", R"({"rtnCode":1,"rsCount":0})");
+    server.answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    server.answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 10:00:00"})");
+}
+
+void finishBatch(SoapTestServer &server, const QString &letter)
+{
+    server.answerReturn("GetDealInfo", R"({"rtnCode":1,"rsCount":0})");
+    server.answerReturn("GetFinishedInfo",
+                        QStringLiteral(R"({"rtnCode":1,"rsCount":1,"0":{"batchid":"B-%1","ispass":"1","isdeliver":"0",)"
+                                       R"("detail":"a\r\nb\r\nc\r\nd\r\n原始文件：n.txt","finishcount":"1000"}})")
+                            .arg(letter));
+    server.answerReturn("DlResultFile",
+                        QStringLiteral(R"({"rtnCode":2,"rtnMemo":"ok","fileContent":"%1"})")
+                            .arg(QString::fromLatin1(QByteArray("result " + letter.toLatin1()).toBase64())));
+}
+
+int countOf(const SoapTestServer &server, const QString &method)
+{
+    return NumCheckService::methods(server).count(method);
+}
+
+} // namespace
+
+void tst_FormNumCheck::twoProvidersEndToEnd()
+{
+    if (!qEnvironmentVariableIsSet("KOV_SLOW_TESTS"))
+        QSKIP("slow: runs on the page's real timers; run with KOV_SLOW_TESTS set");
+    SoapTestServer first;
+    SoapTestServer second(QHostAddress(QStringLiteral("127.0.0.2")), first.port());
+    QVERIFY(second.port() == first.port());
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(first.port()));
+    KOVDataBase::updateClientConfig({{"tekh", {"天启", QString(), "127.0.0.1", "86"}},
+                                     {"dukh", {"地坤", QString(), "127.0.0.2", "86"}}},
+                                    "127.0.0.1", "86");
+    answerProvider(first, "T");
+    answerProvider(second, "D");
+    QTemporaryDir files;
+    QStringList numbers;
+    for (int i = 0; i < 1000; ++i)
+        numbers << QString::number(13900000000LL + i * 7919LL);
+    const QString numberFile = files.filePath("n.txt");
+    FileTest::writeText(numberFile, FileTest::lines(numbers));
+
+    std::unique_ptr<FormNumCheck> pages[2] = {std::make_unique<FormNumCheck>(), std::make_unique<FormNumCheck>()};
+    const QString ids[2] = {"tekh", "dukh"};
+    SoapTestServer *servers[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        pages[i]->setClientID(ids[i]);
+        pages[i]->show();
+        pages[i]->setAccountInfo({{"usercode", "e2e" + ids[i]}, {"userpwd", "pw"}, {"ssohash", "sso-e2e"}});
+    }
+    for (auto &page : pages)
+        QVERIFY(waitUntil([&] { return page->m_formAccountInfo->userState() == 0; }));
+    QCOMPARE(countOf(first, "UserLogin"), 1);
+    QCOMPARE(countOf(second, "UserLogin"), 1);
+
+    // A number file queued on each page through the list's add button and the submit dialog.
+    for (auto &page : pages) {
+        DialogAnswerer answerer;
+        answerer.handle([&](QWidget *dialog) {
+            DialogAnswerer chooser;
+            chooser.chooseFile(numberFile);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOpen"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QRadioButton *>("radioButtonNum"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonSubmit"), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->m_formUpload->findChild<QPushButton *>("pushButtonAddFile"), Qt::LeftButton);
+        QCOMPARE(page->m_formUpload->findChild<QTableWidget *>("tableWidget")->rowCount(), 1);
+    }
+    // Packs go to each page's own server; the sync moves the batch to the monitor.
+    for (int i = 0; i < 2; ++i) {
+        auto *monitor = pages[i]->m_formDealing->findChild<QTableWidget *>("tableWidget");
+        auto *uploads = pages[i]->m_formUpload->findChild<QTableWidget *>("tableWidget");
+        QVERIFY(waitUntil([&] {
+            return TabTest::rowOf(monitor, 1, "B-" + QString(i == 0 ? "T" : "D")) >= 0 && !uploads->isEnabled();
+        }, 40000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(countOf(*servers[i], "PackTran") >= 1);
+        QCOMPARE(countOf(*servers[i], "SubmitPnumFile"), 1);
+        QCOMPARE(NumCheckService::argument(
+                     [&] {
+                         for (const auto &request : servers[i]->requests())
+                             if (request.method == "SubmitPnumFile")
+                                 return request;
+                         return SoapTestServer::Request();
+                     }(),
+                     "userHash"),
+                 QStringLiteral("H-") + (i == 0 ? "T" : "D"));
+    }
+    // The finished batch reaches the results tab; a double click saves the decoded result.
+    finishBatch(first, "T");
+    finishBatch(second, "D");
+    for (int i = 0; i < 2; ++i) {
+        auto *results = pages[i]->m_formFinished->findChild<QTableWidget *>("tableWidget");
+        const QString batch = "B-" + QString(i == 0 ? "T" : "D");
+        QVERIFY(waitUntil([&] { return TabTest::rowOf(results, 0, batch) >= 0; }, 40000));
+        const QString saved = files.filePath(batch + ".zip");
+        DialogAnswerer answerer;
+        answerer.chooseFile(saved);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        const int row = TabTest::rowOf(results, 0, batch);
+        pages[i]->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(1);
+        QTest::qWait(50);
+        const QRect cell = results->visualRect(results->model()->index(row, 5));
+        // The press of a double click comes first, as from a mouse.
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("单子下载成功"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("result ") + (i == 0 ? "T" : "D"));
+    }
+    QCOMPARE(countOf(first, "DlResultFile"), 1);
+    QCOMPARE(countOf(second, "DlResultFile"), 1);
+
+    // Paused: a queued file waits and no sync asks; resumed: the file goes up.
+    for (auto &page : pages)
+        page->onSyncPause();
+    QTest::qWait(100);
+    const int pausedDeals = countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo");
+    const int pausedFees = countOf(first, "ChkUserFeeStatus");
+    KOVDataBase::addFileUpload("bzjc", "tekh", "e2etekh", "n.txt", numberFile, "1", "1", "");
+    QTest::qWait(6000);
+    QCOMPARE(countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo"), pausedDeals);
+    QCOMPARE(countOf(first, "ChkUserFeeStatus"), pausedFees);
+    for (auto &page : pages)
+        page->onSyncResume();
+    QVERIFY(waitUntil([&] { return countOf(first, "ChkUserFeeStatus") > pausedFees; }, 15000));
+
+    for (auto &page : pages) {
+        page->stopService();
+        QVERIFY(!anyThreadRunning(*page));
+    }
+    for (auto &page : pages)
+        page.reset();
+    const int before = first.requests().size() + second.requests().size();
+    QTest::qWait(6000);
+    QCOMPARE(first.requests().size() + second.requests().size(), before);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormNumCheck)
