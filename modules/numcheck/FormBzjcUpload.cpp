@@ -12,7 +12,6 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
-#include <QCursor>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>

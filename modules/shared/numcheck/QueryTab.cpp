@@ -12,8 +12,6 @@
 
 namespace numcheckshared {
 
-constexpr char QueryTab::DateFormat[];
-
 QueryTab::QueryTab(QWidget *parent)
     : QWidget(parent)
 {

@@ -54,6 +54,7 @@ private slots:
     void logoutStopsAndEmptiesEveryChild();
     void logoutDuringAStalledLoginDropsTheLateResult();
     void pauseHoldsUploadSyncAndRefreshButNotHeartbeats();
+    void balanceOutShowsWaitingTasksAsUnpaid();
     void twoProvidersEndToEnd();
 
 private:
@@ -280,6 +281,22 @@ void tst_FormNumCheck::pauseHoldsUploadSyncAndRefreshButNotHeartbeats()
     QVERIFY(RowMapReader(KOVDataBase::getAllUpload("bzjc", "tekh", "pu1")).value("uploadstate", 0) != "0");
     KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1");
     p->stopService();
+}
+
+void tst_FormNumCheck::balanceOutShowsWaitingTasksAsUnpaid()
+{
+    m_server->answerReturn("GetUserBalance",
+                           R"({"rtnCode":1,"remainmoney":"9.00","giftmoney":"0","topaymoney":"10.00","validnum":"0"})");
+    auto p = page();
+    KOVDataBase::updateBzjcCheckDealInfos(
+        SqlTest::rowMap({{{"batchid", "B-5"}, {"isverify", "0"}, {"tftime", ""}, {"optstatus", "2"}}}), "pu1", "tekh");
+    p->setAccountInfo(Provider);
+    QVERIFY(waitForService(*p));
+    p->m_formDealing->onDataUpdated();
+    auto *monitor = p->m_formDealing->findChild<QTableWidget *>("tableWidget");
+    QCOMPARE(TabTest::labelAt(monitor, 0, 0)->toolTip(), QStringLiteral("等待付款"));
+    p->stopService();
+    KOVDataBase::updateBzjcCheckDealInfos({}, "pu1", "tekh");
 }
 
 namespace {
