@@ -420,7 +420,8 @@ void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
     m_server->answerReturn("DlResultFile", "batchid", "11", resultReply("11"));
     m_server->answerReturn("DlResultFile", "batchid", "12", resultReply("12"));
     m_server->answerReturn("DlResultFile", "batchid", "13", R"({"rtnCode":-1,"rtnMemo":"no"})");
-    auto form = tabOver({batch("11", "0", "1"), batch("12", "0", "1"), batch("13", "0", "1")});
+    // Stored newest first, so batch 11 shows at the top.
+    auto form = tabOver({batch("13", "0", "1"), batch("12", "0", "1"), batch("11", "0", "1")});
     form->findChild<QCheckBox *>("checkBoxAll")->click();
     const QString path = m_files.filePath("all.zip");
     DialogAnswerer answerer;
@@ -428,7 +429,7 @@ void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
     answerSave(answerer, path, &proposal);
     answerer.pressButton(QDialogButtonBox::Ok);
     form->findChild<QPushButton *>("pushButtonDownload")->click();
-    QVERIFY(proposal.startsWith(m_files.path() + "/N_3_1"));
+    QCOMPARE(proposal, m_files.path() + "/N_3_11_12_13");
     QCOMPARE(answerer.seenTexts().constLast(), QStringLiteral("您选择3个文件，2个文件下载成功！"));
     QCOMPARE(calls(), 3);
     QProcess unzip;
@@ -447,7 +448,7 @@ void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
     answerSave(answerer, path, &proposal);
     answerer.pressButton(QDialogButtonBox::Ok);
     form->findChild<QPushButton *>("pushButtonDownload")->click();
-    QVERIFY(proposal == m_files.path() + "/N_2_11_12" || proposal == m_files.path() + "/N_2_12_11");
+    QCOMPARE(proposal, m_files.path() + "/N_2_11_12");
 }
 
 void tst_FormBzjcFinished::batchDownloadOfUnreleasedBatchesIsRefused()
