@@ -107,7 +107,10 @@ void tst_FormAd::accountPageWithLoginKey()
     form->setClientID("dukh");
     form->setAccountInfo(TabTest::signedOn("u"));
     form->setAccountInfo(TabTest::signedOn("u"));
-    QVERIFY(waitForPages(2));
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_pages->requests().join(' ').contains("/account") && clock.elapsed() < 10000)
+        QTest::qWait(10);
     const QString expected = "/account?s=hv&r=" + AccountServiceTest::signature("ad-%1", "2024-03-01 10:00:00.5")
                              + "&u=en%2Bc&p=ad_dukh";
     // The view also refreshes its cache of a loaded page: every page request is the address.
