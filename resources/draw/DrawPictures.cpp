@@ -284,6 +284,41 @@ QImage tip()
     return image;
 }
 
+// The four service states side by side, 16 pixels each: signed on (a green disc with a
+// tick), not signed on (a grey figure), service not opened (an amber disc with a bar) and
+// service unreachable (a red disc with a cross).
+QImage serviceState()
+{
+    QImage image = transparentImage(64, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor discs[] = {QColor(0x2e, 0x9e, 0x44), QColor(0x9e, 0x9e, 0x9e),
+                            QColor(0xf0, 0xa0, 0x1c), QColor(0xd3, 0x2f, 0x2f)};
+    for (int i = 0; i < 4; ++i) {
+        painter.save();
+        painter.translate(16 * i, 0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(discs[i]);
+        if (i == 1) {
+            painter.drawEllipse(QPointF(8, 5), 3.2, 3.2);
+            painter.drawRoundedRect(QRectF(2.5, 9.5, 11, 6), 3, 3);
+        } else {
+            painter.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+            painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (i == 0)
+                painter.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5)}));
+            else if (i == 2)
+                painter.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+            else {
+                painter.drawLine(QPointF(5, 5), QPointF(11, 11));
+                painter.drawLine(QPointF(11, 5), QPointF(5, 11));
+            }
+        }
+        painter.restore();
+    }
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
@@ -301,6 +336,7 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("build-num"), buildNumbers},
         {QStringLiteral("clear-num"), clearNumbers},
         {QStringLiteral("export-num"), exportNumbers},
+        {QStringLiteral("service-state"), serviceState},
         {QStringLiteral("tip"), tip},
         {QStringLiteral("wrong"), wrong},
     };
