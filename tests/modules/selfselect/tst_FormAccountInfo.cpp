@@ -153,8 +153,8 @@ void tst_FormAccountInfo::statesFollowTheMap()
     QCOMPARE(calls("GetUserZXSHServiceInfo"), quotaCalls);
     if (state == 3)
         QCOMPARE(label(strip, "labelTip2")->text(), QString("才可以使用该功能！"));
-    QVERIFY(!label(strip, "labelStateImage")->pixmap()->isNull());
-    QCOMPARE(label(strip, "labelStateImage")->pixmap()->size(), QSize(16, 16));
+    QVERIFY(!label(strip, "labelStateImage")->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(label(strip, "labelStateImage")->pixmap(Qt::ReturnByValue).size(), QSize(16, 16));
     if (state == 1)
         Screenshot::save(&strip, "kovzxsh", "signedoff");
 }
