@@ -354,10 +354,6 @@ void DialogSelectSegment::showSelection(int packs, int realNumbers)
     ui->labelSelect->setText(QString::fromUtf8(SelectionText).arg(packs).arg(realNumbers));
 }
 
-void DialogSelectSegment::on_tableWidget_cellClicked(int, int)
-{
-}
-
 void DialogSelectSegment::on_pushButtonClearSelect_clicked()
 {
     const QList<QTableWidgetItem *> selected = ui->tableWidget->selectedItems();

@@ -69,7 +69,6 @@ private slots:
     void on_radioButtonDown_clicked();
     void on_radioButtonNoDown_clicked();
     void on_tableWidget_itemSelectionChanged();
-    void on_tableWidget_cellClicked(int row, int column);
     void on_pushButtonClearSelect_clicked();
     void on_pushButtonSync_clicked();
     void on_pushButtonDetail_clicked();
