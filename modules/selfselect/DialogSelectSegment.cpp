@@ -8,6 +8,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/WebAddress.h>
 #include <database/ZxshDB.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -465,10 +466,11 @@ void DialogSelectSegment::on_pushButtonDetail_clicked()
         return;
     }
     sso::SsoLink sso;
-    const QUrl url(sso::SignedLink::build(sso, sso::SignedLink::PayPage, userHash, QStringLiteral("xq_zxsh")));
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
+    QPointer<DialogSelectSegment> self(this);
+    const QString link = sso::SignedLink::build(sso, sso::SignedLink::PayPage, userHash, QStringLiteral("xq_zxsh"));
+    // Only web pages are handed to the browser.
+    if (self && WebAddress::isWeb(link))
+        QDesktopServices::openUrl(QUrl(link));
 }
 
 void DialogSelectSegment::on_pushButtonClose_clicked()

@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 #include <vornlink/RespGetUserZXSHServiceInfo.h>
@@ -217,8 +218,6 @@ void FormAccountInfo::openSignedPage(const QString &pageKey)
     if (!self)
         return;
     // Only web pages are handed to the browser.
-    const QUrl url(link);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
+    if (WebAddress::isWeb(link))
+        QDesktopServices::openUrl(QUrl(link));
 }

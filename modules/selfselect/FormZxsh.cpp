@@ -10,6 +10,7 @@
 #include "FormShkjReserve_p.h"
 
 #include <base/DebugLine.h>
+#include <shared/quickcheck/FormAd.h>
 
 #include <QTimer>
 
@@ -39,6 +40,7 @@ FormZxsh::~FormZxsh()
     delete m_timer;
     delete m_syncData;
     delete m_syncPackno;
+    delete m_ad;
     delete m_free;
     delete m_reserve;
     delete m_hotArea;
@@ -55,6 +57,7 @@ void FormZxsh::initVariables()
     m_free = new FormShkjFree;
     m_reserve = new FormShkjReserve;
     m_hotArea = new FormShkjHotArea;
+    m_ad = new quickcheck::FormAd(quickcheck::FormAd::selfSelectValues());
     m_timer = new QTimer;
     m_syncData = new AutoSyncZxshData;
     m_syncPackno = new AutoSyncZxshSltPackno;
@@ -65,6 +68,7 @@ void FormZxsh::initVariables()
 
 void FormZxsh::initUI()
 {
+    ui->verticalLayoutAd->addWidget(m_ad);
     ui->horizontalLayoutAccount->addWidget(m_accountInfo);
     ui->horizontalLayoutCmd->addWidget(m_commandArea);
     ui->verticalLayoutFree->addWidget(m_free);
@@ -86,6 +90,7 @@ void FormZxsh::setAccountInfo(QMap<QString, QString> info)
     m_free->setAccountInfo(info);
     m_reserve->setAccountInfo(info);
     m_hotArea->setAccountInfo(info);
+    m_ad->setAccountInfo(info);
     m_syncData->setAccountInfo(info);
     m_syncPackno->setAccountInfo(info);
 }
@@ -101,6 +106,7 @@ void FormZxsh::connectSignals()
         connect(m_commandArea, &FormCommandArea::zxshDownDataUpdated, this, &FormZxsh::onZxshDown),
         connect(m_commandArea, &FormCommandArea::zxshDownDataUpdated, m_accountInfo, &FormAccountInfo::onDataUpdated),
         connect(m_commandArea, &FormCommandArea::zxshReserveDataUpdated, this, &FormZxsh::onZxshReserve),
+        connect(m_ad, &quickcheck::FormAd::userStateChanged, m_accountInfo, &FormAccountInfo::onDataUpdated),
         connect(m_syncData, &ZxshSyncThread::dataSync, m_free, &FormShkjFree::onDataUpdated),
         connect(m_timer, &QTimer::timeout, this, &FormZxsh::onTimeOut),
         connect(this, &FormZxsh::userStateChanged, m_accountInfo, &FormAccountInfo::onDataUpdated),

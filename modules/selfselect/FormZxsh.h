@@ -20,9 +20,12 @@ class QTimer;
 namespace Ui {
 class FormZxsh;
 }
+namespace quickcheck {
+class FormAd;
+}
 
 // The self-selected real-number page: the account strip, the command panel that opens the
-// pack selection dialog, and the tabs of tasks, hot areas and reservations. While a user is
+// pack selection dialog, the tabs of tasks, hot areas and reservations, and the web panel. While a user is
 // signed on its parts are wired together and a 5000 ms timer starts the task and pack sync
 // passes; an empty account map (sign-off) removes the wiring.
 //
@@ -67,6 +70,7 @@ private:
     FormShkjFree *m_free = nullptr;
     FormShkjReserve *m_reserve = nullptr;
     FormShkjHotArea *m_hotArea = nullptr;
+    quickcheck::FormAd *m_ad = nullptr;
     QTimer *m_timer = nullptr;
     AutoSyncZxshData *m_syncData = nullptr;
     AutoSyncZxshSltPackno *m_syncPackno = nullptr;

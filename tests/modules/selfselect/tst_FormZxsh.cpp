@@ -14,8 +14,10 @@
 
 #include <database/KOVDataBase.h>
 #include <database/ZxshDB.h>
+#include <shared/quickcheck/FormAd.h>
 
 #include <DbTestFixture.h>
+#include <HttpTestServer.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QWebView>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +89,7 @@ private slots:
     void orderSyncAndDownloadEndToEnd();
     void reservationFromTheReservationsTab();
     void destructionEndsABlockedPass();
+    void webPanelFollowsTheUser();
 
 private:
     QTabWidget *tabs(FormZxsh &page) { return page.findChild<QTabWidget *>("tabWidget"); }
@@ -93,6 +97,8 @@ private:
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
+    // The account service's pages and the module's public page of the web panel.
+    HttpTestServer m_pages;
     QTemporaryDir m_saves;
 };
 
@@ -100,6 +106,12 @@ void tst_FormZxsh::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
+    m_pages.serve("/account.html", "<html><head><title>自选实号</title></head><body style='background:#fff6e0'>"
+                                   "<h3>自选实号包月</h3><p>本月已开通，可按地区选择实号包下载。</p></body></html>");
+    m_pages.serve("/zxsh.html", "<html><head><title>自选实号</title></head><body><h3>自选实号</h3>"
+                                "<p>登录后查看您的服务。</p></body></html>");
+    QVERIFY(SqlTest::exec("update sys.config set value=? where name='sso_account_url'", {m_pages.url("/account.html")}));
+    KOVDataBase::updatePageAd({{"ad_app2_zxsh", m_pages.url("/zxsh.html")}});
 }
 
 void tst_FormZxsh::init()
@@ -115,6 +127,8 @@ void tst_FormZxsh::init()
     m_server->answerReturn("GetMyHmyyInfo", ZxshService::records({}));
     m_server->answerReturn("GetHotAreaUpdateInfo", ZxshService::records({}));
     m_server->answerReturn("GetPackRealPnumInfo", PackArchive::packs("广东", "深圳", 4));
+    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 16:40:33"})");
 }
 
 void tst_FormZxsh::cleanup()
@@ -249,6 +263,8 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
     QCOMPARE(taskTable(page)->item(0, 8)->foreground().color(), QColor(Qt::red));
     auto *download = qobject_cast<QPushButton *>(taskTable(page)->cellWidget(0, 10));
     QVERIFY(download->isEnabled());
+    QWebView *view = page.m_ad->findChild<QWebView *>();
+    waitFor([view] { return view->title() == QString("自选实号"); }, 5000);
     Screenshot::save(&page, "kovzxsh");
 
     const int quotas = ZxshService::count(*m_server, "GetUserZXSHServiceInfo");
@@ -319,12 +335,40 @@ void tst_FormZxsh::destructionEndsABlockedPass()
     }
     QCOMPARE(destroyed, (QStringList{"FormRiddle.AutoSyncZxshData Destroyed.",
                                      "FormRiddle.AutoSyncZxshSltPackno Destroyed.",
+                                     "CacheWebPage Destroyed.",
+                                     "CacheWebView Destroyed.",
+                                     "FormRiddle.FormAd Destroyed.",
                                      "\"FormRiddle.FormShkjFree Destroyed.\"",
                                      "FormRiddle.FormShkjReserve Destroyed.",
                                      "FormRiddle.FormShkjHotArea Destroyed.",
                                      "FormCommandArea Destroyed.",
                                      "FormRiddle.FormAccountInfo Destroyed.",
                                      "FormZxsh Destroyed."}));
+}
+
+void tst_FormZxsh::webPanelFollowsTheUser()
+{
+    FormZxsh page;
+    QVERIFY(page.isAncestorOf(page.m_ad));
+    page.setAccountInfo(Account);
+    QCOMPARE(ZxshService::lastValues(*m_server, "Encrypt").value(0), UserHash);
+    QWebView *view = page.m_ad->findChild<QWebView *>();
+    QVERIFY(view);
+    // The account service's page signed for the user, with the module's page key.
+    QVERIFY(waitFor([view, this] {
+        return view->url().toString().startsWith(m_pages.url("/account.html?s=hv&r="));
+    }));
+    QVERIFY(view->url().toString().endsWith("&p=ad_zxsh"));
+
+    // An application made on the page ("申请成功") has the strip read the quota again.
+    const int quotas = ZxshService::count(*m_server, "GetUserZXSHServiceInfo");
+    emit page.m_ad->userStateChanged();
+    QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
+
+    page.setAccountInfo({});
+    QVERIFY(waitFor([view, this] { return view->url().toString() == m_pages.url("/zxsh.html"); }));
+    emit page.m_ad->userStateChanged();
+    QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormZxsh)
