@@ -20,10 +20,10 @@ QString BatchFolder::fileName(const QString &key, const QString &outsideName, co
 {
     if (!TempFolder::isPlainName(key))
         return QString();
-    QString piece = outsideName;
-    piece.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    piece = piece.section(QLatin1Char('/'), -1);
-    if (!TempFolder::isPlainName(piece))
+    QString baseName = outsideName;
+    baseName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    baseName = baseName.section(QLatin1Char('/'), -1);
+    if (!TempFolder::isPlainName(baseName))
         return key + defaultSuffix;
-    return key + QLatin1Char('_') + piece;
+    return key + QLatin1Char('_') + baseName;
 }

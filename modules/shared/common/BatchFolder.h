@@ -14,7 +14,7 @@ public:
     QString path() const { return m_path; }
 
     // Name inside the folder for a file that outside text names (a server's file name):
-    // key + "_" + the name's last path piece, or key + defaultSuffix when that piece cannot
+    // key + "_" + the name's last path element, or key + defaultSuffix when that element cannot
     // be one plain file name. key itself must be a plain name (TempFolder::isPlainName);
     // "" otherwise.
     static QString fileName(const QString &key, const QString &outsideName,
