@@ -452,9 +452,54 @@ QImage serviceState()
     return image;
 }
 
+// A carrier's mark for the pack grid and the carrier choice, 32 pixels square: a rounded
+// tile in the carrier's colour with its initial (全 all carriers, 移 China Mobile, 联 China
+// Unicom, 电 China Telecom, 虚 virtual operators); a pack the user has downloaded carries a
+// green tick in the lower right corner.
+QImage carrier(int code, bool downloaded)
+{
+    static const QMap<int, QPair<QColor, QString>> carriers = {
+        {0, {QColor(0x60, 0x6b, 0x78), QStringLiteral("全")}},
+        {1, {QColor(0x1c, 0x7c, 0xd6), QStringLiteral("移")}},
+        {2, {QColor(0xd9, 0x3b, 0x30), QStringLiteral("联")}},
+        {3, {QColor(0x12, 0x96, 0xa8), QStringLiteral("电")}},
+        {6, {QColor(0x8e, 0x4d, 0xc2), QStringLiteral("虚")}},
+    };
+    QImage image = transparentImage(32, 32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(carriers.value(code).first);
+    painter.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(17);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(2, 1, 28, 28), Qt::AlignCenter, carriers.value(code).second);
+    if (downloaded) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(0x2e, 0x9e, 0x44));
+        painter.drawEllipse(QPointF(24.5, 24.5), 6.5, 6.5);
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(21.5, 24.5), QPointF(23.8, 27), QPointF(27.5, 22)}));
+    }
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
+        {QStringLiteral("isp00"), [] { return carrier(0, false); }},
+        {QStringLiteral("isp01"), [] { return carrier(0, true); }},
+        {QStringLiteral("isp10"), [] { return carrier(1, false); }},
+        {QStringLiteral("isp11"), [] { return carrier(1, true); }},
+        {QStringLiteral("isp20"), [] { return carrier(2, false); }},
+        {QStringLiteral("isp21"), [] { return carrier(2, true); }},
+        {QStringLiteral("isp30"), [] { return carrier(3, false); }},
+        {QStringLiteral("isp31"), [] { return carrier(3, true); }},
+        {QStringLiteral("isp60"), [] { return carrier(6, false); }},
+        {QStringLiteral("isp61"), [] { return carrier(6, true); }},
         {QStringLiteral("right"), right},
         {QStringLiteral("splash"), splash},
         {QStringLiteral("red-bar"), [] { return bar(QColor(0xd9, 0x3b, 0x30)); }},

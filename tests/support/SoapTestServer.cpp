@@ -69,6 +69,17 @@ void SoapTestServer::answerTrickle(const QString &method, const QString &returnT
     m_state->setAnswer(method, answer);
 }
 
+void SoapTestServer::answerTrickle(const QString &method, const QString &argumentName,
+                                   const QString &argumentValue, const QString &returnText,
+                                   int intervalMs)
+{
+    SoapTestState::Answer answer;
+    answer.kind = SoapTestState::Answer::Trickle;
+    answer.text = returnText;
+    answer.intervalMs = intervalMs;
+    m_state->setAnswer(SoapTestState::argumentKey(method, argumentName, argumentValue), answer);
+}
+
 QVector<SoapTestServer::Request> SoapTestServer::requests() const
 {
     return m_state->requests();
