@@ -157,7 +157,7 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
         if (!options.testFlag(ExtractPaths)) {
             if (entry.folder)
                 parts.clear();
-            else if (!parts.isEmpty())
+            else
                 parts = QStringList{parts.last()};
         }
         QString path = root;
