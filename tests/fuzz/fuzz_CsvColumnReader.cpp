@@ -36,15 +36,15 @@ bool isSegment(const QString &text)
     return true;
 }
 
-// The lines that are not blank, read independently: the file decoded whole, cut at "\n",
-// a "\r" before it dropped, and one ending the file too.
+// The lines that are not blank, read independently: the file decoded whole (GBK, or the
+// Unicode encoding its byte-order mark names), cut at "\n" with a "\r" before it dropped,
+// and a "\r" that ends the file dropped too.
 int nonBlankLines(const QByteArray &content)
 {
-    QString text = QTextCodec::codecForName("GBK")->toUnicode(content);
-    if (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
+    QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+    QStringList lines = QTextCodec::codecForUtfText(content, gbk)->toUnicode(content).split(QLatin1Char('\n'));
     int count = 0;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!line.isEmpty())
