@@ -72,6 +72,11 @@ struct UnZip::Entry
 
 UnZip::UnZip() = default;
 
+void UnZip::setSizeLimit(qint64 bytes)
+{
+    m_sizeLimit = bytes;
+}
+
 UnZip::~UnZip() = default;
 
 UnZip::ErrorCode UnZip::openArchive(const QString &path)
@@ -107,11 +112,11 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
     quint64 declared = 0;
     for (const Entry &entry : entries) {
         declared += entry.size;
-        if (entry.size > quint64(MaxExtractedSize) || declared > quint64(MaxExtractedSize))
+        if (entry.size > quint64(m_sizeLimit) || declared > quint64(m_sizeLimit))
             return TooLarge;
     }
 
-    qint64 budget = MaxExtractedSize;
+    qint64 budget = m_sizeLimit;
     int index = 0;
     for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile(), ++index) {
         const Entry &entry = entries.at(index);

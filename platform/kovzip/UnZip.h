@@ -14,7 +14,8 @@ class QuaZip;
 // Windows). Extraction never writes outside the target folder: an archive with an entry
 // whose name holds a control character (NUL included), an empty, "." or ".." piece, a
 // leading "/" or "\\" or a drive letter, or that is a symbolic link, is refused whole, before
-// anything is written. Nor does one extraction write more than MaxExtractedSize bytes: an
+// anything is written. Nor does one extraction write more than its size limit (by default
+// MaxExtractedSize bytes): an
 // archive whose entries declare more is refused whole, before anything is written, and the
 // bytes actually written are counted too (entries may share their data), ending the
 // extraction with TooLarge before the file that would pass the cap appears. Blocking; one
@@ -48,6 +49,10 @@ public:
     UnZip();
     ~UnZip();
 
+    // The most one extraction may write. Archives of the services keep MaxExtractedSize; a
+    // caller unpacking a file of another kind (the user's own backup) sets its own.
+    void setSizeLimit(qint64 bytes);
+
     ErrorCode openArchive(const QString &path);
     void closeArchive();
     // Writes every file of the open archive into folder, made when missing, replacing
@@ -65,6 +70,7 @@ private:
     ErrorCode extractEntry(const QString &target, qint64 *budget);
 
     std::unique_ptr<QuaZip> m_zip;
+    qint64 m_sizeLimit = MaxExtractedSize;
 
     Q_DISABLE_COPY(UnZip)
 };

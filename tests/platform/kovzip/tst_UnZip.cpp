@@ -350,16 +350,20 @@ void tst_UnZip::errorTexts()
 void tst_UnZip::sizeCap_data()
 {
     QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<qint64>("limit");
     QTest::addColumn<bool>("extracted");
     const qint64 cap = UnZip::MaxExtractedSize;
-    QTest::newRow("at the cap") << QList<qint64>{cap / 2, cap / 2} << true;
-    QTest::newRow("one entry past the cap") << QList<qint64>{cap + 1} << false;
-    QTest::newRow("entries together past the cap") << QList<qint64>{1000, cap / 2, cap / 2} << false;
+    QTest::newRow("at the cap") << QList<qint64>{cap / 2, cap / 2} << qint64(0) << true;
+    QTest::newRow("one entry past the cap") << QList<qint64>{cap + 1} << qint64(0) << false;
+    QTest::newRow("entries together past the cap") << QList<qint64>{1000, cap / 2, cap / 2} << qint64(0) << false;
+    QTest::newRow("past the cap, within a larger limit") << QList<qint64>{1000, cap / 2, cap / 2} << 2 * cap << true;
+    QTest::newRow("within the cap, past a smaller limit") << QList<qint64>{1000, 1000} << qint64(1500) << false;
 }
 
 void tst_UnZip::sizeCap()
 {
     QFETCH(QList<qint64>, sizes);
+    QFETCH(qint64, limit);
     QFETCH(bool, extracted);
     QVERIFY(QDir().mkpath(m_target));
     QFile old(m_target + "/zeros0.csv");
@@ -371,6 +375,8 @@ void tst_UnZip::sizeCap()
     QVERIFY(QFileInfo(archive).size() < 1024 * 1024);
 
     UnZip unzip;
+    if (limit > 0)
+        unzip.setSizeLimit(limit);
     QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
     QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), extracted ? UnZip::Ok : UnZip::TooLarge);
     if (extracted) {
