@@ -176,6 +176,16 @@ int UploadWorker::accepted(int fileId, const QString &message, const QString &de
     return 1;
 }
 
+int UploadWorker::rejected(int fileId, const QString &message, const QString &detail,
+                           const QString &serverId, const QString &serverTime)
+{
+    m_state = PrepareFailed;
+    m_rtnMsg = message;
+    m_rtnDetail = detail;
+    KOVDataBase::updateFileUploadSrvInfo(fileId, serverId, serverTime);
+    return -1;
+}
+
 int UploadWorker::refused(const Reply &reply)
 {
     m_rtnMsg = reply.memo;
