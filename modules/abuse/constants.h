@@ -10,11 +10,16 @@ constexpr char ModuleId[] = "wool";
 constexpr char UserCodeKey[] = "usercode";
 constexpr char SsoHashKey[] = "ssohash";
 
-// The module has no provider client id: its queue rows hold the empty text, which a null
-// QString would not match (it binds as NULL).
+// A null QString binds as NULL, which the empty text of a queue column never matches.
+inline QString nonNull(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// The module has no provider client id: its queue rows hold the empty text.
 inline QString noClientId()
 {
-    return QString(QLatin1String(""));
+    return nonNull(QString());
 }
 
 } // namespace WoolConstants
