@@ -1,6 +1,7 @@
 #include <abuse/AutoSyncData.h>
 #include <abuse/AutoUploadFile.h>
 #include <abuse/FormWool.h>
+#include <abuse/FormWoolFinished.h>
 
 #include "WoolService.h"
 
@@ -118,6 +119,9 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     for (int i = 0; i < tabs->count(); ++i)
         texts << tabs->tabText(i);
     QCOMPARE(texts, (QStringList{"上传数据", "下载数据", "费用查询", "充值查询"}));
+    auto *finished = page.findChild<FormWoolFinished *>();
+    QVERIFY(finished);
+    QCOMPARE(finished->parentWidget(), page.findChild<QWidget *>("tabDownload"));
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Creating."), 1);
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Created."), 1);
 }
