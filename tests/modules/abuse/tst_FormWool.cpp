@@ -45,6 +45,7 @@ private slots:
     void pausedTicksSendNothingUntilResumed();
     void logoutDuringAStalledPackStopsTheService();
     void deletingThePageDuringAStalledPackStopsFirst();
+    void queuedFileBecomesARunningThenAFinishedTask();
 
 private:
     int queueFile();
@@ -243,6 +244,35 @@ void tst_FormWool::deletingThePageDuringAStalledPackStopsFirst()
     QVERIFY(log.indexOf("FormWool.AutoUpload Destroyed.") < destroyed);
     QVERIFY(log.indexOf("FormWool.AutoSyncData Destroyed.") >= 0);
     QVERIFY(log.indexOf("FormWool.AutoSyncData Destroyed.") < destroyed);
+}
+
+void tst_FormWool::queuedFileBecomesARunningThenAFinishedTask()
+{
+    const int id = queueFile();
+    FormWool page;
+    page.setAccountInfo(Account);
+    tickAndWait(page);
+    QCOMPARE(uploadState(id), QString("3"));
+
+    // The service lists the submitted task as running: it leaves the queue.
+    m_server->answerReturn("GetfhymTask", WoolService::listReply(1, {{{"taskid", "77"}, {"state", "4"}}}));
+    tickAndWait(page);
+    QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 0);
+    QCOMPARE(KOVDataBase::getWoolCheckDealingInfos(UserCode).value("taskid"), QString("77"));
+
+    // Then as finished, not yet downloaded.
+    m_server->answerReturn("GetfhymTask", Empty);
+    m_server->answerReturn("GetfhymHt",
+                           WoolService::listReply(1, {{{"taskid", "77"}, {"isdeliver", "0"}, {"hmzs", "3"}, {"zcsl", "1"}}}));
+    tickAndWait(page);
+    QVERIFY(KOVDataBase::getWoolCheckDealingInfos(UserCode).isEmpty());
+    const auto finished = KOVDataBase::getWoolCheckFinishInfos(UserCode, "0");
+    QCOMPARE(finished.value("taskid"), QString("77"));
+    QCOMPARE(finished.value("zcsl"), QString("1"));
+
+    page.stopService();
+    QVERIFY(!running(page));
+    QVERIFY(!page.m_timer->isActive());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormWool)
