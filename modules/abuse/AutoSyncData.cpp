@@ -9,7 +9,6 @@
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 
-#include <QMutexLocker>
 #include <QStringList>
 
 using namespace WoolConstants;
@@ -23,7 +22,7 @@ constexpr int kSubmittedState = 3;
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
-    : QThread(parent)
+    : SyncWorker(QLatin1String(SsoHashKey), parent)
     , m_wool(new wool::WoolLink)
 {
 }
@@ -35,69 +34,29 @@ AutoSyncData::~AutoSyncData()
     DebugLine::write(QStringLiteral("FormWool.AutoSyncData Destroyed."));
 }
 
-void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
+void AutoSyncData::cancelCall()
 {
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
-    m_force = true;
-}
-
-void AutoSyncData::setPause(bool pause)
-{
-    m_pause = pause;
-}
-
-void AutoSyncData::startPass()
-{
-    // A running pass keeps its abort flag.
-    if (isRunning())
-        return;
-    m_abort = false;
-    start(QThread::InheritPriority);
-}
-
-void AutoSyncData::abort()
-{
-    m_abort = true;
     m_wool->abort();
 }
 
-void AutoSyncData::run()
+void AutoSyncData::syncData(const Account &account)
 {
-    if (m_pause)
-        return;
-    syncData();
-}
-
-void AutoSyncData::syncData()
-{
-    Inputs inputs;
-    {
-        QMutexLocker lock(&m_inputLock);
-        inputs.ssoHash = m_accountInfo.value(QLatin1String(SsoHashKey));
-        inputs.userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
-        if (inputs.ssoHash.isEmpty() || inputs.userCode.isEmpty())
-            return;
-        // Taken together with the map it was set for.
-        inputs.forced = m_force;
-        m_force = false;
-    }
-    if (!checkSynCondition(inputs) || m_abort)
+    if (!checkSynCondition(account) || aborted())
         return;
 
     bool stored = false;
-    const wool::RespGetFhymTask running(m_wool->GetfhymTask(inputs.ssoHash));
+    const wool::RespGetFhymTask running(m_wool->GetfhymTask(account.loginKey));
     if (running.getRtnCode() >= 0) {
-        KOVDataBase::updateWoolCheckDealInfos(running.getRs(), inputs.userCode);
+        KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode);
         stored = true;
     }
-    if (!m_abort) {
-        const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, inputs.ssoHash));
+    if (!aborted()) {
+        const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, account.loginKey));
         if (finished.getRtnCode() >= 0) {
             const QMultiMap<QString, QString> rows = finished.getRs();
-            KOVDataBase::deleteWoolFinishExceptSrvIDs(inputs.userCode,
+            KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode,
                                                       rows.values(QStringLiteral("taskid")));
-            KOVDataBase::updateWoolCheckFinishInfos(rows, inputs.userCode);
+            KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode);
             stored = true;
         }
     }
@@ -105,19 +64,19 @@ void AutoSyncData::syncData()
         emit dataSync();
 }
 
-bool AutoSyncData::checkSynCondition(const Inputs &inputs) const
+bool AutoSyncData::checkSynCondition(const Account &account) const
 {
-    if (inputs.forced)
+    if (account.forced)
         return true;
     const RowMapReader uploads(
-        KOVDataBase::getAllUpload(QLatin1String(ModuleId), noClientId(), inputs.userCode));
+        KOVDataBase::getAllUpload(QLatin1String(ModuleId), noClientId(), account.userCode));
     for (int i = 0; i < uploads.rowCount(); ++i) {
         if (uploads.value(QStringLiteral("uploadstate"), i).toInt() == kSubmittedState)
             return true;
     }
-    if (!KOVDataBase::getWoolCheckDealingInfos(inputs.userCode).isEmpty())
+    if (!KOVDataBase::getWoolCheckDealingInfos(account.userCode).isEmpty())
         return true;
-    const RowMapReader finished(KOVDataBase::getWoolCheckFinishInfos(inputs.userCode, QString()));
+    const RowMapReader finished(KOVDataBase::getWoolCheckFinishInfos(account.userCode, QString()));
     for (int i = 0; i < finished.rowCount(); ++i) {
         // An empty or non-numeric mark reads as 0: not yet downloaded.
         if (finished.value(QStringLiteral("isdeliver"), i).toInt() == 0)
