@@ -8,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
+#include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
@@ -123,6 +124,10 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     auto *finished = page.findChild<FormWoolFinished *>();
     QVERIFY(finished);
     QCOMPARE(finished->parentWidget(), page.findChild<QWidget *>("tabDownload"));
+    page.setAccountInfo(Account);
+    tabs->setCurrentIndex(1);
+    QVERIFY(Screenshot::save(&page, "KOVWool"));
+    page.stopService();
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Creating."), 1);
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Created."), 1);
 }
