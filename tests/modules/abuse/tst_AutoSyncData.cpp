@@ -320,13 +320,21 @@ void tst_AutoSyncData::abortDuringTheFinishedFetchStoresTheRunningList()
 
 void tst_AutoSyncData::abortJustAfterStartCallsNothing()
 {
+    addRunning("100");
     AutoSyncData worker;
     worker.setAccountInfo(Account);
+    pass(worker); // the forced one
+    QCOMPARE(calls(), 2);
     QSignalSpy synced(&worker, &AutoSyncData::dataSync);
-    worker.startPass();
-    worker.abort();
+    // The pass reads the tables first: holding the database makes the abort come before it
+    // could call, however the threads are scheduled.
+    KOVDataBase::runExclusive([&worker] {
+        worker.startPass();
+        worker.abort();
+        return true;
+    });
     QVERIFY(worker.wait(60000));
-    QCOMPARE(calls(), 0);
+    QCOMPARE(calls(), 2);
     QCOMPARE(synced.size(), 0);
 }
 
@@ -366,6 +374,8 @@ void tst_AutoSyncData::accountEmptiedDuringPassesNeverCrashes()
     worker.setAccountInfo(Account);
     DebugCapture capture;
     worker.startPass();
+    // The pass has taken its account once its first call arrived.
+    QVERIFY(m_server->waitForRequests(1, 20000));
     int round = 0;
     while (!worker.wait(5)) {
         worker.setAccountInfo(round % 2 ? Row{} : Row{{"usercode", "u9"}, {"ssohash", "other"}});

@@ -351,8 +351,13 @@ void tst_AutoUploadFile::abortJustAfterStartTouchesNothing()
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
     QSignalSpy failSpy(&worker, &UploadWorker::uploadFailed);
-    worker.startPass();
-    worker.abort();
+    // The pass reads the queue first: holding the database makes the abort come before it
+    // could take the row, however the threads are scheduled.
+    KOVDataBase::runExclusive([&worker] {
+        worker.startPass();
+        worker.abort();
+        return true;
+    });
     QVERIFY(worker.wait(60000));
     QCOMPARE(row(id).value("uploadstate"), QString("0"));
     QVERIFY(m_server->requests().isEmpty());
@@ -449,7 +454,9 @@ void tst_AutoUploadFile::accountChangedDuringAPassKeepsThePassValues()
     worker.setAccountInfo(Account);
     DebugCapture capture;
     worker.startPass();
-    // The page replaces the map while the packs go up.
+    // The pass has taken its account once its first call arrived; the page then replaces
+    // the map while the packs go up.
+    QVERIFY(m_server->waitForRequests(1, 20000));
     int round = 0;
     while (!worker.wait(5)) {
         worker.setAccountInfo(round % 2 ? Row{} : Row{{"usercode", "u9"}, {"ssohash", "other"}});
