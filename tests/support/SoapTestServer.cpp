@@ -7,8 +7,13 @@
 #include <QThread>
 
 SoapTestServer::SoapTestServer()
+    : SoapTestServer(QHostAddress(QHostAddress::LocalHost), 0)
+{
+}
+
+SoapTestServer::SoapTestServer(const QHostAddress &address, quint16 port)
     : m_state(std::make_shared<SoapTestState>())
-    , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); })
+    , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); }, address, port)
 {
 }
 

@@ -32,6 +32,9 @@ public:
     };
 
     SoapTestServer();
+    // Listens on another loopback address (127.0.0.2 …) and, when given, a chosen port:
+    // two servers at one port then stand for two hosts of one service.
+    SoapTestServer(const QHostAddress &address, quint16 port);
 
     quint16 port() const { return m_listener.port(); }
 
