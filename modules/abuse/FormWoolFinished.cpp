@@ -282,19 +282,19 @@ void FormWoolFinished::setFinishedCell(int row, int column, const QString &key, 
         table->setCellWidget(row, column, label);
         return;
     }
-    QTableWidgetItem *cell = TaskTable::item(value);
+    // Numbers are given to the new item: a later setData() would keep the text, which
+    // compares equal to the number, and the column would sort as text.
+    QTableWidgetItem *cell;
+    if (key == QLatin1String("feecount"))
+        cell = TaskTable::item(value, TaskTable::toInt(value));
+    else if (key == QLatin1String("settlefee") || key == QLatin1String("giftfee"))
+        cell = TaskTable::item(value, TaskTable::toReal(value));
+    else
+        cell = TaskTable::item(value);
     if (key == QLatin1String("taskid")) {
         cell->setData(Qt::DisplayRole, QString());
         cell->setToolTip(QString());
         cell->setCheckState(Qt::Unchecked);
-    } else if (key == QLatin1String("feecount")) {
-        const int number = TaskTable::toInt(value);
-        cell->setData(Qt::DisplayRole, number);
-        cell->setToolTip(QString::number(number));
-    } else if (key == QLatin1String("settlefee") || key == QLatin1String("giftfee")) {
-        const double number = TaskTable::toReal(value);
-        cell->setData(Qt::DisplayRole, number);
-        cell->setToolTip(QString::number(number));
     }
     table->setItem(row, column, cell);
 }
