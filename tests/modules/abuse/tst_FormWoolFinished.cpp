@@ -400,8 +400,6 @@ void tst_FormWoolFinished::statisticsOfAClickedRow()
     tab.on_tableWidget_cellClicked(0, 3);
     QCOMPARE((QStringList{text(tab, "labelZc"), text(tab, "labelYc"), text(tab, "labelWz")}), texts);
     QCOMPARE((QList<int>{width(tab, "labelBarZc"), width(tab, "labelBarYc"), width(tab, "labelBarWz")}), widths);
-    if (QTest::currentDataTag() == QLatin1String("mixed"))
-        QVERIFY(Screenshot::save(&tab, "KOVWool"));
 
     // A click outside the rows changes nothing.
     tab.on_tableWidget_cellClicked(-1, 0);
