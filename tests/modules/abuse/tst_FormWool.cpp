@@ -26,7 +26,8 @@ using Row = QMap<QString, QString>;
 namespace {
 
 const QString UserCode = QStringLiteral("u1");
-const Row Account{{"usercode", UserCode}, {"ssohash", "S-1"}, {"userhash", "H"}};
+// A sign-on map: no service login key ("userhash"), so the panel never builds an account page.
+const Row Account{{"usercode", UserCode}, {"ssohash", "S-1"}};
 const QString Empty = QStringLiteral(R"({"rtnCode":1,"rsCount":0})");
 
 } // namespace
@@ -124,6 +125,10 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     auto *finished = page.findChild<FormWoolFinished *>();
     QVERIFY(finished);
     QCOMPARE(finished->parentWidget(), page.findChild<QWidget *>("tabDownload"));
+    // The panel beside the tabs, 280 pixels wide; without its page row nothing loads.
+    auto *panel = page.findChild<QWidget *>("FormAd");
+    QVERIFY(panel);
+    QCOMPARE(panel->findChild<QWidget *>()->maximumWidth(), 280);
     page.setAccountInfo(Account);
     tabs->setCurrentIndex(1);
     QVERIFY(Screenshot::save(&page, "KOVWool"));
