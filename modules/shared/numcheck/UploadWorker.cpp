@@ -190,7 +190,9 @@ int UploadWorker::refused(const Reply &reply)
 {
     m_rtnMsg = reply.memo;
     m_state = Refused;
-    if (reply.code == kCancelled)
+    // A call that began just as the pass was aborted missed the cancel and ran on: the file
+    // is interrupted all the same, not failed for good.
+    if (reply.code == kCancelled || m_abort)
         return 0;
     if (reply.code == kNoReply)
         m_state = ServiceDown;

@@ -2,6 +2,7 @@
 #include <abuse/AutoUploadFile.h>
 #include <abuse/FormWool.h>
 #include <abuse/FormWoolFinished.h>
+#include <shared/numcheck/FormAccountInfo.h>
 
 #include "WoolService.h"
 
@@ -14,7 +15,10 @@
 
 #include <database/KOVDataBase.h>
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,12 +52,15 @@ private slots:
     void logoutDuringAStalledPackStopsTheService();
     void deletingThePageDuringAStalledPackStopsFirst();
     void queuedFileBecomesARunningThenAFinishedTask();
+    void accountStripKeyedByTheSignOn();
 
 private:
     int queueFile();
     static QString uploadState(int fileId);
     // One tick, then the passes it started run to their end.
     static void tickAndWait(FormWool &page);
+    // The calls of the workers: all but the account strip's balance queries.
+    QStringList workerMethods() const;
     static bool running(const FormWool &page) { return page.m_upload->isRunning() || page.m_sync->isRunning(); }
 
     QTemporaryDir m_temp;
@@ -82,6 +89,15 @@ void tst_FormWool::init()
     m_server->answerReturn("PackTran", R"({"rtnCode":1})");
     m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH"})");
     m_server->answerReturn("SubmitfhymFile", R"({"rtnCode":2,"rtnMemo":"m","taskid":"77","inserttime":"t"})");
+    m_server->answerReturn("GetUserBalance",
+                           R"({"rtnCode":1,"remainmoney":"12","giftmoney":"1","topaymoney":"3","validnum":"9"})");
+}
+
+QStringList tst_FormWool::workerMethods() const
+{
+    QStringList methods = WoolService::methods(*m_server);
+    methods.removeAll("GetUserBalance");
+    return methods;
 }
 
 void tst_FormWool::cleanup()
@@ -159,10 +175,14 @@ void tst_FormWool::signedMapsStartTheTimerOnceAndReachTheWorkers()
     page.setAccountInfo(second);
     QCOMPARE(page.m_timer->timerId(), timerId);
 
+    // Each map reached the account strip, which asked for the balance with it.
+    const auto balances = WoolService::requestsOf(*m_server, "GetUserBalance");
+    QCOMPARE(balances.size(), 2);
+    QCOMPARE(WoolService::arguments(balances.at(1)).value("userHash"), QString("S-2"));
     // The second map reached the sync worker, whose pass is forced.
     tickAndWait(page);
-    QCOMPARE(WoolService::methods(*m_server), (QStringList{"GetfhymTask", "GetfhymHt"}));
-    for (const auto &request : m_server->requests())
+    QCOMPARE(workerMethods(), (QStringList{"GetfhymTask", "GetfhymHt"}));
+    for (const auto &request : m_server->requests().mid(balances.size()))
         QCOMPARE(WoolService::arguments(request).value("userHash"), QString("S-2"));
     // ... and the upload worker, which sends its rows with it.
     const int id = queueFile();
@@ -181,13 +201,14 @@ void tst_FormWool::tickWithBothWorkersRunningOnlyLogsTheStart()
     page.setAccountInfo(Account);
     DebugCapture capture;
     page.onTimeOutTask();
-    QVERIFY(m_server->waitForRequests(2, 20000));
+    // The balance and both stalled calls.
+    QVERIFY(m_server->waitForRequests(3, 20000));
     QCOMPARE(capture.takeLines(), (QStringList{"FormWool::onTimeOutTask start",
                                                "FormWool::onTimeOutTask m_upload->start()",
                                                "FormWool::onTimeOutTask m_sync->start()"}));
     page.onTimeOutTask();
     QCOMPARE(capture.takeLines(), QStringList{"FormWool::onTimeOutTask start"});
-    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(workerMethods().size(), 2);
     page.stopService();
     QVERIFY(!running(page));
 }
@@ -200,7 +221,7 @@ void tst_FormWool::pausedTicksSendNothingUntilResumed()
     page.onSyncPause();
     tickAndWait(page);
     tickAndWait(page);
-    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(workerMethods().isEmpty());
     QCOMPARE(uploadState(id), QString("0"));
     page.onSyncResume();
     tickAndWait(page);
@@ -216,7 +237,8 @@ void tst_FormWool::logoutDuringAStalledPackStopsTheService()
     FormWool page;
     page.setAccountInfo(Account);
     page.onTimeOutTask();
-    QVERIFY(m_server->waitForRequests(3, 20000));
+    // The balance, the permission, the stalled pack and the stalled running tasks.
+    QVERIFY(m_server->waitForRequests(4, 20000));
 
     page.setAccountInfo({});
     // Joined at once: the stalled calls were cancelled.
@@ -243,7 +265,7 @@ void tst_FormWool::deletingThePageDuringAStalledPackStopsFirst()
     auto page = std::make_unique<FormWool>();
     page->setAccountInfo(Account);
     page->onTimeOutTask();
-    QVERIFY(m_server->waitForRequests(2, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!WoolService::requestsOf(*m_server, "PackTran").isEmpty(), 20000);
     DebugCapture capture;
     page.reset();
     QCOMPARE(uploadState(id), QString("2"));
@@ -283,6 +305,34 @@ void tst_FormWool::queuedFileBecomesARunningThenAFinishedTask()
     page.stopService();
     QVERIFY(!running(page));
     QVERIFY(!page.m_timer->isActive());
+}
+
+void tst_FormWool::accountStripKeyedByTheSignOn()
+{
+    FormWool page;
+    const auto label = [&page](const char *name) { return page.findChild<QLabel *>(name)->text(); };
+    QCOMPARE(label("labelTip"), QString("您需要"));
+    QCOMPARE(label("labelTip2"), QString("才可以使用该功能！"));
+    QSignalSpy login(&page, &FormWool::buttonLoginClick);
+    QTest::mouseClick(page.findChild<QPushButton *>("pushButtonLogin"), Qt::LeftButton);
+    QCOMPARE(login.size(), 1);
+
+    page.setAccountInfo(Account);
+    QCOMPARE(label("labelUserBlance"), QString("￥12"));
+    QCOMPARE(label("labelToPay"), QString("待付金额:￥3"));
+    QVERIFY(page.findChild<QPushButton *>("pushButtonBind")->isHidden());
+    Screenshot::save(page.findChild<QWidget *>("FormAccountInfo"), "KOVWool");
+
+    // Signed out: the strip asks for a sign-on again; a user code alone means no service.
+    page.setAccountInfo({});
+    QCOMPARE(label("labelTip"), QString("您需要"));
+    const int balances = WoolService::requestsOf(*m_server, "GetUserBalance").size();
+    auto *strip = page.findChild<QWidget *>("FormAccountInfo");
+    QVERIFY(strip);
+    qobject_cast<numcheckshared::FormAccountInfo *>(strip)->setAccountInfo({{"usercode", UserCode}});
+    QCOMPARE(label("labelTip"), QString("防薅羊毛检测服务无法连接！"));
+    QCOMPARE(WoolService::requestsOf(*m_server, "GetUserBalance").size(), balances);
+    page.stopService();
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormWool)
