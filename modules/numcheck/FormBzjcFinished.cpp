@@ -249,7 +249,14 @@ void FormBzjcFinished::setCellItem(QTableWidget *table, int row, int column, con
         table->setCellWidget(row, column, label);
         return;
     }
-    QTableWidgetItem *cell = TaskTable::item(value);
+    // Number columns get their number when the item is made: setting it afterwards over an
+    // equal text ("12" then 12) changes nothing, and the column would sort as text.
+    QVariant display;
+    if (key == QLatin1String("finishcount"))
+        display = TaskTable::toInt(value);
+    else if (key == QLatin1String("settlefee") || key == QLatin1String("giftfee"))
+        display = TaskTable::toReal(value);
+    QTableWidgetItem *cell = TaskTable::item(value, display);
     if (key == QLatin1String("batchid")) {
         cell->setData(Qt::DisplayRole, QString());
         cell->setToolTip(QString());
@@ -261,14 +268,6 @@ void FormBzjcFinished::setCellItem(QTableWidget *table, int row, int column, con
             const QStringList parts = lines.at(4).split(QStringLiteral("："));
             cell->setData(Qt::DisplayRole, parts.value(1));
         }
-    } else if (key == QLatin1String("finishcount")) {
-        const int number = TaskTable::toInt(value);
-        cell->setData(Qt::DisplayRole, number);
-        cell->setToolTip(QString::number(number));
-    } else if (key == QLatin1String("settlefee") || key == QLatin1String("giftfee")) {
-        const double number = TaskTable::toReal(value);
-        cell->setData(Qt::DisplayRole, number);
-        cell->setToolTip(QString::number(number));
     }
     table->setItem(row, column, cell);
 }

@@ -248,6 +248,9 @@ void tst_FormBzjcFinished::deliveryPictureAndCells()
     QCOMPARE(t->item(0, 8)->data(Qt::DisplayRole), QVariant(1.25));
     QCOMPARE(t->item(0, 9)->data(Qt::DisplayRole), QVariant(0.0));
     QCOMPARE(t->item(0, 9)->data(Qt::UserRole).toString(), QStringLiteral("x"));
+    // Held as numbers, not as equal-looking texts, so the columns sort by value.
+    QCOMPARE(t->item(0, 7)->data(Qt::DisplayRole).userType(), int(QMetaType::Int));
+    QCOMPARE(t->item(0, 8)->data(Qt::DisplayRole).userType(), int(QMetaType::Double));
     QCOMPARE(t->item(0, 2)->data(Qt::UserRole).toString(), isPass);
     QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(0, 10)));
 }
