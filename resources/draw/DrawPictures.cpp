@@ -351,6 +351,15 @@ QImage taskPause()
     });
 }
 
+// Not submitted: a grey disc with a white square.
+QImage taskStop()
+{
+    return taskSign(QColor(0x7a, 0x86, 0x94), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(5, 5, 6, 6));
+    });
+}
+
 QImage taskPlay()
 {
     return taskSign(QColor(0x2d, 0x6c, 0xb5), [](QPainter &p) {
@@ -523,6 +532,7 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("task_hourglass"), taskHourglass},
         {QStringLiteral("task_pause"), taskPause},
         {QStringLiteral("task_play"), taskPlay},
+        {QStringLiteral("task_stop"), taskStop},
         {QStringLiteral("task_nopass"), taskNoPass},
         {QStringLiteral("todown"), toDown},
         {QStringLiteral("exact_result_bg"), resultBands},
