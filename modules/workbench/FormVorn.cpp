@@ -844,76 +844,57 @@ void FormVorn::filterNumberByRange(NumberListModel *from, NumberListModel *to, c
     startWorker(m_moveProxy);
 }
 
-void FormVorn::on_sortPB_clicked()
+void FormVorn::processList(int target, NumberProcessType type)
 {
     if (!checkThreadFinished())
         return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessSort);
+    m_processTarget = target;
+    processNumbers(target == 0 ? m_sourceModel : m_targetModel, type);
+}
+
+void FormVorn::on_sortPB_clicked()
+{
+    processList(0, NumberProcessSort);
 }
 
 void FormVorn::on_noorderPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessOutOrder);
+    processList(0, NumberProcessOutOrder);
 }
 
 void FormVorn::on_removeDuplicatesPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveDuplicate);
+    processList(0, NumberProcessRemoveDuplicate);
 }
 
 void FormVorn::on_blacklistPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveBlackList);
+    processList(0, NumberProcessRemoveBlackList);
 }
 
 void FormVorn::on_removeNotPhonePB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveNotPhone);
+    processList(0, NumberProcessRemoveNotPhone);
 }
 
 void FormVorn::on_sort2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessSort);
+    processList(1, NumberProcessSort);
 }
 
 void FormVorn::on_dissort2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessOutOrder);
+    processList(1, NumberProcessOutOrder);
 }
 
 void FormVorn::on_removeDuplicate2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessRemoveDuplicate);
+    processList(1, NumberProcessRemoveDuplicate);
 }
 
 void FormVorn::on_blacklist2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessRemoveBlackList);
+    processList(1, NumberProcessRemoveBlackList);
 }
 
 void FormVorn::processNumbers(NumberListModel *list, NumberProcessType type)

@@ -169,6 +169,8 @@ private:
 
     // Sorts, shuffles (type 3) or cleans list; the list of m_processTarget.
     void processNumbers(NumberListModel *list, NumberProcessType type);
+    // Takes the gate, then processes the source (0) or target (1) list.
+    void processList(int target, NumberProcessType type);
     void copy();
     void copy2();
     void copyNumbers(NumberListModel *list);
