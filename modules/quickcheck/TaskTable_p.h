@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QList>
+#include <QStringList>
 
 class QMovie;
 class QTableWidget;
@@ -13,6 +14,8 @@ public:
     // Service states of the tabs.
     enum ServiceState { Usable = 0, SignedOut = 1, NotOpened = 2, Unreachable = 3 };
 
+    // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
+    static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
     // Row count 0 and then rows, so that old items and cell widgets go.
     static void resetRows(QTableWidget *table, int rows);
     // A disabled table of rows empty rows with "   暂无信息" in one cell.
