@@ -11,7 +11,6 @@
 #include <vornlink/RespGetMyHmyyInfo.h>
 #include <vornlink/VornLink2.h>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -232,8 +231,7 @@ void FormShkjReserve::on_checkBox_clicked()
 
 void FormShkjReserve::on_tableWidget_clicked(const QModelIndex &index)
 {
-    if (index.column() == 0 && ui->tableWidget->item(index.row(), 0))
-        ui->tableWidget->selectRow(index.row());
+    RowButtonTable::selectOnCheckClick(ui->tableWidget, index);
 }
 
 void FormShkjReserve::on_tableWidget_itemSelectionChanged()
@@ -243,14 +241,6 @@ void FormShkjReserve::on_tableWidget_itemSelectionChanged()
 
 bool FormShkjReserve::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Control || key == Qt::Key_Shift) {
-            ui->tableWidget->setSelectionMode(event->type() == QEvent::KeyPress
-                                                  ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::MultiSelection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+        || QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "RowButtonTable_p.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -159,4 +160,22 @@ bool RowButtonTable::checkServiceState(QWidget *parent, int state)
     }
     QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
     return false;
+}
+
+void RowButtonTable::selectOnCheckClick(QTableWidget *table, const QModelIndex &index)
+{
+    if (index.column() == 0 && table->item(index.row(), 0))
+        table->selectRow(index.row());
+}
+
+bool RowButtonTable::switchSelectionMode(QTableWidget *table, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Control && key != Qt::Key_Shift)
+        return false;
+    table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::MultiSelection);
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QEvent;
+class QModelIndex;
 class QMovie;
 class QPushButton;
 class QTableWidget;
@@ -52,6 +54,11 @@ public:
     static void checksFollowSelection(QTableWidget *table);
     static void setAllChecks(QTableWidget *table, bool checked);
     static QList<int> checkedRows(const QTableWidget *table);
+    // A click on a filled cell of the check column selects its row.
+    static void selectOnCheckClick(QTableWidget *table, const QModelIndex &index);
+    // While Control or Shift is down the table selects as usual, else a click adds to the
+    // selection; true when event was such a key (the filter eats it).
+    static bool switchSelectionMode(QTableWidget *table, QEvent *event);
 
     // True for any state but 1 (not signed on), 2 (not opened), 3 (unreachable); for those a
     // critical box with parent and false.
