@@ -2,7 +2,6 @@
 #include "ui_FormShkjUpload.h"
 
 #include "TaskTable_p.h"
-#include "XProgressBar.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -164,38 +163,12 @@ void FormShkjUpload::setUploadCell(QTableWidget *table, int row, int column, con
                                    const QString &value, const QMap<QString, QString> &record)
 {
     if (key == QLatin1String("uploadstate")) {
-        const int state = value.toInt();
-        auto *label = new QLabel;
-        label->setAlignment(Qt::AlignCenter);
-        label->setProperty("value", state);
-        if (state < 0) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
-            label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
-        } else if (state <= 2) {
-            label->setToolTip(QStringLiteral("正在上传，请稍候"));
-            label->setMovie(m_working);
-        } else if (state == 3) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-            label->setToolTip(QStringLiteral("上传成功"));
-        } else {
-            label->setText(QStringLiteral("未知"));
-        }
-        table->setCellWidget(row, column, label);
+        table->setCellWidget(row, column, TaskTable::uploadStateLabel(value.toInt(), m_working));
         return;
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        const double percent = value.toDouble();
-        if (state >= 0 && state <= 2) {
-            auto *bar = new XProgressBar;
-            bar->setProgress(state, static_cast<int>(percent));
-            table->setCellWidget(row, column, bar);
-        } else {
-            auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>")
-                                               : QStringLiteral("上传成功"));
-            label->setAlignment(Qt::AlignCenter);
-            table->setCellWidget(row, column, label);
-        }
+        table->setCellWidget(row, column, TaskTable::uploadProgressCell(state, value.toDouble()));
         return;
     }
 
