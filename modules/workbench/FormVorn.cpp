@@ -702,52 +702,54 @@ void FormVorn::initMoveButtons()
     }
 }
 
+void FormVorn::moveBetweenLists(MoveFunction move, NumberMoveDirection direction)
+{
+    if (!checkThreadFinished())
+        return;
+    if (direction == MoveTargetToSource)
+        (this->*move)(m_targetModel, m_sourceModel, direction);
+    else
+        (this->*move)(m_sourceModel, m_targetModel, direction);
+}
+
 void FormVorn::slot_upbyvaluePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByValue(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByValue, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbyvaluePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByValue(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByValue, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbycomboPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByCombo(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByCombo, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbycomboPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByCombo(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByCombo, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbytypePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByType(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByType, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbytypePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByType(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByType, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbyallPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumerByAll(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumerByAll, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbyallPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumerByAll(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumerByAll, MoveSourceToTarget);
 }
 
 void FormVorn::moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction)
@@ -995,40 +997,40 @@ NumberListModel *FormVorn::exportedList()
     return m_processTarget == 0 ? m_sourceModel : m_targetModel;
 }
 
-void FormVorn::on_exportByALLPB_clicked()
+void FormVorn::exportChosenList(void (FormVorn::*exportList)(NumberListModel *))
 {
     if (checkThreadFinished())
-        exportNumbersByALL(exportedList());
+        (this->*exportList)(exportedList());
+}
+
+void FormVorn::on_exportByALLPB_clicked()
+{
+    exportChosenList(&FormVorn::exportNumbersByALL);
 }
 
 void FormVorn::on_exportByBatchPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByBatch(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByBatch);
 }
 
 void FormVorn::on_exportByCorpPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByCorp(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByCorp);
 }
 
 void FormVorn::on_exportByRegionPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByCity(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByCity);
 }
 
 void FormVorn::on_exportByTimesPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByTimes(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByTimes);
 }
 
 void FormVorn::on_exportBySegmentPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersBySegment(exportedList());
+    exportChosenList(&FormVorn::exportNumbersBySegment);
 }
 
 void FormVorn::exportNumbersByALL(NumberListModel *list)
