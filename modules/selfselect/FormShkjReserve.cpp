@@ -117,11 +117,7 @@ void FormShkjReserve::refreshReservations()
     if (!self)
         return;
     ui->labelMovie->hide();
-    QMultiMap<QString, QString> rows;
-    if (reply.getRtnCode() == 1)
-        rows = reply.getRs();
-    else
-        DebugLine::write(QStringLiteral("RespGetMyHmyyInfo \"%1\"").arg(reply.getRtnMemo()));
+    const QMultiMap<QString, QString> rows = RowButtonTable::rowsOf(reply, "RespGetMyHmyyInfo");
     if (rows.isEmpty())
         showNoData();
     else

@@ -1,5 +1,8 @@
 #include "RowButtonTable_p.h"
 
+#include <base/DebugLine.h>
+#include <soapcall/ListReply.h>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,4 +181,12 @@ bool RowButtonTable::switchSelectionMode(QTableWidget *table, QEvent *event)
     table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
                                                               : QAbstractItemView::MultiSelection);
     return true;
+}
+
+QMultiMap<QString, QString> RowButtonTable::rowsOf(const ListReply &reply, const char *name)
+{
+    if (reply.getRtnCode() == 1)
+        return reply.getRs();
+    DebugLine::write(QStringLiteral("%1 \"%2\"").arg(QLatin1String(name), reply.getRtnMemo()));
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class ListReply;
 class QEvent;
 class QModelIndex;
 class QMovie;
@@ -37,6 +38,9 @@ public:
     // A centred label showing movie at (row, column).
     static void showMovie(QTableWidget *table, int row, int column, QMovie *movie);
 
+    // The records of a list reply; none, with the reply's memo written to the debug log under
+    // name, when it failed.
+    static QMultiMap<QString, QString> rowsOf(const ListReply &reply, const char *name);
     // Row r of a row map: the r-th value of each key ("" when it has fewer).
     static QMap<QString, QString> row(const QMultiMap<QString, QString> &rows, const QStringList &keys, int r);
     // A centred item showing text (also its tool tip) that keeps raw as user data.
