@@ -2,9 +2,10 @@
 
 #include "XProgressBar.h"
 
+#include <shared/common/ServiceStateCheck.h>
+
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPixmap>
 #include <QTableWidget>
@@ -95,22 +96,7 @@ void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, 
 
 bool TaskTable::checkServiceState(QWidget *parent, int state)
 {
-    QString text;
-    switch (state) {
-    case SignedOut:
-        text = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-        break;
-    case NotOpened:
-        text = QStringLiteral("此项服务尚未开通，请开通后再操作！");
-        break;
-    case Unreachable:
-        text = QStringLiteral("此项服务暂时无法连接，请稍候重试！");
-        break;
-    default:
-        return true;
-    }
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
-    return false;
+    return ServiceStateCheck::check(parent, state);
 }
 
 void TaskTable::beginFill(QTableWidget *table)

@@ -1,12 +1,12 @@
 #include "RowButtonTable_p.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServiceStateCheck.h>
 #include <soapcall/ListReply.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QTableWidget>
@@ -147,22 +147,7 @@ QList<int> RowButtonTable::checkedRows(const QTableWidget *table)
 
 bool RowButtonTable::checkServiceState(QWidget *parent, int state)
 {
-    QString text;
-    switch (state) {
-    case 1:
-        text = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-        break;
-    case 2:
-        text = QStringLiteral("此项服务尚未开通，请开通后再操作！");
-        break;
-    case 3:
-        text = QStringLiteral("此项服务暂时无法连接，请稍候重试！");
-        break;
-    default:
-        return true;
-    }
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
-    return false;
+    return ServiceStateCheck::check(parent, state);
 }
 
 void RowButtonTable::selectOnCheckClick(QTableWidget *table, const QModelIndex &index)
