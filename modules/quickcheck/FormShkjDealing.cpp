@@ -52,24 +52,7 @@ void FormShkjDealing::initVariables()
 
 void FormShkjDealing::initTable()
 {
-    QTableWidget *table = ui->tableWidget;
-    table->setColumnCount(m_headers.size());
-    table->setHorizontalHeaderLabels(m_headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setSortingEnabled(true);
-    const QList<int> widths{30, 135, 130, 110, 100, 169};
-    for (int i = 0; i < widths.size(); ++i)
-        table->setColumnWidth(i, widths.at(i));
+    TaskTable::setUp(ui->tableWidget, m_headers, {30, 135, 130, 110, 100, 169});
 }
 
 void FormShkjDealing::showNoData(QTableWidget *table)

@@ -2,7 +2,6 @@
 #include "ui_FormShkjUpload.h"
 
 #include "TaskTable_p.h"
-#include "XProgressBar.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -63,24 +62,7 @@ void FormShkjUpload::initVariables()
 
 void FormShkjUpload::initTable()
 {
-    QTableWidget *table = ui->tableWidget;
-    table->setColumnCount(m_headers.size());
-    table->setHorizontalHeaderLabels(m_headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setSortingEnabled(true);
-    const QList<int> widths{20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79};
-    for (int i = 0; i < widths.size(); ++i)
-        table->setColumnWidth(i, widths.at(i));
+    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79});
     setFixedHeight(170);
 }
 
@@ -181,38 +163,12 @@ void FormShkjUpload::setUploadCell(QTableWidget *table, int row, int column, con
                                    const QString &value, const QMap<QString, QString> &record)
 {
     if (key == QLatin1String("uploadstate")) {
-        const int state = value.toInt();
-        auto *label = new QLabel;
-        label->setAlignment(Qt::AlignCenter);
-        label->setProperty("value", state);
-        if (state < 0) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
-            label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
-        } else if (state <= 2) {
-            label->setToolTip(QStringLiteral("正在上传，请稍候"));
-            label->setMovie(m_working);
-        } else if (state == 3) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-            label->setToolTip(QStringLiteral("上传成功"));
-        } else {
-            label->setText(QStringLiteral("未知"));
-        }
-        table->setCellWidget(row, column, label);
+        table->setCellWidget(row, column, TaskTable::uploadStateLabel(value.toInt(), m_working));
         return;
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        const double percent = value.toDouble();
-        if (state >= 0 && state <= 2) {
-            auto *bar = new XProgressBar;
-            bar->setProgress(state, static_cast<int>(percent));
-            table->setCellWidget(row, column, bar);
-        } else {
-            auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>")
-                                               : QStringLiteral("上传成功"));
-            label->setAlignment(Qt::AlignCenter);
-            table->setCellWidget(row, column, label);
-        }
+        table->setCellWidget(row, column, TaskTable::uploadProgressCell(state, value.toDouble()));
         return;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <QList>
+#include <QStringList>
 
+class QLabel;
 class QMovie;
 class QTableWidget;
 class QWidget;
@@ -13,6 +15,12 @@ public:
     // Service states of the tabs.
     enum ServiceState { Usable = 0, SignedOut = 1, NotOpened = 2, Unreachable = 3 };
 
+    // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
+    static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
+    // An upload's state cell: failed, uploading (working plays), uploaded or "未知".
+    static QLabel *uploadStateLabel(int state, QMovie *working);
+    // An upload's progress cell: a bar while it uploads (states 0 to 2), else how it ended.
+    static QWidget *uploadProgressCell(int state, double percent);
     // Row count 0 and then rows, so that old items and cell widgets go.
     static void resetRows(QTableWidget *table, int rows);
     // A disabled table of rows empty rows with "   暂无信息" in one cell.

@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
+#include <shared/common/ServiceStateCheck.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -108,22 +109,7 @@ void FormRec::on_pushButtonClear_clicked()
 
 bool FormRec::chkAccountState(AccountLoginState state)
 {
-    QString text;
-    switch (state) {
-    case SignedOut:
-        text = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-        break;
-    case NotOpened:
-        text = QStringLiteral("此项服务尚未开通，请开通后再操作！");
-        break;
-    case Unreachable:
-        text = QStringLiteral("此项服务暂时无法连接，请稍候重试！");
-        break;
-    default:
-        return true;
-    }
-    QMessageBox::critical(this, QStringLiteral("提示"), text, QMessageBox::Ok);
-    return false;
+    return ServiceStateCheck::check(this, state);
 }
 
 void FormRec::on_pushButton_clicked()

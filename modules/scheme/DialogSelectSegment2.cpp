@@ -206,13 +206,7 @@ void DialogSelectSegment2::initTable(int rows)
                                       QStringLiteral("更新时间")});
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);
-    const int widths[kColumnCount] = {90, 0, 0, 0, 0, 0, 0, 0, 40, 40, 40, 40, 120, 120, 90};
-    for (int column = 0; column < kColumnCount; ++column) {
-        if (widths[column] > 0)
-            table->setColumnWidth(column, widths[column]);
-        else
-            table->hideColumn(column);
-    }
+    SegmentCells::sizeColumns(table, {90, 0, 0, 0, 0, 0, 0, 0, 40, 40, 40, 40, 120, 120, 90});
     table->setRowCount(rows);
 
     table->verticalHeader()->hide();

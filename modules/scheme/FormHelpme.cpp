@@ -195,13 +195,7 @@ void FormHelpme::initTable(int rows)
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);
     table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
-    const int widths[kSegmentColumns] = {60, 60, 0, 0, 0, 0, 0, 0, 0, 38, 38, 38, 38, 120, 100, 75};
-    for (int column = 0; column < kSegmentColumns; ++column) {
-        if (widths[column] > 0)
-            table->setColumnWidth(column, widths[column]);
-        else
-            table->hideColumn(column);
-    }
+    SegmentCells::sizeColumns(table, {60, 60, 0, 0, 0, 0, 0, 0, 0, 38, 38, 38, 38, 120, 100, 75});
     table->setRowCount(rows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

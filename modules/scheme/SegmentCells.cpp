@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QTableWidgetItem>
+#include <QTableWidget>
 
 QTableWidgetItem *SegmentCells::valueItem(const QString &text, const QVariant &number)
 {
@@ -61,4 +61,14 @@ QLabel *SegmentCells::starLabel(double value)
     auto *label = new QLabel;
     label->setPixmap(QPixmap(QString::fromLatin1(picture)));
     return label;
+}
+
+void SegmentCells::sizeColumns(QTableWidget *table, const QList<int> &widths)
+{
+    for (int column = 0; column < widths.size(); ++column) {
+        if (widths.at(column) > 0)
+            table->setColumnWidth(column, widths.at(column));
+        else
+            table->hideColumn(column);
+    }
 }

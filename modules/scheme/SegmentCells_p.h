@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 class QLabel;
+class QTableWidget;
 class QTableWidgetItem;
 
 // The statistics cells that the segment tables of this library share: value items that sort
@@ -21,4 +23,6 @@ public:
     static QLabel *sampleLabel(double value);
     // No to five stars for a recommendation value.
     static QLabel *starLabel(double value);
+    // Column i gets widths[i]; a width of 0 hides the column (the raw values behind the shown ones).
+    static void sizeColumns(QTableWidget *table, const QList<int> &widths);
 };

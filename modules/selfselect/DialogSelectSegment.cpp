@@ -2,6 +2,7 @@
 #include "ui_DialogSelectSegment.h"
 
 #include "QueryPackRealPnum_p.h"
+#include "RowButtonTable_p.h"
 #include "ServerMessage_p.h"
 #include "XLabel_p.h"
 #include "constants.h"
@@ -24,7 +25,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPointer>
@@ -326,16 +326,8 @@ void DialogSelectSegment::onSlideValueChanged(int value)
 
 bool DialogSelectSegment::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Control || key == Qt::Key_Shift) {
-            ui->tableWidget->setSelectionMode(event->type() == QEvent::KeyPress
-                                                  ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::MultiSelection);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+        || QDialog::eventFilter(watched, event);
 }
 
 void DialogSelectSegment::on_tableWidget_itemSelectionChanged()

@@ -21,7 +21,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPointer>
@@ -257,8 +256,7 @@ void FormShkjFree::on_checkBox_clicked()
 
 void FormShkjFree::on_tableWidget_clicked(const QModelIndex &index)
 {
-    if (index.column() == 0 && ui->tableWidget->item(index.row(), 0))
-        ui->tableWidget->selectRow(index.row());
+    RowButtonTable::selectOnCheckClick(ui->tableWidget, index);
 }
 
 void FormShkjFree::on_tableWidget_itemSelectionChanged()
@@ -268,16 +266,8 @@ void FormShkjFree::on_tableWidget_itemSelectionChanged()
 
 bool FormShkjFree::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Control || key == Qt::Key_Shift) {
-            ui->tableWidget->setSelectionMode(event->type() == QEvent::KeyPress
-                                                  ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::MultiSelection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+        || QWidget::eventFilter(watched, event);
 }
 
 void FormShkjFree::on_pushButtonDel_clicked()

@@ -127,11 +127,7 @@ void FormShkjHotArea::refreshHotAreas()
     if (!self)
         return;
     ui->labelMovie->hide();
-    QMultiMap<QString, QString> rows;
-    if (reply.getRtnCode() == 1)
-        rows = reply.getRs();
-    else
-        DebugLine::write(QStringLiteral("RespGetHotAreaUpdateInfo \"%1\"").arg(reply.getRtnMemo()));
+    const QMultiMap<QString, QString> rows = RowButtonTable::rowsOf(reply, "RespGetHotAreaUpdateInfo");
     if (rows.isEmpty())
         showNoData();
     else

@@ -11,7 +11,6 @@
 #include <vornlink/RespGetMyHmyyInfo.h>
 #include <vornlink/VornLink2.h>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -118,11 +117,7 @@ void FormShkjReserve::refreshReservations()
     if (!self)
         return;
     ui->labelMovie->hide();
-    QMultiMap<QString, QString> rows;
-    if (reply.getRtnCode() == 1)
-        rows = reply.getRs();
-    else
-        DebugLine::write(QStringLiteral("RespGetMyHmyyInfo \"%1\"").arg(reply.getRtnMemo()));
+    const QMultiMap<QString, QString> rows = RowButtonTable::rowsOf(reply, "RespGetMyHmyyInfo");
     if (rows.isEmpty())
         showNoData();
     else
@@ -232,8 +227,7 @@ void FormShkjReserve::on_checkBox_clicked()
 
 void FormShkjReserve::on_tableWidget_clicked(const QModelIndex &index)
 {
-    if (index.column() == 0 && ui->tableWidget->item(index.row(), 0))
-        ui->tableWidget->selectRow(index.row());
+    RowButtonTable::selectOnCheckClick(ui->tableWidget, index);
 }
 
 void FormShkjReserve::on_tableWidget_itemSelectionChanged()
@@ -243,14 +237,6 @@ void FormShkjReserve::on_tableWidget_itemSelectionChanged()
 
 bool FormShkjReserve::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Control || key == Qt::Key_Shift) {
-            ui->tableWidget->setSelectionMode(event->type() == QEvent::KeyPress
-                                                  ? QAbstractItemView::ExtendedSelection
-                                                  : QAbstractItemView::MultiSelection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+        || QWidget::eventFilter(watched, event);
 }

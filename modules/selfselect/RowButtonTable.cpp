@@ -1,8 +1,12 @@
 #include "RowButtonTable_p.h"
 
+#include <base/DebugLine.h>
+#include <shared/common/ServiceStateCheck.h>
+#include <soapcall/ListReply.h>
+
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QTableWidget>
@@ -143,20 +147,31 @@ QList<int> RowButtonTable::checkedRows(const QTableWidget *table)
 
 bool RowButtonTable::checkServiceState(QWidget *parent, int state)
 {
-    QString text;
-    switch (state) {
-    case 1:
-        text = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-        break;
-    case 2:
-        text = QStringLiteral("此项服务尚未开通，请开通后再操作！");
-        break;
-    case 3:
-        text = QStringLiteral("此项服务暂时无法连接，请稍候重试！");
-        break;
-    default:
-        return true;
-    }
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
-    return false;
+    return ServiceStateCheck::check(parent, state);
+}
+
+void RowButtonTable::selectOnCheckClick(QTableWidget *table, const QModelIndex &index)
+{
+    if (index.column() == 0 && table->item(index.row(), 0))
+        table->selectRow(index.row());
+}
+
+bool RowButtonTable::switchSelectionMode(QTableWidget *table, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Control && key != Qt::Key_Shift)
+        return false;
+    table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::MultiSelection);
+    return true;
+}
+
+QMultiMap<QString, QString> RowButtonTable::rowsOf(const ListReply &reply, const char *name)
+{
+    if (reply.getRtnCode() == 1)
+        return reply.getRs();
+    DebugLine::write(QStringLiteral("%1 \"%2\"").arg(QLatin1String(name), reply.getRtnMemo()));
+    return {};
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class ListReply;
+class QEvent;
+class QModelIndex;
 class QMovie;
 class QPushButton;
 class QTableWidget;
@@ -35,6 +38,9 @@ public:
     // A centred label showing movie at (row, column).
     static void showMovie(QTableWidget *table, int row, int column, QMovie *movie);
 
+    // The records of a list reply; none, with the reply's memo written to the debug log under
+    // name, when it failed.
+    static QMultiMap<QString, QString> rowsOf(const ListReply &reply, const char *name);
     // Row r of a row map: the r-th value of each key ("" when it has fewer).
     static QMap<QString, QString> row(const QMultiMap<QString, QString> &rows, const QStringList &keys, int r);
     // A centred item showing text (also its tool tip) that keeps raw as user data.
@@ -52,6 +58,11 @@ public:
     static void checksFollowSelection(QTableWidget *table);
     static void setAllChecks(QTableWidget *table, bool checked);
     static QList<int> checkedRows(const QTableWidget *table);
+    // A click on a filled cell of the check column selects its row.
+    static void selectOnCheckClick(QTableWidget *table, const QModelIndex &index);
+    // While Control or Shift is down the table selects as usual, else a click adds to the
+    // selection; true when event was such a key (the filter eats it).
+    static bool switchSelectionMode(QTableWidget *table, QEvent *event);
 
     // True for any state but 1 (not signed on), 2 (not opened), 3 (unreachable); for those a
     // critical box with parent and false.

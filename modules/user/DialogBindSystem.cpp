@@ -47,6 +47,27 @@ bool DialogBindSystem::serviceIsOpen() const
     return m_open;
 }
 
+template <class Response>
+bool DialogBindSystem::reportReply(const QString &reply, const QString &success)
+{
+    const QPointer<DialogBindSystem> self(this);
+    if (reply.isEmpty()) {
+        QMessageBox::warning(nullptr, Title, QStringLiteral("网络连接失败！"));
+    } else {
+        const Response response(reply);
+        if (response.getRtnCode() == 1) {
+            QMessageBox::information(nullptr, Title, success);
+            if (!self)
+                return false;
+            m_open = true;
+            close();
+        } else {
+            QMessageBox::critical(nullptr, Title, response.getRtnMemo());
+        }
+    }
+    return !self.isNull();
+}
+
 void DialogBindSystem::on_pushButtonBindService_clicked()
 {
     if (m_ui->lineEditValidateCode->text() != m_ui->labelCode->text()) {
@@ -63,23 +84,7 @@ void DialogBindSystem::on_pushButtonBindService_clicked()
         reply = link.bindSysAccount(m_sysCode, m_ui->lineEditUserID->text(),
                                     m_ui->lineEditUserPwd->text(), m_userHash);
     }
-    if (!self)
-        return;
-    if (reply.isEmpty()) {
-        QMessageBox::warning(nullptr, Title, QStringLiteral("网络连接失败！"));
-    } else {
-        const sso::RespBindSysAccount response(reply);
-        if (response.getRtnCode() == 1) {
-            QMessageBox::information(nullptr, Title, QStringLiteral("恭喜，服务绑定成功!"));
-            if (!self)
-                return;
-            m_open = true;
-            close();
-        } else {
-            QMessageBox::critical(nullptr, Title, response.getRtnMemo());
-        }
-    }
-    if (!self)
+    if (!self || !reportReply<sso::RespBindSysAccount>(reply, QStringLiteral("恭喜，服务绑定成功!")))
         return;
     genValidateCode();
     m_ui->pushButtonBindService->setEnabled(true);
@@ -95,23 +100,7 @@ void DialogBindSystem::on_pushButtonRegService_clicked()
         sso::SsoLink link;
         reply = link.regSysAccount(m_sysCode, m_userHash, UserRegistration::clientId());
     }
-    if (!self)
-        return;
-    if (reply.isEmpty()) {
-        QMessageBox::warning(nullptr, Title, QStringLiteral("网络连接失败！"));
-    } else {
-        const sso::RespRegSysAccounts response(reply);
-        if (response.getRtnCode() == 1) {
-            QMessageBox::information(nullptr, Title, QStringLiteral("恭喜，服务开通成功！"));
-            if (!self)
-                return;
-            m_open = true;
-            close();
-        } else {
-            QMessageBox::critical(nullptr, Title, response.getRtnMemo());
-        }
-    }
-    if (!self)
+    if (!self || !reportReply<sso::RespRegSysAccounts>(reply, QStringLiteral("恭喜，服务开通成功！")))
         return;
     m_ui->pushButtonRegService->setEnabled(true);
 }

@@ -29,6 +29,11 @@ private slots:
     void on_pushButtonBindService_clicked();
 
 private:
+    // Tells the user how the request answered (empty: no connection); a success closes the
+    // dialog with the service open. False when the dialog went while a box was up.
+    template <class Response>
+    bool reportReply(const QString &reply, const QString &success);
+
     Ui::DialogBindSystem *m_ui;
     QString m_sysCode;
     QString m_userHash;

@@ -702,52 +702,54 @@ void FormVorn::initMoveButtons()
     }
 }
 
+void FormVorn::moveBetweenLists(MoveFunction move, NumberMoveDirection direction)
+{
+    if (!checkThreadFinished())
+        return;
+    if (direction == MoveTargetToSource)
+        (this->*move)(m_targetModel, m_sourceModel, direction);
+    else
+        (this->*move)(m_sourceModel, m_targetModel, direction);
+}
+
 void FormVorn::slot_upbyvaluePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByValue(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByValue, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbyvaluePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByValue(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByValue, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbycomboPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByCombo(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByCombo, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbycomboPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByCombo(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByCombo, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbytypePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByType(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumberByType, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbytypePB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumberByType(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumberByType, MoveSourceToTarget);
 }
 
 void FormVorn::slot_upbyallPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumerByAll(m_targetModel, m_sourceModel, MoveTargetToSource);
+    moveBetweenLists(&FormVorn::moveNumerByAll, MoveTargetToSource);
 }
 
 void FormVorn::slot_downbyallPB_clicked()
 {
-    if (checkThreadFinished())
-        moveNumerByAll(m_sourceModel, m_targetModel, MoveSourceToTarget);
+    moveBetweenLists(&FormVorn::moveNumerByAll, MoveSourceToTarget);
 }
 
 void FormVorn::moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction)
@@ -844,76 +846,57 @@ void FormVorn::filterNumberByRange(NumberListModel *from, NumberListModel *to, c
     startWorker(m_moveProxy);
 }
 
-void FormVorn::on_sortPB_clicked()
+void FormVorn::processList(int target, NumberProcessType type)
 {
     if (!checkThreadFinished())
         return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessSort);
+    m_processTarget = target;
+    processNumbers(target == 0 ? m_sourceModel : m_targetModel, type);
+}
+
+void FormVorn::on_sortPB_clicked()
+{
+    processList(0, NumberProcessSort);
 }
 
 void FormVorn::on_noorderPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessOutOrder);
+    processList(0, NumberProcessOutOrder);
 }
 
 void FormVorn::on_removeDuplicatesPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveDuplicate);
+    processList(0, NumberProcessRemoveDuplicate);
 }
 
 void FormVorn::on_blacklistPB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveBlackList);
+    processList(0, NumberProcessRemoveBlackList);
 }
 
 void FormVorn::on_removeNotPhonePB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 0;
-    processNumbers(m_sourceModel, NumberProcessRemoveNotPhone);
+    processList(0, NumberProcessRemoveNotPhone);
 }
 
 void FormVorn::on_sort2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessSort);
+    processList(1, NumberProcessSort);
 }
 
 void FormVorn::on_dissort2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessOutOrder);
+    processList(1, NumberProcessOutOrder);
 }
 
 void FormVorn::on_removeDuplicate2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessRemoveDuplicate);
+    processList(1, NumberProcessRemoveDuplicate);
 }
 
 void FormVorn::on_blacklist2PB_clicked()
 {
-    if (!checkThreadFinished())
-        return;
-    m_processTarget = 1;
-    processNumbers(m_targetModel, NumberProcessRemoveBlackList);
+    processList(1, NumberProcessRemoveBlackList);
 }
 
 void FormVorn::processNumbers(NumberListModel *list, NumberProcessType type)
@@ -1014,40 +997,40 @@ NumberListModel *FormVorn::exportedList()
     return m_processTarget == 0 ? m_sourceModel : m_targetModel;
 }
 
-void FormVorn::on_exportByALLPB_clicked()
+void FormVorn::exportChosenList(void (FormVorn::*exportList)(NumberListModel *))
 {
     if (checkThreadFinished())
-        exportNumbersByALL(exportedList());
+        (this->*exportList)(exportedList());
+}
+
+void FormVorn::on_exportByALLPB_clicked()
+{
+    exportChosenList(&FormVorn::exportNumbersByALL);
 }
 
 void FormVorn::on_exportByBatchPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByBatch(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByBatch);
 }
 
 void FormVorn::on_exportByCorpPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByCorp(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByCorp);
 }
 
 void FormVorn::on_exportByRegionPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByCity(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByCity);
 }
 
 void FormVorn::on_exportByTimesPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersByTimes(exportedList());
+    exportChosenList(&FormVorn::exportNumbersByTimes);
 }
 
 void FormVorn::on_exportBySegmentPB_clicked()
 {
-    if (checkThreadFinished())
-        exportNumbersBySegment(exportedList());
+    exportChosenList(&FormVorn::exportNumbersBySegment);
 }
 
 void FormVorn::exportNumbersByALL(NumberListModel *list)

@@ -158,6 +158,9 @@ private:
     void buildFromExtract();
 
     void initMoveButtons();
+    using MoveFunction = void (FormVorn::*)(NumberListModel *, NumberListModel *, NumberMoveDirection);
+    // Takes the gate, then moves with move from the list direction names to the other one.
+    void moveBetweenLists(MoveFunction move, NumberMoveDirection direction);
     void moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
     void moveNumberByValue(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
     void moveNumberByCombo(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
@@ -169,6 +172,8 @@ private:
 
     // Sorts, shuffles (type 3) or cleans list; the list of m_processTarget.
     void processNumbers(NumberListModel *list, NumberProcessType type);
+    // Takes the gate, then processes the source (0) or target (1) list.
+    void processList(int target, NumberProcessType type);
     void copy();
     void copy2();
     void copyNumbers(NumberListModel *list);
@@ -187,6 +192,8 @@ private:
     QString getSaveFileNamePrefix();
     // The list the export buttons write (sourceRb or destRB); sets m_processTarget to it.
     NumberListModel *exportedList();
+    // Takes the gate, then writes the chosen list with exportList.
+    void exportChosenList(void (FormVorn::*exportList)(NumberListModel *));
 
     // The one-task gate: takes it and returns true when free, else tells the user.
     bool checkThreadFinished();
