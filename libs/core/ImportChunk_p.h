@@ -4,22 +4,31 @@
 #include <QStringView>
 #include <QVector>
 
-// Up to 1000 lines of one input, without their line ends, kept in one text so that reading
-// and splitting cost no allocation per line.
+// Up to 1000 lines of one input, kept in one text so that reading and splitting cost no
+// allocation per line. The text may hold the line ends too; each line is a span of it.
 struct ImportChunk
 {
     QString text;
+    QVector<int> lineStarts;
     QVector<int> lineEnds;
+    // The characters of the lines, line ends not counted.
+    int characters = 0;
 
     int lineCount() const { return lineEnds.size(); }
     QStringView line(int i) const
     {
-        const int start = i > 0 ? lineEnds.at(i - 1) : 0;
-        return QStringView(text).mid(start, lineEnds.at(i) - start);
+        return QStringView(text).mid(lineStarts.at(i), lineEnds.at(i) - lineStarts.at(i));
     }
-    void append(const QString &line)
+    void append(QStringView line)
     {
+        addLine(text.size(), text.size() + line.size());
         text += line;
-        lineEnds.append(text.size());
+    }
+    // A line that text holds from start to end.
+    void addLine(int start, int end)
+    {
+        lineStarts.append(start);
+        lineEnds.append(end);
+        characters += end - start;
     }
 };

@@ -7,7 +7,10 @@
 
 #include <atomic>
 
+struct ImportChunk;
 class ImportChunkQueue;
+class QFile;
+class QTextCodec;
 class QTextStream;
 
 // The import's reader: cuts its input into chunks of up to 1000 lines (without line ends)
@@ -42,6 +45,9 @@ protected:
 
 private:
     void readStream(QTextStream &stream, bool throttle);
+    // Reads a file without a byte-order mark, decoding with codec.
+    void readBytes(QFile &file, QTextCodec *codec);
+    void pushChunk(ImportChunk &chunk, bool throttle);
 
     QStringList m_fetchList;
     ImportChunkQueue *m_queue;

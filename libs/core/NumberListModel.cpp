@@ -1,20 +1,38 @@
 #include "NumberListModel.h"
 
+#include "MergeProgress_p.h"
+#include "ParallelFor_p.h"
+#include "PrefetchList_p.h"
+
 #include <QHash>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kPageRows = 100;
-// mergeSegment() reports every step up to this many and about this many beyond.
-constexpr int kMergeProgressSteps = 1000;
+// Contents of this many segment entries or numbers are released on a pool thread.
+constexpr int kReleaseAsideFrom = 100000;
+// From this many entries on, segments of up to this many digits are ranked through a table
+// of every value.
+constexpr int kRankedFrom = 50000;
+constexpr int kRankedDigits = 7;
+constexpr int kRankedValues = 10000000;
+// Joined entries are built in about this many waves, of at least kMinWave entries each.
+constexpr int kWaves = 50;
+constexpr int kMinWave = 16;
+// How many entries ahead a walk over scattered entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 
 // Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
-// exchange(a, b) swaps them. Shared by heapAdjust() on the lists and heapSort() on keys, so
-// both leave equal entries in the same order.
+// exchange(a, b) swaps them.
 template<typename Less, typename Exchange>
 void siftDown(int start, int n, Less less, Exchange exchange)
 {
@@ -30,37 +48,109 @@ void siftDown(int start, int n, Less less, Exchange exchange)
     }
 }
 
-// Keys of segments 0 .. n - 1 that order like the texts do under QString's operator<.
-std::vector<quint32> segmentKeys(const QStringList &segments, int n)
+// Keys of segments 0 .. n - 1 that order like the texts do under QString's operator<, and
+// the number of distinct keys when they are ranks 0 .. distinct - 1 (0 when they are not).
+std::vector<quint32> segmentKeys(const QStringList &segments, int n, int *distinct)
 {
-    std::vector<quint32> keys(n);
+    *distinct = 0;
+    std::vector<quint32> keys(size_t(n), 0);
     // Digit texts of one length order like their values: the usual case, and no hashing.
     const int length = n > 0 ? segments.at(0).size() : 0;
-    bool numeric = length <= 9;
-    for (int i = 0; numeric && i < n; ++i) {
-        const QString &text = segments.at(i);
-        numeric = text.size() == length;
-        quint32 value = 0;
-        for (int c = 0; numeric && c < length; ++c) {
-            const ushort unit = text.at(c).unicode();
-            numeric = unit >= '0' && unit <= '9';
-            value = value * 10 + (unit - '0');
+    std::atomic_bool numeric{length <= 9};
+    const int parts = parallelWorkersFor(n);
+    parallelFor(parts, [&](int part, int) {
+        const int end = int(qint64(n) * (part + 1) / parts);
+        for (int i = int(qint64(n) * part / parts); numeric && i < end; ++i) {
+            const QString &text = segments.at(i);
+            if (text.size() != length) {
+                numeric = false;
+                return;
+            }
+            quint32 value = 0;
+            for (const QChar character : text) {
+                const ushort unit = character.unicode();
+                if (unit < '0' || unit > '9') {
+                    numeric = false;
+                    return;
+                }
+                value = value * 10 + (unit - '0');
+            }
+            keys[size_t(i)] = value;
         }
-        keys[i] = value;
-    }
-    if (numeric)
+    });
+    if (numeric) {
+        // Many 7-digit segments: their values turn into compact ranks through a table of
+        // every value; the values themselves serve otherwise.
+        if (length > kRankedDigits || n < kRankedFrom)
+            return keys;
+        std::unique_ptr<std::atomic<quint32>[]> rank(new std::atomic<quint32>[kRankedValues]());
+        parallelFor(parts, [&](int part, int) {
+            const int end = int(qint64(n) * (part + 1) / parts);
+            for (int i = int(qint64(n) * part / parts); i < end; ++i)
+                rank[keys[size_t(i)]].store(1, std::memory_order_relaxed);
+        });
+        quint32 ranks = 0;
+        for (int value = 0; value < kRankedValues; ++value) {
+            if (rank[value].load(std::memory_order_relaxed))
+                rank[value].store(ranks++, std::memory_order_relaxed);
+        }
+        parallelFor(parts, [&](int part, int) {
+            const int end = int(qint64(n) * (part + 1) / parts);
+            for (int i = int(qint64(n) * part / parts); i < end; ++i)
+                keys[size_t(i)] = rank[keys[size_t(i)]].load(std::memory_order_relaxed);
+        });
+        *distinct = int(ranks);
         return keys;
+    }
 
-    QStringList distinct = segments.mid(0, n);
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    QStringList texts = segments.mid(0, n);
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     QHash<QString, quint32> rank;
-    rank.reserve(distinct.size());
-    for (int i = 0; i < distinct.size(); ++i)
-        rank.insert(distinct.at(i), quint32(i));
+    rank.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        rank.insert(texts.at(i), quint32(i));
     for (int i = 0; i < n; ++i)
-        keys[i] = rank.value(segments.at(i));
+        keys[size_t(i)] = rank.value(segments.at(i));
+    *distinct = texts.size();
     return keys;
+}
+
+// The heap sort's steps on compact keys held apart from their entries: the sift moves
+// children up into a hole instead of swapping, with the same comparisons, so equal keys end
+// in the same order as with heapAdjust() and swap(). The sift is one chain of dependent loads;
+// a branch on the children's keys (rather than a computed choice) lets the processor load
+// ahead along the predicted path.
+template<typename Key>
+void heapSortKeys(Key *keys, int *entries, int n)
+{
+    const auto sift = [keys, entries](int start, int count) {
+        const Key key = keys[start];
+        const int entry = entries[start];
+        int i = start;
+        for (;;) {
+            int child = 2 * i + 1;
+            if (child >= count)
+                break;
+            // The right child only when the left is smaller: on equal keys the left one.
+            if (child + 1 < count && keys[child] < keys[child + 1])
+                ++child;
+            if (!(key < keys[child]))
+                break;
+            keys[i] = keys[child];
+            entries[i] = entries[child];
+            i = child;
+        }
+        keys[i] = key;
+        entries[i] = entry;
+    };
+    for (int i = n / 2 - 1; i >= 0; --i)
+        sift(i, n);
+    for (int k = n - 1; k >= 1; --k) {
+        std::swap(keys[0], keys[k]);
+        std::swap(entries[0], entries[k]);
+        sift(0, k);
+    }
 }
 
 } // namespace
@@ -70,7 +160,22 @@ NumberListModel::NumberListModel(QObject *parent)
 {
 }
 
-NumberListModel::~NumberListModel() = default;
+NumberListModel::~NumberListModel()
+{
+    // Releasing millions of lists takes a good part of a second: the graphical thread that
+    // replaces a shown model hands them to a pool thread instead of waiting.
+    if (m_count < kReleaseAsideFrom && m_segments.size() < kReleaseAsideFrom)
+        return;
+    QThreadPool::globalInstance()->start(
+        [segments = std::move(m_segments), numbers = std::move(m_numbers),
+         order = std::move(m_orderIndex), mapSegment = std::move(m_mapSegment),
+         mapOffset = std::move(m_mapOffset), ends = std::move(m_entryEnds)] {
+            // Released with the task, on its thread.
+        });
+    // What the base class's destruction may still ask sees an empty model.
+    m_fetchedRows = 0;
+    m_count = 0;
+}
 
 int NumberListModel::rowCount(const QModelIndex &) const
 {
@@ -230,47 +335,61 @@ void NumberListModel::mergeSegment()
         return;
     // The joined entries are built straight from the sorted order; the storage is never
     // permuted on the way.
-    const std::vector<SortedEntry> sorted = sortedEntries(n);
+    std::vector<quint32> keys;
+    const std::vector<int> sorted = heapSortedEntries(n, &keys);
+    std::vector<int> runStarts;
+    for (int k = 0; k < n; ++k) {
+        if (k == 0 || keys[size_t(sorted[size_t(k)])] != keys[size_t(sorted[size_t(k - 1)])])
+            runStarts.push_back(k);
+    }
+    const int runs = int(runStarts.size());
+    runStarts.push_back(n);
 
-    // The progress pairs are those of joining neighbours one at a time: while run g is being
-    // joined, the list holds g joined entries plus every entry not reached yet.
-    const int stride = qMax(1, n / kMergeProgressSteps);
     QStringList segments;
     QList<QStringList> numbers;
-    int step = 0;
-    int run = 0;
-    for (int first = 0; first < n; ++run) {
-        int end = first + 1;
-        while (end < n && sorted[end].key == sorted[first].key)
-            ++end;
-        const int unreached = n - first;
-        for (int joined = 0; joined < end - first; ++joined, ++step) {
-            if (step % stride == 0 || step == n - 1) {
-                emit optimizeProgressMaxUpdated(run + unreached - joined);
-                emit optimizeProgressCurrentUpdated(run + 1);
-            }
-        }
-
-        segments.append(m_segments.at(sorted[first].entry));
+    segments.reserve(runs + m_segments.size() - n);
+    numbers.reserve(runs + m_numbers.size() - n);
+    for (int run = 0; run < runs; ++run) {
+        segments.append(m_segments.at(sorted[size_t(runStarts[size_t(run)])]));
         numbers.append(QStringList());
-        QStringList &suffixes = numbers.last();
-        if (end - first == 1) {
-            suffixes.swap(m_numbers[sorted[first].entry]);
-        } else {
-            int size = 0;
-            for (int k = first; k < end; ++k)
-                size += m_numbers.at(sorted[k].entry).size();
-            suffixes.reserve(size);
-            for (int k = first; k < end; ++k) {
-                QStringList joined;
-                joined.swap(m_numbers[sorted[k].entry]);
-                suffixes += joined;
-            }
-        }
-        first = end;
     }
-    m_segments = segments + m_segments.mid(n);
-    m_numbers = numbers + m_numbers.mid(n);
+    const auto join = [&](int run) {
+        const int begin = runStarts[size_t(run)];
+        const int end = runStarts[size_t(run) + 1];
+        QStringList &suffixes = numbers[run];
+        if (end - begin == 1) {
+            suffixes = m_numbers.at(sorted[size_t(begin)]);
+            return;
+        }
+        int held = 0;
+        for (int k = begin; k < end; ++k) {
+            if (end - k > kPrefetchAhead)
+                prefetchList(m_numbers.at(sorted[size_t(k + kPrefetchAhead)]));
+            held += m_numbers.at(sorted[size_t(k)]).size();
+        }
+        suffixes.reserve(held);
+        for (int k = begin; k < end; ++k)
+            suffixes += m_numbers.at(sorted[size_t(k)]);
+    };
+    // Joined in waves on all threads; each wave's steps are reported in order.
+    MergeProgress progress(n);
+    const int workers = parallelWorkersFor(n);
+    const int wave = qMax(kMinWave, runs / kWaves);
+    for (int first = 0; first < runs; first += wave) {
+        const int size = qMin(wave, runs - first);
+        parallelFor(size, [&](int task, int) { join(first + task); }, workers);
+        for (int run = first; run < first + size; ++run) {
+            progress.addRun(runStarts[size_t(run) + 1] - runStarts[size_t(run)],
+                            [this](int max, int current) {
+                                emit optimizeProgressMaxUpdated(max);
+                                emit optimizeProgressCurrentUpdated(current);
+                            });
+        }
+    }
+    segments += m_segments.mid(n);
+    numbers += m_numbers.mid(n);
+    m_segments.swap(segments);
+    m_numbers.swap(numbers);
     rebuildEntryEnds();
 }
 
@@ -284,16 +403,17 @@ void NumberListModel::heapSort(int n)
     n = qBound(0, n, entryCount());
     if (n < 2)
         return;
-    const std::vector<SortedEntry> sorted = sortedEntries(n);
-    // sorted[k].entry belongs at k: follow each cycle of that permutation with swaps, which
-    // move the lists' item pointers only.
+    std::vector<quint32> keys;
+    const std::vector<int> sorted = heapSortedEntries(n, &keys);
+    // sorted[k] belongs at k: follow each cycle of that permutation with swaps, which move
+    // the lists' item pointers only.
     std::vector<bool> placed(n);
     for (int start = 0; start < n; ++start) {
         if (placed[start])
             continue;
         int position = start;
-        while (sorted[position].entry != start) {
-            const int from = sorted[position].entry;
+        while (sorted[size_t(position)] != start) {
+            const int from = sorted[size_t(position)];
             m_segments.swapItemsAt(position, from);
             m_numbers.swapItemsAt(position, from);
             placed[position] = true;
@@ -328,23 +448,22 @@ void NumberListModel::swap(int a, int b)
     rebuildEntryEnds();
 }
 
-std::vector<NumberListModel::SortedEntry> NumberListModel::sortedEntries(int n) const
+std::vector<int> NumberListModel::heapSortedEntries(int n, std::vector<quint32> *keys) const
 {
     // The heap sort's steps run on compact keys, which compare like the segment texts, so
     // equal entries end in exactly the order the steps on the texts would leave them.
-    const std::vector<quint32> keys = segmentKeys(m_segments, n);
-    std::vector<SortedEntry> heap(n);
-    for (int entry = 0; entry < n; ++entry)
-        heap[entry] = {keys[entry], entry};
-    const auto less = [&heap](int a, int b) { return heap[a].key < heap[b].key; };
-    const auto exchange = [&heap](int a, int b) { std::swap(heap[a], heap[b]); };
-    for (int i = n / 2 - 1; i >= 0; --i)
-        siftDown(i, n, less, exchange);
-    for (int k = n - 1; k >= 1; --k) {
-        exchange(0, k);
-        siftDown(0, k, less, exchange);
+    int distinct = 0;
+    *keys = segmentKeys(m_segments, n, &distinct);
+    std::vector<int> entries(static_cast<size_t>(n));
+    std::iota(entries.begin(), entries.end(), 0);
+    if (distinct > 0 && distinct <= std::numeric_limits<quint16>::max() + 1) {
+        std::vector<quint16> ranks(keys->cbegin(), keys->cend());
+        heapSortKeys(ranks.data(), entries.data(), n);
+    } else {
+        std::vector<quint32> sortKeys(*keys);
+        heapSortKeys(sortKeys.data(), entries.data(), n);
     }
-    return heap;
+    return entries;
 }
 
 int NumberListModel::entryCount() const
@@ -360,11 +479,34 @@ void NumberListModel::exposeFirstPage()
 
 void NumberListModel::rebuildEntryEnds()
 {
-    m_entryEnds.clear();
-    m_entryEnds.reserve(m_numbers.size());
-    int held = 0;
-    for (const QStringList &suffixes : qAsConst(m_numbers)) {
-        held += suffixes.size();
-        m_entryEnds.append(held);
+    // Each entry's list lives apart in memory: the sizes of millions of them are read on all
+    // threads, part by part, and the parts' totals added up afterwards.
+    const int entries = m_numbers.size();
+    m_entryEnds.resize(entries);
+    int *ends = m_entryEnds.data();
+    const QList<QStringList> &numbers = m_numbers;
+    const int parts = parallelWorkersFor(entries);
+    std::vector<int> partHeld(static_cast<size_t>(parts));
+    const auto partBegin = [entries, parts](int part) {
+        return int(qint64(entries) * part / parts);
+    };
+    parallelFor(parts, [&](int part, int) {
+        int held = 0;
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); entry < end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchList(numbers.at(entry + kPrefetchAhead));
+            held += numbers.at(entry).size();
+            ends[entry] = held;
+        }
+        partHeld[size_t(part)] = held;
+    });
+    int before = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (before > 0) {
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
+                ends[entry] += before;
+        }
+        before += partHeld[size_t(part)];
     }
 }

@@ -30,6 +30,8 @@ class KOVCORE_EXPORT NumberListModel : public QAbstractListModel
 
 public:
     explicit NumberListModel(QObject *parent = nullptr);
+    // Large contents are released on a pool thread, so deleting a shown model of millions of
+    // numbers does not hold up the graphical thread.
     ~NumberListModel() override;
 
     // The rows exposed so far, whatever the parent.
@@ -86,17 +88,11 @@ signals:
     void optimizeProgressCurrentUpdated(int current);
 
 private:
-    // An entry and its sort key, which orders like the entry's segment text.
-    struct SortedEntry
-    {
-        quint32 key;
-        int entry;
-    };
-
     int entryCount() const;
     void exposeFirstPage();
-    // Entries 0 .. n - 1 in the order heapSort(n) leaves them.
-    std::vector<SortedEntry> sortedEntries(int n) const;
+    // Entries 0 .. n - 1 in the order heapSort(n) leaves them; keys receives each entry's
+    // sort key, which orders like its segment text.
+    std::vector<int> heapSortedEntries(int n, std::vector<quint32> *keys) const;
     void rebuildEntryEnds();
 
     QStringList m_segments;

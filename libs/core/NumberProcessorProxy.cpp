@@ -1,7 +1,11 @@
 #include "NumberProcessorProxy.h"
 
+#include "MergeProgress_p.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
+#include "ParallelFor_p.h"
+#include "PrefetchList_p.h"
+#include "SegmentGrouping_p.h"
 
 #include <base/DebugLine.h>
 
@@ -16,20 +20,29 @@
 namespace {
 
 constexpr int kSuffixValues = 10000;
+// Joined segments are sorted in about this many waves, of at least kMinWave segments each.
+constexpr int kWaves = 50;
+constexpr int kMinWave = 16;
+// How many entries ahead a walk over a group's entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 // From this many suffixes on, counting is cheaper than sorting.
 constexpr size_t kCountingSortFrom = 4096;
 
-// Every 4-digit suffix text, shared by the lists this processor sorts: equal suffixes then
-// share one text, and a sorted list costs one pointer per number.
+// Every 4-digit suffix text: equal suffixes of a sorted list then share one text, and the
+// list costs one pointer per number.
+QVector<QString> makeSuffixTexts()
+{
+    QVector<QString> all;
+    all.reserve(kSuffixValues);
+    for (int value = 0; value < kSuffixValues; ++value)
+        all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
+    return all;
+}
+
+// The texts shared by the lists this processor sorts on its own thread.
 const QVector<QString> &suffixTexts()
 {
-    static const QVector<QString> texts = [] {
-        QVector<QString> all;
-        all.reserve(kSuffixValues);
-        for (int value = 0; value < kSuffixValues; ++value)
-            all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
-        return all;
-    }();
+    static const QVector<QString> texts = makeSuffixTexts();
     return texts;
 }
 
@@ -48,6 +61,30 @@ int suffixValue(const QString &suffix)
     return value;
 }
 
+// The suffix values as a list of texts, ascending; with unique, each value once.
+QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector<QString> &texts)
+{
+    QStringList sorted;
+    if (values.size() >= kCountingSortFrom) {
+        std::vector<int> counts(kSuffixValues);
+        for (const quint16 value : values)
+            ++counts[value];
+        sorted.reserve(unique ? qMin(int(values.size()), kSuffixValues) : int(values.size()));
+        for (int value = 0; value < kSuffixValues; ++value) {
+            for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
+                sorted.append(texts.at(value));
+        }
+    } else {
+        std::sort(values.begin(), values.end());
+        if (unique)
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+        sorted.reserve(int(values.size()));
+        for (const quint16 value : values)
+            sorted.append(texts.at(value));
+    }
+    return sorted;
+}
+
 // Sorts suffixes ascending in text order (for 4-digit texts, numeric order); with unique,
 // each text stays once.
 void sortSuffixes(QStringList &suffixes, bool unique)
@@ -64,27 +101,43 @@ void sortSuffixes(QStringList &suffixes, bool unique)
         }
         values.push_back(quint16(value));
     }
+    suffixes = sortedTexts(values, unique, suffixTexts());
+}
 
-    const QVector<QString> &texts = suffixTexts();
-    QStringList sorted;
-    if (values.size() >= kCountingSortFrom) {
-        std::vector<int> counts(kSuffixValues);
-        for (const quint16 value : values)
-            ++counts[value];
-        sorted.reserve(int(values.size()));
-        for (int value = 0; value < kSuffixValues; ++value) {
-            for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
-                sorted.append(texts.at(value));
+// Scratch space of one thread sorting joined segments: its own suffix texts, so that threads
+// do not share reference counts.
+struct SortScratch
+{
+    QVector<QString> texts;
+    std::vector<quint16> values;
+};
+
+// The suffixes of the entries [first, last) of numbers joined and sorted as sortSuffixes()
+// sorts them.
+QStringList joinSorted(const QList<QStringList> &numbers, const int *first, const int *last,
+                       bool unique, SortScratch &scratch)
+{
+    std::vector<quint16> &values = scratch.values;
+    values.clear();
+    for (const int *entry = first; entry != last; ++entry) {
+        if (last - entry > kPrefetchAhead)
+            prefetchList(numbers.at(entry[kPrefetchAhead]));
+        for (const QString &suffix : numbers.at(*entry)) {
+            const int value = suffixValue(suffix);
+            if (value < 0) {
+                // Texts of another form: sorted as texts.
+                QStringList joined;
+                for (const int *other = first; other != last; ++other)
+                    joined += numbers.at(*other);
+                sortSuffixes(joined, unique);
+                return joined;
+            }
+            values.push_back(quint16(value));
         }
-    } else {
-        std::sort(values.begin(), values.end());
-        if (unique)
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-        sorted.reserve(int(values.size()));
-        for (const quint16 value : values)
-            sorted.append(texts.at(value));
     }
-    suffixes.swap(sorted);
+    if (scratch.texts.isEmpty())
+        scratch.texts = makeSuffixTexts();
+    return sortedTexts(values, unique, scratch.texts);
 }
 
 // A suffix of exactly four digits.
@@ -147,36 +200,52 @@ void NumberProcessorProxy::run()
 {
     emit progressMaxUpdated(100);
     auto model = std::make_unique<NumberListModel>();
-    model->setNumberList(m_source->getSegments(), m_source->getNumbers());
     m_newModel = model.get();
-
+    // Sorting every joined entry hides the order in which the join leaves a segment's entries:
+    // these types only group entries by segment and sort each group once.
+    const bool sorts = m_processType == NumberProcessSort
+        || m_processType == NumberProcessRemoveDuplicate;
+    const QStringList segments = m_source->getSegments();
+    const QList<QStringList> numbers = m_source->getNumbers();
     QElapsedTimer timer;
     timer.start();
-    connect(model.get(), &NumberListModel::optimizeProgressMaxUpdated, this,
-            &NumberProcessorProxy::onOptimizeProgressMaxUpdated);
-    connect(model.get(), &NumberListModel::optimizeProgressCurrentUpdated, this,
-            &NumberProcessorProxy::onOptimizeProgressCurrentUpdated);
-    model->mergeSegment();
-    disconnect(model.get(), nullptr, this, nullptr);
+    SegmentGrouping grouping;
+    const bool grouped = sorts && segments.size() == numbers.size()
+        && grouping.build(segments, segments.size());
+    if (grouped) {
+        reportGroupedMerge(grouping, segments.size());
+    } else {
+        model->setNumberList(segments, numbers);
+        connect(model.get(), &NumberListModel::optimizeProgressMaxUpdated, this,
+                &NumberProcessorProxy::onOptimizeProgressMaxUpdated);
+        connect(model.get(), &NumberListModel::optimizeProgressCurrentUpdated, this,
+                &NumberProcessorProxy::onOptimizeProgressCurrentUpdated);
+        model->mergeSegment();
+        disconnect(model.get(), nullptr, this, nullptr);
+    }
     qDebug().noquote() << QStringLiteral("Segment Merge Time :") << timer.elapsed();
 
     timer.restart();
     m_lastProgress = -1;
-    switch (m_processType) {
-    case NumberProcessSort:
-        sort();
-        break;
-    case NumberProcessRemoveDuplicate:
-        removeDuplicate();
-        break;
-    case NumberProcessRemoveBlackList:
-        removeBlackList();
-        break;
-    case NumberProcessRemoveNotPhone:
-        removeNotPhone();
-        break;
-    case NumberProcessOutOrder:
-        break;
+    if (grouped) {
+        sortGroups(grouping, segments, numbers, m_processType == NumberProcessRemoveDuplicate);
+    } else {
+        switch (m_processType) {
+        case NumberProcessSort:
+            sort();
+            break;
+        case NumberProcessRemoveDuplicate:
+            removeDuplicate();
+            break;
+        case NumberProcessRemoveBlackList:
+            removeBlackList();
+            break;
+        case NumberProcessRemoveNotPhone:
+            removeNotPhone();
+            break;
+        case NumberProcessOutOrder:
+            break;
+        }
     }
     qDebug().noquote() << QStringLiteral("Number Process time is :") << timer.elapsed();
     m_newModel = nullptr;
@@ -188,6 +257,53 @@ void NumberProcessorProxy::run()
     emit progressMaxUpdated(1);
     emit progressUpdated(1);
     emit numberProcessed(model.release());
+}
+
+void NumberProcessorProxy::reportGroupedMerge(const SegmentGrouping &grouping, int entries)
+{
+    // The pairs the join would send, queued to this object's thread as the join's are.
+    MergeProgress progress(entries);
+    for (int group = 0; group < grouping.groupCount(); ++group) {
+        progress.addRun(grouping.groupSize(group), [this](int max, int current) {
+            QMetaObject::invokeMethod(
+                this, [this, max] { onOptimizeProgressMaxUpdated(max); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, current] { onOptimizeProgressCurrentUpdated(current); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void NumberProcessorProxy::sortGroups(const SegmentGrouping &grouping,
+                                      const QStringList &segments,
+                                      const QList<QStringList> &numbers, bool unique)
+{
+    const int groups = grouping.groupCount();
+    QStringList joinedSegments;
+    QList<QStringList> joinedNumbers;
+    joinedSegments.reserve(groups);
+    joinedNumbers.reserve(groups);
+    for (int group = 0; group < groups; ++group) {
+        joinedSegments.append(segments.at(*grouping.begin(group)));
+        joinedNumbers.append(QStringList());
+    }
+
+    // Groups are sorted in waves on all threads; each wave's steps are reported in order.
+    std::vector<SortScratch> scratch(static_cast<size_t>(parallelWorkerCount()));
+    const int workers = parallelWorkersFor(numbers.size());
+    const int wave = qMax(kMinWave, groups / kWaves);
+    for (int first = 0; first < groups && !m_stop; first += wave) {
+        const int size = qMin(wave, groups - first);
+        const auto sortGroup = [&](int task, int worker) {
+            const int group = first + task;
+            joinedNumbers[group] = joinSorted(numbers, grouping.begin(group), grouping.end(group),
+                                              unique, scratch[size_t(worker)]);
+        };
+        parallelFor(size, sortGroup, workers);
+        for (int group = first; group < first + size; ++group)
+            reportStep(group + 1, groups);
+    }
+    m_newModel->setNumberList(joinedSegments, joinedNumbers);
 }
 
 void NumberProcessorProxy::sort()

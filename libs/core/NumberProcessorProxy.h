@@ -10,6 +10,7 @@
 #include <atomic>
 
 class NumberListModel;
+class SegmentGrouping;
 
 // Makes a processed copy of a NumberListModel in its own thread: equal segments joined, then
 // sorted, de-duplicated, cleaned of black-listed numbers or of what is not a mobile number
@@ -63,6 +64,12 @@ protected:
     void run() override;
 
 private:
+    // The join's progress for entries grouped by segment, as the join would report it.
+    void reportGroupedMerge(const SegmentGrouping &grouping, int entries);
+    // Sorting (with unique, de-duplicating) straight from the source's grouped entries: the
+    // result of the join followed by sort() or removeDuplicate().
+    void sortGroups(const SegmentGrouping &grouping, const QStringList &segments,
+                    const QList<QStringList> &numbers, bool unique);
     // Moves the joined copy's content into the working lists.
     void takeWorkingLists();
     // Hands the working lists back to the joined copy.

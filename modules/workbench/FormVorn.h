@@ -3,12 +3,20 @@
 #include "kovvorn_global.h"
 #include "NumberMoveDirection.h"
 
+#include <core/NumberBuildType.h>
+#include <core/NumberExportType.h>
+#include <core/NumberProcessType.h>
+
 #include <QElapsedTimer>
+#include <QList>
 #include <QMap>
+#include <QRegExp>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QWidget>
+
+#include <functional>
 
 class Advertisement;
 class CacheWebView;
@@ -22,7 +30,9 @@ class NumberMoveProxy;
 class NumberOutOrder;
 class NumberProcessorProxy;
 class QDragEnterEvent;
+class QMenu;
 class QMovie;
+class QPushButton;
 class QResizeEvent;
 class QUrl;
 
@@ -55,6 +65,57 @@ private slots:
     void on_clearoriPB_clicked();
     void on_cleardestPB_clicked();
 
+    // Filling the source list: numbers read from files, the clipboard, dropped or joined
+    // files, or generated from chosen segments; each adds to what the list holds.
+    void onImportNumFileActionTriggered();
+    void on_pastePB_clicked();
+    void onFileDnD(const QStringList &files);
+    void on_comparePB_clicked();
+    void onJoinSource(const QStringList &files);
+    void on_pushButtonHelpme_clicked();
+    void onImportSegFileActionTriggered();
+    void on_inputnumsegPB_clicked();
+    void on_importSegmentsPB_clicked();
+    // The file preprocessing tool; no control of the page leads to it.
+    void onPreFileActionTriggered();
+
+    // Moves: "↑" from the target list to the source list, "↓" the other way.
+    void slot_upbyvaluePB_clicked();
+    void slot_downbyvaluePB_clicked();
+    void slot_upbycomboPB_clicked();
+    void slot_downbycomboPB_clicked();
+    void slot_upbytypePB_clicked();
+    void slot_downbytypePB_clicked();
+    void slot_upbyallPB_clicked();
+    void slot_downbyallPB_clicked();
+
+    // Processing of the source list, then of the target list.
+    void on_sortPB_clicked();
+    void on_noorderPB_clicked();
+    void on_removeDuplicatesPB_clicked();
+    void on_blacklistPB_clicked();
+    void on_removeNotPhonePB_clicked();
+    void on_sort2PB_clicked();
+    void on_dissort2PB_clicked();
+    void on_removeDuplicate2PB_clicked();
+    void on_blacklist2PB_clicked();
+
+    void on_copyPB_clicked();
+    void on_pushButtonCopy2_clicked();
+
+    // Exports of the list chosen by destRB / sourceRb.
+    void on_exportByALLPB_clicked();
+    void on_exportByBatchPB_clicked();
+    void on_exportByCorpPB_clicked();
+    void on_exportByRegionPB_clicked();
+    void on_exportByTimesPB_clicked();
+    void on_exportBySegmentPB_clicked();
+
+    // The black list is read: its numbers are removed from the list in work.
+    void onBlackListNumberBuilt(NumberListModel *model);
+    // Comes just before onExportFinished() when a file could not be written.
+    void onExportFailed(const QString &message);
+
     // Worker results; each retires its worker, takes the new model(s) and frees the gate.
     void onNumberBuilt(NumberListModel *model);
     void onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel);
@@ -78,6 +139,54 @@ private:
     // The two web panels, the text-advertisement object and the link label.
     void initAD();
     void initListView();
+    void initImportMenu();
+
+    // The gate is taken by the caller of each; every path that starts no worker frees it.
+    void buildFromFile(NumberBuildType type);
+    void buildFromPaste();
+    // Reads files already chosen and checked into the source list.
+    void importFiles(const QStringList &files, NumberBuildType type);
+    void buildFromSegments(const QStringList &segments);
+    void buildFromInputSegment();
+    void buildFromImportSegment();
+    // The whole lines of a segment file (GBK) that are valid segments, in file order.
+    static QStringList extractSegmentFromTxtFile(const QString &path);
+    QStringList getOpenFileNames();
+    QString getOpenFileName();
+    // Extracts numbers from free-text files or the clipboard; the gate is taken by the caller.
+    // No control of the page leads to it.
+    void buildFromExtract();
+
+    void initMoveButtons();
+    void moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByValue(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByCombo(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    void moveNumberByType(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
+    // Moves the numbers that every expression matches as a whole.
+    void filterNumberByRegExp(NumberListModel *from, NumberListModel *to, const QList<QRegExp> &list);
+    // Moves the numbers from low to high, compared as text.
+    void filterNumberByRange(NumberListModel *from, NumberListModel *to, const QString &low, const QString &high);
+
+    // Sorts, shuffles (type 3) or cleans list; the list of m_processTarget.
+    void processNumbers(NumberListModel *list, NumberProcessType type);
+    void copy();
+    void copy2();
+    void copyNumbers(NumberListModel *list);
+
+    // The gate is taken by the export slots; the list is the one of m_processTarget.
+    void exportNumbersByALL(NumberListModel *list);
+    void exportNumbersByBatch(NumberListModel *list);
+    void exportNumbersByCorp(NumberListModel *list);
+    void exportNumbersByCity(NumberListModel *list);
+    void exportNumbersByTimes(NumberListModel *list);
+    void exportNumbersBySegment(NumberListModel *list);
+    // Asks for the file name, then writes list; configure sets the type's options.
+    void startExport(NumberListModel *list, NumberExportType type,
+                     const std::function<void(NumberExport *)> &configure = {});
+    // The export folder + "/" + the chosen name without its last suffix; "" when cancelled.
+    QString getSaveFileNamePrefix();
+    // The list the export buttons write (sourceRb or destRB); sets m_processTarget to it.
+    NumberListModel *exportedList();
 
     // The one-task gate: takes it and returns true when free, else tells the user.
     bool checkThreadFinished();
@@ -120,6 +229,8 @@ private:
     Ui::FormVorn *m_ui;
     NumberListModel *m_sourceModel;
     NumberListModel *m_targetModel;
+    // The black list read by the last black-list filter; null before.
+    NumberListModel *m_blackListModel = nullptr;
     Advertisement *m_advertisement = nullptr;
     QElapsedTimer m_elapsed;
     bool m_idle = true;
@@ -137,5 +248,9 @@ private:
     NumberCopy *m_numberCopy = nullptr;
     NumberMoveProxy *m_moveProxy = nullptr;
     DragDropListView *m_sourceListView = nullptr;
+    QMenu *m_importMenu = nullptr;
+    QList<QPushButton *> m_moveButtons;
+    // The failure the running export reported, shown when it ends.
+    QString m_exportFailure;
     QMap<QString, QString> m_pageAds;
 };

@@ -1,10 +1,18 @@
 // numbench: the number path at scale. Generates N numbers (about 10% repeated, with about 1%
 // noise lines among them) into a number file, imports it, de-duplicates it with the processing
 // worker (joining equal segments, then sorting each segment's suffixes once) and writes the
-// result one number a line; runs "LC_ALL=C sort -u" on the same file for
-// comparison, and checks the result against grep's valid lines.
+// result one number a line, three times; runs "LC_ALL=C sort -u" on the same file three times
+// for comparison and reports the medians and their ratio; checks the result against grep's
+// valid lines. Then it runs itself again pinned to two processors ("taskset -c 0,1"), against
+// "sort -u --parallel=2".
 //
-// usage: numbench [N] [work folder]     (N defaults to 10000000; a temporary folder otherwise)
+// Each phase reports its peak memory and the longest time the caller's thread (the graphical
+// thread in the client) went without handling an event, the receiver's deletion of the model
+// it replaces included (the write runs on that thread here; the client writes in a worker).
+//
+// usage: numbench [N] [work folder] [--pinned]
+//        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
+//        run, which reuses the generated file)
 
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
@@ -14,12 +22,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QTimer>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -48,10 +59,58 @@ void resetPeakMemory()
         clearRefs.write("5");
 }
 
+// The longest time between two events that the main thread handled since reset(); a timer
+// keeps events coming while nothing else does.
+class GapMeter : public QObject
+{
+public:
+    GapMeter()
+    {
+        qApp->installEventFilter(this);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {});
+        m_timer.start();
+        reset();
+    }
+    void reset()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+    }
+    qint64 longestMs()
+    {
+        see();
+        return m_longest;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        see();
+        return false;
+    }
+
+private:
+    void see()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = qMax(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+GapMeter *g_gaps = nullptr;
+
 void report(const char *phase, qint64 ms, const QString &extra = QString())
 {
-    std::printf("%-26s %9.3f s   peak %8.1f MB   %s\n", phase, ms / 1000.0, peakMemoryMb(),
-                qPrintable(extra));
+    std::printf("%-26s %9.3f s   peak %8.1f MB   gap %5lld ms   %s\n", phase, ms / 1000.0,
+                peakMemoryMb(), g_gaps ? g_gaps->longestMs() : 0LL, qPrintable(extra));
     std::fflush(stdout);
 }
 
@@ -130,9 +189,10 @@ NumberListModel *importFile(const QString &path)
     return model;
 }
 
-// Runs the processing worker the way the workbench does; its two timing lines (joining, then
-// the processing step) are kept in timings.
-NumberListModel *processModel(NumberListModel *source, NumberProcessType type)
+// Runs the processing worker the way the workbench does, which deletes the source it showed
+// on the result; the worker's two timing lines (joining, then the processing step) are kept.
+NumberListModel *processModel(NumberListModel *source, NumberProcessType type,
+                              bool deleteSource = true)
 {
     NumberListModel *model = nullptr;
     QEventLoop loop;
@@ -140,6 +200,9 @@ NumberListModel *processModel(NumberListModel *source, NumberProcessType type)
     processor.setProcessType(type);
     QObject::connect(&processor, &NumberProcessorProxy::numberProcessed, &loop,
                      [&](NumberListModel *processed) {
+                         processor.wait();
+                         if (deleteSource)
+                             delete source;
                          model = processed;
                          loop.quit();
                      });
@@ -204,46 +267,45 @@ bool sameContent(const QString &a, const QString &b)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+struct Timings
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 10000000;
-    QTemporaryDir temporary;
-    const QString folder = arguments.size() > 2 ? arguments.at(2) : temporary.path();
-    const QString input = folder + QStringLiteral("/numbers.txt");
-    const QString output = folder + QStringLiteral("/sorted.txt");
-    const QString sorted = folder + QStringLiteral("/sort-u.txt");
-    const QString oracle = folder + QStringLiteral("/grep-sort-u.txt");
-    qInstallMessageHandler(keepWorkerTimings);
+    qint64 import = 0;
+    qint64 process = 0;
+    qint64 write = 0;
+    qint64 whole = 0;
+    qint64 gap = 0;
+    double peakMb = 0;
+};
 
-    QElapsedTimer timer;
-    resetPeakMemory();
-    timer.start();
-    const qint64 distinct = generate(input, count);
-    report("generate (not compared)", timer.elapsed(),
-           QStringLiteral("%1 numbers (%2 distinct) and noise lines").arg(count).arg(distinct));
-
+// Import, de-duplicate and write once, reporting each phase.
+Timings runPath(const QString &input, const QString &output)
+{
+    Timings t;
     QElapsedTimer total;
+    QElapsedTimer timer;
     total.start();
     resetPeakMemory();
-    timer.restart();
+    g_gaps->reset();
+    timer.start();
     NumberListModel *model = importFile(input);
-    const qint64 importMs = timer.elapsed();
-    report("import (type 1)", importMs,
+    t.import = timer.elapsed();
+    t.gap = g_gaps->longestMs();
+    t.peakMb = peakMemoryMb();
+    report("import (type 1)", t.import,
            QStringLiteral("%1 numbers, %2 entries, %3 M numbers/s")
                .arg(model->getCount())
                .arg(model->getSegments().size())
-               .arg(model->getCount() / 1e3 / qMax<qint64>(importMs, 1), 0, 'f', 2));
+               .arg(model->getCount() / 1e3 / qMax<qint64>(t.import, 1), 0, 'f', 2));
 
     resetPeakMemory();
+    g_gaps->reset();
+    g_workerTimings.clear();
     timer.restart();
     NumberListModel *unique = processModel(model, NumberProcessRemoveDuplicate);
-    const qint64 processMs = timer.elapsed();
-    delete model;
-    report("de-duplicate (worker)", processMs,
+    t.process = timer.elapsed();
+    t.gap = qMax(t.gap, g_gaps->longestMs());
+    t.peakMb = qMax(t.peakMb, peakMemoryMb());
+    report("de-duplicate (worker)", t.process,
            QStringLiteral("%1 numbers, %2 segments; %3")
                .arg(unique->getCount())
                .arg(unique->getSegments().size())
@@ -253,25 +315,130 @@ int main(int argc, char *argv[])
     timer.restart();
     const qint64 written = writeNumbers(output, unique->getSegments(), unique->getNumbers());
     delete unique;
-    report("write", timer.elapsed(), QStringLiteral("%1 numbers").arg(written));
-    const qint64 oursMs = total.elapsed();
-    report("whole path", oursMs);
+    t.write = timer.elapsed();
+    t.peakMb = qMax(t.peakMb, peakMemoryMb());
+    report("write", t.write, QStringLiteral("%1 numbers").arg(written));
+    t.whole = total.elapsed();
+    report("whole path", t.whole);
+    return t;
+}
 
-    timer.restart();
+qint64 runSort(const QString &input, const QString &sorted, const QStringList &options,
+               double *peakMb)
+{
+    QElapsedTimer timer;
+    timer.start();
     QProcess sort;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     sort.setProcessEnvironment(environment);
-    sort.start(QStringLiteral("sort"), {QStringLiteral("-u"), input, QStringLiteral("-o"), sorted});
+    sort.start(QStringLiteral("sort"),
+               QStringList{QStringLiteral("-u")} + options
+                   + QStringList{input, QStringLiteral("-o"), sorted});
     sort.waitForFinished(-1);
-    const qint64 sortMs = timer.elapsed();
+    const qint64 ms = timer.elapsed();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("%-26s %9.3f s   peak %8.1f MB   exit %d\n", "LC_ALL=C sort -u", sortMs / 1000.0,
-                children.ru_maxrss / 1024.0, sort.exitCode());
-    std::printf("ratio whole path / sort -u: %.2f\n", double(oursMs) / qMax<qint64>(sortMs, 1));
+    *peakMb = children.ru_maxrss / 1024.0;
+    std::printf("%-26s %9.3f s   peak %8.1f MB (largest child so far)   exit %d\n",
+                qPrintable(QStringLiteral("LC_ALL=C sort -u ") + options.join(QLatin1Char(' '))),
+                ms / 1000.0, *peakMb, sort.exitCode());
+    std::fflush(stdout);
+    return ms;
+}
+
+template<typename T>
+T median(QVector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    const bool pinned = arguments.removeAll(QStringLiteral("--pinned")) > 0;
+    const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 10000000;
+    QTemporaryDir temporary;
+    const QString folder = arguments.size() > 2 ? arguments.at(2) : temporary.path();
+    const QString input = folder + QStringLiteral("/numbers.txt");
+    const QString output = folder + QStringLiteral("/sorted.txt");
+    const QString sorted = folder + QStringLiteral("/sort-u.txt");
+    const QString oracle = folder + QStringLiteral("/grep-sort-u.txt");
+    qInstallMessageHandler(keepWorkerTimings);
+    GapMeter gaps;
+    g_gaps = &gaps;
+    constexpr int kRuns = 3;
+
+    QElapsedTimer timer;
+    if (!pinned) {
+        resetPeakMemory();
+        timer.start();
+        const qint64 distinct = generate(input, count);
+        report("generate (not compared)", timer.elapsed(),
+               QStringLiteral("%1 numbers (%2 distinct) and noise lines").arg(count).arg(distinct));
+    }
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    std::printf("\n== %s, %d processors available to this process\n",
+                pinned ? "pinned to two processors" : "whole machine", CPU_COUNT(&processors));
+
+    QVector<Timings> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        std::printf("-- run %d\n", run + 1);
+        runs.append(runPath(input, output));
+    }
+    const QStringList sortOptions =
+        pinned ? QStringList{QStringLiteral("--parallel=2")} : QStringList();
+    QVector<qint64> sortMs;
+    double sortPeakMb = 0;
+    for (int run = 0; run < kRuns; ++run)
+        sortMs.append(runSort(input, sorted, sortOptions, &sortPeakMb));
+
+    const auto field = [&runs](qint64 Timings::*member) {
+        QVector<qint64> values;
+        for (const Timings &t : qAsConst(runs))
+            values.append(t.*member);
+        return median(values);
+    };
+    double peakMb = 0;
+    qint64 gap = 0;
+    for (const Timings &t : qAsConst(runs)) {
+        peakMb = qMax(peakMb, t.peakMb);
+        gap = qMax(gap, t.gap);
+    }
+    const qint64 whole = field(&Timings::whole);
+    const qint64 sortMedian = median(sortMs);
+    std::printf("medians of %d: import %.3f s, de-duplicate %.3f s, write %.3f s, whole path "
+                "%.3f s; sort -u %.3f s\n",
+                kRuns, field(&Timings::import) / 1000.0, field(&Timings::process) / 1000.0,
+                field(&Timings::write) / 1000.0, whole / 1000.0, sortMedian / 1000.0);
+    std::printf("ratio whole path / sort -u (medians): %.2f; peak memory %.1f MB; longest gap "
+                "between events on the caller's thread %lld ms\n",
+                double(whole) / qMax<qint64>(sortMedian, 1), peakMb, gap);
+
+    // The join in the heap sort's exact order, which the types that keep a segment's order
+    // (black list, clear non-mobile, the plain join) run.
+    NumberListModel *imported = importFile(input);
+    QVector<qint64> joinMs;
+    for (int run = 0; run < kRuns; ++run) {
+        g_workerTimings.clear();
+        g_gaps->reset();
+        timer.restart();
+        delete processModel(imported, NumberProcessOutOrder, false);
+        joinMs.append(timer.elapsed());
+        report("join in heap order (type 3)", joinMs.last(), g_workerTimings.join(QStringLiteral(" ms, ")) + QStringLiteral(" ms"));
+    }
+    delete imported;
+    std::printf("median of %d: join in heap order %.3f s\n", kRuns, median(joinMs) / 1000.0);
 
     QProcess grep;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     grep.setProcessEnvironment(environment);
     grep.start(QStringLiteral("sh"),
                {QStringLiteral("-c"), QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
@@ -279,5 +446,15 @@ int main(int argc, char *argv[])
     grep.waitForFinished(-1);
     std::printf("result equals grep's valid lines, de-duplicated: %s\n",
                 grep.exitCode() == 0 && sameContent(output, oracle) ? "yes" : "no");
+    std::fflush(stdout);
+
+    if (!pinned) {
+        QProcess twoCores;
+        twoCores.setProcessChannelMode(QProcess::ForwardedChannels);
+        twoCores.start(QStringLiteral("taskset"),
+                       {QStringLiteral("-c"), QStringLiteral("0,1"), app.applicationFilePath(),
+                        QString::number(count), folder, QStringLiteral("--pinned")});
+        twoCores.waitForFinished(-1);
+    }
     return 0;
 }

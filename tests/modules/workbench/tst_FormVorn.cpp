@@ -2,6 +2,7 @@
 #include <workbench/DragDropListView_p.h>
 
 #include <core/CacheWebView.h>
+#include <core/ImportProxy.h>
 #include <core/NumberCopy.h>
 #include <core/NumberCreate.h>
 #include <core/NumberExport.h>
@@ -18,8 +19,13 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMovie>
 #include <QPointer>
@@ -27,7 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QWebFrame>
 #include <QtTest>
 
@@ -61,6 +69,30 @@ NumberListModel *numbers(int count)
     return model;
 }
 
+// A model of these numbers, one segment entry each, in this order.
+NumberListModel *modelOf(const QStringList &list)
+{
+    QStringList segments;
+    QList<QStringList> suffixes;
+    for (const QString &number : list) {
+        segments.append(number.left(7));
+        suffixes.append({number.mid(7)});
+    }
+    auto *model = new NumberListModel;
+    model->setNumberList(segments, suffixes);
+    return model;
+}
+
+// The numbers of a model, sorted.
+QStringList numbersOf(const NumberListModel *model)
+{
+    QStringList list;
+    for (int row = 0; row < model->getCount(); ++row)
+        list.append(model->getNumber(row));
+    list.sort();
+    return list;
+}
+
 // Catches what the page hands to the system web browser.
 class BrowserRecorder : public QObject
 {
@@ -80,6 +112,69 @@ template <typename Widget>
 Widget *child(const FormVorn &page, const char *name)
 {
     return page.findChild<Widget *>(QLatin1String(name));
+}
+
+// A number file of count numbers from first on, "\r\n" lines.
+void writeNumbers(const QString &path, qint64 first, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(first + i) + "\r\n";
+    FileTest::writeText(path, text);
+}
+
+// The threads of the process that run an import; Qt names each thread after its QThread class.
+int importThreads()
+{
+    int count = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Import"))
+            ++count;
+    }
+    return count;
+}
+
+// Clicks importFilePB and picks the entry of its menu with this text, as the user would.
+void chooseImportEntry(FormVorn &page, const QString &entry)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(child<QPushButton>(page, "importFilePB"), Qt::LeftButton);
+}
+
+// Clicks a city of a region tree; false when the tree does not list it.
+bool clickCity(QTreeView *tree, const QString &city)
+{
+    const QAbstractItemModel *model = tree->model();
+    for (int p = 0; model && p < model->rowCount(); ++p) {
+        const QModelIndex province = model->index(p, 0);
+        for (int c = 0; c < model->rowCount(province); ++c) {
+            const QModelIndex index = model->index(c, 0, province);
+            if (index.data().toString() != city)
+                continue;
+            tree->expand(province);
+            tree->scrollTo(index);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -120,11 +215,50 @@ private slots:
     void destructionStopsARunningWorker();
     void filledPageScreenshot();
 
+    void importMenuOffersFourEntries();
+    void preprocessingToolRunsOnItsOwn();
+    void importedFilesAddToTheSourceList_data();
+    void importedFilesAddToTheSourceList();
+    void cancelledFileChoiceFreesTheGate();
+    void segmentFileGeneratesItsSegments_data();
+    void segmentFileGeneratesItsSegments();
+    void typedSegmentGeneratesItsNumbers();
+    void pasteReadsTheClipboard();
+    void dropAndJoinWhileBusyReadNothing();
+    void joinedFilesAreImported();
+    void helpMeChooseGeneratesSelectedSegments_data();
+    void helpMeChooseGeneratesSelectedSegments();
+    void workbenchSegmentDialogGeneratesSelectedSegments_data();
+    void workbenchSegmentDialogGeneratesSelectedSegments();
+    void destructionDuringALargeImportStopsIt();
+
+    void moveButtonsStandAfterTheirLabels();
+    void moveAllDownThenUp();
+    void upWithAnEmptyTargetListOpensNoDialog_data();
+    void upWithAnEmptyTargetListOpensNoDialog();
+    void cancelledDialogsChangeNothing_data();
+    void cancelledDialogsChangeNothing();
+    void filterDialogsMoveTheirNumbers_data();
+    void filterDialogsMoveTheirNumbers();
+    void processingKeepsOrRemoves_data();
+    void processingKeepsOrRemoves();
+    void blackListFiltersTheTargetList();
+    void notMobileNumbersAreRemovedFromTheSourceListOnly();
+    void copyLimitAndClipboard_data();
+    void copyLimitAndClipboard();
+    void exportsWriteTheChosenList_data();
+    void exportsWriteTheChosenList();
+    void failedExportKeepsTheListAndFreesThePage();
+    void extractionReadsFilesOrTheClipboard_data();
+    void extractionReadsFilesOrTheClipboard();
+
 private:
     std::unique_ptr<FormVorn> newPage();
     // Shows the models in the two lists, as worker results would.
     static void fill(FormVorn &page, int sourceCount, int targetCount);
     static bool noWorker(const FormVorn &page);
+    // Runs a started task to its end.
+    static void waitForIdle(const FormVorn &page);
 
     DbTestFixture m_db;
     BrowserRecorder m_browser;
@@ -149,6 +283,12 @@ bool tst_FormVorn::noWorker(const FormVorn &page)
     return !page.m_numberCreate && !page.m_importProxy && !page.m_numberOutOrder
            && !page.m_processorProxy && !page.m_numberExport && !page.m_numberCopy
            && !page.m_moveProxy;
+}
+
+void tst_FormVorn::waitForIdle(const FormVorn &page)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_idle, 60000);
+    QVERIFY(noWorker(page));
 }
 
 void tst_FormVorn::initTestCase()
@@ -639,6 +779,726 @@ void tst_FormVorn::filledPageScreenshot()
     QVERIFY(page->m_sourceListView->isVisible());
     QVERIFY(child<QListView>(*page, "destListView")->isVisible());
     QVERIFY(Screenshot::save(page.get(), kLibrary));
+}
+
+void tst_FormVorn::importMenuOffersFourEntries()
+{
+    const auto page = newPage();
+    QCOMPARE(child<QPushButton>(*page, "importFilePB")->menu(), page->m_importMenu);
+    QStringList entries;
+    for (const QAction *action : page->m_importMenu->actions())
+        entries.append(action->text());
+    QCOMPARE(entries, (QStringList{"导入号码文件...", "导入号段文件...", "输入号段...", "导入号段..."}));
+}
+
+void tst_FormVorn::preprocessingToolRunsOnItsOwn()
+{
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.reject();
+    page->onPreFileActionTriggered();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("文件预处理")});
+    QVERIFY(page->m_idle);
+}
+
+void tst_FormVorn::importedFilesAddToTheSourceList_data()
+{
+    QTest::addColumn<int>("held");
+
+    QTest::newRow("empty list") << 0;
+    QTest::newRow("list of 1000") << 1000;
+}
+
+void tst_FormVorn::importedFilesAddToTheSourceList()
+{
+    QFETCH(int, held);
+
+    QTemporaryDir dir;
+    writeNumbers(dir.filePath("a.txt"), 13900000000, 300);
+    writeNumbers(dir.filePath("b.txt"), 15900000000, 200);
+    KOVDataBase::updateImportDir(QString());
+    const auto page = newPage();
+    fill(*page, held, 7);
+
+    DialogAnswerer answerer;
+    answerer.chooseFile(QStringLiteral("\"%1\" \"%2\"").arg(dir.filePath("a.txt"), dir.filePath("b.txt")));
+    chooseImportEntry(*page, QStringLiteral("导入号码文件..."));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入文件")});
+    waitForIdle(*page);
+
+    QCOMPARE(page->m_sourceModel->getCount(), held + 500);
+    QCOMPARE(page->m_targetModel->getCount(), 7);
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(),
+             QStringLiteral("当前原始号码：%1个").arg(FormVorn::number2Thousandth(held + 500)));
+    QVERIFY(!page->m_upWebView->isVisible());
+    QVERIFY(page->m_sourceListView->isVisible());
+    QCOMPARE(KOVDataBase::getImportDir(), QDir(dir.path()).absolutePath());
+}
+
+void tst_FormVorn::cancelledFileChoiceFreesTheGate()
+{
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.reject();
+    answerer.reject();
+    chooseImportEntry(*page, QStringLiteral("导入号码文件..."));
+    chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"导入文件", "导入文件"}));
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+}
+
+void tst_FormVorn::segmentFileGeneratesItsSegments_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("added");
+
+    // One segment line, then a line of filler up to the size.
+    const auto sized = [](int size) {
+        const QByteArray segment = "1380013\r\n";
+        return segment + QByteArray(size - segment.size() - 2, 'x') + "\r\n";
+    };
+    QByteArray many;
+    for (int i = 0; i < 1501; ++i)
+        many += QByteArray::number(1380000 + i) + "\r\n";
+
+    QTest::newRow("52,223 bytes") << sized(52223) << QString() << 10000;
+    QTest::newRow("52,224 bytes") << sized(52224) << "号段文件不能大于50K!" << 0;
+    QTest::newRow("trailing blanks") << QByteArray("1380013 \r\n1380014\t\r\n") << QString() << 0;
+    QTest::newRow("11-digit numbers") << QByteArray("13800130000\r\n") << QString() << 0;
+    QTest::newRow("1501 segments") << many << "您要处理的号码已经超过系统处理能力!" << 0;
+    QTest::newRow("two segments") << QByteArray("1380013\r\nabc\r\n1390000") << QString() << 20000;
+}
+
+void tst_FormVorn::segmentFileGeneratesItsSegments()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, box);
+    QFETCH(int, added);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("号段.txt");
+    FileTest::writeText(path, content);
+    const auto page = newPage();
+
+    DialogAnswerer answerer;
+    answerer.chooseFile(path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
+    waitForIdle(*page);
+
+    QCOMPARE(answerer.seenTexts(), box.isEmpty() ? QStringList{QString()} : (QStringList{QString(), box}));
+    QCOMPARE(page->m_sourceModel->getCount(), added);
+}
+
+void tst_FormVorn::typedSegmentGeneratesItsNumbers()
+{
+    const auto page = newPage();
+    fill(*page, 3, 0);
+    DialogAnswerer answerer;
+    bool checked = false;
+    answerer.handle([&checked](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>("numsegEdit");
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        QTest::keyClicks(edit, "1234567");
+        QVERIFY(edit->text() != QStringLiteral("1234567"));
+        QVERIFY(!ok->isEnabled());
+        edit->clear();
+        QTest::keyClicks(edit, "138001");
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(edit, "3");
+        QVERIFY(ok->isEnabled());
+        Screenshot::save(dialog, kLibrary);
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    QVERIFY(checked);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("输入号段")});
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+
+    // Cancelled: nothing but the gate back.
+    answerer.reject();
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+}
+
+void tst_FormVorn::pasteReadsTheClipboard()
+{
+    const auto page = newPage();
+    fill(*page, 10, 0);
+    QApplication::clipboard()->clear();
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("剪贴板不可用!")});
+    QVERIFY(page->m_idle);
+
+    QApplication::clipboard()->setText(QStringLiteral("13912345678\r\n15000000001\r\n18611112222\r\n"));
+    QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 13);
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_FormVorn::dropAndJoinWhileBusyReadNothing()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("n.txt");
+    writeNumbers(file, 13700000000, 50);
+    const auto page = newPage();
+
+    // A task holds the gate.
+    QVERIFY(page->checkThreadFinished());
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    emit page->m_sourceListView->filesDragDropped({file});
+    QStringList joinBoxes;
+    answerer.handle([&file, &joinBoxes](QWidget *dialog) {
+        // The answerer's own timer does not fire again while it handles this dialog.
+        DialogAnswerer inner;
+        inner.pressButton(QDialogButtonBox::Ok);
+        auto *results = dialog->findChild<QListWidget *>("listWidget2");
+        results->addItem(file);
+        results->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("joinButton"), Qt::LeftButton);
+        joinBoxes = inner.seenTexts();
+    });
+    QTest::mouseClick(child<QPushButton>(*page, "comparePB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"提示", "文件处理"}));
+    QCOMPARE(answerer.seenTexts(), (QStringList{kBusy, QString()}));
+    QCOMPARE(joinBoxes, QStringList{kBusy});
+    QVERIFY(!page->findChild<QDialog *>());
+    QVERIFY(noWorker(*page));
+    QVERIFY(!page->m_idle);
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+}
+
+void tst_FormVorn::joinedFilesAreImported()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("整合后文件.txt");
+    writeNumbers(file, 13700000000, 50);
+    const auto page = newPage();
+    fill(*page, 5, 0);
+    DialogAnswerer answerer;
+    answerer.handle([&file](QWidget *dialog) {
+        auto *results = dialog->findChild<QListWidget *>("listWidget2");
+        results->addItem(file);
+        results->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("joinButton"), Qt::LeftButton);
+    });
+    DebugCapture capture;
+    QTest::mouseClick(child<QPushButton>(*page, "comparePB"), Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(!page->findChild<QDialog *>());
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), file), 1);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 55);
+}
+
+void tst_FormVorn::helpMeChooseGeneratesSelectedSegments_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("two rows accepted") << true << 20000;
+    QTest::newRow("cancelled") << false << 0;
+}
+
+void tst_FormVorn::helpMeChooseGeneratesSelectedSegments()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, added);
+
+    // The dialog's segment update finds no service and leaves the local figures.
+    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+    qputenv("KOV_SERVICE_PORT", "1");
+    const auto page = newPage();
+    fill(*page, 4, 0);
+    DialogAnswerer answerer;
+    bool chosen = false;
+    answerer.handle([&chosen, accept](QWidget *dialog) {
+        auto *tree = dialog->findChild<QTreeView *>("treeView");
+        auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+        QVERIFY(clickCity(tree, QStringLiteral("深圳")));
+        QVERIFY(QTest::qWaitFor([tree] { return tree->isEnabled(); }, 30000));
+        QVERIFY(table->rowCount() >= 2);
+        for (int row : {0, 1}) {
+            const QModelIndex index = table->model()->index(row, 0);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(index).center());
+        }
+        chosen = true;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(accept ? "pushButtonAppend" : "pushButtonClose"),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*page, "pushButtonHelpme"), Qt::LeftButton);
+    QVERIFY(chosen);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 4 + added);
+    qunsetenv("KOV_SERVICE_PORT");
+}
+
+void tst_FormVorn::workbenchSegmentDialogGeneratesSelectedSegments_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("three selected, accepted") << true << 30000;
+    QTest::newRow("three selected, cancelled") << false << 0;
+}
+
+void tst_FormVorn::workbenchSegmentDialogGeneratesSelectedSegments()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, added);
+
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.handle([accept](QWidget *dialog) {
+        QVERIFY(clickCity(dialog->findChild<QTreeView *>("treeView"), QStringLiteral("深圳")));
+        auto *list = dialog->findChild<QListView *>();
+        QVERIFY(list->model()->rowCount() >= 3);
+        for (int row : {0, 1, 2}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(index).center());
+        }
+        auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
+        QTest::mouseClick(buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    chooseImportEntry(*page, QStringLiteral("导入号段..."));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入号段")});
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), added);
+}
+
+void tst_FormVorn::destructionDuringALargeImportStopsIt()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("large.txt");
+    writeNumbers(file, 13000000000, 1500000);
+    auto page = newPage();
+    emit page->m_sourceListView->filesDragDropped({file});
+    const QPointer<ImportProxy> worker = page->m_importProxy;
+    QVERIFY(worker);
+    QVERIFY(worker->isRunning());
+    // A new thread takes its name once it runs.
+    QTRY_VERIFY(importThreads() > 0);
+    page.reset();
+    QVERIFY(worker.isNull());
+    QCOMPARE(importThreads(), 0);
+    QCoreApplication::processEvents();
+}
+
+void tst_FormVorn::moveButtonsStandAfterTheirLabels()
+{
+    const auto page = newPage();
+    QCOMPARE(page->m_moveButtons.size(), 8);
+    const char *const labels[] = {"label_2", "label_3", "label_5", "label_4"};
+    for (int i = 0; i < 8; ++i) {
+        QPushButton *button = page->m_moveButtons.at(i);
+        QCOMPARE(button->text(), i % 2 == 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        QCOMPARE(button->size(), QSize(28, 23));
+        QCOMPARE(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        // Label, "↑", "↓" side by side in that order.
+        const QWidget *label = child<QLabel>(*page, labels[i / 2]);
+        const QWidget *before = i % 2 == 0 ? label : page->m_moveButtons.at(i - 1);
+        QVERIFY(button->geometry().left() > before->geometry().left());
+        QCOMPARE(button->parentWidget(), label->parentWidget());
+    }
+}
+
+void tst_FormVorn::moveAllDownThenUp()
+{
+    const auto page = newPage();
+    fill(*page, 30, 5);
+    QTest::mouseClick(page->m_moveButtons.at(7), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(page->m_targetModel->getCount(), 35);
+    QVERIFY(page->m_upWebView->isVisible());
+    QVERIFY(!page->m_sourceListView->isVisible());
+    QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：35个"));
+
+    QTest::mouseClick(page->m_moveButtons.at(6), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), 35);
+    QCOMPARE(page->m_targetModel->getCount(), 0);
+    QVERIFY(page->m_bottomWebView->isVisible());
+}
+
+void tst_FormVorn::upWithAnEmptyTargetListOpensNoDialog_data()
+{
+    QTest::addColumn<int>("button");
+
+    QTest::newRow("按号码数值") << 0;
+    QTest::newRow("按照组合特征") << 2;
+    QTest::newRow("按照号码类型") << 4;
+    QTest::newRow("全部号码") << 6;
+}
+
+void tst_FormVorn::upWithAnEmptyTargetListOpensNoDialog()
+{
+    QFETCH(int, button);
+
+    const auto page = newPage();
+    fill(*page, 8, 0);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(page->m_moveButtons.at(button), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("没有可以操作的号码!")});
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+}
+
+void tst_FormVorn::cancelledDialogsChangeNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("digit positions") << "down 1" << "按照号码数值";
+    QTest::newRow("combination") << "up 2" << "按照组合特征";
+    QTest::newRow("carrier or range") << "down 5" << "按照号码类型";
+    QTest::newRow("batch export") << "exportByBatchPB" << "设定分组";
+    QTest::newRow("region export") << "exportByRegionPB" << "按照区域导出";
+    QTest::newRow("leading digits export") << "exportBySegmentPB" << "设定号段位数";
+    QTest::newRow("save dialog") << "exportByALLPB" << "导出文件";
+    QTest::newRow("black list file") << "blacklistPB" << "导入文件";
+}
+
+void tst_FormVorn::cancelledDialogsChangeNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+
+    const auto page = newPage();
+    fill(*page, 12, 34);
+    DialogAnswerer answerer;
+    answerer.reject();
+    QPushButton *pushButton = button.contains(QLatin1Char(' '))
+                                  ? page->m_moveButtons.at(button.section(QLatin1Char(' '), 1).toInt())
+                                  : page->findChild<QPushButton *>(button);
+    QTest::mouseClick(pushButton, Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QVERIFY(page->m_idle);
+    QVERIFY(noWorker(*page));
+    QCOMPARE(page->m_sourceModel->getCount(), 12);
+    QCOMPARE(page->m_targetModel->getCount(), 34);
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：12个"));
+    QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：34个"));
+    QVERIFY(!page->findChild<QDialog *>());
+}
+
+void tst_FormVorn::filterDialogsMoveTheirNumbers_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("moved");
+
+    const QStringList all{"13800001111", "13800001122", "13490000123", "13400000456", "13012345678"};
+    QTest::newRow("AABB and ABAB") << 3 << QStringList{"lastaabbCB", "lastababCB"} << QStringList{"13800001111"};
+    QTest::newRow("AABB alone") << 3 << QStringList{"lastaabbCB"} << QStringList{"13800001111", "13800001122"};
+    QTest::newRow("China Telecom") << 5 << QStringList{"ctccRB"} << QStringList{"13490000123"};
+    QTest::newRow("range") << 5 << QStringList{"rangeRB", "fromEdit=13400000000", "toEdit=13500000000"}
+                           << QStringList{"13400000456", "13490000123"};
+    QTest::newRow("range low above high") << 5 << QStringList{"rangeRB", "fromEdit=13500000000", "toEdit=13400000000"}
+                                          << QStringList();
+    QTest::newRow("digit 11 is 2") << 1 << QStringList{"digi11Edit=2"} << QStringList{"13800001122"};
+    QTest::newRow("no digit fixed") << 1 << QStringList() << all;
+}
+
+void tst_FormVorn::filterDialogsMoveTheirNumbers()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, moved);
+
+    const QStringList all{"13800001111", "13800001122", "13490000123", "13400000456", "13012345678"};
+    const auto page = newPage();
+    page->setSourceModel(modelOf(all));
+    page->displayStatistics();
+    DialogAnswerer answerer;
+    answerer.handle([&choices](QWidget *dialog) {
+        for (const QString &choice : choices) {
+            if (choice.contains(QLatin1Char('='))) {
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(choice.section(QLatin1Char('='), 0, 0)),
+                                 choice.section(QLatin1Char('='), 1));
+            } else {
+                QTest::mouseClick(dialog->findChild<QAbstractButton *>(choice), Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(5, 5));
+            }
+        }
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->m_moveButtons.at(button), Qt::LeftButton);
+    QCOMPARE(answerer.answered(), 1);
+    waitForIdle(*page);
+
+    QStringList stayed = all;
+    for (const QString &number : moved)
+        stayed.removeOne(number);
+    stayed.sort();
+    QStringList expected = moved;
+    expected.sort();
+    QCOMPARE(numbersOf(page->m_targetModel), expected);
+    QCOMPARE(numbersOf(page->m_sourceModel), stayed);
+}
+
+void tst_FormVorn::processingKeepsOrRemoves_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QStringList>("result");
+
+    const QStringList list{"13900000002", "13800000001", "13900000002", "13800000003"};
+    QTest::newRow("sort source") << "sortPB" << true << list;
+    QTest::newRow("shuffle source") << "noorderPB" << true << list;
+    QTest::newRow("repeats source") << "removeDuplicatesPB" << true
+                                    << QStringList{"13800000001", "13800000003", "13900000002"};
+    QTest::newRow("sort target") << "sort2PB" << false << list;
+    QTest::newRow("shuffle target") << "dissort2PB" << false << list;
+    QTest::newRow("repeats target") << "removeDuplicate2PB" << false
+                                    << QStringList{"13800000001", "13800000003", "13900000002"};
+}
+
+void tst_FormVorn::processingKeepsOrRemoves()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, source);
+    QFETCH(QStringList, result);
+
+    const QStringList list{"13900000002", "13800000001", "13900000002", "13800000003"};
+    const QStringList other{"15000000000"};
+    const auto page = newPage();
+    page->setSourceModel(modelOf(source ? list : other));
+    page->setTargetModel(modelOf(source ? other : list));
+    QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
+    waitForIdle(*page);
+    result.sort();
+    QCOMPARE(numbersOf(source ? page->m_sourceModel : page->m_targetModel), result);
+    QCOMPARE(numbersOf(source ? page->m_targetModel : page->m_sourceModel), other);
+}
+
+void tst_FormVorn::blackListFiltersTheTargetList()
+{
+    QTemporaryDir dir;
+    const QString blackList = dir.filePath("黑名单.txt");
+    FileTest::writeText(blackList, "13800000001\r\n13900000009\r\n");
+    const QStringList list{"13800000001", "13800000002", "13900000009"};
+    const auto page = newPage();
+    page->setSourceModel(modelOf(list));
+    page->setTargetModel(modelOf(list));
+    DialogAnswerer answerer;
+    answerer.chooseFile(blackList);
+    QTest::mouseClick(child<QPushButton>(*page, "blacklist2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入文件")});
+    waitForIdle(*page);
+    QCOMPARE(numbersOf(page->m_targetModel), QStringList{"13800000002"});
+    QCOMPARE(numbersOf(page->m_sourceModel), list);
+    QCOMPARE(page->m_blackListModel->getCount(), 2);
+}
+
+void tst_FormVorn::notMobileNumbersAreRemovedFromTheSourceListOnly()
+{
+    const auto page = newPage();
+    int buttons = 0;
+    for (const QPushButton *button : page->findChildren<QPushButton *>())
+        buttons += button->text() == QStringLiteral("清除非手机号");
+    QCOMPARE(buttons, 1);
+    QVERIFY(child<QWidget>(*page, "groupBox")->isAncestorOf(child<QPushButton>(*page, "removeNotPhonePB")));
+
+    page->setSourceModel(modelOf({"13800000001", "14200000000", "1380000000x"}));
+    QTest::mouseClick(child<QPushButton>(*page, "removeNotPhonePB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(numbersOf(page->m_sourceModel), QStringList{"13800000001"});
+}
+
+void tst_FormVorn::copyLimitAndClipboard_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("source, 3 numbers") << "copyPB" << 3 << "复制完成！";
+    QTest::newRow("target, 3,000,000") << "pushButtonCopy2" << 3000000 << "复制完成！";
+    QTest::newRow("target, 3,000,001") << "pushButtonCopy2" << 3000001 << "您要复制的号码超出了系统处理能力！";
+    QTest::newRow("source, none") << "copyPB" << 0 << "要复制的号码不存在！";
+}
+
+void tst_FormVorn::copyLimitAndClipboard()
+{
+    QFETCH(QString, button);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+
+    const bool source = button == QLatin1String("copyPB");
+    const auto page = newPage();
+    fill(*page, source ? count : 1, source ? 1 : count);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.seenTexts(), QStringList{text});
+    const bool copied = text == QStringLiteral("复制完成！");
+    QCOMPARE(answerer.seenTitles(), QStringList{copied ? QStringLiteral("结果") : QStringLiteral("提示")});
+    const QString clipboard = QApplication::clipboard()->text();
+    if (count == 3)
+        QCOMPARE(clipboard, QStringLiteral("13800000000\r\n13800000001\r\n13800000002\r\n"));
+    else if (copied)
+        QCOMPARE(clipboard.size(), count * 13);
+    else
+        QCOMPARE(clipboard, QStringLiteral("before"));
+    QCOMPARE((source ? page->m_sourceModel : page->m_targetModel)->getCount(), count);
+}
+
+void tst_FormVorn::exportsWriteTheChosenList_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("all of the target list") << "exportByALLPB" << false << QStringList{"out_3.txt"};
+    QTest::newRow("all of the source list") << "exportByALLPB" << true << QStringList{"out_2.txt"};
+    QTest::newRow("by seven leading digits") << "exportBySegmentPB" << false
+                                             << QStringList{"out_1380013_2.txt", "out_1390000_1.txt"};
+    QTest::newRow("by province") << "exportByRegionPB" << false << QStringList();
+    QTest::newRow("by batch") << "exportByBatchPB" << false << QStringList{"out_第1批_2.txt", "out_第2批_1.txt"};
+}
+
+void tst_FormVorn::exportsWriteTheChosenList()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, source);
+    QFETCH(QStringList, files);
+
+    QTemporaryDir dir;
+    const QStringList target{"13800130001", "13800130002", "13900000003"};
+    const QStringList sourceList{"15000000001", "15000000002"};
+    const auto page = newPage();
+    page->setSourceModel(modelOf(sourceList));
+    page->setTargetModel(modelOf(target));
+    page->displayStatistics();
+    if (source)
+        QTest::mouseClick(child<QRadioButton>(*page, "sourceRb"), Qt::LeftButton);
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    if (button == QLatin1String("exportByBatchPB")) {
+        answerer.handle([](QWidget *dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit *>("quatityEdit"), "2");
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+    } else if (button != QLatin1String("exportByALLPB")) {
+        // Accepted untouched.
+        answerer.handle([](QWidget *dialog) {
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+    }
+    answerer.chooseFile(dir.filePath("out.txt"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
+    waitForIdle(*page);
+
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("号码导出完成！"));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("结果"));
+    if (files.isEmpty()) {
+        // One file per province of the segments.
+        QStringList provinces;
+        for (const QString &number : target) {
+            const QString province = KOVDataBase::getCityBySegment(number.left(7)).value(0);
+            if (!provinces.contains(province))
+                provinces.append(province);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), provinces.size());
+        for (const QString &province : provinces)
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("out_%1_*.txt").arg(province)}).size(), 1);
+    } else {
+        QStringList written = QDir(dir.path()).entryList(QDir::Files);
+        written.sort();
+        files.sort();
+        QCOMPARE(written, files);
+    }
+    QCOMPARE(page->m_sourceModel->getCount(), source ? 0 : 2);
+    QCOMPARE(page->m_targetModel->getCount(), source ? 3 : 0);
+    QVERIFY((source ? page->m_upWebView : page->m_bottomWebView)->isVisible());
+    QCOMPARE(KOVDataBase::getExportDir(), QDir(dir.path()).absolutePath());
+}
+
+void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
+{
+    QTemporaryDir dir;
+    const QString unwritable = dir.filePath("out_3.txt");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), unwritable));
+    const auto page = newPage();
+    page->setSourceModel(modelOf({"15000000001"}));
+    page->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
+    page->displayStatistics();
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.chooseFile(dir.filePath("out.txt"));
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("export-failed"));
+    QTest::mouseClick(child<QPushButton>(*page, "exportByALLPB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("错误"));
+    QVERIFY2(answerer.seenTexts().last().contains(unwritable), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(page->m_targetModel->getCount(), 3);
+    QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：3个"));
+
+    // Not busy: the next operation runs.
+    QTest::mouseClick(child<QPushButton>(*page, "sort2PB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(page->m_targetModel->getCount(), 3);
+}
+
+void tst_FormVorn::extractionReadsFilesOrTheClipboard_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("from a file") << "fromFileRB" << 2;
+    QTest::newRow("from the clipboard") << "fromPasteRB" << 1;
+    QTest::newRow("cancelled") << "" << 0;
+}
+
+void tst_FormVorn::extractionReadsFilesOrTheClipboard()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, added);
+
+    QTemporaryDir dir;
+    const QString text = dir.filePath("文本.txt");
+    FileTest::writeText(text, "call 13800138000 or 13900139000 today\r\n");
+    QApplication::clipboard()->setText(QStringLiteral("电话：15000000001。"));
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    if (choice.isEmpty()) {
+        answerer.reject();
+    } else {
+        answerer.handle([&choice](QWidget *dialog) {
+            QTest::mouseClick(dialog->findChild<QAbstractButton *>(choice), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        answerer.chooseFile(text);
+    }
+    QVERIFY(page->checkThreadFinished());
+    page->buildFromExtract();
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("提取号码"));
+    waitForIdle(*page);
+    QCOMPARE(page->m_sourceModel->getCount(), added);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormVorn)
