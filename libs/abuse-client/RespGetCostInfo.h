@@ -2,7 +2,8 @@
 
 #include "woollink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace wool {
@@ -10,24 +11,14 @@ namespace wool {
 // Reply of WoolLink::GetCostInfo ("GetCostInfo"): the fees of the check tasks of a period.
 // Each element of "rs" with a task id above 0 adds one text under each of its 11 keys,
 // newest in front. Not the number-check client's class of this name.
-class WOOLLINK_EXPORT RespGetCostInfo
+class WOOLLINK_EXPORT RespGetCostInfo : public ListReply
 {
 public:
     explicit RespGetCostInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states ("rsCount"); readers count the rows of the row map.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMultiMap<QString, QString> m_rs;
     QString m_sumSettleFee;
-    int m_rsCount = 0;
 };
 
 } // namespace wool

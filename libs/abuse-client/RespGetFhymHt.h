@@ -2,7 +2,8 @@
 
 #include "woollink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace wool {
@@ -10,23 +11,13 @@ namespace wool {
 // Reply of WoolLink::GetfhymHt ("GetfhymHt"): the finished check tasks.
 // Each element of "rs" with a task id above 0 adds one text under each of its 21 keys,
 // newest in front; a null settlement fee reads "null".
-class WOOLLINK_EXPORT RespGetFhymHt
+class WOOLLINK_EXPORT RespGetFhymHt : public ListReply
 {
 public:
     explicit RespGetFhymHt(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states ("rsCount"); readers count the rows of the row map.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMultiMap<QString, QString> m_rs;
-    int m_rsCount = 0;
 };
 
 } // namespace wool

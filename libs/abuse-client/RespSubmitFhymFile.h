@@ -2,18 +2,18 @@
 
 #include "woollink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace wool {
 
 // Reply of WoolLink::SubmitfhymFile ("SubmitfhymFile"): the new check task.
-class WOOLLINK_EXPORT RespSubmitFhymFile
+class WOOLLINK_EXPORT RespSubmitFhymFile : public ReplyOutcome
 {
 public:
     explicit RespSubmitFhymFile(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getTaskID() const { return m_taskID; }
     // The time the service registered the submission ("inserttime").
     QString getSubmitTime() const { return m_submitTime; }
@@ -22,8 +22,6 @@ public:
 
 private:
     QString m_text;
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_taskID;
     QString m_submitTime;
     int m_submitNum = 0;

@@ -6,22 +6,19 @@
 #error "Include a client's own header, such as <numchk-client/RespChangePass.h>"
 #endif
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace KOV_CLIENT_NAMESPACE {
 
 // Reply of a password change ("ChgUserPwd").
-class KOV_CLIENT_EXPORT RespChangePass
+class KOV_CLIENT_EXPORT RespChangePass : public ReplyOutcome
 {
 public:
     explicit RespChangePass(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
 };
 

@@ -6,18 +6,18 @@
 #error "Include a client's own header, such as <numchk-client/RespGetUserBlance.h>"
 #endif
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace KOV_CLIENT_NAMESPACE {
 
 // Reply of a balance query ("GetUserBalance").
-class KOV_CLIENT_EXPORT RespGetUserBlance
+class KOV_CLIENT_EXPORT RespGetUserBlance : public ReplyOutcome
 {
 public:
     explicit RespGetUserBlance(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getBlance() const { return m_blance; }
     QString getGiftMoney() const { return m_giftMoney; }
     QString getToPayMoney() const { return m_toPayMoney; }
@@ -25,8 +25,6 @@ public:
 
 private:
     QString m_text;
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_blance;
     QString m_giftMoney;
     QString m_toPayMoney;

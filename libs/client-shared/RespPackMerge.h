@@ -6,23 +6,21 @@
 #error "Include a client's own header, such as <numchk-client/RespPackMerge.h>"
 #endif
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace KOV_CLIENT_NAMESPACE {
 
 // Reply of a pack merge ("PackMerge").
-class KOV_CLIENT_EXPORT RespPackMerge
+class KOV_CLIENT_EXPORT RespPackMerge : public ReplyOutcome
 {
 public:
     explicit RespPackMerge(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getFileHash() const { return m_fileHash; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QString m_fileHash;
 };

@@ -6,22 +6,19 @@
 #error "Include a client's own header, such as <numchk-client/RespPackTran.h>"
 #endif
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace KOV_CLIENT_NAMESPACE {
 
 // Reply of a pack upload ("PackTran").
-class KOV_CLIENT_EXPORT RespPackTran
+class KOV_CLIENT_EXPORT RespPackTran : public ReplyOutcome
 {
 public:
     explicit RespPackTran(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
 };
 

@@ -40,7 +40,10 @@ int ShkjDB::updateShkjCheckInfos(const QMultiMap<QString, QString> &rows, const 
         const QString ltfId = list.value(QStringLiteral("ltfid"), row);
         values.append(userCode);
 
-        op.exec(QStringLiteral("delete from  user.FILE_UPLOAD  where SERVER_FID = ?"), {ltfId});
+        // Server ids of other modules may coincide: only this user's quick-check row goes.
+        op.exec(QStringLiteral("delete from  user.FILE_UPLOAD  where SERVER_FID = ? and "
+                               "MODULE_ID = 'shkj' and USER_CODE = ?"),
+                {ltfId, userCode});
         if (op.hasRow(
                 QStringLiteral("select CACHE_LOCAL_PATH  from  user.shxz_shkj where LTF_ID = ?"),
                 {ltfId})) {

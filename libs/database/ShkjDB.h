@@ -21,7 +21,7 @@ public:
     // Merges the server's task list (row map) for userCode in one transaction: unfinished
     // records ('0', '1') of every user are dropped and taken anew from the list, other listed
     // records are updated in place (cache path and deletion mark kept), and the upload-queue
-    // row of every listed ltf id gives way to the record.
+    // row (module "shkj", userCode) of every listed ltf id gives way to the record.
     static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
                                     const QString &userCode);
 

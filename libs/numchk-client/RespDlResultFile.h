@@ -2,25 +2,23 @@
 
 #include "numchklink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace numchk {
 
 // Reply of NumChkLink::dlResultFile ("DlResultFile").
-class NUMCHKLINK_EXPORT RespDlResultFile
+class NUMCHKLINK_EXPORT RespDlResultFile : public ReplyOutcome
 {
 public:
     explicit RespDlResultFile(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getFileName() const { return m_fileName; }
     QString getFileContent() const { return m_fileContent; }
     QString getFcEncodeType() const { return m_fcEncodeType; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QString m_fileName;
     QString m_fileContent;

@@ -2,7 +2,8 @@
 
 #include "numchklink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace numchk {
@@ -11,24 +12,14 @@ namespace numchk {
 // Every top-level member other than the reply's own values is one record: each adds one
 // text under every field name ("" for a field it lacks), newest in front, so row 0 of the
 // row map is the last record of the reply.
-class NUMCHKLINK_EXPORT RespGetCostInfo
+class NUMCHKLINK_EXPORT RespGetCostInfo : public ListReply
 {
 public:
     explicit RespGetCostInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states; readers count the rows of the row map instead.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMultiMap<QString, QString> m_rs;
     QString m_sumSettleFee;
-    int m_rsCount = 0;
 };
 
 } // namespace numchk

@@ -1,5 +1,6 @@
 #include "RespGetNumchkSysParam.h"
 
+#include <soapcall/ReplyParams.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -16,10 +17,7 @@ RespGetNumchkSysParam::RespGetNumchkSysParam(QString text)
         QStringLiteral("pnumMaxSize"),
     };
 
-    for (const ReplyValue::Member &member : ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo)) {
-        if (names.contains(member.name))
-            m_params.insert(member.name, member.value.toString());
-    }
+    m_params = ReplyParams::pick(ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo), names);
 }
 
 } // namespace numchk

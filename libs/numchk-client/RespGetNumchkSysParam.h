@@ -2,30 +2,22 @@
 
 #include "numchklink_global.h"
 
-#include <QMap>
+#include <soapcall/ParamReply.h>
+
 #include <QString>
 
 namespace numchk {
 
 // Reply of NumChkLink::getSysParam ("GetSysParam"): the service's parameters
-// "srvStatus", "heartBeatTime", "pnumMinSize" and "pnumMaxSize", each as text.
-class NUMCHKLINK_EXPORT RespGetNumchkSysParam
+// "srvStatus", "heartBeatTime", "pnumMinSize" and "pnumMaxSize", each as text. No reply
+// fills its count: getRsCount() is always 0.
+class NUMCHKLINK_EXPORT RespGetNumchkSysParam : public ParamReply
 {
 public:
     explicit RespGetNumchkSysParam(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // No reply fills it: always 0.
-    int getRsCount() const { return m_rsCount; }
-    QMap<QString, QString> getRs() const { return m_params; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMap<QString, QString> m_params;
-    int m_rsCount = 0;
 };
 
 } // namespace numchk

@@ -2,24 +2,22 @@
 
 #include "numchklink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace numchk {
 
 // Reply of NumChkLink::getDySegInfo ("GetDySeg").
-class NUMCHKLINK_EXPORT RespGetSegDyInfo
+class NUMCHKLINK_EXPORT RespGetSegDyInfo : public ReplyOutcome
 {
 public:
     explicit RespGetSegDyInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getSegChkInfo() const { return m_segChkInfo; }
     QString getFcEncryptParam() const { return m_fcEncryptParam; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QString m_segChkInfo;
     QString m_fcEncryptParam;

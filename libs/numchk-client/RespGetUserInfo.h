@@ -2,18 +2,18 @@
 
 #include "numchklink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace numchk {
 
 // Reply of NumChkLink::getUserInfo ("GetUserInfo"): the user record under "userInfo".
-class NUMCHKLINK_EXPORT RespGetUserInfo
+class NUMCHKLINK_EXPORT RespGetUserInfo : public ReplyOutcome
 {
 public:
     explicit RespGetUserInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getUserID() const { return m_userID; }
     QString getUserCode() const { return m_userCode; }
     QString getUserName() const { return m_userName; }
@@ -35,8 +35,6 @@ public:
     QString getValidNum() const { return m_validNum; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QString m_userID;
     QString m_userCode;

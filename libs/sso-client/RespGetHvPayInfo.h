@@ -2,7 +2,8 @@
 
 #include "ssolink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace sso {
@@ -10,23 +11,13 @@ namespace sso {
 // Reply of SsoLink::getHvPayInfo ("GetHvPayInfo"): the user's payments in a period, one row per payment.
 // Every top-level member other than the reply's own values is one row: it adds one text
 // under every row key ("" for a key it lacks), so values(key) lists the last row first.
-class SSOLINK_EXPORT RespGetHvPayInfo
+class SSOLINK_EXPORT RespGetHvPayInfo : public ListReply
 {
 public:
     explicit RespGetHvPayInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states (0 without one); it need not match the rows.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMultiMap<QString, QString> m_rs;
-    int m_rsCount = 0;
 };
 
 } // namespace sso

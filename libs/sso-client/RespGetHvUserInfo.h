@@ -2,6 +2,8 @@
 
 #include "ssolink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace sso {
@@ -9,13 +11,11 @@ namespace sso {
 // Reply of SsoLink::getHVUserInfo ("GetHvUserInfo"): the user's registration and contact
 // details, read from the object under "userInfo" whatever the code. Values are texts as
 // sent; a key the object lacks, or a "userInfo" that is no object, gives "".
-class SSOLINK_EXPORT RespGetHvUserInfo
+class SSOLINK_EXPORT RespGetHvUserInfo : public ReplyOutcome
 {
 public:
     explicit RespGetHvUserInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getUserID() const { return m_userID; }
     QString getUserCode() const { return m_userCode; }
     QString getUserName() const { return m_userName; }
@@ -36,8 +36,6 @@ public:
     QString getCompanyName() const { return m_companyName; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
     QString m_userID;
     QString m_userCode;

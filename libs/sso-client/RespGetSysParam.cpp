@@ -1,5 +1,6 @@
 #include "RespGetSysParam.h"
 
+#include <soapcall/ReplyParams.h>
 #include <soapcall/ReplyText.h>
 
 #include <QStringList>
@@ -22,12 +23,8 @@ RespGetSysParam::RespGetSysParam(QString text)
         QStringLiteral("usrtrsfCtrl"),
     };
 
-    const QVector<ReplyValue::Member> others =
-            ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
-    for (const ReplyValue::Member &member : others) {
-        if (names.contains(member.name))
-            m_params.insert(member.name, member.value.toString());
-    }
+    m_params = ReplyParams::pick(
+            ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), names);
 }
 
 } // namespace sso

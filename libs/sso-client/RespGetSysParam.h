@@ -2,7 +2,8 @@
 
 #include "ssolink_global.h"
 
-#include <QMap>
+#include <soapcall/ParamReply.h>
+
 #include <QString>
 
 namespace sso {
@@ -12,23 +13,13 @@ namespace sso {
 // "srvPushStartInfo", "srvPushPayInfo", "srvPushTrsfInfo", "forceLogOn", "minClientVer",
 // "heartBeatTime", "usrPayCtrl", "usrPayUrl", "usrtrsfCtrl"); a name the reply lacks has no
 // entry.
-class SSOLINK_EXPORT RespGetSysParam
+class SSOLINK_EXPORT RespGetSysParam : public ParamReply
 {
 public:
     explicit RespGetSysParam(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states (0 without one).
-    int getRsCount() const { return m_rsCount; }
-    QMap<QString, QString> getRs() const { return m_params; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMap<QString, QString> m_params;
-    int m_rsCount = 0;
 };
 
 } // namespace sso

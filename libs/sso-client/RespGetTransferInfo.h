@@ -2,7 +2,8 @@
 
 #include "ssolink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace sso {
@@ -10,24 +11,15 @@ namespace sso {
 // Reply of the call object's "GetTransferInfo": the transfers between systems in a period, one row per transfer.
 // Every top-level member other than the reply's own values is one row: it adds one text
 // under every row key ("" for a key it lacks), so values(key) lists the last row first.
-class SSOLINK_EXPORT RespGetTransferInfo
+class SSOLINK_EXPORT RespGetTransferInfo : public ListReply
 {
 public:
     explicit RespGetTransferInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states (0 without one); it need not match the rows.
-    int getRsCount() const { return m_rsCount; }
     QString getSumTransferMoney() const { return m_sumTransferMoney; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
-    QMultiMap<QString, QString> m_rs;
-    int m_rsCount = 0;
     QString m_sumTransferMoney;
 };
 

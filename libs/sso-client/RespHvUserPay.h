@@ -2,22 +2,19 @@
 
 #include "ssolink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace sso {
 
 // Reply of SsoLink::hvUserPay ("HvUserPay"): code and memo only.
-class SSOLINK_EXPORT RespHvUserPay
+class SSOLINK_EXPORT RespHvUserPay : public ReplyOutcome
 {
 public:
     explicit RespHvUserPay(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
 };
 

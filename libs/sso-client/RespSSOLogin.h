@@ -2,6 +2,8 @@
 
 #include "ssolink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace sso {
@@ -10,13 +12,11 @@ namespace sso {
 // account's data. The user record is an object under any top-level name other than the
 // reply's own values; of two, the later decides the twelve user fields, and a plain value
 // beside it leaves them as they are. All values are texts as sent.
-class SSOLINK_EXPORT RespSSOLogin
+class SSOLINK_EXPORT RespSSOLogin : public ReplyOutcome
 {
 public:
     explicit RespSSOLogin(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getUserHash() const { return m_userHash; }
     QString getUserID() const { return m_userID; }
     QString getUserCode() const { return m_userCode; }
@@ -32,8 +32,6 @@ public:
     QString getUserRegType() const { return m_userRegType; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_userHash;
     QString m_userID;
     QString m_userCode;

@@ -2,22 +2,19 @@
 
 #include "ssolink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace sso {
 
 // Reply of SsoLink::userReg ("UserReg"): code and memo only.
-class SSOLINK_EXPORT RespUserReg
+class SSOLINK_EXPORT RespUserReg : public ReplyOutcome
 {
 public:
     explicit RespUserReg(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
 };
 

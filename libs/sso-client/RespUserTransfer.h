@@ -2,22 +2,19 @@
 
 #include "ssolink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace sso {
 
 // Reply of the call object's "UserTransfer": code and memo only.
-class SSOLINK_EXPORT RespUserTransfer
+class SSOLINK_EXPORT RespUserTransfer : public ReplyOutcome
 {
 public:
     explicit RespUserTransfer(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_text;
 };
 

@@ -2,22 +2,17 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
 
 // Reply of VornLink2::delHmyy ("DelHmyy"): deletion of a reservation.
-class VORNLINK_EXPORT RespDelHmyy
+class VORNLINK_EXPORT RespDelHmyy : public ReplyOutcome
 {
 public:
     explicit RespDelHmyy(QString text);
-
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-
-private:
-    int m_rtnCode;
-    QString m_rtnMemo;
 };
 
 } // namespace vorn

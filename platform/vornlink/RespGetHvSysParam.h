@@ -2,6 +2,8 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QMap>
 #include <QString>
 
@@ -9,19 +11,15 @@ namespace vorn {
 
 // Reply of VornLink::getSysParam ("GetSysParam"): the service's parameters, each as text,
 // as the service sends them: the members of the object under "rs".
-class VORNLINK_EXPORT RespGetHvSysParam
+class VORNLINK_EXPORT RespGetHvSysParam : public ReplyOutcome
 {
 public:
     explicit RespGetHvSysParam(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     // Parameter name -> value; empty unless the reply holds them.
     QMap<QString, QString> getRs() const { return m_params; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QMap<QString, QString> m_params;
 };
 

@@ -2,24 +2,22 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
 
 // Reply of VornLink::getRecommendSeg ("GetRecommendSeg"): on code 0 or more,
 // "segRecInfo", the recommendation zip file as Base64 text.
-class VORNLINK_EXPORT RespGetRecommendSeg
+class VORNLINK_EXPORT RespGetRecommendSeg : public ReplyOutcome
 {
 public:
     explicit RespGetRecommendSeg(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getSegRecInfo() const { return m_segRecInfo; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_segRecInfo;
 };
 

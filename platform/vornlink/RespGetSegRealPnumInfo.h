@@ -2,6 +2,8 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
@@ -9,18 +11,14 @@ namespace vorn {
 // Reply of VornLink2::getPackRealPnumInfo ("GetPackRealPnumInfo") and
 // VornLink2::getSegRealPnumInfo ("GetSegRealPnumInfo"): on code 1, "segInfo", a zip file
 // holding one statistics file, as Base64 text.
-class VORNLINK_EXPORT RespGetSegRealPnumInfo
+class VORNLINK_EXPORT RespGetSegRealPnumInfo : public ReplyOutcome
 {
 public:
     explicit RespGetSegRealPnumInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getSegInfo() const { return m_segInfo; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_segInfo;
 };
 

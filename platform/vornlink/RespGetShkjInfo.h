@@ -2,7 +2,8 @@
 
 #include "vornlink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace vorn {
@@ -14,22 +15,10 @@ namespace vorn {
 // "memo".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
-class VORNLINK_EXPORT RespGetShkjInfo
+class VORNLINK_EXPORT RespGetShkjInfo : public ListReply
 {
 public:
     explicit RespGetShkjInfo(QString text);
-
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states; the row map holds the records it sent.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
-private:
-    int m_rtnCode;
-    QString m_rtnMemo;
-    int m_rsCount = 0;
-    QMultiMap<QString, QString> m_rs;
 };
 
 } // namespace vorn

@@ -2,19 +2,19 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
 
 // Reply of VornLink2::getUserSHKJServiceInfo ("GetUserSHKJServiceInfo"): the user's
 // quick-check quota. The counts are integer texts, the period times "yyyy-MM-dd hh:mm:ss".
-class VORNLINK_EXPORT RespGetUserSHKJServiceInfo
+class VORNLINK_EXPORT RespGetUserSHKJServiceInfo : public ReplyOutcome
 {
 public:
     explicit RespGetUserSHKJServiceInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getShkjDaySubmitHmzs() const { return m_shkjDaySubmitHmzs; }
     QString getShkjDayMaxSubmitHmzs() const { return m_shkjDayMaxSubmitHmzs; }
     QString getMonthDownShzs() const { return m_monthDownShzs; }
@@ -23,8 +23,6 @@ public:
     QString getMonthEndTime() const { return m_monthEndTime; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_shkjDaySubmitHmzs;
     QString m_shkjDayMaxSubmitHmzs;
     QString m_monthDownShzs;

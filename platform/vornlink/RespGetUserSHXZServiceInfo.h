@@ -2,6 +2,8 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
@@ -9,13 +11,11 @@ namespace vorn {
 // Reply of VornLink2::getUserSHXZServiceInfo ("GetUserSHXZServiceInfo"): the user's
 // real-number download quotas of the month, by age class of the self-selected numbers, of the
 // quick check and of the monthly package; integer texts.
-class VORNLINK_EXPORT RespGetUserSHXZServiceInfo
+class VORNLINK_EXPORT RespGetUserSHXZServiceInfo : public ReplyOutcome
 {
 public:
     explicit RespGetUserSHXZServiceInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getZxshMonthDownIn7dayShzs() const { return m_zxshMonthDownIn7dayShzs; }
     QString getZxshMonthMaxDownIn7dayShzs() const { return m_zxshMonthMaxDownIn7dayShzs; }
     QString getZxshMonthDownIn1MonthShzs() const { return m_zxshMonthDownIn1MonthShzs; }
@@ -30,8 +30,6 @@ public:
     QString getMonthMaxDownShzs() const { return m_monthMaxDownShzs; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_zxshMonthDownIn7dayShzs;
     QString m_zxshMonthMaxDownIn7dayShzs;
     QString m_zxshMonthDownIn1MonthShzs;

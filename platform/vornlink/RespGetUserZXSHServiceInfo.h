@@ -2,6 +2,8 @@
 
 #include "vornlink_global.h"
 
+#include <soapcall/ReplyOutcome.h>
+
 #include <QString>
 
 namespace vorn {
@@ -9,13 +11,11 @@ namespace vorn {
 // Reply of VornLink2::getUserZXSHServiceInfo ("GetUserZXSHServiceInfo"): the user's
 // self-selected quotas of the month and of each age class (integer texts) and the period
 // ("yyyy-MM-dd hh:mm:ss").
-class VORNLINK_EXPORT RespGetUserZXSHServiceInfo
+class VORNLINK_EXPORT RespGetUserZXSHServiceInfo : public ReplyOutcome
 {
 public:
     explicit RespGetUserZXSHServiceInfo(QString text);
 
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
     QString getMonthDownShzs() const { return m_monthDownShzs; }
     QString getMonthMaxDownShzs() const { return m_monthMaxDownShzs; }
     QString getZxshMonthDownShzs() const { return m_zxshMonthDownShzs; }
@@ -30,8 +30,6 @@ public:
     QString getMonthEndTime() const { return m_monthEndTime; }
 
 private:
-    int m_rtnCode;
-    QString m_rtnMemo;
     QString m_monthDownShzs;
     QString m_monthMaxDownShzs;
     QString m_zxshMonthDownShzs;

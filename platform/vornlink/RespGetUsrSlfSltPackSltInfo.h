@@ -2,7 +2,8 @@
 
 #include "vornlink_global.h"
 
-#include <QMultiMap>
+#include <soapcall/ListReply.h>
+
 #include <QString>
 
 namespace vorn {
@@ -12,22 +13,10 @@ namespace vorn {
 // The records, an array under "rs", with the keys "province", "city", "packno", "inserttime".
 // getRs(): one value per record under every key ("" where a record lacks one), the
 // last record first.
-class VORNLINK_EXPORT RespGetUsrSlfSltPackSltInfo
+class VORNLINK_EXPORT RespGetUsrSlfSltPackSltInfo : public ListReply
 {
 public:
     explicit RespGetUsrSlfSltPackSltInfo(QString text);
-
-    int getRtnCode() const { return m_rtnCode; }
-    QString getRtnMemo() const { return m_rtnMemo; }
-    // The count the service states; the row map holds the records it sent.
-    int getRsCount() const { return m_rsCount; }
-    QMultiMap<QString, QString> getRs() const { return m_rs; }
-
-private:
-    int m_rtnCode;
-    QString m_rtnMemo;
-    int m_rsCount = 0;
-    QMultiMap<QString, QString> m_rs;
 };
 
 } // namespace vorn

@@ -284,6 +284,86 @@ QImage tip()
     return image;
 }
 
+// The mark of a task in progress: a blue disc with a white play triangle.
+QImage taskPlay()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2d, 0x7c, 0xd5));
+    painter.drawEllipse(QPointF(8, 8), 7, 7);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(6.3, 4.5), QPointF(11.8, 8), QPointF(6.3, 11.5)}));
+    return image;
+}
+
+// The mark of a result waiting for download: a green arrow down onto a bar.
+QImage toDown()
+{
+    QImage image = transparentImage(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2e, 0x9e, 0x44), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(8, 2.5), QPointF(8, 10.5));
+    painter.drawPolyline(QPolygonF({QPointF(4.5, 7.5), QPointF(8, 11), QPointF(11.5, 7.5)}));
+    painter.drawLine(QPointF(3, 14), QPointF(13, 14));
+    return image;
+}
+
+// Bars of equal height stacked from the top, one colour each, lighter towards the top edge:
+// the result bars cut one band each.
+QImage bands(int width, int bandHeight, const QList<QColor> &colours)
+{
+    QImage image(width, bandHeight * colours.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    for (int i = 0; i < colours.size(); ++i) {
+        const QRect band(0, i * bandHeight, width, bandHeight);
+        QLinearGradient shade(band.topLeft(), band.bottomLeft());
+        shade.setColorAt(0, colours.at(i).lighter(125));
+        shade.setColorAt(1, colours.at(i));
+        painter.fillRect(band, shade);
+    }
+    return image;
+}
+
+// Colour swatches side by side, 10 x 20 each.
+QImage swatches(const QList<QColor> &colours)
+{
+    QImage image(10 * colours.size(), 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < colours.size(); ++i)
+        painter.fillRect(QRect(i * 10 + 1, 5, 8, 10), colours.at(i));
+    return image;
+}
+
+// The four states of a service, frames of 16 x 16 side by side: usable (green), signed out
+// (grey), not opened (orange), not reachable (red).
+QImage serviceState()
+{
+    QImage image = transparentImage(64, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<QColor> colours{QColor(0x2e, 0x9e, 0x44), QColor(0x9e, 0x9e, 0x9e), QColor(0xf0, 0x8c, 0x1c),
+                                QColor(0xd3, 0x2f, 0x2f)};
+    for (int i = 0; i < colours.size(); ++i) {
+        QRadialGradient light(QPointF(i * 16 + 6, 6), 8);
+        light.setColorAt(0, colours.at(i).lighter(160));
+        light.setColorAt(1, colours.at(i));
+        painter.setPen(QPen(colours.at(i).darker(130), 1));
+        painter.setBrush(light);
+        painter.drawEllipse(QPointF(i * 16 + 8, 8), 6, 6);
+    }
+    return image;
+}
+
+const QColor RealColour(0x2e, 0x9e, 0x44);
+const QColor UnknownColour(0xb0, 0xb6, 0xbc);
+const QColor EmptyColour(0x2d, 0x7c, 0xd5);
+const QColor StoppedColour(0xf0, 0xb4, 0x1c);
+const QColor OffColour(0xd9, 0x3b, 0x30);
+
 // A toolbar sign: a rounded tile of the given colour with a white mark drawn by mark() in a
 // 48 x 48 frame. The product's own tile ("kov") is also the program's icon.
 QImage toolbarIcon(const QColor &colour, const std::function<void(QPainter &)> &mark)
@@ -411,6 +491,21 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("export-num"), exportNumbers},
         {QStringLiteral("tip"), tip},
         {QStringLiteral("wrong"), wrong},
+        {QStringLiteral("task-play"), taskPlay},
+        {QStringLiteral("to-down"), toDown},
+        // Upper half unknown numbers, lower half real numbers.
+        {QStringLiteral("quick-result"), [] { return bands(500, 20, {UnknownColour, RealColour}); }},
+        // Quarters: real, empty, stopped, switched off.
+        {QStringLiteral("forecast-result"),
+         [] { return bands(500, 14, {RealColour, EmptyColour, StoppedColour, OffColour}); }},
+        // Swatches 0-5: real and unknown of the quick check, then real, empty, stopped and
+        // switched off of the forecast; 6-9 spare.
+        {QStringLiteral("sample-small"),
+         [] {
+             return swatches({RealColour, UnknownColour, RealColour, EmptyColour, StoppedColour, OffColour,
+                              Qt::lightGray, Qt::lightGray, Qt::lightGray, Qt::lightGray});
+         }},
+        {QStringLiteral("service-state"), serviceState},
         {QStringLiteral("kov"), [] { return toolbarIcon(QColor(0x2d, 0x7c, 0xd5), productMark); }},
         {QStringLiteral("riddle"), [] { return toolbarIcon(QColor(0x1f, 0x9e, 0x8a), quickCheckMark); }},
         {QStringLiteral("zxsh"), [] { return toolbarIcon(QColor(0xe0, 0x7b, 0x1c), selfSelectedMark); }},

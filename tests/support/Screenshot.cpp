@@ -13,7 +13,8 @@ QString path(const QString &library, const QString &className, const QString &st
     const QString root = qEnvironmentVariable("KOV_SCREENSHOT_DIR");
     if (root.isEmpty())
         return QString();
-    QString name = className;
+    // A class of a namespace (quickcheck::FormAd) is saved under its own name.
+    QString name = className.mid(className.lastIndexOf(QLatin1Char(':')) + 1);
     if (!state.isEmpty())
         name += QLatin1Char('-') + state;
     return QDir(root).filePath(library + QLatin1Char('/') + name + QStringLiteral(".png"));

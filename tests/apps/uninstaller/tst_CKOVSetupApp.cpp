@@ -6,9 +6,12 @@
 
 #include <win/SingleInstanceLock.h>
 
+#include <DialogAnswerer.h>
+#include <Screenshot.h>
+#include <WidgetTest.h>
+
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -17,123 +20,44 @@
 
 namespace {
 
-// Saves a picture of a dialog when KOV_SCREENSHOT_DIR names a folder.
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KOV_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir + QStringLiteral("/KOVUninstall"));
-    QVERIFY(widget->grab().save(dir + QStringLiteral("/KOVUninstall/") + name + QStringLiteral(".png")));
-}
-
-// Drives the modal dialogs of a run: every 20 ms the active modal widget is offered to the
-// first waiting step, which returns true once it has dealt with it. A message box that no step
-// takes is noted and closed, and after a minute everything is closed, so a test never blocks.
-class ModalDriver : public QObject
-{
-public:
-    using Step = std::function<bool(QWidget *)>;
-
-    explicit ModalDriver(const QList<Step> &steps)
-        : m_steps(steps)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
-        m_timer.start(20);
-        m_clock.start();
-    }
-
-    bool done() const { return m_steps.isEmpty(); }
-    QStringList seen;       // classes of the modal widgets met, in order
-    QStringList unexpected; // texts of message boxes no step took
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || m_busy)
-            return;
-        const QString className = QString::fromLatin1(modal->metaObject()->className());
-        if (seen.isEmpty() || seen.last() != className)
-            seen << className;
-        m_busy = true;
-        if (m_clock.elapsed() > 60000) {
-            giveUp(modal);
-        } else if (!m_steps.isEmpty() && m_steps.first()(modal)) {
-            m_steps.removeFirst();
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            unexpected << box->text();
-            box->reject();
-        }
-        m_busy = false;
-    }
-
-    void giveUp(QWidget *modal)
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->reject();
-        } else {
-            QTimer::singleShot(0, modal, &QWidget::close);
-        }
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    bool m_busy = false;
-};
+const QString kLibrary = QStringLiteral("KOVUninstall");
+const QString kRunning = QStringLiteral("正在卸载...");
+const QString kFinished = QStringLiteral("卸载顺利完成！");
+const QString kStillRunning = QStringLiteral("Halvane安装程序尚未完成。确定要退出吗？ ");
+const QString kConfirmTitle = QStringLiteral("卸载Halvane");
+const QString kProgressTitle = QStringLiteral("Halvane安装程序");
+// How long a step may wait for the uninstall to get on.
+constexpr int kWaitMs = 60000;
 
 QString statusOf(QWidget *dialog)
 {
     return dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text();
 }
 
-// Takes the confirmation dialog: optionally unchecks the box, then presses a button.
-ModalDriver::Step confirm(const QString &buttonName, bool uncheck = false, bool screenshot = false)
+// Answers the confirmation dialog: optionally unchecks the box, then presses a button.
+void confirm(DialogAnswerer &answerer, const QString &buttonName, bool uncheck = false)
 {
-    return [=](QWidget *modal) {
+    answerer.handle([=](QWidget *modal) {
         auto *dialog = qobject_cast<CUninstallConfirmDialog *>(modal);
-        if (!dialog)
-            return false;
-        auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxDeleteUserData"));
-        if (screenshot)
-            saveScreenshot(dialog, QStringLiteral("CUninstallConfirmDialog"));
+        QVERIFY(dialog);
         if (uncheck)
-            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxDeleteUserData")),
+                              Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton *>(buttonName), Qt::LeftButton);
-        return true;
-    };
+    });
 }
 
-// Waits for the progress dialog to show status, then acts on it.
-ModalDriver::Step whenStatus(const QString &status, const std::function<void(CKOVSetupDlg *)> &action)
+// Answers the progress dialog: waits until it shows status, then acts on it.
+void whenStatus(DialogAnswerer &answerer, const QString &status,
+                const std::function<void(CKOVSetupDlg *)> &action)
 {
-    return [=](QWidget *modal) {
+    answerer.handle([=](QWidget *modal) {
         auto *dialog = qobject_cast<CKOVSetupDlg *>(modal);
-        if (!dialog || statusOf(dialog) != status)
-            return false;
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(dialog), status, kWaitMs);
         action(dialog);
-        return true;
-    };
+    });
 }
-
-ModalDriver::Step answerBox(const QString &text, const QString &title, QMessageBox::StandardButton button)
-{
-    return [=](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || box->text() != text || box->windowTitle() != title)
-            return false;
-        box->button(button)->click();
-        return true;
-    };
-}
-
-const QString kRunning = QStringLiteral("正在卸载...");
-const QString kFinished = QStringLiteral("卸载顺利完成！");
-const QString kStillRunning = QStringLiteral("Halvane安装程序尚未完成。确定要退出吗？ ");
 
 } // namespace
 
@@ -158,12 +82,12 @@ void tst_CKOVSetupApp::lockHeldByClientRefuses()
     SingleInstanceLock client(QStringLiteral("Halvane"));
     QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
 
-    ModalDriver driver({answerBox(QStringLiteral("请关闭所有Halvane窗口，然后重试。"), QStringLiteral("Halvane"),
-                                  QMessageBox::Ok)});
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
-    QVERIFY(driver.done());
-    QCOMPARE(driver.seen, QStringList{"QMessageBox"});
+    QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"请关闭所有Halvane窗口，然后重试。"});
     QCOMPARE(fixture.tree(), before);
 }
 
@@ -173,11 +97,11 @@ void tst_CKOVSetupApp::cancelShowsNoProgress()
     QVERIFY(fixture.build());
     const QStringList before = fixture.tree();
 
-    ModalDriver driver({confirm(QStringLiteral("pushButtonCancel"))});
+    DialogAnswerer answerer;
+    confirm(answerer, QStringLiteral("pushButtonCancel"));
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
-    QVERIFY(driver.done());
-    QCOMPARE(driver.seen, QStringList{"CUninstallConfirmDialog"});
+    QCOMPARE(answerer.seenTitles(), QStringList{kConfirmTitle});
     QCOMPARE(fixture.tree(), before);
 }
 
@@ -196,29 +120,32 @@ void tst_CKOVSetupApp::finishedUninstallClosesItself()
 
     bool barHidden = false;
     bool stillOpen = false;
-    ModalDriver driver({
-        confirm(QStringLiteral("pushButtonUninstall"), uncheck, uncheck),
-        whenStatus(kRunning, [&](CKOVSetupDlg *dialog) {
-            QVERIFY(dialog->isRunning());
-            QVERIFY(dialog->findChild<QProgressBar *>()->isVisible());
-            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible());
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Halvane安装程序"));
-            if (uncheck)
-                saveScreenshot(dialog, QStringLiteral("CKOVSetupDlg"));
-        }),
-        whenStatus(kFinished, [&](CKOVSetupDlg *dialog) {
-            barHidden = !dialog->findChild<QProgressBar *>()->isVisible();
-            stillOpen = dialog->isVisible() && !dialog->isRunning();
-            if (uncheck)
-                saveScreenshot(dialog, QStringLiteral("CKOVSetupDlg-finished"));
-        }),
+    bool closedItself = false;
+    DialogAnswerer answerer;
+    if (uncheck) // one picture of each dialog, the confirmation before its box is unchecked
+        answerer.setScreenshotLibrary(kLibrary);
+    confirm(answerer, QStringLiteral("pushButtonUninstall"), uncheck);
+    whenStatus(answerer, kRunning, [&](CKOVSetupDlg *dialog) {
+        QVERIFY(dialog->isRunning());
+        QVERIFY(dialog->findChild<QProgressBar *>()->isVisible());
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible());
+        QCOMPARE(dialog->windowTitle(), kProgressTitle);
+
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(dialog), kFinished, kWaitMs);
+        barHidden = !dialog->findChild<QProgressBar *>()->isVisible();
+        stillOpen = dialog->isVisible() && !dialog->isRunning();
+        if (uncheck)
+            QVERIFY(Screenshot::save(dialog, kLibrary, QStringLiteral("finished")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWaitMs);
+        closedItself = true;
     });
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
-    QVERIFY(driver.done());
-    QVERIFY(driver.unexpected.isEmpty());
+    // Nothing but the two dialogs: no message box.
+    QCOMPARE(answerer.seenTitles(), (QStringList{kConfirmTitle, kProgressTitle}));
     QVERIFY(barHidden);
     QVERIFY(stillOpen); // the finished text shows before the dialog closes by itself
+    QVERIFY(closedItself);
     QVERIFY(!fixture.exists(InstallFixture::kProgram));
     QCOMPARE(fixture.exists(QStringLiteral("root/Corp/Halvane/Data/user.db")), uncheck);
 }
@@ -230,21 +157,19 @@ void tst_CKOVSetupApp::failureShowsCodeAndClosesWithoutAsking()
     QVERIFY(fixture.write(QStringLiteral(".local/share/applications/Halvane/mine.desktop"), "mine"));
 
     bool shownAsFailure = false;
-    ModalDriver driver({
-        confirm(QStringLiteral("pushButtonUninstall")),
-        whenStatus(QStringLiteral("安装程序发生内部错误，错误代码109，请与软件提供商联系。"), [&](CKOVSetupDlg *dialog) {
-            shownAsFailure = !dialog->isRunning() && !dialog->findChild<QProgressBar *>()->isVisible()
-                    && dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible();
-            saveScreenshot(dialog, QStringLiteral("CKOVSetupDlg-error109"));
-            QTimer::singleShot(0, dialog, &QWidget::close);
-        }),
+    DialogAnswerer answerer;
+    confirm(answerer, QStringLiteral("pushButtonUninstall"));
+    whenStatus(answerer, QStringLiteral("安装程序发生内部错误，错误代码109，请与软件提供商联系。"), [&](CKOVSetupDlg *dialog) {
+        shownAsFailure = !dialog->isRunning() && !dialog->findChild<QProgressBar *>()->isVisible()
+                && dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible();
+        QVERIFY(Screenshot::save(dialog, kLibrary, QStringLiteral("error109")));
+        QTimer::singleShot(0, dialog, &QWidget::close);
     });
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
-    QVERIFY(driver.done());
     QVERIFY(shownAsFailure);
-    QCOMPARE(driver.unexpected, QStringList());
-    QVERIFY(!driver.seen.contains(QStringLiteral("QMessageBox")));
+    // Closing asked nothing: no message box.
+    QCOMPARE(answerer.seenTitles(), (QStringList{kConfirmTitle, kProgressTitle}));
     QVERIFY(fixture.exists(InstallFixture::kProgram));
 }
 
@@ -257,27 +182,28 @@ void tst_CKOVSetupApp::closeWhileRunningAsksAndStopsCleanly()
     QString statusAtEnd;
     bool workerEnded = false;
     bool keptRunning = false;
-    ModalDriver driver({
-        confirm(QStringLiteral("pushButtonUninstall")),
-        whenStatus(kRunning, [&](CKOVSetupDlg *dialog) {
-            connect(dialog, &QDialog::finished, dialog, [&, dialog] {
-                statusAtEnd = statusOf(dialog);
-                auto *worker = dialog->findChild<UninstallThread *>();
-                workerEnded = worker && worker->isFinished();
-            });
-            // Escape closes as the close button does.
-            QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
-        }),
-        answerBox(kStillRunning, QStringLiteral("提示"), QMessageBox::No),
-        whenStatus(kRunning, [&](CKOVSetupDlg *dialog) {
-            keptRunning = dialog->isRunning() && dialog->isVisible();
-            QTimer::singleShot(0, dialog, &QWidget::close);
-        }),
-        answerBox(kStillRunning, QStringLiteral("提示"), QMessageBox::Yes),
+    DialogAnswerer answerer;
+    confirm(answerer, QStringLiteral("pushButtonUninstall"));
+    whenStatus(answerer, kRunning, [&](CKOVSetupDlg *dialog) {
+        connect(dialog, &QDialog::finished, dialog, [&, dialog] {
+            statusAtEnd = statusOf(dialog);
+            auto *worker = dialog->findChild<UninstallThread *>();
+            workerEnded = worker && worker->isFinished();
+        });
+        // Escape closes as the close button does.
+        QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
     });
+    answerer.pressButton(QDialogButtonBox::No);
+    whenStatus(answerer, kRunning, [&](CKOVSetupDlg *dialog) {
+        keptRunning = dialog->isRunning() && dialog->isVisible();
+        QTimer::singleShot(0, dialog, &QWidget::close);
+    });
+    answerer.pressButton(QDialogButtonBox::Yes);
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
-    QVERIFY(driver.done());
+    const QString box = QStringLiteral("提示");
+    QCOMPARE(answerer.seenTitles(), (QStringList{kConfirmTitle, kProgressTitle, box, kProgressTitle, box}));
+    QCOMPARE(answerer.seenTexts(), (QStringList{"", "", kStillRunning, "", kStillRunning}));
     QVERIFY(keptRunning);
     QCOMPARE(statusAtEnd, QStringLiteral("用户取消..."));
     QVERIFY(workerEnded);
@@ -285,5 +211,5 @@ void tst_CKOVSetupApp::closeWhileRunningAsksAndStopsCleanly()
     QCOMPARE(fixture.tree(), before);
 }
 
-QTEST_MAIN(tst_CKOVSetupApp)
+KOV_WIDGET_TEST_MAIN(tst_CKOVSetupApp)
 #include "tst_CKOVSetupApp.moc"

@@ -11,6 +11,8 @@
 #include <abuse-client/RespUserServiceVerify.h>
 #include <numchk-client/RespGetCostInfo.h>
 
+#include <ReplyTestHelpers.h>
+
 #include <QtTest>
 
 #include <functional>
@@ -21,15 +23,8 @@ Q_DECLARE_METATYPE(RowsOf)
 
 namespace {
 
-const QString Invalid = QStringLiteral("参数无效或非法的数据格式");
-
-template<typename Reply>
-void checkCodeAndMemo(const QString &text, int code, const QString &memo)
-{
-    Reply reply(text);
-    QCOMPARE(reply.getRtnCode(), code);
-    QCOMPARE(reply.getRtnMemo(), memo);
-}
+using ReplyTest::checkCodeAndMemo;
+const QString Invalid = ReplyTest::InvalidMemo;
 
 template<typename Reply>
 RowsOf rowsOf()
@@ -73,14 +68,8 @@ private slots:
 
 void tst_Replies::conventions_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("memo");
-
-    QTest::newRow("empty") << "" << -10000 << "网络连接不可用";
-    QTest::newRow("ABORT") << "ABORT" << -10001 << "操作被系统中止或暂停";
+    ReplyTest::addConventionRows();
     QTest::newRow("ABORT after a blank") << " ABORT" << -10002 << Invalid;
-    QTest::newRow("abort in lower case") << "abort" << -10002 << Invalid;
     QTest::newRow("unclosed object") << "{" << -10002 << Invalid;
     QTest::newRow("array") << "[1]" << -10002 << Invalid;
     QTest::newRow("endless script") << "(function(){for(;;);})()" << -10002 << Invalid;

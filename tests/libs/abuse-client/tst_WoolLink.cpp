@@ -2,6 +2,7 @@
 
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ private slots:
 private:
     QTemporaryDir m_files;
     QString m_wholeFilePath;
-    SoapTestServer *m_server = nullptr;
+    std::unique_ptr<SoapTestServer> m_server;
 };
 
 void tst_WoolLink::initTestCase()
@@ -88,14 +89,12 @@ void tst_WoolLink::initTestCase()
 void tst_WoolLink::init()
 {
     // The port text "80" means the service port, which the setting points at the test server.
-    m_server = new SoapTestServer;
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_WoolLink::cleanup()
 {
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 void tst_WoolLink::operationsSendMethodAndArgumentsInOrder_data()
@@ -176,13 +175,7 @@ void tst_WoolLink::operationsSendMethodAndArgumentsInOrder()
     QCOMPARE(operation(link), reply);
     QCOMPARE(log.text(), QString());
 
-    QCOMPARE(m_server->requests().size(), 1);
-    const SoapTestServer::Request seen = m_server->requests().first();
-    QCOMPARE(seen.path, QString("/wsdl"));
-    QCOMPARE(seen.method, method);
-    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
-    QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
+    QVERIFY(ServiceTest::receivedOnly(*m_server, method, names, values));
 }
 
 void tst_WoolLink::packPathsGiveThePackValues_data()

@@ -22,7 +22,7 @@ private slots:
 
     void emptyMergeDropsRunningRecordsOfEveryUser();
     void mergeStoresServerValues();
-    void mergeDropsListedUploadsOfAnyModule();
+    void mergeDropsTheUsersListedQuickCheckUploads();
     void runningRecordsFollowTheServer();
     void repeatedLtfIdInsertsFirstUpdatesFromSecond();
     void downloadedRecordKeepsItsCacheAcrossMerges();
@@ -42,7 +42,8 @@ private:
                       const QString &detail = QStringLiteral("file.txt"));
     static Row olderRecord(const QString &ltfId, const QString &status);
     static QStringList ltfIds(const QMultiMap<QString, QString> &map);
-    static void addUpload(const QString &moduleId, const QString &serverFid);
+    static void addUpload(const QString &moduleId, const QString &serverFid,
+                          const QString &userCode = QStringLiteral("alice"));
     static QStringList uploadFids();
 
     std::unique_ptr<DbTestFixture> m_fixture;
@@ -85,10 +86,10 @@ QStringList tst_ShkjDB::ltfIds(const QMultiMap<QString, QString> &map)
     return ids;
 }
 
-void tst_ShkjDB::addUpload(const QString &moduleId, const QString &serverFid)
+void tst_ShkjDB::addUpload(const QString &moduleId, const QString &serverFid, const QString &userCode)
 {
-    QVERIFY(SqlTest::exec("insert into user.FILE_UPLOAD(MODULE_ID,SERVER_FID) values(?,?)",
-                          {moduleId, serverFid}));
+    QVERIFY(SqlTest::exec("insert into user.FILE_UPLOAD(MODULE_ID,SERVER_FID,USER_CODE) values(?,?,?)",
+                          {moduleId, serverFid, userCode}));
 }
 
 QStringList tst_ShkjDB::uploadFids()
@@ -130,16 +131,19 @@ void tst_ShkjDB::mergeStoresServerValues()
     QVERIFY(ShkjDB::getShkjCheckInfos("bob").isEmpty());
 }
 
-void tst_ShkjDB::mergeDropsListedUploadsOfAnyModule()
+void tst_ShkjDB::mergeDropsTheUsersListedQuickCheckUploads()
 {
     addUpload("shkj", "L1");
+    addUpload("shkj", "L2");
     addUpload("bzjc", "L1");
-    addUpload("wool", "L2");
+    addUpload("shkj", "L2", "bob");
     addUpload("shkj", "other");
 
     ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "0"), record("L2", "2")}), "alice");
 
-    QCOMPARE(uploadFids(), QStringList({"other"}));
+    // Ids of other modules and users may coincide with the listed ones: their rows stay.
+    QCOMPARE(uploadFids(), QStringList({"L1", "L2", "other"}));
+    QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD where MODULE_ID='shkj' and USER_CODE='alice'").toInt(), 1);
 }
 
 void tst_ShkjDB::runningRecordsFollowTheServer()

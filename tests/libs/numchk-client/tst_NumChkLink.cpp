@@ -3,6 +3,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ private:
     QTemporaryDir m_files;
     QString m_packPath;
     QString m_wholeFilePath;
-    SoapTestServer *m_server = nullptr;
+    std::unique_ptr<SoapTestServer> m_server;
 };
 
 void tst_NumChkLink::initTestCase()
@@ -86,14 +87,12 @@ void tst_NumChkLink::initTestCase()
 void tst_NumChkLink::init()
 {
     // The port text "80" means the service port, which the setting points at the test server.
-    m_server = new SoapTestServer;
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_NumChkLink::cleanup()
 {
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 void tst_NumChkLink::sendsMethodNamespaceAndArgumentsInOrder()
@@ -324,13 +323,8 @@ void tst_NumChkLink::operationsSendMethodAndArgumentsInOrder()
     DebugCapture log;
     QCOMPARE(operation(link), reply);
 
-    QCOMPARE(m_server->requests().size(), 1);
-    const SoapTestServer::Request seen = m_server->requests().first();
-    QCOMPARE(seen.path, QString("/wsdl"));
-    QCOMPARE(seen.method, method);
-    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
-    QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
+    SoapTestServer::Request seen;
+    QVERIFY(ServiceTest::receivedOnly(*m_server, method, names, values, &seen));
 
     const QStringList credentials = {"userHash", "userPwd", "oldPwd", "newPwd", "authCode"};
     for (const auto &argument : seen.arguments) {

@@ -17,21 +17,16 @@
 #include <numchk-client/RespPackMerge.h>
 #include <numchk-client/RespSubminPNum.h>
 
+#include <ReplyTestHelpers.h>
+
 #include <QtTest>
 
 using namespace numchk;
 
 namespace {
 
-const QString Invalid = QStringLiteral("参数无效或非法的数据格式");
-
-template<typename Reply>
-void checkCodeAndMemo(const QString &text, int code, const QString &memo)
-{
-    Reply reply(text);
-    QCOMPARE(reply.getRtnCode(), code);
-    QCOMPARE(reply.getRtnMemo(), memo);
-}
+using ReplyTest::checkCodeAndMemo;
+const QString Invalid = ReplyTest::InvalidMemo;
 
 } // namespace
 
@@ -56,13 +51,7 @@ private slots:
 
 void tst_Replies::conventions_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("memo");
-
-    QTest::newRow("empty") << "" << -10000 << "网络连接不可用";
-    QTest::newRow("ABORT") << "ABORT" << -10001 << "操作被系统中止或暂停";
-    QTest::newRow("abort in lower case") << "abort" << -10002 << Invalid;
+    ReplyTest::addConventionRows();
     QTest::newRow("ABORT with blank") << "ABORT " << -10002 << Invalid;
     QTest::newRow("html page") << "<html><head><title>502 Bad Gateway</title></head></html>" << -10002 << Invalid;
     QTest::newRow("array") << R"([{"rtnCode":1}])" << -10002 << Invalid;

@@ -6,6 +6,7 @@
 
 #include <DbTestFixture.h>
 #include <GbkTestFile.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QDate>
@@ -172,8 +173,7 @@ void tst_SegmentUpdate::initTestCase()
 
 void tst_SegmentUpdate::init()
 {
-    m_server = std::make_unique<SoapTestServer>();
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_SegmentUpdate::cleanup()

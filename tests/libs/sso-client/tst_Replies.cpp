@@ -18,21 +18,16 @@
 #include <sso-client/RespUserReg.h>
 #include <sso-client/RespUserTransfer.h>
 
+#include <ReplyTestHelpers.h>
+
 #include <QtTest>
 
 using namespace sso;
 
 namespace {
 
-const QString Invalid = QStringLiteral("参数无效或非法的数据格式");
-
-template<typename Reply>
-void checkCodeAndMemo(const QString &text, int code, const QString &memo)
-{
-    Reply reply(text);
-    QCOMPARE(reply.getRtnCode(), code);
-    QCOMPARE(reply.getRtnMemo(), memo);
-}
+using ReplyTest::checkCodeAndMemo;
+const QString Invalid = ReplyTest::InvalidMemo;
 
 // The row map's keys with their number of values.
 QMap<QString, int> keyCounts(const QMultiMap<QString, QString> &rows)
@@ -80,13 +75,7 @@ private slots:
 
 void tst_Replies::conventions_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("memo");
-
-    QTest::newRow("empty") << "" << -10000 << "网络连接不可用";
-    QTest::newRow("ABORT") << "ABORT" << -10001 << "操作被系统中止或暂停";
-    QTest::newRow("abort in lower case") << "abort" << -10002 << Invalid;
+    ReplyTest::addConventionRows();
     QTest::newRow("html page") << "<html><body>502 Bad Gateway</body></html>" << -10002 << Invalid;
     QTest::newRow("script") << R"({"rtnCode":1}; this.x = 1)" << -10002 << Invalid;
     QTest::newRow("script call") << R"(f({"rtnCode":1}))" << -10002 << Invalid;

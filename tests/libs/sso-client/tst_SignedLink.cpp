@@ -3,6 +3,7 @@
 
 #include <DbTestFixture.h>
 #include <SqlTestHelpers.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QtTest>
@@ -32,7 +33,7 @@ private slots:
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
-    SoapTestServer *m_server = nullptr;
+    std::unique_ptr<SoapTestServer> m_server;
 };
 
 void tst_SignedLink::initTestCase()
@@ -44,14 +45,12 @@ void tst_SignedLink::initTestCase()
 
 void tst_SignedLink::init()
 {
-    m_server = new SoapTestServer;
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_SignedLink::cleanup()
 {
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 void tst_SignedLink::signsWithTimeAndEncryptedHash_data()

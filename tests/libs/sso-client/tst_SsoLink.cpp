@@ -4,6 +4,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ private:
     QVector<QPair<QString, QString>> sentArguments(const QString &method, const Operation &operation);
 
     std::unique_ptr<DbTestFixture> m_database;
-    SoapTestServer *m_server = nullptr;
+    std::unique_ptr<SoapTestServer> m_server;
 };
 
 void tst_SsoLink::initTestCase()
@@ -76,14 +77,12 @@ void tst_SsoLink::initTestCase()
 void tst_SsoLink::init()
 {
     // The port text "80" means the service port, which the setting points at the test server.
-    m_server = new SoapTestServer;
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_SsoLink::cleanup()
 {
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 QVector<QPair<QString, QString>> tst_SsoLink::sentArguments(const QString &method,
@@ -198,13 +197,7 @@ void tst_SsoLink::operationsSendMethodNamespaceAndArguments()
     SsoLink link;
     QCOMPARE(operation(link), reply);
 
-    QCOMPARE(m_server->requests().size(), 1);
-    const SoapTestServer::Request seen = m_server->requests().first();
-    QCOMPARE(seen.path, QString("/wsdl"));
-    QCOMPARE(seen.method, method);
-    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
-    QCOMPARE(seen.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()));
+    QVERIFY(ServiceTest::receivedOnly(*m_server, method, names, values));
 }
 
 void tst_SsoLink::passwordsGoOutAsGbkMd5_data()

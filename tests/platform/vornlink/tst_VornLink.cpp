@@ -9,6 +9,7 @@
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<DbTestFixture> m_database;
     QTemporaryDir m_files;
     QString m_packPath;
-    SoapTestServer *m_server = nullptr;
+    std::unique_ptr<SoapTestServer> m_server;
 };
 
 void tst_VornLink::initTestCase()
@@ -73,14 +74,12 @@ void tst_VornLink::init()
 {
     // Every port text of one to four digits means the service port, which the setting points
     // at the test server.
-    m_server = new SoapTestServer;
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server = ServiceTest::startServer();
 }
 
 void tst_VornLink::cleanup()
 {
-    delete m_server;
-    m_server = nullptr;
+    m_server.reset();
 }
 
 void tst_VornLink::operationsSendMethodAndArgumentsInOrder_data()
@@ -211,12 +210,7 @@ void tst_VornLink::operationsSendMethodAndArgumentsInOrder()
     DebugCapture log;
     QCOMPARE(call(KOVDataBase::getVornHost(), port), reply);
 
-    QCOMPARE(m_server->requests().size(), 1);
-    const SoapTestServer::Request seen = m_server->requests().first();
-    QCOMPARE(seen.path, QString("/wsdl"));
-    QCOMPARE(seen.method, method);
-    QCOMPARE(seen.methodNamespace, QString("http://127.0.0.1/wsdl"));
-    QCOMPARE(seen.arguments, SoapTestServer::arguments(names, values));
+    QVERIFY(ServiceTest::receivedOnly(*m_server, method, names, values));
     QVERIFY(!log.text().contains(Hash));
     QVERIFY(!log.text().contains(Signature));
 }

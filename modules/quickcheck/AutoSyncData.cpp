@@ -1,0 +1,107 @@
+#include "AutoSyncData.h"
+
+#include "constants.h"
+
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+#include <database/ShkjDB.h>
+#include <vornlink/RespGetShkjInfo.h>
+#include <vornlink/VornLink2.h>
+
+#include <QMutexLocker>
+
+using namespace RiddleConstants;
+
+namespace {
+
+constexpr int kSubmittedState = 3;
+
+} // namespace
+
+AutoSyncData::AutoSyncData(QObject *parent)
+    : QThread(parent)
+    , m_vornLink(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)))
+{
+}
+
+AutoSyncData::~AutoSyncData()
+{
+    m_vornLink->abort();
+    delete m_vornLink;
+    DebugLine::write(QStringLiteral("FormRiddle.AutoSyncData Destroyed."));
+}
+
+void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
+{
+    QMutexLocker lock(&m_inputLock);
+    m_accountInfo = accountInfo;
+    m_force = true;
+}
+
+void AutoSyncData::setPaused(bool paused)
+{
+    m_pause = paused;
+}
+
+void AutoSyncData::startPass()
+{
+    // A running pass keeps its abort flag.
+    if (isRunning())
+        return;
+    m_abort = false;
+    start(QThread::InheritPriority);
+}
+
+void AutoSyncData::abort()
+{
+    m_abort = true;
+    m_vornLink->abort();
+}
+
+void AutoSyncData::run()
+{
+    if (m_pause)
+        return;
+    syncData();
+}
+
+void AutoSyncData::syncData()
+{
+    QString userHash;
+    QString userCode;
+    bool forced = false;
+    {
+        QMutexLocker lock(&m_inputLock);
+        userHash = m_accountInfo.value(QLatin1String(SsoHashKey));
+        userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+        if (userHash.isEmpty() || userCode.isEmpty())
+            return;
+        // Taken together with the map it was set for.
+        forced = m_force;
+        m_force = false;
+    }
+    if (!checkSynCondition(userCode, forced) || m_abort)
+        return;
+
+    const vorn::RespGetShkjInfo reply(m_vornLink->getShkjInfo(
+        QStringLiteral("3"), userHash, QStringLiteral("hv-") + KOVDataBase::getAppVersion()));
+    if (reply.getRtnCode() < 0)
+        return;
+    ShkjDB::updateShkjCheckInfos(reply.getRs(), userCode);
+    emit dataSync();
+}
+
+bool AutoSyncData::checkSynCondition(const QString &userCode, bool forced) const
+{
+    if (forced)
+        return true;
+    const RowMapReader uploads(KOVDataBase::getAllUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), userCode));
+    for (int i = 0; i < uploads.rowCount(); ++i) {
+        if (uploads.value(QStringLiteral("uploadstate"), i).toInt() == kSubmittedState
+            && uploads.value(QStringLiteral("optstatus"), i).toInt() >= 0)
+            return true;
+    }
+    const QStringList states = ShkjDB::getShkjCheckInfos(userCode).values(QStringLiteral("dealstatus"));
+    return states.contains(QStringLiteral("0")) || states.contains(QStringLiteral("1"));
+}

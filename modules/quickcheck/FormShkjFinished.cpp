@@ -1,0 +1,803 @@
+#include "FormShkjFinished.h"
+#include "ui_FormShkjFinished.h"
+
+#include "DialogSubmit.h"
+#include "ShkjFiles_p.h"
+#include "TaskTable_p.h"
+#include "XProgressBar.h"
+#include "constants.h"
+
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+#include <database/ShkjDB.h>
+#include <database/TempFolder.h>
+#include <shared/common/SaveTarget.h>
+#include <shared/quickcheck/DialogSubmitResponseDetail.h>
+#include <vornlink/RespDlShkjResultFile.h>
+#include <vornlink/RespUserServiceVerify.h>
+#include <vornlink/VornLink2.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace RiddleConstants;
+
+namespace {
+
+constexpr int kPlaceholderRows = 10;
+constexpr int kBarWidth = 500;
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+enum Column {
+    IdColumn = 0,
+    StateColumn = 1,
+    TotalColumn = 4,
+    RealColumn = 5,
+    ViewColumn = 8,
+    QuickStatColumn = 9,
+    QuickListColumn = 10,
+    ForecastStatColumn = 11,
+    ForecastListColumn = 12,
+    QueryCodeColumn = 13
+};
+
+QString cellData(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QString displayText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString signedOutText()
+{
+    return QStringLiteral("您现在还没有登录系统，请登录后再操作！");
+}
+
+int barWidth(double width)
+{
+    return qBound(0, static_cast<int>(width), kBarWidth);
+}
+
+} // namespace
+
+FormShkjFinished::FormShkjFinished(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FormShkjFinished)
+{
+    ui->setupUi(this);
+    initVariables();
+    initTable();
+    showNoData(ui->tableWidget);
+}
+
+FormShkjFinished::~FormShkjFinished()
+{
+    m_loading->stop();
+    delete m_loading;
+    m_working->stop();
+    delete m_working;
+    m_vornLink->abort();
+    delete ui;
+    DebugLine::write(QStringLiteral("FormRiddle.FormShkjFinished Destroyed."));
+}
+
+void FormShkjFinished::initVariables()
+{
+    m_working = new QMovie(QStringLiteral(":/working.gif"));
+    m_working->start();
+    m_loading = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
+    m_loading->start();
+    m_uploadKeys = QStringList{"fileid", "uploadstate", "filename", "memo", "hmzs", "shzs", "srvrtime",
+                               "percent", "opt", "filepath", "rtnmsg", "rtndetail", "optstatus"};
+    m_taskKeys = QStringList{"ltfid", "dealstatus", "detail", "memo", "hmzs", "shzs", "inserttime",
+                             "finishtime", "opt", "ltf_tj", "ltf_list", "forecast_tj", "forecast_list", "uqrycode"};
+    m_headers = QStringList{"", "状态", "原始文件", "备注信息", "号码总数", "实号总数", "提交时间",
+                            "耗时(秒)", "操作", "实时快检统计", "实时快检列表", "预检统计", "预检列表", "uqrycode"};
+    m_serviceState = TaskTable::SignedOut;
+    m_currentRecordId.clear();
+    m_currentQueryCode.clear();
+    m_vornLink.reset(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)));
+}
+
+void FormShkjFinished::initTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setColumnCount(m_headers.size());
+    table->setHorizontalHeaderLabels(m_headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setSortingEnabled(true);
+    const QList<int> widths{20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0};
+    for (int i = 0; i < widths.size(); ++i)
+        table->setColumnWidth(i, widths.at(i));
+    initResultPanel();
+}
+
+void FormShkjFinished::showNoData(QTableWidget *table)
+{
+    TaskTable::beginFill(table);
+    TaskTable::resetRows(table, kPlaceholderRows);
+    table->setEnabled(false);
+    auto *item = new QTableWidgetItem(QStringLiteral("暂无信息"));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(5, 4, item);
+    table->setSortingEnabled(true);
+}
+
+void FormShkjFinished::showLoading(QTableWidget *table)
+{
+    TaskTable::beginFill(table);
+    TaskTable::resetRows(table, kPlaceholderRows);
+    table->setEnabled(false);
+    auto *item = new QTableWidgetItem(QStringLiteral("正在读取..."));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table->setItem(5, 4, item);
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setMovie(m_loading);
+    table->setCellWidget(5, 3, label);
+    table->setSortingEnabled(true);
+}
+
+void FormShkjFinished::appendRows(QTableWidget *table, int rows)
+{
+    if (table->rowCount() == 0) {
+        table->setRowCount(rows);
+        return;
+    }
+    for (int i = 0; i < rows; ++i)
+        table->insertRow(table->rowCount());
+}
+
+void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
+{
+    m_accountInfo = accountInfo;
+    if (!m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
+        m_serviceState = TaskTable::Usable;
+        showLoading(ui->tableWidget);
+    } else {
+        m_serviceState = TaskTable::SignedOut;
+        showNoData(ui->tableWidget);
+        resetResultStatistics();
+    }
+}
+
+QString FormShkjFinished::filterStatus() const
+{
+    if (ui->radioButtonAll->isChecked())
+        return QString();
+    if (ui->radioButtonUndownoad->isChecked())
+        return QStringLiteral("2");
+    if (ui->radioButtonDownload->isChecked())
+        return QStringLiteral("3");
+    return QStringLiteral("0");
+}
+
+void FormShkjFinished::onDataUpdated()
+{
+    refreshTasks(filterStatus());
+}
+
+void FormShkjFinished::on_radioButtonAll_clicked()
+{
+    if (TaskTable::checkServiceState(this, m_serviceState))
+        refreshTasks(filterStatus());
+}
+
+// One check each: the filter buttons share the refresh, not the check.
+void FormShkjFinished::on_radioButtonUndownoad_clicked()
+{
+    on_radioButtonAll_clicked();
+}
+
+void FormShkjFinished::on_radioButtonDownload_clicked()
+{
+    on_radioButtonAll_clicked();
+}
+
+void FormShkjFinished::on_radioButtonOther_clicked()
+{
+    on_radioButtonAll_clicked();
+}
+
+void FormShkjFinished::refreshTasks(const QString &status)
+{
+    QTableWidget *table = ui->tableWidget;
+    const QString userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+    const QMultiMap<QString, QString> uploads =
+        KOVDataBase::getAllUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), userCode);
+    const QMultiMap<QString, QString> records = ShkjDB::getShkjCheckInfos(userCode, status);
+    if (uploads.isEmpty() && records.isEmpty()) {
+        showNoData(table);
+        resetResultStatistics();
+        return;
+    }
+    // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
+    TaskTable::beginFill(table);
+    table->setRowCount(0);
+    if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
+        fillUploadRows(table, m_uploadKeys, uploads, RowMapReader::rowCount(uploads));
+    QString firstRecord;
+    if (!records.isEmpty())
+        firstRecord = fillTaskRows(table, m_taskKeys, records, RowMapReader::rowCount(records));
+    else
+        resetResultStatistics();
+    table->setSortingEnabled(true);
+
+    // The first record row becomes the current record.
+    for (int row = 0; !firstRecord.isEmpty() && row < table->rowCount(); ++row) {
+        if (table->item(row, QueryCodeColumn) && cellData(table, row, IdColumn) == firstRecord) {
+            table->setEnabled(true);
+            on_tableWidget_cellClicked(row, 2);
+            table->selectRow(row);
+            table->item(row, IdColumn)->setCheckState(Qt::Checked);
+            break;
+        }
+    }
+    ui->checkBox->setChecked(false);
+}
+
+void FormShkjFinished::fillUploadRows(QTableWidget *table, const QStringList &keys,
+                                      const QMultiMap<QString, QString> &rows, int rowCount)
+{
+    if (rowCount == 0)
+        return;
+    const int first = table->rowCount();
+    appendRows(table, rowCount);
+    table->setEnabled(true);
+    const RowMapReader reader(rows);
+    for (int i = 0; i < rowCount; ++i) {
+        QMap<QString, QString> record;
+        for (const QString &key : keys)
+            record.insert(key, reader.value(key, i));
+        for (int c = 0; c < keys.size(); ++c)
+            setUploadCell(table, first + i, c, keys.at(c), reader.value(keys.at(c), i), record);
+    }
+    for (int i = 0; i < rowCount; ++i)
+        addViewButton(table, first + i, true);
+}
+
+void FormShkjFinished::setUploadCell(QTableWidget *table, int row, int column, const QString &key,
+                                     const QString &value, const QMap<QString, QString> &record)
+{
+    if (key == QLatin1String("uploadstate")) {
+        const int state = value.toInt();
+        auto *label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("value", state);
+        if (state < 0) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
+            label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
+        } else if (state <= 2) {
+            label->setMovie(m_working);
+            label->setToolTip(QStringLiteral("正在上传，请稍候"));
+        } else if (state == 3) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+            label->setToolTip(QStringLiteral("上传成功"));
+        } else {
+            label->setText(QStringLiteral("未知"));
+        }
+        table->setCellWidget(row, column, label);
+        return;
+    }
+    if (key == QLatin1String("percent")) {
+        const int state = record.value(QStringLiteral("uploadstate")).toInt();
+        if (state >= 0 && state <= 2) {
+            auto *bar = new XProgressBar;
+            bar->setProgress(state, static_cast<int>(value.toDouble()));
+            table->setCellWidget(row, column, bar);
+        } else {
+            auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>")
+                                               : QStringLiteral("上传成功"));
+            label->setAlignment(Qt::AlignCenter);
+            table->setCellWidget(row, column, label);
+        }
+        return;
+    }
+    auto *item = new QTableWidgetItem;
+    item->setData(Qt::UserRole, value);
+    item->setTextAlignment(Qt::AlignCenter);
+    if (key == QLatin1String("fileid")) {
+        item->setCheckState(Qt::Unchecked);
+    } else {
+        item->setData(Qt::DisplayRole, value);
+        item->setToolTip(value);
+    }
+    if (key == QLatin1String("filename")) {
+        item->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
+                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    table->setItem(row, column, item);
+}
+
+QString FormShkjFinished::fillTaskRows(QTableWidget *table, const QStringList &keys,
+                                       const QMultiMap<QString, QString> &rows, int rowCount)
+{
+    const int first = table->rowCount();
+    appendRows(table, rowCount);
+    table->setEnabled(true);
+    const RowMapReader reader(rows);
+    for (int i = 0; i < rowCount; ++i) {
+        QMap<QString, QString> record;
+        for (const QString &key : rows.uniqueKeys())
+            record.insert(key, reader.value(key, i));
+        for (int c = 0; c < keys.size(); ++c)
+            setTaskCell(table, first + i, c, keys.at(c), reader.value(keys.at(c), i), record);
+    }
+    for (int i = 0; i < rowCount; ++i)
+        addViewButton(table, first + i, false);
+    table->setEnabled(true);
+    return reader.value(QStringLiteral("ltfid"), 0);
+}
+
+void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, const QString &key,
+                                   const QString &value, const QMap<QString, QString> &record)
+{
+    if (key == QLatin1String("dealstatus")) {
+        auto *label = new QLabel(this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("value", value);
+        if (value == QLatin1String("2")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
+            label->setToolTip(QStringLiteral("未下载"));
+        } else if (value == QLatin1String("3")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+            label->setToolTip(QStringLiteral("已下载"));
+        }
+        table->setCellWidget(row, column, label);
+        return;
+    }
+    // The display value is set once: an item takes a value equal to the old one after
+    // conversion ("1000" and 1000) as no change, so a number column would sort as text.
+    QVariant display = value;
+    QString toolTip = value;
+    QString raw = value;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    if (key == QLatin1String("ltfid")) {
+        display = QString();
+        toolTip.clear();
+    } else if (key == QLatin1String("detail")) {
+        const QStringList parts = value.split(QStringLiteral("\r\n")).first().split(QStringLiteral("："));
+        display = parts.size() > 1 ? parts.at(1) : QString();
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (key == QLatin1String("hmzs")) {
+        display = value.toInt();
+        toolTip = QStringLiteral("点击查看详情");
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (key == QLatin1String("shzs")) {
+        const QStringList fields = record.value(QStringLiteral("ltf_list")).split(QLatin1Char(','));
+        const int real = fields.size() >= 3 ? fields.at(2).toInt() : 0;
+        display = real;
+        toolTip = QString::number(real);
+        raw = QString::number(real);
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (key == QLatin1String("finishtime")) {
+        const QDateTime start = QDateTime::fromString(record.value(QStringLiteral("inserttime")),
+                                                      QLatin1String(kTimeFormat));
+        const QDateTime end = QDateTime::fromString(value, QLatin1String(kTimeFormat));
+        const qint64 seconds = start.isValid() && end.isValid() ? start.msecsTo(end) / 1000 : 0;
+        display = seconds;
+        toolTip = QString::number(seconds);
+    }
+    auto *item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, display);
+    item->setData(Qt::UserRole, raw);
+    item->setToolTip(toolTip);
+    item->setTextAlignment(alignment);
+    if (key == QLatin1String("ltfid"))
+        item->setCheckState(Qt::Unchecked);
+    table->setItem(row, column, item);
+}
+
+void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
+{
+    auto *button = new QPushButton(QStringLiteral("查看"));
+    button->setProperty("class", QStringLiteral("txt-green"));
+    button->setCursor(Qt::PointingHandCursor);
+    if (upload)
+        connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsUploadClicked);
+    else
+        connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsFinishedClicked);
+    // Uploads without a file path and records without statistics have nothing to show.
+    if (cellData(table, row, QuickStatColumn).isEmpty())
+        button->setEnabled(false);
+    table->setCellWidget(row, ViewColumn, button);
+}
+
+int FormShkjFinished::rowOfViewButton(const QObject *button) const
+{
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (ui->tableWidget->cellWidget(row, ViewColumn) == button)
+            return row;
+    }
+    return -1;
+}
+
+void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    const QTableWidget *table = ui->tableWidget;
+    m_currentRecordId = cellData(table, row, IdColumn);
+    if (table->item(row, QueryCodeColumn))
+        m_currentQueryCode = cellData(table, row, QueryCodeColumn);
+    const QString blank = QStringLiteral(" ");
+    const QStringList statistics{displayText(table, row, QuickStatColumn).remove(blank),
+                                 displayText(table, row, ForecastStatColumn).remove(blank)};
+    const QStringList lists{displayText(table, row, QuickListColumn).remove(blank),
+                            displayText(table, row, ForecastListColumn).remove(blank)};
+    showResultStatistics(displayText(table, row, TotalColumn), statistics, lists, QStringLiteral("2"));
+}
+
+void FormShkjFinished::on_tableWidget_clicked(const QModelIndex &index)
+{
+    QTableWidget *table = ui->tableWidget;
+    table->selectRow(index.row());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *item = table->item(row, IdColumn))
+            item->setCheckState(row == index.row() ? Qt::Checked : Qt::Unchecked);
+    }
+    ui->checkBox->setChecked(false);
+}
+
+void FormShkjFinished::on_tableWidget_cellDoubleClicked(int, int)
+{
+    on_pushButtonDownload_clicked();
+}
+
+void FormShkjFinished::on_checkBox_clicked()
+{
+    const Qt::CheckState state = ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (QTableWidgetItem *item = ui->tableWidget->item(row, IdColumn))
+            item->setCheckState(state);
+    }
+}
+
+void FormShkjFinished::onPushButtonViewsUploadClicked()
+{
+    const int row = rowOfViewButton(sender());
+    if (row >= 0)
+        showRowDetail(row);
+}
+
+void FormShkjFinished::showRowDetail(int row)
+{
+    const QString detail = cellData(ui->tableWidget, row, ForecastStatColumn);
+    const QString message = cellData(ui->tableWidget, row, QuickListColumn);
+    if (!detail.isEmpty()) {
+        quickcheck::DialogSubmitResponseDetail dialog;
+        dialog.setResponse(detail);
+        dialog.exec();
+    } else if (!message.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+    }
+}
+
+void FormShkjFinished::onPushButtonViewsFinishedClicked()
+{
+    const int row = rowOfViewButton(sender());
+    if (row < 0 || !ui->tableWidget->item(row, IdColumn))
+        return;
+    m_currentRecordId = cellData(ui->tableWidget, row, IdColumn);
+    showRecordReply(m_currentRecordId);
+}
+
+void FormShkjFinished::showRecordReply(const QString &id)
+{
+    QPointer<FormShkjFinished> guard(this);
+    setCursor(Qt::WaitCursor);
+    const QString text = ShkjFiles::readRtn(m_accountInfo.value(QLatin1String(UserCodeKey)), id);
+    if (!text.isEmpty()) {
+        quickcheck::DialogSubmitResponseDetail dialog;
+        dialog.setResponse(text);
+        dialog.exec();
+    } else {
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("号码已经全部接收!"), QMessageBox::Ok);
+    }
+    if (guard)
+        setCursor(Qt::ArrowCursor);
+}
+
+void FormShkjFinished::on_pushButtonDel_clicked()
+{
+    if (!TaskTable::checkServiceState(this, m_serviceState))
+        return;
+    QTableWidget *table = ui->tableWidget;
+    QList<int> ticked;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, IdColumn);
+        if (item && item->checkState() == Qt::Checked)
+            ticked << row;
+    }
+    if (ticked.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        return;
+    }
+    QPointer<FormShkjFinished> guard(this);
+    const auto answer = QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (!guard || answer != QMessageBox::Yes)
+        return;
+    for (int row : qAsConst(ticked)) {
+        const QString id = cellData(table, row, IdColumn);
+        // Record rows hold their real-number count; upload rows hold none.
+        if (!cellData(table, row, RealColumn).isEmpty())
+            ShkjDB::delShkjByID(id);
+        else
+            KOVDataBase::deleteFileByFileID(id.toInt());
+    }
+    ui->checkBox->setChecked(false);
+    on_radioButtonAll_clicked();
+}
+
+void FormShkjFinished::on_pushButtonUpload_clicked()
+{
+    if (!TaskTable::checkServiceState(this, m_serviceState))
+        return;
+    QPointer<FormShkjFinished> guard(this);
+    DialogSubmit dialog(this);
+    dialog.setAccountInfo(m_accountInfo);
+    const int result = dialog.exec();
+    if (guard && result == QDialog::Accepted)
+        onDataUpdated();
+}
+
+void FormShkjFinished::on_pushButtonDownload_clicked()
+{
+    if (TaskTable::checkServiceState(this, m_serviceState))
+        downloadTask(m_currentRecordId, m_currentQueryCode);
+}
+
+// --- Result panel
+
+void FormShkjFinished::initResultPanel()
+{
+    ui->widgetQuicikCheck->setProperty("class", QStringLiteral("highframe"));
+    ui->widgetExactCheck->setProperty("class", QStringLiteral("lowframe"));
+
+    const QPixmap quick(QStringLiteral(":/quick_result_bg.jpg"));
+    const int half = quick.height() / 2;
+    ui->labelBarShiHao->setPixmap(quick.copy(0, half, quick.width(), half));
+    ui->labelBarWeizhi->setPixmap(quick.copy(0, 0, quick.width(), half));
+
+    const QPixmap forecast(QStringLiteral(":/forcast_result_bg.jpg"));
+    const int quarter = forecast.height() / 4;
+    QLabel *forecastBars[] = {ui->labelBarShiHao2, ui->labelBarKong, ui->labelBarTing, ui->labelBarGuan};
+    for (int i = 0; i < 4; ++i)
+        forecastBars[i]->setPixmap(forecast.copy(0, i * quarter, forecast.width(), quarter));
+
+    const QPixmap samples(QStringLiteral(":/sample_small.jpg"));
+    const int swatch = samples.width() / 10;
+    QLabel *swatches[] = {ui->labelSampleShiHao, ui->labelSampleWeizhi, ui->labelSampleShiHao2,
+                          ui->labelSampleKong,   ui->labelSampleTing,   ui->labelSampleGuan};
+    for (int i = 0; i < 6; ++i)
+        swatches[i]->setPixmap(samples.copy(i * swatch, 0, swatch, samples.height()));
+
+    ui->labelSplitLine->setStyleSheet(QStringLiteral("background:#dadedf"));
+    ui->labelSplitLine->setFixedHeight(1);
+    for (QLabel *bar : {ui->labelBarShiHao, ui->labelBarWeizhi, ui->labelBarShiHao2, ui->labelBarKong,
+                        ui->labelBarTing, ui->labelBarGuan})
+        bar->setFixedWidth(0);
+}
+
+void FormShkjFinished::resetResultStatistics()
+{
+    ui->labelShiHao->setText(QStringLiteral("实号"));
+    ui->labelKong->setText(QStringLiteral("空号"));
+    ui->labelTing->setText(QStringLiteral("停机"));
+    ui->labelGuan->setText(QStringLiteral("关机"));
+    ui->labelValidNum->setText(QStringLiteral("实号"));
+    ui->labelInvalidNum->setText(QStringLiteral("未知"));
+    for (QLabel *bar : {ui->labelBarShiHao, ui->labelBarWeizhi, ui->labelBarShiHao2, ui->labelBarKong,
+                        ui->labelBarTing, ui->labelBarGuan})
+        bar->setFixedWidth(0);
+    ui->pushButtonDownload->setEnabled(false);
+}
+
+void FormShkjFinished::showResultStatistics(const QString &totalText, const QStringList &statistics,
+                                            const QStringList &lists, const QString &status)
+{
+    const int total = totalText.toInt();
+    resetResultStatistics();
+    double real = 0;
+    double empty = 0;
+    double stopped = 0;
+    double off = 0;
+    double forecastReal = 0;
+    if (statistics.size() == 2 && lists.size() == 2) {
+        const QStringList quickStats = statistics.at(0).split(QLatin1Char('|'));
+        const QStringList quickCounts = lists.at(0).split(QLatin1Char(','));
+        if (quickStats.size() == 3 && quickCounts.size() == 3) {
+            real = quickCounts.at(2).toInt();
+            // Without numbers there is no share to show: the labels keep their reset texts.
+            if (total >= 1) {
+                const double unknown = total - real;
+                ui->labelValidNum->setText(quickStats.at(2));
+                ui->labelInvalidNum->setText(QStringLiteral("未知:%1(%2%)")
+                                                 .arg(QString::number(unknown))
+                                                 .arg(QString::number(unknown * 100 / total, 'f', 2)));
+            }
+        }
+        const QStringList forecastStats = statistics.at(1).split(QLatin1Char('|'));
+        const QStringList forecastCounts = lists.at(1).split(QLatin1Char(','));
+        if (forecastStats.size() == 5 && forecastCounts.size() == 4) {
+            empty = forecastCounts.at(0).toInt();
+            stopped = forecastCounts.at(1).toInt();
+            off = forecastCounts.at(2).toInt();
+            forecastReal = forecastCounts.at(3).toInt();
+            ui->labelKong->setText(forecastStats.at(0));
+            ui->labelTing->setText(forecastStats.at(1));
+            ui->labelGuan->setText(forecastStats.at(2));
+            ui->labelShiHao->setText(forecastStats.at(3));
+            ui->labelTip->clear();
+        } else {
+            ui->labelTip->setText(QStringLiteral("<font color=red>数量不足，无法预测。</font>"));
+        }
+    }
+    if (total < 1) {
+        ui->labelTip->clear();
+    } else {
+        ui->labelBarShiHao->setFixedWidth(barWidth(kBarWidth * real / total));
+        ui->labelBarWeizhi->setFixedWidth(barWidth((1 - real / total) * kBarWidth));
+        ui->labelBarShiHao2->setFixedWidth(barWidth(kBarWidth * forecastReal / total));
+        ui->labelBarKong->setFixedWidth(barWidth(kBarWidth * empty / total));
+        ui->labelBarTing->setFixedWidth(barWidth(kBarWidth * stopped / total));
+        ui->labelBarGuan->setFixedWidth(barWidth(kBarWidth * off / total));
+    }
+    ui->pushButtonDownload->setEnabled(status == QLatin1String("2") || status == QLatin1String("3"));
+}
+
+// --- Download and save
+
+void FormShkjFinished::downloadTask(const QString &recordId, const QString &queryCode)
+{
+    if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), signedOutText(), QMessageBox::Ok);
+        return;
+    }
+    if (recordId.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"), QMessageBox::Ok);
+        return;
+    }
+    QString count;
+    QString status;
+    const QTableWidget *table = ui->tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->item(row, IdColumn) || cellData(table, row, IdColumn) != recordId)
+            continue;
+        count = cellData(table, row, RealColumn);
+        const QWidget *label = table->cellWidget(row, StateColumn);
+        status = label ? label->property("value").toString() : QString();
+    }
+    if (count.isEmpty() || status.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("无法获取下载文件必要的信息！"),
+                              QMessageBox::Ok);
+        return;
+    }
+    QPointer<FormShkjFinished> guard(this);
+    if (status == QLatin1String("2")) {
+        const auto answer = QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要下载吗？"),
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (!guard || answer != QMessageBox::Yes)
+            return;
+    }
+    const QString path = askSavePath(queryCode);
+    if (!guard || path.isEmpty())
+        return;
+    const QString cache = ShkjDB::getShkjCachePath(recordId);
+    setCursor(Qt::WaitCursor);
+    if (!cache.isEmpty() && QFileInfo(cache).isFile())
+        copyCachedResult(path, cache);
+    else
+        downloadResultFile(path, recordId, status, count);
+    if (guard)
+        setCursor(Qt::ArrowCursor);
+}
+
+QString FormShkjFinished::askSavePath(const QString &queryCode)
+{
+    QString folder = KOVDataBase::getExportDir();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // The query code comes from the server: it names the proposed file only as a plain name.
+    const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
+    const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
+                                                      tr("ZIP Files (*.zip)"));
+    if (!path.isEmpty())
+        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+    return path;
+}
+
+void FormShkjFinished::downloadResultFile(const QString &path, const QString &recordId, const QString &status,
+                                          const QString &count)
+{
+    QPointer<FormShkjFinished> guard(this);
+    const QSharedPointer<vorn::VornLink2> client = m_vornLink;
+    const QString hash = m_accountInfo.value(QLatin1String(SsoHashKey));
+    const vorn::RespUserServiceVerify verify(client->userServiceVerify(
+        QStringLiteral("DlShkjResultFile"), QStringLiteral("%1,%2").arg(status, count), hash));
+    if (!guard)
+        return;
+    if (verify.getRtnCode() < 1) {
+        QMessageBox::critical(this, QStringLiteral("提示"), verify.getRtnMemo(), QMessageBox::Ok);
+        return;
+    }
+    const vorn::RespDlShkjResultFile reply(client->dlShkjResultFile(recordId, hash));
+    if (!guard)
+        return;
+    if (reply.getRtnCode() != 1) {
+        QMessageBox::critical(this, QStringLiteral("提示"), reply.getRtnMemo(), QMessageBox::Ok);
+        return;
+    }
+    if (!SaveTarget::write(path, QByteArray::fromBase64(reply.getFileContent().toLatin1()))) {
+        saveFailed();
+        return;
+    }
+    const QString cached = copyToCache(path, recordId);
+    if (cached.isEmpty()) {
+        saveFailed();
+        return;
+    }
+    ShkjDB::updateShkjCachePath(recordId, cached);
+    emit dataDownload();
+    if (guard)
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+}
+
+QString FormShkjFinished::copyToCache(const QString &path, const QString &recordId)
+{
+    // One record's copy never stands for another's: the record id leads the name.
+    const QString folder = ShkjFiles::downloadFolder(m_accountInfo.value(QLatin1String(UserCodeKey)),
+                                                     QDate::currentDate().toString(QStringLiteral("yyyyMM")));
+    const QString name = recordId + QLatin1Char('_') + QFileInfo(path).fileName();
+    if (folder.isEmpty() || !TempFolder::isPlainName(name))
+        return QString();
+    const QString cached = folder + name;
+    QFile::remove(cached);
+    return QFile::copy(path, cached) ? cached : QString();
+}
+
+void FormShkjFinished::copyCachedResult(const QString &path, const QString &cachePath)
+{
+    // The save dialog asked before a file was replaced.
+    QFile cache(cachePath);
+    if (!cache.open(QIODevice::ReadOnly) || !SaveTarget::write(path, cache.readAll())) {
+        saveFailed();
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+}
+
+void FormShkjFinished::saveFailed()
+{
+    QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+}

@@ -1,0 +1,312 @@
+#include "FormShkjUpload.h"
+#include "ui_FormShkjUpload.h"
+
+#include "TaskTable_p.h"
+#include "XProgressBar.h"
+#include "constants.h"
+
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+#include <shared/quickcheck/DialogSubmitResponseDetail.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPushButton>
+
+using namespace RiddleConstants;
+
+namespace {
+
+constexpr int kPlaceholderRows = 3;
+constexpr int kPlaceholderColumn = 6;
+constexpr int kStateColumn = 1;
+constexpr int kMessageColumn = 8;
+constexpr int kDetailColumn = 9;
+
+} // namespace
+
+FormShkjUpload::FormShkjUpload(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FormShkjUpload)
+{
+    ui->setupUi(this);
+    initVariables();
+    initTable();
+    showNoData(ui->tableWidget);
+}
+
+FormShkjUpload::~FormShkjUpload()
+{
+    m_loading->stop();
+    delete m_loading;
+    m_working->stop();
+    delete m_working;
+    delete ui;
+    DebugLine::write(QStringLiteral("FormRiddle.FormShkjUpload Destroyed."));
+}
+
+void FormShkjUpload::initVariables()
+{
+    m_working = new QMovie(QStringLiteral(":/working.gif"));
+    m_working->start();
+    m_loading = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
+    m_loading->start();
+    m_serviceState = TaskTable::SignedOut;
+    m_keys = QStringList{"fileid", "uploadstate", "filetype", "filename", "filepath", "memo",
+                         "srvrtime", "percent", "rtnmsg", "rtndetail", "optstatus"};
+    m_headers = QStringList{"", "状态", "文件类型", "文件名", "文件路径", "备注", "提交时间",
+                            "进度", "返回信息", "返回详情", "服务端操作状态", "处理详情"};
+}
+
+void FormShkjUpload::initTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setColumnCount(m_headers.size());
+    table->setHorizontalHeaderLabels(m_headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setSortingEnabled(true);
+    const QList<int> widths{20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79};
+    for (int i = 0; i < widths.size(); ++i)
+        table->setColumnWidth(i, widths.at(i));
+    setFixedHeight(170);
+}
+
+void FormShkjUpload::showNoData(QTableWidget *table)
+{
+    TaskTable::showNoData(table, kPlaceholderRows, 1, kPlaceholderColumn);
+}
+
+void FormShkjUpload::showLoading(QTableWidget *table)
+{
+    TaskTable::showLoading(table, kPlaceholderRows, 1, kPlaceholderColumn, m_loading);
+}
+
+void FormShkjUpload::setAccountInfo(QMap<QString, QString> accountInfo)
+{
+    m_accountInfo = accountInfo;
+    if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
+        m_serviceState = TaskTable::SignedOut;
+        showNoData(ui->tableWidget);
+    } else {
+        m_serviceState = TaskTable::Usable;
+        showLoading(ui->tableWidget);
+    }
+}
+
+void FormShkjUpload::onDataUpdated()
+{
+    QTableWidget *table = ui->tableWidget;
+    const QMultiMap<QString, QString> rows = KOVDataBase::getAllUpload(
+        QLatin1String(ModuleId), QString(QLatin1String(ClientId)), m_accountInfo.value(QLatin1String(UserCodeKey)));
+    if (rows.isEmpty()) {
+        showNoData(table);
+        return;
+    }
+    const int rowCount = RowMapReader::rowCount(rows);
+
+    QStringList tickedIds;
+    QString selectedId;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const QTableWidgetItem *item = table->item(i, 0);
+        if (!item)
+            continue;
+        if (item->checkState() == Qt::Checked)
+            tickedIds << item->data(Qt::UserRole).toString();
+        if (item->isSelected())
+            selectedId = item->data(Qt::UserRole).toString();
+    }
+
+    fillTable(table, m_keys, rows, rowCount);
+
+    if (selectedId.isEmpty()) {
+        table->selectRow(0);
+        return;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        QTableWidgetItem *item = table->item(i, 0);
+        if (!item)
+            continue;
+        const QString id = item->data(Qt::UserRole).toString();
+        if (id == selectedId)
+            table->selectRow(i);
+        if (tickedIds.contains(id))
+            item->setCheckState(Qt::Checked);
+    }
+}
+
+void FormShkjUpload::fillTable(QTableWidget *table, const QStringList &keys,
+                               const QMultiMap<QString, QString> &rows, int rowCount)
+{
+    showNoData(table);
+    if (rowCount == 0)
+        return;
+    TaskTable::beginFill(table);
+    TaskTable::resetRows(table, rowCount);
+    table->setEnabled(true);
+    const RowMapReader reader(rows);
+    for (int i = 0; i < rowCount; ++i) {
+        QMap<QString, QString> record;
+        for (const QString &key : rows.uniqueKeys())
+            record.insert(key, reader.value(key, i));
+        for (int j = 0; j < keys.size(); ++j)
+            setUploadCell(table, i, j, keys.at(j), reader.value(keys.at(j), i), record);
+    }
+    for (int i = 0; i < rowCount; ++i) {
+        auto *button = new QPushButton(QStringLiteral("查看"));
+        button->setProperty("class", QStringLiteral("txt-green"));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, &FormShkjUpload::onPushButtonViewsClicked);
+        const QTableWidgetItem *message = table->item(i, kMessageColumn);
+        if (message && message->data(Qt::UserRole).toString().isEmpty())
+            button->setEnabled(false);
+        table->setCellWidget(i, table->columnCount() - 1, button);
+    }
+    TaskTable::endFill(table);
+}
+
+void FormShkjUpload::setUploadCell(QTableWidget *table, int row, int column, const QString &key,
+                                   const QString &value, const QMap<QString, QString> &record)
+{
+    if (key == QLatin1String("uploadstate")) {
+        const int state = value.toInt();
+        auto *label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("value", state);
+        if (state < 0) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
+            label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
+        } else if (state <= 2) {
+            label->setToolTip(QStringLiteral("正在上传，请稍候"));
+            label->setMovie(m_working);
+        } else if (state == 3) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+            label->setToolTip(QStringLiteral("上传成功"));
+        } else {
+            label->setText(QStringLiteral("未知"));
+        }
+        table->setCellWidget(row, column, label);
+        return;
+    }
+    if (key == QLatin1String("percent")) {
+        const int state = record.value(QStringLiteral("uploadstate")).toInt();
+        const double percent = value.toDouble();
+        if (state >= 0 && state <= 2) {
+            auto *bar = new XProgressBar;
+            bar->setProgress(state, static_cast<int>(percent));
+            table->setCellWidget(row, column, bar);
+        } else {
+            auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>")
+                                               : QStringLiteral("上传成功"));
+            label->setAlignment(Qt::AlignCenter);
+            table->setCellWidget(row, column, label);
+        }
+        return;
+    }
+
+    auto *item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, value);
+    item->setToolTip(value);
+    item->setTextAlignment(Qt::AlignCenter);
+    if (key == QLatin1String("filetype")) {
+        const QString type = value == QLatin1String("1")   ? QStringLiteral("号码文件")
+                             : value == QLatin1String("2") ? QStringLiteral("号段文件")
+                                                           : QStringLiteral("未知");
+        item->setData(Qt::DisplayRole, type);
+        item->setToolTip(type);
+    } else if (key == QLatin1String("fileid")) {
+        item->setData(Qt::DisplayRole, QString());
+        item->setToolTip(QString());
+        item->setCheckState(Qt::Unchecked);
+    } else if (key == QLatin1String("filename")) {
+        item->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
+                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    item->setData(Qt::UserRole, value);
+    table->setItem(row, column, item);
+}
+
+void FormShkjUpload::on_checkBox_clicked()
+{
+    const Qt::CheckState state = ui->checkBox->checkState();
+    for (int i = 0; i < ui->tableWidget->rowCount(); ++i) {
+        if (QTableWidgetItem *item = ui->tableWidget->item(i, 0))
+            item->setCheckState(state);
+    }
+}
+
+void FormShkjUpload::on_pushButtonDel_clicked()
+{
+    if (!TaskTable::checkServiceState(this, m_serviceState))
+        return;
+    QTableWidget *table = ui->tableWidget;
+    QList<int> ticked;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const QTableWidgetItem *item = table->item(i, 0);
+        if (item && item->checkState() == Qt::Checked)
+            ticked << i;
+    }
+    if (ticked.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        return;
+    }
+    for (int row : qAsConst(ticked)) {
+        const QWidget *label = table->cellWidget(row, kStateColumn);
+        if (!label)
+            continue;
+        const int state = label->property("value").toInt();
+        if (state >= 0 && state <= 2) {
+            QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("只能删除上传任务已经结束的单子！"),
+                                  QMessageBox::Ok);
+            return;
+        }
+    }
+    for (int row : qAsConst(ticked))
+        KOVDataBase::deleteFileByFileID(table->item(row, 0)->data(Qt::UserRole).toInt());
+    onDataUpdated();
+}
+
+void FormShkjUpload::on_tableWidget_cellDoubleClicked(int row, int)
+{
+    showRowDetail(row);
+}
+
+void FormShkjUpload::onPushButtonViewsClicked()
+{
+    const auto *button = qobject_cast<QPushButton *>(sender());
+    QTableWidget *table = ui->tableWidget;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        if (table->cellWidget(i, table->columnCount() - 1) == button) {
+            showRowDetail(i);
+            return;
+        }
+    }
+}
+
+void FormShkjUpload::showRowDetail(int row)
+{
+    const QTableWidgetItem *messageItem = ui->tableWidget->item(row, kMessageColumn);
+    const QTableWidgetItem *detailItem = ui->tableWidget->item(row, kDetailColumn);
+    const QString message = messageItem ? messageItem->data(Qt::UserRole).toString() : QString();
+    const QString detail = detailItem ? detailItem->data(Qt::UserRole).toString() : QString();
+    if (!detail.isEmpty()) {
+        quickcheck::DialogSubmitResponseDetail dialog;
+        dialog.setResponse(detail);
+        dialog.exec();
+    } else if (!message.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+    }
+}

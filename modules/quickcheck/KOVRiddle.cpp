@@ -1,0 +1,3 @@
+#include "KOVRiddle.h"
+
+KOVRiddle::KOVRiddle() = default;

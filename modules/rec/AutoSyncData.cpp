@@ -1,0 +1,126 @@
+#include "AutoSyncData.h"
+
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/TempFolder.h>
+#include <kovzip/UnZip.h>
+#include <vornlink/RespGetRecommendSeg.h>
+#include <vornlink/VornLink.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+
+AutoSyncData::AutoSyncData()
+    : m_vornLink(new vorn::VornLink(KOVDataBase::getVornHost(), QStringLiteral("80")))
+{
+}
+
+AutoSyncData::~AutoSyncData()
+{
+    m_vornLink->abort();
+    delete m_vornLink;
+    DebugLine::write(QStringLiteral("FormRec.AutoSyncData Destroyed."));
+}
+
+void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
+{
+    QMutexLocker lock(&m_inputLock);
+    m_accountInfo = accountInfo;
+    m_changed = true;
+}
+
+void AutoSyncData::startPass()
+{
+    if (isRunning())
+        return;
+    m_abort = false;
+    start(QThread::InheritPriority);
+}
+
+void AutoSyncData::stopSync()
+{
+    m_abort = true;
+    m_vornLink->abort();
+}
+
+void AutoSyncData::run()
+{
+    QString userHash;
+    {
+        QMutexLocker lock(&m_inputLock);
+        userHash = m_accountInfo.value(QStringLiteral("ssohash"));
+        if (userHash.isEmpty() || m_accountInfo.value(QStringLiteral("usercode")).isEmpty() || !m_changed)
+            return;
+        m_changed = false;
+    }
+    syncRecommendSeg(userHash);
+    emit dataSync();
+}
+
+bool AutoSyncData::syncRecommendSeg(const QString &userHash)
+{
+    const QString archive = fetchRecommendSeg(userHash);
+    if (archive.isEmpty())
+        return false;
+    const QString csv = extractZipFile(archive);
+    if (csv.isEmpty())
+        return false;
+    KOVDataBase::updateSegRecInfo(csv);
+    QFile::remove(archive);
+    QFile::remove(csv);
+    return true;
+}
+
+QString AutoSyncData::fetchRecommendSeg(const QString &userHash)
+{
+    const QString temp = TempFolder::path();
+    if (temp.isEmpty() || m_abort)
+        return QString();
+    const vorn::RespGetRecommendSeg reply(m_vornLink->getRecommendSeg(
+        KOVDataBase::getAppVersion(), KOVDataBase::getAppHash(), userHash, QString(), QString()));
+    if (reply.getRtnCode() < 0 || m_abort)
+        return QString();
+    const QByteArray bytes = QByteArray::fromBase64(reply.getSegRecInfo().toLatin1());
+    // An archive that cannot be written whole ends the pass: an older file at the path is
+    // not read instead.
+    const QString path = temp + QStringLiteral("/kov_recseg.zip");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
+        file.close();
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
+QString AutoSyncData::extractZipFile(const QString &archive)
+{
+    const QString folder = TempFolder::path() + QStringLiteral("/kovtemp/rec/");
+    QDir dir;
+    dir.mkpath(folder);
+    dir.setPath(folder);
+    for (const QString &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+
+    UnZip unzip;
+    const UnZip::ErrorCode opened = unzip.openArchive(archive);
+    if (opened != UnZip::Ok) {
+        qDebug().noquote() << "AutoSyncData::extractZipFile Failed to open archive:" << unzip.formatError(opened);
+        return QString();
+    }
+    const UnZip::ErrorCode extracted = unzip.extractAll(folder, UnZip::ExtractPaths);
+    if (extracted != UnZip::Ok) {
+        qDebug().noquote() << "AutoSyncData::extractZipFile Extraction failed:" << unzip.formatError(extracted);
+        unzip.closeArchive();
+        return QString();
+    }
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files) {
+        if (file.suffix().toLower() == QLatin1String("csv"))
+            return file.absoluteFilePath();
+    }
+    return QString();
+}

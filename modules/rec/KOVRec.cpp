@@ -1,0 +1,3 @@
+#include "KOVRec.h"
+
+KOVRec::KOVRec() = default;

@@ -1,0 +1,95 @@
+#include "FormAd.h"
+#include "ui_FormAd.h"
+
+#include <base/DebugLine.h>
+#include <core/CacheWebView.h>
+#include <database/KOVDataBase.h>
+#include <shared/common/WebAddress.h>
+#include <sso-client/SignedLink.h>
+#include <sso-client/SsoLink.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace quickcheck {
+
+namespace {
+
+QString cacheFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../cache");
+}
+
+} // namespace
+
+FormAd::Values FormAd::quickCheckValues()
+{
+    return {QStringLiteral("ad_app2_riddle"), QStringLiteral("ad_shkj"), &KOVDataBase::getRiddleUrl,
+            QStringLiteral("FormRiddle.FormAd Destroyed.")};
+}
+
+FormAd::Values FormAd::selfSelectValues()
+{
+    return {QStringLiteral("ad_app2_zxsh"), QStringLiteral("ad_zxsh"), &KOVDataBase::getZxshUrl,
+            QStringLiteral("FormRiddle.FormAd Destroyed.")};
+}
+
+FormAd::Values FormAd::recommendationValues()
+{
+    return {QStringLiteral("ad_app2_riddle"), QStringLiteral("ad_shkj"), &KOVDataBase::getRiddleUrl,
+            QStringLiteral("FormRec.FormAd Destroyed.")};
+}
+
+FormAd::FormAd(const Values &values, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FormAd)
+    , m_values(values)
+{
+    ui->setupUi(this);
+    m_pageAds = KOVDataBase::getLocalPageAds();
+    m_webView = new CacheWebView(this);
+    m_webView->setFixedWidth(280);
+    load(m_pageAds.value(m_values.publicPageId));
+    connect(m_webView, &CacheWebView::titleChanged, this, &FormAd::onTitleChanged);
+    ui->verticalLayout->addWidget(m_webView);
+    m_ssoLink.reset(new sso::SsoLink);
+}
+
+FormAd::~FormAd()
+{
+    m_ssoLink->abort();
+    delete m_webView;
+    delete ui;
+    DebugLine::write(m_values.destroyedLine);
+}
+
+void FormAd::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    const QString hash = m_accountInfo.value(QStringLiteral("ssohash"));
+    if (hash.isEmpty()) {
+        load(m_values.signedOutPage());
+        return;
+    }
+    QPointer<FormAd> guard(this);
+    const QSharedPointer<sso::SsoLink> client = m_ssoLink;
+    const QString link = sso::SignedLink::build(*client, sso::SignedLink::AccountPage, hash, m_values.pageKey);
+    // The panel may have gone while the account service was asked.
+    if (guard)
+        load(link);
+}
+
+void FormAd::load(const QString &address)
+{
+    // The addresses come from configuration the server refreshes.
+    if (WebAddress::isWeb(address))
+        m_webView->setPageUrl(address, cacheFolder());
+}
+
+void FormAd::onTitleChanged(const QString &title)
+{
+    if (title == QStringLiteral("申请成功"))
+        emit userStateChanged();
+}
+
+} // namespace quickcheck

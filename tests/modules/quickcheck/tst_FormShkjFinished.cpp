@@ -1,0 +1,536 @@
+#include <quickcheck/FormShkjFinished.h>
+#include <quickcheck/ShkjFiles_p.h>
+
+#include "RiddleService.h"
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <SqlTestHelpers.h>
+#include <WidgetTest.h>
+
+#include <database/ShkjDB.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using Row = QMap<QString, QString>;
+
+namespace {
+
+const QString UserCode = QStringLiteral("u1");
+const Row Account{{"usercode", UserCode}, {"ssohash", "S-5ec2e7"}};
+const QString SignedOut = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
+const QByteArray ResultZip = QByteArray("PK\x03\x04 result of the check ", 26) + QByteArray(300, 'z');
+
+Row record(const QString &ltfId, const QString &status, const QString &ltfList = "1000,700,300")
+{
+    return {{"uqrycode", "Q" + ltfId}, {"detail", "文件：" + ltfId + ".txt\r\n号码：1000"}, {"hmzs", "1000"},
+            {"ltf_tj", "实号|未知|实号:300个"}, {"ltf_list", ltfList},
+            {"forecast_tj", "空号:100|停机:50|关机:50|实号:800|x"}, {"forecast_list", "100,50,50,800"},
+            {"inserttime", "2026-12-12 10:00:00"}, {"finishtime", "2026-12-12 10:01:05"},
+            {"dealstatus", status}, {"ltfid", ltfId}, {"memo", "备注" + ltfId}};
+}
+
+// Chooses a file that exists: the dialog's question whether to replace it comes after the
+// answer has returned, so that the next queued answer takes it.
+void chooseExisting(DialogAnswerer &answerer, const QString &path)
+{
+    answerer.handle([path](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+    });
+}
+
+} // namespace
+
+class tst_FormShkjFinished : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void signedOutEveryActionIsRefused();
+    void signInShowsTheLoadingPlaceholder();
+    void filters_data();
+    void filters();
+    void rowsShowUploadsAndRecords();
+    void clickingARowChecksOnlyThatRow();
+    void deleteHidesRecordsAndRemovesUploads();
+    void views();
+    void resultPanel_data();
+    void resultPanel();
+    void downloadSavesCachesAndRecords();
+    void downloadFaults_data();
+    void downloadFaults();
+    void recordsSavedUnderOneNameKeepTheirOwnCache();
+    void destructorLogs();
+
+private:
+    static void store(const QList<Row> &records);
+    static int addUpload(const QString &name, int state);
+    // A signed-in tab, refreshed, shown.
+    std::unique_ptr<FormShkjFinished> openTab();
+    static QTableWidget *table(FormShkjFinished &tab) { return tab.findChild<QTableWidget *>("tableWidget"); }
+    static QString text(FormShkjFinished &tab, int row, int column);
+    // Row ids in table order: file ids of uploads, ltf ids of records.
+    static QStringList rowIds(FormShkjFinished &tab);
+    static int rowOf(FormShkjFinished &tab, const QString &id);
+    static int width(FormShkjFinished &tab, const char *bar) { return tab.findChild<QLabel *>(bar)->maximumWidth(); }
+    static QString label(FormShkjFinished &tab, const char *name) { return tab.findChild<QLabel *>(name)->text(); }
+
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QTemporaryDir m_files;
+};
+
+void tst_FormShkjFinished::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+}
+
+void tst_FormShkjFinished::init()
+{
+    QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
+    QVERIFY(SqlTest::exec("delete from user.SHXZ_SHKJ"));
+    m_server = std::make_unique<SoapTestServer>();
+    QVERIFY(RiddleService::pointAt(*m_server));
+    m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    m_server->answerReturn("DlShkjResultFile",
+                           QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})").arg(QString::fromLatin1(ResultZip.toBase64())));
+    KOVDataBase::updateExportDir(m_files.path());
+}
+
+void tst_FormShkjFinished::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_FormShkjFinished::store(const QList<Row> &records)
+{
+    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap(records), UserCode);
+}
+
+int tst_FormShkjFinished::addUpload(const QString &name, int state)
+{
+    KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, "1", "1", "备注");
+    const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
+    KOVDataBase::updateFileUploadState(id, state, state < 0 ? "余额不足" : "", "");
+    KOVDataBase::updateFileUploadPercent(id, 40);
+    return id;
+}
+
+std::unique_ptr<FormShkjFinished> tst_FormShkjFinished::openTab()
+{
+    auto tab = std::make_unique<FormShkjFinished>();
+    tab->setAccountInfo(Account);
+    tab->onDataUpdated();
+    tab->resize(741, 470);
+    tab->show();
+    return tab;
+}
+
+QString tst_FormShkjFinished::text(FormShkjFinished &tab, int row, int column)
+{
+    const QTableWidgetItem *item = table(tab)->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList tst_FormShkjFinished::rowIds(FormShkjFinished &tab)
+{
+    QStringList ids;
+    for (int row = 0; row < table(tab)->rowCount(); ++row)
+        ids << table(tab)->item(row, 0)->data(Qt::UserRole).toString();
+    return ids;
+}
+
+int tst_FormShkjFinished::rowOf(FormShkjFinished &tab, const QString &id)
+{
+    return rowIds(tab).indexOf(id);
+}
+
+void tst_FormShkjFinished::signedOutEveryActionIsRefused()
+{
+    store({record("L2", "2")});
+    FormShkjFinished tab;
+    tab.show();
+    QTableWidget *t = table(tab);
+    QCOMPARE(t->columnCount(), 14);
+    QCOMPARE(t->rowCount(), 10);
+    QVERIFY(!t->isEnabled());
+    QCOMPARE(text(tab, 5, 4), QString("暂无信息"));
+
+    DialogAnswerer answerer;
+    for (const char *radio : {"radioButtonUndownoad", "radioButtonDownload", "radioButtonOther", "radioButtonAll"})
+        QTest::mouseClick(tab.findChild<QRadioButton *>(radio), Qt::LeftButton);
+    for (const char *button : {"pushButtonUpload", "pushButtonDel"})
+        QTest::mouseClick(tab.findChild<QPushButton *>(button), Qt::LeftButton);
+    tab.on_pushButtonDownload_clicked();
+    tab.on_tableWidget_cellDoubleClicked(5, 4);
+    QCOMPARE(answerer.seenTexts(), QStringList(QVector<QString>(8, SignedOut).toList()));
+    QCOMPARE(answerer.seenTitles().toSet(), QSet<QString>{"提示"});
+    QCOMPARE(t->rowCount(), 10);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_FormShkjFinished::signInShowsTheLoadingPlaceholder()
+{
+    FormShkjFinished tab;
+    tab.setAccountInfo(Account);
+    QCOMPARE(text(tab, 5, 4), QString("正在读取..."));
+    QVERIFY(qobject_cast<QLabel *>(table(tab)->cellWidget(5, 3))->movie());
+    // Nothing stored: no information.
+    tab.onDataUpdated();
+    QCOMPARE(text(tab, 5, 4), QString("暂无信息"));
+}
+
+void tst_FormShkjFinished::filters_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("ids"); // "U" stands for the upload
+    QTest::newRow("查看全部") << "radioButtonAll" << QStringList{"U", "L0", "L1", "L2", "L3"};
+    QTest::newRow("未下载") << "radioButtonUndownoad" << QStringList{"L2"};
+    QTest::newRow("已下载") << "radioButtonDownload" << QStringList{"L3"};
+    QTest::newRow("其他") << "radioButtonOther" << QStringList{"U", "L0"};
+}
+
+void tst_FormShkjFinished::filters()
+{
+    QFETCH(QString, radio);
+    QFETCH(QStringList, ids);
+    store({record("L0", "0"), record("L1", "1"), record("L2", "2"), record("L3", "3")});
+    const int upload = addUpload("a.txt", 1);
+    auto tab = openTab();
+    QTest::mouseClick(tab->findChild<QRadioButton *>(radio), Qt::LeftButton);
+    QStringList shown = rowIds(*tab);
+    shown.replaceInStrings(QRegularExpression(QStringLiteral("^%1$").arg(upload)), "U");
+    // Uploads first, then the records.
+    QStringList expected = ids;
+    QCOMPARE(shown.mid(0, shown.indexOf("U") + 1), expected.mid(0, expected.indexOf("U") + 1));
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    // A change signalled by the page refreshes under the same filter.
+    tab->onDataUpdated();
+    QCOMPARE(table(*tab)->rowCount(), ids.size());
+}
+
+void tst_FormShkjFinished::rowsShowUploadsAndRecords()
+{
+    store({record("L2", "2", "1000,700"), record("L3", "3")});
+    const int running = addUpload("running.txt", 1);
+    const int failed = addUpload("failed.txt", -4);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    QCOMPARE(t->rowCount(), 4);
+    QVERIFY(t->isEnabled());
+
+    int row = rowOf(*tab, QString::number(running));
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->toolTip(), QString("正在上传，请稍候"));
+    QVERIFY(t->cellWidget(row, 7)->inherits("XProgressBar"));
+    QCOMPARE(text(*tab, row, 2), QString("running.txt"));
+    row = rowOf(*tab, QString::number(failed));
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 7))->text(), QString("<font color=red>上传失败</>"));
+
+    row = rowOf(*tab, "L3");
+    QCOMPARE(text(*tab, row, 2), QString("L3.txt"));
+    QCOMPARE(t->item(row, 2)->toolTip(), QString("文件：L3.txt\r\n号码：1000"));
+    QCOMPARE(text(*tab, row, 5), QString("300"));
+    QCOMPARE(text(*tab, row, 7), QString("65"));
+    QCOMPARE(t->item(row, 4)->toolTip(), QString("点击查看详情"));
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->toolTip(), QString("已下载"));
+    QCOMPARE(text(*tab, row, 13), QString("QL3"));
+    // A two-field list has no real-number count.
+    row = rowOf(*tab, "L2");
+    QCOMPARE(text(*tab, row, 5), QString("0"));
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->property("value").toString(), QString("2"));
+
+    // The first record row is current, checked and selected.
+    const int first = qMin(rowOf(*tab, "L2"), rowOf(*tab, "L3"));
+    QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(first));
+    QCOMPARE(t->item(first, 0)->checkState(), Qt::Checked);
+    QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
+    QVERIFY(tab->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
+    Screenshot::save(tab.get(), "KOVRiddle");
+}
+
+void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    addUpload("a.txt", 3);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    QTest::mouseClick(tab->findChild<QCheckBox *>("checkBox"), Qt::LeftButton);
+    for (int row = 0; row < t->rowCount(); ++row)
+        QCOMPARE(t->item(row, 0)->checkState(), Qt::Checked);
+    const QRect cell = t->visualRect(t->model()->index(1, 3));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+    for (int row = 0; row < t->rowCount(); ++row)
+        QCOMPARE(t->item(row, 0)->checkState(), row == 1 ? Qt::Checked : Qt::Unchecked);
+    QVERIFY(!tab->findChild<QCheckBox *>("checkBox")->isChecked());
+    QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(1));
+}
+
+void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    const int upload = addUpload("a.txt", -4);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    for (int row = 0; row < t->rowCount(); ++row)
+        t->item(row, 0)->setCheckState(Qt::Unchecked);
+    t->item(rowOf(*tab, "L2"), 0)->setCheckState(Qt::Checked);
+    t->item(rowOf(*tab, QString::number(upload)), 0)->setCheckState(Qt::Checked);
+
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::No);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QCOMPARE(t->rowCount(), 3);
+    answerer.pressButton(QDialogButtonBox::Yes);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"确认", "确认"}));
+    QCOMPARE(answerer.seenTexts().first(), QString("您确定要删除吗？"));
+    QCOMPARE(rowIds(*tab), QStringList{"L3"});
+    QCOMPARE(SqlTest::value("select ISDEL from user.SHXZ_SHKJ where LTF_ID='L2'").toString(), QString("Y"));
+    QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 0);
+
+    // Nothing checked.
+    t->item(0, 0)->setCheckState(Qt::Unchecked);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("请选择要删除的单子"));
+}
+
+void tst_FormShkjFinished::views()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    KOVDataBase::addFileUpload("shkj", "", UserCode, "a.txt", "/data/a.txt", "1", "1", "");
+    const int upload = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
+    KOVDataBase::updateFileUploadState(upload, -4, "余额不足", "");
+    QVERIFY(ShkjFiles::writeRtn(UserCode, "L2", "[2026-12-12 10:00:00] 部分非法\r\n有效700个，无效2个，限制0个\r\n1380000"));
+    QFile::remove(ShkjFiles::rtnFilePath(UserCode, "L3"));
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    DialogAnswerer answerer;
+    QString valid;
+    answerer.handle([&valid](QWidget *dialog) {
+        valid = dialog->findChild<QLabel *>("labelTotalValid")->text();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L2"), 8)), Qt::LeftButton);
+    QCOMPARE(valid, QString("700"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L3"), 8)), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("号码已经全部接收!"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, QString::number(upload)), 8)),
+                      Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().last(), QString("余额不足"));
+    QCOMPARE(answerer.answered(), 3);
+}
+
+void tst_FormShkjFinished::resultPanel_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("quickStats");
+    QTest::addColumn<QString>("quickList");
+    QTest::addColumn<QString>("forecastStats");
+    QTest::addColumn<QString>("forecastList");
+    // real, unknown, forecast real, empty, stopped, off
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QString>("unknownText");
+    QTest::addColumn<QString>("tip");
+
+    const QString stats5 = "空号:100|停机:50|关机:50|实号:800|x";
+    QTest::newRow("1000 with 750 real") << "1000" << "a|b|实号:750" << "1000,250,750" << stats5 << "100,50,50,800"
+                                        << QList<int>{375, 125, 400, 50, 25, 25} << "未知:250(25.00%)" << "";
+    QTest::newRow("four forecast fields") << "1000" << "a|b|实号:750" << "1000,250,750" << "a|b|c|d"
+                                          << "100,50,50,800" << QList<int>{375, 125, 0, 0, 0, 0}
+                                          << "未知:250(25.00%)" << "<font color=red>数量不足，无法预测。</font>";
+    QTest::newRow("3 with 1 real") << "3" << "a|b|c" << "3,2,1" << stats5 << "1,1,0,1"
+                                   << QList<int>{166, 333, 166, 166, 166, 0} << "未知:2(66.67%)" << "";
+    QTest::newRow("total 0") << "0" << "a|b|c" << "0,0,5" << stats5 << "1,1,1,1" << QList<int>{0, 0, 0, 0, 0, 0}
+                             << "未知" << "";
+    QTest::newRow("counts over the total") << "10" << "a|b|c" << "10,0,20" << stats5 << "100,1,1,1"
+                                           << QList<int>{500, 0, 50, 500, 50, 50} << "未知:-10(-100.00%)" << "";
+}
+
+void tst_FormShkjFinished::resultPanel()
+{
+    QFETCH(QString, total);
+    QFETCH(QString, quickStats);
+    QFETCH(QString, quickList);
+    QFETCH(QString, forecastStats);
+    QFETCH(QString, forecastList);
+    QFETCH(QList<int>, widths);
+    QFETCH(QString, unknownText);
+    QFETCH(QString, tip);
+    FormShkjFinished tab;
+    tab.showResultStatistics(total, {quickStats, forecastStats}, {quickList, forecastList}, "2");
+    const QList<int> shown{width(tab, "labelBarShiHao"), width(tab, "labelBarWeizhi"), width(tab, "labelBarShiHao2"),
+                           width(tab, "labelBarKong"),   width(tab, "labelBarTing"),   width(tab, "labelBarGuan")};
+    QCOMPARE(shown, widths);
+    QCOMPARE(label(tab, "labelInvalidNum"), unknownText);
+    QCOMPARE(label(tab, "labelTip"), tip);
+    QVERIFY(tab.findChild<QPushButton *>("pushButtonDownload")->isEnabled());
+    for (const QLabel *shownLabel : tab.findChild<QGroupBox *>("groupBox_5")->findChildren<QLabel *>()) {
+        QVERIFY(!shownLabel->text().contains("nan"));
+        QVERIFY(!shownLabel->text().contains("inf"));
+    }
+    if (tip.isEmpty() && total != "0")
+        QCOMPARE(label(tab, "labelKong"), QString("空号:100"));
+    tab.resetResultStatistics();
+    QVERIFY(!tab.findChild<QPushButton *>("pushButtonDownload")->isEnabled());
+    QCOMPARE(width(tab, "labelBarShiHao"), 0);
+}
+
+void tst_FormShkjFinished::downloadSavesCachesAndRecords()
+{
+    store({record("L2", "2")});
+    auto tab = openTab();
+    QSignalSpy downloaded(tab.get(), &FormShkjFinished::dataDownload);
+    connect(tab.get(), &FormShkjFinished::dataDownload, tab.get(), &FormShkjFinished::onDataUpdated);
+    const QString path = m_files.filePath("result.zip");
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Yes);
+    answerer.chooseFile(path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().value(0), QString("您确定要下载吗？"));
+    QCOMPARE(answerer.seenTitles().value(1), QString("另存为"));
+    QCOMPARE(answerer.seenTexts().value(2), QString("下载成功！"));
+    QCOMPARE(RiddleService::methods(*m_server), (QStringList{"UserServiceVerify", "DlShkjResultFile"}));
+    QCOMPARE(RiddleService::arguments(m_server->requests().at(0)),
+             (Row{{"funcName", "DlShkjResultFile"}, {"funcArgs", "2,300"}, {"userHash", "S-5ec2e7"}}));
+    QCOMPARE(RiddleService::arguments(m_server->requests().at(1)), (Row{{"ltfid", "L2"}, {"userHash", "S-5ec2e7"}}));
+    QCOMPARE(FileTest::content(path), ResultZip);
+    QCOMPARE(downloaded.size(), 1);
+    const QString cache = ShkjDB::getShkjCachePath("L2");
+    QCOMPARE(QFileInfo(cache).fileName(), QString("L2_result.zip"));
+    QVERIFY(cache.contains("/Data/u1/cache/shkj/download/" + QDate::currentDate().toString("yyyyMM") + "/"));
+    QCOMPARE(FileTest::content(cache), ResultZip);
+    QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
+    QCOMPARE(KOVDataBase::getExportDir(), m_files.path());
+    // Redrawn: the record shows as downloaded.
+    QCOMPARE(qobject_cast<QLabel *>(table(*tab)->cellWidget(rowOf(*tab, "L2"), 1))->property("value").toString(),
+             QString("3"));
+
+    // Again: no question, no request; the cached copy replaces the chosen file.
+    FileTest::writeText(path, "older");
+    chooseExisting(answerer, path);
+    answerer.pressButton(QDialogButtonBox::Yes); // replace it
+    answerer.pressButton(QDialogButtonBox::Ok);
+    tab->on_tableWidget_cellDoubleClicked(0, 0);
+    QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
+    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(FileTest::content(path), ResultZip);
+    QCOMPARE(downloaded.size(), 1);
+    QFile::remove(cache);
+}
+
+void tst_FormShkjFinished::downloadFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message"); // last box shown; "" for none
+    QTest::addColumn<QStringList>("calls");
+    const QStringList both{"UserServiceVerify", "DlShkjResultFile"};
+    QTest::newRow("unwritable path") << "unwritable" << "文件保存失败！" << both;
+    QTest::newRow("check refused") << "refused" << "余额不足" << QStringList{"UserServiceVerify"};
+    QTest::newRow("download refused") << "download" << "文件不存在" << both;
+    QTest::newRow("save cancelled") << "cancel" << "" << QStringList();
+    QTest::newRow("question answered No") << "no" << "" << QStringList();
+    QTest::newRow("upload row") << "upload" << "无法获取下载文件必要的信息！" << QStringList();
+}
+
+void tst_FormShkjFinished::downloadFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(QStringList, calls);
+    store({record("L2", "2")});
+    const int upload = addUpload("a.txt", -4);
+    if (fault == "refused")
+        m_server->answerReturn("UserServiceVerify", R"({"rtnCode":0,"rtnMemo":"余额不足"})");
+    if (fault == "download")
+        m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":-1,"rtnMemo":"文件不存在"})");
+    auto tab = openTab();
+    QSignalSpy downloaded(tab.get(), &FormShkjFinished::dataDownload);
+    KOVDataBase::updateExportDir("/kept");
+    DialogAnswerer answerer;
+    if (fault == "upload") {
+        tab->on_tableWidget_cellClicked(rowOf(*tab, QString::number(upload)), 2);
+    } else {
+        answerer.pressButton(fault == "no" ? QDialogButtonBox::No : QDialogButtonBox::Yes);
+        if (fault == "cancel")
+            answerer.reject();
+        else
+            answerer.chooseFile(fault == "unwritable" ? "/nonexistent-folder/result.zip" : m_files.filePath("r.zip"));
+    }
+    answerer.pressButton(QDialogButtonBox::Ok);
+    tab->on_pushButtonDownload_clicked();
+
+    QCOMPARE(RiddleService::methods(*m_server), calls);
+    if (!message.isEmpty())
+        QCOMPARE(answerer.seenTexts().last(), message);
+    QVERIFY(!answerer.seenTexts().contains("下载成功！"));
+    QCOMPARE(downloaded.size(), 0);
+    QCOMPARE(ShkjDB::getShkjCachePath("L2"), QString());
+    QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("2"));
+    if (fault == "cancel" || fault == "no")
+        QCOMPARE(KOVDataBase::getExportDir(), QString("/kept"));
+}
+
+void tst_FormShkjFinished::recordsSavedUnderOneNameKeepTheirOwnCache()
+{
+    store({record("LA", "2"), record("LB", "2")});
+    auto tab = openTab();
+    const QString path = m_files.filePath("same.zip");
+    QFile::remove(path);
+    DialogAnswerer answerer;
+    for (const QString &id : {"LA", "LB"}) {
+        m_server->answerReturn("DlShkjResultFile", QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})")
+                                                       .arg(QString::fromLatin1(id.toLatin1().toBase64())));
+        tab->on_tableWidget_cellClicked(rowOf(*tab, id), 2);
+        answerer.pressButton(QDialogButtonBox::Yes);
+        if (QFile::exists(path)) {
+            chooseExisting(answerer, path);
+            answerer.pressButton(QDialogButtonBox::Yes);
+        } else {
+            answerer.chooseFile(path);
+        }
+        answerer.pressButton(QDialogButtonBox::Ok);
+        tab->on_pushButtonDownload_clicked();
+        QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
+    }
+    QVERIFY(ShkjDB::getShkjCachePath("LA") != ShkjDB::getShkjCachePath("LB"));
+    QCOMPARE(FileTest::content(ShkjDB::getShkjCachePath("LA")), QByteArray("LA"));
+    QCOMPARE(FileTest::content(ShkjDB::getShkjCachePath("LB")), QByteArray("LB"));
+    QFile::remove(ShkjDB::getShkjCachePath("LA"));
+    QFile::remove(ShkjDB::getShkjCachePath("LB"));
+}
+
+void tst_FormShkjFinished::destructorLogs()
+{
+    DebugCapture capture;
+    delete new FormShkjFinished;
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormRiddle.FormShkjFinished Destroyed."), 1);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormShkjFinished)
+#include "tst_FormShkjFinished.moc"
