@@ -21,6 +21,9 @@ CacheWebView::CacheWebView(QWidget *parent)
 
 CacheWebView::~CacheWebView()
 {
+    // The base destructor ends a load still in progress with loadFinished(false); by then
+    // this view's members are gone, so its cache fallback must not run.
+    disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
     if (m_cachePage) {
         m_cachePage->abort();
         m_cachePage->wait();

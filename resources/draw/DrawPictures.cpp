@@ -284,85 +284,208 @@ QImage tip()
     return image;
 }
 
-// The mark of a task in progress: a blue disc with a white play triangle.
-QImage taskPlay()
+// A task state sign: a 16 x 16 disc of the state's colour with a white mark on it.
+QImage taskSign(const QColor &colour, const std::function<void(QPainter &)> &mark)
 {
     QImage image = transparentImage(16, 16);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2d, 0x7c, 0xd5));
-    painter.drawEllipse(QPointF(8, 8), 7, 7);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::white);
-    painter.drawPolygon(QPolygonF({QPointF(6.3, 4.5), QPointF(11.8, 8), QPointF(6.3, 11.5)}));
+    mark(painter);
     return image;
 }
 
-// The mark of a result waiting for download: a green arrow down onto a bar.
+QImage taskOk()
+{
+    return taskSign(QColor(0x2e, 0x9e, 0x44), [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8.5), QPointF(7, 11), QPointF(11.5, 5.5)}));
+    });
+}
+
+QImage taskError()
+{
+    return taskSign(QColor(0xd3, 0x2f, 0x2f), [](QPainter &p) {
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    });
+}
+
+QImage taskWarning()
+{
+    return taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 9));
+        p.drawPoint(QPointF(8, 11.8));
+    });
+}
+
+QImage taskLock()
+{
+    return taskSign(QColor(0x7a, 0x86, 0x94), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(5, 7.5, 6, 4.5));
+        p.setPen(QPen(Qt::white, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(6, 4, 4, 6), 0, 180 * 16);
+    });
+}
+
+QImage taskHourglass()
+{
+    return taskSign(QColor(0x2d, 0x6c, 0xb5), [](QPainter &p) {
+        p.setPen(QPen(Qt::white, 1.2));
+        p.drawPolygon(QPolygonF({QPointF(5, 4), QPointF(11, 4), QPointF(5, 12), QPointF(11, 12)}));
+    });
+}
+
+QImage taskPause()
+{
+    return taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(5, 4.5, 2, 7));
+        p.drawRect(QRectF(9, 4.5, 2, 7));
+    });
+}
+
+QImage taskPlay()
+{
+    return taskSign(QColor(0x2d, 0x6c, 0xb5), [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF({QPointF(6, 4.5), QPointF(12, 8), QPointF(6, 11.5)}));
+    });
+}
+
+// Not released yet: a grey disc crossed by a white bar.
+QImage taskNoPass()
+{
+    return taskSign(QColor(0x9a, 0xa4, 0xae), [](QPainter &p) { p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8)); });
+}
+
+// Ready to download: a blue arrow down onto a tray.
 QImage toDown()
 {
-    QImage image = transparentImage(16, 16);
+    return taskSign(QColor(0x2d, 0x7c, 0xd5), [](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(8, 4), QPointF(8, 10));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 7.5), QPointF(8, 10), QPointF(10.5, 7.5)}));
+        p.drawLine(QPointF(4.5, 12), QPointF(11.5, 12));
+    });
+}
+
+// The ten colours of the result categories, in picture-index order.
+QColor categoryColour(int index)
+{
+    // 0-5 are also the quick check's swatches: real and unknown numbers of the quick
+    // check, then real, empty, stopped and switched-off numbers of the forecast.
+    static const QColor colours[10] = {
+        QColor(0x2e, 0x9e, 0x44), QColor(0xb0, 0xb6, 0xbc), QColor(0x1e, 0x84, 0x49),
+        QColor(0x2d, 0x7c, 0xd5), QColor(0xf0, 0xb4, 0x1c), QColor(0xd9, 0x3b, 0x30),
+        QColor(0x8e, 0x44, 0xad), QColor(0xe6, 0x7e, 0x22), QColor(0x16, 0xa0, 0x85),
+        QColor(0x34, 0x49, 0x5e)};
+    return colours[index];
+}
+
+// Ten horizontal bands of equal height, band k in colour k: the result bars cut their band.
+QImage resultBands()
+{
+    QImage image(650, 140, QImage::Format_RGB32);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x2e, 0x9e, 0x44), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(8, 2.5), QPointF(8, 10.5));
-    painter.drawPolyline(QPolygonF({QPointF(4.5, 7.5), QPointF(8, 11), QPointF(11.5, 7.5)}));
-    painter.drawLine(QPointF(3, 14), QPointF(13, 14));
+    for (int k = 0; k < 10; ++k) {
+        QLinearGradient shade(0, k * 14, 0, k * 14 + 14);
+        shade.setColorAt(0.0, categoryColour(k).lighter(125));
+        shade.setColorAt(1.0, categoryColour(k));
+        painter.fillRect(QRect(0, k * 14, 650, 14), shade);
+    }
     return image;
 }
 
-// Bars of equal height stacked from the top, one colour each, lighter towards the top edge:
-// the result bars cut one band each.
-QImage bands(int width, int bandHeight, const QList<QColor> &colours)
+// Bars of equal height stacked from the top, in the colours of the given categories, lighter
+// towards the top edge: the quick check's result bars cut one band each.
+QImage bands(int width, int bandHeight, const QList<int> &categories)
 {
-    QImage image(width, bandHeight * colours.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, bandHeight * categories.size(), QImage::Format_RGB32);
     QPainter painter(&image);
-    for (int i = 0; i < colours.size(); ++i) {
+    for (int i = 0; i < categories.size(); ++i) {
         const QRect band(0, i * bandHeight, width, bandHeight);
         QLinearGradient shade(band.topLeft(), band.bottomLeft());
-        shade.setColorAt(0, colours.at(i).lighter(125));
-        shade.setColorAt(1, colours.at(i));
+        shade.setColorAt(0, categoryColour(categories.at(i)).lighter(125));
+        shade.setColorAt(1, categoryColour(categories.at(i)));
         painter.fillRect(band, shade);
     }
     return image;
 }
 
-// Colour swatches side by side, 10 x 20 each.
-QImage swatches(const QList<QColor> &colours)
+// Ten vertical columns of equal width, column k in colour k: the legend samples.
+QImage resultSamples()
 {
-    QImage image(10 * colours.size(), 20, QImage::Format_ARGB32_Premultiplied);
+    QImage image(100, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    for (int i = 0; i < colours.size(); ++i)
-        painter.fillRect(QRect(i * 10 + 1, 5, 8, 10), colours.at(i));
+    for (int k = 0; k < 10; ++k)
+        painter.fillRect(QRect(k * 10, 5, 10, 10), categoryColour(k));
     return image;
 }
 
-// The four states of a service, frames of 16 x 16 side by side: usable (green), signed out
-// (grey), not opened (orange), not reachable (red).
+// The account strip's user states side by side, four equal 16 x 16 frames: signed on to
+// the service, not signed on, service not opened, service unreachable.
 QImage serviceState()
 {
     QImage image = transparentImage(64, 16);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QList<QColor> colours{QColor(0x2e, 0x9e, 0x44), QColor(0x9e, 0x9e, 0x9e), QColor(0xf0, 0x8c, 0x1c),
-                                QColor(0xd3, 0x2f, 0x2f)};
-    for (int i = 0; i < colours.size(); ++i) {
-        QRadialGradient light(QPointF(i * 16 + 6, 6), 8);
-        light.setColorAt(0, colours.at(i).lighter(160));
-        light.setColorAt(1, colours.at(i));
-        painter.setPen(QPen(colours.at(i).darker(130), 1));
-        painter.setBrush(light);
-        painter.drawEllipse(QPointF(i * 16 + 8, 8), 6, 6);
-    }
+    const QList<QImage> frames{taskOk(),
+                               taskSign(QColor(0x9a, 0xa4, 0xae), [](QPainter &p) {
+                                   p.setPen(Qt::NoPen);
+                                   p.drawEllipse(QPointF(8, 6), 2.2, 2.2);
+                                   p.drawChord(QRectF(4, 8.5, 8, 7), 0, 180 * 16);
+                               }),
+                               taskSign(QColor(0xf0, 0xa0, 0x1c), [](QPainter &p) {
+                                   p.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
+                                   p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+                               }),
+                               taskError()};
+    for (int i = 0; i < frames.size(); ++i)
+        painter.drawImage(i * 16, 0, frames.at(i));
     return image;
 }
 
-const QColor RealColour(0x2e, 0x9e, 0x44);
-const QColor UnknownColour(0xb0, 0xb6, 0xbc);
-const QColor EmptyColour(0x2d, 0x7c, 0xd5);
-const QColor StoppedColour(0xf0, 0xb4, 0x1c);
-const QColor OffColour(0xd9, 0x3b, 0x30);
+// A carrier's mark for the pack grid and the carrier choice, 32 pixels square: a rounded
+// tile in the carrier's colour with its initial (全 all carriers, 移 China Mobile, 联 China
+// Unicom, 电 China Telecom, 虚 virtual operators); a pack the user has downloaded carries a
+// green tick in the lower right corner.
+QImage carrier(int code, bool downloaded)
+{
+    static const QMap<int, QPair<QColor, QString>> carriers = {
+        {0, {QColor(0x60, 0x6b, 0x78), QStringLiteral("全")}},
+        {1, {QColor(0x1c, 0x7c, 0xd6), QStringLiteral("移")}},
+        {2, {QColor(0xd9, 0x3b, 0x30), QStringLiteral("联")}},
+        {3, {QColor(0x12, 0x96, 0xa8), QStringLiteral("电")}},
+        {6, {QColor(0x8e, 0x4d, 0xc2), QStringLiteral("虚")}},
+    };
+    QImage image = transparentImage(32, 32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(carriers.value(code).first);
+    painter.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(17);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(2, 1, 28, 28), Qt::AlignCenter, carriers.value(code).second);
+    if (downloaded) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(0x2e, 0x9e, 0x44));
+        painter.drawEllipse(QPointF(24.5, 24.5), 6.5, 6.5);
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(21.5, 24.5), QPointF(23.8, 27), QPointF(27.5, 22)}));
+    }
+    return image;
+}
 
 // A toolbar sign: a rounded tile of the given colour with a white mark drawn by mark() in a
 // 48 x 48 frame. The product's own tile ("kov") is also the program's icon.
@@ -475,6 +598,16 @@ QImage updateState(UpdateState state)
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
+        {QStringLiteral("isp00"), [] { return carrier(0, false); }},
+        {QStringLiteral("isp01"), [] { return carrier(0, true); }},
+        {QStringLiteral("isp10"), [] { return carrier(1, false); }},
+        {QStringLiteral("isp11"), [] { return carrier(1, true); }},
+        {QStringLiteral("isp20"), [] { return carrier(2, false); }},
+        {QStringLiteral("isp21"), [] { return carrier(2, true); }},
+        {QStringLiteral("isp30"), [] { return carrier(3, false); }},
+        {QStringLiteral("isp31"), [] { return carrier(3, true); }},
+        {QStringLiteral("isp60"), [] { return carrier(6, false); }},
+        {QStringLiteral("isp61"), [] { return carrier(6, true); }},
         {QStringLiteral("right"), right},
         {QStringLiteral("splash"), splash},
         {QStringLiteral("red-bar"), [] { return bar(QColor(0xd9, 0x3b, 0x30)); }},
@@ -491,21 +624,22 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("export-num"), exportNumbers},
         {QStringLiteral("tip"), tip},
         {QStringLiteral("wrong"), wrong},
-        {QStringLiteral("task-play"), taskPlay},
-        {QStringLiteral("to-down"), toDown},
+        {QStringLiteral("task_ok"), taskOk},
+        {QStringLiteral("task_error"), taskError},
+        {QStringLiteral("task_warning"), taskWarning},
+        {QStringLiteral("task_lock"), taskLock},
+        {QStringLiteral("task_hourglass"), taskHourglass},
+        {QStringLiteral("task_pause"), taskPause},
+        {QStringLiteral("task_play"), taskPlay},
+        {QStringLiteral("task_nopass"), taskNoPass},
+        {QStringLiteral("todown"), toDown},
+        {QStringLiteral("exact_result_bg"), resultBands},
         // Upper half unknown numbers, lower half real numbers.
-        {QStringLiteral("quick-result"), [] { return bands(500, 20, {UnknownColour, RealColour}); }},
+        {QStringLiteral("quick-result"), [] { return bands(500, 20, {1, 0}); }},
         // Quarters: real, empty, stopped, switched off.
-        {QStringLiteral("forecast-result"),
-         [] { return bands(500, 14, {RealColour, EmptyColour, StoppedColour, OffColour}); }},
-        // Swatches 0-5: real and unknown of the quick check, then real, empty, stopped and
-        // switched off of the forecast; 6-9 spare.
-        {QStringLiteral("sample-small"),
-         [] {
-             return swatches({RealColour, UnknownColour, RealColour, EmptyColour, StoppedColour, OffColour,
-                              Qt::lightGray, Qt::lightGray, Qt::lightGray, Qt::lightGray});
-         }},
-        {QStringLiteral("service-state"), serviceState},
+        {QStringLiteral("forecast-result"), [] { return bands(500, 14, {2, 3, 4, 5}); }},
+        {QStringLiteral("sample_small"), resultSamples},
+        {QStringLiteral("service_state"), serviceState},
         {QStringLiteral("kov"), [] { return toolbarIcon(QColor(0x2d, 0x7c, 0xd5), productMark); }},
         {QStringLiteral("riddle"), [] { return toolbarIcon(QColor(0x1f, 0x9e, 0x8a), quickCheckMark); }},
         {QStringLiteral("zxsh"), [] { return toolbarIcon(QColor(0xe0, 0x7b, 0x1c), selfSelectedMark); }},

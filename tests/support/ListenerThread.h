@@ -10,17 +10,20 @@
 #include <memory>
 
 // Runs a test server's listening socket in a thread of its own for the life of the object.
-// The socket is made by makeListener inside that thread and listens on 127.0.0.1 at a free
-// port; the constructor returns once it does.
+// The socket is made by makeListener inside that thread and listens on address (127.0.0.1
+// unless given) at port (a free one unless given); the constructor returns once it does, or
+// once listening failed (port() is then 0).
 class ListenerThread
 {
 public:
-    explicit ListenerThread(const std::function<std::unique_ptr<QTcpServer>()> &makeListener)
+    explicit ListenerThread(const std::function<std::unique_ptr<QTcpServer>()> &makeListener,
+                            const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
+                            quint16 port = 0)
     {
         QSemaphore listening;
-        m_thread.reset(QThread::create([this, &listening, makeListener] {
+        m_thread.reset(QThread::create([this, &listening, makeListener, address, port] {
             const std::unique_ptr<QTcpServer> listener = makeListener();
-            listener->listen(QHostAddress::LocalHost, 0);
+            listener->listen(address, port);
             m_port = listener->serverPort();
             listening.release();
             QEventLoop loop; // ended by quit() of the thread

@@ -7,8 +7,13 @@
 #include <QThread>
 
 SoapTestServer::SoapTestServer()
+    : SoapTestServer(QHostAddress(QHostAddress::LocalHost), 0)
+{
+}
+
+SoapTestServer::SoapTestServer(const QHostAddress &address, quint16 port)
     : m_state(std::make_shared<SoapTestState>())
-    , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); })
+    , m_listener([state = m_state] { return std::make_unique<SoapTestListener>(state); }, address, port)
 {
 }
 
@@ -62,6 +67,17 @@ void SoapTestServer::answerTrickle(const QString &method, const QString &returnT
     answer.text = returnText;
     answer.intervalMs = intervalMs;
     m_state->setAnswer(method, answer);
+}
+
+void SoapTestServer::answerTrickle(const QString &method, const QString &argumentName,
+                                   const QString &argumentValue, const QString &returnText,
+                                   int intervalMs)
+{
+    SoapTestState::Answer answer;
+    answer.kind = SoapTestState::Answer::Trickle;
+    answer.text = returnText;
+    answer.intervalMs = intervalMs;
+    m_state->setAnswer(SoapTestState::argumentKey(method, argumentName, argumentValue), answer);
 }
 
 QVector<SoapTestServer::Request> SoapTestServer::requests() const

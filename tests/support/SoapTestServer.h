@@ -32,6 +32,9 @@ public:
     };
 
     SoapTestServer();
+    // Listens on another loopback address (127.0.0.2 …) and, when given, a chosen port:
+    // two servers at one port then stand for two hosts of one service.
+    SoapTestServer(const QHostAddress &address, quint16 port);
 
     quint16 port() const { return m_listener.port(); }
 
@@ -46,6 +49,9 @@ public:
     void answerStall(const QString &method);
     // A return value whose answer goes out a few bytes every intervalMs.
     void answerTrickle(const QString &method, const QString &returnText, int intervalMs);
+    // The same for requests of method whose argument argumentName is argumentValue only.
+    void answerTrickle(const QString &method, const QString &argumentName,
+                       const QString &argumentValue, const QString &returnText, int intervalMs);
 
     QVector<Request> requests() const;
     // Waits until count requests have arrived (calls that the server stalls are then blocked

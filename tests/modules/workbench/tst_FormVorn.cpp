@@ -1092,7 +1092,9 @@ void tst_FormVorn::destructionDuringALargeImportStopsIt()
     QTRY_VERIFY(importThreads() > 0);
     page.reset();
     QVERIFY(worker.isNull());
-    QCOMPARE(importThreads(), 0);
+    // A waited-for thread may still be leaving the system's task list for a moment; one left
+    // running would still be reading the 1.5 million lines.
+    QTRY_COMPARE_WITH_TIMEOUT(importThreads(), 0, 500);
     QCoreApplication::processEvents();
 }
 

@@ -1,0 +1,28 @@
+#include "AutoSyncZxshSltPackno_p.h"
+
+#include <base/DebugLine.h>
+#include <database/ZxshDB.h>
+#include <vornlink/RespGetUsrSlfSltPackSltInfo.h>
+#include <vornlink/VornLink2.h>
+
+AutoSyncZxshSltPackno::AutoSyncZxshSltPackno()
+    : ZxshSyncThread(QStringLiteral("FormRiddle.AutoSyncZxshSltPackno Destroyed."))
+{
+}
+
+bool AutoSyncZxshSltPackno::checkSynCondition(bool passFlag, const QString &userCode)
+{
+    // The flag was cleared when it was taken: a failed fetch waits for the next map.
+    return passFlag && !ZxshDB::validateExistUserPackno(userCode);
+}
+
+void AutoSyncZxshSltPackno::syncPass(const Inputs &inputs)
+{
+    if (!checkSynCondition(inputs.passFlag, inputs.userCode) || isAborted())
+        return;
+    const vorn::RespGetUsrSlfSltPackSltInfo reply(client()->getUsrSlfSltPackSltInfo(inputs.userHash));
+    if (reply.getRtnCode() == 1)
+        ZxshDB::updateShkjZxshSltPacknos(reply.getRs(), inputs.userCode);
+    else
+        DebugLine::write(QStringLiteral("AutoSyncZxshSltPackno: \"%1\"").arg(reply.getRtnMemo()));
+}

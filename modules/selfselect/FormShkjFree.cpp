@@ -1,0 +1,530 @@
+#include "FormShkjFree_p.h"
+#include "ui_FormShkjFree.h"
+
+#include "RowButtonTable_p.h"
+#include "ServerMessage_p.h"
+#include "constants.h"
+
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+#include <database/ZxshDB.h>
+#include <kovzip/Zip.h>
+#include <shared/common/BatchFolder.h>
+#include <shared/common/SaveTarget.h>
+#include <vornlink/RespDlZxshResultFile.h>
+#include <vornlink/RespUserServiceVerify.h>
+#include <vornlink/VornLink2.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace ZxshConstants;
+
+namespace {
+
+enum Column { SsidColumn, InsertTimeColumn, ProvinceColumn, CityColumn, UpdateDaysColumn, IspColumn,
+              NeedNumColumn, RpNumColumn, StatusColumn, DetailColumn, DownloadColumn };
+
+const QList<RowButtonTable::Column> Columns = {
+    {"ssid", "", 20},           {"inserttime", "操作时间", 140}, {"province", "省份", 80},
+    {"city", "地区", 80},       {"updatedays", "更新时间", 80},  {"isp", "isp", 0},
+    {"neednum", "选择下载量", 0}, {"rpnum", "实际下载量", 80},    {"dealstatus", "状态", 100},
+    {"detail", "详情", 45},     {"download", "下载", 45}};
+
+const char SignedOffText[] = "您现在还没有登录系统，请登录后再操作！";
+const char ZipFilter[] = "ZIP Files (*.zip)";
+constexpr int BatchNamedTasks = 10;
+constexpr int ResultValidDays = 30;
+
+} // namespace
+
+FormShkjFree::FormShkjFree(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::FormShkjFree)
+{
+    ui->setupUi(this);
+    initVariables();
+    initUI();
+    showNoData();
+}
+
+FormShkjFree::~FormShkjFree()
+{
+    m_movie->stop();
+    delete m_movie;
+    m_vorn->abort();
+    delete m_vorn;
+    delete ui;
+    DebugLine::write(QStringLiteral("\"FormRiddle.FormShkjFree Destroyed.\""));
+}
+
+void FormShkjFree::initVariables()
+{
+    m_movie = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
+    m_movie->start();
+    for (const RowButtonTable::Column &column : Columns) {
+        m_keys << QLatin1String(column.key);
+        m_headers << QString::fromUtf8(column.header);
+    }
+    m_serviceState = 1;
+    m_vorn = new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort));
+    ui->tableWidget->installEventFilter(this);
+}
+
+void FormShkjFree::initUI()
+{
+    QTableWidget *table = ui->tableWidget;
+    RowButtonTable::setUp(table, Columns);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->setSortingEnabled(true);
+}
+
+void FormShkjFree::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    if (!info.value(QLatin1String(UserHashKey)).isEmpty()) {
+        m_serviceState = 0;
+        showLoading();
+    } else {
+        m_serviceState = 1;
+        showNoData();
+    }
+}
+
+void FormShkjFree::showNoData()
+{
+    RowButtonTable::showPlaceholder(ui->tableWidget, 7, 3, 3, QStringLiteral("暂无信息"),
+                                    Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void FormShkjFree::showLoading()
+{
+    RowButtonTable::showPlaceholder(ui->tableWidget, 7, 4, 4, QStringLiteral("正在读取..."),
+                                    Qt::AlignRight | Qt::AlignVCenter);
+    RowButtonTable::showMovie(ui->tableWidget, 4, 3, m_movie);
+}
+
+void FormShkjFree::onDataUpdated()
+{
+    loadTasks();
+}
+
+QString FormShkjFree::getIsDown() const
+{
+    if (ui->radioButtonAll->isChecked())
+        return QStringLiteral("0");
+    if (ui->radioButtonDown->isChecked())
+        return QStringLiteral("1");
+    if (ui->radioButtonNoDown->isChecked())
+        return QStringLiteral("2");
+    return QStringLiteral("0");
+}
+
+void FormShkjFree::loadTasks()
+{
+    ui->batchDlHint->setText(QString());
+    const QMultiMap<QString, QString> rows =
+        ZxshDB::getShkjZxshTasksByUser(m_accountInfo.value(QLatin1String(UserCodeKey)), getIsDown());
+    if (rows.isEmpty()) {
+        showNoData();
+        return;
+    }
+    fillTable(rows);
+    ui->checkBox->setChecked(false);
+}
+
+void FormShkjFree::fillTable(const QMultiMap<QString, QString> &rows)
+{
+    const int count = RowMapReader::rowCount(rows);
+    showNoData();
+    if (count == 0)
+        return;
+    QTableWidget *table = ui->tableWidget;
+    // Filled unsorted, so that each row holds one task's cells.
+    table->setSortingEnabled(false);
+    RowButtonTable::clearTo(table, count);
+    table->setEnabled(true);
+    for (int row = 0; row < count; ++row)
+        fillTaskRow(row, RowButtonTable::row(rows, m_keys, row));
+    // Sorted once by the first column in the shown order; a sort the user chose on another
+    // column is reset.
+    table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());
+    table->setSortingEnabled(true);
+}
+
+void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
+{
+    QTableWidget *table = ui->tableWidget;
+    for (int column = 0; column < m_keys.size(); ++column) {
+        const QString &key = m_keys.at(column);
+        const QString value = values.value(key);
+        if (column == DetailColumn) {
+            QPushButton *button = RowButtonTable::button(QStringLiteral("查看"), this);
+            connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonClicked);
+            table->setCellWidget(row, column, button);
+            continue;
+        }
+        if (column == DownloadColumn) {
+            QPushButton *button = RowButtonTable::button(QStringLiteral("下载"), this);
+            const QString status = values.value(QStringLiteral("dealstatus"));
+            button->setEnabled(status == QLatin1String("2") || status == QLatin1String("3"));
+            connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonDownloadClicked);
+            table->setCellWidget(row, column, button);
+            continue;
+        }
+        QString text = value;
+        QColor colour;
+        if (column == SsidColumn) {
+            text.clear();
+        } else if (column == UpdateDaysColumn) {
+            text = RowButtonTable::periodText(value);
+        } else if (column == NeedNumColumn) {
+            text = QStringLiteral("%1条").arg(value);
+        } else if (column == StatusColumn) {
+            static const QStringList states = {QStringLiteral("未处理"), QStringLiteral("处理中"),
+                                               QStringLiteral("处理完毕"), QStringLiteral("下载完毕"),
+                                               QStringLiteral("处理异常"), QStringLiteral("无有效数据")};
+            bool isNumber = false;
+            const int state = value.toInt(&isNumber);
+            text = isNumber && value.size() == 1 && state >= 0 && state < states.size() ? states.at(state)
+                                                                                         : QStringLiteral("未知");
+            if (value == QLatin1String("2"))
+                colour = Qt::red;
+            else if (value == QLatin1String("3"))
+                colour = Qt::blue;
+        }
+        QTableWidgetItem *cell = RowButtonTable::item(text, value);
+        if (column == SsidColumn)
+            cell->setCheckState(Qt::Unchecked);
+        if (colour.isValid())
+            cell->setForeground(colour);
+        table->setItem(row, column, cell);
+    }
+}
+
+FormShkjFree::Task FormShkjFree::taskAt(int row) const
+{
+    const QTableWidget *table = ui->tableWidget;
+    Task task;
+    task.row = row;
+    task.ssid = RowButtonTable::raw(table, row, SsidColumn);
+    task.insertTime = RowButtonTable::raw(table, row, InsertTimeColumn);
+    task.province = RowButtonTable::raw(table, row, ProvinceColumn);
+    task.city = RowButtonTable::raw(table, row, CityColumn);
+    task.updateDays = RowButtonTable::raw(table, row, UpdateDaysColumn);
+    task.needNum = RowButtonTable::raw(table, row, NeedNumColumn);
+    task.rpNum = RowButtonTable::raw(table, row, RpNumColumn);
+    task.dealStatus = RowButtonTable::raw(table, row, StatusColumn);
+    return task;
+}
+
+void FormShkjFree::on_radioButtonAll_clicked()
+{
+    loadTasks();
+}
+
+void FormShkjFree::on_radioButtonDown_clicked()
+{
+    loadTasks();
+}
+
+void FormShkjFree::on_radioButtonNoDown_clicked()
+{
+    loadTasks();
+}
+
+void FormShkjFree::on_pushButtonQuery_clicked()
+{
+    if (RowButtonTable::checkServiceState(this, m_serviceState))
+        loadTasks();
+}
+
+void FormShkjFree::on_checkBox_clicked()
+{
+    RowButtonTable::setAllChecks(ui->tableWidget, ui->checkBox->isChecked());
+}
+
+void FormShkjFree::on_tableWidget_clicked(const QModelIndex &index)
+{
+    if (index.column() == 0 && ui->tableWidget->item(index.row(), 0))
+        ui->tableWidget->selectRow(index.row());
+}
+
+void FormShkjFree::on_tableWidget_itemSelectionChanged()
+{
+    RowButtonTable::checksFollowSelection(ui->tableWidget);
+}
+
+bool FormShkjFree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Control || key == Qt::Key_Shift) {
+            ui->tableWidget->setSelectionMode(event->type() == QEvent::KeyPress
+                                                  ? QAbstractItemView::ExtendedSelection
+                                                  : QAbstractItemView::MultiSelection);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormShkjFree::on_pushButtonDel_clicked()
+{
+    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+        return;
+    const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
+    if (rows.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        return;
+    }
+    // The ssids are taken before the question: a reload under it must not change them.
+    QStringList ssids;
+    for (int row : rows)
+        ssids << RowButtonTable::raw(ui->tableWidget, row, SsidColumn);
+    QPointer<FormShkjFree> self(this);
+    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes
+        || !self)
+        return;
+    for (const QString &ssid : ssids)
+        ZxshDB::delShkjZxshTaskByID(ssid);
+    loadTasks();
+}
+
+void FormShkjFree::onButtonClicked()
+{
+    const int row = RowButtonTable::rowOf(ui->tableWidget, DetailColumn, qobject_cast<QWidget *>(sender()));
+    if (row < 0)
+        return;
+    const Task task = taskAt(row);
+    emit rowButtonClicked(QStringLiteral("FREE"),
+                          QStringList{task.province, task.city, task.updateDays,
+                                      RowButtonTable::raw(ui->tableWidget, row, IspColumn)}
+                              .join(QLatin1Char('-')));
+}
+
+void FormShkjFree::onButtonDownloadClicked()
+{
+    const int row = RowButtonTable::rowOf(ui->tableWidget, DownloadColumn, qobject_cast<QWidget *>(sender()));
+    if (row >= 0)
+        downloadTask(RowButtonTable::raw(ui->tableWidget, row, SsidColumn));
+}
+
+void FormShkjFree::downloadTask(const QString &ssid)
+{
+    if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        return;
+    }
+    if (ssid.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"),
+                              QMessageBox::Ok);
+        return;
+    }
+    Task task;
+    task.ssid = ssid;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (RowButtonTable::raw(ui->tableWidget, row, SsidColumn) == ssid) {
+            task = taskAt(row);
+            break;
+        }
+    }
+    const QString name = QStringLiteral("zxsh_%1_%2_%3_%4_%5")
+                             .arg(m_accountInfo.value(QLatin1String(UserCodeKey)), ssid, task.province,
+                                  task.city, task.rpNum);
+    QPointer<FormShkjFree> self(this);
+    const QString path = chooseSavePath(name);
+    if (!self || path.isEmpty())
+        return;
+    downloadResultFile(path, task);
+}
+
+QString FormShkjFree::exportFolder() const
+{
+    const QString folder = KOVDataBase::getExportDir();
+    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+}
+
+QString FormShkjFree::chooseSavePath(const QString &name)
+{
+    const QString proposed = exportFolder() + QLatin1Char('/') + QStringLiteral("%1.zip").arg(name);
+    QPointer<FormShkjFree> self(this);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
+                                                      QString::fromLatin1(ZipFilter));
+    if (!path.isEmpty())
+        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+    return self ? path : QString();
+}
+
+bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *fileName)
+{
+    DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
+    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    QPointer<FormShkjFree> self(this);
+    const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
+        QStringLiteral("DlZxshResultFile"),
+        QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash));
+    if (!self)
+        return false;
+    if (verify.getRtnCode() < 1) {
+        ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), verify.getRtnMemo());
+        return false;
+    }
+    setCursor(Qt::WaitCursor);
+    const vorn::RespDlZxshResultFile reply(m_vorn->dlZxshResultFile(task.ssid, userHash));
+    if (!self)
+        return false;
+    setCursor(Qt::ArrowCursor);
+    if (reply.getRtnCode() != 1) {
+        ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), reply.getRtnMemo());
+        return false;
+    }
+    *content = QByteArray::fromBase64(reply.getFileContent().toLatin1());
+    *fileName = reply.getFileName();
+    DebugLine::write(QStringLiteral("\"%1\"").arg(*fileName));
+    return true;
+}
+
+void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
+{
+    QByteArray content;
+    QString fileName;
+    QPointer<FormShkjFree> self(this);
+    if (!fetchResult(task, &content, &fileName) || !self)
+        return;
+    if (!SaveTarget::write(path, content)) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        return;
+    }
+    ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
+    loadTasks();
+    emit dataDownload();
+    if (self)
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+}
+
+QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task)
+{
+    QByteArray content;
+    QString fileName;
+    if (!fetchResult(task, &content, &fileName))
+        return QString();
+    const QString name = BatchFolder::fileName(task.ssid, fileName, QStringLiteral(".zip"));
+    if (name.isEmpty())
+        return QString();
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!SaveTarget::write(path, content))
+        return QString();
+    ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
+    return path;
+}
+
+void FormShkjFree::on_pushButtonBatchDown_clicked()
+{
+    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+        return;
+    QString name = QStringLiteral("batch");
+    QString message;
+    int count = 0;
+    // The batch downloads the tasks of this pass: a reload under the save dialog must not
+    // empty it.
+    QList<Task> tasks;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int row : RowButtonTable::checkedRows(ui->tableWidget)) {
+        ++count;
+        const Task task = taskAt(row);
+        if (task.dealStatus != QLatin1String("2") && task.dealStatus != QLatin1String("3")) {
+            message += QStringLiteral("您选择第%1个文件，还未处理完毕，无法下载！\r\n").arg(row + 1);
+            continue;
+        }
+        if (count <= BatchNamedTasks)
+            name += QLatin1Char('_') + task.ssid;
+        const QDateTime inserted = QDateTime::fromString(task.insertTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        // A time that does not read counts as not expired; the service refuses what it no
+        // longer holds.
+        const qint64 days = inserted.isValid() ? inserted.date().daysTo(now.date()) : 0;
+        DebugLine::write(QStringLiteral("%1 \"%2\" \"%3\" \"%4\"")
+                             .arg(days)
+                             .arg(inserted.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                  now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), task.insertTime));
+        if (days > ResultValidDays)
+            message += QStringLiteral("您选择第%1个文件，已经过期（有效期1个月），无法下载！\r\n").arg(row + 1);
+        tasks << task;
+    }
+    if (count > BatchNamedTasks)
+        name += QLatin1String("_more");
+    if (count == 0) {
+        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要下载的数据！"), QMessageBox::Ok);
+        return;
+    }
+    if (!message.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        return;
+    }
+    name += QLatin1Char('_') + QString::number(count);
+
+    QPointer<FormShkjFree> self(this);
+    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
+                                                         exportFolder() + QLatin1Char('/') + name,
+                                                         QString::fromLatin1(ZipFilter));
+    if (!self || zipPath.isEmpty())
+        return;
+    KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
+
+    const BatchFolder folder;
+    ui->pushButtonBatchDown->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    QStringList files;
+    for (int k = 0; k < tasks.size(); ++k) {
+        ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
+        const QString path = folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k));
+        if (!self)
+            return;
+        if (!path.isEmpty())
+            files << path;
+    }
+    ui->batchDlHint->setText(QStringLiteral("批量下载完成！"));
+    setCursor(Qt::ArrowCursor);
+    if (files.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+    } else if (zipFiles(zipPath, files)) {
+        QMessageBox::information(this, QStringLiteral("结果"),
+                                 QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size()),
+                                 QMessageBox::Ok);
+        KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
+    } else {
+        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+    }
+    if (!self)
+        return;
+    ui->pushButtonBatchDown->setEnabled(true);
+    loadTasks();
+}
+
+bool FormShkjFree::zipFiles(const QString &zipPath, const QStringList &files)
+{
+    // The check leaves a file already at the path as it was.
+    if (!SaveTarget::probe(zipPath))
+        return false;
+    Zip zip;
+    if (zip.createArchive(zipPath, true) != Zip::Ok)
+        return false;
+    if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok) {
+        zip.closeArchive();
+        return false;
+    }
+    return zip.closeArchive() == Zip::Ok;
+}

@@ -1,0 +1,3 @@
+#include "KovZXSH.h"
+
+KovZXSH::KovZXSH() = default;

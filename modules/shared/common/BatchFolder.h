@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// A download folder of one batch: a new folder of its own under the application's private
+// temporary folder, so files of two batches, or two files of one batch, never overwrite
+// each other. The folder and its files stay after the batch.
+class BatchFolder
+{
+public:
+    // Makes the folder; path() is "" when it could not be made.
+    BatchFolder();
+
+    QString path() const { return m_path; }
+
+    // Name inside the folder for a file that outside text names (a server's file name):
+    // key + "_" + the name's last path element, or key + defaultSuffix when that element cannot
+    // be one plain file name. key itself must be a plain name (TempFolder::isPlainName);
+    // "" otherwise.
+    static QString fileName(const QString &key, const QString &outsideName,
+                            const QString &defaultSuffix);
+
+private:
+    QString m_path;
+};

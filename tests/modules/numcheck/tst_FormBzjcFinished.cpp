@@ -1,0 +1,470 @@
+#include <numcheck/FormBzjcFinished.h>
+
+#include "NumCheckService.h"
+#include "TabTestHelpers.h"
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <Screenshot.h>
+#include <SqlTestHelpers.h>
+#include <WidgetTest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using TabTest::Row;
+
+namespace {
+const QString ClientId = QStringLiteral("tekh");
+const QString Library = QStringLiteral("KOVNumCheck");
+const QString ResultBytes = QStringLiteral("PK\x03\x04 result of ");
+
+QString statistics(const QList<double> &shares)
+{
+    static const QStringList names{"空号", "停机", "关机", "呼入限制", "无法接通", "来电提醒", "实号", "请勿来电", "垃圾号码", "其他"};
+    QStringList lines;
+    for (int i = 0; i < shares.size(); ++i)
+        lines << QStringLiteral("%1：%2个(%3%)").arg(names.value(i)).arg(i * 10).arg(shares.at(i));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+Row batch(const QString &batchId, const QString &isDeliver, const QString &isPass,
+          const QString &resulttj = QString())
+{
+    return {{"batchid", batchId},
+            {"batchtype", "1"},
+            {"detail", "批次：" + batchId + "\r\n2\r\n3\r\n4\r\n原始文件：" + batchId + ".txt"},
+            {"resulttj", resulttj},
+            {"submittime", "2024-01-01 10:00:00"},
+            {"finishtime", "2024-01-01 11:00:00"},
+            {"settlefee", "1.25"},
+            {"giftfee", "x"},
+            {"numcount", "100"},
+            {"dlcount", "0"},
+            {"finishcount", "90"},
+            {"optstatus", "9"},
+            {"ispass", isPass},
+            {"isdeliver", isDeliver},
+            {"delivertime", ""}};
+}
+
+QString resultReply(const QString &batchId)
+{
+    return QStringLiteral(R"({"rtnCode":2,"rtnMemo":"ok","fileName":"r.zip","fileContent":"%1"})")
+        .arg(QString::fromLatin1((ResultBytes + batchId).toUtf8().toBase64()));
+}
+} // namespace
+
+class tst_FormBzjcFinished : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void newTabShowsThePlaceholderAndClearedStatistics();
+    void accountStateChoosesTheLook();
+    void filtersReadTheDownloadState_data();
+    void filtersReadTheDownloadState();
+    void deliveryPictureAndCells_data();
+    void deliveryPictureAndCells();
+    void statisticsFillTheBars_data();
+    void statisticsFillTheBars();
+    void redrawKeepsSelectionAndTicks();
+    void firstSaveDownloadsAndCachesThenCopies();
+    void refusedDownloads_data();
+    void refusedDownloads();
+    void unwritableSaveChangesNothing();
+    void batchDownloadArchivesTheGoodResults();
+    void batchDownloadOfUnreleasedBatchesIsRefused();
+
+private:
+    std::unique_ptr<FormBzjcFinished> tabOver(const QList<Row> &batches);
+    // Answers the next save dialog with path; the proposed path goes to proposal.
+    void answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal = nullptr);
+    static QTableWidget *table(FormBzjcFinished &form) { return form.findChild<QTableWidget *>("tableWidget"); }
+    int rowOf(FormBzjcFinished &form, const QString &batchId) { return TabTest::rowOf(table(form), 0, batchId); }
+    QString isDeliver(const QString &batchId) const
+    {
+        return SqlTest::value("SELECT ISDELIVER FROM user.BZJC_CHECK_FINISHED WHERE BATCH_ID = ?", {batchId}).toString();
+    }
+    int calls() const { return NumCheckService::methods(*m_server).count(QStringLiteral("DlResultFile")); }
+    QString cacheFolder() const
+    {
+        return QCoreApplication::applicationDirPath() + "/../Data/" + m_userCode + "/cache/bzjc/download/"
+               + QDate::currentDate().toString("yyyyMM");
+    }
+
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QTemporaryDir m_files;
+    QString m_userCode;
+};
+
+void tst_FormBzjcFinished::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    m_userCode = QStringLiteral("fin%1").arg(QCoreApplication::applicationPid());
+}
+
+void tst_FormBzjcFinished::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    NumCheckService::pointAt(*m_server);
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {});
+    KOVDataBase::updateExportDir(m_files.path());
+}
+
+void tst_FormBzjcFinished::cleanupTestCase()
+{
+    QDir(QCoreApplication::applicationDirPath() + "/../Data/" + m_userCode).removeRecursively();
+}
+
+std::unique_ptr<FormBzjcFinished> tst_FormBzjcFinished::tabOver(const QList<Row> &batches)
+{
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap(batches), m_userCode, ClientId);
+    auto form = std::make_unique<FormBzjcFinished>();
+    form->setClientID(ClientId);
+    form->setClientName(QStringLiteral("N"));
+    form->setHost(NumCheckService::host(), NumCheckService::port());
+    form->setAccountInfo(TabTest::signedOn(m_userCode));
+    form->onDataUpdated();
+    return form;
+}
+
+void tst_FormBzjcFinished::answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal)
+{
+    answerer.handle([path, proposal](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("另存为"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (proposal)
+            *proposal = dialog->directory().absolutePath() + QLatin1Char('/') + name->text();
+        name->setText(path);
+        // done() takes the typed name as it is, without the dialog's own checks.
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+}
+
+void tst_FormBzjcFinished::newTabShowsThePlaceholderAndClearedStatistics()
+{
+    FormBzjcFinished form;
+    QTableWidget *t = table(form);
+    QCOMPARE(t->rowCount(), 8);
+    QVERIFY(!t->isEnabled());
+    QCOMPARE(TabTest::cellText(t, 4, 6), QStringLiteral("暂无信息"));
+    QCOMPARE(t->columnCount(), 11);
+    QCOMPARE(t->columnWidth(2), 0);
+    QCOMPARE(form.findChild<QLabel *>("labelHrxz")->text(), QStringLiteral("呼入限制"));
+    QCOMPARE(form.findChild<QLabel *>("labelBarHrxz")->width(), 0);
+    QCOMPARE(form.findChild<QWidget *>("widgetExactCheck")->property("class").toString(), QStringLiteral("lowframe2"));
+    // "全选" on the placeholder changes nothing.
+    form.findChild<QCheckBox *>("checkBoxAll")->click();
+    QCOMPARE(t->item(4, 0), nullptr);
+}
+
+void tst_FormBzjcFinished::accountStateChoosesTheLook()
+{
+    FormBzjcFinished form;
+    form.setAccountInfo(TabTest::signedOn("u"));
+    QTableWidget *t = table(form);
+    QCOMPARE(TabTest::cellText(t, 4, 6), QStringLiteral("正在读取..."));
+    QVERIFY(TabTest::labelAt(t, 4, 5)->movie());
+    form.setAccountInfo({{"ssohash", "s"}, {"usercode", "u"}});
+    DialogAnswerer answerer;
+    form.findChild<QRadioButton *>("radioButtonUndown")->click();
+    form.findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(answerer.seenTexts(), QStringList({"此项服务暂时无法连接，请稍候重试！", "此项服务暂时无法连接，请稍候重试！"}));
+    QCOMPARE(TabTest::cellText(t, 4, 6), QStringLiteral("暂无信息"));
+}
+
+void tst_FormBzjcFinished::filtersReadTheDownloadState_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("all") << "radioButtonAll" << QStringList{"B0", "B1", "B2"};
+    QTest::newRow("not downloaded") << "radioButtonUndown" << QStringList{"B0"};
+    QTest::newRow("downloaded") << "radioButtonDown" << QStringList{"B1"};
+}
+
+void tst_FormBzjcFinished::filtersReadTheDownloadState()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, listed);
+    auto form = tabOver({batch("B0", "0", "1"), batch("B1", "1", "1"), batch("B2", "2", "1")});
+    form->findChild<QRadioButton *>(button)->click();
+    QStringList shown;
+    for (int row = 0; row < table(*form)->rowCount(); ++row)
+        shown << table(*form)->item(row, 0)->data(Qt::UserRole).toString();
+    shown.sort();
+    QCOMPARE(shown, listed);
+    // A sync redraw keeps the filter.
+    form->onDataUpdated();
+    QCOMPARE(table(*form)->rowCount(), listed.size());
+}
+
+void tst_FormBzjcFinished::deliveryPictureAndCells_data()
+{
+    QTest::addColumn<QString>("isDeliver");
+    QTest::addColumn<QString>("isPass");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("downloaded") << "1" << "1" << ":/task_ok.png" << "已下载";
+    QTest::newRow("not released") << "0" << "0" << ":/task_nopass.png" << "未放行";
+    QTest::newRow("to download") << "0" << "1" << ":/todown.png" << "未下载";
+    QTest::newRow("other") << "2" << "1" << "" << "";
+}
+
+void tst_FormBzjcFinished::deliveryPictureAndCells()
+{
+    QFETCH(QString, isDeliver);
+    QFETCH(QString, isPass);
+    QFETCH(QString, picture);
+    QFETCH(QString, tip);
+    auto form = tabOver({batch("B1", isDeliver, isPass)});
+    QTableWidget *t = table(*form);
+    QLabel *label = TabTest::labelAt(t, 0, 1);
+    QCOMPARE(label->toolTip(), tip);
+    if (picture.isEmpty())
+        QVERIFY(TabTest::showsNoPicture(label));
+    else
+        QVERIFY(TabTest::showsPicture(label, picture));
+    QCOMPARE(TabTest::cellText(t, 0, 3), QStringLiteral("B1.txt"));
+    QVERIFY(t->item(0, 3)->toolTip().startsWith("批次：B1\r\n"));
+    QCOMPARE(t->item(0, 7)->data(Qt::DisplayRole), QVariant(90));
+    QCOMPARE(t->item(0, 8)->data(Qt::DisplayRole), QVariant(1.25));
+    QCOMPARE(t->item(0, 9)->data(Qt::DisplayRole), QVariant(0.0));
+    QCOMPARE(t->item(0, 9)->data(Qt::UserRole).toString(), QStringLiteral("x"));
+    QCOMPARE(t->item(0, 2)->data(Qt::UserRole).toString(), isPass);
+    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(0, 10)));
+}
+
+void tst_FormBzjcFinished::statisticsFillTheBars_data()
+{
+    QTest::addColumn<QString>("resulttj");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    const QList<double> shares{25.5, 100, 0.1, 40, 10, 0, 0, 0, 0, 150};
+    const QString full = statistics(shares);
+    const QStringList lines = full.split("\r\n");
+    QTest::newRow("25.5") << full << "labelBarKong" << 165 << "labelKong" << lines.at(0);
+    QTest::newRow("100") << full << "labelBarTing" << 650 << "labelTing" << lines.at(1);
+    QTest::newRow("0.1") << full << "labelBarGuan" << 0 << "labelGuan" << lines.at(2);
+    QTest::newRow("line 3") << full << "labelBarHrxz" << 260 << "labelHrxz" << lines.at(3);
+    QTest::newRow("line 4") << full << "labelBarWfjt" << 65 << "labelWfjt" << lines.at(4);
+    QTest::newRow("over 100 stays in the strip") << full << "labelBarOther" << 650 << "labelOther" << lines.at(9);
+    QTest::newRow("eleven parts") << full + "\r\n" << "labelBarHrxz" << 0 << "labelHrxz" << "呼入限制";
+    QStringList odd = lines;
+    odd[3] = "(40%)呼入限制";
+    odd[4] = "无法接通 (1) (2)";
+    QTest::newRow("leading parenthesis") << odd.join("\r\n") << "labelBarHrxz" << 0 << "labelHrxz" << odd.at(3);
+    QTest::newRow("two parentheses") << odd.join("\r\n") << "labelBarWfjt" << 0 << "labelWfjt" << odd.at(4);
+}
+
+void tst_FormBzjcFinished::statisticsFillTheBars()
+{
+    QFETCH(QString, resulttj);
+    QFETCH(QString, bar);
+    QFETCH(int, width);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    // A batch with full statistics is selected first, so a clear is visible.
+    auto form = tabOver({batch("B1", "1", "1", resulttj), batch("B2", "1", "1", statistics({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))});
+    QTableWidget *t = table(*form);
+    form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 3);
+    form->on_tableWidget_cellClicked(rowOf(*form, "B1"), 3);
+    QCOMPARE(form->findChild<QLabel *>(bar)->minimumWidth(), width);
+    QCOMPARE(form->findChild<QLabel *>(bar)->maximumWidth(), width);
+    QCOMPARE(form->findChild<QLabel *>(label)->text(), text);
+    Q_UNUSED(t)
+}
+
+void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
+{
+    const QString stats = statistics({10, 20, 30, 40, 0, 0, 0, 0, 0, 0});
+    auto form = tabOver({batch("B1", "0", "1"), batch("B2", "0", "1", stats), batch("B3", "0", "1")});
+    QTableWidget *t = table(*form);
+    // Without an earlier selection: row 0 is selected and shows its statistics; ticks return too.
+    t->clearSelection();
+    t->item(rowOf(*form, "B3"), 0)->setCheckState(Qt::Checked);
+    form->onDataUpdated();
+    QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(t->item(rowOf(*form, "B3"), 0)->checkState(), Qt::Checked);
+
+    t->selectRow(rowOf(*form, "B2"));
+    form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 0);
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("B0", "0", "1")}), m_userCode, ClientId);
+    form->onDataUpdated();
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
+    QCOMPARE(t->item(rowOf(*form, "B3"), 0)->checkState(), Qt::Checked);
+    QCOMPARE(t->item(rowOf(*form, "B0"), 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
+    form->resize(816, 571);
+    Screenshot::save(form.get(), Library);
+
+    // The selected batch is gone: no row selected, the statistics stay.
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B0", "B1", "B3"});
+    form->onDataUpdated();
+    QVERIFY(t->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
+}
+
+void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
+{
+    m_server->answerReturn("DlResultFile", resultReply("B7"));
+    auto form = tabOver({batch("B7", "0", "1")});
+    const QString path = m_files.filePath("saved.zip");
+    DialogAnswerer answerer;
+    QString proposal;
+    answerSave(answerer, path, &proposal);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->on_tableWidget_cellDoubleClicked(0, 5);
+    QCOMPARE(proposal, m_files.path() + "/N_B7");
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("结果"));
+    QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("单子下载成功"));
+    QCOMPARE(calls(), 1);
+    const auto arguments = NumCheckService::arguments(m_server->requests().at(0));
+    QCOMPARE(arguments.value("batchid"), QStringLiteral("B7"));
+    QCOMPARE(arguments.value("userHash"), QStringLiteral("hash-1"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), (ResultBytes + "B7").toUtf8());
+    saved.close();
+    const QString cached = cacheFolder() + "/B7_saved.zip";
+    QVERIFY(QFile::exists(cached));
+    QCOMPARE(QFileInfo(KOVDataBase::getBzjcCachePath("B7")).canonicalFilePath(), QFileInfo(cached).canonicalFilePath());
+    QCOMPARE(isDeliver("B7"), QStringLiteral("1"));
+    QCOMPARE(KOVDataBase::getExportDir(), m_files.path());
+
+    // The second save copies the cache over the existing file, by the row's button.
+    QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write("older");
+    saved.close();
+    answerSave(answerer, path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    qobject_cast<QPushButton *>(table(*form)->cellWidget(0, 10))->click();
+    QCOMPARE(calls(), 1);
+    QCOMPARE(answerer.seenTitles().value(3), QStringLiteral("提示"));
+    QCOMPARE(answerer.seenTexts().value(3), QStringLiteral("下载成功！"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), (ResultBytes + "B7").toUtf8());
+}
+
+void tst_FormBzjcFinished::refusedDownloads_data()
+{
+    QTest::addColumn<QString>("isPass");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("serviceCalls");
+    QTest::newRow("not released") << "0" << QString() << "单子还未放行！" << 0;
+    QTest::newRow("code 1 is no success") << "1" << R"({"rtnCode":1,"rtnMemo":"结果尚未生成"})" << "结果尚未生成" << 1;
+}
+
+void tst_FormBzjcFinished::refusedDownloads()
+{
+    QFETCH(QString, isPass);
+    QFETCH(QString, reply);
+    QFETCH(QString, text);
+    QFETCH(int, serviceCalls);
+    if (!reply.isEmpty())
+        m_server->answerReturn("DlResultFile", reply);
+    auto form = tabOver({batch("B8", "0", isPass)});
+    const QString path = m_files.filePath("refused.zip");
+    DialogAnswerer answerer;
+    if (serviceCalls)
+        answerSave(answerer, path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->on_tableWidget_cellDoubleClicked(0, 0);
+    QCOMPARE(answerer.seenTexts().constLast(), text);
+    QCOMPARE(answerer.seenTitles().constLast(), QStringLiteral("结果"));
+    QCOMPARE(calls(), serviceCalls);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(isDeliver("B8"), QStringLiteral("0"));
+}
+
+void tst_FormBzjcFinished::unwritableSaveChangesNothing()
+{
+    m_server->answerReturn("DlResultFile", resultReply("B9"));
+    auto form = tabOver({batch("B9", "0", "1")});
+    QFile blocker(m_files.filePath("afile"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DialogAnswerer answerer;
+    answerSave(answerer, blocker.fileName() + "/result.zip");
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->on_tableWidget_cellDoubleClicked(0, 0);
+    QCOMPARE(calls(), 1);
+    QCOMPARE(answerer.seenTexts().constLast(), QStringLiteral("文件保存失败！"));
+    QCOMPARE(isDeliver("B9"), QStringLiteral("0"));
+    QCOMPARE(KOVDataBase::getBzjcCachePath("B9"), QString());
+}
+
+void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
+{
+    m_server->answerReturn("DlResultFile", "batchid", "11", resultReply("11"));
+    m_server->answerReturn("DlResultFile", "batchid", "12", resultReply("12"));
+    m_server->answerReturn("DlResultFile", "batchid", "13", R"({"rtnCode":-1,"rtnMemo":"no"})");
+    // Stored newest first, so batch 11 shows at the top.
+    auto form = tabOver({batch("13", "0", "1"), batch("12", "0", "1"), batch("11", "0", "1")});
+    form->findChild<QCheckBox *>("checkBoxAll")->click();
+    const QString path = m_files.filePath("all.zip");
+    DialogAnswerer answerer;
+    QString proposal;
+    answerSave(answerer, path, &proposal);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(proposal, m_files.path() + "/N_3_11_12_13");
+    QCOMPARE(answerer.seenTexts().constLast(), QStringLiteral("您选择3个文件，2个文件下载成功！"));
+    QCOMPARE(calls(), 3);
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", path});
+    QVERIFY(unzip.waitForFinished());
+    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    names.sort();
+    QCOMPARE(names, QStringList({"11.zip", "12.zip"}));
+    QVERIFY(form->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
+
+    // Two ticked batches propose "<name>_2_<id>_<id>".
+    table(*form)->item(rowOf(*form, "13"), 0)->setCheckState(Qt::Unchecked);
+    answerer.reject();
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(answerer.seenTitles().constLast(), QStringLiteral("另存为"));
+    answerSave(answerer, path, &proposal);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(proposal, m_files.path() + "/N_2_11_12");
+}
+
+void tst_FormBzjcFinished::batchDownloadOfUnreleasedBatchesIsRefused()
+{
+    auto form = tabOver({batch("21", "0", "1"), batch("22", "0", "0"), batch("23", "0", "1")});
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(answerer.seenTexts().constLast(), QStringLiteral("请选择要下载的数据！"));
+    form->findChild<QCheckBox *>("checkBoxAll")->click();
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+    QCOMPARE(answerer.seenTexts().constLast(),
+             QStringLiteral("您选择的单子22 现在还没有放行，暂时无法下载，请稍候再试!"));
+    QCOMPARE(calls(), 0);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormBzjcFinished)
+#include "tst_FormBzjcFinished.moc"
