@@ -3,5 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/build.sh
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
+jobs=$(nproc 2>/dev/null || echo 2)
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
+
+# Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
+# compiles only what the fuzz targets need (tests/fuzz/README.md).
+if command -v clang++ >/dev/null; then
+    generator=()
+    command -v ninja >/dev/null && [ ! -f build-fuzz/Makefile ] && generator=(-G Ninja)
+    cmake -S . -B build-fuzz "${generator[@]}" -DKOV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build-fuzz --parallel "$jobs" --target kov_fuzz
+    (cd build-fuzz && ctest --output-on-failure --parallel "$jobs" -L fuzz)
+fi

@@ -11,6 +11,7 @@ packages=(
     p7zip-full zip unzip
     python3 python3-phonenumbers
     xvfb xauth fonts-wqy-microhei libx11-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -42,11 +42,9 @@ bool CsvColumnReader::read(const QString &path)
     // The services write these files in the Chinese Windows code page.
     stream.setCodec(QTextCodec::codecForName("GBK"));
 
+    // The stream takes "\n", "\r\n" and a "\r" that ends the file as line ends.
     QString line;
     while (stream.readLineInto(&line)) {
-        // The stream takes "\r\n" as one line end, and a "\r" that ends the file as none.
-        if (line.endsWith(QLatin1Char('\r')) && stream.atEnd())
-            line.chop(1);
         if (line.isEmpty())
             continue;
         const QVector<QStringRef> fields = line.splitRef(QLatin1Char(','));

@@ -10,7 +10,8 @@
 // Reads a comma-separated file that a service delivers (GBK text, one record a line, no
 // header, fields neither quoted nor trimmed) into one value list per field, ready to bind to a
 // batch insert: column k holds field k of every accepted line, in file order. The file is read
-// line by line; lines end with "\n" or "\r\n".
+// line by line; lines end with "\n" or "\r\n", and a "\r" ending the file ends its last line.
+// A Unicode byte-order mark selects that encoding instead of GBK.
 //
 // A line with fewer than fieldCount fields (a blank line included) is skipped; fields after
 // fieldCount are ignored. Blocking; touches no database.

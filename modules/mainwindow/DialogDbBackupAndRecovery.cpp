@@ -20,6 +20,10 @@
 
 namespace {
 
+// The three databases of one client: the segment and system files are some 20 MB, the user's
+// file grows with lists and task records, far from this.
+constexpr qint64 RestoreSizeLimit = qint64(4) * 1024 * 1024 * 1024;
+
 QString startFolder()
 {
     const QString folder = KOVDataBase::getExportDir();
@@ -131,6 +135,9 @@ bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)
         return false;
 
     UnZip unzip;
+    // A backup holds the user's own databases, which outgrow the services' archives; the
+    // limit still keeps a wrong file from filling the disk.
+    unzip.setSizeLimit(RestoreSizeLimit);
     const UnZip::ErrorCode opened = unzip.openArchive(path);
     if (opened != UnZip::Ok) {
         DebugLine::write(QStringLiteral("Failed to open archive: ") + unzip.formatError(opened));

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kCopyChunk = 64 * 1024;
@@ -28,22 +30,35 @@ QString decodeName(const QByteArray &raw)
     return QTextCodec::codecForName("GBK")->toUnicode(raw);
 }
 
-// The entry's path as folder names and a file name; empty when the entry names no file or
-// folder. *safe turns false for a path that could leave the target folder.
-QStringList pathParts(QString name, bool *safe)
+// The entry's path as folder names and a file name, or false for a name that could land
+// anywhere but inside the target folder: a control character (a NUL would cut the name short
+// at the system), an absolute or drive path, or an empty, "." or ".." piece. The raw bytes
+// are checked before any decoding, so no encoding can hide one of them. A folder entry ends
+// with one separator.
+bool pathParts(const QByteArray &raw, QStringList *parts, bool *folder)
 {
-    static const QRegularExpression drive(QStringLiteral("\\A[A-Za-z]:"));
+    const bool control = std::any_of(raw.cbegin(), raw.cend(), [](char c) {
+        return uchar(c) < 0x20 || uchar(c) == 0x7f;
+    });
+    if (raw.isEmpty() || control)
+        return false;
+    QString name = decodeName(raw);
+    const bool decodedControl = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    if (decodedControl)
+        return false;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    *safe = !name.startsWith(QLatin1Char('/')) && !drive.match(name).hasMatch();
-    QStringList parts;
-    const QStringList pieces = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &piece : pieces) {
-        if (piece == QLatin1String(".."))
-            *safe = false;
-        else if (piece != QLatin1String("."))
-            parts << piece;
-    }
-    return parts;
+    static const QRegularExpression drive(QStringLiteral("\\A[A-Za-z]:"));
+    if (name.startsWith(QLatin1Char('/')) || drive.match(name).hasMatch())
+        return false;
+    *folder = name.endsWith(QLatin1Char('/'));
+    if (*folder)
+        name.chop(1);
+    *parts = name.split(QLatin1Char('/'));
+    return std::none_of(parts->cbegin(), parts->cend(), [](const QString &piece) {
+        return piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..");
+    });
 }
 
 } // namespace
@@ -56,6 +71,11 @@ struct UnZip::Entry
 };
 
 UnZip::UnZip() = default;
+
+void UnZip::setSizeLimit(qint64 bytes)
+{
+    m_sizeLimit = bytes;
+}
 
 UnZip::~UnZip() = default;
 
@@ -86,15 +106,17 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
     const ErrorCode checked = readEntries(folder, options, &entries);
     if (checked != Ok)
         return checked;
-    // The reader never delivers more of an entry than its declared size (more data fails its
-    // checksum), so the declared sizes bound what is written.
+    // An honest archive too large is refused by its declared sizes, before anything is
+    // written; the bytes actually written are counted as well, whatever the headers claim and
+    // however entries share their data.
     quint64 declared = 0;
     for (const Entry &entry : entries) {
         declared += entry.size;
-        if (entry.size > quint64(MaxExtractedSize) || declared > quint64(MaxExtractedSize))
+        if (entry.size > quint64(m_sizeLimit) || declared > quint64(m_sizeLimit))
             return TooLarge;
     }
 
+    qint64 budget = m_sizeLimit;
     int index = 0;
     for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile(), ++index) {
         const Entry &entry = entries.at(index);
@@ -107,7 +129,7 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
         }
         if (!QDir().mkpath(QFileInfo(entry.target).path()))
             return CreateDirFailed;
-        const ErrorCode written = extractEntry(entry.target);
+        const ErrorCode written = extractEntry(entry.target, &budget);
         if (written != Ok)
             return written;
     }
@@ -132,19 +154,15 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
         if (((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink)
             return UnsafeEntry;
 
-        const QString name = decodeName(raw);
-        bool safe = true;
-        QStringList parts = pathParts(name, &safe);
-        if (!safe)
-            return UnsafeEntry;
-
         Entry entry;
+        QStringList parts;
+        if (!pathParts(raw, &parts, &entry.folder))
+            return UnsafeEntry;
         entry.size = info.uncompressed_size;
-        entry.folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         if (!options.testFlag(ExtractPaths)) {
             if (entry.folder)
                 parts.clear();
-            else if (!parts.isEmpty())
+            else
                 parts = QStringList{parts.last()};
         }
         QString path = root;
@@ -161,7 +179,9 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
     return m_zip->getZipError() == UNZ_OK ? Ok : Corrupted;
 }
 
-UnZip::ErrorCode UnZip::extractEntry(const QString &target)
+// Writes the current entry to target, taking what it writes from *budget; an entry that
+// would pass the budget leaves no file behind.
+UnZip::ErrorCode UnZip::extractEntry(const QString &target, qint64 *budget)
 {
     // A link left at the entry's place is replaced, never written through.
     if (QFileInfo(target).isSymLink() && !QFile::remove(target))
@@ -181,6 +201,9 @@ UnZip::ErrorCode UnZip::extractEntry(const QString &target)
             return Corrupted;
         if (read == 0)
             break;
+        if (read > *budget)
+            return TooLarge;
+        *budget -= read;
         if (out.write(buffer.constData(), read) != read)
             return WriteFailed;
     }

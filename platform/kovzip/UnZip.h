@@ -12,11 +12,14 @@ class QuaZip;
 // Reads a standard zip archive. Entry names are taken as UTF-8 when the archive marks
 // them so or when they are valid UTF-8, and as GBK otherwise (archives made on Chinese
 // Windows). Extraction never writes outside the target folder: an archive with an entry
-// whose path is absolute, climbs out with "..", or is a symbolic link is refused whole,
-// before anything is written. Nor does one extraction write more than MaxExtractedSize
-// bytes: an archive whose entries declare more is refused whole, before anything is
-// written. Blocking; one object per thread. Destroying the reader releases the archive
-// file.
+// whose name holds a control character (NUL included), an empty, "." or ".." piece, a
+// leading "/" or "\\" or a drive letter, or that is a symbolic link, is refused whole, before
+// anything is written. Nor does one extraction write more than its size limit (by default
+// MaxExtractedSize bytes): an
+// archive whose entries declare more is refused whole, before anything is written, and the
+// bytes actually written are counted too (entries may share their data), ending the
+// extraction with TooLarge before the file that would pass the cap appears. Blocking; one
+// object per thread. Destroying the reader releases the archive file.
 class KOVZIP_EXPORT UnZip
 {
 public:
@@ -46,6 +49,10 @@ public:
     UnZip();
     ~UnZip();
 
+    // The most one extraction may write. Archives of the services keep MaxExtractedSize; a
+    // caller unpacking a file of another kind (the user's own backup) sets its own.
+    void setSizeLimit(qint64 bytes);
+
     ErrorCode openArchive(const QString &path);
     void closeArchive();
     // Writes every file of the open archive into folder, made when missing, replacing
@@ -60,9 +67,10 @@ private:
 
     ErrorCode readEntries(const QString &folder, ExtractionOptions options,
                           QList<Entry> *entries);
-    ErrorCode extractEntry(const QString &target);
+    ErrorCode extractEntry(const QString &target, qint64 *budget);
 
     std::unique_ptr<QuaZip> m_zip;
+    qint64 m_sizeLimit = MaxExtractedSize;
 
     Q_DISABLE_COPY(UnZip)
 };

@@ -8,9 +8,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kCopyChunk = 64 * 1024;
+
+// A control character (a NUL above all) would let a reader of the archive cut or bend the
+// name; UnZip refuses such entries, so none is written.
+bool isStorableName(const QString &name)
+{
+    return std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 } // namespace
 
@@ -64,6 +74,8 @@ Zip::ErrorCode Zip::addFile(const QString &path, int level)
     const QFileInfo info(path);
     if (!info.isFile())
         return FileNotFound;
+    if (!isStorableName(info.fileName()))
+        return InvalidName;
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return ReadFailed;

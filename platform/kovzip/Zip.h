@@ -11,7 +11,8 @@ class QSaveFile;
 class QuaZip;
 
 // Writes a standard zip archive. Every added file is stored under its file name, without
-// its folders, at the top of the archive; names are written in UTF-8 and marked so.
+// its folders, at the top of the archive; names are written in UTF-8 and marked so, and a
+// name holding a control character is refused.
 // The archive appears at its path only when closeArchive() succeeds after every addFiles()
 // did: a failed archive leaves whatever was at the path before. Blocking; one object per
 // thread.
@@ -25,7 +26,9 @@ public:
         FileExists,
         FileNotFound,
         ReadFailed,
-        WriteFailed
+        WriteFailed,
+        // The file's name holds a control character.
+        InvalidName
     };
 
     // Deflate levels 1 to 9; AutoFull (and any value above 9) is the best compression.

@@ -2,6 +2,17 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+#ifdef KOV_SANITIZED
+// The sanitizers' runtime refuses RTLD_DEEPBIND; their builds (tests/fuzz) load no other SQLite.
+constexpr int kOwnSymbolsFirst = 0;
+#else
+constexpr int kOwnSymbolsFirst = RTLD_DEEPBIND;
+#endif
+
+} // namespace
+
 const SqlCipherApi &SqlCipherApi::instance()
 {
     static const SqlCipherApi api;
@@ -12,7 +23,7 @@ SqlCipherApi::SqlCipherApi()
 {
     // RTLD_DEEPBIND: SQLCipher's calls into its own public functions must stay inside it even
     // when the system SQLite already sits in the global scope.
-    void *handle = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    void *handle = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL | kOwnSymbolsFirst);
     if (!handle) {
         m_errorString = QString::fromLocal8Bit(dlerror());
         return;

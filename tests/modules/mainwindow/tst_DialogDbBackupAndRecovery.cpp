@@ -244,6 +244,10 @@ private slots:
                                                 {"user.db", "other user"},
                                                 {"mseg.db", "other mseg"}}));
         QVERIFY(writeArchive(archive("nomseg"), {{"sys.db", "sys"}, {"user.db", "user"}}));
+        // A user's file larger than any archive of the services may be.
+        QVERIFY(writeArchive(archive("large"), {{"sys.db", "sys"},
+                                                {"user.db", QByteArray(70 * 1024 * 1024, 'u')},
+                                                {"mseg.db", "mseg"}}));
         QVERIFY(writeArchive(archive("evil"), {{"sys.db", "sys"}, {"user.db", "user"},
                                                {"mseg.db", "mseg"}, {"../evil", "evil"}}));
         writeFile(archive("text"), "not an archive\r\n");
@@ -396,6 +400,7 @@ private slots:
         QTest::newRow("without mseg.db, earlier restore")
             << "nomseg" << true << "client" << kRestoreFailed << "client";
         QTest::newRow("second restore") << "other" << true << "client" << kRestoreDone << "other";
+        QTest::newRow("large user file") << "large" << true << "" << kRestoreDone << "large";
         QTest::newRow("entry ../evil") << "evil" << true << "" << kRestoreFailed << "none";
     }
 

@@ -17,7 +17,8 @@ struct TestEntry
     bool link = false;
 };
 
-// Writes entries exactly as given, whatever their names, as hostile archivers may.
+// Writes entries exactly as given, whatever their names, as hostile archivers may. The
+// library takes names as C strings, so a NUL goes in as \x01 and is put back in the bytes.
 bool writeArchive(const QString &path, const QList<TestEntry> &entries, bool utf8Flag = false)
 {
     QuaZip zip(path);
@@ -25,8 +26,13 @@ bool writeArchive(const QString &path, const QList<TestEntry> &entries, bool utf
     zip.setFileNameCodec("ISO-8859-1"); // bytes pass through unchanged
     if (!zip.open(QuaZip::mdCreate))
         return false;
+    QList<TestEntry> withNul;
     for (const TestEntry &entry : entries) {
-        QuaZipNewInfo info(utf8Flag ? QString::fromUtf8(entry.name) : QString::fromLatin1(entry.name));
+        QByteArray name = entry.name;
+        if (name.contains('\0'))
+            withNul << entry;
+        name.replace('\0', '\x01');
+        QuaZipNewInfo info(utf8Flag ? QString::fromUtf8(name) : QString::fromLatin1(name));
         info.externalAttr = (entry.link ? 0120777u : 0100644u) << 16;
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0)
@@ -35,7 +41,17 @@ bool writeArchive(const QString &path, const QList<TestEntry> &entries, bool utf
         file.close();
     }
     zip.close();
-    return zip.getZipError() == ZIP_OK;
+    if (zip.getZipError() != ZIP_OK)
+        return false;
+    if (withNul.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (const TestEntry &entry : withNul)
+        bytes.replace(QByteArray(entry.name).replace('\0', '\x01'), entry.name);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 // Entries of zeros, compressed: an archive of a few hundred kilobytes that unpacks to the
@@ -105,6 +121,7 @@ private slots:
     void sizeCap_data();
     void sizeCap();
     void understatedSizeWritesNothing();
+    void sharedDataCountsEveryEntry();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -207,6 +224,19 @@ void tst_UnZip::unsafeArchiveWritesNothing_data()
     QTest::newRow("link out") << QList<TestEntry>{good, {"link.txt", "../evil.txt", true}};
     QTest::newRow("link then file") << QList<TestEntry>{{"a.txt", "../evil.txt", true}, {"a.txt", "evil"}};
     QTest::newRow("link inside") << QList<TestEntry>{good, {"link.txt", "good.txt", true}};
+    // The system would cut the name at the NUL and write to the target's parent.
+    QTest::newRow("NUL after parent")
+        << QList<TestEntry>{good, {QByteArray("..\0evil.txt", 11), "evil"}};
+    QTest::newRow("NUL inside name")
+        << QList<TestEntry>{good, {QByteArray("sub/a\0.txt", 10), "evil"}};
+    QTest::newRow("control character") << QList<TestEntry>{good, {"a\nb.txt", "evil"}};
+    QTest::newRow("DEL character") << QList<TestEntry>{good, {"a\x7f.txt", "evil"}};
+    QTest::newRow("C1 control in UTF-8") << QList<TestEntry>{good, {"a\xc2\x85.txt", "evil"}};
+    QTest::newRow("empty piece") << QList<TestEntry>{good, {"sub//a.txt", "evil"}};
+    QTest::newRow("dot piece") << QList<TestEntry>{good, {"./a.txt", "evil"}};
+    QTest::newRow("only a separator") << QList<TestEntry>{good, {"/", ""}};
+    QTest::newRow("leading backslash") << QList<TestEntry>{good, {"\\evil.txt", "evil"}};
+    QTest::newRow("drive with backslash") << QList<TestEntry>{good, {"c:\\evil.txt", "evil"}};
 }
 
 void tst_UnZip::unsafeArchiveWritesNothing()
@@ -320,16 +350,20 @@ void tst_UnZip::errorTexts()
 void tst_UnZip::sizeCap_data()
 {
     QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<qint64>("limit");
     QTest::addColumn<bool>("extracted");
     const qint64 cap = UnZip::MaxExtractedSize;
-    QTest::newRow("at the cap") << QList<qint64>{cap / 2, cap / 2} << true;
-    QTest::newRow("one entry past the cap") << QList<qint64>{cap + 1} << false;
-    QTest::newRow("entries together past the cap") << QList<qint64>{1000, cap / 2, cap / 2} << false;
+    QTest::newRow("at the cap") << QList<qint64>{cap / 2, cap / 2} << qint64(0) << true;
+    QTest::newRow("one entry past the cap") << QList<qint64>{cap + 1} << qint64(0) << false;
+    QTest::newRow("entries together past the cap") << QList<qint64>{1000, cap / 2, cap / 2} << qint64(0) << false;
+    QTest::newRow("past the cap, within a larger limit") << QList<qint64>{1000, cap / 2, cap / 2} << 2 * cap << true;
+    QTest::newRow("within the cap, past a smaller limit") << QList<qint64>{1000, 1000} << qint64(1500) << false;
 }
 
 void tst_UnZip::sizeCap()
 {
     QFETCH(QList<qint64>, sizes);
+    QFETCH(qint64, limit);
     QFETCH(bool, extracted);
     QVERIFY(QDir().mkpath(m_target));
     QFile old(m_target + "/zeros0.csv");
@@ -341,6 +375,8 @@ void tst_UnZip::sizeCap()
     QVERIFY(QFileInfo(archive).size() < 1024 * 1024);
 
     UnZip unzip;
+    if (limit > 0)
+        unzip.setSizeLimit(limit);
     QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
     QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), extracted ? UnZip::Ok : UnZip::TooLarge);
     if (extracted) {
@@ -378,6 +414,58 @@ void tst_UnZip::understatedSizeWritesNothing()
     UnZip unzip;
     QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
     QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Corrupted);
+    QCOMPARE(tree(m_target), QStringList());
+}
+
+// Entries of one archive may all point at the same compressed data: a few kilobytes that
+// unpack once per entry. Each entry counts towards the cap.
+void tst_UnZip::sharedDataCountsEveryEntry()
+{
+    const QString source = m_dir->filePath("one.zip");
+    const qint64 entrySize = 4 * 1024 * 1024;
+    QVERIFY(writeZeros(source, {entrySize}));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int central = bytes.indexOf("PK\x01\x02");
+    const int end = bytes.indexOf("PK\x05\x06");
+    QVERIFY(central > 0 && end > central);
+
+    // The one central record repeated under names of the same length, all at offset 0.
+    const QByteArray record = bytes.mid(central, end - central);
+    const QByteArray name = "zeros0.csv";
+    const int nameAt = record.indexOf(name);
+    QVERIFY(nameAt > 0);
+    const int entries = int(UnZip::MaxExtractedSize / entrySize) + 4;
+    QByteArray directory;
+    for (int i = 0; i < entries; ++i) {
+        QByteArray copy = record;
+        copy.replace(nameAt, name.size(), QStringLiteral("zer%1.csv").arg(i, 3, 10, QLatin1Char('0')).toLatin1());
+        directory += copy;
+    }
+    QByteArray tail = bytes.mid(end);
+    auto put16 = [&tail](int at, int value) {
+        tail[at] = char(value & 0xff);
+        tail[at + 1] = char(value >> 8);
+    };
+    auto put32 = [&tail](int at, qint64 value) {
+        for (int i = 0; i < 4; ++i)
+            tail[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    put16(8, entries);
+    put16(10, entries);
+    put32(12, directory.size());
+    const QString archive = m_dir->filePath("shared.zip");
+    QFile out(archive);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(central) + directory + tail);
+    out.close();
+    QVERIFY(QFileInfo(archive).size() < 256 * 1024);
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::TooLarge);
     QCOMPARE(tree(m_target), QStringList());
 }
 

@@ -117,6 +117,14 @@ void tst_Zip::failedAddKeepsFormerFile()
     QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
     QCOMPARE(zip.addFiles({m_dir->path()}, Zip::AutoFull), Zip::FileNotFound);
     QVERIFY(zip.closeArchive() != Zip::Ok);
+
+    // Nor a file whose name holds a control character, which no reader would take.
+    const QString controlled = writeFile("line\nbreak.txt", "x");
+    QVERIFY(!controlled.isEmpty());
+    QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+    QCOMPARE(zip.addFiles({input, controlled}, Zip::AutoFull), Zip::InvalidName);
+    QCOMPARE(zip.closeArchive(), Zip::InvalidName);
+    QCOMPARE(QFileInfo(archive).size(), 0);
 }
 
 void tst_Zip::callsWithoutOpenArchive()
