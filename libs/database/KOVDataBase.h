@@ -95,7 +95,7 @@ public:
     // --- Anti-abuse tasks (user.WOOL_CHECK_DEALING, user.WOOL_CHECK_FINISHED)
     // The merges take the service's list as a row map and write one time-stamped debug line
     // per row they insert. The running merge replaces every running task (of every user) and
-    // drops the upload-queue row of each listed task; the finished merge leaves a task that
+    // drops the user's "wool" upload-queue row of each listed task; the finished merge leaves a task that
     // has a cached result file untouched.
     static int updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode);

@@ -29,7 +29,10 @@ int KOVDataBase::updateWoolCheckDealInfos(const QMultiMap<QString, QString> &row
     op.exec(QStringLiteral("delete from user.wool_check_dealing"));
     for (int i = 0; i < list.rowCount(); ++i) {
         const QString taskId = list.value(QStringLiteral("taskid"), i);
-        op.exec(QStringLiteral("delete from user.file_upload where server_fid = ?"), {taskId});
+        // Only this user's anti-abuse row: another module's batch may carry the same id.
+        op.exec(QStringLiteral("delete from user.file_upload where server_fid = ? and "
+                               "module_id = 'wool' and user_code = ?"),
+                {taskId, userCode});
         const bool inserted = op.exec(
             QStringLiteral("insert into user.wool_check_dealing( TASKID, USERCODE, PNUMFILETYPE, "
                            "ORIGFILENAME, HMZS, FEE_COUNT, CREATE_TIME, STATE, STATESTR, DUEFEE, "

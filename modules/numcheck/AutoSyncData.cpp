@@ -23,7 +23,7 @@ constexpr int kSubmittedState = 3;
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
-    : QThread(parent)
+    : SyncWorker(QLatin1String(UserHashKey), parent)
     , m_numChk(new numchk::NumChkLink(QString(), QString()))
 {
 }
@@ -33,13 +33,6 @@ AutoSyncData::~AutoSyncData()
     m_numChk->abort();
     delete m_numChk;
     DebugLine::write(QStringLiteral("FormNumchk.AutoSyncData Destroyed."));
-}
-
-void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
-{
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
-    m_force = true;
 }
 
 void AutoSyncData::setClientID(QString clientId)
@@ -55,88 +48,62 @@ void AutoSyncData::setHost(QString host, QString port)
     m_port = port;
 }
 
-void AutoSyncData::setPause(bool pause)
+void AutoSyncData::cancelCall()
 {
-    m_pause = pause;
-}
-
-void AutoSyncData::startPass()
-{
-    // A running pass keeps its abort flag.
-    if (isRunning())
-        return;
-    m_abort = false;
-    start(QThread::InheritPriority);
-}
-
-void AutoSyncData::abort()
-{
-    m_abort = true;
     m_numChk->abort();
 }
 
-void AutoSyncData::run()
+bool AutoSyncData::copyInputs()
 {
-    if (m_pause)
-        return;
-    syncData();
+    if (m_clientID.isEmpty())
+        return false;
+    m_passClientId = m_clientID;
+    m_numChk->setHost(m_host, m_port);
+    return true;
 }
 
-void AutoSyncData::syncData()
+void AutoSyncData::syncData(const Account &account)
 {
-    Inputs inputs;
-    {
-        QMutexLocker lock(&m_inputLock);
-        inputs.userHash = m_accountInfo.value(QLatin1String(UserHashKey));
-        inputs.userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
-        inputs.clientId = m_clientID;
-        if (inputs.userHash.isEmpty() || inputs.userCode.isEmpty() || inputs.clientId.isEmpty())
-            return;
-        // Taken together with the map it was set for.
-        inputs.forced = m_force;
-        m_force = false;
-        m_numChk->setHost(m_host, m_port);
-    }
-    if (!checkSynCondition(inputs) || m_abort)
+    if (!checkSynCondition(account) || aborted())
         return;
 
     bool stored = false;
-    const numchk::RespGetDealInfo dealing(m_numChk->getDealInfo(inputs.userHash));
+    const numchk::RespGetDealInfo dealing(m_numChk->getDealInfo(account.loginKey));
     if (dealing.getRtnCode() >= 0) {
-        KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), inputs.userCode, inputs.clientId);
+        KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), account.userCode, m_passClientId);
         stored = true;
     }
-    if (m_abort)
+    if (aborted())
         return;
 
-    const numchk::RespGetFinishedInfo finished(m_numChk->getFinishedInfo(kFinishedDays, inputs.userHash));
-    if (m_abort)
+    const numchk::RespGetFinishedInfo finished(m_numChk->getFinishedInfo(kFinishedDays, account.loginKey));
+    if (aborted())
         return;
     if (finished.getRtnCode() >= 0) {
         const QMultiMap<QString, QString> rows = finished.getRs();
-        KOVDataBase::deleteBzjcFinishExceptSrvIDs(inputs.clientId, inputs.userCode,
+        KOVDataBase::deleteBzjcFinishExceptSrvIDs(m_passClientId, account.userCode,
                                                   rows.values(QStringLiteral("batchid")));
-        KOVDataBase::updateBzjcCheckFinishInfos(rows, inputs.userCode, inputs.clientId);
+        KOVDataBase::updateBzjcCheckFinishInfos(rows, account.userCode, m_passClientId);
         stored = true;
     }
     if (stored)
         emit dataSync();
 }
 
-bool AutoSyncData::checkSynCondition(const Inputs &inputs) const
+bool AutoSyncData::checkSynCondition(const Account &account) const
 {
-    if (inputs.forced)
+    if (account.forced)
         return true;
-    const RowMapReader uploads(KOVDataBase::getAllUpload(QLatin1String(ModuleId), inputs.clientId,
-                                                         inputs.userCode));
+    const RowMapReader uploads(KOVDataBase::getAllUpload(QLatin1String(ModuleId), m_passClientId,
+                                                         account.userCode));
     for (int i = 0; i < uploads.rowCount(); ++i) {
         if (uploads.value(QStringLiteral("uploadstate"), i).toInt() == kSubmittedState)
             return true;
     }
-    if (!KOVDataBase::getBzjcCheckDealingInfos(inputs.userCode, inputs.clientId).isEmpty())
+    if (!KOVDataBase::getBzjcCheckDealingInfos(account.userCode, m_passClientId).isEmpty())
         return true;
     const RowMapReader finished(
-        KOVDataBase::getBzjcCheckFinishInfos(inputs.userCode, inputs.clientId, QString()));
+        KOVDataBase::getBzjcCheckFinishInfos(account.userCode, m_passClientId, QString()));
     for (int i = 0; i < finished.rowCount(); ++i) {
         // An empty or non-numeric mark reads as 0: not yet confirmed.
         if (finished.value(QStringLiteral("ispass"), i).toInt() == 0)

@@ -81,7 +81,11 @@ void FormAccountInfo::setClientID(QString clientID)
 void FormAccountInfo::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    setUserState(AccountState::fromMap(info));
+    int state = AccountState::fromMap(info, m_settings.loginKey);
+    if (m_settings.loginKey == QLatin1String("ssohash") && state == AccountState::NotSignedOn
+        && !info.value(QStringLiteral("usercode")).isEmpty())
+        state = AccountState::Unreachable;
+    setUserState(state);
 }
 
 void FormAccountInfo::setUserState(int state)
@@ -138,7 +142,7 @@ void FormAccountInfo::showStateImage(int state)
 
 void FormAccountInfo::refreshUserBalance()
 {
-    const QString userHash = m_accountInfo.value(QStringLiteral("userhash"));
+    const QString userHash = m_accountInfo.value(m_settings.loginKey);
     ui->labelStateImage->setMovie(m_movie);
     QPointer<FormAccountInfo> self(this);
     const AccountService::Balance balance = m_service->userBalance(userHash);
@@ -179,7 +183,7 @@ void FormAccountInfo::on_pushButtonCharge_clicked()
 
 void FormAccountInfo::on_pushButtonPay_clicked()
 {
-    openAccountPage(QStringLiteral("userhash"), QStringLiteral("fk_"), ui->pushButtonPay);
+    openAccountPage(m_settings.loginKey, QStringLiteral("fk_"), ui->pushButtonPay);
 }
 
 void FormAccountInfo::openAccountPage(const QString &hashKey, const QString &pagePrefix, QObject *sender)
@@ -202,7 +206,7 @@ void FormAccountInfo::openAccountPage(const QString &hashKey, const QString &pag
 
 void FormAccountInfo::on_pushButtonRefreshUserState_clicked()
 {
-    if (m_accountInfo.value(QStringLiteral("userhash")).isEmpty()) {
+    if (m_accountInfo.value(m_settings.loginKey).isEmpty()) {
         TaskTable::refuse(this, NotSignedOn);
         return;
     }

@@ -36,6 +36,10 @@ public:
         QString serviceName;               // "空号检测服务" in the state lines
         QString destroyedLine;             // the destructor's debug line
         QMap<QString, QString> systemCodes; // client id -> provider system code
+        // The account map's key of the login key of the balance and the payment page. With
+        // "ssohash" (a service keyed by the sign-on alone) a user code without it means the
+        // service is out of reach.
+        QString loginKey = QStringLiteral("userhash");
     };
 
     FormAccountInfo(const Settings &settings, std::unique_ptr<AccountService> service,

@@ -18,8 +18,9 @@ QueryTab::QueryTab(QWidget *parent)
 }
 
 void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDateEdit *start,
-                    QDateEdit *end, const QList<Column> &columns)
+                    QDateEdit *end, const QList<Column> &columns, const QString &loginKeyName)
 {
+    m_loginKeyName = loginKeyName;
     m_table = table;
     m_state = state;
     m_query = query;
@@ -45,7 +46,7 @@ void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDat
 void QueryTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info);
+    m_accountState = AccountState::fromMap(info, m_loginKeyName);
     if (m_accountState != AccountState::Usable)
         showNoData();
 }
@@ -82,7 +83,7 @@ void QueryTab::on_pushButtonQuery_clicked()
 void QueryTab::queryData()
 {
     QPointer<QueryTab> self(this);
-    const Answer answer = fetch(m_start->text(), m_end->text(), m_accountInfo.value(QStringLiteral("userhash")));
+    const Answer answer = fetch(m_start->text(), m_end->text(), m_accountInfo.value(m_loginKeyName));
     if (!self)
         return;
     if (answer.code < 0) {

@@ -52,9 +52,11 @@ protected:
 
     explicit QueryTab(QWidget *parent);
 
-    // Called by the subclass once its form is set up.
+    // Called by the subclass once its form is set up. loginKeyName: the account map's key of
+    // the login key sent with the query ("ssohash" for a service keyed by the sign-on alone).
     void bind(QTableWidget *table, QLabel *state, QPushButton *query, QDateEdit *start,
-              QDateEdit *end, const QList<Column> &columns);
+              QDateEdit *end, const QList<Column> &columns,
+              const QString &loginKeyName = QStringLiteral("userhash"));
     // The service call: blocks in the call's local event loop.
     virtual Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) = 0;
 
@@ -73,6 +75,7 @@ private:
     QDateEdit *m_start = nullptr;
     QDateEdit *m_end = nullptr;
     QList<Column> m_columns;
+    QString m_loginKeyName;
     ClickGuard m_clickGuard;
 };
 

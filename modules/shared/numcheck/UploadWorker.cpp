@@ -176,11 +176,23 @@ int UploadWorker::accepted(int fileId, const QString &message, const QString &de
     return 1;
 }
 
+int UploadWorker::rejected(int fileId, const QString &message, const QString &detail,
+                           const QString &serverId, const QString &serverTime)
+{
+    m_state = PrepareFailed;
+    m_rtnMsg = message;
+    m_rtnDetail = detail;
+    KOVDataBase::updateFileUploadSrvInfo(fileId, serverId, serverTime);
+    return -1;
+}
+
 int UploadWorker::refused(const Reply &reply)
 {
     m_rtnMsg = reply.memo;
     m_state = Refused;
-    if (reply.code == kCancelled)
+    // A call that began just as the pass was aborted missed the cancel and ran on: the file
+    // is interrupted all the same, not failed for good.
+    if (reply.code == kCancelled || m_abort)
         return 0;
     if (reply.code == kNoReply)
         m_state = ServiceDown;

@@ -86,6 +86,10 @@ protected:
     // the service's id and time of the task.
     int accepted(int fileId, const QString &message, const QString &detail,
                  const QString &serverId, const QString &serverTime);
+    // A submission the service turned down for good: state -1 with message and detail; the
+    // service's id and time of the task are kept.
+    int rejected(int fileId, const QString &message, const QString &detail,
+                 const QString &serverId, const QString &serverTime);
     // A refused step: state -4 with the reply's memo, -2 without a reply; a cancelled call is
     // an interruption (state 2).
     int refused(const Reply &reply);

@@ -109,19 +109,22 @@ void tst_KOVDataBaseWool::verifyLines(const QStringList &lines, const QStringLis
 void tst_KOVDataBaseWool::runningMerge()
 {
     KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u2");
-    for (const char *fid : {"10", "11", "12"}) {
+    for (const char *fid : {"10", "11", "12", "10"}) {
         KOVDataBase::addFileUpload("wool", "", "u1", fid, "/f", "1", "1", "");
         const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
         KOVDataBase::updateFileUploadSrvInfo(id, fid, "t");
     }
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set MODULE_ID = 'bzjc' where SERVER_FID = '11'"));
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set USER_CODE = 'u3' where FILE_ID = "
+                          "(select max(FILE_ID) from user.FILE_UPLOAD)"));
 
     DebugCapture capture;
     KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("10"), task("11")}), "u1");
     verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckDealInfos() success ",
                                   "KOVDataBase::updateWoolCheckDealInfos() success "});
 
-    // Every user's running tasks were replaced; the listed tasks' uploads gave way.
+    // Every user's running tasks were replaced; the user's own anti-abuse uploads of the listed
+    // tasks gave way, another module's batch and another user's upload of the same id stayed.
     QVERIFY(KOVDataBase::getWoolCheckDealingInfos("u2").isEmpty());
     const auto rows = SqlTest::rowsBy(KOVDataBase::getWoolCheckDealingInfos("u1"), "taskid");
     QCOMPARE(rows.keys(), (QStringList{"10", "11"}));
@@ -130,8 +133,9 @@ void tst_KOVDataBaseWool::runningMerge()
                        {"state", "4"},       {"statestr", "检测中"}, {"duefee", "1.5"},
                        {"settlefee", "1"},   {"giftfee", "0.5"},    {"memo", "m"}};
     QCOMPARE(rows.value("10"), expected);
-    QCOMPARE(SqlTest::value("select group_concat(SERVER_FID) from user.FILE_UPLOAD").toString(),
-             QStringLiteral("12"));
+    QCOMPARE(SqlTest::value("select group_concat(SERVER_FID) from (select SERVER_FID from "
+                            "user.FILE_UPLOAD order by FILE_ID)").toString(),
+             QStringLiteral("11,12,10"));
 }
 
 void tst_KOVDataBaseWool::emptyRunningMapClearsAllUsers()

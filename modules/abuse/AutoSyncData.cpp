@@ -1,0 +1,87 @@
+#include "AutoSyncData.h"
+
+#include "constants.h"
+
+#include <abuse-client/RespGetFhymHt.h>
+#include <abuse-client/RespGetFhymTask.h>
+#include <abuse-client/WoolLink.h>
+#include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
+
+#include <QStringList>
+
+using namespace WoolConstants;
+
+namespace {
+
+// The finished tasks asked for are those of the last days.
+constexpr int kFinishedDays = 3;
+constexpr int kSubmittedState = 3;
+
+} // namespace
+
+AutoSyncData::AutoSyncData(QObject *parent)
+    : SyncWorker(QLatin1String(SsoHashKey), parent)
+    , m_wool(new wool::WoolLink)
+{
+}
+
+AutoSyncData::~AutoSyncData()
+{
+    m_wool->abort();
+    delete m_wool;
+    DebugLine::write(QStringLiteral("FormWool.AutoSyncData Destroyed."));
+}
+
+void AutoSyncData::cancelCall()
+{
+    m_wool->abort();
+}
+
+void AutoSyncData::syncData(const Account &account)
+{
+    if (!checkSynCondition(account) || aborted())
+        return;
+
+    bool stored = false;
+    const wool::RespGetFhymTask running(m_wool->GetfhymTask(account.loginKey));
+    if (running.getRtnCode() >= 0) {
+        KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode);
+        stored = true;
+    }
+    if (!aborted()) {
+        const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, account.loginKey));
+        if (finished.getRtnCode() >= 0) {
+            const QMultiMap<QString, QString> rows = finished.getRs();
+            KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode,
+                                                      rows.values(QStringLiteral("taskid")));
+            KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode);
+            stored = true;
+        }
+    }
+    if (stored)
+        emit dataSync();
+}
+
+bool AutoSyncData::checkSynCondition(const Account &account) const
+{
+    if (account.forced)
+        return true;
+    const RowMapReader uploads(
+        KOVDataBase::getAllUpload(QLatin1String(ModuleId), noClientId(), account.userCode));
+    for (int i = 0; i < uploads.rowCount(); ++i) {
+        if (uploads.value(QStringLiteral("uploadstate"), i).toInt() == kSubmittedState)
+            return true;
+    }
+    if (!KOVDataBase::getWoolCheckDealingInfos(account.userCode).isEmpty())
+        return true;
+    const RowMapReader finished(KOVDataBase::getWoolCheckFinishInfos(account.userCode, QString()));
+    for (int i = 0; i < finished.rowCount(); ++i) {
+        // An empty or non-numeric mark reads as 0: not yet downloaded.
+        if (finished.value(QStringLiteral("isdeliver"), i).toInt() == 0)
+            return true;
+    }
+    DebugLine::write(QStringLiteral("AutoSyncData::checkSynCondition() return false "));
+    return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <shared/numcheck/SyncWorker.h>
+
+namespace wool {
+class WoolLink;
+}
+
+// Keeps the user's anti-abuse task tables in step with the service (see SyncWorker): when
+// something is outstanding (checkSynCondition()) a pass stores the running tasks, which takes
+// their rows off the upload queue, then the tasks finished in the last three days, and emits
+// dataSync() once when either list was stored. Calls carry the login key "ssohash".
+class AutoSyncData : public SyncWorker
+{
+    Q_OBJECT
+
+public:
+    explicit AutoSyncData(QObject *parent = nullptr);
+    ~AutoSyncData() override;
+
+protected:
+    void syncData(const Account &account) override;
+    void cancelCall() override;
+
+private:
+    bool checkSynCondition(const Account &account) const;
+
+    wool::WoolLink *m_wool;
+};

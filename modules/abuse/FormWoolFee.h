@@ -1,0 +1,29 @@
+#pragma once
+
+#include <shared/numcheck/QueryTab.h>
+
+namespace wool {
+class WoolLink;
+}
+
+namespace Ui {
+class FormWoolFee;
+}
+
+// The "费用查询" tab of the anti-abuse page: the fees charged per anti-abuse check task in a date range, queried from the service
+// on request with the sign-on's "ssohash".
+class FormWoolFee : public numcheckshared::QueryTab
+{
+    Q_OBJECT
+
+public:
+    explicit FormWoolFee(QWidget *parent = nullptr);
+    ~FormWoolFee() override;
+
+protected:
+    Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) override;
+
+private:
+    Ui::FormWoolFee *ui;
+    wool::WoolLink *m_woolLink;
+};

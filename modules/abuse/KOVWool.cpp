@@ -1,0 +1,3 @@
+#include "KOVWool.h"
+
+KOVWool::KOVWool() = default;

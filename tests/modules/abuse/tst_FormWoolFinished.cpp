@@ -1,0 +1,430 @@
+#include <abuse/FormWoolFinished.h>
+
+#include "WoolService.h"
+
+#include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
+#include <Screenshot.h>
+#include <SqlTestHelpers.h>
+#include <WidgetTest.h>
+
+#include <database/KOVDataBase.h>
+#include <kovzip/UnZip.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using Row = QMap<QString, QString>;
+
+class tst_FormWoolFinished : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void formHasTheStatisticsPanel();
+    void filtersAndCells();
+    void singleDownloadFetchesOnceThenCopiesTheCache();
+    void failedDownloads_data();
+    void failedDownloads();
+    void batchDownloadArchivesTheResultsFetched();
+    void destroyingTheTabDuringADownload();
+    void statisticsOfAClickedRow_data();
+    void statisticsOfAClickedRow();
+    void signingOutResetsTheStatistics();
+    void destructorLogs();
+
+private:
+    std::unique_ptr<FormWoolFinished> signedOnTab();
+    static int rowOf(QTableWidget *table, const QString &taskId);
+    // Answers the next save dialog with path; the proposed path goes to proposal.
+    static void answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal = nullptr);
+    QString cacheFolder() const;
+
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QTemporaryDir m_files;
+    QString m_userCode;
+
+    // A row of counts as the table holds them: the texts as user data.
+    static void putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
+                          const QString &abnormal, const QString &unknown);
+    static QString text(FormWoolFinished &tab, const char *name)
+    {
+        return tab.findChild<QLabel *>(name)->text();
+    }
+    static int width(FormWoolFinished &tab, const char *name)
+    {
+        return tab.findChild<QLabel *>(name)->maximumWidth();
+    }
+};
+
+namespace {
+
+const QByteArray ResultBytes("PK-result-of-the-check");
+
+void addFinished(const QString &taskId, const QString &isDeliver, const QString &userCode,
+                 const QString &feeCount = "12", const QString &zcsl = "1")
+{
+    KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({{{"taskid", taskId}, {"isdeliver", isDeliver}, {"hmzs", "3"}, {"zcsl", zcsl},
+                          {"ycsl", "1"}, {"wzsl", "1"}, {"feecount", feeCount}, {"origfilename", "f" + taskId},
+                          {"finishtime", "2026-12-0" + taskId.right(1)}, {"settlefee", "1.5"}}}),
+        userCode);
+}
+
+QString resultReply(int code = 1)
+{
+    return QStringLiteral(R"({"rtnCode":%1,"rtnMemo":"结果未生成","fileName":"r.zip","fileContent":"%2","fcEncodeType":"base64"})")
+        .arg(code)
+        .arg(QString::fromLatin1(ResultBytes.toBase64()));
+}
+
+} // namespace
+
+void tst_FormWoolFinished::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(m_files.isValid());
+    // The cache lies in the user folder beside the program folder: a user of this run.
+    m_userCode = QStringLiteral("tst-wool-%1").arg(QCoreApplication::applicationPid());
+}
+
+void tst_FormWoolFinished::init()
+{
+    QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
+    m_server = std::make_unique<SoapTestServer>();
+    WoolService::pointAt(*m_server);
+    m_server->answerReturn("DlfhymResultFile", resultReply());
+}
+
+void tst_FormWoolFinished::cleanupTestCase()
+{
+    QDir(QCoreApplication::applicationDirPath() + "/../Data/" + m_userCode).removeRecursively();
+}
+
+QString tst_FormWoolFinished::cacheFolder() const
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Data/" + m_userCode + "/cache/Wool/download/"
+                           + QDate::currentDate().toString("yyyyMM"));
+}
+
+std::unique_ptr<FormWoolFinished> tst_FormWoolFinished::signedOnTab()
+{
+    auto tab = std::make_unique<FormWoolFinished>();
+    tab->resize(816, 571);
+    tab->setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
+    tab->onDataUpdated();
+    return tab;
+}
+
+int tst_FormWoolFinished::rowOf(QTableWidget *table, const QString &taskId)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == taskId)
+            return row;
+    }
+    return -1;
+}
+
+void tst_FormWoolFinished::answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal)
+{
+    answerer.handle([path, proposal](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("另存为"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (proposal)
+            *proposal = name->text();
+        name->setText(path);
+        // done() takes the typed name as it is, without the dialog's own checks.
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    });
+}
+
+void tst_FormWoolFinished::filtersAndCells()
+{
+    addFinished("11", "1", m_userCode, "9", "9");
+    addFinished("12", "0", m_userCode, "12", "12");
+    addFinished("13", "2", m_userCode, "100", "100");
+    addFinished("14", "0", "other");
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->cellWidget(rowOf(table, "11"), 1)->toolTip(), QString("已下载"));
+    QCOMPARE(table->cellWidget(rowOf(table, "12"), 1)->toolTip(), QString("未下载"));
+    QCOMPARE(table->cellWidget(rowOf(table, "13"), 1)->toolTip(), QString());
+    // "计费数量" sorts by number, "正常数量" as text.
+    table->sortByColumn(7, Qt::AscendingOrder);
+    QCOMPARE(rowOf(table, "11"), 0);
+    table->sortByColumn(8, Qt::AscendingOrder);
+    QCOMPARE(rowOf(table, "11"), 2);
+
+    // Task 11 selected, 13 ticked: both return after a refresh, 11 with its statistics.
+    table->selectRow(rowOf(table, "11"));
+    table->item(rowOf(table, "13"), 0)->setCheckState(Qt::Checked);
+    tab->onDataUpdated();
+    QVERIFY(table->item(rowOf(table, "11"), 0)->isSelected());
+    QCOMPARE(table->item(rowOf(table, "13"), 0)->checkState(), Qt::Checked);
+    QCOMPARE(text(*tab, "labelZc"), QString("正常: 9 (300%)"));
+    QVERIFY(Screenshot::save(tab.get(), "KOVWool"));
+
+    // The filters read the download mark.
+    tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(rowOf(table, "12"), 0);
+    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QCOMPARE(rowOf(table, "11"), 0);
+    QCOMPARE(table->rowCount(), 1);
+}
+
+void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()
+{
+    addFinished("21", "0", m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    const QString target = m_files.filePath("result.zip");
+    {
+        DialogAnswerer answerer;
+        QString proposal;
+        answerSave(answerer, target, &proposal);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        tab->on_tableWidget_cellDoubleClicked(rowOf(table, "21"), 3);
+        QCOMPARE(QFileInfo(proposal).fileName(), QString("wool_21"));
+        QCOMPARE(answerer.seenTitles().mid(1), QStringList{"结果"});
+        QCOMPARE(answerer.seenTexts().mid(1), QStringList{"单子下载成功"});
+    }
+    const auto requests = WoolService::requestsOf(*m_server, "DlfhymResultFile");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(WoolService::arguments(requests.first()), (Row{{"taskid", "21"}, {"userHash", "S-7"}}));
+    QCOMPARE(FileTest::content(target), ResultBytes);
+    const QString cached = KOVDataBase::getWoolCachePath("21");
+    QCOMPARE(QFileInfo(cached).absoluteFilePath(), cacheFolder() + "/21_result.zip");
+    QCOMPARE(FileTest::content(cached), ResultBytes);
+    QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "1").value("taskid"), QString("21"));
+
+    // Again: the cached copy replaces the target, without a call.
+    FileTest::writeText(target, "older");
+    {
+        DialogAnswerer answerer;
+        answerSave(answerer, target);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        tab->on_tableWidget_cellDoubleClicked(rowOf(table, "21"), 0);
+        QCOMPARE(answerer.seenTitles().mid(1), QStringList{"提示"});
+        QCOMPARE(answerer.seenTexts().mid(1), QStringList{"下载成功！"});
+    }
+    QCOMPARE(WoolService::requestsOf(*m_server, "DlfhymResultFile").size(), 1);
+    QCOMPARE(FileTest::content(target), ResultBytes);
+}
+
+void tst_FormWoolFinished::failedDownloads_data()
+{
+    QTest::addColumn<QString>("taskId");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("unwritable");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("code 2") << "31" << true << false << "结果未生成" << 1;
+    QTest::newRow("unwritable path") << "32" << false << true << "文件保存失败！" << 1;
+    QTest::newRow("task id naming another folder") << "../x" << false << false << "文件保存失败！" << 0;
+}
+
+void tst_FormWoolFinished::failedDownloads()
+{
+    QFETCH(QString, taskId);
+    QFETCH(bool, refused);
+    QFETCH(bool, unwritable);
+    QFETCH(QString, message);
+    QFETCH(int, calls);
+    if (refused)
+        m_server->answerReturn("DlfhymResultFile", resultReply(2));
+    addFinished(taskId, "0", m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    const QString target = unwritable ? m_files.filePath("missing/folder/r.zip") : m_files.filePath("f.zip");
+    QFile::remove(target);
+    DialogAnswerer answerer;
+    answerSave(answerer, target);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    tab->on_tableWidget_cellDoubleClicked(rowOf(table, taskId), 0);
+    QCOMPARE(answerer.seenTitles().mid(1), QStringList{"结果"});
+    QCOMPARE(answerer.seenTexts().mid(1), QStringList{message});
+    QCOMPARE(WoolService::requestsOf(*m_server, "DlfhymResultFile").size(), calls);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(KOVDataBase::getWoolCachePath(taskId).isEmpty());
+    QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "0").value("taskid"), taskId);
+    QVERIFY(!QFile::exists(m_files.filePath("x")));
+}
+
+void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
+{
+    for (const char *id : {"41", "42", "43"})
+        addFinished(id, "0", m_userCode);
+    m_server->answerReturn("DlfhymResultFile", "taskid", "42", resultReply(2));
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *batch = tab->findChild<QPushButton *>("pushButtonDownload");
+    {
+        DialogAnswerer answerer;
+        QTest::mouseClick(batch, Qt::LeftButton);
+        QCOMPARE(answerer.seenTexts(), QStringList{"请选择要下载的数据！"});
+    }
+    tab->findChild<QCheckBox *>("checkBoxAll")->click();
+    const QString archive = m_files.filePath("batch.zip");
+    DialogAnswerer answerer;
+    QString proposal;
+    answerSave(answerer, archive, &proposal);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(batch, Qt::LeftButton);
+    QCOMPARE(QFileInfo(proposal).fileName(), QString("wool_3___"));
+    QCOMPARE(answerer.seenTitles().mid(1), QStringList{"结果"});
+    QCOMPARE(answerer.seenTexts().mid(1), QStringList{"您选择3个文件，2个文件下载成功！"});
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    const QString unpacked = m_files.filePath("unpacked");
+    QCOMPARE(unzip.extractAll(unpacked, {}), UnZip::Ok);
+    QCOMPARE(QDir(unpacked).entryList(QDir::Files, QDir::Name), (QStringList{"41.zip", "43.zip"}));
+    QCOMPARE(FileTest::content(unpacked + "/41.zip"), ResultBytes);
+    QVERIFY(batch->isEnabled());
+    // A task fetched in a batch is cached under its task id.
+    QVERIFY(KOVDataBase::getWoolCachePath("41").endsWith("/41_41.zip"));
+    Q_UNUSED(table);
+}
+
+void tst_FormWoolFinished::destroyingTheTabDuringADownload()
+{
+    addFinished("51", "0", m_userCode);
+    m_server->answerStall("DlfhymResultFile");
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    DialogAnswerer answerer;
+    answerSave(answerer, m_files.filePath("stalled.zip"));
+    // Once the call waits in the service, the tab goes.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [this, &tab] {
+        if (tab && !m_server->requests().isEmpty())
+            tab.reset();
+    });
+    watch.start(10);
+    tab->on_tableWidget_cellDoubleClicked(rowOf(table, "51"), 0);
+    QVERIFY(!tab);
+    QVERIFY(!QFile::exists(m_files.filePath("stalled.zip")));
+}
+
+void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
+                                     const QString &abnormal, const QString &unknown)
+{
+    auto *table = tab.findChild<QTableWidget *>("tableWidget");
+    table->setColumnCount(14);
+    table->setRowCount(1);
+    const QList<QPair<int, QString>> cells{{6, total}, {8, normal}, {9, abnormal}, {10, unknown}};
+    for (const auto &cell : cells) {
+        auto *item = new QTableWidgetItem(cell.second);
+        item->setData(Qt::UserRole, cell.second);
+        table->setItem(0, cell.first, item);
+    }
+}
+
+void tst_FormWoolFinished::formHasTheStatisticsPanel()
+{
+    FormWoolFinished tab;
+    QCOMPARE(tab.objectName(), QString("FormWoolFinished"));
+    QCOMPARE(tab.size(), QSize(816, 571));
+    QVERIFY(tab.findChild<QRadioButton *>("radioButtonAll")->isChecked());
+    auto *group = tab.findChild<QGroupBox *>("groupBox");
+    QCOMPARE(group->title(), QString("检测结果"));
+    QCOMPARE(group->maximumHeight(), 90);
+    auto *panel = tab.findChild<QWidget *>("widgetExactCheck");
+    QCOMPARE(panel->minimumSize(), QSize(650, 14));
+    QCOMPARE(panel->maximumSize(), QSize(650, 14));
+    QCOMPARE(panel->property("class").toString(), QString("lowframe2"));
+    QCOMPARE((QStringList{text(tab, "labelZc"), text(tab, "labelYc"), text(tab, "labelWz")}),
+             (QStringList{"正常", "异常", "未知"}));
+    for (const char *bar : {"labelBarZc", "labelBarYc", "labelBarWz"})
+        QCOMPARE(width(tab, bar), 0);
+}
+
+void tst_FormWoolFinished::statisticsOfAClickedRow_data()
+{
+    QTest::addColumn<QStringList>("counts"); // hmzs, zcsl, ycsl, wzsl
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("widths");
+
+    const QStringList reset{"正常", "异常", "未知"};
+    QTest::newRow("a third normal") << QStringList{"3", "1", "", ""}
+                                    << QStringList{"正常: 1 (33.3333%)", "异常: 0 (0%)", "未知: 0 (0%)"}
+                                    << QList<int>{216, 0, 0};
+    QTest::newRow("all normal") << QStringList{"8", "8", "0", "0"}
+                                << QStringList{"正常: 8 (100%)", "异常: 0 (0%)", "未知: 0 (0%)"}
+                                << QList<int>{650, 0, 0};
+    QTest::newRow("mixed") << QStringList{"8", "2", "4", "2"}
+                           << QStringList{"正常: 2 (25%)", "异常: 4 (50%)", "未知: 2 (25%)"}
+                           << QList<int>{162, 325, 162};
+    // More than the total is bad data; the bar stays in the panel.
+    QTest::newRow("more normal than numbers") << QStringList{"3", "5", "0", "0"}
+                                              << QStringList{"正常: 5 (166.667%)", "异常: 0 (0%)", "未知: 0 (0%)"}
+                                              << QList<int>{650, 0, 0};
+    QTest::newRow("no numbers") << QStringList{"0", "1", "1", "1"} << reset << QList<int>{0, 0, 0};
+    QTest::newRow("total not a number") << QStringList{"abc", "1", "1", "1"} << reset << QList<int>{0, 0, 0};
+}
+
+void tst_FormWoolFinished::statisticsOfAClickedRow()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, widths);
+    FormWoolFinished tab;
+    tab.resize(816, 571);
+    tab.show();
+    // An earlier row's statistics are replaced.
+    putCounts(tab, "4", "1", "1", "1");
+    tab.on_tableWidget_cellClicked(0, 0);
+    putCounts(tab, counts.at(0), counts.at(1), counts.at(2), counts.at(3));
+    tab.on_tableWidget_cellClicked(0, 3);
+    QCOMPARE((QStringList{text(tab, "labelZc"), text(tab, "labelYc"), text(tab, "labelWz")}), texts);
+    QCOMPARE((QList<int>{width(tab, "labelBarZc"), width(tab, "labelBarYc"), width(tab, "labelBarWz")}), widths);
+
+    // A click outside the rows changes nothing.
+    tab.on_tableWidget_cellClicked(-1, 0);
+    QCOMPARE(text(tab, "labelZc"), texts.first());
+}
+
+void tst_FormWoolFinished::signingOutResetsTheStatistics()
+{
+    FormWoolFinished tab;
+    tab.setAccountInfo({{"usercode", "u1"}, {"ssohash", "S"}});
+    putCounts(tab, "3", "1", "1", "1");
+    tab.on_tableWidget_cellClicked(0, 0);
+    tab.setAccountInfo({{"usercode", "u1"}, {"ssohash", "S"}});
+    QCOMPARE(width(tab, "labelBarZc"), 216);
+    tab.setAccountInfo({});
+    QCOMPARE(text(tab, "labelZc"), QString("正常"));
+    QCOMPARE(width(tab, "labelBarZc"), 0);
+}
+
+void tst_FormWoolFinished::destructorLogs()
+{
+    DebugCapture capture;
+    delete new FormWoolFinished;
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool.FormWoolFinished Destroyed."), 1);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_FormWoolFinished)
+#include "tst_FormWoolFinished.moc"
