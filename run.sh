@@ -10,6 +10,7 @@ if [ ! -x ./HalvaneApp ]; then
     exit 0
 fi
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a ./HalvaneApp "$@"
+    # xvfb-run's own screen (640 x 480) is smaller than the 1024 x 720 window.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" ./HalvaneApp "$@"
 fi
 exec ./HalvaneApp "$@"

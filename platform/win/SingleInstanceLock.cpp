@@ -1,5 +1,6 @@
 #include "SingleInstanceLock.h"
 
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -8,6 +9,7 @@ SingleInstanceLock::SingleInstanceLock(const QString &name)
     const QString path = lockFilePath(name);
     if (path.isEmpty())
         return;
+    m_path = path;
     m_file = std::make_unique<QLockFile>(path);
     // A holder stays alive for as long as its process runs: never count it as stale by age.
     m_file->setStaleLockTime(0);
@@ -21,6 +23,9 @@ SingleInstanceLock::Result SingleInstanceLock::tryLock()
         return Failed;
     if (m_file->isLocked() || m_file->tryLock(0))
         return Acquired;
+    // A folder in the lock file's place can never be taken over: no holder to wait for.
+    if (QFileInfo(m_path).isDir())
+        return Failed;
     return m_file->error() == QLockFile::LockFailedError ? HeldElsewhere : Failed;
 }
 

@@ -17,7 +17,8 @@ public:
     enum Result {
         Acquired,     // this object now holds the lock
         HeldElsewhere,// another live process (or another object of this one) holds it
-        Failed        // the lock file cannot be created at all
+        Failed        // the lock file cannot be created at all (no runtime folder, a folder
+                      // in its place)
     };
 
     explicit SingleInstanceLock(const QString &name);
@@ -31,6 +32,7 @@ public:
     static QString lockFilePath(const QString &name);
 
 private:
+    QString m_path;
     std::unique_ptr<QLockFile> m_file;
 
     Q_DISABLE_COPY(SingleInstanceLock)

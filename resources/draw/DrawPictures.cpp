@@ -496,6 +496,114 @@ QImage carrier(int code, bool downloaded)
     return image;
 }
 
+// A toolbar sign: a rounded tile of the given colour with a white mark drawn by mark() in a
+// 48 x 48 frame. The product's own tile ("kov") is also the program's icon.
+QImage toolbarIcon(const QColor &colour, const std::function<void(QPainter &)> &mark)
+{
+    QImage image = transparentImage(48, 48);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient tile(0, 0, 0, 48);
+    tile.setColorAt(0.0, colour.lighter(130));
+    tile.setColorAt(1.0, colour.darker(120));
+    painter.setPen(QPen(colour.darker(160), 1.5));
+    painter.setBrush(tile);
+    painter.drawRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
+    painter.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    mark(painter);
+    return image;
+}
+
+// The product: a handset with three number lines.
+void productMark(QPainter &painter)
+{
+    painter.drawRoundedRect(QRectF(14, 9, 20, 30), 4, 4);
+    painter.drawLine(QPointF(19, 17), QPointF(29, 17));
+    painter.drawLine(QPointF(19, 24), QPointF(29, 24));
+    painter.drawLine(QPointF(19, 31), QPointF(25, 31));
+}
+
+// The quick check: a magnifier.
+void quickCheckMark(QPainter &painter)
+{
+    painter.drawEllipse(QPointF(21, 21), 9, 9);
+    painter.drawLine(QPointF(28, 28), QPointF(37, 37));
+}
+
+// The self-selected numbers: a pack with a tick taken from it.
+void selfSelectedMark(QPainter &painter)
+{
+    painter.drawRect(QRectF(11, 12, 26, 24));
+    painter.drawPolyline(QPolygonF({QPointF(17, 24), QPointF(22, 29), QPointF(31, 18)}));
+}
+
+// The number check: a shield.
+void numberCheckMark(QPainter &painter)
+{
+    QPainterPath shield;
+    shield.moveTo(24, 9);
+    shield.lineTo(36, 14);
+    shield.cubicTo(36, 28, 30, 35, 24, 39);
+    shield.cubicTo(18, 35, 12, 28, 12, 14);
+    shield.closeSubpath();
+    painter.drawPath(shield);
+    painter.drawLine(QPointF(24, 17), QPointF(24, 29));
+}
+
+// About: an "i".
+void aboutMark(QPainter &painter)
+{
+    painter.drawEllipse(QPointF(24, 24), 14, 14);
+    painter.drawLine(QPointF(24, 22), QPointF(24, 31));
+    painter.drawPoint(QPointF(24, 16));
+}
+
+// The segment-update dialog's sign: a disc with an arrow up.
+QImage upgrade()
+{
+    QImage image = transparentImage(24, 24);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2d, 0x7c, 0xd5));
+    painter.drawEllipse(QPointF(12, 12), 11, 11);
+    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(12, 18), QPointF(12, 6));
+    painter.drawPolyline(QPolygonF({QPointF(7, 11), QPointF(12, 6), QPointF(17, 11)}));
+    return image;
+}
+
+// The state of a segment update: up to date (green tick), no network (amber "!") or failed
+// (red cross), each on a 64 x 64 disc.
+enum class UpdateState { Ok, Warning, Error };
+
+QImage updateState(UpdateState state)
+{
+    const QColor colours[] = {QColor(0x2e, 0x9e, 0x44), QColor(0xf0, 0xa0, 0x1c), QColor(0xd3, 0x2f, 0x2f)};
+    QImage image = transparentImage(64, 64);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours[int(state)]);
+    painter.drawEllipse(QPointF(32, 32), 29, 29);
+    painter.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (state) {
+    case UpdateState::Ok:
+        painter.drawPolyline(QPolygonF({QPointF(18, 33), QPointF(28, 43), QPointF(46, 22)}));
+        break;
+    case UpdateState::Warning:
+        painter.drawLine(QPointF(32, 16), QPointF(32, 36));
+        painter.drawPoint(QPointF(32, 46));
+        break;
+    case UpdateState::Error:
+        painter.drawLine(QPointF(21, 21), QPointF(43, 43));
+        painter.drawLine(QPointF(43, 21), QPointF(21, 43));
+        break;
+    }
+    return image;
+}
+
 const QMap<QString, Draw> &pictures()
 {
     static const QMap<QString, Draw> table = {
@@ -542,6 +650,15 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("forecast-result"), [] { return bands(500, 14, {2, 3, 4, 5}); }},
         {QStringLiteral("sample_small"), resultSamples},
         {QStringLiteral("service_state"), serviceState},
+        {QStringLiteral("kov"), [] { return toolbarIcon(QColor(0x2d, 0x7c, 0xd5), productMark); }},
+        {QStringLiteral("riddle"), [] { return toolbarIcon(QColor(0x1f, 0x9e, 0x8a), quickCheckMark); }},
+        {QStringLiteral("zxsh"), [] { return toolbarIcon(QColor(0xe0, 0x7b, 0x1c), selfSelectedMark); }},
+        {QStringLiteral("tessaly"), [] { return toolbarIcon(QColor(0x6a, 0x4c, 0xb8), numberCheckMark); }},
+        {QStringLiteral("about"), [] { return toolbarIcon(QColor(0x5f, 0x6b, 0x7a), aboutMark); }},
+        {QStringLiteral("upgrade"), upgrade},
+        {QStringLiteral("upgradeok"), [] { return updateState(UpdateState::Ok); }},
+        {QStringLiteral("upgradewarning"), [] { return updateState(UpdateState::Warning); }},
+        {QStringLiteral("upgradeerror"), [] { return updateState(UpdateState::Error); }},
     };
     return table;
 }

@@ -11,6 +11,7 @@ private slots:
     void oneHolderAtATime();
     void lockOfEndedProcessIsTakenOver();
     void namesAreIndependent();
+    void folderInThePlaceOfTheLockFails();
 
 private:
     QTemporaryDir m_runtime;
@@ -62,6 +63,15 @@ void tst_SingleInstanceLock::namesAreIndependent()
     SingleInstanceLock other(QStringLiteral("Other"));
     QCOMPARE(halvane.tryLock(), SingleInstanceLock::Acquired);
     QCOMPARE(other.tryLock(), SingleInstanceLock::Acquired);
+}
+
+void tst_SingleInstanceLock::folderInThePlaceOfTheLockFails()
+{
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Blocked"));
+    QVERIFY(QDir().mkpath(path));
+    SingleInstanceLock lock(QStringLiteral("Blocked"));
+    QCOMPARE(lock.tryLock(), SingleInstanceLock::Failed);
+    QVERIFY(!lock.isLocked());
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstanceLock)

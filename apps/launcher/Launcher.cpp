@@ -1,0 +1,182 @@
+#include "Launcher.h"
+
+#include "StagedRestores.h"
+
+#include <common/AppEnvironment.h>
+#include <core/HardWareManage.h>
+#include <core/UpdateSysDb.h>
+#include <core/VersionCheck.h>
+#include <database/KOVDataBase.h>
+#include <mainwindow/SplashPicture.h>
+#include <win/SingleInstanceLock.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QMap>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRect>
+#include <QResource>
+#include <QSize>
+#include <QSplashScreen>
+#include <QTextCodec>
+
+#include <memory>
+
+namespace {
+
+const char kTitle[] = "Halvane";
+
+QString inProgramFolder(const QString &programFolder, const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(programFolder).filePath(path);
+}
+
+void refuse(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QString::fromLatin1(kTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool askUpgrade(const QString &text)
+{
+    return QMessageBox::question(nullptr, QStringLiteral("升级"), text,
+                                 QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+} // namespace
+
+void Launcher::setUpEnvironment(const QString &programFolder)
+{
+    AppEnvironment::prepare(programFolder);
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+}
+
+bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        switch (lock.tryLock()) {
+        case SingleInstanceLock::Acquired:
+            return true;
+        case SingleInstanceLock::Failed:
+            refuse(QMessageBox::Critical, QStringLiteral("系统级错误无法，程序无法启动。"));
+            return false;
+        case SingleInstanceLock::HeldElsewhere:
+            break;
+        }
+        if (attempt == 0) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        }
+    }
+    refuse(QMessageBox::Warning, QStringLiteral("请关闭所有的Halvane程序，然后重试。"));
+    return false;
+}
+
+bool Launcher::prepareDatabases(const QString &programFolder)
+{
+    StagedRestores::apply(programFolder, QDateTime::currentDateTime());
+    if (!KOVDataBase::createConnection(AppEnvironment::databasePassword(),
+                                       AppEnvironment::userFolder(programFolder))) {
+        refuse(QMessageBox::Critical, QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。"));
+        return false;
+    }
+    return true;
+}
+
+bool Launcher::loadResources(const QString &programFolder)
+{
+    const QString resource = inProgramFolder(programFolder, KOVDataBase::getResourceName());
+    const bool registered = !resource.isEmpty() && QResource::registerResource(resource);
+    QFile styleSheet(inProgramFolder(programFolder, KOVDataBase::getQssName()));
+    if (!styleSheet.fileName().isEmpty() && styleSheet.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = styleSheet.readAll();
+        const int end = bytes.indexOf('\0');
+        if (end >= 0)
+            bytes.truncate(end);
+        qApp->setStyleSheet(QTextCodec::codecForLocale()->toUnicode(bytes));
+        styleSheet.close();
+        if (registered)
+            return true;
+    }
+    refuse(QMessageBox::Critical, QStringLiteral("资源文件加载失败，程序无法启动。"));
+    return false;
+}
+
+bool Launcher::ensureMachineIdentity()
+{
+    if (!KOVDataBase::getAppHash().isEmpty())
+        return true;
+    const QString code = HardWareManage().getMachineCode();
+    if (code.isEmpty()) {
+        refuse(QMessageBox::Critical, QStringLiteral("无法验证软件版本!"));
+        return false;
+    }
+    KOVDataBase::updateAppHash(code);
+    return true;
+}
+
+QSplashScreen *Launcher::showSplash()
+{
+    auto *splash = new QSplashScreen(SplashPicture::load());
+    splash->setEnabled(false);
+    splash->show();
+    SplashPicture::showMessage(splash, QObject::tr("正在检测程序新版本..."));
+    return splash;
+}
+
+void Launcher::refreshConfiguration()
+{
+    UpdateSysDb().updateDataBase();
+}
+
+bool Launcher::isTestMode(const QStringList &arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1) == QLatin1String("-test");
+}
+
+Launcher::VersionDecision Launcher::checkVersion(bool testMode, QSplashScreen *&splash,
+                                                 const QString &programFolder)
+{
+    VersionCheck check;
+    if (!check.needUpdate())
+        return VersionDecision::Continue;
+    const bool force = check.isForce();
+    const bool accepted = askUpgrade(
+        force ? QStringLiteral("您的客户端版本太低，服务端已不支持，建议您立即升级，是否升级？")
+              : QStringLiteral("发现新版本,是否立即升级？"));
+    if (!accepted)
+        return force ? VersionDecision::Quit : VersionDecision::Continue;
+    delete splash;
+    splash = nullptr;
+    startUpdater(!force && testMode, programFolder);
+    return VersionDecision::Quit;
+}
+
+bool Launcher::startUpdater(bool testArgument, const QString &programFolder)
+{
+    QStringList arguments = QProcess::splitCommand(KOVDataBase::getUpdateAppName());
+    if (arguments.isEmpty())
+        return false;
+    const QString program = inProgramFolder(programFolder, arguments.takeFirst());
+    if (testArgument)
+        arguments.append(QStringLiteral("-test"));
+    return QProcess::startDetached(program, arguments, programFolder);
+}
+
+QPoint Launcher::placement(const QRect &available, const QSize &window)
+{
+    return QPoint((available.width() - window.width()) / 2,
+                  (available.height() - window.height()) / 2 - 20);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QRect;
+class QSize;
+class QSplashScreen;
+class SingleInstanceLock;
+
+// The launcher's start-up steps, in the order main() runs them. A step that returns false
+// has told the user why in a message box, and the program then ends with status 0. Every
+// step that touches files takes the program folder; the database files "sys.db" and
+// "mseg.db" are opened from the current folder, which is the program folder when the client
+// is started as installed.
+class Launcher
+{
+public:
+    enum class VersionDecision { Continue, Quit };
+
+    // Codec, library path, start-up line, the value types of queued signals.
+    static void setUpEnvironment(const QString &programFolder);
+    // Takes the lock "Halvane"; when another client holds it, tries once more after a second.
+    static bool ensureSingleInstance(SingleInstanceLock &lock);
+    // Staged restores, then the connection with the user folder programFolder + "/../Data".
+    static bool prepareDatabases(const QString &programFolder);
+    // The resource file and the style sheet named in the configuration; relative paths are
+    // taken in the program folder.
+    static bool loadResources(const QString &programFolder);
+    // Stores the machine code as the application hash when none is stored.
+    static bool ensureMachineIdentity();
+
+    // The splash screen, shown, with the version-check message. The caller owns it.
+    static QSplashScreen *showSplash();
+    // Refreshes the configuration from the data-configuration document (at most ~10 s).
+    static void refreshConfiguration();
+    // "-test" exactly, as the first argument after the program.
+    static bool isTestMode(const QStringList &arguments);
+    // Offers a newer version. Quit when the updater was started (the splash is then deleted
+    // and set to null) or a forced update was refused.
+    static VersionDecision checkVersion(bool testMode, QSplashScreen *&splash,
+                                        const QString &programFolder);
+    // Starts the command of "appupdate_name" detached, without a shell: split as QProcess does
+    // (blanks, double quotes grouping); a relative program is taken in the program folder;
+    // "-test" is appended as its own argument when asked. False when nothing started.
+    static bool startUpdater(bool testArgument, const QString &programFolder);
+
+    // Top-left corner of a window of size window on a screen whose available area is
+    // available: centred, 20 pixels higher, the area's own corner not added.
+    static QPoint placement(const QRect &available, const QSize &window);
+};

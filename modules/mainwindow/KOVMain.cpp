@@ -1,0 +1,3 @@
+#include "KOVMain.h"
+
+KOVMain::KOVMain() = default;

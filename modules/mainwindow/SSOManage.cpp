@@ -1,0 +1,49 @@
+#include "SSOManage_p.h"
+
+#include <sso-client/RespGetSysAccount.h>
+#include <sso-client/RespGetUserSSO.h>
+#include <sso-client/SsoLink.h>
+
+SSOManage::SSOManage(QString userHash)
+    : m_userHash(std::move(userHash))
+    , m_link(new sso::SsoLink)
+{
+}
+
+SSOManage::~SSOManage()
+{
+    m_link->abort();
+    delete m_link;
+}
+
+void SSOManage::abort()
+{
+    m_aborted = true;
+    m_link->abort();
+}
+
+void SSOManage::run()
+{
+    const sso::RespGetUserSSO services(m_link->getUserSSO(m_userHash));
+    if (m_aborted)
+        return;
+    if (services.getRtnCode() != 1) {
+        emit message(QStringLiteral("获取登录信息失败!"));
+        return;
+    }
+    QMap<QString, QString> first;
+    QMap<QString, QString> second;
+    for (const QString &system : services.getRs().values(QStringLiteral("sysCode"))) {
+        QMap<QString, QString> *target = system == QLatin1String("1") ? &first
+                                         : system == QLatin1String("2") ? &second
+                                                                        : nullptr;
+        if (!target)
+            continue;
+        const sso::RespGetSysAccount account(m_link->getSysAccount(system, m_userHash));
+        if (m_aborted)
+            return;
+        target->insert(QStringLiteral("usercode"), account.getUserCode());
+        target->insert(QStringLiteral("userpwd"), account.getUserPwd());
+    }
+    emit accountInfoUpdated(first, second);
+}

@@ -1,0 +1,115 @@
+// kovxdriver <title> <screenshot.png or -> <seconds>
+// Waits on the X display for a mapped top-level window named <title>, prints its position and
+// size ("x y width height", relative to the screen), saves a picture of the whole screen, and
+// asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+// Exit status 0 when the window was found and asked; 1 otherwise.
+
+#include <QImage>
+#include <QString>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+QString windowName(Display *display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    QString name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success && data) {
+        name = QString::fromUtf8(reinterpret_cast<char *>(data), int(count));
+        XFree(data);
+    }
+    return name;
+}
+
+Window findWindow(Display *display, const QString &title)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && windowName(display, children[i]) == title)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool saveScreen(Display *display, const char *path)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x)
+            picture.setPixel(x, y, 0xff000000u | (XGetPixel(image, x, y) & 0xffffffu));
+    }
+    XDestroyImage(image);
+    return picture.save(QString::fromLocal8Bit(path), "PNG");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kovxdriver <title> <screenshot.png|-> <seconds>\n");
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    const QString title = QString::fromUtf8(argv[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
+    Window window = 0;
+    while (!(window = findWindow(display, title))) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Let the window paint itself fully before the picture.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    std::printf("%d %d %d %d\n", attributes.x, attributes.y, attributes.width, attributes.height);
+    std::fflush(stdout);
+    if (std::string(argv[2]) != "-" && !saveScreen(display, argv[2]))
+        return 1;
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return 0;
+}

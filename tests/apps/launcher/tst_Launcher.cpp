@@ -1,0 +1,272 @@
+#include <launcher/Launcher.h>
+
+#include <database/KOVDataBase.h>
+#include <win/SingleInstanceLock.h>
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <HttpTestServer.h>
+#include <SqlTestHelpers.h>
+#include <WidgetTest.h>
+
+#include <QElapsedTimer>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+bool setConfig(const QString &name, const QString &value)
+{
+    return SqlTest::exec(QStringLiteral("delete from sys.config where name=?"), {name})
+           && SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
+}
+
+QByteArray versionDocument(const QString &minver, const QString &maxver)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Halvane>\n  <versioninfo minver=\"%1\" maxver=\"%2\"/>\n</Halvane>\n")
+        .arg(minver, maxver)
+        .toUtf8();
+}
+
+} // namespace
+
+class tst_Launcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusals_data();
+    void refusals();
+    void lockHeldElsewhereWaitsASecondBeforeRefusing();
+    void resourcesAndStyleSheetLoad();
+    void machineIdentityStoredOnce_data();
+    void machineIdentityStoredOnce();
+    void testModeOnlyFromTheFirstArgument_data();
+    void testModeOnlyFromTheFirstArgument();
+    void versionCheck_data();
+    void versionCheck();
+    void windowPlacedAboveTheCentre();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    QTemporaryDir m_scratch;
+};
+
+void tst_Launcher::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    const QString runtime = m_scratch.path() + QStringLiteral("/runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QFile::copy(QStringLiteral(KOV_BIN_DIR "/halvane.rcc"), m_database->programDir() + QStringLiteral("/halvane.rcc"));
+}
+
+// Each refusing step tells why in a box titled "Halvane" and returns false; main() then
+// ends with 0 before any window exists.
+void tst_Launcher::refusals_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lock cannot be created") << "lock" << "系统级错误无法，程序无法启动。";
+    QTest::newRow("no sys.db") << "database" << "无法加载数据文件，程序无法启动，请重新运行安装程序。";
+    QTest::newRow("no resource file") << "rcc" << "资源文件加载失败，程序无法启动。";
+    QTest::newRow("no style sheet") << "qss" << "资源文件加载失败，程序无法启动。";
+}
+
+void tst_Launcher::refusals()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    const QString program = m_database->programDir();
+    bool passed = true;
+    if (step == QLatin1String("lock")) {
+        // A folder where the lock file belongs.
+        const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Halvane"));
+        QVERIFY(QDir().mkpath(path));
+        SingleInstanceLock lock(QStringLiteral("Halvane"));
+        passed = Launcher::ensureSingleInstance(lock);
+        QVERIFY(QDir(path).removeRecursively());
+    } else if (step == QLatin1String("database")) {
+        // A program folder without the delivered files, started from itself.
+        const QString empty = m_scratch.path() + QStringLiteral("/empty/bin");
+        QVERIFY(QDir().mkpath(empty));
+        QDir::setCurrent(empty);
+        passed = Launcher::prepareDatabases(empty);
+        QDir::setCurrent(program);
+    } else {
+        const QString name = step == QLatin1String("rcc") ? QStringLiteral("resource_name") : QStringLiteral("qss_name");
+        const QString kept = SqlTest::value(QStringLiteral("select value from sys.config where name=?"), {name}).toString();
+        QVERIFY(setConfig(name, QStringLiteral("missing.") + step));
+        passed = Launcher::loadResources(program);
+        QVERIFY(setConfig(name, kept));
+    }
+    QVERIFY(!passed);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
+    QCOMPARE(answerer.seenTexts(), QStringList{text});
+}
+
+void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing()
+{
+    SingleInstanceLock client(QStringLiteral("Halvane"));
+    QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    SingleInstanceLock second(QStringLiteral("Halvane"));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!Launcher::ensureSingleInstance(second));
+    QVERIFY(waited.elapsed() >= 1000);
+    QCOMPARE(answerer.seenTexts(), QStringList{"请关闭所有的Halvane程序，然后重试。"});
+
+    SingleInstanceLock free(QStringLiteral("Other"));
+    QVERIFY(Launcher::ensureSingleInstance(free));
+}
+
+void tst_Launcher::resourcesAndStyleSheetLoad()
+{
+    qApp->setStyleSheet(QString());
+    QVERIFY(Launcher::loadResources(m_database->programDir()));
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+
+    // A style sheet on disk ends at its first zero byte.
+    const QString sheet = m_database->programDir() + QStringLiteral("/own.qss");
+    QFile file(sheet);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("QLabel { color: red; }\0garbage", 30));
+    file.close();
+    const QString kept = KOVDataBase::getQssName();
+    QVERIFY(setConfig(QStringLiteral("qss_name"), QStringLiteral("own.qss")));
+    QVERIFY(Launcher::loadResources(m_database->programDir()));
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
+    QVERIFY(setConfig(QStringLiteral("qss_name"), kept));
+    qApp->setStyleSheet(QString());
+}
+
+void tst_Launcher::machineIdentityStoredOnce_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("stored") << "0123456789abcdef0123456789abcdef";
+    QTest::newRow("none") << "";
+}
+
+void tst_Launcher::machineIdentityStoredOnce()
+{
+    QFETCH(QString, stored);
+    KOVDataBase::updateAppHash(stored);
+    QVERIFY(Launcher::ensureMachineIdentity());
+    const QString hash = KOVDataBase::getAppHash();
+    if (!stored.isEmpty())
+        QCOMPARE(hash, stored);
+    else
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(hash).hasMatch(), qPrintable(hash));
+}
+
+void tst_Launcher::testModeOnlyFromTheFirstArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("testMode");
+    QTest::newRow("-test first") << QStringList{"HalvaneApp", "-test"} << true;
+    QTest::newRow("-test and more") << QStringList{"HalvaneApp", "-test", "x"} << true;
+    QTest::newRow("capitals") << QStringList{"HalvaneApp", "-TEST"} << false;
+    QTest::newRow("-test second") << QStringList{"HalvaneApp", "x", "-test"} << false;
+    QTest::newRow("none") << QStringList{"HalvaneApp"} << false;
+}
+
+void tst_Launcher::testModeOnlyFromTheFirstArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, testMode);
+    QCOMPARE(Launcher::isTestMode(arguments), testMode);
+}
+
+void tst_Launcher::versionCheck_data()
+{
+    QTest::addColumn<QString>("minver");
+    QTest::addColumn<QString>("maxver");
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<int>("answer"); // the button pressed in the question; 0: no question
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<QString>("updater"); // the updater's arguments; "-" : not started
+
+    const QString forced = QStringLiteral("您的客户端版本太低，服务端已不支持，建议您立即升级，是否升级？");
+    const QString optional = QStringLiteral("发现新版本,是否立即升级？");
+    QTest::newRow("current") << "1.0.0" << "7.8.6" << false << 0 << "" << false << "-";
+    QTest::newRow("forced refused") << "8.0.0" << "8.0.0" << false << int(QDialogButtonBox::No) << forced << true << "-";
+    QTest::newRow("forced accepted") << "8.0.0" << "8.0.0" << true << int(QDialogButtonBox::Yes) << forced << true << "";
+    QTest::newRow("optional, test mode") << "1.0.0" << "8.0.0" << true << int(QDialogButtonBox::Yes) << optional << true << "-test";
+    QTest::newRow("optional accepted") << "1.0.0" << "8.0.0" << false << int(QDialogButtonBox::Yes) << optional << true << "";
+    QTest::newRow("optional refused") << "1.0.0" << "8.0.0" << false << int(QDialogButtonBox::No) << optional << false << "-";
+}
+
+void tst_Launcher::versionCheck()
+{
+    QFETCH(QString, minver);
+    QFETCH(QString, maxver);
+    QFETCH(bool, testMode);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, quits);
+    QFETCH(QString, updater);
+
+    HttpTestServer server;
+    server.serve(QStringLiteral("/version.xml"), versionDocument(minver, maxver), "text/xml");
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), server.url(QStringLiteral("/version.xml"))));
+    // The updater: a script in the program folder that records its arguments.
+    const QString program = m_database->programDir();
+    const QString record = program + QStringLiteral("/updater.args");
+    QFile::remove(record);
+    const QString script = program + QStringLiteral("/record update.sh");
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho \"$*\" > updater.args.part && mv updater.args.part updater.args\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    QVERIFY(setConfig(QStringLiteral("appupdate_name"), QStringLiteral("\"./record update.sh\"")));
+
+    DialogAnswerer answerer;
+    if (answer)
+        answerer.pressButton(QDialogButtonBox::StandardButton(answer));
+    QPointer<QSplashScreen> splash = new QSplashScreen(QPixmap(10, 10));
+    QSplashScreen *handed = splash;
+    const Launcher::VersionDecision decision = Launcher::checkVersion(testMode, handed, program);
+    QCOMPARE(decision == Launcher::VersionDecision::Quit, quits);
+    QCOMPARE(answerer.seenTexts(), question.isEmpty() ? QStringList() : QStringList{question});
+    if (!question.isEmpty())
+        QCOMPARE(answerer.seenTitles(), QStringList{"升级"});
+
+    if (updater == QLatin1String("-")) {
+        QVERIFY(splash);
+        QCOMPARE(handed, splash.data());
+        delete splash;
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
+    QVERIFY(!splash);
+    QVERIFY(!handed);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    QFile recorded(record);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(recorded.readAll()).trimmed(), updater);
+}
+
+void tst_Launcher::windowPlacedAboveTheCentre()
+{
+    QCOMPARE(Launcher::placement(QRect(0, 0, 1280, 1024), QSize(1024, 720)), QPoint(128, 132));
+    // The available area's own corner is not added; halves are truncated.
+    QCOMPARE(Launcher::placement(QRect(50, 30, 1025, 761), QSize(1024, 720)), QPoint(0, 0));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_Launcher)
+#include "tst_Launcher.moc"

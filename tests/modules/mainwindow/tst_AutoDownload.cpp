@@ -1,0 +1,114 @@
+#include <mainwindow/AutoDownload_p.h>
+#include <mainwindow/SplashPicture.h>
+
+#include "MainTestHelpers.h"
+
+#include <database/KOVDataBase.h>
+
+#include <DbTestFixture.h>
+#include <HttpTestServer.h>
+#include <SoapTestServer.h>
+
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace MainTest;
+
+class tst_AutoDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void fetchesTheSplashThenRefreshes_data();
+    void fetchesTheSplashThenRefreshes();
+    void endsWithNothingListening();
+    void splashAddressUsesTheApplicationHost_data();
+    void splashAddressUsesTheApplicationHost();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_soap;
+};
+
+void tst_AutoDownload::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+}
+
+void tst_AutoDownload::init()
+{
+    m_soap = std::make_unique<SoapTestServer>();
+    QVERIFY(pointServicesAt(*m_soap));
+    KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}});
+    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{QStringLiteral("old"), QStringLiteral("1")}});
+    QDir(SplashPicture::cacheFolder()).removeRecursively();
+}
+
+void tst_AutoDownload::fetchesTheSplashThenRefreshes_data()
+{
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("product") << false << "/product/splash.jpg";
+    QTest::newRow("test mode") << true << "/test/splash.jpg";
+}
+
+void tst_AutoDownload::fetchesTheSplashThenRefreshes()
+{
+    QFETCH(bool, testMode);
+    QFETCH(QString, path);
+    HttpTestServer http;
+    http.serve(path, "picture bytes", "image/jpeg");
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), http.url(QStringLiteral("/halvane/appconfig.xml"))));
+    m_soap->answerReturn(QStringLiteral("GetSysParam"), reply(1, QStringLiteral(",\"rs\":{\"a\":\"2\"},\"heartBeatTime\":\"9\"")));
+
+    AutoDownload download;
+    download.setStartMode(testMode);
+    download.start();
+    QVERIFY(download.wait(20000));
+
+    QCOMPARE(http.requests(), QStringList{path});
+    QFile picture(SplashPicture::cachedPath());
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QCOMPARE(picture.readAll(), QByteArray("picture bytes"));
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")).value(QStringLiteral("a")), QStringLiteral("2"));
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")).value(QStringLiteral("heartBeatTime")), QStringLiteral("9"));
+}
+
+void tst_AutoDownload::endsWithNothingListening()
+{
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
+    m_soap.reset();
+    const QMap<QString, QString> stored = KOVDataBase::getSrvParam(QStringLiteral("sso"));
+
+    AutoDownload download;
+    download.start();
+    QVERIFY(download.wait(60000));
+    QVERIFY(QDir(SplashPicture::cacheFolder()).exists());
+    QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), stored);
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")), stored);
+}
+
+void tst_AutoDownload::splashAddressUsesTheApplicationHost_data()
+{
+    QTest::addColumn<QString>("appconfig");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("no port") << "http://apps.example/halvane/appconfig.xml" << "http://apps.example:86/product/splash.jpg";
+    QTest::newRow("port") << "http://apps.example:8080/x.xml" << "http://apps.example:8080/product/splash.jpg";
+}
+
+void tst_AutoDownload::splashAddressUsesTheApplicationHost()
+{
+    QFETCH(QString, appconfig);
+    QFETCH(QString, url);
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), appconfig));
+    QCOMPARE(AutoDownload::splashUrl(false), url);
+}
+
+QTEST_GUILESS_MAIN(tst_AutoDownload)
+#include "tst_AutoDownload.moc"
