@@ -7,16 +7,15 @@
 #include <core/ArchiveProgram.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
+#include <shared/numcheck/ImportFiles.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -74,17 +73,9 @@ void FormUpload::on_pushButtonClose_clicked()
 
 void FormUpload::on_pushButtonOpen_clicked()
 {
-    QString folder = KOVDataBase::getImportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // Patterns are separated by blanks: Qt on Linux would read "*.txt;*.zip" as one pattern.
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开文件"), folder,
-                                                      QStringLiteral("Text Files;Zip File (*.txt *.zip *.7z *.rar)"));
+    const QString path = numcheckshared::ImportFiles::chooseUploadFile(this);
     if (path.isEmpty())
         return;
-    const QString chosenFolder = QFileInfo(path).absolutePath();
-    if (!chosenFolder.isEmpty())
-        KOVDataBase::updateImportDir(chosenFolder);
     clearInput();
     ui->lineEditFilePath->setText(path);
 }
