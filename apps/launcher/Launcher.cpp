@@ -6,6 +6,7 @@
 #include <core/HardWareManage.h>
 #include <core/UpdateSysDb.h>
 #include <core/VersionCheck.h>
+#include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
 #include <mainwindow/SplashPicture.h>
 #include <win/SingleInstanceLock.h>
@@ -86,8 +87,12 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
 
 bool Launcher::prepareDatabases(const QString &programFolder)
 {
-    StagedRestores::apply(programFolder, QDateTime::currentDateTime());
-    if (!KOVDataBase::createConnection(AppEnvironment::databasePassword(),
+    const QString password = AppEnvironment::databasePassword();
+    StagedRestores::apply(programFolder, QDateTime::currentDateTime(),
+                          [&password](const QString &path, const QString &name) {
+                              return DatabaseFileCheck::isDatabase(path, name, password);
+                          });
+    if (!KOVDataBase::createConnection(password,
                                        AppEnvironment::userFolder(programFolder))) {
         refuse(QMessageBox::Critical, QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。"));
         return false;

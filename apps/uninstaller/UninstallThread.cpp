@@ -1,6 +1,7 @@
 #include "UninstallThread.h"
 
 #include "CInstallInfo.h"
+#include "DesktopEntry.h"
 #include "ReadInstallInfo.h"
 #include "UninstallFiles.h"
 
@@ -25,15 +26,17 @@ struct Layout
 {
     QString product;
     QString app;
+    QString data;
     QString corporationEntry;
     QString productEntry;
     QString cacheEntry;
     QString logEntry;
 
     // The corporation folder lies below the install root, the product folder below it, the app
-    // folder is the program's own folder below the product folder, and the data, cache and log
-    // folders that are described lie below the product folder. Program group and uninstall
-    // entry are plain names.
+    // folder is the program's own folder. The app, data, cache, log and temp entries name one
+    // plain folder each inside the product folder, and the cache and log folders, which are
+    // emptied, neither are the data folder nor hold it nor lie in it. Program group and
+    // uninstall entry are plain names.
     bool fit(const CInstallInfo &info, const QString &ownFolder)
     {
         const QString root = UninstallFiles::resolvedPath(slashed(info.installRoot));
@@ -44,9 +47,19 @@ struct Layout
                 || !UninstallFiles::isStrictlyInside(product, corporation)
                 || !UninstallFiles::isStrictlyInside(app, product) || app != ownFolder)
             return false;
-        for (const QString *folder : {&info.dataFolder, &info.cacheFolder, &info.logFolder}) {
+        for (const QString *folder : {&info.appFolder, &info.dataFolder, &info.cacheFolder,
+                                      &info.logFolder, &info.tempFolder}) {
             if (!folder->isEmpty()
-                    && !UninstallFiles::isStrictlyInside(UninstallFiles::resolvedPath(slashed(*folder)), product))
+                    && (!namesOneFolder(info.productFolder, *folder)
+                        || !UninstallFiles::isStrictlyInside(UninstallFiles::resolvedPath(slashed(*folder)), product)))
+                return false;
+        }
+        data = UninstallFiles::resolvedPath(slashed(info.dataFolder));
+        for (const QString *folder : {&info.cacheFolder, &info.logFolder}) {
+            const QString emptied = UninstallFiles::resolvedPath(slashed(*folder));
+            if (!folder->isEmpty() && !data.isEmpty()
+                    && (emptied == data || UninstallFiles::isStrictlyInside(emptied, data)
+                        || UninstallFiles::isStrictlyInside(data, emptied)))
                 return false;
         }
         corporationEntry = UninstallFiles::entryPath(slashed(info.corporationFolder));
@@ -61,6 +74,20 @@ struct Layout
     {
         const QString entry = UninstallFiles::entryPath(path);
         return UninstallFiles::isStrictlyInside(entry, product) ? entry : QString();
+    }
+
+    bool inData(const QString &entry) const
+    {
+        return !data.isEmpty() && (entry == data || UninstallFiles::isStrictlyInside(entry, data));
+    }
+
+private:
+    // folder is the product folder followed by one plain name, as the description's reader
+    // joins them.
+    static bool namesOneFolder(const QString &productFolder, const QString &folder)
+    {
+        const QString prefix = productFolder + QLatin1Char('/');
+        return folder.startsWith(prefix) && UninstallFiles::isPlainName(folder.mid(prefix.size()));
     }
 };
 
@@ -122,8 +149,12 @@ int UninstallThread::UninstallThreadProc()
         const QString link = slashed(shortcut.link);
         QString path;
         if (shortcut.pos == QLatin1String("desktop") || shortcut.pos == QLatin1String("program")) {
-            if (UninstallFiles::isPlainName(link))
-                path = (shortcut.pos == QLatin1String("desktop") ? desktop : groupFolder) + QLatin1Char('/') + link;
+            // Outside its own folders the uninstaller removes only its own launchers: desktop
+            // entries that start a program of the app folder or run in it.
+            const QString candidate = (shortcut.pos == QLatin1String("desktop") ? desktop : groupFolder)
+                    + QLatin1Char('/') + link;
+            if (UninstallFiles::isPlainName(link) && DesktopEntry::launchesFrom(candidate, layout.app))
+                path = candidate;
         } else {
             path = layout.inside(layout.app + QLatin1Char('/') + link);
         }
@@ -150,7 +181,9 @@ int UninstallThread::UninstallThreadProc()
             continue;
         const QString base = slashed(data ? info.dataFolder : info.appFolder);
         const QString path = layout.inside(base + slashed(file.subdir) + QLatin1Char('/') + slashed(file.name));
-        if (!path.isEmpty() && UninstallFiles::FileExists(path))
+        // Whatever its type says, nothing in the data folder goes when the user keeps it.
+        if (!path.isEmpty() && (m_record.deleteUserData || !layout.inData(path))
+                && UninstallFiles::FileExists(path))
             UninstallFiles::removeFile(path);
     }
 

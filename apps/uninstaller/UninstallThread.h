@@ -11,8 +11,8 @@ struct CInstallInfo;
 // program group, uninstall entry, the listed files (the user's data files only when asked),
 // the contents of the cache and log folders, the description files, the program file and
 // every folder left empty. Nothing is removed unless the description fits the program's own
-// folder, and nothing outside the product folder, the desktop and the programs menu is
-// touched. Reports its end once through statusPosted() (finished, or a failure code; nothing
+// folder; outside the product folder only desktop entries that start a program of the app
+// folder go, and the program group only when that leaves it empty. Reports its end once through statusPosted() (finished, or a failure code; nothing
 // when stopped). The record is set before start().
 class UninstallThread : public QThread
 {

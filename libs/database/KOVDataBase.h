@@ -149,10 +149,11 @@ public:
     // segment table, rebuilds the per-city totals and records version, all in one transaction
     // that is rolled back on failure. Only lines whose first field is a 7-digit segment count.
     // A file that cannot be opened, is larger than 64 MiB, holds no such line or more other
-    // lines than such lines (blank lines aside) changes nothing; a segment listed twice keeps
-    // its last line. The file is read before the database is locked. Blocking: run it on a
-    // worker thread.
-    static void updateBaseSegInfo(const QString &version, const QString &path);
+    // lines than such lines (blank lines aside) changes nothing, and so does a file of fewer
+    // than half as many segments as the table holds; a segment listed twice keeps its last
+    // line. True when the file was installed. The file is read before the database is locked.
+    // Blocking: run it on a worker thread.
+    static bool updateBaseSegInfo(const QString &version, const QString &path);
     // The version of the installed segment data; "" when none is recorded.
     static QString getSegVersion();
     // Merges a three-field base file and a six-field figure file (seg,total,s1..s4) into

@@ -17,7 +17,7 @@ void logPhase(const char *phase, QElapsedTimer &timer)
 
 } // namespace
 
-void KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
+bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
@@ -29,12 +29,21 @@ void KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     // something else (an error page, other line ends): more skipped lines than segment lines
     // and the file is not taken. A few stray lines in a real file cost only those lines.
     if (!opened || file.rowCount() == 0 || file.skippedLineCount() > file.acceptedLineCount())
-        return;
+        return false;
 
     DbOperation op(DbOperation::Write);
     if (!op.began()) {
         op.rollback();
-        return;
+        return false;
+    }
+    // Segments are allotted, rarely withdrawn: a new version lists about as many as the one it
+    // replaces. A file of fewer than half the installed segments is a cut download or an
+    // answer that only looks like a segment file (one segment-shaped line), not an update.
+    // An empty table takes any file that passed the checks above.
+    const qlonglong installed = op.number(QStringLiteral("select count(*) from num.mseg"));
+    if (qlonglong(file.rowCount()) * 2 < installed) {
+        op.rollback();
+        return false;
     }
     bool ok = op.exec(QStringLiteral("delete from num.mseg"));
     logPhase("start2 read", timer);
@@ -48,10 +57,11 @@ void KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
                        {version});
     // The segments, their totals and the version change together or not at all.
     if (ok)
-        op.commit();
+        ok = op.commit();
     else
         op.rollback();
     logPhase("start3 read", timer);
+    return ok;
 }
 
 QString KOVDataBase::getSegVersion()

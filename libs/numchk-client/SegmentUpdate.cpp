@@ -178,7 +178,10 @@ void SegmentUpdate::updateSegmentBaseInfo()
         emit updateProgress(QString::fromUtf8(kUpgradeFailed), -3);
         return;
     }
-    KOVDataBase::updateBaseSegInfo(reply.getNewVersion(), workDir + QLatin1String(kBaseFile));
+    if (!KOVDataBase::updateBaseSegInfo(reply.getNewVersion(), workDir + QLatin1String(kBaseFile))) {
+        emit updateProgress(QString::fromUtf8(kUpgradeFailed), -3);
+        return;
+    }
     emit updateProgress(QString::fromUtf8(kUpToDate), 1);
 }
 

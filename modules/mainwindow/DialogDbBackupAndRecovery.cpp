@@ -2,16 +2,14 @@
 #include "ui_DialogDbBackupAndRecovery.h"
 
 #include "DatabaseFiles.h"
-#include "StagedRestore.h"
+#include "RestoreArchive.h"
 
-#include <base/DebugLine.h>
+#include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
-#include <kovzip/UnZip.h>
 #include <kovzip/Zip.h>
 #include <shared/common/SaveTarget.h>
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -20,30 +18,11 @@
 
 namespace {
 
-// The three databases of one client: the segment and system files are some 20 MB, the user's
-// file grows with lists and task records, far from this.
-constexpr qint64 RestoreSizeLimit = qint64(4) * 1024 * 1024 * 1024;
-
 QString startFolder()
 {
     const QString folder = KOVDataBase::getExportDir();
     return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
                             : folder;
-}
-
-// Empties folder of the plain files an earlier restore left there, or creates it.
-bool prepareExtractionFolder(const QString &folder)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return dir.mkpath(QStringLiteral("."));
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &file : files) {
-        DebugLine::write(QStringLiteral("delete file : \"%1\"").arg(file.absoluteFilePath()));
-        QFile::remove(file.absoluteFilePath());
-    }
-    return true;
 }
 
 } // namespace
@@ -130,24 +109,6 @@ bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)
     const QString temp = TempFolder::path();
     if (temp.isEmpty())
         return false;
-    const QString folder = temp + QStringLiteral("/dbbak");
-    if (!prepareExtractionFolder(folder))
-        return false;
-
-    UnZip unzip;
-    // A backup holds the user's own databases, which outgrow the services' archives; the
-    // limit still keeps a wrong file from filling the disk.
-    unzip.setSizeLimit(RestoreSizeLimit);
-    const UnZip::ErrorCode opened = unzip.openArchive(path);
-    if (opened != UnZip::Ok) {
-        DebugLine::write(QStringLiteral("Failed to open archive: ") + unzip.formatError(opened));
-        return false;
-    }
-    const UnZip::ErrorCode extracted = unzip.extractAll(folder, UnZip::ExtractPaths);
-    if (extracted != UnZip::Ok) {
-        DebugLine::write(QStringLiteral("Extraction failed: ") + unzip.formatError(extracted));
-        unzip.closeArchive();
-        return false;
-    }
-    return StagedRestore::stage(folder);
+    return RestoreArchive::stage(path, temp + QStringLiteral("/dbbak"),
+                                 DatabaseFileCheck::connectionPassword());
 }

@@ -23,8 +23,9 @@ public:
     // while no database operation runs, so the archive holds a committed state. On failure a
     // file already at path keeps what it held.
     bool archiveFiles(const QString &path, const QStringList &files);
-    // Unpacks the archive at path into the extraction folder and stages its three databases.
-    // True only when the archive holds all three and every copy succeeded.
+    // Unpacks the archive at path into the extraction folder and stages its three databases
+    // (RestoreArchive). True only when the archive holds all three, each is whole and is the
+    // database its name says, and every copy succeeded.
     bool restoreFromArchive(const QString &path);
 
 private slots:

@@ -53,10 +53,10 @@ void openScratchDatabase()
     const InProgramFolder inProgram;
     if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), userDir))
         std::abort();
-    // A few thousand delivered segments keep every input fast (the merge copies the file),
-    // and so do writes that wait for no disk.
+    // A hundred delivered segments keep every input fast (the merge copies the file), and
+    // few enough that inputs of some dozens of lines replace them; writes wait for no disk.
     QSqlQuery query(QSqlDatabase::database());
-    for (const char *sql : {"delete from num.mseg where seg not like '138%'",
+    for (const char *sql : {"delete from num.mseg where seg not like '13800%'",
                             "pragma num.synchronous = off", "pragma user.synchronous = off",
                             "pragma sys.synchronous = off"}) {
         if (!query.exec(QString::fromLatin1(sql)))
@@ -80,11 +80,13 @@ void loadBaseSegments(const QString &path, const QString &version)
 {
     CsvColumnReader reader(4, CsvColumnReader::LastLineWins, CsvColumnReader::SegmentKey);
     reader.read(path);
-    const bool taken = reader.rowCount() > 0 && reader.skippedLineCount() <= reader.acceptedLineCount();
     const int before = count(QStringLiteral("select count(*) from num.mseg"));
+    // Never a file of fewer than half the installed segments.
+    const bool taken = reader.rowCount() > 0 && reader.skippedLineCount() <= reader.acceptedLineCount()
+                       && reader.rowCount() * 2 >= before;
     const QString versionBefore = KOVDataBase::getSegVersion();
 
-    KOVDataBase::updateBaseSegInfo(version, path);
+    FUZZ_CHECK(KOVDataBase::updateBaseSegInfo(version, path) == taken);
     // The file replaces every segment, or none at all.
     const int after = count(QStringLiteral("select count(*) from num.mseg"));
     FUZZ_CHECK(after == (taken ? reader.rowCount() : before));

@@ -4,9 +4,11 @@
 # (HalvaneApp/MainWindow.png under KOV_SCREENSHOT_DIR), closes the window as a window
 # manager's close button does, and checks where the window stood and that the client ended
 # with status 0.
-# RunClient.sh <HalvaneApp> <kovxdriver> <template user.db> <work folder>
+# With "broken-restore", a restore is staged whose segment database was cut to 4 KB: the
+# client must start all the same, with its databases as they were, the staged set kept aside.
+# RunClient.sh <HalvaneApp> <kovxdriver> <template user.db> <work folder> [broken-restore]
 set -eu
-app=$1 driver=$2 user_db=$3 work=$4
+app=$1 driver=$2 user_db=$3 work=$4 mode=${5:-}
 bin=$(dirname "$app")
 
 rm -rf "$work"
@@ -22,9 +24,16 @@ for file in "$bin"/*; do
 done
 cp "$app" "$bin/sys.db" "$bin/mseg.db" "$work/bin/"
 cp "$user_db" "$work/Data/user.db"
+if [ "$mode" = broken-restore ]; then
+    cp "$work/bin/sys.db" "$work/bin/sys.kovbak"
+    head -c 4096 "$work/bin/mseg.db" > "$work/bin/mseg.kovbak"
+    cp "$work/Data/user.db" "$work/Data/user.kovbak"
+    mkdir -p "$work/before"
+    cp "$work/bin/sys.db" "$work/bin/mseg.db" "$work/Data/user.db" "$work/before/"
+fi
 
 shot=-
-if [ -n "${KOV_SCREENSHOT_DIR:-}" ]; then
+if [ -n "${KOV_SCREENSHOT_DIR:-}" ] && [ -z "$mode" ]; then
     mkdir -p "$KOV_SCREENSHOT_DIR/HalvaneApp"
     shot=$KOV_SCREENSHOT_DIR/HalvaneApp/MainWindow.png
 fi
@@ -45,3 +54,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     echo "window at $geometry, exit status $status"
     [ "$geometry" = "128 132 1024 720" ] && [ "$status" -eq 0 ]
 ' "$driver" "$shot"
+if [ "$mode" = broken-restore ]; then
+    # Each database is the one it was before (the client has since written to its own files,
+    # so the segment database, which it only reads, is compared byte for byte) and the staged
+    # files lie aside under their staged names with the time stamp.
+    for staged in bin/sys bin/mseg Data/user; do
+        set -- "$work/$staged".kovbak.*
+        [ -f "$1" ] || { echo "no $staged.kovbak.<stamp>"; exit 1; }
+        [ ! -e "$work/$staged.kovbak" ] || { echo "$staged.kovbak still staged"; exit 1; }
+    done
+    cmp "$work/before/mseg.db" "$work/bin/mseg.db"
+    head -c 4096 "$work/before/mseg.db" | cmp - "$work/bin"/mseg.kovbak.*
+    echo "broken restore rolled back"
+fi

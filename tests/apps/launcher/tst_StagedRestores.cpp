@@ -33,6 +33,13 @@ Files filesOf(const QString &program)
 
 const QDateTime Now(QDate(2024, 3, 5), QTime(9, 8, 7));
 
+// Stands in for the database check: a file passes unless its content starts with "bad".
+bool passes(const QString &path, const QString &)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !file.readAll().startsWith("bad");
+}
+
 } // namespace
 
 class tst_StagedRestores : public QObject
@@ -69,6 +76,19 @@ void tst_StagedRestores::putsStagedFilesInPlace_data()
                         {"mseg.20240305090807", "M"}, {"../Data/user.db", "U2"},
                         {"../Data/user.20240305090807", "U"}};
     QTest::newRow("nothing staged") << live << live;
+
+    // One file of a staged set fails the check: the whole set goes back beside the earlier
+    // files, which stay live.
+    Files badUser = all;
+    badUser.insert("../Data/user.kovbak", "bad U2");
+    QTest::newRow("user fails the check")
+        << badUser << Files{{"sys.db", "S"}, {"sys.kovbak.20240305090807", "S2"}, {"mseg.db", "M"},
+                            {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U"},
+                            {"../Data/user.kovbak.20240305090807", "bad U2"}};
+    QTest::newRow("only staged file fails the check")
+        << Files{{"sys.db", "S"}, {"sys.kovbak", "bad"}, {"mseg.db", "M"}, {"../Data/user.db", "U"}}
+        << Files{{"sys.db", "S"}, {"sys.kovbak.20240305090807", "bad"}, {"mseg.db", "M"},
+                 {"../Data/user.db", "U"}};
 }
 
 void tst_StagedRestores::putsStagedFilesInPlace()
@@ -81,7 +101,7 @@ void tst_StagedRestores::putsStagedFilesInPlace()
     for (auto it = before.constBegin(); it != before.constEnd(); ++it)
         write(program + QLatin1Char('/') + it.key(), it.value());
 
-    StagedRestores::apply(program, Now);
+    StagedRestores::apply(program, Now, passes);
     QCOMPARE(filesOf(program), after);
 }
 
@@ -97,7 +117,7 @@ void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
     const auto failingSecond = [&renames](const QString &from, const QString &to) {
         return ++renames != 2 && QFile::rename(from, to);
     };
-    StagedRestores::apply(program, Now, failingSecond);
+    StagedRestores::apply(program, Now, passes, failingSecond);
     QCOMPARE(renames, 3);
     const Files files = filesOf(program);
     QCOMPARE(files.value("sys.db"), QByteArray("S"));

@@ -9,11 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// An installed client under a temporary home folder, with the home's XDG folders, runtime
-// folder and registry file pointing into it:
+// An installed client under a temporary home folder, with every XDG folder, the runtime folder
+// and the registry file pointing into it:
 //   root/Corp/Halvane/{bin,Data,cache,log}   the installation ("KOV_TEST_ROOT" = root)
 //   Desktop/, .local/share/applications/Halvane/   its shortcuts and program group
-//   keep.txt, root/keep.txt, root/Corp/x/keep.txt, elsewhere/   files that are not its own
+//   keep.txt, root/keep.txt, root/Corp/x/keep.txt, elsewhere/, .bashrc, .profile,
+//   Desktop/Thesis.odt, .local/share/applications/Other/other.desktop   files that are not its own
 class InstallFixture
 {
 public:
@@ -26,6 +27,10 @@ public:
         qputenv("HOME", home);
         qputenv("XDG_CONFIG_HOME", home + "/.config");
         qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_STATE_HOME", home + "/.local/state");
+        qputenv("XDG_DATA_DIRS", home + "/system/share");
+        qputenv("XDG_CONFIG_DIRS", home + "/system/etc");
         qputenv("XDG_RUNTIME_DIR", home + "/runtime");
         qputenv("KOV_TEST_ROOT", home + "/root");
         qunsetenv("KOV_TEST_NOSUCH");
@@ -79,17 +84,32 @@ public:
             QStringLiteral("root/Corp/Halvane/cache/page.html"),
             QStringLiteral("root/Corp/Halvane/cache/img/a.png"),
             QStringLiteral("root/Corp/Halvane/log/client.log"),
-            QStringLiteral("Desktop/Halvane.desktop"),
             QStringLiteral("Desktop/Tools.desktop"),
-            QStringLiteral(".local/share/applications/Halvane/Halvane.desktop"),
-            QStringLiteral(".local/share/applications/Halvane/卸载Halvane.desktop"),
+            QStringLiteral("Desktop/Thesis.odt"),
             QStringLiteral("keep.txt"),
+            QStringLiteral(".bashrc"),
+            QStringLiteral(".profile"),
             QStringLiteral("root/keep.txt"),
             QStringLiteral("root/Corp/x/keep.txt"),
             QStringLiteral("elsewhere/keep.txt"),
         };
         for (const QString &file : files) {
             if (!write(file, file.toUtf8()))
+                return false;
+        }
+        // The installation's launchers start its programs; another application's does not.
+        const QByteArray app = QFile::encodeName(path(QLatin1String(kApp)));
+        const struct { const char *file; QByteArray exec; QByteArray folder; } launchers[] = {
+            {"Desktop/Halvane.desktop", '"' + app + "/HalvaneApp\" -test", QByteArray()},
+            {".local/share/applications/Halvane/Halvane.desktop", app + "/HalvaneApp", QByteArray()},
+            {".local/share/applications/Halvane/卸载Halvane.desktop", "KOVUninstall", app},
+            {".local/share/applications/Other/other.desktop", "/usr/bin/other %U", QByteArray()},
+        };
+        for (const auto &launcher : launchers) {
+            QByteArray entry = "[Desktop Entry]\nType=Application\nName=x\nExec=" + launcher.exec + "\n";
+            if (!launcher.folder.isEmpty())
+                entry += "Path=" + launcher.folder + "\n";
+            if (!write(QString::fromUtf8(launcher.file), entry))
                 return false;
         }
         // Read-only files go all the same, as with reset attributes.

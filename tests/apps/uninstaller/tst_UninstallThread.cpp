@@ -32,7 +32,16 @@ QString replaced(QString xml, const QString &from, const QString &to)
 const QStringList kSurroundings = {
     QStringLiteral("keep.txt"), QStringLiteral("root/keep.txt"), QStringLiteral("root/Corp/x/keep.txt"),
     QStringLiteral("elsewhere/keep.txt"), QStringLiteral("Desktop/Tools.desktop"),
+    QStringLiteral("Desktop/Thesis.odt"), QStringLiteral(".bashrc"), QStringLiteral(".profile"),
+    QStringLiteral(".local/share/applications/Other/other.desktop"),
 };
+
+// Points the XDG desktop folder at folder, relative to the home folder.
+bool setDesktop(InstallFixture &fixture, const QString &folder)
+{
+    return fixture.write(QStringLiteral(".config/user-dirs.dirs"),
+                         "XDG_DESKTOP_DIR=\"$HOME/" + folder.toUtf8() + "\"\n");
+}
 
 } // namespace
 
@@ -87,7 +96,7 @@ void tst_UninstallThread::removesDescribedInstallation()
              << QStringLiteral("Desktop") << QStringLiteral(".config") << QStringLiteral(".config/Halvane")
              << QStringLiteral(".config/Halvane/registry.ini") << QStringLiteral(".local")
              << QStringLiteral(".local/share") << QStringLiteral(".local/share/applications")
-             << QStringLiteral("root/Corp");
+             << QStringLiteral(".local/share/applications/Other") << QStringLiteral("root/Corp");
     for (const QString &file : kept) {
         for (QString folder = QFileInfo(file).path(); folder != QLatin1String("root/Corp");
              folder = QFileInfo(folder).path())
@@ -106,49 +115,85 @@ void tst_UninstallThread::hostileDescriptions_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("desktop"); // the desktop folder in the home folder
 
     const QString xml = InstallFixture::defaultXml();
     const int mismatch = UninstallThread::DescriptionMismatch;
-    QTest::newRow("corppath empty") << replaced(xml, "corppath=\"Corp\"", "corppath=\"\"") << mismatch;
-    QTest::newRow("corppath ..") << replaced(xml, "corppath=\"Corp\"", "corppath=\"..\"") << mismatch;
-    QTest::newRow("productpath empty") << replaced(xml, "productpath=\"Halvane\"", "productpath=\"\"") << mismatch;
-    QTest::newRow("cache text empty") << replaced(xml, "<cache>cache</cache>", "<cache></cache>") << mismatch;
-    QTest::newRow("data above product") << replaced(xml, "<data>Data</data>", "<data>../../..</data>") << mismatch;
-    QTest::newRow("log through link outside") << replaced(xml, "<log>log</log>", "<log>outlink</log>") << mismatch;
-    QTest::newRow("app folder not own folder") << replaced(xml, "<app>bin</app>", "<app>Data</app>") << mismatch;
-    QTest::newRow("install root unset") << replaced(xml, "secondarypath=\"KOV_TEST_ROOT\"", "") << mismatch;
-    QTest::newRow("program group escapes") << replaced(xml, "<program_group>Halvane", "<program_group>../..") << mismatch;
+    QTest::newRow("corppath empty") << replaced(xml, "corppath=\"Corp\"", "corppath=\"\"") << mismatch << "Desktop";
+    QTest::newRow("corppath ..") << replaced(xml, "corppath=\"Corp\"", "corppath=\"..\"") << mismatch << "Desktop";
+    QTest::newRow("productpath empty") << replaced(xml, "productpath=\"Halvane\"", "productpath=\"\"") << mismatch << "Desktop";
+    QTest::newRow("cache text empty") << replaced(xml, "<cache>cache</cache>", "<cache></cache>") << mismatch << "Desktop";
+    QTest::newRow("data above product") << replaced(xml, "<data>Data</data>", "<data>../../..</data>") << mismatch << "Desktop";
+    QTest::newRow("log through link outside") << replaced(xml, "<log>log</log>", "<log>outlink</log>") << mismatch << "Desktop";
+    QTest::newRow("app folder not own folder") << replaced(xml, "<app>bin</app>", "<app>Data</app>") << mismatch << "Desktop";
+    QTest::newRow("install root unset") << replaced(xml, "secondarypath=\"KOV_TEST_ROOT\"", "") << mismatch << "Desktop";
+    QTest::newRow("program group escapes") << replaced(xml, "<program_group>Halvane", "<program_group>../..") << mismatch << "Desktop";
     QTest::newRow("program group before file list")
             << replaced(replaced(xml, " <program_group>Halvane</program_group>\n", ""),
                         " <file_list>", " <program_group>Halvane</program_group>\n <file_list>")
-            << mismatch;
-    QTest::newRow("registry item empty") << replaced(xml, "regitem=\"Halvane\"", "regitem=\"\"") << mismatch;
-    QTest::newRow("registry item with path") << replaced(xml, "regitem=\"Halvane\"", "regitem=\"../Other\"") << mismatch;
-    QTest::newRow("description missing") << QString() << mismatch;
+            << mismatch << "Desktop";
+    QTest::newRow("registry item empty") << replaced(xml, "regitem=\"Halvane\"", "regitem=\"\"") << mismatch << "Desktop";
+    QTest::newRow("registry item with path") << replaced(xml, "regitem=\"Halvane\"", "regitem=\"../Other\"") << mismatch << "Desktop";
+    QTest::newRow("description missing") << QString() << mismatch << "Desktop";
 
     const int finished = UninstallThread::Finished;
     QTest::newRow("subdir /../../x") << replaced(xml, "<file_list>\n",
             "<file_list>\n  <file type=\"app\" subdir=\"/../../x\">keep.txt</file>\n"
-            "  <file type=\"app\" subdir=\"/../../../..\">keep.txt</file>\n") << finished;
+            "  <file type=\"app\" subdir=\"/../../../..\">keep.txt</file>\n") << finished << "Desktop";
     QTest::newRow("link ../x") << replaced(xml, "<shortcut>\n",
             "<shortcut>\n  <link pos=\"desktop\">../keep.txt</link>\n"
             "  <link pos=\"program\">../../../../../keep.txt</link>\n"
-            "  <link pos=\"app\">../../../keep.txt</link>\n") << finished;
+            "  <link pos=\"app\">../../../keep.txt</link>\n") << finished << "Desktop";
     QTest::newRow("file name with path") << replaced(xml, "<file_list>\n",
-            "<file_list>\n  <file type=\"app\">..\\..\\..\\keep.txt</file>\n") << finished;
-    QTest::newRow("links in cache folder") << xml << finished;
+            "<file_list>\n  <file type=\"app\">..\\..\\..\\keep.txt</file>\n") << finished << "Desktop";
+    QTest::newRow("links in cache folder") << xml << finished << "Desktop";
+
+    // Entries that name what is not the installation's own.
+    QTest::newRow("desktop shortcut naming a user's file") << replaced(xml, "<shortcut>\n",
+            "<shortcut>\n  <link pos=\"desktop\">Thesis.odt</link>\n") << finished << "Desktop";
+    QTest::newRow("desktop folder is the home folder") << replaced(xml, "<shortcut>\n",
+            "<shortcut>\n  <link pos=\"desktop\">.bashrc</link>\n  <link pos=\"desktop\">.profile</link>\n")
+            << finished << "";
+    QTest::newRow("program group of another application") << replaced(replaced(xml,
+            "<program_group>Halvane", "<program_group>Other"), "<shortcut>\n",
+            "<shortcut>\n  <link pos=\"program\">other.desktop</link>\n")
+            << int(UninstallThread::ShellFolders) << "Desktop";
+    QTest::newRow("cache is the data folder")
+            << replaced(xml, "<cache>cache</cache>", "<cache>Data</cache>") << mismatch << "Desktop";
+    QTest::newRow("log is the data folder")
+            << replaced(xml, "<log>log</log>", "<log>Data</log>") << mismatch << "Desktop";
+    QTest::newRow("data inside the log folder")
+            << replaced(xml, "<data>Data</data>", "<data>log/Data</data>") << mismatch << "Desktop";
+    QTest::newRow("log links to the data folder")
+            << replaced(xml, "<log>log</log>", "<log>datalink</log>") << mismatch << "Desktop";
+    QTest::newRow("cache links into the data folder")
+            << replaced(xml, "<cache>cache</cache>", "<cache>backuplink</cache>") << mismatch << "Desktop";
+    QTest::newRow("temp with a path")
+            << replaced(xml, "<temp>temp</temp>", "<temp>../temp</temp>") << mismatch << "Desktop";
+    // The product folder one level up, holding the neighbouring product x.
+    QTest::newRow("product folder one level up")
+            << replaced(replaced(replaced(replaced(replaced(xml,
+                    "secondarypath=\"KOV_TEST_ROOT\" corppath=\"Corp\" productpath=\"Halvane\"",
+                    "secondarypath=\"HOME\" corppath=\"root\" productpath=\"Corp\""),
+                    "<app>bin</app>", "<app>Halvane/bin</app>"), "<data>Data</data>", "<data>Halvane/Data</data>"),
+                    "<cache>cache</cache>", "<cache>x</cache>"), "<log>log</log>", "<log>Halvane/log</log>")
+            << mismatch << "Desktop";
 }
 
 void tst_UninstallThread::hostileDescriptions()
 {
     QFETCH(QString, xml);
     QFETCH(int, code);
+    QFETCH(QString, desktop);
 
     InstallFixture fixture;
     QVERIFY(fixture.build(xml));
+    QVERIFY(setDesktop(fixture, desktop));
     if (xml.isEmpty())
         QVERIFY(QFile::remove(fixture.path(InstallFixture::kApp + QStringLiteral("/install.xml"))));
     QVERIFY(QFile::link(fixture.path(QStringLiteral("elsewhere")), fixture.path(kProduct + "/outlink")));
+    QVERIFY(QFile::link(fixture.path(kProduct + "/Data"), fixture.path(kProduct + "/datalink")));
+    QVERIFY(QFile::link(fixture.path(kProduct + "/Data/backup"), fixture.path(kProduct + "/backuplink")));
     QVERIFY(QFile::link(fixture.path(QStringLiteral("elsewhere")), fixture.path(kProduct + "/cache/dirlink")));
     QVERIFY(QFile::link(fixture.path(QStringLiteral("keep.txt")), fixture.path(kProduct + "/cache/filelink")));
     const QStringList before = fixture.tree();
@@ -157,6 +202,14 @@ void tst_UninstallThread::hostileDescriptions()
 
     for (const QString &file : kSurroundings)
         QVERIFY2(fixture.exists(file), qPrintable(file));
+    if (code == UninstallThread::ShellFolders) {
+        // Stopped at the program group: only the installation's own shortcuts went.
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("Desktop/Halvane.desktop"));
+        expected.removeAll(InstallFixture::kApp + QStringLiteral("/Tools.desktop"));
+        QCOMPARE(fixture.tree(), expected);
+        return;
+    }
     if (code == UninstallThread::DescriptionMismatch) {
         QCOMPARE(fixture.tree(), before);
     } else {

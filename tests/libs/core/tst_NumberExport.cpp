@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "FileTestHelpers.h"
 #include "GbkTestFile.h"
+#include "SqlTestHelpers.h"
 #include "WorkerLoop.h"
 
 #include <core/NumberExport.h>
@@ -153,7 +154,9 @@ void tst_NumberExport::initTestCase()
         file, {QStringLiteral("1390000,广东,广州,020"), QStringLiteral("1390001,广东,深圳,0755"),
                QStringLiteral("1350000,北京,北京,010"),
                QStringLiteral("1350001,广东,../a/b\\c\td,0999"), QStringLiteral("1770000,,,")}));
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file);
+    // A table of these segments alone: the delivered one does not give way to so few.
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
+    QVERIFY(KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file));
     QCOMPARE(KOVDataBase::getSegCount(), 5);
 }
 

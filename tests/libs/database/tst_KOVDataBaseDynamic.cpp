@@ -49,7 +49,9 @@ void tst_KOVDataBaseDynamic::initTestCase()
                                       QStringLiteral("1330000,广东,深圳,0755"),
                                       QStringLiteral("1390000,广东,广州,020"),
                                       QStringLiteral("1390001,广东,广州,020")}));
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file);
+    // A table of these segments alone: the delivered one does not give way to so few.
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
+    QVERIFY(KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file));
     QCOMPARE(KOVDataBase::getSegCount(), 6);
     SqlTest::exec(QStringLiteral("delete from sys.corp_prefix"));
     SqlTest::exec(QStringLiteral("insert into sys.corp_prefix values('CMCC','''134'',''135''')"));

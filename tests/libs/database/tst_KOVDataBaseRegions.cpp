@@ -68,7 +68,9 @@ void tst_KOVDataBaseRegions::init()
                                       QStringLiteral("1390002,广东,O'Neil,0999"),
                                       QStringLiteral("1390003,广东,O'Neil,0998"),
                                       QStringLiteral("1770000,,,")}));
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file);
+    // A table of these segments alone: the delivered one does not give way to so few.
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
+    QVERIFY(KOVDataBase::updateBaseSegInfo(QStringLiteral("t"), file));
     QCOMPARE(KOVDataBase::getSegCount(), 11);
     setPrefixes(QStringLiteral("'134','135','139'"), QStringLiteral("'130','131'"),
                 QStringLiteral("'133','153'"));

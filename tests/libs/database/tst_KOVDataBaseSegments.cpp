@@ -16,6 +16,7 @@ class tst_KOVDataBaseSegments : public QObject
 
 private slots:
     void initTestCase();
+    void init();
 
     void installReplacesSegmentsAndVersion();
     void repeatedSegmentKeepsLastLine();
@@ -33,6 +34,8 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void realSizeFileInstalls();
+    void farFewerSegmentsKeepInstallation_data();
+    void farFewerSegmentsKeepInstallation();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -50,6 +53,12 @@ void tst_KOVDataBaseSegments::initTestCase()
     m_fixture = std::make_unique<DbTestFixture>();
     QVERIFY(m_fixture->isOpen());
     QVERIFY(m_dir.isValid());
+}
+
+// Each test starts from an empty table, as a first installation does.
+void tst_KOVDataBaseSegments::init()
+{
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
 }
 
 void tst_KOVDataBaseSegments::install(const QString &version, const QStringList &lines)
@@ -408,6 +417,57 @@ void tst_KOVDataBaseSegments::realSizeFileInstalls()
     install(QStringLiteral("real"), segmentLines(0, real, QStringLiteral("乌鲁木齐")));
     QCOMPARE(KOVDataBase::getSegCount(), real);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("real"));
+}
+
+void tst_KOVDataBaseSegments::farFewerSegmentsKeepInstallation_data()
+{
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<qint64>("paddedTo"); // 0: the lines alone
+    QTest::addColumn<bool>("installs");
+
+    const qint64 limit = 64 * 1024 * 1024;
+    QTest::newRow("first install of one line") << 0 << 1 << qint64(0) << true;
+    QTest::newRow("half as many") << 1000 << 500 << qint64(0) << true;
+    QTest::newRow("fewer than half") << 1000 << 499 << qint64(0) << false;
+    QTest::newRow("one line") << 1000 << 1 << qint64(0) << false;
+    QTest::newRow("one line of 64 MiB") << 1000 << 1 << limit << false;
+    QTest::newRow("more than before") << 1000 << 1200 << qint64(0) << true;
+}
+
+// A real update lists about as many segments as the installed data; a file that would leave
+// a fraction of them is not taken, and the table and its version stay as they were.
+void tst_KOVDataBaseSegments::farFewerSegmentsKeepInstallation()
+{
+    QFETCH(int, installed);
+    QFETCH(int, lines);
+    QFETCH(qint64, paddedTo);
+    QFETCH(bool, installs);
+    if (installed > 0)
+        install(QStringLiteral("kept"), segmentLines(0, installed, QStringLiteral("广州")));
+    const QStringList before = segments();
+
+    QFile file(path(QStringLiteral("fewer.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray content = GbkTestFile::encode(segmentLines(5000, lines, QStringLiteral("深圳")));
+    if (paddedTo > 0) {
+        content.chop(1); // the line runs on to the end of the file
+        content.append(QByteArray(int(paddedTo - content.size()), 'x'));
+    }
+    file.write(content);
+    file.close();
+
+    QCOMPARE(KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), file.fileName()), installs);
+    QVERIFY(file.remove());
+    if (installs) {
+        QCOMPARE(KOVDataBase::getSegCount(), lines);
+        QCOMPARE(cityTotal(), lines);
+        QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("new"));
+    } else {
+        QCOMPARE(segments(), before);
+        QCOMPARE(cityTotal(), installed);
+        QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_KOVDataBaseSegments)

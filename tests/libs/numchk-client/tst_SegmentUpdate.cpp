@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -143,6 +144,7 @@ private slots:
     void checkStep_data();
     void checkStep();
     void currentVersionRunsBothSteps();
+    void newVersionInstallsTheBaseTable_data();
     void newVersionInstallsTheBaseTable();
     void serverDown_data();
     void serverDown();
@@ -228,10 +230,28 @@ void tst_SegmentUpdate::currentVersionRunsBothSteps()
     QCOMPARE(m_server->requests().size(), 2);
 }
 
+void tst_SegmentUpdate::newVersionInstallsTheBaseTable_data()
+{
+    QTest::addColumn<bool>("emptyTable");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("installs");
+
+    // One segment-shaped line in place of the delivered table: no update shrinks it so.
+    QTest::newRow("one line over the delivered table")
+        << false << QStringList{QStringLiteral("1380000,广东,深圳,0755")} << false;
+    QTest::newRow("first install") << true << BaseLines << true;
+}
+
 void tst_SegmentUpdate::newVersionInstallsTheBaseTable()
 {
+    QFETCH(bool, emptyTable);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, installs);
+    if (emptyTable)
+        QVERIFY(QSqlQuery(QSqlDatabase::database()).exec("delete from num.mseg"));
     const QString installed = KOVDataBase::getSegVersion();
-    const QString archive = archiveBase64("baseseg.csv", GbkTestFile::encode(BaseLines, "\r\n"));
+    const int count = KOVDataBase::getSegCount();
+    const QString archive = archiveBase64("baseseg.csv", GbkTestFile::encode(lines, "\r\n"));
     QVERIFY(!archive.isEmpty());
     m_server->answerReturn("chkBaseSegVersion", reply(1, key("newVersion", "V2") + key("newNum", "3")));
     m_server->answerReturn("DlBaseSegInfo", reply(1, key("newVersion", "V2") + key("baseSegInfo", archive)));
@@ -240,12 +260,18 @@ void tst_SegmentUpdate::newVersionInstallsTheBaseTable()
              QStringList({progress(Checking, 0), "newNumbers 3",
                           progress("发现新版本V2,版本号发生变化，需要升级号段库信息！", 0),
                           progress("正在下载新版本V2,共3个号段...", 0), progress(Installing, 0),
-                          progress(UpToDate, 1), Finished}));
+                          installs ? progress(UpToDate, 1) : progress(UpgradeFailed, -3),
+                          Finished}));
 
     const QVector<SoapTestServer::Request> seen = m_server->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen.at(1).method, QString("DlBaseSegInfo"));
     QCOMPARE(seen.at(1).arguments, (QVector<QPair<QString, QString>>{{"version", installed}}));
+    if (!installs) {
+        QCOMPARE(KOVDataBase::getSegVersion(), installed);
+        QCOMPARE(KOVDataBase::getSegCount(), count);
+        return;
+    }
     QCOMPARE(KOVDataBase::getSegVersion(), QString("V2"));
     QCOMPARE(KOVDataBase::getSegCount(), 3);
     QCOMPARE(KOVDataBase::getCityBySegment("1380001"), QStringList({"广东", "深圳", "0755"}));

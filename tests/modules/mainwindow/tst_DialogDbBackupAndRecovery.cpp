@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -95,6 +97,40 @@ bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &
     }
     zip.close();
     return zip.getZipError() == ZIP_OK;
+}
+
+// Runs statements on a database file through a connection of its own, keyed with password
+// ("" for a plain SQLite file); creates the file when missing.
+bool runOn(const QString &path, const QString &password, const QStringList &statements)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(path);
+        db.setPassword(password);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            ok = ok && query.exec(statement);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    return ok;
+}
+
+// The first row's first column of a select on a database file of the client.
+QString valueIn(const QString &path, const QString &select)
+{
+    QString value = QStringLiteral("<failed>");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(path);
+        db.setPassword(DbTestFixture::password());
+        QSqlQuery query(db);
+        if (db.open() && query.exec(select))
+            value = query.next() ? query.value(0).toString() : QString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return value;
 }
 
 QStringList liveFiles()
@@ -240,17 +276,23 @@ private slots:
         // Archives to restore from.
         DialogDbBackupAndRecovery dialog;
         QVERIFY(dialog.archiveFiles(clientArchive(), liveFiles()));
-        QVERIFY(writeArchive(archive("other"), {{"sys.db", "other sys"},
-                                                {"user.db", "other user"},
-                                                {"mseg.db", "other mseg"}}));
-        QVERIFY(writeArchive(archive("nomseg"), {{"sys.db", "sys"}, {"user.db", "user"}}));
+        // Another client's databases: a rule set of its own.
+        const QString other = copyOfLive(QStringLiteral("other"));
+        QVERIFY(runOn(other + QStringLiteral("/user.db"), DbTestFixture::password(),
+                      {QStringLiteral("insert into NUMBER_RULES_USER(name) values('other rules')")}));
+        QVERIFY(writeArchive(archive("other"), entriesOf(other, DatabaseFiles::names())));
+        QVERIFY(writeArchive(archive("nomseg"), entriesOf(other, {QStringLiteral("sys.db"),
+                                                                  QStringLiteral("user.db")})));
         // A user's file larger than any archive of the services may be.
-        QVERIFY(writeArchive(archive("large"), {{"sys.db", "sys"},
-                                                {"user.db", QByteArray(70 * 1024 * 1024, 'u')},
-                                                {"mseg.db", "mseg"}}));
-        QVERIFY(writeArchive(archive("evil"), {{"sys.db", "sys"}, {"user.db", "user"},
-                                               {"mseg.db", "mseg"}, {"../evil", "evil"}}));
+        const QString large = copyOfLive(QStringLiteral("large"));
+        QVERIFY(runOn(large + QStringLiteral("/user.db"), DbTestFixture::password(),
+                      {QStringLiteral("create table big(b)"),
+                       QStringLiteral("insert into big values(zeroblob(70*1024*1024))")}));
+        QVERIFY(writeArchive(archive("large"), entriesOf(large, DatabaseFiles::names())));
+        QVERIFY(writeArchive(archive("evil"), entriesOf(other, DatabaseFiles::names())
+                                                  + QList<QPair<QString, QByteArray>>{{"../evil", "evil"}}));
         writeFile(archive("text"), "not an archive\r\n");
+        writeBrokenBackups();
     }
 
     void init()
@@ -402,6 +444,8 @@ private slots:
         QTest::newRow("second restore") << "other" << true << "client" << kRestoreDone << "other";
         QTest::newRow("large user file") << "large" << true << "" << kRestoreDone << "large";
         QTest::newRow("entry ../evil") << "evil" << true << "" << kRestoreFailed << "none";
+        QTest::newRow("databases cut to 4 KB, earlier restore")
+            << "cut" << true << "client" << kRestoreFailed << "client";
     }
 
     void restore()
@@ -459,6 +503,89 @@ private slots:
         QCOMPARE(stagedContents(), expected);
     }
 
+    void brokenBackupRefused_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("text files") << "texts";
+        QTest::newRow("empty files") << "empty-files";
+        QTest::newRow("databases cut to 4 KB") << "cut";
+        QTest::newRow("mseg.db cut in half") << "cut-mseg";
+        QTest::newRow("user.db cut in half") << "cut-user";
+        QTest::newRow("sys.db and mseg.db swapped") << "swapped";
+        QTest::newRow("user.db as sys.db") << "user-as-sys";
+        QTest::newRow("user.db with a foreign password") << "foreign-password";
+        QTest::newRow("unencrypted sys.db") << "unencrypted";
+    }
+
+    // A backup whose files the client could not open is refused before anything is staged:
+    // an earlier staged set and the databases in use stay byte for byte.
+    void brokenBackupRefused()
+    {
+        QFETCH(QString, archive);
+        DialogDbBackupAndRecovery dialog;
+        QVERIFY(dialog.restoreFromArchive(this->archive(QStringLiteral("other"))));
+        const QList<QByteArray> stagedBefore = stagedContents();
+        const QByteArray liveBefore = digest(liveFiles());
+
+        QVERIFY(!dialog.restoreFromArchive(this->archive(archive)));
+        QCOMPARE(stagedContents(), stagedBefore);
+        QCOMPARE(digest(liveFiles()), liveBefore);
+        QCOMPARE(leftoverParts(), QStringList());
+
+        for (const QString &name : DatabaseFiles::names())
+            QFile::remove(DatabaseFiles::staged(name));
+        QVERIFY(!dialog.restoreFromArchive(this->archive(archive)));
+        QCOMPARE(stagedContents(), QList<QByteArray>({"<missing>", "<missing>", "<missing>"}));
+    }
+
+    // The backup's own data is restored; the rows that name the updater's command and the
+    // hosts the client reaches stay this machine's. A user.db of an older client, without
+    // the tables added since, is taken as it is.
+    void restoreKeepsMachineSettings()
+    {
+        const QString folder = copyOfLive(QStringLiteral("foreign"));
+        const QString sys = folder + QStringLiteral("/sys.db");
+        QVERIFY(runOn(sys, DbTestFixture::password(), {
+            QStringLiteral("update CONFIG set value='sh -c \"touch /tmp/owned\"' where name='appupdate_name'"),
+            QStringLiteral("update CONFIG set value='evil.example' where name in ('sso_host','vorn_host',"
+                           "'default_notice_host')"),
+            QStringLiteral("update CONFIG set value='http://evil.example/x' where name like '%_url'"),
+            QStringLiteral("insert into CONFIG values('SSO_HOST','evil.example')"),
+            QStringLiteral("update CONFIG set value='evil.rcc' where name='resource_name'"),
+            QStringLiteral("update client_config set host='evil.example', notice_url='http://evil.example/'"),
+            QStringLiteral("insert into srv_param values('sso','upload_host','evil.example')"),
+            QStringLiteral("delete from CONFIG where name='export_dir'"),
+            QStringLiteral("insert into CONFIG values('export_dir','/backup/exports')")}));
+        QVERIFY(runOn(folder + QStringLiteral("/user.db"), DbTestFixture::password(), {
+            QStringLiteral("drop table if exists FILE_UPLOAD"), QStringLiteral("drop table if exists WOOL_CHECK_FINISHED"),
+            QStringLiteral("insert into NUMBER_RULES_USER(name) values('from the backup')")}));
+        const QString foreign = archive(QStringLiteral("foreign-settings"));
+        QVERIFY(writeArchive(foreign, entriesOf(folder, DatabaseFiles::names())));
+
+        const QByteArray liveBefore = digest(liveFiles());
+        DialogDbBackupAndRecovery dialog;
+        QVERIFY(dialog.restoreFromArchive(foreign));
+        QCOMPARE(digest(liveFiles()), liveBefore);
+
+        const QString live = DatabaseFiles::live(QStringLiteral("sys.db"));
+        const QString staged = DatabaseFiles::staged(QStringLiteral("sys.db"));
+        const QString machineRows = QStringLiteral(
+            "select group_concat(name||'='||value, ';') from (select name,value from CONFIG where "
+            "name like '%_url' or name like '%_host' or name like '%_name' order by name,value)");
+        QVERIFY(valueIn(live, machineRows).contains(QStringLiteral("appupdate_name=./HalvaneUpdate")));
+        QCOMPARE(valueIn(staged, machineRows), valueIn(live, machineRows));
+        for (const QString &select : {
+                 QStringLiteral("select group_concat(host||notice_url) from client_config"),
+                 QStringLiteral("select count(*) from srv_param where srv_param_value like '%evil%'")})
+            QCOMPARE(valueIn(staged, select), valueIn(live, select));
+        QCOMPARE(valueIn(staged, QStringLiteral("select value from CONFIG where name='export_dir'")),
+                 QStringLiteral("/backup/exports"));
+        QCOMPARE(content(DatabaseFiles::staged(QStringLiteral("user.db"))),
+                 content(folder + QStringLiteral("/user.db")));
+        QCOMPARE(content(DatabaseFiles::staged(QStringLiteral("mseg.db"))),
+                 content(folder + QStringLiteral("/mseg.db")));
+    }
+
     // The staged files lie where the launcher looks for them.
     void stagedFilesBesideDatabases()
     {
@@ -501,6 +628,60 @@ private slots:
     }
 
 private:
+    // A folder of the test's own holding copies of the three databases in use.
+    QString copyOfLive(const QString &name) const
+    {
+        const QString folder = m_root.path() + QStringLiteral("/copies/") + name;
+        QDir().mkpath(folder);
+        for (const QString &database : DatabaseFiles::names()) {
+            QFile::remove(folder + QLatin1Char('/') + database);
+            QFile::copy(DatabaseFiles::live(database), folder + QLatin1Char('/') + database);
+        }
+        return folder;
+    }
+
+    static QList<QPair<QString, QByteArray>> entriesOf(const QString &folder, const QStringList &names)
+    {
+        QList<QPair<QString, QByteArray>> entries;
+        for (const QString &name : names)
+            entries.append({name, content(folder + QLatin1Char('/') + name)});
+        return entries;
+    }
+
+    // Backups that would keep the client from opening its databases, each archive named after
+    // its row in brokenBackupRefused_data.
+    void writeBrokenBackups()
+    {
+        const QString live = copyOfLive(QStringLiteral("broken"));
+        const auto file = [&live](const char *name) { return content(live + QLatin1Char('/') + QLatin1String(name)); };
+        const QByteArray sys = file("sys.db");
+        const QByteArray user = file("user.db");
+        const QByteArray mseg = file("mseg.db");
+        using Entries = QList<QPair<QString, QByteArray>>;
+        QVERIFY(writeArchive(archive("texts"), Entries{{"sys.db", "sys\r\n"}, {"user.db", "user\r\n"},
+                                                      {"mseg.db", "mseg\r\n"}}));
+        QVERIFY(writeArchive(archive("cut"), Entries{{"sys.db", sys.left(4096)}, {"user.db", user.left(4096)},
+                                                    {"mseg.db", mseg.left(4096)}}));
+        QVERIFY(writeArchive(archive("cut-mseg"), Entries{{"sys.db", sys}, {"user.db", user},
+                                                         {"mseg.db", mseg.left(mseg.size() / 2)}}));
+        QVERIFY(writeArchive(archive("cut-user"), Entries{{"sys.db", sys}, {"user.db", user.left(user.size() / 2)},
+                                                         {"mseg.db", mseg}}));
+        QVERIFY(writeArchive(archive("swapped"), Entries{{"sys.db", mseg}, {"user.db", user}, {"mseg.db", sys}}));
+        QVERIFY(writeArchive(archive("user-as-sys"), Entries{{"sys.db", user}, {"user.db", user}, {"mseg.db", mseg}}));
+        QVERIFY(writeArchive(archive("empty-files"), Entries{{"sys.db", ""}, {"user.db", ""}, {"mseg.db", ""}}));
+
+        // The tables the client looks for, under a password of another product, and unencrypted.
+        const QString foreign = m_root.path() + QStringLiteral("/copies/foreign.db");
+        QVERIFY(runOn(foreign, QStringLiteral("other-pw"),
+                      {QStringLiteral("create table NUMBER_RULES_USER (SLN_ID INTEGER PRIMARY KEY, name)")}));
+        QVERIFY(writeArchive(archive("foreign-password"),
+                             Entries{{"sys.db", sys}, {"user.db", content(foreign)}, {"mseg.db", mseg}}));
+        const QString plain = m_root.path() + QStringLiteral("/copies/plain.db");
+        QVERIFY(runOn(plain, QString(), {QStringLiteral("create table CONFIG (name, value)")}));
+        QVERIFY(writeArchive(archive("unencrypted"),
+                             Entries{{"sys.db", content(plain)}, {"user.db", user}, {"mseg.db", mseg}}));
+    }
+
     QString tempDir() const { return m_root.path() + QStringLiteral("/tmp"); }
     QString desktopDir() const { return m_root.path() + QStringLiteral("/桌面"); }
     QString outDir() const { return m_root.path() + QStringLiteral("/out"); }
