@@ -4,6 +4,7 @@
 #include "FileConnection_p.h"
 
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 

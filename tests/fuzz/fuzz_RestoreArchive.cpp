@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include <database/DatabaseFileCheck.h>
+#include <sqlcipher/SqlCipherDriver.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/RestoreArchive.h>
 
@@ -14,6 +15,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
+
+// The driver is registered once for the process and never released.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:SqlCipherDriver::registerAsQSqlite\n";
+}
 
 namespace {
 
@@ -38,6 +46,17 @@ void copyDeliveredFiles()
     copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
     copy(QStringLiteral(KOV_TEMPLATE_USER_DB), data + QStringLiteral("/user.db"));
     DatabaseFiles::setProgramFolder(program);
+
+    // A hundred segments keep the live files quick to compare after every input.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shrink"));
+        db.setDatabaseName(program + QStringLiteral("/mseg.db"));
+        db.setPassword(kPassword);
+        QSqlQuery query(db);
+        FUZZ_CHECK(db.open() && query.exec(QStringLiteral("delete from MSEG where seg not like '13800%'"))
+                   && query.exec(QStringLiteral("VACUUM")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shrink"));
 }
 
 QByteArray digest(const QString &path)
@@ -88,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QString liveMachineRows;
     if (liveMachineRows.isEmpty()) {
         FuzzSupport::ensureApplication();
+        SqlCipherDriver::registerAsQSqlite();
         copyDeliveredFiles();
         FUZZ_CHECK(DatabaseFileCheck::isDatabase(DatabaseFiles::live(QStringLiteral("sys.db")),
                                                  QStringLiteral("sys.db"), kPassword));
