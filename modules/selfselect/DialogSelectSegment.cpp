@@ -13,11 +13,11 @@
 #include <database/ZxshDB.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
-#include <vornlink/RespGetUserZXSHServiceInfo.h>
-#include <vornlink/RespSubmitHmyy.h>
-#include <vornlink/RespSubmitZxshTask.h>
-#include <vornlink/RespUserServiceVerify.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserZXSHServiceInfo.h>
+#include <vorn-client/RespSubmitHmyy.h>
+#include <vorn-client/RespSubmitZxshTask.h>
+#include <vorn-client/RespUserServiceVerify.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QApplication>
 #include <QDate>
