@@ -10,6 +10,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/WebAddress.h>
+#include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -134,24 +135,11 @@ void DialogSelectSegment::initUI()
 
 void DialogSelectSegment::initTree()
 {
-    m_regionModel = new QStandardItemModel;
-    m_regionModel->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("号码地区")));
-    const QList<QStringList> regions = KOVDataBase::getRegionInfo();
-    if (regions.size() != 2)
+    auto *regions = new RegionTreeModel;
+    m_regionModel = regions;
+    if (!regions->load())
         return;
     ui->treeView->header()->setStyleSheet(QStringLiteral("font:12px"));
-    const QStringList &cities = regions.at(0);
-    const QStringList &provinces = regions.at(1);
-    QString previous;
-    QStandardItem *province = nullptr;
-    for (int i = 0; i < cities.size() && i < provinces.size(); ++i) {
-        if (!province || provinces.at(i) != previous) {
-            province = new QStandardItem(provinces.at(i));
-            m_regionModel->appendRow(province);
-            previous = provinces.at(i);
-        }
-        province->appendRow(new QStandardItem(cities.at(i)));
-    }
     ui->treeView->setModel(m_regionModel);
 }
 

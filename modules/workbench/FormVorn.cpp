@@ -28,7 +28,7 @@
 #include <core/NumberProcessorProxy.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
-#include <scheme/DialogSelectSegment2.h>
+#include <shared/segments/DialogSelectSegment2.h>
 
 #include <QApplication>
 #include <QClipboard>

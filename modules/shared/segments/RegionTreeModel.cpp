@@ -1,0 +1,33 @@
+#include "RegionTreeModel.h"
+
+#include <database/KOVDataBase.h>
+
+#include <QStandardItem>
+
+RegionTreeModel::RegionTreeModel(QObject *parent)
+    : QStandardItemModel(parent)
+{
+    setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("号码地区")));
+}
+
+bool RegionTreeModel::load()
+{
+    return fill(KOVDataBase::getRegionInfo());
+}
+
+bool RegionTreeModel::fill(const QList<QStringList> &regions)
+{
+    if (regions.size() != 2)
+        return false;
+    const QStringList &cities = regions.at(0);
+    const QStringList &provinces = regions.at(1);
+    QStandardItem *provinceItem = nullptr;
+    for (int i = 0; i < cities.size() && i < provinces.size(); ++i) {
+        if (!provinceItem || provinces.at(i) != provinceItem->text()) {
+            provinceItem = new QStandardItem(provinces.at(i));
+            appendRow(provinceItem);
+        }
+        provinceItem->appendRow(new QStandardItem(cities.at(i)));
+    }
+    return true;
+}
