@@ -137,10 +137,7 @@ void DialogSelectSegment::initTree()
 {
     auto *regions = new RegionTreeModel;
     m_regionModel = regions;
-    if (!regions->load())
-        return;
-    ui->treeView->header()->setStyleSheet(QStringLiteral("font:12px"));
-    ui->treeView->setModel(m_regionModel);
+    regions->showIn(ui->treeView);
 }
 
 void DialogSelectSegment::setAccountInfo(QMap<QString, QString> info)

@@ -2,7 +2,9 @@
 
 #include <database/KOVDataBase.h>
 
+#include <QHeaderView>
 #include <QStandardItem>
+#include <QTreeView>
 
 RegionTreeModel::RegionTreeModel(QObject *parent)
     : QStandardItemModel(parent)
@@ -30,4 +32,12 @@ bool RegionTreeModel::fill(const QList<QStringList> &regions)
         provinceItem->appendRow(new QStandardItem(cities.at(i)));
     }
     return true;
+}
+
+void RegionTreeModel::showIn(QTreeView *view)
+{
+    if (!load())
+        return;
+    view->header()->setStyleSheet(QStringLiteral("font:12px"));
+    view->setModel(this);
 }

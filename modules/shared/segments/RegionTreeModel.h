@@ -4,6 +4,8 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+class QTreeView;
+
 // The region tree of the segment pickers: one row per province under the header "号码地区",
 // its cities as children, in the order of the segment database's region table.
 class RegionTreeModel : public QStandardItemModel
@@ -19,4 +21,6 @@ public:
     // Fills the tree from regions: the list of cities, then the list of their provinces.
     // Consecutive cities of one province share its row.
     bool fill(const QList<QStringList> &regions);
+    // Loads the tree and, when the database has one, shows it in view under a 12-pixel header.
+    void showIn(QTreeView *view);
 };
