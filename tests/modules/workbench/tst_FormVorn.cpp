@@ -12,6 +12,8 @@
 #include <core/NumberMoveProxy.h>
 #include <core/NumberOutOrder.h>
 
+#include "NumberModels.h"
+
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -65,20 +67,6 @@ NumberListModel *numbers(int count)
     for (int segment = 1380000; count > 0; ++segment, count -= 10000) {
         segments.append(QString::number(segment));
         suffixes.append(count >= 10000 ? allSuffixes : allSuffixes.mid(0, count));
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(segments, suffixes);
-    return model;
-}
-
-// A model of these numbers, one segment entry each, in this order.
-NumberListModel *modelOf(const QStringList &list)
-{
-    QStringList segments;
-    QList<QStringList> suffixes;
-    for (const QString &number : list) {
-        segments.append(number.left(7));
-        suffixes.append({number.mid(7)});
     }
     auto *model = new NumberListModel;
     model->setNumberList(segments, suffixes);

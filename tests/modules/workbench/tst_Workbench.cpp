@@ -3,6 +3,8 @@
 #include <core/NumberCreate.h>
 #include <core/NumberListModel.h>
 
+#include "NumberModels.h"
+
 #include <DbTestFixture.h>
 #include <FileTestHelpers.h>
 
@@ -32,20 +34,6 @@ signals:
 protected:
     void run() override {}
 };
-
-// A model of these numbers, one segment entry each.
-NumberListModel *modelOf(const QStringList &list)
-{
-    QStringList segments;
-    QList<QStringList> suffixes;
-    for (const QString &number : list) {
-        segments.append(number.left(7));
-        suffixes.append({number.mid(7)});
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(segments, suffixes);
-    return model;
-}
 
 using Operation = std::function<void(Workbench &, WorkbenchTicket, const QString &folder)>;
 
