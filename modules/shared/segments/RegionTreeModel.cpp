@@ -41,3 +41,14 @@ void RegionTreeModel::showIn(QTreeView *view)
     view->header()->setStyleSheet(QStringLiteral("font:12px"));
     view->setModel(this);
 }
+
+QMultiMap<QString, QString> RegionTreeModel::citiesByProvince() const
+{
+    QMultiMap<QString, QString> cities;
+    for (int p = 0; p < rowCount(); ++p) {
+        const QStandardItem *province = item(p);
+        for (int c = 0; c < province->rowCount(); ++c)
+            cities.insert(province->text(), province->child(c)->text());
+    }
+    return cities;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMultiMap>
 #include <QStandardItemModel>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ public:
     // Fills the tree from regions: the list of cities, then the list of their provinces.
     // Consecutive cities of one province share its row.
     bool fill(const QList<QStringList> &regions);
+    // The cities of each province, in tree order (QMultiMap::values() gives them last first).
+    QMultiMap<QString, QString> citiesByProvince() const;
     // Loads the tree and, when the database has one, shows it in view under a 12-pixel header.
     void showIn(QTreeView *view);
 };

@@ -12,6 +12,7 @@ class tst_RegionTreeModel : public QObject
 private slots:
     void fillGroupsConsecutiveCities_data();
     void fillGroupsConsecutiveCities();
+    void citiesByProvinceKeepTheTableOrder();
 };
 
 // The tree as "province:city,city" lines.
@@ -56,6 +57,18 @@ void tst_RegionTreeModel::fillGroupsConsecutiveCities()
     QCOMPARE(model.fill(regions), filled);
     QCOMPARE(model.horizontalHeaderItem(0)->text(), QStringLiteral("号码地区"));
     QCOMPARE(outline(model), tree);
+}
+
+void tst_RegionTreeModel::citiesByProvinceKeepTheTableOrder()
+{
+    RegionTreeModel model;
+    QVERIFY(model.fill({{"南京", "杭州", "苏州", "宁波"}, {"江苏", "浙江", "江苏", "浙江"}}));
+    const QMultiMap<QString, QString> cities = model.citiesByProvince();
+    QCOMPARE(cities.uniqueKeys(), (QStringList{"江苏", "浙江"}));
+    // A multimap gives the values of a key last inserted first.
+    QCOMPARE(cities.values("江苏"), (QStringList{"苏州", "南京"}));
+    QCOMPARE(cities.values("浙江"), (QStringList{"宁波", "杭州"}));
+    QVERIFY(RegionTreeModel().citiesByProvince().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_RegionTreeModel)
