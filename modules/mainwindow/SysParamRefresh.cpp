@@ -7,10 +7,10 @@
 #include <database/KOVDataBase.h>
 #include <sso-client/RespGetSysParam.h>
 #include <sso-client/SsoLink.h>
-#include <vornlink/RespGetHv2SysParam.h>
-#include <vornlink/RespGetHvSysParam.h>
-#include <vornlink/VornLink.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetHv2SysParam.h>
+#include <vorn-client/RespGetHvSysParam.h>
+#include <vorn-client/VornLink.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QMap>
 #include <QStringList>

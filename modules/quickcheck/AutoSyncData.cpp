@@ -6,8 +6,8 @@
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
-#include <vornlink/RespGetShkjInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetShkjInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QMutexLocker>
 

@@ -5,11 +5,11 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
-#include <numchk-client/RespPackMerge.h>
-#include <numchk-client/RespPackTran.h>
-#include <vornlink/RespSubmitShkjFile.h>
-#include <vornlink/RespUserServiceVerify.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespPackMerge.h>
+#include <vorn-client/RespPackTran.h>
+#include <vorn-client/RespSubmitShkjFile.h>
+#include <vorn-client/RespUserServiceVerify.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDebug>
 
@@ -51,7 +51,7 @@ UploadWorker::Reply AutoUploadFile::checkFees(int count, const Account &account)
 
 UploadWorker::Reply AutoUploadFile::sendPack(const QString &packPath, const Account &account)
 {
-    const numchk::RespPackTran reply(m_vornLink->packTran(packPath, account.loginKey));
+    const vorn::RespPackTran reply(m_vornLink->packTran(packPath, account.loginKey));
     return {reply.getRtnCode(), reply.getRtnMemo()};
 }
 
@@ -60,7 +60,7 @@ UploadWorker::Reply AutoUploadFile::mergePacks(const QString &lastPackPath, cons
 {
     const QString text = m_vornLink->packMerge(lastPackPath, account.loginKey);
     qDebug().noquote() << lastPackPath;
-    const numchk::RespPackMerge reply(text);
+    const vorn::RespPackMerge reply(text);
     *fileHash = reply.getFileHash();
     return {reply.getRtnCode(), reply.getRtnMemo()};
 }

@@ -4,8 +4,8 @@
 #include "constants.h"
 
 #include <database/KOVDataBase.h>
-#include <vornlink/RespGetUserSHXZServiceInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserSHXZServiceInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QFile>
 #include <QHeaderView>

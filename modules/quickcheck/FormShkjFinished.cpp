@@ -13,9 +13,9 @@
 #include <database/TempFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
-#include <vornlink/RespDlShkjResultFile.h>
-#include <vornlink/RespUserServiceVerify.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespDlShkjResultFile.h>
+#include <vorn-client/RespUserServiceVerify.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -5,8 +5,8 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
-#include <vornlink/RespGetUserSHKJServiceInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserSHKJServiceInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QFileDialog>
 #include <QFileInfo>

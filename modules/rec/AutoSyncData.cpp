@@ -4,8 +4,8 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
-#include <vornlink/RespGetRecommendSeg.h>
-#include <vornlink/VornLink.h>
+#include <vorn-client/RespGetRecommendSeg.h>
+#include <vorn-client/VornLink.h>
 
 #include <QDebug>
 #include <QDir>

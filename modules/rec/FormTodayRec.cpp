@@ -4,6 +4,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/segments/RegionTreeModel.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,11 +40,9 @@ FormTodayRec::FormTodayRec(QWidget *parent)
     initTable();
     showNoData();
 
-    const QList<QStringList> regions = KOVDataBase::getRegionInfo();
-    if (regions.size() == 2 && regions.at(0).size() == regions.at(1).size()) {
-        for (int i = 0; i < regions.at(0).size(); ++i)
-            m_regions.insert(regions.at(1).at(i), regions.at(0).at(i));
-    }
+    RegionTreeModel regions;
+    if (regions.load())
+        m_regions = regions.citiesByProvince();
     // uniqueKeys() is in ascending order; the first becomes current and fills the cities.
     ui->comboBoxProvince->addItems(m_regions.uniqueKeys());
 }

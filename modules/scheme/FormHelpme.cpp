@@ -2,9 +2,6 @@
 #include "ui_FormHelpme.h"
 
 #include "DialogSaveOutput_p.h"
-#include "DialogSelectSegment2.h"
-#include "SegmentCells_p.h"
-#include "TableRows_p.h"
 
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
@@ -14,6 +11,9 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/segments/DialogSelectSegment2.h>
+#include <shared/segments/SegmentCells.h>
+#include <shared/segments/TableRows.h>
 
 #include <QCoreApplication>
 #include <QDate>

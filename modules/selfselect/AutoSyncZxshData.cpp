@@ -6,8 +6,8 @@
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <database/ZxshDB.h>
-#include <vornlink/RespGetZxshTaskInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetZxshTaskInfo.h>
+#include <vorn-client/VornLink2.h>
 
 using namespace ZxshConstants;
 

@@ -2,8 +2,8 @@
 
 #include <base/DebugLine.h>
 #include <database/ZxshDB.h>
-#include <vornlink/RespGetUsrSlfSltPackSltInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUsrSlfSltPackSltInfo.h>
+#include <vorn-client/VornLink2.h>
 
 AutoSyncZxshSltPackno::AutoSyncZxshSltPackno()
     : ZxshSyncThread(QStringLiteral("FormRiddle.AutoSyncZxshSltPackno Destroyed."))

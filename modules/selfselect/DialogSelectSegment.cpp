@@ -10,14 +10,15 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/WebAddress.h>
+#include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
-#include <vornlink/RespGetUserZXSHServiceInfo.h>
-#include <vornlink/RespSubmitHmyy.h>
-#include <vornlink/RespSubmitZxshTask.h>
-#include <vornlink/RespUserServiceVerify.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserZXSHServiceInfo.h>
+#include <vorn-client/RespSubmitHmyy.h>
+#include <vorn-client/RespSubmitZxshTask.h>
+#include <vorn-client/RespUserServiceVerify.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QApplication>
 #include <QDate>
@@ -134,25 +135,9 @@ void DialogSelectSegment::initUI()
 
 void DialogSelectSegment::initTree()
 {
-    m_regionModel = new QStandardItemModel;
-    m_regionModel->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("号码地区")));
-    const QList<QStringList> regions = KOVDataBase::getRegionInfo();
-    if (regions.size() != 2)
-        return;
-    ui->treeView->header()->setStyleSheet(QStringLiteral("font:12px"));
-    const QStringList &cities = regions.at(0);
-    const QStringList &provinces = regions.at(1);
-    QString previous;
-    QStandardItem *province = nullptr;
-    for (int i = 0; i < cities.size() && i < provinces.size(); ++i) {
-        if (!province || provinces.at(i) != previous) {
-            province = new QStandardItem(provinces.at(i));
-            m_regionModel->appendRow(province);
-            previous = provinces.at(i);
-        }
-        province->appendRow(new QStandardItem(cities.at(i)));
-    }
-    ui->treeView->setModel(m_regionModel);
+    auto *regions = new RegionTreeModel;
+    m_regionModel = regions;
+    regions->showIn(ui->treeView);
 }
 
 void DialogSelectSegment::setAccountInfo(QMap<QString, QString> info)

@@ -8,8 +8,8 @@
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
-#include <vornlink/RespGetUserZXSHServiceInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserZXSHServiceInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -12,9 +12,9 @@
 #include <kovzip/Zip.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/SaveTarget.h>
-#include <vornlink/RespDlZxshResultFile.h>
-#include <vornlink/RespUserServiceVerify.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespDlZxshResultFile.h>
+#include <vorn-client/RespUserServiceVerify.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
-#include <vornlink/RespGetHotAreaUpdateInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetHotAreaUpdateInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QHeaderView>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
-#include <vornlink/RespDelHmyy.h>
-#include <vornlink/RespGetMyHmyyInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespDelHmyy.h>
+#include <vorn-client/RespGetMyHmyyInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "QueryPackRealPnum_p.h"
 
 #include <database/ZxshDB.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/VornLink2.h>
 
 namespace {
 

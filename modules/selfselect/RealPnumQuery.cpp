@@ -6,8 +6,8 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
-#include <vornlink/RespGetSegRealPnumInfo.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetSegRealPnumInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDir>
 #include <QFile>

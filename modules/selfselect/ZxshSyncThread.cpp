@@ -4,7 +4,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QMutexLocker>
 

@@ -6,6 +6,7 @@
 #include <base/DebugLine.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <shared/segments/RegionTreeModel.h>
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -56,29 +57,18 @@ DialogSelectSegment::~DialogSelectSegment()
 
 void DialogSelectSegment::buildRegionTree()
 {
-    m_regionModel = new QStandardItemModel;
-    m_regionModel->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("号码地区")));
+    auto *tree = new RegionTreeModel;
+    m_regionModel = tree;
     DebugLine::write(QString::number(m_started.elapsed()));
     const QList<QStringList> regions = KOVDataBase::getRegionInfo();
     if (regions.size() != 2)
         return;
-
     const QStringList &cities = regions.at(0);
     const QStringList &provinces = regions.at(1);
-    QStandardItem *provinceItem = nullptr;
-    QString province;
-    for (int i = 0; i < cities.size() && i < provinces.size(); ++i) {
+    for (int i = 0; i < cities.size() && i < provinces.size(); ++i)
         DebugLine::write(QLatin1Char('"') + cities.at(i) + QStringLiteral("\" \"") + provinces.at(i)
                          + QLatin1Char('"'));
-        if (provinceItem && provinces.at(i) == province) {
-            provinceItem->appendRow(new QStandardItem(cities.at(i)));
-            continue;
-        }
-        province = provinces.at(i);
-        provinceItem = new QStandardItem(province);
-        provinceItem->appendRow(new QStandardItem(cities.at(i)));
-        m_regionModel->appendRow(provinceItem);
-    }
+    tree->fill(regions);
     m_ui->treeView->setModel(m_regionModel);
 }
 

@@ -7,43 +7,33 @@
 #include <core/NumberExportType.h>
 #include <core/NumberProcessType.h>
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
-#include <QRegExp>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
-class Advertisement;
 class CacheWebView;
 class DragDropListView;
-class ImportProxy;
-class NumberCopy;
-class NumberCreate;
-class NumberExport;
 class NumberListModel;
-class NumberMoveProxy;
-class NumberOutOrder;
-class NumberProcessorProxy;
 class QDragEnterEvent;
 class QMenu;
 class QMovie;
 class QPushButton;
 class QResizeEvent;
-class QUrl;
+class Workbench;
+class WorkbenchTicket;
 
 namespace Ui {
 class FormVorn;
 }
 
-// The number workbench: a source list (upper half) and a target list (lower half) of mobile
-// numbers. Every operation that reads or rewrites a list runs in one worker of the core
-// library at a time; its result model replaces the list's model, and the page owns every
-// model it shows. While a list is empty its half shows a web panel instead of the list.
+// The number workbench's view: a source list (upper half) and a target list (lower half) of
+// mobile numbers, with the controls that ask for an operation's input (files, options) and
+// hand it to the Workbench, which holds the lists, the one-task gate and the worker. While a
+// list is empty its half shows a web panel instead of the list.
 //
 // Graphical thread only. The page has no signals.
 class KOVVORN_EXPORT FormVorn : public QWidget
@@ -111,153 +101,65 @@ private slots:
     void on_exportByTimesPB_clicked();
     void on_exportBySegmentPB_clicked();
 
-    // The black list is read: its numbers are removed from the list in work.
-    void onBlackListNumberBuilt(NumberListModel *model);
-    // Comes just before onExportFinished() when a file could not be written.
-    void onExportFailed(const QString &message);
-
-    // Worker results; each retires its worker, takes the new model(s) and frees the gate.
-    void onNumberBuilt(NumberListModel *model);
-    void onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel);
-    void onNumberProcessed(NumberListModel *model);
-    void onExportFinished();
-    void onNumberCopy(const QString &content);
-
     void onProgressMaxUpdated(int max);
     void onProgressUpdated(int current);
     // The black-list reader's progress on a bar of twice its maximum; nothing connects them.
     void onBlackListProgressMaxUpdated(int max);
     void onBlackProgressUpdated(int current);
 
-    void onAdUpdated(const QString &adText, const QString &adUrl);
-    void onLinkActivated(const QString &url);
-    void onLinkClicked(const QUrl &url);
-
 private:
     friend class tst_FormVorn;
 
-    // The two web panels, the text-advertisement object and the link label.
+    // The moves' filters, one per row of move buttons.
+    enum MoveFilter { MoveByValue, MoveByCombo, MoveByType, MoveAll };
+
+    // The two web panels of the empty lists.
     void initAD();
     void initListView();
     void initImportMenu();
+    void initWorkbench();
 
-    // The gate is taken by the caller of each; every path that starts no worker frees it.
-    void buildFromFile(NumberBuildType type);
-    void buildFromPaste();
-    // Reads files already chosen and checked into the source list.
-    void importFiles(const QStringList &files, NumberBuildType type);
-    void buildFromSegments(const QStringList &segments);
-    void buildFromInputSegment();
-    void buildFromImportSegment();
-    // The whole lines of a segment file (GBK) that are valid segments, in file order.
-    static QStringList extractSegmentFromTxtFile(const QString &path);
+    // The caller takes the gate; the ticket frees it on every path that starts no task.
+    void buildFromFile(WorkbenchTicket ticket, NumberBuildType type);
+    void buildFromPaste(WorkbenchTicket ticket);
+    void buildFromInputSegment(WorkbenchTicket ticket);
+    void buildFromImportSegment(WorkbenchTicket ticket);
     QStringList getOpenFileNames();
     QString getOpenFileName();
     // Extracts numbers from free-text files or the clipboard; the gate is taken by the caller.
     // No control of the page leads to it.
-    void buildFromExtract();
+    void buildFromExtract(WorkbenchTicket ticket);
 
     void initMoveButtons();
-    using MoveFunction = void (FormVorn::*)(NumberListModel *, NumberListModel *, NumberMoveDirection);
-    // Takes the gate, then moves with move from the list direction names to the other one.
-    void moveBetweenLists(MoveFunction move, NumberMoveDirection direction);
-    void moveNumerByAll(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
-    void moveNumberByValue(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
-    void moveNumberByCombo(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
-    void moveNumberByType(NumberListModel *from, NumberListModel *to, NumberMoveDirection direction);
-    // Moves the numbers that every expression matches as a whole.
-    void filterNumberByRegExp(NumberListModel *from, NumberListModel *to, const QList<QRegExp> &list);
-    // Moves the numbers from low to high, compared as text.
-    void filterNumberByRange(NumberListModel *from, NumberListModel *to, const QString &low, const QString &high);
-
-    // Sorts, shuffles (type 3) or cleans list; the list of m_processTarget.
-    void processNumbers(NumberListModel *list, NumberProcessType type);
-    // Takes the gate, then processes the source (0) or target (1) list.
+    // Asks the filter's options, then moves from the list direction names to the other one.
+    void moveBetweenLists(MoveFilter filter, NumberMoveDirection direction);
+    // Sorts, shuffles or cleans the source (0) or target (1) list.
     void processList(int target, NumberProcessType type);
-    void copy();
-    void copy2();
-    void copyNumbers(NumberListModel *list);
-
-    // The gate is taken by the export slots; the list is the one of m_processTarget.
-    void exportNumbersByALL(NumberListModel *list);
-    void exportNumbersByBatch(NumberListModel *list);
-    void exportNumbersByCorp(NumberListModel *list);
-    void exportNumbersByCity(NumberListModel *list);
-    void exportNumbersByTimes(NumberListModel *list);
-    void exportNumbersBySegment(NumberListModel *list);
-    // Asks for the file name, then writes list; configure sets the type's options.
-    void startExport(NumberListModel *list, NumberExportType type,
-                     const std::function<void(NumberExport *)> &configure = {});
+    void copyList(int target);
+    // Asks the export's options and file name, then writes the list chosen by destRB / sourceRb.
+    void exportChosenList(NumberExportType type);
     // The export folder + "/" + the chosen name without its last suffix; "" when cancelled.
     QString getSaveFileNamePrefix();
-    // The list the export buttons write (sourceRb or destRB); sets m_processTarget to it.
-    NumberListModel *exportedList();
-    // Takes the gate, then writes the chosen list with exportList.
-    void exportChosenList(void (FormVorn::*exportList)(NumberListModel *));
-
-    // The one-task gate: takes it and returns true when free, else tells the user.
-    bool checkThreadFinished();
-    // False (gate freed, user told) for a list without numbers.
-    bool checkModel(NumberListModel *model);
-    // Whether the lists held plus this input stay within what the page can process; false
-    // with the gate freed and the user told otherwise. Input: a pasted text, files, or a
-    // number of segments to generate.
-    bool checkCurrentSystemAvailable(const QString &text);
-    bool checkCurrentSystemAvailable(const QStringList &files);
-    bool checkCurrentSystemAvailable(int segments);
-    // The lists' numbers in units of load.
-    qint64 heldLoad() const;
-    bool checkLoad(qint64 load);
 
     // Counters, panels, and the debug line with the time since the task started.
     void displayStatistics();
     static QString number2Thousandth(int n);
-    void clearNumberListModel(NumberListModel *model);
 
-    // Shows the task running and starts worker, whose progress drives the bar. The worker is
-    // already in its slot, configured and connected to its result handler.
-    template <typename Worker>
-    void startWorker(Worker *worker)
-    {
-        connect(worker, &Worker::progressMaxUpdated, this, &FormVorn::onProgressMaxUpdated);
-        connect(worker, &Worker::progressUpdated, this, &FormVorn::onProgressUpdated);
-        startTask(worker);
-    }
-    // As startWorker() without the progress connections.
-    void startTask(QThread *worker);
-    // The end of every task: bar at 0, animation hidden, gate free. Boxes that report the end
-    // come after it, so that nothing touches the page once a box returns.
-    void endTask();
-
-    // Take a worker's new model; the old one is deleted.
-    void setSourceModel(NumberListModel *model);
-    void setTargetModel(NumberListModel *model);
+    // The workbench's reports.
+    void showSourceModel(NumberListModel *model);
+    void showTargetModel(NumberListModel *model);
+    void showTaskRunning();
+    void showTaskEnded();
+    void showExported(const QString &failure);
+    void showCopied(const QString &content);
 
     Ui::FormVorn *m_ui;
-    NumberListModel *m_sourceModel;
-    NumberListModel *m_targetModel;
-    // The black list read by the last black-list filter; null before.
-    NumberListModel *m_blackListModel = nullptr;
-    Advertisement *m_advertisement = nullptr;
-    QElapsedTimer m_elapsed;
-    bool m_idle = true;
-    NumberMoveDirection m_moveDirection = MoveSourceToTarget;
-    // The list of the processing or export in progress: 0 the source list, 1 the target list.
-    int m_processTarget = 0;
+    std::unique_ptr<Workbench> m_workbench;
     QMovie *m_workingMovie = nullptr;
     CacheWebView *m_upWebView = nullptr;
     CacheWebView *m_bottomWebView = nullptr;
-    NumberCreate *m_numberCreate = nullptr;
-    ImportProxy *m_importProxy = nullptr;
-    NumberOutOrder *m_numberOutOrder = nullptr;
-    NumberProcessorProxy *m_processorProxy = nullptr;
-    NumberExport *m_numberExport = nullptr;
-    NumberCopy *m_numberCopy = nullptr;
-    NumberMoveProxy *m_moveProxy = nullptr;
     DragDropListView *m_sourceListView = nullptr;
     QMenu *m_importMenu = nullptr;
     QList<QPushButton *> m_moveButtons;
-    // The failure the running export reported, shown when it ends.
-    QString m_exportFailure;
     QMap<QString, QString> m_pageAds;
 };

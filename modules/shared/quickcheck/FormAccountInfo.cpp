@@ -6,10 +6,10 @@
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
-#include <vornlink/RespGetUserJSJCServiceInfo.h>
-#include <vornlink/RespGetUserSHKJServiceInfo.h>
-#include <vornlink/VornLink.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserJSJCServiceInfo.h>
+#include <vorn-client/RespGetUserSHKJServiceInfo.h>
+#include <vorn-client/VornLink.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QDesktopServices>
 #include <QMessageBox>

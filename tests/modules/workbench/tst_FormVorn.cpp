@@ -1,5 +1,7 @@
 #include <workbench/FormVorn.h>
+#include <workbench/AdLabel_p.h>
 #include <workbench/DragDropListView_p.h>
+#include <workbench/Workbench_p.h>
 
 #include <core/CacheWebView.h>
 #include <core/ImportProxy.h>
@@ -9,6 +11,8 @@
 #include <core/NumberListModel.h>
 #include <core/NumberMoveProxy.h>
 #include <core/NumberOutOrder.h>
+
+#include "NumberModels.h"
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
@@ -63,20 +67,6 @@ NumberListModel *numbers(int count)
     for (int segment = 1380000; count > 0; ++segment, count -= 10000) {
         segments.append(QString::number(segment));
         suffixes.append(count >= 10000 ? allSuffixes : allSuffixes.mid(0, count));
-    }
-    auto *model = new NumberListModel;
-    model->setNumberList(segments, suffixes);
-    return model;
-}
-
-// A model of these numbers, one segment entry each, in this order.
-NumberListModel *modelOf(const QStringList &list)
-{
-    QStringList segments;
-    QList<QStringList> suffixes;
-    for (const QString &number : list) {
-        segments.append(number.left(7));
-        suffixes.append({number.mid(7)});
     }
     auto *model = new NumberListModel;
     model->setNumberList(segments, suffixes);
@@ -273,21 +263,19 @@ std::unique_ptr<FormVorn> tst_FormVorn::newPage()
 
 void tst_FormVorn::fill(FormVorn &page, int sourceCount, int targetCount)
 {
-    page.setSourceModel(numbers(sourceCount));
-    page.setTargetModel(numbers(targetCount));
+    page.m_workbench->setSourceModel(numbers(sourceCount));
+    page.m_workbench->setTargetModel(numbers(targetCount));
     page.displayStatistics();
 }
 
 bool tst_FormVorn::noWorker(const FormVorn &page)
 {
-    return !page.m_numberCreate && !page.m_importProxy && !page.m_numberOutOrder
-           && !page.m_processorProxy && !page.m_numberExport && !page.m_numberCopy
-           && !page.m_moveProxy;
+    return !page.m_workbench->m_worker;
 }
 
 void tst_FormVorn::waitForIdle(const FormVorn &page)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(page.m_idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_workbench->isIdle(), 60000);
     QVERIFY(noWorker(page));
 }
 
@@ -315,11 +303,11 @@ void tst_FormVorn::startsWithEmptyListsAndTheirPanels()
     const auto page = newPage();
     QCOMPARE(page->size(), QSize(1173, 646));
     QCOMPARE(page->windowTitle(), QStringLiteral("Form"));
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
-    QCOMPARE(page->m_targetModel->getCount(), 0);
-    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_targetModel);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 0);
+    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_workbench->targetModel());
     QVERIFY(child<QRadioButton>(*page, "destRB")->isChecked());
     QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
     QVERIFY(page->m_workingMovie->isValid());
@@ -394,15 +382,16 @@ void tst_FormVorn::capacityCheck()
 
     const auto page = newPage();
     fill(*page, sourceCount, targetCount);
-    QVERIFY(page->checkThreadFinished());
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
 
     DialogAnswerer answerer;
     DebugCapture capture;
     bool result = false;
     if (input == QLatin1String("text")) {
-        result = page->checkCurrentSystemAvailable(QString(int(amount), QLatin1Char('1')));
+        result = page->m_workbench->admits(ticket, QString(int(amount), QLatin1Char('1')));
     } else if (input == QLatin1String("segments")) {
-        result = page->checkCurrentSystemAvailable(int(amount));
+        result = page->m_workbench->admits(ticket, int(amount));
     } else {
         // Two sparse files of half the size each.
         QTemporaryDir dir;
@@ -413,15 +402,15 @@ void tst_FormVorn::capacityCheck()
             QVERIFY(file.resize(amount / 2));
             files.append(file.fileName());
         }
-        result = page->checkCurrentSystemAvailable(files);
+        result = page->m_workbench->admits(ticket, files);
         QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QString::number(amount / 130048)), 1);
     }
 
     QCOMPARE(result, passes);
-    QCOMPARE(page->m_idle, !passes);
+    QCOMPARE(page->m_workbench->isIdle(), !passes);
     QCOMPARE(answerer.seenTitles(), passes ? QStringList() : QStringList{QStringLiteral("提示")});
     QCOMPARE(answerer.seenTexts(), passes ? QStringList() : QStringList{kOverload});
-    QCOMPARE(page->m_sourceModel->getCount() + page->m_targetModel->getCount(), sourceCount + targetCount);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount() + page->m_workbench->targetModel()->getCount(), sourceCount + targetCount);
 }
 
 void tst_FormVorn::emptyListCheck()
@@ -430,11 +419,12 @@ void tst_FormVorn::emptyListCheck()
     fill(*page, 0, 1);
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
-    QVERIFY(page->checkThreadFinished());
-    QVERIFY(page->checkModel(page->m_targetModel));
-    QVERIFY(!page->m_idle);
-    QVERIFY(!page->checkModel(page->m_sourceModel));
-    QVERIFY(page->m_idle);
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    QVERIFY(page->m_workbench->hasNumbers(ticket, Workbench::Target));
+    QVERIFY(!page->m_workbench->isIdle());
+    QVERIFY(!page->m_workbench->hasNumbers(ticket, Workbench::Source));
+    QVERIFY(page->m_workbench->isIdle());
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("没有可以操作的号码!")});
 }
 
@@ -444,12 +434,12 @@ void tst_FormVorn::busyPageRefusesAndTheResultFreesIt()
     fill(*page, 10, 0);
 
     // Generate the numbers of two segments: a task as the page runs it.
-    QVERIFY(page->checkThreadFinished());
-    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
-    page->m_numberCreate->setSegments({QStringLiteral("1390000"), QStringLiteral("1390001")});
-    page->m_numberCreate->setFilters({{0, QStringLiteral("\\d{4}")}});
-    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
-    page->startWorker(page->m_numberCreate);
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    auto *worker = new NumberCreate(page->m_workbench->sourceModel());
+    worker->setSegments({QStringLiteral("1390000"), QStringLiteral("1390001")});
+    worker->setFilters({{0, QStringLiteral("\\d{4}")}});
+    page->m_workbench->start(std::move(ticket), worker, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
     QVERIFY(child<QLabel>(*page, "lblProgress")->isVisible());
 
     DialogAnswerer answerer;
@@ -460,14 +450,14 @@ void tst_FormVorn::busyPageRefusesAndTheResultFreesIt()
     QCOMPARE(answerer.seenTexts(), QStringList{kBusy});
 
     // The clear was refused; the generation ends as usual.
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 20010);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 20010);
     QVERIFY(!child<QLabel>(*page, "lblProgress")->isVisible());
     QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
 
     QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
     QCOMPARE(answerer.answered(), 1);
 }
 
@@ -475,18 +465,18 @@ void tst_FormVorn::generatedNumbersReplaceTheSourceList()
 {
     const auto page = newPage();
     fill(*page, 5, 7);
-    QVERIFY(page->checkThreadFinished());
-    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
-    page->m_numberCreate->setSegments({QStringLiteral("1390000")});
-    page->m_numberCreate->setFilters({{0, QStringLiteral("000\\d")}});
-    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
-    page->startWorker(page->m_numberCreate);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    auto *worker = new NumberCreate(page->m_workbench->sourceModel());
+    worker->setSegments({QStringLiteral("1390000")});
+    worker->setFilters({{0, QStringLiteral("000\\d")}});
+    page->m_workbench->start(std::move(ticket), worker, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
 
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 15);
-    QCOMPARE(page->m_sourceListView->model(), page->m_sourceModel);
-    QCOMPARE(page->m_targetModel->getCount(), 7);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 15);
+    QCOMPARE(page->m_sourceListView->model(), page->m_workbench->sourceModel());
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 7);
     QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：15个"));
     QVERIFY(page->m_sourceListView->isVisible());
     QVERIFY(!page->m_upWebView->isVisible());
@@ -506,22 +496,21 @@ void tst_FormVorn::processedListReplacesItsList()
 
     const auto page = newPage();
     fill(*page, 30, 40);
-    NumberListModel *list = processTarget == 0 ? page->m_sourceModel : page->m_targetModel;
-    QVERIFY(page->checkThreadFinished());
-    page->m_processTarget = processTarget;
-    page->m_numberOutOrder = new NumberOutOrder(list);
-    connect(page->m_numberOutOrder, &NumberOutOrder::numberProcessed, page.get(),
-            &FormVorn::onNumberProcessed);
-    page->startWorker(page->m_numberOutOrder);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    NumberListModel *list = processTarget == 0 ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    page->m_workbench->m_processTarget = Workbench::List(processTarget);
+    page->m_workbench->start(std::move(ticket), new NumberOutOrder(list), &NumberOutOrder::numberProcessed,
+                             &Workbench::onNumberProcessed);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
 
     QVERIFY(noWorker(*page));
-    NumberListModel *shuffled = processTarget == 0 ? page->m_sourceModel : page->m_targetModel;
+    NumberListModel *shuffled = processTarget == 0 ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
     QVERIFY(shuffled != list);
     QCOMPARE(shuffled->getCount(), processTarget == 0 ? 30 : 40);
     QCOMPARE(processTarget == 0 ? page->m_sourceListView->model() : child<QListView>(*page, "destListView")->model(),
              shuffled);
-    QCOMPARE(page->m_sourceModel->getCount() + page->m_targetModel->getCount(), 70);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount() + page->m_workbench->targetModel()->getCount(), 70);
 }
 
 void tst_FormVorn::movedNumbersReplaceBothLists_data()
@@ -542,21 +531,22 @@ void tst_FormVorn::movedNumbersReplaceBothLists()
 
     const auto page = newPage();
     fill(*page, 20, 30);
-    QVERIFY(page->checkThreadFinished());
-    page->m_moveDirection = NumberMoveDirection(direction);
+    Workbench &workbench = *page->m_workbench;
+    WorkbenchTicket ticket = workbench.take();
+    QVERIFY(ticket);
+    workbench.m_moveDirection = NumberMoveDirection(direction);
     const bool down = direction == MoveSourceToTarget;
-    page->m_moveProxy = down ? new NumberMoveProxy(page->m_sourceModel, page->m_targetModel)
-                             : new NumberMoveProxy(page->m_targetModel, page->m_sourceModel);
-    page->m_moveProxy->setMoveType(NumberMoveAll);
-    connect(page->m_moveProxy, &NumberMoveProxy::numberMoved, page.get(), &FormVorn::onNumberMoved);
-    page->startWorker(page->m_moveProxy);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    auto *worker = down ? new NumberMoveProxy(workbench.sourceModel(), workbench.targetModel())
+                        : new NumberMoveProxy(workbench.targetModel(), workbench.sourceModel());
+    worker->setMoveType(NumberMoveAll);
+    workbench.start(std::move(ticket), worker, &NumberMoveProxy::numberMoved, &Workbench::onNumberMoved);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
 
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), sourceAfter);
-    QCOMPARE(page->m_targetModel->getCount(), targetAfter);
-    QCOMPARE(page->m_sourceListView->model(), page->m_sourceModel);
-    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_targetModel);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), sourceAfter);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), targetAfter);
+    QCOMPARE(page->m_sourceListView->model(), page->m_workbench->sourceModel());
+    QCOMPARE(child<QListView>(*page, "destListView")->model(), page->m_workbench->targetModel());
     // The emptied list shows its panel.
     QCOMPARE(page->m_upWebView->isVisible(), sourceAfter == 0);
     QCOMPARE(page->m_bottomWebView->isVisible(), targetAfter == 0);
@@ -567,22 +557,23 @@ void tst_FormVorn::exportEmptiesTheExportedList()
     const auto page = newPage();
     fill(*page, 3, 12);
     QTemporaryDir dir;
-    QVERIFY(page->checkThreadFinished());
-    page->m_processTarget = 1;
-    page->m_numberExport = new NumberExport(page->m_targetModel, dir.filePath(QStringLiteral("号码")),
-                                            NumberExportAll);
-    connect(page->m_numberExport, &NumberExport::exportFinished, page.get(), &FormVorn::onExportFinished);
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    page->m_workbench->m_processTarget = Workbench::Target;
+    auto *worker = new NumberExport(page->m_workbench->targetModel(), dir.filePath(QStringLiteral("号码")),
+                                    NumberExportAll);
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("exported"));
-    page->startWorker(page->m_numberExport);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    page->m_workbench->start(std::move(ticket), worker, &NumberExport::exportFinished,
+                             &Workbench::onExportFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
 
     QVERIFY(noWorker(*page));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("号码导出完成！")});
-    QCOMPARE(page->m_targetModel->getCount(), 0);
-    QCOMPARE(page->m_sourceModel->getCount(), 3);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 3);
     QVERIFY(page->m_bottomWebView->isVisible());
     QVERIFY(!child<QListView>(*page, "destListView")->isVisible());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
@@ -593,13 +584,13 @@ void tst_FormVorn::copyFillsTheClipboard()
     const auto page = newPage();
     fill(*page, 2, 0);
     QApplication::clipboard()->clear();
-    QVERIFY(page->checkThreadFinished());
-    page->m_numberCopy = new NumberCopy(page->m_sourceModel);
-    connect(page->m_numberCopy, &NumberCopy::numberCopyed, page.get(), &FormVorn::onNumberCopy);
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    auto *worker = new NumberCopy(page->m_workbench->sourceModel());
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
-    page->startWorker(page->m_numberCopy);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_idle, 60000);
+    page->m_workbench->start(std::move(ticket), worker, &NumberCopy::numberCopyed, &Workbench::onNumberCopy);
+    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
 
     QVERIFY(noWorker(*page));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("13800000000\r\n13800000001\r\n"));
@@ -649,13 +640,13 @@ void tst_FormVorn::clearingAListShowsItsPanel()
     QCOMPARE(listView->isVisible(), count > 0);
 
     QTest::mouseClick(source ? child<QPushButton>(*page, "clearoriPB") : child<QPushButton>(*page, "cleardestPB"), Qt::LeftButton);
-    QCOMPARE((source ? page->m_sourceModel : page->m_targetModel)->getCount(), 0);
-    QCOMPARE((source ? page->m_targetModel : page->m_sourceModel)->getCount(), 9);
+    QCOMPARE((source ? page->m_workbench->sourceModel() : page->m_workbench->targetModel())->getCount(), 0);
+    QCOMPARE((source ? page->m_workbench->targetModel() : page->m_workbench->sourceModel())->getCount(), 9);
     QVERIFY(panel->isVisible());
     QVERIFY(!listView->isVisible());
     QCOMPARE((source ? child<QLabel>(*page, "sourcecounterLabel") : child<QLabel>(*page, "destcounterLabel"))->text(),
              source ? QStringLiteral("当前原始号码：0个") : QStringLiteral("当前目标号码：0个"));
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
 }
 
 void tst_FormVorn::dragOverTheEmptyPageShowsTheListView()
@@ -671,7 +662,7 @@ void tst_FormVorn::dragOverTheEmptyPageShowsTheListView()
     QApplication::sendEvent(page.get(), &enter);
     QVERIFY(!page->m_upWebView->isVisible());
     QVERIFY(page->m_sourceListView->isVisible());
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
 }
 
 void tst_FormVorn::statisticsWriteTheElapsedTime()
@@ -740,11 +731,11 @@ void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses()
     QFETCH(bool, opened);
 
     const auto page = newPage();
-    page->onAdUpdated(text, url);
+    child<AdLabel>(*page, "adLabel")->showAd(text, url);
     QCOMPARE(child<QLabel>(*page, "adLabel")->text(), label);
     emit child<QLabel>(*page, "adLabel")->linkActivated(url);
     QCOMPARE(m_browser.opened.size(), opened ? 1 : 0);
-    page->onLinkClicked(QUrl(url));
+    AdLabel::open(QUrl(url));
     QCOMPARE(m_browser.opened.size(), opened ? 2 : 0);
 }
 
@@ -752,16 +743,16 @@ void tst_FormVorn::destructionStopsARunningWorker()
 {
     auto page = newPage();
     fill(*page, 100, 0);
-    QVERIFY(page->checkThreadFinished());
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
     QStringList segments;
     for (int segment = 1390000; segment < 1391500; ++segment)
         segments.append(QString::number(segment));
-    page->m_numberCreate = new NumberCreate(page->m_sourceModel);
-    page->m_numberCreate->setSegments(segments);
-    page->m_numberCreate->setFilters({{0, QStringLiteral("\\d{4}")}});
-    connect(page->m_numberCreate, &NumberCreate::numberCreated, page.get(), &FormVorn::onNumberBuilt);
-    const QPointer<NumberCreate> worker = page->m_numberCreate;
-    page->startWorker(page->m_numberCreate);
+    auto *creator = new NumberCreate(page->m_workbench->sourceModel());
+    creator->setSegments(segments);
+    creator->setFilters({{0, QStringLiteral("\\d{4}")}});
+    const QPointer<NumberCreate> worker = creator;
+    page->m_workbench->start(std::move(ticket), creator, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
     page.reset();
     QVERIFY(worker.isNull());
     QCoreApplication::processEvents();
@@ -772,7 +763,7 @@ void tst_FormVorn::filledPageScreenshot()
     const auto page = newPage();
     fill(*page, 1234567, 86420);
     child<QProgressBar>(*page, "progressBar")->setValue(40);
-    page->onAdUpdated(QStringLiteral("号码分析服务上线"), QStringLiteral("http://ads.example/"));
+    child<AdLabel>(*page, "adLabel")->showAd(QStringLiteral("号码分析服务上线"), QStringLiteral("http://ads.example/"));
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：1,234,567个"));
     QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：86,420个"));
@@ -798,7 +789,7 @@ void tst_FormVorn::preprocessingToolRunsOnItsOwn()
     answerer.reject();
     page->onPreFileActionTriggered();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("文件预处理")});
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
 }
 
 void tst_FormVorn::importedFilesAddToTheSourceList_data()
@@ -826,8 +817,8 @@ void tst_FormVorn::importedFilesAddToTheSourceList()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入文件")});
     waitForIdle(*page);
 
-    QCOMPARE(page->m_sourceModel->getCount(), held + 500);
-    QCOMPARE(page->m_targetModel->getCount(), 7);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), held + 500);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 7);
     QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(),
              QStringLiteral("当前原始号码：%1个").arg(FormVorn::number2Thousandth(held + 500)));
     QVERIFY(!page->m_upWebView->isVisible());
@@ -844,9 +835,9 @@ void tst_FormVorn::cancelledFileChoiceFreesTheGate()
     chooseImportEntry(*page, QStringLiteral("导入号码文件..."));
     chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
     QCOMPARE(answerer.seenTitles(), (QStringList{"导入文件", "导入文件"}));
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
 }
 
 void tst_FormVorn::segmentFileGeneratesItsSegments_data()
@@ -890,7 +881,7 @@ void tst_FormVorn::segmentFileGeneratesItsSegments()
     waitForIdle(*page);
 
     QCOMPARE(answerer.seenTexts(), box.isEmpty() ? QStringList{QString()} : (QStringList{QString(), box}));
-    QCOMPARE(page->m_sourceModel->getCount(), added);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), added);
 }
 
 void tst_FormVorn::typedSegmentGeneratesItsNumbers()
@@ -918,14 +909,14 @@ void tst_FormVorn::typedSegmentGeneratesItsNumbers()
     QVERIFY(checked);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("输入号段")});
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 10003);
 
     // Cancelled: nothing but the gate back.
     answerer.reject();
     chooseImportEntry(*page, QStringLiteral("输入号段..."));
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 10003);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 10003);
 }
 
 void tst_FormVorn::pasteReadsTheClipboard()
@@ -938,12 +929,12 @@ void tst_FormVorn::pasteReadsTheClipboard()
     QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("剪贴板不可用!")});
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
 
     QApplication::clipboard()->setText(QStringLiteral("13912345678\r\n15000000001\r\n18611112222\r\n"));
     QTest::mouseClick(child<QPushButton>(*page, "pastePB"), Qt::LeftButton);
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 13);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 13);
     QCOMPARE(answerer.answered(), 1);
 }
 
@@ -955,7 +946,8 @@ void tst_FormVorn::dropAndJoinWhileBusyReadNothing()
     const auto page = newPage();
 
     // A task holds the gate.
-    QVERIFY(page->checkThreadFinished());
+    const WorkbenchTicket held = page->m_workbench->take();
+    QVERIFY(held);
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
     emit page->m_sourceListView->filesDragDropped({file});
@@ -976,8 +968,8 @@ void tst_FormVorn::dropAndJoinWhileBusyReadNothing()
     QCOMPARE(joinBoxes, QStringList{kBusy});
     QVERIFY(!page->findChild<QDialog *>());
     QVERIFY(noWorker(*page));
-    QVERIFY(!page->m_idle);
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
+    QVERIFY(!page->m_workbench->isIdle());
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
 }
 
 void tst_FormVorn::joinedFilesAreImported()
@@ -1000,7 +992,7 @@ void tst_FormVorn::joinedFilesAreImported()
     QVERIFY(!page->findChild<QDialog *>());
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), file), 1);
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 55);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 55);
 }
 
 void tst_FormVorn::helpMeChooseGeneratesSelectedSegments_data()
@@ -1041,7 +1033,7 @@ void tst_FormVorn::helpMeChooseGeneratesSelectedSegments()
     QTest::mouseClick(child<QPushButton>(*page, "pushButtonHelpme"), Qt::LeftButton);
     QVERIFY(chosen);
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 4 + added);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 4 + added);
     qunsetenv("KOV_SERVICE_PORT");
 }
 
@@ -1075,7 +1067,7 @@ void tst_FormVorn::workbenchSegmentDialogGeneratesSelectedSegments()
     chooseImportEntry(*page, QStringLiteral("导入号段..."));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入号段")});
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), added);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), added);
 }
 
 void tst_FormVorn::destructionDuringALargeImportStopsIt()
@@ -1085,7 +1077,7 @@ void tst_FormVorn::destructionDuringALargeImportStopsIt()
     writeNumbers(file, 13000000000, 1500000);
     auto page = newPage();
     emit page->m_sourceListView->filesDragDropped({file});
-    const QPointer<ImportProxy> worker = page->m_importProxy;
+    const QPointer<ImportProxy> worker = qobject_cast<ImportProxy *>(page->m_workbench->m_worker.get());
     QVERIFY(worker);
     QVERIFY(worker->isRunning());
     // A new thread takes its name once it runs.
@@ -1122,16 +1114,16 @@ void tst_FormVorn::moveAllDownThenUp()
     fill(*page, 30, 5);
     QTest::mouseClick(page->m_moveButtons.at(7), Qt::LeftButton);
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 0);
-    QCOMPARE(page->m_targetModel->getCount(), 35);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 35);
     QVERIFY(page->m_upWebView->isVisible());
     QVERIFY(!page->m_sourceListView->isVisible());
     QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：35个"));
 
     QTest::mouseClick(page->m_moveButtons.at(6), Qt::LeftButton);
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), 35);
-    QCOMPARE(page->m_targetModel->getCount(), 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 35);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 0);
     QVERIFY(page->m_bottomWebView->isVisible());
 }
 
@@ -1156,7 +1148,7 @@ void tst_FormVorn::upWithAnEmptyTargetListOpensNoDialog()
     QTest::mouseClick(page->m_moveButtons.at(button), Qt::LeftButton);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("没有可以操作的号码!")});
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
     QVERIFY(noWorker(*page));
 }
 
@@ -1189,10 +1181,10 @@ void tst_FormVorn::cancelledDialogsChangeNothing()
                                   : page->findChild<QPushButton *>(button);
     QTest::mouseClick(pushButton, Qt::LeftButton);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
-    QVERIFY(page->m_idle);
+    QVERIFY(page->m_workbench->isIdle());
     QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_sourceModel->getCount(), 12);
-    QCOMPARE(page->m_targetModel->getCount(), 34);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 12);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 34);
     QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：12个"));
     QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：34个"));
     QVERIFY(!page->findChild<QDialog *>());
@@ -1224,7 +1216,7 @@ void tst_FormVorn::filterDialogsMoveTheirNumbers()
 
     const QStringList all{"13800001111", "13800001122", "13490000123", "13400000456", "13012345678"};
     const auto page = newPage();
-    page->setSourceModel(modelOf(all));
+    page->m_workbench->setSourceModel(modelOf(all));
     page->displayStatistics();
     DialogAnswerer answerer;
     answerer.handle([&choices](QWidget *dialog) {
@@ -1251,8 +1243,8 @@ void tst_FormVorn::filterDialogsMoveTheirNumbers()
     stayed.sort();
     QStringList expected = moved;
     expected.sort();
-    QCOMPARE(numbersOf(page->m_targetModel), expected);
-    QCOMPARE(numbersOf(page->m_sourceModel), stayed);
+    QCOMPARE(numbersOf(page->m_workbench->targetModel()), expected);
+    QCOMPARE(numbersOf(page->m_workbench->sourceModel()), stayed);
 }
 
 void tst_FormVorn::processingKeepsOrRemoves_data()
@@ -1281,13 +1273,13 @@ void tst_FormVorn::processingKeepsOrRemoves()
     const QStringList list{"13900000002", "13800000001", "13900000002", "13800000003"};
     const QStringList other{"15000000000"};
     const auto page = newPage();
-    page->setSourceModel(modelOf(source ? list : other));
-    page->setTargetModel(modelOf(source ? other : list));
+    page->m_workbench->setSourceModel(modelOf(source ? list : other));
+    page->m_workbench->setTargetModel(modelOf(source ? other : list));
     QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
     waitForIdle(*page);
     result.sort();
-    QCOMPARE(numbersOf(source ? page->m_sourceModel : page->m_targetModel), result);
-    QCOMPARE(numbersOf(source ? page->m_targetModel : page->m_sourceModel), other);
+    QCOMPARE(numbersOf(source ? page->m_workbench->sourceModel() : page->m_workbench->targetModel()), result);
+    QCOMPARE(numbersOf(source ? page->m_workbench->targetModel() : page->m_workbench->sourceModel()), other);
 }
 
 void tst_FormVorn::blackListFiltersTheTargetList()
@@ -1297,16 +1289,16 @@ void tst_FormVorn::blackListFiltersTheTargetList()
     FileTest::writeText(blackList, "13800000001\r\n13900000009\r\n");
     const QStringList list{"13800000001", "13800000002", "13900000009"};
     const auto page = newPage();
-    page->setSourceModel(modelOf(list));
-    page->setTargetModel(modelOf(list));
+    page->m_workbench->setSourceModel(modelOf(list));
+    page->m_workbench->setTargetModel(modelOf(list));
     DialogAnswerer answerer;
     answerer.chooseFile(blackList);
     QTest::mouseClick(child<QPushButton>(*page, "blacklist2PB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("导入文件")});
     waitForIdle(*page);
-    QCOMPARE(numbersOf(page->m_targetModel), QStringList{"13800000002"});
-    QCOMPARE(numbersOf(page->m_sourceModel), list);
-    QCOMPARE(page->m_blackListModel->getCount(), 2);
+    QCOMPARE(numbersOf(page->m_workbench->targetModel()), QStringList{"13800000002"});
+    QCOMPARE(numbersOf(page->m_workbench->sourceModel()), list);
+    QCOMPARE(page->m_workbench->m_blackListModel->getCount(), 2);
 }
 
 void tst_FormVorn::notMobileNumbersAreRemovedFromTheSourceListOnly()
@@ -1318,10 +1310,10 @@ void tst_FormVorn::notMobileNumbersAreRemovedFromTheSourceListOnly()
     QCOMPARE(buttons, 1);
     QVERIFY(child<QWidget>(*page, "groupBox")->isAncestorOf(child<QPushButton>(*page, "removeNotPhonePB")));
 
-    page->setSourceModel(modelOf({"13800000001", "14200000000", "1380000000x"}));
+    page->m_workbench->setSourceModel(modelOf({"13800000001", "14200000000", "1380000000x"}));
     QTest::mouseClick(child<QPushButton>(*page, "removeNotPhonePB"), Qt::LeftButton);
     waitForIdle(*page);
-    QCOMPARE(numbersOf(page->m_sourceModel), QStringList{"13800000001"});
+    QCOMPARE(numbersOf(page->m_workbench->sourceModel()), QStringList{"13800000001"});
 }
 
 void tst_FormVorn::copyLimitAndClipboard_data()
@@ -1360,7 +1352,7 @@ void tst_FormVorn::copyLimitAndClipboard()
         QCOMPARE(clipboard.size(), count * 13);
     else
         QCOMPARE(clipboard, QStringLiteral("before"));
-    QCOMPARE((source ? page->m_sourceModel : page->m_targetModel)->getCount(), count);
+    QCOMPARE((source ? page->m_workbench->sourceModel() : page->m_workbench->targetModel())->getCount(), count);
 }
 
 void tst_FormVorn::exportsWriteTheChosenList_data()
@@ -1387,8 +1379,8 @@ void tst_FormVorn::exportsWriteTheChosenList()
     const QStringList target{"13800130001", "13800130002", "13900000003"};
     const QStringList sourceList{"15000000001", "15000000002"};
     const auto page = newPage();
-    page->setSourceModel(modelOf(sourceList));
-    page->setTargetModel(modelOf(target));
+    page->m_workbench->setSourceModel(modelOf(sourceList));
+    page->m_workbench->setTargetModel(modelOf(target));
     page->displayStatistics();
     if (source)
         QTest::mouseClick(child<QRadioButton>(*page, "sourceRb"), Qt::LeftButton);
@@ -1432,8 +1424,8 @@ void tst_FormVorn::exportsWriteTheChosenList()
         files.sort();
         QCOMPARE(written, files);
     }
-    QCOMPARE(page->m_sourceModel->getCount(), source ? 0 : 2);
-    QCOMPARE(page->m_targetModel->getCount(), source ? 3 : 0);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), source ? 0 : 2);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), source ? 3 : 0);
     QVERIFY((source ? page->m_upWebView : page->m_bottomWebView)->isVisible());
     QCOMPARE(KOVDataBase::getExportDir(), QDir(dir.path()).absolutePath());
 }
@@ -1444,8 +1436,8 @@ void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
     const QString unwritable = dir.filePath("out_3.txt");
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), unwritable));
     const auto page = newPage();
-    page->setSourceModel(modelOf({"15000000001"}));
-    page->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
+    page->m_workbench->setSourceModel(modelOf({"15000000001"}));
+    page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
     page->displayStatistics();
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
@@ -1455,14 +1447,14 @@ void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
     waitForIdle(*page);
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("错误"));
     QVERIFY2(answerer.seenTexts().last().contains(unwritable), qPrintable(answerer.seenTexts().last()));
-    QCOMPARE(page->m_targetModel->getCount(), 3);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 3);
     QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：3个"));
 
     // Not busy: the next operation runs.
     QTest::mouseClick(child<QPushButton>(*page, "sort2PB"), Qt::LeftButton);
     waitForIdle(*page);
     QCOMPARE(answerer.answered(), 2);
-    QCOMPARE(page->m_targetModel->getCount(), 3);
+    QCOMPARE(page->m_workbench->targetModel()->getCount(), 3);
 }
 
 void tst_FormVorn::extractionReadsFilesOrTheClipboard_data()
@@ -1496,11 +1488,12 @@ void tst_FormVorn::extractionReadsFilesOrTheClipboard()
         });
         answerer.chooseFile(text);
     }
-    QVERIFY(page->checkThreadFinished());
-    page->buildFromExtract();
+    WorkbenchTicket ticket = page->m_workbench->take();
+    QVERIFY(ticket);
+    page->buildFromExtract(std::move(ticket));
     QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("提取号码"));
     waitForIdle(*page);
-    QCOMPARE(page->m_sourceModel->getCount(), added);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), added);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormVorn)

@@ -8,7 +8,7 @@ class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
 
-// The statistics cells that the segment tables of this library share: value items that sort
+// The statistics cells that the segment tables share: value items that sort
 // by number, the age text and the bar and star pictures.
 class SegmentCells
 {

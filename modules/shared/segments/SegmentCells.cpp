@@ -1,4 +1,4 @@
-#include "SegmentCells_p.h"
+#include "SegmentCells.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "TableRows_p.h"
+#include "TableRows.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

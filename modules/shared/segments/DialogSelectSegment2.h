@@ -1,7 +1,5 @@
 #pragma once
 
-#include "kovhelpme_global.h"
-
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -25,7 +23,7 @@ class DialogSelectSegment2;
 // Graphical thread only. An update runs in a SegmentUpdate thread that deletes itself when
 // its run ends; the dialog neither waits for it nor is touched by it once destroyed. While an
 // update runs the region tree and the quick position are disabled, so one runs at a time.
-class KOVHELPME_EXPORT DialogSelectSegment2 : public QDialog
+class DialogSelectSegment2 : public QDialog
 {
     Q_OBJECT
 

@@ -1,8 +1,9 @@
 #include "DialogSelectSegment2.h"
 #include "ui_DialogSelectSegment2.h"
 
-#include "SegmentCells_p.h"
-#include "TableRows_p.h"
+#include "RegionTreeModel.h"
+#include "SegmentCells.h"
+#include "TableRows.h"
 
 #include <base/DebugLine.h>
 #include <core/NumberReg.h>
@@ -134,28 +135,9 @@ bool DialogSelectSegment2::eventFilter(QObject *watched, QEvent *event)
 
 void DialogSelectSegment2::loadCity()
 {
-    m_regionModel = new QStandardItemModel;
-    m_regionModel->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("号码地区")));
-    const QList<QStringList> regions = KOVDataBase::getRegionInfo();
-    if (regions.size() != 2)
-        return;
-    ui->treeView->header()->setStyleSheet(QStringLiteral("font:12px"));
-
-    const QStringList &cities = regions.at(0);
-    const QStringList &provinces = regions.at(1);
-    QStandardItem *provinceItem = nullptr;
-    QString province;
-    for (int i = 0; i < cities.size() && i < provinces.size(); ++i) {
-        if (provinceItem && provinces.at(i) == province) {
-            provinceItem->appendRow(new QStandardItem(cities.at(i)));
-            continue;
-        }
-        province = provinces.at(i);
-        provinceItem = new QStandardItem(province);
-        provinceItem->appendRow(new QStandardItem(cities.at(i)));
-        m_regionModel->appendRow(provinceItem);
-    }
-    ui->treeView->setModel(m_regionModel);
+    auto *regions = new RegionTreeModel;
+    m_regionModel = regions;
+    regions->showIn(ui->treeView);
 }
 
 void DialogSelectSegment2::saveToFile()

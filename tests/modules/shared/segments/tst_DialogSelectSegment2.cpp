@@ -1,4 +1,4 @@
-#include <scheme/DialogSelectSegment2.h>
+#include <shared/segments/DialogSelectSegment2.h>
 
 #include "SegmentTestHelpers.h"
 

@@ -1,6 +1,6 @@
-#include <vornlink/RespGetUserSHKJServiceInfo.h>
-#include <vornlink/VornLink.h>
-#include <vornlink/VornLink2.h>
+#include <vorn-client/RespGetUserSHKJServiceInfo.h>
+#include <vorn-client/VornLink.h>
+#include <vorn-client/VornLink2.h>
 
 #include <core/FileSplitter.h>
 #include <numchk-client/NumChkLink.h>
