@@ -1,9 +1,9 @@
 #include "FormBzjcDealing.h"
 #include "ui_FormBzjcDealing.h"
 
-#include <shared/numcheck/AccountState.h>
-#include <shared/numcheck/TaskTable.h>
-#include <shared/numcheck/XProgressBar.h>
+#include <shared/checktabs/AccountState.h>
+#include <shared/checktabs/TaskTable.h>
+#include <shared/checktabs/XProgressBar.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QMovie>
 
-using numcheckshared::AccountState;
-using numcheckshared::TaskTable;
+using checktabs::AccountState;
+using checktabs::TaskTable;
 
 namespace {
 // A delivery time at or before this one stands for none.
@@ -176,7 +176,7 @@ void FormBzjcDealing::fillTable(const QMultiMap<QString, QString> &rows, int cou
                     const int numCount = TaskTable::toInt(row.value(QStringLiteral("numcount")));
                     const int finishCount = TaskTable::toInt(value);
                     const int percent = numCount < 1 ? 0 : int(finishCount * 100.0 / numCount);
-                    auto *bar = new numcheckshared::XProgressBar;
+                    auto *bar = new checktabs::XProgressBar;
                     bar->setProgress(3, percent);
                     table->setCellWidget(i, column, bar);
                 } else {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class QWidget;
+
+namespace checktabs {
+
+// What a check tab may do with the provider account map it was given.
+class AccountState
+{
+public:
+    enum State {
+        Usable = 0,      // "ssohash" and the service's login key present
+        NotSignedOn = 1, // "ssohash" empty
+        NotOpened = 2,   // no login key and no provider user code
+        Unreachable = 3  // a provider user code but no login key
+    };
+
+    // loginKey: the map key of the service's login key ("userhash").
+    static State fromMap(const QMap<QString, QString> &info,
+                         const QString &loginKey = QStringLiteral("userhash"));
+
+    // True in state 0; otherwise the state's refusal in a critical "提示" box and false.
+    static bool admit(int state, QWidget *parent);
+
+    // The refusal text of states 1 to 3; empty for the others.
+    static QString refusal(int state);
+};
+
+} // namespace checktabs
