@@ -1,8 +1,6 @@
 #include "FormWoolFee.h"
 #include "ui_FormWoolFee.h"
 
-#include "constants.h"
-
 #include <abuse-client/RespGetCostInfo.h>
 #include <abuse-client/WoolLink.h>
 #include <base/DebugLine.h>
@@ -24,7 +22,7 @@ FormWoolFee::FormWoolFee(QWidget *parent)
           {QStringLiteral("price"), QStringLiteral("单价"), 50, Text},
           {QStringLiteral("settlefee"), QStringLiteral("费用"), 60, Real},
           {QStringLiteral("giftfee"), QStringLiteral("赠送消耗"), 60, Real}},
-         QLatin1String(WoolConstants::SsoHashKey));
+         true);
 }
 
 FormWoolFee::~FormWoolFee()

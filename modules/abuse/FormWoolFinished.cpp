@@ -79,7 +79,7 @@ FormWoolFinished::FormWoolFinished(QWidget *parent)
     // Placeholder texts go to column 7: column 6 takes no room on screen.
     settings.placeholderRows = 15;
     settings.placeholderColumn = 7;
-    settings.loginKey = QLatin1String(WoolConstants::SsoHashKey);
+    settings.signOnKey = true;
     settings.successCode = 1;
     settings.cacheModule = QLatin1String(kCacheModule);
     settings.cacheRequired = true;

@@ -14,7 +14,7 @@ FormWoolUpload::FormWoolUpload(QWidget *parent)
     Settings settings;
     settings.moduleId = QLatin1String(WoolConstants::ModuleId);
     settings.clientId = WoolConstants::noClientId();
-    settings.loginKey = QLatin1String(WoolConstants::SsoHashKey);
+    settings.signOnKey = true;
     // A background redraw must not drop the ticks.
     settings.ticksWithoutSelection = true;
     bind(ui->tableWidget, ui->checkBox, settings);

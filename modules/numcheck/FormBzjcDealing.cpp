@@ -1,8 +1,6 @@
 #include "FormBzjcDealing.h"
 #include "ui_FormBzjcDealing.h"
 
-#include "constants.h"
-
 #include <shared/checktabs/TaskTable.h>
 #include <shared/checktabs/XProgressBar.h>
 
@@ -33,7 +31,6 @@ FormBzjcDealing::FormBzjcDealing(QWidget *parent)
                                    QStringLiteral("是否审核"), QStringLiteral("交付时间"), QStringLiteral("检测进度")};
     settings.widths = {30, 135, 0, 130, 130, 79, 0, 0, 170};
     settings.idColumn = 1;
-    settings.loginKey = QLatin1String(NumCheckConstants::UserHashKey);
     settings.noDataText = QStringLiteral("   暂无信息");
     bind(ui->tableWidget, settings);
 }

@@ -52,7 +52,6 @@ FormBzjcFinished::FormBzjcFinished(QWidget *parent)
     settings.releaseColumn = 2;
     settings.placeholderRows = 8;
     settings.placeholderColumn = 6;
-    settings.loginKey = QLatin1String(NumCheckConstants::UserHashKey);
     settings.successCode = 2;
     settings.cacheModule = QLatin1String(NumCheckConstants::ModuleId);
     bind({ui->tableWidget, ui->radioButtonAll, ui->radioButtonUndown, ui->radioButtonDown, ui->checkBoxAll,

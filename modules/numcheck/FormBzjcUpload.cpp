@@ -13,7 +13,6 @@ FormBzjcUpload::FormBzjcUpload(QWidget *parent)
     ui->setupUi(this);
     Settings settings;
     settings.moduleId = QLatin1String(NumCheckConstants::ModuleId);
-    settings.loginKey = QLatin1String(NumCheckConstants::UserHashKey);
     settings.deleteEndedOnly = true;
     bind(ui->tableWidget, ui->checkBox, settings);
 }

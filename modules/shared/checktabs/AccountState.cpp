@@ -4,13 +4,19 @@
 
 namespace checktabs {
 
-AccountState::State AccountState::fromMap(const QMap<QString, QString> &info, const QString &loginKey)
+AccountState::State AccountState::fromMap(const QMap<QString, QString> &info, Account::Login login)
 {
-    if (info.value(QStringLiteral("ssohash")).isEmpty())
+    const Account account = Account::fromMap(info);
+    if (!account.isSignedOn())
         return NotSignedOn;
-    if (!info.value(loginKey).isEmpty())
+    if (!account.loginKey(login).isEmpty())
         return Usable;
-    return info.value(QStringLiteral("usercode")).isEmpty() ? NotOpened : Unreachable;
+    return account.userCode().isEmpty() ? NotOpened : Unreachable;
+}
+
+Account::Login AccountState::login(bool signOnKey)
+{
+    return signOnKey ? Account::Login::SignOn : Account::Login::Provider;
 }
 
 QString AccountState::refusal(int state)

@@ -37,7 +37,7 @@ const QStringList &DealingTab::keys() const
 void DealingTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, m_settings.loginKey);
+    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
     if (m_accountState == AccountState::Usable)
         showLoading();
     else
@@ -56,7 +56,7 @@ void DealingTab::onBalanceIn()
 
 void DealingTab::onDataUpdated()
 {
-    const QMultiMap<QString, QString> rows = dealingTasks(m_accountInfo.value(QStringLiteral("usercode")));
+    const QMultiMap<QString, QString> rows = dealingTasks(Account::fromMap(m_accountInfo).userCode());
     if (rows.isEmpty()) {
         showNoData();
         return;

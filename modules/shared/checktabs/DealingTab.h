@@ -34,8 +34,8 @@ protected:
         QList<int> widths;
         // The column of the task id, which keeps the selection.
         int idColumn = 1;
-        // The account map's key of the service's login key.
-        QString loginKey;
+        // The service's calls carry the sign-on's login key, not the provider account's.
+        bool signOnKey = false;
         QString noDataText;
         Qt::Alignment movieAlignment = Qt::AlignCenter;
     };

@@ -59,7 +59,7 @@ void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const Q
 void FinishedTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, m_settings.loginKey);
+    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
     if (m_accountState == AccountState::Usable) {
         showLoading();
         return;
@@ -111,7 +111,7 @@ void FinishedTab::on_tableWidget_cellClicked(int row, int column)
 void FinishedTab::refreshTasks(const QString &isdeliver)
 {
     const QMultiMap<QString, QString> rows =
-        finishedTasks(m_accountInfo.value(QStringLiteral("usercode")), isdeliver);
+        finishedTasks(Account::fromMap(m_accountInfo).userCode(), isdeliver);
     if (rows.isEmpty()) {
         showNoData();
         clearStatistics();
@@ -294,7 +294,8 @@ bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cache
 bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage)
 {
     QPointer<FinishedTab> self(this);
-    const Result reply = fetchResult(taskId, m_accountInfo.value(m_settings.loginKey));
+    const Account account = Account::fromMap(m_accountInfo);
+    const Result reply = fetchResult(taskId, account.loginKey(AccountState::login(m_settings.signOnKey)));
     // Destroyed during the call: the subclass's destructor cancelled it.
     if (!self)
         return false;
@@ -307,8 +308,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         saveFailed(showMessage);
         return false;
     }
-    const QString folder =
-        ResultFiles::cacheFolder(m_settings.cacheModule, m_accountInfo.value(QStringLiteral("usercode")));
+    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, account.userCode());
     const QString cached = ResultFiles::saveToCache(savePath, folder, taskId);
     if (m_settings.cacheRequired && cached.isEmpty()) {
         saveFailed(showMessage);

@@ -53,8 +53,8 @@ protected:
         // The placeholder: rows, and the column of its text (row 4).
         int placeholderRows = 8;
         int placeholderColumn = 6;
-        // The account map's key of the login key the download sends.
-        QString loginKey;
+        // The service's calls carry the sign-on's login key, not the provider account's.
+        bool signOnKey = false;
         // The reply code of a delivered result.
         int successCode = 1;
         // Module folder of the cached copies.

@@ -81,9 +81,9 @@ void FormAccountInfo::setClientID(QString clientID)
 void FormAccountInfo::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    int state = AccountState::fromMap(info, m_settings.loginKey);
-    if (m_settings.loginKey == QLatin1String("ssohash") && state == AccountState::NotSignedOn
-        && !info.value(QStringLiteral("usercode")).isEmpty())
+    int state = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
+    if (m_settings.signOnKey && state == AccountState::NotSignedOn
+        && !Account::fromMap(info).userCode().isEmpty())
         state = AccountState::Unreachable;
     setUserState(state);
 }
@@ -142,7 +142,7 @@ void FormAccountInfo::showStateImage(int state)
 
 void FormAccountInfo::refreshUserBalance()
 {
-    const QString userHash = m_accountInfo.value(m_settings.loginKey);
+    const QString userHash = Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_settings.signOnKey));
     ui->labelStateImage->setMovie(m_movie);
     QPointer<FormAccountInfo> self(this);
     const AccountService::Balance balance = m_service->userBalance(userHash);
@@ -178,17 +178,17 @@ void FormAccountInfo::on_pushButtonLogin_clicked()
 
 void FormAccountInfo::on_pushButtonCharge_clicked()
 {
-    openAccountPage(QStringLiteral("ssohash"), QStringLiteral("zxcz_"), ui->pushButtonCharge);
+    openAccountPage(true, QStringLiteral("zxcz_"), ui->pushButtonCharge);
 }
 
 void FormAccountInfo::on_pushButtonPay_clicked()
 {
-    openAccountPage(m_settings.loginKey, QStringLiteral("fk_"), ui->pushButtonPay);
+    openAccountPage(m_settings.signOnKey, QStringLiteral("fk_"), ui->pushButtonPay);
 }
 
-void FormAccountInfo::openAccountPage(const QString &hashKey, const QString &pagePrefix, QObject *sender)
+void FormAccountInfo::openAccountPage(bool signOnKey, const QString &pagePrefix, QObject *sender)
 {
-    const QString hash = m_accountInfo.value(hashKey);
+    const QString hash = Account::fromMap(m_accountInfo).loginKey(AccountState::login(signOnKey));
     if (hash.isEmpty()) {
         TaskTable::refuse(this, NotSignedOn);
         return;
@@ -206,7 +206,7 @@ void FormAccountInfo::openAccountPage(const QString &hashKey, const QString &pag
 
 void FormAccountInfo::on_pushButtonRefreshUserState_clicked()
 {
-    if (m_accountInfo.value(m_settings.loginKey).isEmpty()) {
+    if (Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_settings.signOnKey)).isEmpty()) {
         TaskTable::refuse(this, NotSignedOn);
         return;
     }
@@ -227,7 +227,7 @@ void FormAccountInfo::onDataUpdated()
 void FormAccountInfo::on_pushButtonBind_clicked()
 {
     m_service->bindService(this, m_settings.systemCodes.value(m_clientID),
-                           m_accountInfo.value(QStringLiteral("ssohash")));
+                           Account::fromMap(m_accountInfo).ssoHash());
 }
 
 } // namespace checktabs

@@ -36,10 +36,9 @@ public:
         QString serviceName;               // "空号检测服务" in the state lines
         QString destroyedLine;             // the destructor's debug line
         QMap<QString, QString> systemCodes; // client id -> provider system code
-        // The account map's key of the login key of the balance and the payment page. With
-        // "ssohash" (a service keyed by the sign-on alone) a user code without it means the
-        // service is out of reach.
-        QString loginKey = QStringLiteral("userhash");
+        // The balance and the payment page carry the sign-on's login key, not the provider
+        // account's. Then a user code without a sign-on means the service is out of reach.
+        bool signOnKey = false;
     };
 
     FormAccountInfo(const Settings &settings, std::unique_ptr<AccountService> service,
@@ -69,7 +68,7 @@ private:
     void showStateImage(int state);
     void refreshUserBalance();
     bool checkClickInterval(QObject *sender);
-    void openAccountPage(const QString &hashKey, const QString &pagePrefix, QObject *sender);
+    void openAccountPage(bool signOnKey, const QString &pagePrefix, QObject *sender);
 
     Ui::FormAccountInfo *ui;
     const Settings m_settings;

@@ -18,9 +18,9 @@ QueryTab::QueryTab(QWidget *parent)
 }
 
 void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDateEdit *start,
-                    QDateEdit *end, const QList<Column> &columns, const QString &loginKeyName)
+                    QDateEdit *end, const QList<Column> &columns, bool signOnKey)
 {
-    m_loginKeyName = loginKeyName;
+    m_signOnKey = signOnKey;
     m_table = table;
     m_state = state;
     m_query = query;
@@ -46,7 +46,7 @@ void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDat
 void QueryTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, m_loginKeyName);
+    m_accountState = AccountState::fromMap(info, AccountState::login(m_signOnKey));
     if (m_accountState != AccountState::Usable)
         showNoData();
 }
@@ -83,7 +83,7 @@ void QueryTab::on_pushButtonQuery_clicked()
 void QueryTab::queryData()
 {
     QPointer<QueryTab> self(this);
-    const Answer answer = fetch(m_start->text(), m_end->text(), m_accountInfo.value(m_loginKeyName));
+    const Answer answer = fetch(m_start->text(), m_end->text(), Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_signOnKey)));
     if (!self)
         return;
     if (answer.code < 0) {

@@ -52,11 +52,10 @@ protected:
 
     explicit QueryTab(QWidget *parent);
 
-    // Called by the subclass once its form is set up. loginKeyName: the account map's key of
-    // the login key sent with the query ("ssohash" for a service keyed by the sign-on alone).
+    // Called by the subclass once its form is set up. signOnKey: the query sends the sign-on's
+    // login key (a service keyed by the sign-on alone), not the provider account's.
     void bind(QTableWidget *table, QLabel *state, QPushButton *query, QDateEdit *start,
-              QDateEdit *end, const QList<Column> &columns,
-              const QString &loginKeyName = QStringLiteral("userhash"));
+              QDateEdit *end, const QList<Column> &columns, bool signOnKey = false);
     // The service call: blocks in the call's local event loop.
     virtual Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) = 0;
 
@@ -75,7 +74,7 @@ private:
     QDateEdit *m_start = nullptr;
     QDateEdit *m_end = nullptr;
     QList<Column> m_columns;
-    QString m_loginKeyName;
+    bool m_signOnKey = false;
     ClickGuard m_clickGuard;
 };
 

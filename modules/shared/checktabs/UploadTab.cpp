@@ -70,13 +70,13 @@ void UploadTab::bind(QTableWidget *table, QCheckBox *tickAll, const Settings &se
 
 QString UploadTab::userCode() const
 {
-    return m_accountInfo.value(QStringLiteral("usercode"));
+    return Account::fromMap(m_accountInfo).userCode();
 }
 
 void UploadTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, m_settings.loginKey);
+    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
     if (m_accountState == AccountState::Usable)
         showLoading();
     else

@@ -37,8 +37,8 @@ protected:
         // Queue module id and client id of the rows.
         QString moduleId;
         QString clientId;
-        // The account map's key of the service's login key.
-        QString loginKey;
+        // The service's calls carry the sign-on's login key, not the provider account's.
+        bool signOnKey = false;
         // Only rows whose upload has ended may be deleted.
         bool deleteEndedOnly = false;
         // Ticks come back also when no row was selected before the redraw.
