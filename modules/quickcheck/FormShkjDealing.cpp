@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -47,7 +48,7 @@ void FormShkjDealing::initVariables()
     m_loading->start();
     m_keys = QStringList{"dealstatus", "uqrycode", "inserttime", "hmzs", "finishtime", "detail"};
     m_headers = QStringList{"状态", "查询码", "提交时间", "号码总数", "累计耗时（秒）", "原始文件"};
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
 }
 
 void FormShkjDealing::initTable()
@@ -69,10 +70,10 @@ void FormShkjDealing::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     }
 }

@@ -11,6 +11,7 @@
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
+#include <shared/common/AccountState.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vornlink/RespDlShkjResultFile.h>
@@ -109,7 +110,7 @@ void FormShkjFinished::initVariables()
                              "finishtime", "opt", "ltf_tj", "ltf_list", "forecast_tj", "forecast_list", "uqrycode"};
     m_headers = QStringList{"", "状态", "原始文件", "备注信息", "号码总数", "实号总数", "提交时间",
                             "耗时(秒)", "操作", "实时快检统计", "实时快检列表", "预检统计", "预检列表", "uqrycode"};
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
     m_currentRecordId.clear();
     m_currentQueryCode.clear();
     m_vornLink.reset(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)));
@@ -161,10 +162,10 @@ void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (!m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
         resetResultStatistics();
     }
@@ -188,7 +189,7 @@ void FormShkjFinished::onDataUpdated()
 
 void FormShkjFinished::on_radioButtonAll_clicked()
 {
-    if (TaskTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         refreshTasks(filterStatus());
 }
 
@@ -485,7 +486,7 @@ void FormShkjFinished::showRecordReply(const QString &id)
 
 void FormShkjFinished::on_pushButtonDel_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QTableWidget *table = ui->tableWidget;
     QList<int> ticked;
@@ -517,7 +518,7 @@ void FormShkjFinished::on_pushButtonDel_clicked()
 
 void FormShkjFinished::on_pushButtonUpload_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QPointer<FormShkjFinished> guard(this);
     DialogSubmit dialog(this);
@@ -529,7 +530,7 @@ void FormShkjFinished::on_pushButtonUpload_clicked()
 
 void FormShkjFinished::on_pushButtonDownload_clicked()
 {
-    if (TaskTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         downloadTask(m_currentRecordId, m_currentQueryCode);
 }
 

@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <QHeaderView>
@@ -53,7 +54,7 @@ void FormShkjUpload::initVariables()
     m_working->start();
     m_loading = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
     m_loading->start();
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
     m_keys = QStringList{"fileid", "uploadstate", "filetype", "filename", "filepath", "memo",
                          "srvrtime", "percent", "rtnmsg", "rtndetail", "optstatus"};
     m_headers = QStringList{"", "状态", "文件类型", "文件名", "文件路径", "备注", "提交时间",
@@ -80,10 +81,10 @@ void FormShkjUpload::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     }
 }
@@ -206,7 +207,7 @@ void FormShkjUpload::on_checkBox_clicked()
 
 void FormShkjUpload::on_pushButtonDel_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QTableWidget *table = ui->tableWidget;
     QList<int> ticked;

@@ -2,8 +2,6 @@
 
 #include "XProgressBar.h"
 
-#include <shared/common/ServiceStateCheck.h>
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
@@ -92,11 +90,6 @@ void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, 
     label->setMovie(movie);
     table->setCellWidget(row, column, label);
     table->setSortingEnabled(true);
-}
-
-bool TaskTable::checkServiceState(QWidget *parent, int state)
-{
-    return ServiceStateCheck::check(parent, state);
 }
 
 void TaskTable::beginFill(QTableWidget *table)

@@ -8,13 +8,10 @@ class QMovie;
 class QTableWidget;
 class QWidget;
 
-// What the quick-check task tabs share: their placeholders and the service-state check.
+// What the quick-check task tabs share: their placeholders and upload cells.
 class TaskTable
 {
 public:
-    // Service states of the tabs.
-    enum ServiceState { Usable = 0, SignedOut = 1, NotOpened = 2, Unreachable = 3 };
-
     // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
     static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
     // An upload's state cell: failed, uploading (working plays), uploaded or "未知".
@@ -27,8 +24,6 @@ public:
     static void showNoData(QTableWidget *table, int rows, int row, int column);
     // A disabled table of rows empty rows with "  正在读取..." under the loading animation.
     static void showLoading(QTableWidget *table, int rows, int row, int column, QMovie *movie);
-    // States 1 to 3 show their critical box "提示" (parent: parent) and answer false.
-    static bool checkServiceState(QWidget *parent, int state);
     // The table filled with sorting on would move rows while their cells are set: fill it
     // between these two, which sorts by column 0 in the header's order afterwards.
     static void beginFill(QTableWidget *table);

@@ -10,6 +10,7 @@
 #include <database/RowMapReader.h>
 #include <database/ZxshDB.h>
 #include <kovzip/Zip.h>
+#include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <vornlink/RespDlZxshResultFile.h>
@@ -245,7 +246,7 @@ void FormShkjFree::on_radioButtonNoDown_clicked()
 
 void FormShkjFree::on_pushButtonQuery_clicked()
 {
-    if (RowButtonTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         loadTasks();
 }
 
@@ -272,7 +273,7 @@ bool FormShkjFree::eventFilter(QObject *watched, QEvent *event)
 
 void FormShkjFree::on_pushButtonDel_clicked()
 {
-    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
     if (rows.isEmpty()) {
@@ -424,7 +425,7 @@ QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &
 
 void FormShkjFree::on_pushButtonBatchDown_clicked()
 {
-    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QString name = QStringLiteral("batch");
     QString message;

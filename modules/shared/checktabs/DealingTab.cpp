@@ -1,7 +1,9 @@
 #include "DealingTab.h"
 
-#include "AccountState.h"
 #include "TaskTable.h"
+
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
 
 #include <QMovie>
 #include <QTableWidget>
@@ -37,7 +39,7 @@ const QStringList &DealingTab::keys() const
 void DealingTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_accountState == AccountState::Usable)
         showLoading();
     else

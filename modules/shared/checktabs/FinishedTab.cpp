@@ -1,10 +1,11 @@
 #include "FinishedTab.h"
 
-#include "AccountState.h"
 #include "ResultFiles.h"
 #include "TaskTable.h"
 
 #include <database/TempFolder.h>
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -59,7 +60,7 @@ void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const Q
 void FinishedTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_accountState == AccountState::Usable) {
         showLoading();
         return;
@@ -294,8 +295,7 @@ bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cache
 bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage)
 {
     QPointer<FinishedTab> self(this);
-    const Account account = Account::fromMap(m_accountInfo);
-    const Result reply = fetchResult(taskId, account.loginKey(AccountState::login(m_settings.signOnKey)));
+    const Result reply = fetchResult(taskId, AccountState::loginKey(m_accountInfo, m_settings.signOnKey));
     // Destroyed during the call: the subclass's destructor cancelled it.
     if (!self)
         return false;
@@ -308,7 +308,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         saveFailed(showMessage);
         return false;
     }
-    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, account.userCode());
+    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(m_accountInfo).userCode());
     const QString cached = ResultFiles::saveToCache(savePath, folder, taskId);
     if (m_settings.cacheRequired && cached.isEmpty()) {
         saveFailed(showMessage);

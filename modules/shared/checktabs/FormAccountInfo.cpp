@@ -1,11 +1,12 @@
 #include "FormAccountInfo.h"
 #include "ui_FormAccountInfo.h"
 
-#include "AccountState.h"
 #include "TaskTable.h"
 #include "WebAddress.h"
 
 #include <base/DebugLine.h>
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 
@@ -81,7 +82,7 @@ void FormAccountInfo::setClientID(QString clientID)
 void FormAccountInfo::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    int state = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
+    int state = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_settings.signOnKey && state == AccountState::NotSignedOn
         && !Account::fromMap(info).userCode().isEmpty())
         state = AccountState::Unreachable;
@@ -142,7 +143,7 @@ void FormAccountInfo::showStateImage(int state)
 
 void FormAccountInfo::refreshUserBalance()
 {
-    const QString userHash = Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_settings.signOnKey));
+    const QString userHash = AccountState::loginKey(m_accountInfo, m_settings.signOnKey);
     ui->labelStateImage->setMovie(m_movie);
     QPointer<FormAccountInfo> self(this);
     const AccountService::Balance balance = m_service->userBalance(userHash);
@@ -188,7 +189,7 @@ void FormAccountInfo::on_pushButtonPay_clicked()
 
 void FormAccountInfo::openAccountPage(bool signOnKey, const QString &pagePrefix, QObject *sender)
 {
-    const QString hash = Account::fromMap(m_accountInfo).loginKey(AccountState::login(signOnKey));
+    const QString hash = AccountState::loginKey(m_accountInfo, signOnKey);
     if (hash.isEmpty()) {
         TaskTable::refuse(this, NotSignedOn);
         return;
@@ -206,7 +207,7 @@ void FormAccountInfo::openAccountPage(bool signOnKey, const QString &pagePrefix,
 
 void FormAccountInfo::on_pushButtonRefreshUserState_clicked()
 {
-    if (Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_settings.signOnKey)).isEmpty()) {
+    if (AccountState::loginKey(m_accountInfo, m_settings.signOnKey).isEmpty()) {
         TaskTable::refuse(this, NotSignedOn);
         return;
     }

@@ -1,7 +1,8 @@
 #include "QueryTab.h"
 
-#include "AccountState.h"
 #include "TaskTable.h"
+
+#include <shared/common/AccountState.h>
 
 #include <QDate>
 #include <QDateEdit>
@@ -46,7 +47,7 @@ void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDat
 void QueryTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, AccountState::login(m_signOnKey));
+    m_accountState = AccountState::fromMap(info, m_signOnKey);
     if (m_accountState != AccountState::Usable)
         showNoData();
 }
@@ -83,7 +84,8 @@ void QueryTab::on_pushButtonQuery_clicked()
 void QueryTab::queryData()
 {
     QPointer<QueryTab> self(this);
-    const Answer answer = fetch(m_start->text(), m_end->text(), Account::fromMap(m_accountInfo).loginKey(AccountState::login(m_signOnKey)));
+    const Answer answer =
+        fetch(m_start->text(), m_end->text(), AccountState::loginKey(m_accountInfo, m_signOnKey));
     if (!self)
         return;
     if (answer.code < 0) {

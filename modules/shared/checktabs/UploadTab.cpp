@@ -1,11 +1,12 @@
 #include "UploadTab.h"
 
-#include "AccountState.h"
 #include "SubmitDialog.h"
 #include "TaskTable.h"
 #include "UploadCells.h"
 
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <QCheckBox>
@@ -76,7 +77,7 @@ QString UploadTab::userCode() const
 void UploadTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info, AccountState::login(m_settings.signOnKey));
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_accountState == AccountState::Usable)
         showLoading();
     else

@@ -1,4 +1,4 @@
-#include <shared/common/ServiceStateCheck.h>
+#include <shared/common/AccountState.h>
 
 #include <DialogAnswerer.h>
 #include <WidgetTest.h>
@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QtTest>
 
-class tst_ServiceStateCheck : public QObject
+class tst_AccountState : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private slots:
         QWidget parent;
         DialogAnswerer answerer;
         answerer.pressButton(QDialogButtonBox::Ok);
-        QVERIFY(!ServiceStateCheck::check(&parent, state));
+        QVERIFY(!AccountState::admit(state, &parent));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
         QCOMPARE(answerer.seenTexts(), QStringList{text});
     }
@@ -44,10 +44,10 @@ private slots:
         QFETCH(int, state);
         QWidget parent;
         DialogAnswerer answerer;
-        QVERIFY(ServiceStateCheck::check(&parent, state));
+        QVERIFY(AccountState::admit(state, &parent));
         QCOMPARE(answerer.answered(), 0);
     }
 };
 
-KOV_WIDGET_TEST_MAIN(tst_ServiceStateCheck)
-#include "tst_ServiceStateCheck.moc"
+KOV_WIDGET_TEST_MAIN(tst_AccountState)
+#include "tst_AccountState.moc"

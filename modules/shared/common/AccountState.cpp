@@ -1,22 +1,22 @@
 #include "AccountState.h"
 
-#include "TaskTable.h"
+#include <page/Account.h>
 
-namespace checktabs {
+#include <QMessageBox>
 
-AccountState::State AccountState::fromMap(const QMap<QString, QString> &info, Account::Login login)
+AccountState::State AccountState::fromMap(const QMap<QString, QString> &info, bool signOnKey)
 {
     const Account account = Account::fromMap(info);
     if (!account.isSignedOn())
         return NotSignedOn;
-    if (!account.loginKey(login).isEmpty())
+    if (!loginKey(info, signOnKey).isEmpty())
         return Usable;
     return account.userCode().isEmpty() ? NotOpened : Unreachable;
 }
 
-Account::Login AccountState::login(bool signOnKey)
+QString AccountState::loginKey(const QMap<QString, QString> &info, bool signOnKey)
 {
-    return signOnKey ? Account::Login::SignOn : Account::Login::Provider;
+    return Account::fromMap(info).loginKey(signOnKey ? Account::Login::SignOn : Account::Login::Provider);
 }
 
 QString AccountState::refusal(int state)
@@ -38,8 +38,6 @@ bool AccountState::admit(int state, QWidget *parent)
     const QString text = refusal(state);
     if (text.isEmpty())
         return true;
-    TaskTable::refuse(parent, text);
+    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
     return false;
 }
-
-} // namespace checktabs

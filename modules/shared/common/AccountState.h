@@ -1,15 +1,12 @@
 #pragma once
 
-#include <page/Account.h>
-
 #include <QMap>
 #include <QString>
 
 class QWidget;
 
-namespace checktabs {
-
-// What a check tab may do with the provider account map it was given.
+// What a service tab may do with the account map it was given, and the one home of the
+// refusal texts of the states that block it.
 class AccountState
 {
 public:
@@ -20,11 +17,11 @@ public:
         Unreachable = 3  // a provider user code but no login key
     };
 
-    // login: whose login key the service's calls carry.
-    static State fromMap(const QMap<QString, QString> &info, Account::Login login = Account::Login::Provider);
-
-    // Whose login key a service's calls carry: the sign-on's or the provider account's.
-    static Account::Login login(bool signOnKey);
+    // signOnKey: the service's calls carry the sign-on's login key, not the provider
+    // account's.
+    static State fromMap(const QMap<QString, QString> &info, bool signOnKey = false);
+    // The login key the service's calls carry.
+    static QString loginKey(const QMap<QString, QString> &info, bool signOnKey);
 
     // True in state 0; otherwise the state's refusal in a critical "提示" box and false.
     static bool admit(int state, QWidget *parent);
@@ -32,5 +29,3 @@ public:
     // The refusal text of states 1 to 3; empty for the others.
     static QString refusal(int state);
 };
-
-} // namespace checktabs
