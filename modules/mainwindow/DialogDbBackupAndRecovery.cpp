@@ -9,6 +9,7 @@
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
 #include <kovzip/Zip.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 
 #include <QDir>
@@ -26,9 +27,7 @@ constexpr qint64 RestoreSizeLimit = qint64(4) * 1024 * 1024 * 1024;
 
 QString startFolder()
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                            : folder;
+    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 // Empties folder of the plain files an earlier restore left there, or creates it.

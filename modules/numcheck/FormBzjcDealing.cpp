@@ -2,10 +2,10 @@
 #include "ui_FormBzjcDealing.h"
 
 #include <shared/checktabs/TaskTable.h>
-#include <shared/checktabs/XProgressBar.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/XProgressBar.h>
 
 #include <QLabel>
 #include <QTableWidget>
@@ -126,7 +126,7 @@ void FormBzjcDealing::setRowCells(QTableWidget *table, int i, const QMap<QString
                 const int numCount = TaskTable::toInt(row.value(QStringLiteral("numcount")));
                 const int finishCount = TaskTable::toInt(value);
                 const int percent = numCount < 1 ? 0 : int(finishCount * 100.0 / numCount);
-                auto *bar = new checktabs::XProgressBar;
+                auto *bar = new XProgressBar;
                 bar->setProgress(3, percent);
                 table->setCellWidget(i, column, bar);
             } else {

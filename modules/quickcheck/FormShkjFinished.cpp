@@ -12,6 +12,7 @@
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vornlink/RespDlShkjResultFile.h>
@@ -682,9 +683,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
 
 QString FormShkjFinished::askSavePath(const QString &queryCode)
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;

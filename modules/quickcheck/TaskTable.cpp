@@ -1,6 +1,6 @@
 #include "TaskTable_p.h"
 
-#include "XProgressBar.h"
+#include <shared/common/XProgressBar.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -51,7 +51,7 @@ QLabel *TaskTable::uploadStateLabel(int state, QMovie *working)
 QWidget *TaskTable::uploadProgressCell(int state, double percent)
 {
     if (state >= 0 && state <= 2) {
-        auto *bar = new XProgressBar;
+        auto *bar = new XProgressBar(nullptr, XProgressBar::CheckLook::Busy);
         bar->setProgress(state, static_cast<int>(percent));
         return bar;
     }

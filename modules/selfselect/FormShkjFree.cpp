@@ -12,6 +12,7 @@
 #include <kovzip/Zip.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <vornlink/RespDlZxshResultFile.h>
 #include <vornlink/RespUserServiceVerify.h>
@@ -345,8 +346,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
 
 QString FormShkjFree::exportFolder() const
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 QString FormShkjFree::chooseSavePath(const QString &name)

@@ -29,6 +29,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <scheme/DialogSelectSegment2.h>
+#include <shared/common/WebAddress.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,12 +96,6 @@ bool runOptionDialog(QWidget *page, bool &accepted, Read read)
     read(*dialog);
     delete dialog;
     return true;
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
@@ -453,7 +448,7 @@ void FormVorn::onLinkActivated(const QString &url)
 
 void FormVorn::onLinkClicked(const QUrl &url)
 {
-    if (isWebAddress(url))
+    if (WebAddress::isWeb(url))
         QDesktopServices::openUrl(url);
 }
 

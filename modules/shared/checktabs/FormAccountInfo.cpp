@@ -2,11 +2,11 @@
 #include "ui_FormAccountInfo.h"
 
 #include "TaskTable.h"
-#include "WebAddress.h"
 
 #include <base/DebugLine.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AccountService.h"
-#include "ClickGuard.h"
+
+#include <shared/common/ClickGuard.h>
 
 #include <QMap>
 #include <QString>

@@ -1,9 +1,8 @@
 #include "FormAd.h"
 
-#include "WebAddress.h"
-
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
+#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 

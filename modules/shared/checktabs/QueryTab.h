@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClickGuard.h"
+#include <shared/common/ClickGuard.h>
 
 #include <QMap>
 #include <QMultiMap>

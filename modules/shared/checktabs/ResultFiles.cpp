@@ -1,5 +1,6 @@
 #include "ResultFiles.h"
 
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 
 #include <database/KOVDataBase.h>
@@ -17,10 +18,7 @@ namespace checktabs {
 
 QString ResultFiles::proposal(const QString &name)
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return folder + QLatin1Char('/') + name;
+    return ExportFolder::path(QDir::homePath()) + QLatin1Char('/') + name;
 }
 
 QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)

@@ -1,7 +1,8 @@
 #include "UploadCells.h"
 
 #include "TaskTable.h"
-#include "XProgressBar.h"
+
+#include <shared/common/XProgressBar.h>
 
 #include <QLabel>
 #include <QMovie>

@@ -1,5 +1,5 @@
 #include <numcheck/NumCheckAccountService.h>
-#include <shared/checktabs/ClickGuard.h>
+#include <shared/common/ClickGuard.h>
 #include <shared/checktabs/FormAccountInfo.h>
 
 #include "AccountServiceTest.h"
@@ -17,7 +17,6 @@
 
 #include <memory>
 
-using checktabs::ClickGuard;
 using checktabs::FormAccountInfo;
 using TabTest::Row;
 

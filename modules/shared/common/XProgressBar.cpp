@@ -4,12 +4,11 @@
 #include <QProgressBar>
 #include <QVariant>
 
-namespace checktabs {
-
-XProgressBar::XProgressBar(QWidget *parent)
+XProgressBar::XProgressBar(QWidget *parent, CheckLook checkLook)
     : QWidget(parent)
     , m_layout(new QHBoxLayout)
     , m_bar(new QProgressBar)
+    , m_checkLook(checkLook)
 {
     m_layout->addWidget(m_bar, 0);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -22,6 +21,12 @@ XProgressBar::~XProgressBar() = default; // the bar and the layout are children
 
 void XProgressBar::setProgress(int state, int percent)
 {
+    if (m_checkLook == CheckLook::Busy && state >= 3) {
+        // The service checks the file now.
+        m_bar->setRange(0, 0);
+        m_bar->setProperty("class", QStringLiteral("check"));
+        return;
+    }
     m_bar->setValue(percent);
     const QString number = QString::number(percent);
     QString format;
@@ -45,5 +50,3 @@ void XProgressBar::setProgress(int state, int percent)
     m_bar->setFormat(format);
     m_bar->setProperty("class", styleClass);
 }
-
-} // namespace checktabs

@@ -1,4 +1,4 @@
-#include <quickcheck/XProgressBar.h>
+#include <shared/common/XProgressBar.h>
 
 #include <Screenshot.h>
 #include <WidgetTest.h>
@@ -11,12 +11,55 @@ class tst_XProgressBar : public QObject
     Q_OBJECT
 
 private slots:
-    void stateAndPercentShow_data();
-    void stateAndPercentShow();
+    void phaseGivesTextAndClass_data();
+    void phaseGivesTextAndClass();
+    void percentOutsideTheRangeLeavesTheValue();
+    void busyLookStateAndPercentShow_data();
+    void busyLookStateAndPercentShow();
     void submittedBarStaysBusy();
 };
 
-void tst_XProgressBar::stateAndPercentShow_data()
+void tst_XProgressBar::phaseGivesTextAndClass_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("styleClass");
+    QTest::newRow("queued") << 0 << 10 << QStringLiteral("上传：10%") << QStringLiteral("upload");
+    QTest::newRow("interrupted") << 2 << 0 << QStringLiteral("上传：0%") << QStringLiteral("upload");
+    QTest::newRow("checking") << 3 << 66 << QStringLiteral("检测：66%") << QStringLiteral("check");
+    QTest::newRow("other") << 4 << 80 << QStringLiteral("80%") << QStringLiteral("normal");
+    QTest::newRow("negative is unsigned") << -1 << 40 << QStringLiteral("40%") << QStringLiteral("normal");
+}
+
+void tst_XProgressBar::phaseGivesTextAndClass()
+{
+    QFETCH(int, state);
+    QFETCH(int, percent);
+    QFETCH(QString, text);
+    QFETCH(QString, styleClass);
+    XProgressBar widget;
+    widget.setProgress(state, percent);
+    auto *bar = widget.findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QCOMPARE(bar->text(), text);
+    QCOMPARE(bar->value(), percent);
+    QCOMPARE(bar->property("class").toString(), styleClass);
+    QVERIFY(!widget.property("class").isValid());
+    QCOMPARE(bar->height(), 15);
+}
+
+void tst_XProgressBar::percentOutsideTheRangeLeavesTheValue()
+{
+    XProgressBar widget;
+    widget.setProgress(3, 150);
+    auto *bar = widget.findChild<QProgressBar *>();
+    QCOMPARE(bar->value(), -1);
+    QCOMPARE(bar->format(), QStringLiteral("检测：150%"));
+}
+
+// The quick check's look: from state 3 on the bar turns busy.
+void tst_XProgressBar::busyLookStateAndPercentShow_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("percent");
@@ -31,7 +74,7 @@ void tst_XProgressBar::stateAndPercentShow_data()
     QTest::newRow("no network") << -2 << 100 << 100 << "100%" << 100 << "normal";
 }
 
-void tst_XProgressBar::stateAndPercentShow()
+void tst_XProgressBar::busyLookStateAndPercentShow()
 {
     QFETCH(int, state);
     QFETCH(int, percent);
@@ -39,7 +82,7 @@ void tst_XProgressBar::stateAndPercentShow()
     QFETCH(QString, text);
     QFETCH(int, maximum);
     QFETCH(QString, styleClass);
-    XProgressBar bar;
+    XProgressBar bar(nullptr, XProgressBar::CheckLook::Busy);
     auto *inner = bar.findChild<QProgressBar *>();
     const QString formatBefore = inner->format();
     bar.setProgress(state, percent);
@@ -62,7 +105,7 @@ void tst_XProgressBar::stateAndPercentShow()
 
 void tst_XProgressBar::submittedBarStaysBusy()
 {
-    XProgressBar bar;
+    XProgressBar bar(nullptr, XProgressBar::CheckLook::Busy);
     auto *inner = bar.findChild<QProgressBar *>();
     bar.setProgress(3, 10);
     bar.setProgress(1, 50);
