@@ -6,6 +6,8 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/UploadCells.h>
+
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
@@ -271,12 +273,13 @@ void FormShkjFinished::setUploadCell(QTableWidget *table, int row, int column, c
                                      const QString &value, const QMap<QString, QString> &record)
 {
     if (key == QLatin1String("uploadstate")) {
-        table->setCellWidget(row, column, TaskTable::uploadStateLabel(value.toInt(), m_working));
+        table->setCellWidget(row, column, checktabs::UploadCells::stateLabel(value.toInt(), m_working));
         return;
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column, TaskTable::uploadProgressCell(state, value.toDouble()));
+        table->setCellWidget(row, column,
+                              checktabs::UploadCells::progressCell(state, value.toDouble(), XProgressBar::CheckLook::Busy));
         return;
     }
     auto *item = new QTableWidgetItem;

@@ -3,21 +3,15 @@
 #include <QList>
 #include <QStringList>
 
-class QLabel;
 class QMovie;
 class QTableWidget;
-class QWidget;
 
-// What the quick-check task tabs share: their placeholders and upload cells.
+// What the quick-check task tabs share: their table set-up and placeholders.
 class TaskTable
 {
 public:
     // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
     static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
-    // An upload's state cell: failed, uploading (working plays), uploaded or "未知".
-    static QLabel *uploadStateLabel(int state, QMovie *working);
-    // An upload's progress cell: a bar while it uploads (states 0 to 2), else how it ended.
-    static QWidget *uploadProgressCell(int state, double percent);
     // Row count 0 and then rows, so that old items and cell widgets go.
     static void resetRows(QTableWidget *table, int rows);
     // A disabled table of rows empty rows with "   暂无信息" in one cell.

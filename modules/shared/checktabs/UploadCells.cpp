@@ -2,54 +2,54 @@
 
 #include "TaskTable.h"
 
-#include <shared/common/XProgressBar.h>
-
 #include <QLabel>
 #include <QMovie>
 #include <QTableWidget>
 
 namespace checktabs {
 
+QLabel *UploadCells::stateLabel(int state, QMovie *uploading)
+{
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("value", state);
+    if (state < 0) {
+        label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
+        label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
+    } else if (state <= 2) {
+        label->setMovie(uploading);
+        label->setToolTip(QStringLiteral("正在上传，请稍候"));
+    } else if (state == 3) {
+        label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+        label->setToolTip(QStringLiteral("上传成功"));
+    } else {
+        label->setText(QStringLiteral("未知"));
+    }
+    return label;
+}
+
+QWidget *UploadCells::progressCell(int state, double percent, XProgressBar::CheckLook checkLook)
+{
+    if (state >= 0 && state <= 2) {
+        auto *bar = new XProgressBar(nullptr, checkLook);
+        bar->setProgress(state, int(percent));
+        return bar;
+    }
+    auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>") : QStringLiteral("上传成功"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 void UploadCells::set(QTableWidget *table, int row, int column, const QString &key, const QString &value,
                       const QMap<QString, QString> &record, QMovie *uploading)
 {
     if (key == QLatin1String("uploadstate")) {
-        const int state = value.toInt();
-        auto *label = new QLabel;
-        label->setAlignment(Qt::AlignCenter);
-        label->setProperty("value", state);
-        if (state < 0) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
-            label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
-        } else if (state <= 2) {
-            label->setMovie(uploading);
-            label->setToolTip(QStringLiteral("正在上传，请稍候"));
-        } else if (state == 3) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-            label->setToolTip(QStringLiteral("上传成功"));
-        } else {
-            label->setText(QStringLiteral("未知"));
-        }
-        table->setCellWidget(row, column, label);
+        table->setCellWidget(row, column, stateLabel(value.toInt(), uploading));
         return;
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        QWidget *cell;
-        if (state < 0) {
-            auto *label = new QLabel(QStringLiteral("<font color=red>上传失败</>"));
-            label->setAlignment(Qt::AlignCenter);
-            cell = label;
-        } else if (state <= 2) {
-            auto *bar = new XProgressBar;
-            bar->setProgress(state, int(value.toDouble()));
-            cell = bar;
-        } else {
-            auto *label = new QLabel(QStringLiteral("上传成功"));
-            label->setAlignment(Qt::AlignCenter);
-            cell = label;
-        }
-        table->setCellWidget(row, column, cell);
+        table->setCellWidget(row, column, progressCell(state, value.toDouble(), XProgressBar::CheckLook::Percent));
         return;
     }
     QTableWidgetItem *cell = TaskTable::item(value);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <shared/common/XProgressBar.h>
+
 #include <QMap>
 #include <QString>
 
+class QLabel;
 class QMovie;
 class QTableWidget;
+class QWidget;
 
 namespace checktabs {
 
@@ -17,6 +21,11 @@ public:
     // uploading the movie shown while a file is still being sent.
     static void set(QTableWidget *table, int row, int column, const QString &key, const QString &value,
                     const QMap<QString, QString> &record, QMovie *uploading);
+
+    // An upload's state cell: failed, uploading (uploading plays), uploaded or "未知".
+    static QLabel *stateLabel(int state, QMovie *uploading);
+    // An upload's progress cell: a bar while it uploads (states 0 to 2), else how it ended.
+    static QWidget *progressCell(int state, double percent, XProgressBar::CheckLook checkLook);
 };
 
 } // namespace checktabs
