@@ -4,6 +4,8 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
+
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
@@ -53,7 +55,7 @@ void FormShkjDealing::initVariables()
 
 void FormShkjDealing::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {30, 135, 130, 110, 100, 169});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {30, 135, 130, 110, 100, 169});
 }
 
 void FormShkjDealing::showNoData(QTableWidget *table)

@@ -6,6 +6,7 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
 #include <shared/checktabs/UploadCells.h>
 
 #include <base/DebugLine.h>
@@ -121,7 +122,7 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
     initResultPanel();
 }
 

@@ -4,6 +4,7 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
 #include <shared/checktabs/UploadCells.h>
 
 #include <base/DebugLine.h>
@@ -65,7 +66,7 @@ void FormShkjUpload::initVariables()
 
 void FormShkjUpload::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79});
     setFixedHeight(170);
 }
 
@@ -165,38 +166,7 @@ void FormShkjUpload::fillTable(QTableWidget *table, const QStringList &keys,
 void FormShkjUpload::setUploadCell(QTableWidget *table, int row, int column, const QString &key,
                                    const QString &value, const QMap<QString, QString> &record)
 {
-    if (key == QLatin1String("uploadstate")) {
-        table->setCellWidget(row, column, checktabs::UploadCells::stateLabel(value.toInt(), m_working));
-        return;
-    }
-    if (key == QLatin1String("percent")) {
-        const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column,
-                              checktabs::UploadCells::progressCell(state, value.toDouble(), XProgressBar::CheckLook::Busy));
-        return;
-    }
-
-    auto *item = new QTableWidgetItem;
-    item->setData(Qt::DisplayRole, value);
-    item->setToolTip(value);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (key == QLatin1String("filetype")) {
-        const QString type = value == QLatin1String("1")   ? QStringLiteral("号码文件")
-                             : value == QLatin1String("2") ? QStringLiteral("号段文件")
-                                                           : QStringLiteral("未知");
-        item->setData(Qt::DisplayRole, type);
-        item->setToolTip(type);
-    } else if (key == QLatin1String("fileid")) {
-        item->setData(Qt::DisplayRole, QString());
-        item->setToolTip(QString());
-        item->setCheckState(Qt::Unchecked);
-    } else if (key == QLatin1String("filename")) {
-        item->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
-                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    item->setData(Qt::UserRole, value);
-    table->setItem(row, column, item);
+    checktabs::UploadCells::set(table, row, column, key, value, record, m_working, XProgressBar::CheckLook::Busy);
 }
 
 void FormShkjUpload::on_checkBox_clicked()

@@ -6,12 +6,10 @@
 class QMovie;
 class QTableWidget;
 
-// What the quick-check task tabs share: their table set-up and placeholders.
+// What the quick-check task tabs share: their placeholders and fills.
 class TaskTable
 {
 public:
-    // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
-    static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
     // Row count 0 and then rows, so that old items and cell widgets go.
     static void resetRows(QTableWidget *table, int rows);
     // A disabled table of rows empty rows with "   暂无信息" in one cell.

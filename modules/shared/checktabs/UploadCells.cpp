@@ -41,7 +41,7 @@ QWidget *UploadCells::progressCell(int state, double percent, XProgressBar::Chec
 }
 
 void UploadCells::set(QTableWidget *table, int row, int column, const QString &key, const QString &value,
-                      const QMap<QString, QString> &record, QMovie *uploading)
+                      const QMap<QString, QString> &record, QMovie *uploading, XProgressBar::CheckLook checkLook)
 {
     if (key == QLatin1String("uploadstate")) {
         table->setCellWidget(row, column, stateLabel(value.toInt(), uploading));
@@ -49,7 +49,7 @@ void UploadCells::set(QTableWidget *table, int row, int column, const QString &k
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column, progressCell(state, value.toDouble(), XProgressBar::CheckLook::Percent));
+        table->setCellWidget(row, column, progressCell(state, value.toDouble(), checkLook));
         return;
     }
     QTableWidgetItem *cell = TaskTable::item(value);

@@ -20,7 +20,8 @@ public:
     // Puts the cell of key with value at row and column; record is the whole row and
     // uploading the movie shown while a file is still being sent.
     static void set(QTableWidget *table, int row, int column, const QString &key, const QString &value,
-                    const QMap<QString, QString> &record, QMovie *uploading);
+                    const QMap<QString, QString> &record, QMovie *uploading,
+                    XProgressBar::CheckLook checkLook = XProgressBar::CheckLook::Percent);
 
     // An upload's state cell: failed, uploading (uploading plays), uploaded or "未知".
     static QLabel *stateLabel(int state, QMovie *uploading);
