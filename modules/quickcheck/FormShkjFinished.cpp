@@ -69,11 +69,6 @@ QString displayText(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
-QString signedOutText()
-{
-    return QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-}
-
 int barWidth(double width)
 {
     return qBound(0, static_cast<int>(width), kBarWidth);
@@ -643,7 +638,7 @@ void FormShkjFinished::showResultStatistics(const QString &totalText, const QStr
 void FormShkjFinished::downloadTask(const QString &recordId, const QString &queryCode)
 {
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), signedOutText(), QMessageBox::Ok);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (recordId.isEmpty()) {

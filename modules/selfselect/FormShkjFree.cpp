@@ -42,7 +42,6 @@ const QList<RowButtonTable::Column> Columns = {
     {"neednum", "选择下载量", 0}, {"rpnum", "实际下载量", 80},    {"dealstatus", "状态", 100},
     {"detail", "详情", 45},     {"download", "下载", 45}};
 
-const char SignedOffText[] = "您现在还没有登录系统，请登录后再操作！";
 const char ZipFilter[] = "ZIP Files (*.zip)";
 constexpr int BatchNamedTasks = 10;
 constexpr int ResultValidDays = 30;
@@ -318,7 +317,7 @@ void FormShkjFree::onButtonDownloadClicked()
 void FormShkjFree::downloadTask(const QString &ssid)
 {
     if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (ssid.isEmpty()) {

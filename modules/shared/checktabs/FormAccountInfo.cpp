@@ -1,8 +1,6 @@
 #include "FormAccountInfo.h"
 #include "ui_FormAccountInfo.h"
 
-#include "TaskTable.h"
-
 #include <base/DebugLine.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
@@ -19,7 +17,6 @@
 namespace checktabs {
 
 namespace {
-const QString NotSignedOn = QStringLiteral("您现在还没有登录系统，请登录后再操作！");
 
 // Balance against the amount due: as numbers when both read as numbers, else as texts.
 bool balanceIsOut(const QString &balance, const QString &toPay)
@@ -191,7 +188,7 @@ void FormAccountInfo::openAccountPage(bool signOnKey, const QString &pagePrefix,
 {
     const QString hash = AccountState::loginKey(m_accountInfo, signOnKey);
     if (hash.isEmpty()) {
-        TaskTable::refuse(this, NotSignedOn);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (!checkClickInterval(sender))
@@ -208,7 +205,7 @@ void FormAccountInfo::openAccountPage(bool signOnKey, const QString &pagePrefix,
 void FormAccountInfo::on_pushButtonRefreshUserState_clicked()
 {
     if (AccountState::loginKey(m_accountInfo, m_settings.signOnKey).isEmpty()) {
-        TaskTable::refuse(this, NotSignedOn);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (!checkClickInterval(ui->pushButtonRefreshUserState))
