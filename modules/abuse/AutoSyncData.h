@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/SyncWorker.h>
+#include <shared/checktabs/SyncWorker.h>
 
 namespace wool {
 class WoolLink;

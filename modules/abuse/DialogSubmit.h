@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QDialog>
-
-class FormUpload;
+#include <shared/checktabs/SubmitDialog.h>
 
 namespace Ui {
 class DialogSubmit;
 }
 
-// The modal dialog "上传数据" around FormUpload: dataUpdated() when a file was queued, then
-// it closes. Created on the stack by the upload tab for one exec().
-class DialogSubmit : public QDialog
+// The anti-abuse "上传数据" dialog around its FormUpload. Created on the stack by the upload
+// tab for one exec().
+class DialogSubmit : public checktabs::SubmitDialog
 {
     Q_OBJECT
 
@@ -20,16 +18,6 @@ public:
 
     void setUserCode(QString userCode);
 
-signals:
-    void dataUpdated();
-
-public slots:
-    void onDataUpdated();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     Ui::DialogSubmit *ui;
-    FormUpload *m_formUpload;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/QueryTab.h>
+#include <shared/checktabs/QueryTab.h>
 
 namespace wool {
 class WoolLink;
@@ -12,7 +12,7 @@ class FormWoolCharge;
 
 // The "充值查询" tab of the anti-abuse page: the top-ups of the anti-abuse service in a date range, queried from the service
 // on request with the sign-on's "ssohash".
-class FormWoolCharge : public numcheckshared::QueryTab
+class FormWoolCharge : public checktabs::QueryTab
 {
     Q_OBJECT
 

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
-
-class QMovie;
+#include <shared/checktabs/DealingTab.h>
 
 namespace Ui {
 class FormWoolDealing;
 }
 
-// The monitor "检测状态监控" of the anti-abuse page: the user's running check tasks, redrawn
-// from the local running-task table after each sync pass. The selected task stays selected
-// across redraws (by its task id). It only reads and shows.
-class FormWoolDealing : public QWidget
+// The task monitor of the anti-abuse page: the user's tasks the service is still running,
+// each with its state picture, file type, counts and fees.
+class FormWoolDealing : public checktabs::DealingTab
 {
     Q_OBJECT
 
@@ -22,24 +16,10 @@ public:
     explicit FormWoolDealing(QWidget *parent = nullptr);
     ~FormWoolDealing() override;
 
-public slots:
-    void setAccountInfo(QMap<QString, QString> info);
-    void onDataUpdated();
-    void onBalanceOut();
-    void onBalanceIn();
+protected:
+    QMultiMap<QString, QString> dealingTasks(const QString &userCode) override;
+    void setRowCells(QTableWidget *table, int row, const QMap<QString, QString> &record) override;
 
 private:
-    void showNoData();
-    void showLoading();
-    void fillTable(const QMultiMap<QString, QString> &rows, int count);
-
     Ui::FormWoolDealing *ui;
-    QMap<QString, QString> m_accountInfo;
-    QMovie *m_movieLoading;
-    QStringList m_columnKeys;
-    QStringList m_headerLabels;
-    // Read by nothing on screen; kept for the account strip's signals.
-    bool m_balanceOut = false;
-
-    friend class tst_FormWoolDealing;
 };

@@ -1,13 +1,11 @@
 #include "FormWoolFee.h"
 #include "ui_FormWoolFee.h"
 
-#include "constants.h"
-
 #include <abuse-client/RespGetCostInfo.h>
 #include <abuse-client/WoolLink.h>
 #include <base/DebugLine.h>
 
-using numcheckshared::QueryTab;
+using checktabs::QueryTab;
 
 FormWoolFee::FormWoolFee(QWidget *parent)
     : QueryTab(parent)
@@ -24,7 +22,7 @@ FormWoolFee::FormWoolFee(QWidget *parent)
           {QStringLiteral("price"), QStringLiteral("单价"), 50, Text},
           {QStringLiteral("settlefee"), QStringLiteral("费用"), 60, Real},
           {QStringLiteral("giftfee"), QStringLiteral("赠送消耗"), 60, Real}},
-         QLatin1String(WoolConstants::SsoHashKey));
+         true);
 }
 
 FormWoolFee::~FormWoolFee()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/QueryTab.h>
+#include <shared/checktabs/QueryTab.h>
 
 namespace wool {
 class WoolLink;
@@ -12,7 +12,7 @@ class FormWoolFee;
 
 // The "费用查询" tab of the anti-abuse page: the fees charged per anti-abuse check task in a date range, queried from the service
 // on request with the sign-on's "ssohash".
-class FormWoolFee : public numcheckshared::QueryTab
+class FormWoolFee : public checktabs::QueryTab
 {
     Q_OBJECT
 

@@ -19,7 +19,7 @@ void WoolAccountService::setHost(const QString &, const QString &)
     // The anti-abuse service has one host, which the client library knows.
 }
 
-numcheckshared::AccountService::Balance WoolAccountService::userBalance(const QString &userHash)
+checktabs::AccountService::Balance WoolAccountService::userBalance(const QString &userHash)
 {
     const wool::RespGetUserBlance reply(m_wool->GetUserBalance(userHash));
     return {reply.getRtnCode(), reply.getBlance(), reply.getGiftMoney(), reply.getToPayMoney(), reply.getValidNum()};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/AccountService.h>
+#include <shared/checktabs/AccountService.h>
 
 namespace wool {
 class WoolLink;
@@ -8,7 +8,7 @@ class WoolLink;
 
 // The anti-abuse service behind the account strip: the balance keyed by the sign-on; the
 // service needs no binding, so the strip's "开通" does nothing.
-class WoolAccountService : public numcheckshared::AccountService
+class WoolAccountService : public checktabs::AccountService
 {
 public:
     WoolAccountService();

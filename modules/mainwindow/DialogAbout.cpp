@@ -6,6 +6,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/WebAddress.h>
 
 #include <QDesktopServices>
 #include <QFile>
@@ -52,7 +53,7 @@ void DialogAbout::onLinkActivated(QString url)
 {
     DebugLine::write(QLatin1Char('"') + url + QLatin1Char('"'));
     const QUrl link(url);
-    if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))
+    if (WebAddress::isWeb(link))
         QDesktopServices::openUrl(link);
 }
 

@@ -8,6 +8,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 
 #include <QFileDialog>
@@ -20,9 +21,7 @@ namespace {
 
 QString startFolder()
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                            : folder;
+    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 } // namespace

@@ -3,45 +3,25 @@
 
 #include "FormUpload.h"
 
-#include <base/DebugLine.h>
-
-#include <QCloseEvent>
-
 DialogSubmit::DialogSubmit(QWidget *parent)
-    : QDialog(parent)
+    : SubmitDialog(parent, QStringLiteral("FormNumcheck.DialogSubmit Destroyed."))
     , ui(new Ui::DialogSubmit)
-    , m_formUpload(new FormUpload)
 {
     ui->setupUi(this);
-    connect(m_formUpload, &FormUpload::buttonCloseClicked, this, &DialogSubmit::close);
-    connect(m_formUpload, &FormUpload::dataUpdated, this, &DialogSubmit::onDataUpdated);
-    ui->verticalLayout->addWidget(m_formUpload);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    install(new FormUpload, ui->verticalLayout, false);
 }
 
 DialogSubmit::~DialogSubmit()
 {
-    delete m_formUpload;
     delete ui;
-    DebugLine::write(QStringLiteral("FormNumcheck.DialogSubmit Destroyed."));
 }
 
 void DialogSubmit::setUserCode(QString userCode)
 {
-    m_formUpload->setUserCode(userCode);
+    form()->setUserCode(userCode);
 }
 
 void DialogSubmit::setClientID(QString clientId)
 {
-    m_formUpload->setClientID(clientId);
-}
-
-void DialogSubmit::onDataUpdated()
-{
-    emit dataUpdated();
-}
-
-void DialogSubmit::closeEvent(QCloseEvent *event)
-{
-    event->accept();
+    form()->setClientID(clientId);
 }

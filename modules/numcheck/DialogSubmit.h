@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QDialog>
-
-class FormUpload;
+#include <shared/checktabs/SubmitDialog.h>
 
 namespace Ui {
 class DialogSubmit;
 }
 
-// The modal dialog "上传数据" around FormUpload: dataUpdated() when rows were queued, then
-// it closes. Created on the stack by the upload list for one exec().
-class DialogSubmit : public QDialog
+// The number check's "上传数据" dialog around its FormUpload. Created on the stack by the
+// upload list for one exec().
+class DialogSubmit : public checktabs::SubmitDialog
 {
     Q_OBJECT
 
@@ -21,16 +19,6 @@ public:
     void setUserCode(QString userCode);
     void setClientID(QString clientId);
 
-signals:
-    void dataUpdated();
-
-public slots:
-    void onDataUpdated();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     Ui::DialogSubmit *ui;
-    FormUpload *m_formUpload;
 };

@@ -5,7 +5,7 @@
 #include <numchk-client/NumChkLink.h>
 #include <numchk-client/RespGetChargeInfo.h>
 
-using numcheckshared::QueryTab;
+using checktabs::QueryTab;
 
 FormBzjcCharge::FormBzjcCharge(QWidget *parent)
     : QueryTab(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/QueryTab.h>
+#include <shared/checktabs/QueryTab.h>
 
 namespace numchk {
 class NumChkLink;
@@ -12,7 +12,7 @@ class FormBzjcCharge;
 
 // The "充值查询" tab of a number-check page: the charges (top-ups) of the provider
 // account in a date range, queried from the service on request.
-class FormBzjcCharge : public numcheckshared::QueryTab
+class FormBzjcCharge : public checktabs::QueryTab
 {
     Q_OBJECT
 

@@ -1,58 +1,44 @@
 #include "FormBzjcDealing.h"
 #include "ui_FormBzjcDealing.h"
 
-#include <shared/numcheck/AccountState.h>
-#include <shared/numcheck/TaskTable.h>
-#include <shared/numcheck/XProgressBar.h>
+#include <shared/checktabs/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/XProgressBar.h>
 
 #include <QLabel>
-#include <QMovie>
+#include <QTableWidget>
 
-using numcheckshared::AccountState;
-using numcheckshared::TaskTable;
+using checktabs::TaskTable;
 
 namespace {
 // A delivery time at or before this one stands for none.
 const QString NoDeliveryTime = QStringLiteral("2000-01-01 00:00:00");
-constexpr int BatchColumn = 1;
 } // namespace
 
 FormBzjcDealing::FormBzjcDealing(QWidget *parent)
-    : QWidget(parent)
+    : DealingTab(parent)
     , ui(new Ui::FormBzjcDealing)
-    , m_movie(new QMovie(QStringLiteral(":/fetchfromserver.gif")))
 {
     ui->setupUi(this);
-    m_movie->start();
-    m_columnKeys = QStringList{QStringLiteral("optstatus"), QStringLiteral("batchid"), QStringLiteral("detail"),
-                               QStringLiteral("submittime"), QStringLiteral("numcount"), QStringLiteral("dlcount"),
-                               QStringLiteral("isverify"), QStringLiteral("tftime"), QStringLiteral("finishcount")};
-    m_columnTitles = QStringList{QStringLiteral("状态"), QStringLiteral("任务单号"), QStringLiteral("详情"),
-                                 QStringLiteral("提交时间"), QStringLiteral("号码总数"), QStringLiteral("已检测"),
-                                 QStringLiteral("是否审核"), QStringLiteral("交付时间"), QStringLiteral("检测进度")};
-    TaskTable::setUp(ui->tableWidget, m_columnTitles, {30, 135, 0, 130, 130, 79, 0, 0, 170});
-    showNoData();
+    Settings settings;
+    settings.keys = QStringList{QStringLiteral("optstatus"), QStringLiteral("batchid"), QStringLiteral("detail"),
+                                QStringLiteral("submittime"), QStringLiteral("numcount"), QStringLiteral("dlcount"),
+                                QStringLiteral("isverify"), QStringLiteral("tftime"), QStringLiteral("finishcount")};
+    settings.headers = QStringList{QStringLiteral("状态"), QStringLiteral("任务单号"), QStringLiteral("详情"),
+                                   QStringLiteral("提交时间"), QStringLiteral("号码总数"), QStringLiteral("已检测"),
+                                   QStringLiteral("是否审核"), QStringLiteral("交付时间"), QStringLiteral("检测进度")};
+    settings.widths = {30, 135, 0, 130, 130, 79, 0, 0, 170};
+    settings.idColumn = 1;
+    settings.noDataText = QStringLiteral("   暂无信息");
+    bind(ui->tableWidget, settings);
 }
 
 FormBzjcDealing::~FormBzjcDealing()
 {
-    m_movie->stop();
-    delete m_movie;
     delete ui;
     DebugLine::write(QStringLiteral("FormRiddle.FormBzjcDealing Destroyed."));
-}
-
-void FormBzjcDealing::setAccountInfo(QMap<QString, QString> info)
-{
-    m_accountInfo = info;
-    m_accountState = AccountState::fromMap(info);
-    if (m_accountState == AccountState::Usable)
-        showLoading();
-    else
-        showNoData();
 }
 
 void FormBzjcDealing::setClientName(QString name)
@@ -65,40 +51,9 @@ void FormBzjcDealing::setClientID(QString clientID)
     m_clientID = clientID;
 }
 
-void FormBzjcDealing::onBalanceOut()
+QMultiMap<QString, QString> FormBzjcDealing::dealingTasks(const QString &userCode)
 {
-    m_balanceOut = true;
-}
-
-void FormBzjcDealing::onBalanceIn()
-{
-    m_balanceOut = false;
-}
-
-void FormBzjcDealing::onDataUpdated()
-{
-    const QMultiMap<QString, QString> rows = KOVDataBase::getBzjcCheckDealingInfos(
-        m_accountInfo.value(QStringLiteral("usercode")), m_clientID);
-    if (rows.isEmpty()) {
-        showNoData();
-        return;
-    }
-    // The selected task is kept by its batch id across redraws; the table has no ticks.
-    const TaskTable::Marks marks = TaskTable::remember(ui->tableWidget, BatchColumn);
-    fillTable(rows, TaskTable::rowCount(rows));
-    TaskTable::restore(ui->tableWidget, BatchColumn, {marks.selected, {}}, false);
-}
-
-void FormBzjcDealing::showNoData()
-{
-    TaskTable::showPlaceholder(ui->tableWidget, 10, 5, 4, QStringLiteral("   暂无信息"),
-                               Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void FormBzjcDealing::showLoading()
-{
-    TaskTable::showLoading(ui->tableWidget, 10, 5, 4, QStringLiteral("  正在读取..."), Qt::AlignCenter,
-                           m_movie, 4, Qt::AlignCenter);
+    return KOVDataBase::getBzjcCheckDealingInfos(userCode, m_clientID);
 }
 
 FormBzjcDealing::TaskLook FormBzjcDealing::lookOf(const QMap<QString, QString> &row) const
@@ -153,52 +108,45 @@ FormBzjcDealing::TaskLook FormBzjcDealing::lookOf(const QMap<QString, QString> &
     return look;
 }
 
-void FormBzjcDealing::fillTable(const QMultiMap<QString, QString> &rows, int count)
+void FormBzjcDealing::setRowCells(QTableWidget *table, int i, const QMap<QString, QString> &row)
 {
-    showNoData();
-    QTableWidget *table = ui->tableWidget;
-    TaskTable::beginFill(table, count);
-    for (int i = 0; i < count; ++i) {
-        const QMap<QString, QString> row = TaskTable::record(rows, m_columnKeys, i);
-        const TaskLook look = lookOf(row);
-        for (int column = 0; column < m_columnKeys.size(); ++column) {
-            const QString &key = m_columnKeys.at(column);
-            const QString value = row.value(key);
-            if (key == QLatin1String("optstatus")) {
-                auto *label = new QLabel;
-                label->setAlignment(Qt::AlignCenter);
-                label->setToolTip(look.tip);
-                if (!look.icon.isEmpty())
-                    label->setPixmap(QPixmap(look.icon));
-                table->setCellWidget(i, column, label);
-            } else if (key == QLatin1String("finishcount")) {
-                if (look.barShown) {
-                    const int numCount = TaskTable::toInt(row.value(QStringLiteral("numcount")));
-                    const int finishCount = TaskTable::toInt(value);
-                    const int percent = numCount < 1 ? 0 : int(finishCount * 100.0 / numCount);
-                    auto *bar = new numcheckshared::XProgressBar;
-                    bar->setProgress(3, percent);
-                    table->setCellWidget(i, column, bar);
-                } else {
-                    auto *label = new QLabel(look.progressText);
-                    label->setAlignment(Qt::AlignCenter);
-                    table->setCellWidget(i, column, label);
-                }
-            } else if (key == QLatin1String("numcount")) {
-                table->setItem(i, column, TaskTable::item(value, TaskTable::toInt(value)));
-                table->item(i, column)->setToolTip(value);
-            } else if (key == QLatin1String("dlcount")) {
-                const QString finishCount = row.value(QStringLiteral("finishcount"));
-                QTableWidgetItem *cell = TaskTable::item(value, TaskTable::toInt(finishCount));
-                cell->setToolTip(finishCount);
-                table->setItem(i, column, cell);
+    const TaskLook look = lookOf(row);
+    for (int column = 0; column < keys().size(); ++column) {
+        const QString &key = keys().at(column);
+        const QString value = row.value(key);
+        if (key == QLatin1String("optstatus")) {
+            auto *label = new QLabel;
+            label->setAlignment(Qt::AlignCenter);
+            label->setToolTip(look.tip);
+            if (!look.icon.isEmpty())
+                label->setPixmap(QPixmap(look.icon));
+            table->setCellWidget(i, column, label);
+        } else if (key == QLatin1String("finishcount")) {
+            if (look.barShown) {
+                const int numCount = TaskTable::toInt(row.value(QStringLiteral("numcount")));
+                const int finishCount = TaskTable::toInt(value);
+                const int percent = numCount < 1 ? 0 : int(finishCount * 100.0 / numCount);
+                auto *bar = new XProgressBar;
+                bar->setProgress(3, percent);
+                table->setCellWidget(i, column, bar);
             } else {
-                QTableWidgetItem *cell = TaskTable::item(value);
-                if (key == QLatin1String("batchid"))
-                    cell->setToolTip(row.value(QStringLiteral("detail")));
-                table->setItem(i, column, cell);
+                auto *label = new QLabel(look.progressText);
+                label->setAlignment(Qt::AlignCenter);
+                table->setCellWidget(i, column, label);
             }
+        } else if (key == QLatin1String("numcount")) {
+            table->setItem(i, column, TaskTable::item(value, TaskTable::toInt(value)));
+            table->item(i, column)->setToolTip(value);
+        } else if (key == QLatin1String("dlcount")) {
+            const QString finishCount = row.value(QStringLiteral("finishcount"));
+            QTableWidgetItem *cell = TaskTable::item(value, TaskTable::toInt(finishCount));
+            cell->setToolTip(finishCount);
+            table->setItem(i, column, cell);
+        } else {
+            QTableWidgetItem *cell = TaskTable::item(value);
+            if (key == QLatin1String("batchid"))
+                cell->setToolTip(row.value(QStringLiteral("detail")));
+            table->setItem(i, column, cell);
         }
     }
-    TaskTable::endFill(table);
 }

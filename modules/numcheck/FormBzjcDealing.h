@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
-
-class QMovie;
-class QWidget;
+#include <shared/checktabs/DealingTab.h>
 
 namespace Ui {
 class FormBzjcDealing;
 }
 
-// The task monitor "检测状态监控": the checks the provider's service is still running for the
-// signed-on user, redrawn from the local running-task table after each sync pass. It only
-// reads and shows.
-class FormBzjcDealing : public QWidget
+// The task monitor of a number-check page: the checks the provider's service is still
+// running for the signed-on user and the page's client id.
+class FormBzjcDealing : public checktabs::DealingTab
 {
     Q_OBJECT
 
@@ -24,12 +17,12 @@ public:
     ~FormBzjcDealing() override;
 
 public slots:
-    void setAccountInfo(QMap<QString, QString> info);
     void setClientName(QString name);
     void setClientID(QString clientID);
-    void onDataUpdated();
-    void onBalanceOut();
-    void onBalanceIn();
+
+protected:
+    QMultiMap<QString, QString> dealingTasks(const QString &userCode) override;
+    void setRowCells(QTableWidget *table, int row, const QMap<QString, QString> &record) override;
 
 private:
     // The state of a task as the monitor tells it: tooltip and icon of column 0, text of the
@@ -43,17 +36,7 @@ private:
     };
     TaskLook lookOf(const QMap<QString, QString> &row) const;
 
-    void showNoData();
-    void showLoading();
-    void fillTable(const QMultiMap<QString, QString> &rows, int count);
-
     Ui::FormBzjcDealing *ui;
     QString m_clientName;
     QString m_clientID;
-    QMap<QString, QString> m_accountInfo;
-    QMovie *m_movie;
-    QStringList m_columnKeys;
-    QStringList m_columnTitles;
-    int m_accountState = 1;
-    bool m_balanceOut = false;
 };

@@ -5,7 +5,7 @@
 #include <numchk-client/NumChkLink.h>
 #include <numchk-client/RespGetCostInfo.h>
 
-using numcheckshared::QueryTab;
+using checktabs::QueryTab;
 
 FormBzjcFee::FormBzjcFee(QWidget *parent)
     : QueryTab(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/QueryTab.h>
+#include <shared/checktabs/QueryTab.h>
 
 namespace numchk {
 class NumChkLink;
@@ -12,7 +12,7 @@ class FormBzjcFee;
 
 // The "费用查询" tab of a number-check page: the fees charged per check batch of the provider
 // account in a date range, queried from the service on request.
-class FormBzjcFee : public numcheckshared::QueryTab
+class FormBzjcFee : public checktabs::QueryTab
 {
     Q_OBJECT
 

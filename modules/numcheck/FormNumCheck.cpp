@@ -12,8 +12,8 @@
 #include "FormBzjcUpload.h"
 #include "NumCheckAccountService.h"
 
-#include <shared/numcheck/FormAccountInfo.h>
-#include <shared/numcheck/FormAd.h>
+#include <shared/checktabs/FormAccountInfo.h>
+#include <shared/checktabs/FormAd.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -21,8 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
-using numcheckshared::FormAccountInfo;
-using numcheckshared::FormAd;
+using checktabs::FormAccountInfo;
+using checktabs::FormAd;
 
 FormNumCheck::FormNumCheck(QWidget *parent)
     : QWidget(parent)

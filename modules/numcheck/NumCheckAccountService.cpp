@@ -21,7 +21,7 @@ void NumCheckAccountService::setHost(const QString &host, const QString &port)
     m_numChk->setHost(host, port);
 }
 
-numcheckshared::AccountService::Balance NumCheckAccountService::userBalance(const QString &userHash)
+checktabs::AccountService::Balance NumCheckAccountService::userBalance(const QString &userHash)
 {
     const numchk::RespGetUserBlance reply(m_numChk->getUserBalance(userHash));
     return {reply.getRtnCode(), reply.getBlance(), reply.getGiftMoney(), reply.getToPayMoney(), reply.getValidNum()};

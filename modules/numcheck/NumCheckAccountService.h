@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/AccountService.h>
+#include <shared/checktabs/AccountService.h>
 
 namespace numchk {
 class NumChkLink;
@@ -8,7 +8,7 @@ class NumChkLink;
 
 // The number-check service behind the account strip: the balance from the provider's
 // service, and this module's binding dialog.
-class NumCheckAccountService : public numcheckshared::AccountService
+class NumCheckAccountService : public checktabs::AccountService
 {
 public:
     NumCheckAccountService();

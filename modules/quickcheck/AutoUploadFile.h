@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/numcheck/UploadWorker.h>
+#include <shared/checktabs/UploadWorker.h>
 
 namespace vorn {
 class VornLink2;

@@ -3,41 +3,21 @@
 
 #include "FormUpload.h"
 
-#include <base/DebugLine.h>
-
-#include <QCloseEvent>
-
 DialogSubmit::DialogSubmit(QWidget *parent)
-    : QDialog(parent)
+    : SubmitDialog(parent, QStringLiteral("FormRiddle.DialogSubmit Destroyed."))
     , ui(new Ui::DialogSubmit)
     , m_formUpload(new FormUpload)
 {
     ui->setupUi(this);
-    connect(m_formUpload, &FormUpload::buttonCloseClicked, this, &DialogSubmit::close);
-    connect(m_formUpload, &FormUpload::dataUpdated, this, &DialogSubmit::onDataUpdated);
-    ui->verticalLayout->addWidget(m_formUpload);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    install(m_formUpload, ui->verticalLayout, true);
 }
 
 DialogSubmit::~DialogSubmit()
 {
-    delete m_formUpload;
     delete ui;
-    DebugLine::write(QStringLiteral("FormRiddle.DialogSubmit Destroyed."));
 }
 
 void DialogSubmit::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_formUpload->setAccountInfo(accountInfo);
-}
-
-void DialogSubmit::onDataUpdated()
-{
-    emit dataUpdated();
-    accept();
-}
-
-void DialogSubmit::closeEvent(QCloseEvent *event)
-{
-    event->accept();
 }

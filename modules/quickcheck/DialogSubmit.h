@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include <shared/checktabs/SubmitDialog.h>
+
 #include <QMap>
 #include <QString>
 
@@ -10,9 +11,9 @@ namespace Ui {
 class DialogSubmit;
 }
 
-// The modal dialog "上传数据" around FormUpload: accepted when a file was queued, rejected by
-// "取消" or the close button. Built by the task tab for one exec().
-class DialogSubmit : public QDialog
+// The quick check's "上传数据" dialog around its FormUpload: accepted when a file was
+// queued, rejected by "取消" or the close button. Built by the task tab for one exec().
+class DialogSubmit : public checktabs::SubmitDialog
 {
     Q_OBJECT
 
@@ -21,15 +22,6 @@ public:
     ~DialogSubmit() override;
 
     void setAccountInfo(QMap<QString, QString> accountInfo);
-
-signals:
-    void dataUpdated();
-
-public slots:
-    void onDataUpdated();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Ui::DialogSubmit *ui;

@@ -4,9 +4,12 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
+
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -47,12 +50,12 @@ void FormShkjDealing::initVariables()
     m_loading->start();
     m_keys = QStringList{"dealstatus", "uqrycode", "inserttime", "hmzs", "finishtime", "detail"};
     m_headers = QStringList{"状态", "查询码", "提交时间", "号码总数", "累计耗时（秒）", "原始文件"};
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
 }
 
 void FormShkjDealing::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {30, 135, 130, 110, 100, 169});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {30, 135, 130, 110, 100, 169});
 }
 
 void FormShkjDealing::showNoData(QTableWidget *table)
@@ -69,10 +72,10 @@ void FormShkjDealing::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/AccountState.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -44,5 +46,5 @@ private:
     QMovie *m_loading = nullptr;
     QStringList m_keys;
     QStringList m_headers;
-    int m_serviceState = 1;
+    AccountState::State m_serviceState = AccountState::NotSignedOn;
 };

@@ -6,11 +6,16 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
+#include <shared/checktabs/UploadCells.h>
+
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
+#include <shared/common/AccountState.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vorn-client/RespDlShkjResultFile.h>
@@ -64,11 +69,6 @@ QString displayText(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
-QString signedOutText()
-{
-    return QStringLiteral("您现在还没有登录系统，请登录后再操作！");
-}
-
 int barWidth(double width)
 {
     return qBound(0, static_cast<int>(width), kBarWidth);
@@ -109,7 +109,7 @@ void FormShkjFinished::initVariables()
                              "finishtime", "opt", "ltf_tj", "ltf_list", "forecast_tj", "forecast_list", "uqrycode"};
     m_headers = QStringList{"", "状态", "原始文件", "备注信息", "号码总数", "实号总数", "提交时间",
                             "耗时(秒)", "操作", "实时快检统计", "实时快检列表", "预检统计", "预检列表", "uqrycode"};
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
     m_currentRecordId.clear();
     m_currentQueryCode.clear();
     m_vornLink.reset(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)));
@@ -117,7 +117,7 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
     initResultPanel();
 }
 
@@ -161,10 +161,10 @@ void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (!m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
         resetResultStatistics();
     }
@@ -188,7 +188,7 @@ void FormShkjFinished::onDataUpdated()
 
 void FormShkjFinished::on_radioButtonAll_clicked()
 {
-    if (TaskTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         refreshTasks(filterStatus());
 }
 
@@ -269,12 +269,13 @@ void FormShkjFinished::setUploadCell(QTableWidget *table, int row, int column, c
                                      const QString &value, const QMap<QString, QString> &record)
 {
     if (key == QLatin1String("uploadstate")) {
-        table->setCellWidget(row, column, TaskTable::uploadStateLabel(value.toInt(), m_working));
+        table->setCellWidget(row, column, checktabs::UploadCells::stateLabel(value.toInt(), m_working));
         return;
     }
     if (key == QLatin1String("percent")) {
         const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column, TaskTable::uploadProgressCell(state, value.toDouble()));
+        table->setCellWidget(row, column,
+                              checktabs::UploadCells::progressCell(state, value.toDouble(), XProgressBar::CheckLook::Busy));
         return;
     }
     auto *item = new QTableWidgetItem;
@@ -485,7 +486,7 @@ void FormShkjFinished::showRecordReply(const QString &id)
 
 void FormShkjFinished::on_pushButtonDel_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QTableWidget *table = ui->tableWidget;
     QList<int> ticked;
@@ -517,7 +518,7 @@ void FormShkjFinished::on_pushButtonDel_clicked()
 
 void FormShkjFinished::on_pushButtonUpload_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QPointer<FormShkjFinished> guard(this);
     DialogSubmit dialog(this);
@@ -529,7 +530,7 @@ void FormShkjFinished::on_pushButtonUpload_clicked()
 
 void FormShkjFinished::on_pushButtonDownload_clicked()
 {
-    if (TaskTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         downloadTask(m_currentRecordId, m_currentQueryCode);
 }
 
@@ -637,7 +638,7 @@ void FormShkjFinished::showResultStatistics(const QString &totalText, const QStr
 void FormShkjFinished::downloadTask(const QString &recordId, const QString &queryCode)
 {
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), signedOutText(), QMessageBox::Ok);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (recordId.isEmpty()) {
@@ -681,9 +682,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
 
 QString FormShkjFinished::askSavePath(const QString &queryCode)
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;

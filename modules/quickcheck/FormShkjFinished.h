@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/AccountState.h>
+
 #include <QMap>
 #include <QModelIndex>
 #include <QSharedPointer>
@@ -94,7 +96,7 @@ private:
 
     Ui::FormShkjFinished *ui;
     QMap<QString, QString> m_accountInfo;
-    int m_serviceState = 1;
+    AccountState::State m_serviceState = AccountState::NotSignedOn;
     QString m_currentRecordId;
     QString m_currentQueryCode;
     QStringList m_uploadKeys;

@@ -4,9 +4,13 @@
 #include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/TaskTable.h>
+#include <shared/checktabs/UploadCells.h>
+
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <QHeaderView>
@@ -53,7 +57,7 @@ void FormShkjUpload::initVariables()
     m_working->start();
     m_loading = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
     m_loading->start();
-    m_serviceState = TaskTable::SignedOut;
+    m_serviceState = AccountState::NotSignedOn;
     m_keys = QStringList{"fileid", "uploadstate", "filetype", "filename", "filepath", "memo",
                          "srvrtime", "percent", "rtnmsg", "rtndetail", "optstatus"};
     m_headers = QStringList{"", "状态", "文件类型", "文件名", "文件路径", "备注", "提交时间",
@@ -62,7 +66,7 @@ void FormShkjUpload::initVariables()
 
 void FormShkjUpload::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79});
+    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 79});
     setFixedHeight(170);
 }
 
@@ -80,10 +84,10 @@ void FormShkjUpload::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
     if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
-        m_serviceState = TaskTable::SignedOut;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData(ui->tableWidget);
     } else {
-        m_serviceState = TaskTable::Usable;
+        m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     }
 }
@@ -162,37 +166,7 @@ void FormShkjUpload::fillTable(QTableWidget *table, const QStringList &keys,
 void FormShkjUpload::setUploadCell(QTableWidget *table, int row, int column, const QString &key,
                                    const QString &value, const QMap<QString, QString> &record)
 {
-    if (key == QLatin1String("uploadstate")) {
-        table->setCellWidget(row, column, TaskTable::uploadStateLabel(value.toInt(), m_working));
-        return;
-    }
-    if (key == QLatin1String("percent")) {
-        const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column, TaskTable::uploadProgressCell(state, value.toDouble()));
-        return;
-    }
-
-    auto *item = new QTableWidgetItem;
-    item->setData(Qt::DisplayRole, value);
-    item->setToolTip(value);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (key == QLatin1String("filetype")) {
-        const QString type = value == QLatin1String("1")   ? QStringLiteral("号码文件")
-                             : value == QLatin1String("2") ? QStringLiteral("号段文件")
-                                                           : QStringLiteral("未知");
-        item->setData(Qt::DisplayRole, type);
-        item->setToolTip(type);
-    } else if (key == QLatin1String("fileid")) {
-        item->setData(Qt::DisplayRole, QString());
-        item->setToolTip(QString());
-        item->setCheckState(Qt::Unchecked);
-    } else if (key == QLatin1String("filename")) {
-        item->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
-                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    item->setData(Qt::UserRole, value);
-    table->setItem(row, column, item);
+    checktabs::UploadCells::set(table, row, column, key, value, record, m_working, XProgressBar::CheckLook::Busy);
 }
 
 void FormShkjUpload::on_checkBox_clicked()
@@ -206,7 +180,7 @@ void FormShkjUpload::on_checkBox_clicked()
 
 void FormShkjUpload::on_pushButtonDel_clicked()
 {
-    if (!TaskTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QTableWidget *table = ui->tableWidget;
     QList<int> ticked;

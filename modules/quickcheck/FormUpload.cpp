@@ -8,17 +8,13 @@
 #include <vorn-client/RespGetUserSHKJServiceInfo.h>
 #include <vorn-client/VornLink2.h>
 
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 using namespace RiddleConstants;
 
 FormUpload::FormUpload(QWidget *parent)
-    : QWidget(parent)
+    : UploadForm(parent)
     , ui(new Ui::FormUpload)
     , m_quotaTimer(new QTimer)
 {
@@ -26,7 +22,8 @@ FormUpload::FormUpload(QWidget *parent)
     m_quotaTimer->setInterval(100);
     m_quotaTimer->stop();
     connect(m_quotaTimer, &QTimer::timeout, this, &FormUpload::onTimeOut);
-    resetFields();
+    bind({ui->lineEditFilePath, ui->lineEditMemo, ui->radioButtonSeg, nullptr}, QLatin1String(ModuleId), true);
+    setClientID(QLatin1String(ClientId));
 }
 
 FormUpload::~FormUpload()
@@ -40,14 +37,8 @@ FormUpload::~FormUpload()
 void FormUpload::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
+    setUserCode(m_accountInfo.value(QLatin1String(UserCodeKey)));
     m_quotaTimer->start(100);
-}
-
-void FormUpload::resetFields()
-{
-    ui->lineEditFilePath->clear();
-    ui->lineEditMemo->clear();
-    ui->lineEditFilePath->setReadOnly(true);
 }
 
 void FormUpload::onTimeOut()
@@ -73,44 +64,4 @@ void FormUpload::onTimeOut()
     ui->labelTip->setText(QStringLiteral("<font color=red>本日最大可提交%1万，已累计提交%2万，还可提交%3万</font>")
                               .arg(QString::number(maxW, 'g', 6), QString::number(doneW, 'g', 6),
                                    QString::number(left, 'g', 6)));
-}
-
-void FormUpload::on_pushButtonOpen_clicked()
-{
-    QString folder = KOVDataBase::getImportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // Patterns are separated by blanks: Qt would read "*.txt;*.zip" as one pattern.
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开文件"), folder,
-                                                      QStringLiteral("Text Files;Zip File (*.txt *.zip *.7z *.rar)"));
-    if (path.isEmpty())
-        return;
-    const QFileInfo file(path);
-    KOVDataBase::updateImportDir(file.absolutePath());
-    const QString suffix = file.suffix();
-    if (suffix == QLatin1String("zip") || suffix == QLatin1String("rar") || suffix == QLatin1String("7z"))
-        QMessageBox::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("您选择的是压缩文件，上传完毕后将被整合成一个文件！"), QMessageBox::Ok);
-    resetFields();
-    ui->lineEditFilePath->setText(path);
-}
-
-void FormUpload::on_pushButtonSubmit_clicked()
-{
-    const QString path = ui->lineEditFilePath->text();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件不存在！"), QMessageBox::Ok);
-        return;
-    }
-    const QString fileType = ui->radioButtonSeg->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
-    KOVDataBase::addFileUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), m_accountInfo.value(QLatin1String(UserCodeKey)),
-                               QFileInfo(path).fileName(), path, fileType, QStringLiteral("1"),
-                               ui->lineEditMemo->text());
-    emit dataUpdated();
-    emit buttonCloseClicked();
-}
-
-void FormUpload::on_pushButtonClose_clicked()
-{
-    emit buttonCloseClicked();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <shared/checktabs/UploadForm.h>
+
 #include <QMap>
 #include <QString>
-#include <QWidget>
 
 class QTimer;
 
@@ -10,10 +11,10 @@ namespace Ui {
 class FormUpload;
 }
 
-// Queues one number or segment file of the signed-in user for the quick check (an upload row
-// of module "shkj" in state 0), and shows once per setAccountInfo how much of the day's
-// quota is used. Graphical thread; the quota request blocks in the service client's loop.
-class FormUpload : public QWidget
+// The upload form of the quick check (module "shkj"), which also shows once per
+// setAccountInfo how much of the day's quota is used. The quota request blocks in the
+// service client's loop.
+class FormUpload : public checktabs::UploadForm
 {
     Q_OBJECT
 
@@ -24,19 +25,10 @@ public:
     // Stores the account map and fills the quota line shortly after.
     void setAccountInfo(QMap<QString, QString> accountInfo);
 
-signals:
-    void dataUpdated();
-    void buttonCloseClicked();
-
 private slots:
-    void on_pushButtonOpen_clicked();
-    void on_pushButtonSubmit_clicked();
-    void on_pushButtonClose_clicked();
     void onTimeOut();
 
 private:
-    void resetFields();
-
     Ui::FormUpload *ui;
     QMap<QString, QString> m_accountInfo;
     QTimer *m_quotaTimer;

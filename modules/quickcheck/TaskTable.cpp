@@ -1,66 +1,9 @@
 #include "TaskTable_p.h"
 
-#include "XProgressBar.h"
-
-#include <shared/common/ServiceStateCheck.h>
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
-#include <QPixmap>
 #include <QTableWidget>
-
-void TaskTable::setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths)
-{
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(false);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setSortingEnabled(true);
-    for (int i = 0; i < widths.size(); ++i)
-        table->setColumnWidth(i, widths.at(i));
-}
-
-QLabel *TaskTable::uploadStateLabel(int state, QMovie *working)
-{
-    auto *label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    label->setProperty("value", state);
-    if (state < 0) {
-        label->setPixmap(QPixmap(QStringLiteral(":/task_error.png")));
-        label->setToolTip(QStringLiteral("上传失败，详细原因请点击查看按钮"));
-    } else if (state <= 2) {
-        label->setToolTip(QStringLiteral("正在上传，请稍候"));
-        label->setMovie(working);
-    } else if (state == 3) {
-        label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-        label->setToolTip(QStringLiteral("上传成功"));
-    } else {
-        label->setText(QStringLiteral("未知"));
-    }
-    return label;
-}
-
-QWidget *TaskTable::uploadProgressCell(int state, double percent)
-{
-    if (state >= 0 && state <= 2) {
-        auto *bar = new XProgressBar;
-        bar->setProgress(state, static_cast<int>(percent));
-        return bar;
-    }
-    auto *label = new QLabel(state < 0 ? QStringLiteral("<font color=red>上传失败</>") : QStringLiteral("上传成功"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 void TaskTable::resetRows(QTableWidget *table, int rows)
 {
@@ -92,11 +35,6 @@ void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, 
     label->setMovie(movie);
     table->setCellWidget(row, column, label);
     table->setSortingEnabled(true);
-}
-
-bool TaskTable::checkServiceState(QWidget *parent, int state)
-{
-    return ServiceStateCheck::check(parent, state);
 }
 
 void TaskTable::beginFill(QTableWidget *table)

@@ -3,32 +3,19 @@
 #include <QList>
 #include <QStringList>
 
-class QLabel;
 class QMovie;
 class QTableWidget;
-class QWidget;
 
-// What the quick-check task tabs share: their placeholders and the service-state check.
+// What the quick-check task tabs share: their placeholders and fills.
 class TaskTable
 {
 public:
-    // Service states of the tabs.
-    enum ServiceState { Usable = 0, SignedOut = 1, NotOpened = 2, Unreachable = 3 };
-
-    // The tabs' read-only, single-row-select, sortable table of these headers and column widths.
-    static void setUp(QTableWidget *table, const QStringList &headers, const QList<int> &widths);
-    // An upload's state cell: failed, uploading (working plays), uploaded or "未知".
-    static QLabel *uploadStateLabel(int state, QMovie *working);
-    // An upload's progress cell: a bar while it uploads (states 0 to 2), else how it ended.
-    static QWidget *uploadProgressCell(int state, double percent);
     // Row count 0 and then rows, so that old items and cell widgets go.
     static void resetRows(QTableWidget *table, int rows);
     // A disabled table of rows empty rows with "   暂无信息" in one cell.
     static void showNoData(QTableWidget *table, int rows, int row, int column);
     // A disabled table of rows empty rows with "  正在读取..." under the loading animation.
     static void showLoading(QTableWidget *table, int rows, int row, int column, QMovie *movie);
-    // States 1 to 3 show their critical box "提示" (parent: parent) and answer false.
-    static bool checkServiceState(QWidget *parent, int state);
     // The table filled with sorting on would move rows while their cells are set: fill it
     // between these two, which sorts by column 0 in the header's order afterwards.
     static void beginFill(QTableWidget *table);

@@ -7,7 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
-#include <shared/common/ServiceStateCheck.h>
+#include <shared/common/AccountState.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -109,7 +109,7 @@ void FormRec::on_pushButtonClear_clicked()
 
 bool FormRec::chkAccountState(AccountLoginState state)
 {
-    return ServiceStateCheck::check(this, state);
+    return AccountState::admit(state, this);
 }
 
 void FormRec::on_pushButton_clicked()

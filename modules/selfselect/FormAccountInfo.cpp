@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/AccountState.h>
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -13,7 +14,6 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPixmap>
 #include <QPointer>
@@ -169,17 +169,9 @@ void FormAccountInfo::refreshServiceInfo()
 
 bool FormAccountInfo::checkClickInterval(const QString &button)
 {
-    if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
-                              QStringLiteral("您现在还没有登录系统，请登录后再操作！"), QMessageBox::Ok);
-        return false;
-    }
-    if (!m_clickGuard.accept(button, QDateTime::currentDateTime())) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("您不可以频繁点击！"),
-                              QMessageBox::Ok);
-        return false;
-    }
-    return true;
+    if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty())
+        return AccountState::admit(AccountState::NotSignedOn, this);
+    return m_clickGuard.accept(button, this);
 }
 
 void FormAccountInfo::on_pushButtonLogin_clicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClickGuard_p.h"
+#include <shared/common/ClickGuard.h>
 
 #include <QMap>
 #include <QString>

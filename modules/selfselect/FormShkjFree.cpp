@@ -10,7 +10,9 @@
 #include <database/RowMapReader.h>
 #include <database/ZxshDB.h>
 #include <kovzip/Zip.h>
+#include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
+#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
 #include <vorn-client/RespDlZxshResultFile.h>
 #include <vorn-client/RespUserServiceVerify.h>
@@ -40,7 +42,6 @@ const QList<RowButtonTable::Column> Columns = {
     {"neednum", "选择下载量", 0}, {"rpnum", "实际下载量", 80},    {"dealstatus", "状态", 100},
     {"detail", "详情", 45},     {"download", "下载", 45}};
 
-const char SignedOffText[] = "您现在还没有登录系统，请登录后再操作！";
 const char ZipFilter[] = "ZIP Files (*.zip)";
 constexpr int BatchNamedTasks = 10;
 constexpr int ResultValidDays = 30;
@@ -245,7 +246,7 @@ void FormShkjFree::on_radioButtonNoDown_clicked()
 
 void FormShkjFree::on_pushButtonQuery_clicked()
 {
-    if (RowButtonTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         loadTasks();
 }
 
@@ -272,7 +273,7 @@ bool FormShkjFree::eventFilter(QObject *watched, QEvent *event)
 
 void FormShkjFree::on_pushButtonDel_clicked()
 {
-    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
     if (rows.isEmpty()) {
@@ -316,7 +317,7 @@ void FormShkjFree::onButtonDownloadClicked()
 void FormShkjFree::downloadTask(const QString &ssid)
 {
     if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
     if (ssid.isEmpty()) {
@@ -344,8 +345,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
 
 QString FormShkjFree::exportFolder() const
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 QString FormShkjFree::chooseSavePath(const QString &name)
@@ -424,7 +424,7 @@ QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &
 
 void FormShkjFree::on_pushButtonBatchDown_clicked()
 {
-    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QString name = QStringLiteral("batch");
     QString message;

@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 #include <vorn-client/RespGetHotAreaUpdateInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -114,7 +115,7 @@ void FormShkjHotArea::onDataUpdated()
 
 void FormShkjHotArea::on_pushButton_clicked()
 {
-    if (RowButtonTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         refreshHotAreas();
 }
 

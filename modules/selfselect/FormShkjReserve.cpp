@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/AccountState.h>
 #include <vorn-client/RespDelHmyy.h>
 #include <vorn-client/RespGetMyHmyyInfo.h>
 #include <vorn-client/VornLink2.h>
@@ -194,13 +195,13 @@ void FormShkjReserve::onButtonClicked()
 
 void FormShkjReserve::on_pushButton_clicked()
 {
-    if (RowButtonTable::checkServiceState(this, m_serviceState))
+    if (AccountState::admit(m_serviceState, this))
         refreshReservations();
 }
 
 void FormShkjReserve::on_pushButtonDel_clicked()
 {
-    if (!RowButtonTable::checkServiceState(this, m_serviceState))
+    if (!AccountState::admit(m_serviceState, this))
         return;
     QStringList ids;
     for (int row : RowButtonTable::checkedRows(ui->tableWidget))

@@ -1,7 +1,6 @@
 #include "RowButtonTable_p.h"
 
 #include <base/DebugLine.h>
-#include <shared/common/ServiceStateCheck.h>
 #include <soapcall/ListReply.h>
 
 #include <QHeaderView>
@@ -143,11 +142,6 @@ QList<int> RowButtonTable::checkedRows(const QTableWidget *table)
             rows << row;
     }
     return rows;
-}
-
-bool RowButtonTable::checkServiceState(QWidget *parent, int state)
-{
-    return ServiceStateCheck::check(parent, state);
 }
 
 void RowButtonTable::selectOnCheckClick(QTableWidget *table, const QModelIndex &index)

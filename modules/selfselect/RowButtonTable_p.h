@@ -63,8 +63,4 @@ public:
     // While Control or Shift is down the table selects as usual, else a click adds to the
     // selection; true when event was such a key (the filter eats it).
     static bool switchSelectionMode(QTableWidget *table, QEvent *event);
-
-    // True for any state but 1 (not signed on), 2 (not opened), 3 (unreachable); for those a
-    // critical box with parent and false.
-    static bool checkServiceState(QWidget *parent, int state);
 };

@@ -3,9 +3,9 @@
 
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
+#include <shared/common/WebAddress.h>
 
 #include <QCoreApplication>
-#include <QUrl>
 
 FormSSOWelcome::FormSSOWelcome(QWidget *parent)
     : QWidget(parent)
@@ -27,8 +27,7 @@ FormSSOWelcome::~FormSSOWelcome()
 void FormSSOWelcome::loadPage(const QString &url)
 {
     // Only web addresses reach the view.
-    const QString scheme = QUrl(url).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!WebAddress::isWeb(url))
         return;
     m_webView->setPageUrl(url, QCoreApplication::applicationDirPath() + QStringLiteral("/cache"));
 }

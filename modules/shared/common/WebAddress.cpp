@@ -4,7 +4,12 @@
 
 bool WebAddress::isWeb(const QString &address)
 {
-    const QUrl url(address);
+    return isWeb(QUrl(address));
+}
+
+bool WebAddress::isWeb(const QUrl &url)
+{
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }

@@ -2,7 +2,7 @@
 #include <abuse/AutoUploadFile.h>
 #include <abuse/FormWool.h>
 #include <abuse/FormWoolFinished.h>
-#include <shared/numcheck/FormAccountInfo.h>
+#include <shared/checktabs/FormAccountInfo.h>
 
 #include "WoolService.h"
 
@@ -329,7 +329,7 @@ void tst_FormWool::accountStripKeyedByTheSignOn()
     const int balances = WoolService::requestsOf(*m_server, "GetUserBalance").size();
     auto *strip = page.findChild<QWidget *>("FormAccountInfo");
     QVERIFY(strip);
-    qobject_cast<numcheckshared::FormAccountInfo *>(strip)->setAccountInfo({{"usercode", UserCode}});
+    qobject_cast<checktabs::FormAccountInfo *>(strip)->setAccountInfo({{"usercode", UserCode}});
     QCOMPARE(label("labelTip"), QString("防薅羊毛检测服务无法连接！"));
     QCOMPARE(WoolService::requestsOf(*m_server, "GetUserBalance").size(), balances);
     page.stopService();

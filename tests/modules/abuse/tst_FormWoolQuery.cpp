@@ -3,7 +3,7 @@
 
 #include "WoolService.h"
 
-#include <shared/numcheck/ClickGuard.h>
+#include <shared/common/ClickGuard.h>
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
@@ -18,7 +18,6 @@
 #include <memory>
 
 using Row = QMap<QString, QString>;
-using numcheckshared::ClickGuard;
 
 namespace {
 

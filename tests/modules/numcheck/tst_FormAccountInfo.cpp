@@ -1,6 +1,6 @@
 #include <numcheck/NumCheckAccountService.h>
-#include <shared/numcheck/ClickGuard.h>
-#include <shared/numcheck/FormAccountInfo.h>
+#include <shared/common/ClickGuard.h>
+#include <shared/checktabs/FormAccountInfo.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -17,8 +17,7 @@
 
 #include <memory>
 
-using numcheckshared::ClickGuard;
-using numcheckshared::FormAccountInfo;
+using checktabs::FormAccountInfo;
 using TabTest::Row;
 
 namespace {

@@ -1,4 +1,4 @@
-#include <shared/numcheck/FormAd.h>
+#include <shared/checktabs/FormAd.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using numcheckshared::FormAd;
+using checktabs::FormAd;
 
 class tst_FormAd : public QObject
 {

@@ -2,7 +2,7 @@
 
 #include "TabTestHelpers.h"
 
-#include <shared/numcheck/XProgressBar.h>
+#include <shared/common/XProgressBar.h>
 
 #include <DbTestFixture.h>
 #include <Screenshot.h>

@@ -4,7 +4,7 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
-#include <shared/numcheck/ClickGuard.h>
+#include <shared/common/ClickGuard.h>
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
@@ -17,7 +17,6 @@
 #include <memory>
 
 using TabTest::Row;
-using numcheckshared::ClickGuard;
 
 namespace {
 const QString Library = QStringLiteral("KOVNumCheck");

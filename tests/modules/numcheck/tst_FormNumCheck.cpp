@@ -6,7 +6,7 @@
 #include <numcheck/FormBzjcFinished.h>
 #include <numcheck/FormBzjcUpload.h>
 #include <numcheck/FormNumCheck.h>
-#include <shared/numcheck/FormAccountInfo.h>
+#include <shared/checktabs/FormAccountInfo.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -142,7 +142,7 @@ void tst_FormNumCheck::pageIsTheDesignedForm()
     QCOMPARE(form.size(), QSize(612, 385));
     QVERIFY(form.findChild<FormBzjcUpload *>());
     QVERIFY(form.findChild<FormBzjcDealing *>());
-    QVERIFY(form.findChild<numcheckshared::FormAccountInfo *>());
+    QVERIFY(form.findChild<checktabs::FormAccountInfo *>());
     QVERIFY(!form.m_taskTimer->isActive());
     QVERIFY(!anyThreadRunning(form));
 }

@@ -1,5 +1,5 @@
 #include <quickcheck/FormShkjUpload.h>
-#include <quickcheck/XProgressBar.h>
+#include <shared/common/XProgressBar.h>
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>

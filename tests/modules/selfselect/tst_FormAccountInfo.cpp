@@ -1,5 +1,5 @@
-#include <selfselect/ClickGuard_p.h>
 #include <selfselect/FormAccountInfo_p.h>
+#include <shared/common/ClickGuard.h>
 
 #include "ZxshService.h"
 

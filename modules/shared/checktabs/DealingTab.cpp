@@ -1,0 +1,91 @@
+#include "DealingTab.h"
+
+#include "TaskTable.h"
+
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
+
+#include <QMovie>
+#include <QTableWidget>
+
+namespace checktabs {
+
+DealingTab::DealingTab(QWidget *parent)
+    : QWidget(parent)
+    , m_movie(new QMovie(QStringLiteral(":/fetchfromserver.gif")))
+{
+    m_movie->start();
+}
+
+DealingTab::~DealingTab()
+{
+    m_movie->stop();
+    delete m_movie;
+}
+
+void DealingTab::bind(QTableWidget *table, const Settings &settings)
+{
+    m_table = table;
+    m_settings = settings;
+    TaskTable::setUp(m_table, m_settings.headers, m_settings.widths);
+    showNoData();
+}
+
+const QStringList &DealingTab::keys() const
+{
+    return m_settings.keys;
+}
+
+void DealingTab::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
+    if (m_accountState == AccountState::Usable)
+        showLoading();
+    else
+        showNoData();
+}
+
+void DealingTab::onBalanceOut()
+{
+    m_balanceOut = true;
+}
+
+void DealingTab::onBalanceIn()
+{
+    m_balanceOut = false;
+}
+
+void DealingTab::onDataUpdated()
+{
+    const QMultiMap<QString, QString> rows = dealingTasks(Account::fromMap(m_accountInfo).userCode());
+    if (rows.isEmpty()) {
+        showNoData();
+        return;
+    }
+    // The selected task is kept by its id across redraws; the table has no ticks.
+    const TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
+    fillTable(rows, TaskTable::rowCount(rows));
+    TaskTable::restore(m_table, m_settings.idColumn, {marks.selected, {}}, false);
+}
+
+void DealingTab::showNoData()
+{
+    TaskTable::showPlaceholder(m_table, 10, 5, 4, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DealingTab::showLoading()
+{
+    TaskTable::showLoading(m_table, 10, 5, 4, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_movie, 4,
+                           m_settings.movieAlignment);
+}
+
+void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
+{
+    TaskTable::beginFill(m_table, count);
+    for (int i = 0; i < count; ++i)
+        setRowCells(m_table, i, TaskTable::record(rows, m_settings.keys, i));
+    TaskTable::endFill(m_table);
+}
+
+} // namespace checktabs

@@ -1,0 +1,373 @@
+#include "FinishedTab.h"
+
+#include "ResultFiles.h"
+#include "TaskTable.h"
+
+#include <database/TempFolder.h>
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace checktabs {
+
+namespace {
+constexpr int IdColumn = 0;
+constexpr int PlaceholderRow = 4;
+const QString ResultTitle = QStringLiteral("结果");
+} // namespace
+
+FinishedTab::FinishedTab(QWidget *parent)
+    : QWidget(parent)
+    , m_movie(new QMovie(QStringLiteral(":/fetchfromserver.gif")))
+{
+    m_movie->start();
+}
+
+FinishedTab::~FinishedTab()
+{
+    m_movie->stop();
+    delete m_movie;
+}
+
+void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
+{
+    m_widgets = widgets;
+    m_settings = settings;
+    m_accountState = AccountState::NotSignedOn;
+    TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths);
+    showNoData();
+    clearStatistics();
+}
+
+void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const QString &value)
+{
+    Q_UNUSED(item)
+    Q_UNUSED(key)
+    Q_UNUSED(value)
+}
+
+void FinishedTab::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
+    if (m_accountState == AccountState::Usable) {
+        showLoading();
+        return;
+    }
+    showNoData();
+    clearStatistics();
+}
+
+void FinishedTab::onDataUpdated()
+{
+    if (m_widgets.all->isChecked())
+        refreshTasks(QString());
+    else if (m_widgets.undown->isChecked())
+        refreshTasks(QStringLiteral("0"));
+    else if (m_widgets.down->isChecked())
+        refreshTasks(QStringLiteral("1"));
+}
+
+void FinishedTab::on_radioButtonAll_clicked()
+{
+    if (AccountState::admit(m_accountState, this))
+        onDataUpdated();
+}
+
+void FinishedTab::on_radioButtonUndown_clicked()
+{
+    if (AccountState::admit(m_accountState, this))
+        on_radioButtonAll_clicked();
+}
+
+void FinishedTab::on_radioButtonDown_clicked()
+{
+    if (AccountState::admit(m_accountState, this))
+        on_radioButtonAll_clicked();
+}
+
+void FinishedTab::on_checkBoxAll_clicked()
+{
+    TaskTable::tickAll(m_widgets.table, m_widgets.tickAll->checkState());
+}
+
+void FinishedTab::on_tableWidget_cellClicked(int row, int column)
+{
+    if (row < 0 || column < 0)
+        return;
+    showStatistics(row);
+}
+
+void FinishedTab::refreshTasks(const QString &isdeliver)
+{
+    const QMultiMap<QString, QString> rows =
+        finishedTasks(Account::fromMap(m_accountInfo).userCode(), isdeliver);
+    if (rows.isEmpty()) {
+        showNoData();
+        clearStatistics();
+        return;
+    }
+    const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
+    fillTable(rows, TaskTable::rowCount(rows));
+    // Ticks come back also when no row was selected before.
+    const int selected = TaskTable::restore(m_widgets.table, IdColumn, marks, true);
+    if (selected >= 0)
+        on_tableWidget_cellClicked(selected, 0);
+}
+
+void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
+{
+    showNoData();
+    if (count == 0)
+        return;
+    QTableWidget *table = m_widgets.table;
+    const QStringList &keys = m_settings.keys;
+    TaskTable::beginFill(table, count);
+    for (int i = 0; i < count; ++i) {
+        const QMap<QString, QString> record = TaskTable::record(rows, keys, i);
+        for (int column = 0; column < keys.size(); ++column)
+            setCell(i, column, keys.at(column), record.value(keys.at(column)), record);
+        auto *button = new QPushButton;
+        button->setCursor(Qt::PointingHandCursor);
+        button->setProperty("class", QStringLiteral("imagebutton"));
+        connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
+        table->setCellWidget(i, table->columnCount() - 1, button);
+    }
+    TaskTable::endFill(table);
+}
+
+void FinishedTab::setCell(int row, int column, const QString &key, const QString &value,
+                          const QMap<QString, QString> &record)
+{
+    QTableWidget *table = m_widgets.table;
+    if (key == QLatin1String("isdeliver")) {
+        auto *label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("value", value);
+        const bool held = !m_settings.releaseKey.isEmpty()
+                          && record.value(m_settings.releaseKey) == QLatin1String("0");
+        if (value == QLatin1String("1")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+            label->setToolTip(QStringLiteral("已下载"));
+        } else if (value == QLatin1String("0") && held) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_nopass.png")));
+            label->setToolTip(QStringLiteral("未放行"));
+        } else if (value == QLatin1String("0")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
+            label->setToolTip(QStringLiteral("未下载"));
+        }
+        table->setCellWidget(row, column, label);
+        return;
+    }
+    // Number columns get their number when the item is made: setting it afterwards over an
+    // equal text ("12" then 12) changes nothing, and the column would sort as text.
+    QVariant display;
+    if (m_settings.integerKeys.contains(key))
+        display = TaskTable::toInt(value);
+    else if (m_settings.realKeys.contains(key))
+        display = TaskTable::toReal(value);
+    QTableWidgetItem *cell = TaskTable::item(value, display);
+    if (column == IdColumn) {
+        cell->setData(Qt::DisplayRole, QString());
+        cell->setToolTip(QString());
+        cell->setCheckState(Qt::Unchecked);
+    }
+    adjustItem(cell, key, value);
+    table->setItem(row, column, cell);
+}
+
+void FinishedTab::showNoData()
+{
+    TaskTable::showPlaceholder(m_widgets.table, m_settings.placeholderRows, PlaceholderRow,
+                               m_settings.placeholderColumn, QStringLiteral("暂无信息"),
+                               Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FinishedTab::showLoading()
+{
+    TaskTable::showLoading(m_widgets.table, m_settings.placeholderRows, PlaceholderRow,
+                           m_settings.placeholderColumn, QStringLiteral("正在读取..."),
+                           Qt::AlignLeft | Qt::AlignVCenter, m_movie, 5, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+bool FinishedTab::released(int row) const
+{
+    return m_settings.releaseKey.isEmpty()
+           || TaskTable::userText(m_widgets.table, row, m_settings.releaseColumn) == QLatin1String("1");
+}
+
+// Downloads ---------------------------------------------------------------------------------
+
+void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
+{
+    Q_UNUSED(column)
+    const QString taskId = TaskTable::userText(m_widgets.table, row, IdColumn);
+    if (taskId.isEmpty()) {
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("未能获取有效的文件编号！"), QMessageBox::Ok);
+        return;
+    }
+    if (!released(row)) {
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("单子还未放行！"), QMessageBox::Ok);
+        return;
+    }
+    QPointer<FinishedTab> self(this);
+    const QString path = ResultFiles::chooseSavePath(this, namePrefix() + QLatin1Char('_') + taskId);
+    if (!self || path.isEmpty())
+        return;
+    setCursor(Qt::WaitCursor);
+    fetchResultFile(taskId, path, true);
+    if (self)
+        setCursor(Qt::ArrowCursor);
+}
+
+void FinishedTab::onSingleDownloadClick()
+{
+    const int row = TaskTable::rowOfWidget(m_widgets.table, m_widgets.table->columnCount() - 1, sender());
+    if (row >= 0)
+        on_tableWidget_cellDoubleClicked(row, 0);
+}
+
+QString FinishedTab::chooseBatchSavePath()
+{
+    QTableWidget *table = m_widgets.table;
+    int count = 0;
+    QString ids;
+    QString refused;
+    for (int row : TaskTable::tickedRows(table)) {
+        const QString taskId = TaskTable::userText(table, row, IdColumn);
+        ++count;
+        ids += QLatin1Char('_') + (m_settings.batchNameShowsIds ? taskId : table->item(row, IdColumn)->text());
+        if (!m_settings.releaseKey.isEmpty() && table->item(row, m_settings.releaseColumn) && !released(row))
+            refused += taskId + QLatin1Char(' ');
+    }
+    if (count == 0)
+        return QString();
+    if (!refused.isEmpty()) {
+        TaskTable::refuse(this, QStringLiteral("您选择的单子") + refused
+                                    + QStringLiteral("现在还没有放行，暂时无法下载，请稍候再试!"));
+        return QString();
+    }
+    return ResultFiles::chooseSavePath(this, namePrefix() + QLatin1Char('_') + QString::number(count) + ids);
+}
+
+bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage)
+{
+    // The task id names the cached copy.
+    if (m_settings.cacheRequired && !TempFolder::isPlainName(taskId)) {
+        saveFailed(showMessage);
+        return false;
+    }
+    const QString cached = cachePath(taskId);
+    if (!cached.isEmpty() && QFile::exists(cached))
+        return copyCachedResult(savePath, cached, showMessage);
+    return downloadResultFile(savePath, taskId, showMessage);
+}
+
+void FinishedTab::saveFailed(bool showMessage)
+{
+    if (showMessage)
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+}
+
+bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage)
+{
+    // The user confirmed replacing the file in the save dialog.
+    if (!ResultFiles::copyReplacing(cachedPath, savePath)) {
+        saveFailed(showMessage);
+        return false;
+    }
+    if (showMessage)
+        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+    return true;
+}
+
+bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage)
+{
+    QPointer<FinishedTab> self(this);
+    const Result reply = fetchResult(taskId, AccountState::loginKey(m_accountInfo, m_settings.signOnKey));
+    // Destroyed during the call: the subclass's destructor cancelled it.
+    if (!self)
+        return false;
+    if (reply.code != m_settings.successCode) {
+        if (showMessage)
+            QMessageBox::critical(this, ResultTitle, reply.memo, QMessageBox::Ok);
+        return false;
+    }
+    if (!ResultFiles::writeFile(savePath, QByteArray::fromBase64(reply.base64.toLatin1()))) {
+        saveFailed(showMessage);
+        return false;
+    }
+    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(m_accountInfo).userCode());
+    const QString cached = ResultFiles::saveToCache(savePath, folder, taskId);
+    if (m_settings.cacheRequired && cached.isEmpty()) {
+        saveFailed(showMessage);
+        return false;
+    }
+    setCachePath(taskId, cached);
+    if (showMessage)
+        QMessageBox::information(this, ResultTitle, QStringLiteral("单子下载成功"), QMessageBox::Ok);
+    return true;
+}
+
+void FinishedTab::on_pushButtonDownload_clicked()
+{
+    if (!AccountState::admit(m_accountState, this))
+        return;
+    QTableWidget *table = m_widgets.table;
+    QStringList taskIds;
+    for (int row : TaskTable::tickedRows(table))
+        taskIds << TaskTable::userText(table, row, IdColumn);
+    if (taskIds.isEmpty()) {
+        TaskTable::refuse(this, QStringLiteral("请选择要下载的数据！"));
+        return;
+    }
+    QPointer<FinishedTab> self(this);
+    const QString path = chooseBatchSavePath();
+    if (!self || path.isEmpty())
+        return;
+    // A folder of this download's own: two accounts' task ids may coincide.
+    QTemporaryDir folder(TempFolder::path() + QStringLiteral("/halvane-XXXXXX"));
+    if (!folder.isValid()) {
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+        return;
+    }
+    m_widgets.download->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    QStringList files;
+    for (const QString &taskId : qAsConst(taskIds)) {
+        // A server's task id names a file: one plain piece or the task is left out.
+        if (!TempFolder::isPlainName(taskId))
+            continue;
+        const QString file = folder.path() + QLatin1Char('/') + taskId + QStringLiteral(".zip");
+        if (fetchResultFile(taskId, file, false))
+            files << file;
+        if (!self)
+            return;
+    }
+    setCursor(Qt::ArrowCursor);
+    if (files.isEmpty()) {
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+    } else if (ResultFiles::archive(path, files)) {
+        QMessageBox::information(this, ResultTitle,
+                                 QStringLiteral("您选择%1个文件，%2个文件下载成功！")
+                                     .arg(taskIds.size())
+                                     .arg(files.size()),
+                                 QMessageBox::Ok);
+    } else {
+        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+    }
+    m_widgets.download->setEnabled(true);
+}
+
+} // namespace checktabs

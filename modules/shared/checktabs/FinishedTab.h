@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QMovie;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace checktabs {
+
+// The "下载数据" tab of a check module: the user's finished tasks, filtered by download
+// state, with the statistics of the selected task and the downloads of one result or of
+// the ticked tasks' results as one zip archive. A result is fetched from the service once;
+// later downloads copy its cached copy. The subclass owns the form, the statistics panel and
+// the service facade, and gives the database and service calls. Graphical thread only; a
+// download waits in the service client's local event loop.
+class FinishedTab : public QWidget
+{
+    Q_OBJECT
+
+public slots:
+    void setAccountInfo(QMap<QString, QString> info);
+    void onDataUpdated();
+    void on_radioButtonAll_clicked();
+    void on_radioButtonUndown_clicked();
+    void on_radioButtonDown_clicked();
+    void on_checkBoxAll_clicked();
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+    void onSingleDownloadClick();
+    void on_pushButtonDownload_clicked();
+
+protected:
+    struct Settings
+    {
+        // Column 0 holds the task id, the last column the download buttons.
+        QStringList keys;
+        QStringList headers;
+        QList<int> widths;
+        QStringList integerKeys;
+        QStringList realKeys;
+        // Key and column of the release mark ("1": released); empty key: always released.
+        QString releaseKey;
+        int releaseColumn = -1;
+        // The placeholder: rows, and the column of its text (row 4).
+        int placeholderRows = 8;
+        int placeholderColumn = 6;
+        // The service's calls carry the sign-on's login key, not the provider account's.
+        bool signOnKey = false;
+        // The reply code of a delivered result.
+        int successCode = 1;
+        // Module folder of the cached copies.
+        QString cacheModule;
+        // A result counts only once cached (and its task id is a plain name); otherwise the
+        // cached copy is a convenience.
+        bool cacheRequired = false;
+        // Whether the batch's proposed name lists the ticked tasks' ids.
+        bool batchNameShowsIds = true;
+    };
+
+    struct Widgets
+    {
+        QTableWidget *table;
+        QRadioButton *all;
+        QRadioButton *undown;
+        QRadioButton *down;
+        QCheckBox *tickAll;
+        QPushButton *download;
+    };
+
+    // A download's reply.
+    struct Result
+    {
+        int code = 0;
+        QString memo;
+        QString base64;
+    };
+
+    explicit FinishedTab(QWidget *parent);
+    ~FinishedTab() override;
+
+    // Called by the subclass once its form is set up; shows the empty table and panel.
+    void bind(const Widgets &widgets, const Settings &settings);
+
+    // The finished tasks of a user, filtered by download mark ("" all, "0", "1").
+    virtual QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) = 0;
+    // The service call; blocks in the client's local event loop.
+    virtual Result fetchResult(const QString &taskId, const QString &loginKey) = 0;
+    virtual QString cachePath(const QString &taskId) = 0;
+    virtual void setCachePath(const QString &taskId, const QString &path) = 0;
+    // The first piece of the proposed file names.
+    virtual QString namePrefix() const = 0;
+    // The statistics panel.
+    virtual void showStatistics(int row) = 0;
+    virtual void clearStatistics() = 0;
+    // Further looks of a text cell.
+    virtual void adjustItem(QTableWidgetItem *item, const QString &key, const QString &value);
+
+    QMap<QString, QString> m_accountInfo;
+    int m_accountState = 1;
+
+private:
+    void refreshTasks(const QString &isdeliver);
+    void fillTable(const QMultiMap<QString, QString> &rows, int count);
+    void setCell(int row, int column, const QString &key, const QString &value,
+                 const QMap<QString, QString> &record);
+    void showNoData();
+    void showLoading();
+    bool released(int row) const;
+    QString chooseBatchSavePath();
+    // Whether the task's result reached savePath.
+    bool fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage);
+    bool copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage);
+    bool downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage);
+    void saveFailed(bool showMessage);
+
+    Widgets m_widgets{};
+    Settings m_settings;
+    QMovie *m_movie = nullptr;
+};
+
+} // namespace checktabs

@@ -1,0 +1,81 @@
+#include "FormAd.h"
+
+#include <base/DebugLine.h>
+#include <core/CacheWebView.h>
+#include <shared/common/WebAddress.h>
+#include <sso-client/SignedLink.h>
+#include <sso-client/SsoLink.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace checktabs {
+
+FormAd::FormAd(const QString &pagePrefix, const QString &destroyedLine, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_webView(new CacheWebView(this))
+    , m_ssoLink(new sso::SsoLink)
+    , m_pagePrefix(pagePrefix)
+    , m_destroyedLine(destroyedLine)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("FormAd"));
+    resize(400, 300);
+    setWindowTitle(QStringLiteral("Form"));
+    m_layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_webView->setMinimumWidth(280);
+    m_webView->setMaximumWidth(280);
+    m_layout->addWidget(m_webView);
+}
+
+FormAd::~FormAd()
+{
+    m_ssoLink->abort();
+    delete m_ssoLink;
+    delete m_webView;
+    DebugLine::write(m_destroyedLine);
+}
+
+void FormAd::setNoticeUrl(QString url)
+{
+    m_noticeUrl = url;
+    load(url);
+}
+
+void FormAd::setClientID(QString clientID)
+{
+    m_clientID = clientID;
+}
+
+void FormAd::setAccountInfo(QMap<QString, QString> info)
+{
+    const QString userHash = info.value(QStringLiteral("userhash"));
+    m_accountInfo = info;
+    if (userHash.isEmpty()) {
+        load(m_noticeUrl);
+        return;
+    }
+    QPointer<FormAd> self(this);
+    const QString address = buildAccountPageUrl();
+    if (self)
+        load(address);
+}
+
+QString FormAd::buildAccountPageUrl()
+{
+    return sso::SignedLink::build(*m_ssoLink, sso::SignedLink::AccountPage,
+                                  m_accountInfo.value(QStringLiteral("ssohash")), m_pagePrefix + m_clientID);
+}
+
+void FormAd::load(const QString &address)
+{
+    if (!WebAddress::isWeb(address))
+        return;
+    m_webView->setPageUrl(address, QCoreApplication::applicationDirPath() + QStringLiteral("/../cache/"));
+}
+
+} // namespace checktabs

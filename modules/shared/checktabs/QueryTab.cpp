@@ -1,0 +1,134 @@
+#include "QueryTab.h"
+
+#include "TaskTable.h"
+
+#include <shared/common/AccountState.h>
+
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace checktabs {
+
+QueryTab::QueryTab(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDateEdit *start,
+                    QDateEdit *end, const QList<Column> &columns, bool signOnKey)
+{
+    m_signOnKey = signOnKey;
+    m_table = table;
+    m_state = state;
+    m_query = query;
+    m_start = start;
+    m_end = end;
+    m_columns = columns;
+    const QDate today = QDate::currentDate();
+    for (QDateEdit *edit : {m_start, m_end})
+        edit->setDisplayFormat(QLatin1String(DateFormat));
+    m_start->setDate(today.addDays(-30));
+    m_end->setDate(today);
+
+    QStringList titles;
+    QList<int> widths;
+    for (const Column &column : m_columns) {
+        titles << column.title;
+        widths << column.width;
+    }
+    TaskTable::setUp(m_table, titles, widths);
+    showNoData();
+}
+
+void QueryTab::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    m_accountState = AccountState::fromMap(info, m_signOnKey);
+    if (m_accountState != AccountState::Usable)
+        showNoData();
+}
+
+void QueryTab::setClientName(QString name)
+{
+    m_clientName = name;
+}
+
+void QueryTab::onDataUpdated()
+{
+    queryData();
+}
+
+void QueryTab::on_pushButtonQuery_clicked()
+{
+    if (!AccountState::admit(m_accountState, this))
+        return;
+    if (!m_clickGuard.accept(m_query->objectName(), this))
+        return;
+    m_state->setText(QStringLiteral("正在查询，请稍候..."));
+    m_state->setStyleSheet(QStringLiteral("QLabel{color:#08a61b;font:12px;font-weight: bold;}"));
+    m_query->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    QPointer<QueryTab> self(this);
+    queryData();
+    if (!self)
+        return;
+    setCursor(Qt::ArrowCursor);
+    m_state->setText(QString());
+    m_query->setEnabled(true);
+}
+
+void QueryTab::queryData()
+{
+    QPointer<QueryTab> self(this);
+    const Answer answer =
+        fetch(m_start->text(), m_end->text(), AccountState::loginKey(m_accountInfo, m_signOnKey));
+    if (!self)
+        return;
+    if (answer.code < 0) {
+        TaskTable::refuse(this, answer.memo);
+        return;
+    }
+    if (answer.rows.isEmpty()) {
+        showNoData();
+        return;
+    }
+    const TaskTable::Marks marks = TaskTable::remember(m_table, 0);
+    fillTable(answer.rows, TaskTable::rowCount(answer.rows));
+    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, false);
+}
+
+void QueryTab::showNoData()
+{
+    TaskTable::showPlaceholder(m_table, 15, 6, 3, QStringLiteral("暂无信息"),
+                               Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void QueryTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
+{
+    showNoData();
+    if (count == 0)
+        return;
+    TaskTable::beginFill(m_table, count);
+    for (int column = 0; column < m_columns.size(); ++column) {
+        const Column &spec = m_columns.at(column);
+        const QStringList values = rows.values(spec.key);
+        for (int row = 0; row < count; ++row) {
+            const QString text = values.value(row);
+            QVariant display;
+            if (spec.kind == Integer)
+                display = TaskTable::toInt(text);
+            else if (spec.kind == Real)
+                display = TaskTable::toReal(text);
+            QTableWidgetItem *cell = TaskTable::item(text, display);
+            cell->setToolTip(text);
+            m_table->setItem(row, column, cell);
+        }
+    }
+    TaskTable::endFill(m_table);
+}
+
+} // namespace checktabs

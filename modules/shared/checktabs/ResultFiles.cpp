@@ -1,0 +1,78 @@
+#include "ResultFiles.h"
+
+#include <shared/common/ExportFolder.h>
+#include <shared/common/SaveTarget.h>
+
+#include <database/KOVDataBase.h>
+#include <database/TempFolder.h>
+#include <kovzip/Zip.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace checktabs {
+
+QString ResultFiles::proposal(const QString &name)
+{
+    return ExportFolder::path(QDir::homePath()) + QLatin1Char('/') + name;
+}
+
+QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)
+{
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"), proposal(name),
+                                                      QObject::tr("ZIP Files (*.zip)"));
+    if (!path.isEmpty())
+        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString ResultFiles::cacheFolder(const QString &module, const QString &userCode)
+{
+    if (!TempFolder::isPlainName(userCode))
+        return QString();
+    const QString folder = QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/../Data/%1/cache/%2/download/%3/")
+                                 .arg(userCode, module, QDate::currentDate().toString(QStringLiteral("yyyyMM")));
+    return QDir().mkpath(folder) ? QDir::cleanPath(folder) + QLatin1Char('/') : QString();
+}
+
+QString ResultFiles::saveToCache(const QString &savePath, const QString &folder, const QString &batchId)
+{
+    if (folder.isEmpty() || !TempFolder::isPlainName(batchId))
+        return QString();
+    const QString cached = folder + batchId + QLatin1Char('_') + QFileInfo(savePath).fileName();
+    return copyReplacing(savePath, cached) ? cached : QString();
+}
+
+bool ResultFiles::writeFile(const QString &path, const QByteArray &data)
+{
+    return SaveTarget::write(path, data);
+}
+
+bool ResultFiles::copyReplacing(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return SaveTarget::write(to, source.readAll());
+}
+
+bool ResultFiles::archive(const QString &path, const QStringList &files)
+{
+    if (!SaveTarget::probe(path))
+        return false;
+    Zip zip;
+    if (zip.createArchive(path, true) != Zip::Ok)
+        return false;
+    if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok) {
+        zip.closeArchive();
+        return false;
+    }
+    return zip.closeArchive() == Zip::Ok;
+}
+
+} // namespace checktabs

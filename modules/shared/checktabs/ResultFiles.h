@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace checktabs {
+
+// The local side of the check modules' result downloads: the save dialog, the cached copy
+// of each saved result and the archive of a batch download.
+class ResultFiles
+{
+public:
+    // The proposed save path: the export folder (the home folder when none is stored),
+    // "/" and name.
+    static QString proposal(const QString &name);
+    // The "另存为" dialog for a zip file; stores the chosen folder as the export folder.
+    // Empty when cancelled.
+    static QString chooseSavePath(QWidget *parent, const QString &name);
+
+    // The cache folder of a result saved this month: <program>/../Data/<user>/cache/<module>/
+    // download/<yyyyMM>/, created when missing. Empty when the user code is no plain name or
+    // the folder cannot be made.
+    static QString cacheFolder(const QString &module, const QString &userCode);
+    // Copies a saved result into the cache as "<batch id>_<file name>", replacing an older
+    // copy; empty when the batch id is no plain name or the copy fails.
+    static QString saveToCache(const QString &savePath, const QString &folder, const QString &batchId);
+
+    // Writes data at path whole (through a temporary file): false leaves path unchanged.
+    static bool writeFile(const QString &path, const QByteArray &data);
+    // Copies from over to, replacing what to held; false leaves to unchanged.
+    static bool copyReplacing(const QString &from, const QString &to);
+
+    // A zip archive at path holding files under their names. The target is checked without
+    // truncating it; a failed archive leaves what was at path.
+    static bool archive(const QString &path, const QStringList &files);
+};
+
+} // namespace checktabs

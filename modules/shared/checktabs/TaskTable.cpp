@@ -1,0 +1,190 @@
+#include "TaskTable.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMovie>
+#include <QSet>
+#include <QTableWidget>
+
+namespace checktabs {
+
+void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths)
+{
+    table->setColumnCount(titles.size());
+    table->setHorizontalHeaderLabels(titles);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->setFixedWidth(30);
+    table->verticalHeader()->setHidden(true);
+    table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setSortingEnabled(true);
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, widths.at(column));
+}
+
+void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int column,
+                                const QString &text, Qt::Alignment alignment)
+{
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(rows);
+    table->setEnabled(false);
+    auto *cell = new QTableWidgetItem(text);
+    cell->setTextAlignment(alignment);
+    // Sorting stays off while the disabled placeholder shows, so its cell stays where it is;
+    // the next fill turns it back on.
+    table->setItem(row, column, cell);
+}
+
+void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, const QString &text,
+                            Qt::Alignment alignment, QMovie *movie, int movieColumn,
+                            Qt::Alignment movieAlignment)
+{
+    showPlaceholder(table, rows, row, column, text, alignment);
+    auto *label = new QLabel;
+    label->setAlignment(movieAlignment);
+    label->setMovie(movie);
+    table->setCellWidget(row, movieColumn, label);
+}
+
+int TaskTable::rowCount(const QMultiMap<QString, QString> &rows)
+{
+    const int keys = rows.uniqueKeys().size();
+    return keys == 0 ? 0 : rows.size() / keys;
+}
+
+QMap<QString, QString> TaskTable::record(const QMultiMap<QString, QString> &rows,
+                                         const QStringList &keys, int i)
+{
+    QMap<QString, QString> result;
+    for (const QString &key : keys)
+        result.insert(key, rows.values(key).value(i));
+    return result;
+}
+
+void TaskTable::beginFill(QTableWidget *table, int count)
+{
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(count);
+    table->setEnabled(true);
+}
+
+void TaskTable::endFill(QTableWidget *table)
+{
+    table->setSortingEnabled(true);
+}
+
+QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
+{
+    auto *cell = new QTableWidgetItem;
+    cell->setTextAlignment(Qt::AlignCenter);
+    cell->setData(Qt::DisplayRole, display.isValid() ? display : QVariant(text));
+    cell->setData(Qt::UserRole, text);
+    cell->setToolTip(display.isValid() ? display.toString() : text);
+    return cell;
+}
+
+TaskTable::Marks TaskTable::remember(const QTableWidget *table, int keyColumn)
+{
+    Marks marks;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *tick = table->item(row, 0);
+        const QTableWidgetItem *key = table->item(row, keyColumn);
+        if (!key)
+            continue;
+        const QString text = key->data(Qt::UserRole).toString();
+        if (tick && tick->checkState() == Qt::Checked)
+            marks.ticked << text;
+        if (key->isSelected())
+            marks.selected = text;
+    }
+    return marks;
+}
+
+int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection)
+{
+    int selected = -1;
+    if (marks.selected.isEmpty() && table->rowCount() > 0) {
+        table->selectRow(0);
+        table->setFocus(Qt::OtherFocusReason);
+        selected = 0;
+        if (!ticksWithoutSelection)
+            return selected;
+    }
+    const QSet<QString> ticked(marks.ticked.begin(), marks.ticked.end());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *key = table->item(row, keyColumn);
+        if (!key)
+            continue;
+        const QString text = key->data(Qt::UserRole).toString();
+        if (!marks.selected.isEmpty() && text == marks.selected) {
+            table->selectRow(row);
+            table->setFocus(Qt::OtherFocusReason);
+            selected = row;
+        }
+        QTableWidgetItem *tick = table->item(row, 0);
+        if (tick && ticked.contains(text))
+            tick->setCheckState(Qt::Checked);
+    }
+    return selected;
+}
+
+void TaskTable::tickAll(QTableWidget *table, Qt::CheckState state)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *tick = table->item(row, 0))
+            tick->setCheckState(state);
+    }
+}
+
+QList<int> TaskTable::tickedRows(const QTableWidget *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *tick = table->item(row, 0);
+        if (tick && tick->checkState() == Qt::Checked)
+            rows << row;
+    }
+    return rows;
+}
+
+int TaskTable::rowOfWidget(const QTableWidget *table, int column, const QObject *widget)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (widget && table->cellWidget(row, column) == widget)
+            return row;
+    }
+    return -1;
+}
+
+QString TaskTable::userText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *cell = table->item(row, column);
+    return cell ? cell->data(Qt::UserRole).toString() : QString();
+}
+
+int TaskTable::toInt(const QString &text)
+{
+    return text.toInt(); // 0 when the text is no decimal integer
+}
+
+double TaskTable::toReal(const QString &text)
+{
+    return text.toDouble();
+}
+
+void TaskTable::refuse(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
+}
+
+} // namespace checktabs

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QMap>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QMovie;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+namespace checktabs {
+
+// The table code of the check modules' tabs: set-up, the placeholder and loading looks, the
+// fill of a row map (every record in one table row, whatever column the view sorts by), and
+// the ticks and selection kept across a redraw by a key column's user data.
+class TaskTable
+{
+public:
+    // What a redraw keeps: the key of the selected row and the keys of the ticked rows.
+    struct Marks
+    {
+        QString selected;
+        QStringList ticked;
+    };
+
+    // Read-only, no grid, alternating rows, single whole-row selection, hidden vertical
+    // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled.
+    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths);
+
+    // rows empty disabled rows with text at (row, column); with a movie, a label playing it
+    // becomes the cell widget of movieCell (row, column).
+    static void showPlaceholder(QTableWidget *table, int rows, int row, int column,
+                                const QString &text, Qt::Alignment alignment);
+    static void showLoading(QTableWidget *table, int rows, int row, int column,
+                            const QString &text, Qt::Alignment alignment, QMovie *movie,
+                            int movieColumn, Qt::Alignment movieAlignment);
+
+    // Rows of a row map: entries divided by distinct keys (0 without keys).
+    static int rowCount(const QMultiMap<QString, QString> &rows);
+    // Record i of a row map: for each key its i-th value.
+    static QMap<QString, QString> record(const QMultiMap<QString, QString> &rows,
+                                         const QStringList &keys, int i);
+
+    // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills.
+    static void beginFill(QTableWidget *table, int count);
+    // Ends it: sorting back on, which sorts by the header's sort indicator.
+    static void endFill(QTableWidget *table);
+
+    // A centred cell: display value, tooltip and user data (the raw text).
+    static QTableWidgetItem *item(const QString &text, const QVariant &display = QVariant());
+
+    static Marks remember(const QTableWidget *table, int keyColumn);
+    // Selects the row whose key is marks.selected (row 0 when none was selected) and focuses
+    // the table; ticks the rows whose keys were ticked (also without a remembered selection
+    // when ticksWithoutSelection). Returns the selected row, -1 when none.
+    static int restore(QTableWidget *table, int keyColumn, const Marks &marks,
+                       bool ticksWithoutSelection);
+
+    // Ticks (or clears) every row that has an item in column 0.
+    static void tickAll(QTableWidget *table, Qt::CheckState state);
+    static QList<int> tickedRows(const QTableWidget *table);
+
+    // The row whose cell widget in column is widget; -1 when none.
+    static int rowOfWidget(const QTableWidget *table, int column, const QObject *widget);
+    // User data of the item at (row, column); empty without an item.
+    static QString userText(const QTableWidget *table, int row, int column);
+
+    static int toInt(const QString &text);
+    static double toReal(const QString &text);
+
+    // A critical box titled "提示" with one OK button.
+    static void refuse(QWidget *parent, const QString &text);
+};
+
+} // namespace checktabs

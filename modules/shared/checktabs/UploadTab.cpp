@@ -1,0 +1,206 @@
+#include "UploadTab.h"
+
+#include "SubmitDialog.h"
+#include "TaskTable.h"
+#include "UploadCells.h"
+
+#include <database/KOVDataBase.h>
+#include <page/Account.h>
+#include <shared/common/AccountState.h>
+#include <shared/quickcheck/DialogSubmitResponseDetail.h>
+
+#include <QCheckBox>
+#include <QMovie>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace checktabs {
+
+namespace {
+constexpr int FileIdColumn = 0;
+constexpr int StateColumn = 1;
+constexpr int MessageColumn = 8;
+constexpr int DetailColumn = 9;
+} // namespace
+
+UploadTab::UploadTab(QWidget *parent)
+    : QWidget(parent)
+    , m_workingMovie(new QMovie(QStringLiteral(":/working.gif")))
+    , m_fetchMovie(new QMovie(QStringLiteral(":/fetchfromserver.gif")))
+{
+    m_workingMovie->start();
+    m_fetchMovie->start();
+}
+
+UploadTab::~UploadTab()
+{
+    m_fetchMovie->stop();
+    m_workingMovie->stop();
+    delete m_fetchMovie;
+    delete m_workingMovie;
+}
+
+void UploadTab::bind(QTableWidget *table, QCheckBox *tickAll, const Settings &settings)
+{
+    m_table = table;
+    m_tickAll = tickAll;
+    m_settings = settings;
+    m_columnKeys = QStringList{QStringLiteral("fileid"),   QStringLiteral("uploadstate"), QStringLiteral("filetype"),
+                               QStringLiteral("filename"), QStringLiteral("filepath"),    QStringLiteral("memo"),
+                               QStringLiteral("srvrtime"), QStringLiteral("percent"),     QStringLiteral("rtnmsg"),
+                               QStringLiteral("rtndetail"), QStringLiteral("optstatus"),  QStringLiteral("isverify"),
+                               QStringLiteral("tftime")};
+    const QStringList titles{QString(),
+                             QStringLiteral("状态"),
+                             QStringLiteral("文件类型"),
+                             QStringLiteral("文件名"),
+                             QStringLiteral("文件路径"),
+                             QStringLiteral("备注"),
+                             QStringLiteral("提交时间"),
+                             QStringLiteral("上传进度"),
+                             QStringLiteral("返回信息"),
+                             QStringLiteral("返回详情"),
+                             QStringLiteral("服务端操作状态"),
+                             QString(),
+                             QString(),
+                             QStringLiteral("返回详情")};
+    TaskTable::setUp(m_table, titles, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 0, 0, 79});
+    setFixedHeight(170);
+    showNoData();
+}
+
+QString UploadTab::userCode() const
+{
+    return Account::fromMap(m_accountInfo).userCode();
+}
+
+void UploadTab::setAccountInfo(QMap<QString, QString> info)
+{
+    m_accountInfo = info;
+    m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
+    if (m_accountState == AccountState::Usable)
+        showLoading();
+    else
+        showNoData();
+}
+
+void UploadTab::onDataUpdated()
+{
+    refreshTable();
+}
+
+void UploadTab::on_checkBox_clicked()
+{
+    TaskTable::tickAll(m_table, m_tickAll->checkState());
+}
+
+void UploadTab::on_pushButtonAddFile_clicked()
+{
+    if (!AccountState::admit(m_accountState, this))
+        return;
+    // On the heap: the tab may be destroyed while the dialog runs, taking its child along.
+    SubmitDialog *dialog = makeSubmitDialog();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SubmitDialog::dataUpdated, this, &UploadTab::onDataUpdated);
+    dialog->exec();
+}
+
+void UploadTab::on_pushButtonDel_clicked()
+{
+    if (!AccountState::admit(m_accountState, this))
+        return;
+    const QList<int> ticked = TaskTable::tickedRows(m_table);
+    if (ticked.isEmpty()) {
+        TaskTable::refuse(this, QStringLiteral("请选择要删除的单子"));
+        return;
+    }
+    for (int row : ticked) {
+        const QWidget *label = m_table->cellWidget(row, StateColumn);
+        if (!m_settings.deleteEndedOnly || !label)
+            continue;
+        // Compared unsigned, so failed uploads (negative states) may go.
+        if (static_cast<unsigned>(label->property("value").toInt()) <= 2u) {
+            TaskTable::refuse(this, QStringLiteral("只能删除上传任务已经结束的单子！"));
+            return;
+        }
+    }
+    for (int row : ticked)
+        KOVDataBase::deleteFileByFileID(TaskTable::userText(m_table, row, FileIdColumn).toInt());
+    refreshTable();
+}
+
+void UploadTab::onPushButtonViewsClicked()
+{
+    const int row = TaskTable::rowOfWidget(m_table, m_table->columnCount() - 1, sender());
+    if (row >= 0)
+        showRowResponse(row);
+}
+
+void UploadTab::on_tableWidget_cellDoubleClicked(int row, int column)
+{
+    Q_UNUSED(column)
+    showRowResponse(row);
+}
+
+void UploadTab::showNoData()
+{
+    TaskTable::showPlaceholder(m_table, 3, 1, 6, QStringLiteral("   暂无信息"), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void UploadTab::showLoading()
+{
+    TaskTable::showLoading(m_table, 3, 1, 6, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_fetchMovie, 6,
+                           Qt::AlignCenter);
+}
+
+void UploadTab::refreshTable()
+{
+    const QMultiMap<QString, QString> rows =
+        KOVDataBase::getAllUpload(m_settings.moduleId, m_settings.clientId, userCode());
+    if (rows.isEmpty()) {
+        showNoData();
+        return;
+    }
+    const TaskTable::Marks marks = TaskTable::remember(m_table, FileIdColumn);
+    fillTable(rows, TaskTable::rowCount(rows));
+    TaskTable::restore(m_table, FileIdColumn, marks, m_settings.ticksWithoutSelection);
+}
+
+void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
+{
+    showNoData();
+    if (count == 0)
+        return;
+    TaskTable::beginFill(m_table, count);
+    for (int i = 0; i < count; ++i) {
+        const QMap<QString, QString> record = TaskTable::record(rows, m_columnKeys, i);
+        for (int column = 0; column < m_columnKeys.size(); ++column) {
+            const QString &key = m_columnKeys.at(column);
+            UploadCells::set(m_table, i, column, key, record.value(key), record, m_workingMovie);
+        }
+        auto *button = new QPushButton(QStringLiteral("查看"));
+        button->setProperty("class", QStringLiteral("txt-green"));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, &UploadTab::onPushButtonViewsClicked);
+        button->setEnabled(!TaskTable::userText(m_table, i, MessageColumn).isEmpty());
+        m_table->setCellWidget(i, m_table->columnCount() - 1, button);
+    }
+    TaskTable::endFill(m_table);
+}
+
+void UploadTab::showRowResponse(int row)
+{
+    const QString message = TaskTable::userText(m_table, row, MessageColumn);
+    const QString detail = TaskTable::userText(m_table, row, DetailColumn);
+    if (!detail.isEmpty()) {
+        quickcheck::DialogSubmitResponseDetail dialog;
+        // These modules count blacklisted numbers where the quick check counts limited ones.
+        dialog.setThirdCountCaption(QStringLiteral("黑名单号码总数："));
+        dialog.setResponse(detail);
+        dialog.exec();
+    } else if (!message.isEmpty()) {
+        TaskTable::refuse(this, message);
+    }
+}
+
+} // namespace checktabs

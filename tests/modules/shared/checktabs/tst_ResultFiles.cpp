@@ -1,0 +1,119 @@
+#include <shared/checktabs/ResultFiles.h>
+
+#include <DbTestFixture.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using checktabs::ResultFiles;
+
+class tst_ResultFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void proposalStartsInTheExportFolderOrHome();
+    void cacheFolderTakesOnlyAPlainUserCode_data();
+    void cacheFolderTakesOnlyAPlainUserCode();
+    void cachedCopyIsNamedAfterTheBatch();
+    void archiveHoldsTheFilesByName();
+    void failingArchiveLeavesTheTargetAsItWas();
+
+private:
+    QString write(const QString &name, const QByteArray &data)
+    {
+        QFile file(m_files.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+        return file.fileName();
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    std::unique_ptr<DbTestFixture> m_database;
+    QTemporaryDir m_files;
+};
+
+void tst_ResultFiles::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+}
+
+void tst_ResultFiles::proposalStartsInTheExportFolderOrHome()
+{
+    KOVDataBase::updateExportDir(QString());
+    QCOMPARE(ResultFiles::proposal("N_1"), QDir::homePath() + "/N_1");
+    KOVDataBase::updateExportDir(m_files.path());
+    QCOMPARE(ResultFiles::proposal("N_1"), m_files.path() + "/N_1");
+}
+
+void tst_ResultFiles::cacheFolderTakesOnlyAPlainUserCode_data()
+{
+    QTest::addColumn<QString>("userCode");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("plain") << QStringLiteral("rf%1").arg(QCoreApplication::applicationPid()) << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("parent") << QStringLiteral("..") << false;
+    QTest::newRow("slash") << QStringLiteral("a/../../b") << false;
+}
+
+void tst_ResultFiles::cacheFolderTakesOnlyAPlainUserCode()
+{
+    QFETCH(QString, userCode);
+    QFETCH(bool, made);
+    const QString folder = ResultFiles::cacheFolder("bzjc", userCode);
+    QCOMPARE(!folder.isEmpty(), made);
+    if (made) {
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(folder.endsWith("/Data/" + userCode + "/cache/bzjc/download/"
+                                + QDate::currentDate().toString("yyyyMM") + "/"));
+        QDir(QCoreApplication::applicationDirPath() + "/../Data/" + userCode).removeRecursively();
+    }
+}
+
+void tst_ResultFiles::cachedCopyIsNamedAfterTheBatch()
+{
+    const QString folder = m_files.path() + "/cache/";
+    QDir().mkpath(folder);
+    const QString first = write("same.zip", "first");
+    QCOMPARE(ResultFiles::saveToCache(first, folder, "B1"), folder + "B1_same.zip");
+    write("same.zip", "second");
+    QCOMPARE(ResultFiles::saveToCache(first, folder, "B2"), folder + "B2_same.zip");
+    QCOMPARE(read(folder + "B1_same.zip"), QByteArray("first"));
+    QCOMPARE(read(folder + "B2_same.zip"), QByteArray("second"));
+    QCOMPARE(ResultFiles::saveToCache(first, folder, "../B3"), QString());
+}
+
+void tst_ResultFiles::archiveHoldsTheFilesByName()
+{
+    const QStringList files{write("11.zip", "a"), write("12.zip", "b")};
+    const QString archive = m_files.filePath("all.zip");
+    QVERIFY(ResultFiles::archive(archive, files));
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", archive});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"11.zip", "12.zip"}));
+}
+
+void tst_ResultFiles::failingArchiveLeavesTheTargetAsItWas()
+{
+    const QString target = write("kept.zip", "what the user had");
+    QVERIFY(!ResultFiles::archive(target, {write("21.zip", "a"), m_files.filePath("missing.zip")}));
+    QCOMPARE(read(target), QByteArray("what the user had"));
+    QVERIFY(!ResultFiles::archive(m_files.filePath("no/such/folder/x.zip"), {write("22.zip", "a")}));
+}
+
+QTEST_GUILESS_MAIN(tst_ResultFiles)
+#include "tst_ResultFiles.moc"
