@@ -30,6 +30,7 @@
 #include <database/KOVDataBase.h>
 #include <scheme/DialogSelectSegment2.h>
 
+#include <QIcon>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ bool isWebAddress(const QUrl &url)
 } // namespace
 
 FormVorn::FormVorn(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , m_ui(new Ui::FormVorn)
 {
     m_ui->setupUi(this);
@@ -154,6 +155,16 @@ FormVorn::~FormVorn()
     delete m_sourceModel;
     delete m_targetModel;
     delete m_blackListModel;
+}
+
+QString FormVorn::title() const
+{
+    return QLatin1String("Halvane");
+}
+
+QIcon FormVorn::icon() const
+{
+    return QIcon(QStringLiteral(":/kov.png"));
 }
 
 void FormVorn::initAD()

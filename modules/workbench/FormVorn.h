@@ -3,6 +3,8 @@
 #include "kovvorn_global.h"
 #include "NumberMoveDirection.h"
 
+#include <page/ServicePage.h>
+
 #include <core/NumberBuildType.h>
 #include <core/NumberExportType.h>
 #include <core/NumberProcessType.h>
@@ -14,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWidget>
 
 #include <functional>
 
@@ -45,8 +46,8 @@ class FormVorn;
 // library at a time; its result model replaces the list's model, and the page owns every
 // model it shows. While a list is empty its half shows a web panel instead of the list.
 //
-// Graphical thread only. The page has no signals.
-class KOVVORN_EXPORT FormVorn : public QWidget
+// Graphical thread only. The page has no signals of its own and needs no account.
+class KOVVORN_EXPORT FormVorn : public ServicePage
 {
     Q_OBJECT
 
@@ -54,6 +55,10 @@ public:
     explicit FormVorn(QWidget *parent = nullptr);
     // Stops and deletes a worker still running before the models it reads go.
     ~FormVorn() override;
+
+    // The toolbar entry.
+    QString title() const override;
+    QIcon icon() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
