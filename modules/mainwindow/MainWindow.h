@@ -75,6 +75,13 @@ protected:
 private:
     friend class tst_MainWindow;
 
+    // What the window asks of some pages only; an entry's duties are a combination.
+    enum PageDuty {
+        // Paused while the segment database is replaced.
+        PausesForSegments = 0x1,
+        // Fetches the account state again when the heartbeat asks for it.
+        RefreshesUserState = 0x2,
+    };
     // A page of the window and what sets it apart from the others.
     struct PageEntry {
         ServicePage *page = nullptr;
@@ -83,10 +90,7 @@ private:
         int button = -1;
         // The number-check provider whose account the page gets; "": the sign-on's account.
         QString provider;
-        // Paused while the segment database is replaced.
-        bool pausesForSegments = false;
-        // Fetches the account state again when the heartbeat asks for it.
-        bool refreshesUserState = false;
+        int duties = 0;
     };
 
     static int heartBeatInterval();

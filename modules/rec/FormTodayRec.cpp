@@ -4,6 +4,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <page/Account.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ void FormTodayRec::showLoading()
 void FormTodayRec::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (m_accountInfo.value(QStringLiteral("ssohash")).isEmpty())
+    if (!Account::fromMap(m_accountInfo).isSignedOn())
         showNoData();
     else
         showLoading();
