@@ -22,7 +22,7 @@ constexpr int kSubmittedState = 3;
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
-    : SyncWorker(QLatin1String(SsoHashKey), parent)
+    : SyncWorker(AccountLogin::SignOn, parent)
     , m_wool(new wool::WoolLink)
 {
 }

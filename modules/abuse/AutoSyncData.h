@@ -9,7 +9,7 @@ class WoolLink;
 // Keeps the user's anti-abuse task tables in step with the service (see SyncWorker): when
 // something is outstanding (checkSynCondition()) a pass stores the running tasks, which takes
 // their rows off the upload queue, then the tasks finished in the last three days, and emits
-// dataSync() once when either list was stored. Calls carry the login key "ssohash".
+// dataSync() once when either list was stored. Calls carry the sign-on hash.
 class AutoSyncData : public SyncWorker
 {
     Q_OBJECT

@@ -10,8 +10,7 @@
 #include <base/DebugLine.h>
 
 AutoUploadFile::AutoUploadFile(QObject *parent)
-    : UploadWorker(QLatin1String(WoolConstants::ModuleId), QLatin1String(WoolConstants::SsoHashKey),
-                   false, parent)
+    : UploadWorker(QLatin1String(WoolConstants::ModuleId), AccountLogin::SignOn, false, parent)
     , m_wool(new wool::WoolLink)
 {
     setClientID(WoolConstants::noClientId());

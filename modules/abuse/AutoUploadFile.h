@@ -8,7 +8,7 @@ class WoolLink;
 
 // Sends the user's anti-abuse rows ("wool", no client id) of the upload queue to the
 // anti-abuse service (see UploadWorker): permission UserServiceVerify("SubmitfhymFile"),
-// PackTran per pack, PackMerge and SubmitfhymFile, all with the login key "ssohash".
+// PackTran per pack, PackMerge and SubmitfhymFile, all with the sign-on hash.
 class AutoUploadFile : public UploadWorker
 {
     Q_OBJECT

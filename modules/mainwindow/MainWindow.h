@@ -11,13 +11,9 @@ class AutoDownload;
 class AutoLogin;
 class ClickLabel;
 class DialogUpdateSeg;
-class FormNumCheck;
-class FormRiddle;
-class FormVorn;
-class FormWool;
-class FormZxsh;
 class QButtonGroup;
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QSpacerItem;
@@ -25,6 +21,7 @@ class QSplashScreen;
 class QTimer;
 class QToolButton;
 class SSOManage;
+class ServicePage;
 
 namespace Ui {
 class MainWindow;
@@ -34,9 +31,10 @@ namespace sso {
 class SsoLink;
 }
 
-// The client's one top-level window: the six module pages stacked in one layout, one shown
-// at a time and switched from the toolbar; the program and segment versions in the status
-// bar; the user's sign-on state, passed on to the service pages, kept alive by a heartbeat.
+// The client's one top-level window: the module pages stacked in one layout, one shown at a
+// time and switched from the toolbar; the program and segment versions in the status bar; the
+// user's sign-on state, passed on to the pages, kept alive by a heartbeat. The window knows
+// its pages only as ServicePage entries of its page list (initVariables()).
 //
 // Graphical thread only. Close it (closeEvent) before destroying it: the close signs off,
 // stops every thread of the window and its pages and deletes the pages in a fixed order.
@@ -77,21 +75,40 @@ protected:
 private:
     friend class tst_MainWindow;
 
+    // What the window asks of some pages only; an entry's duties are a combination.
+    enum PageDuty {
+        // Paused while the segment database is replaced.
+        PausesForSegments = 0x1,
+        // Fetches the account state again when the heartbeat asks for it.
+        RefreshesUserState = 0x2,
+    };
+    // A page of the window and what sets it apart from the others.
+    struct PageEntry {
+        ServicePage *page = nullptr;
+        // Position of the toolbar button that shows the page; -1: none, the page stays hidden.
+        // Pages sharing a button: the one of the default number-check provider shows.
+        int button = -1;
+        // The number-check provider whose account the page gets; "": the sign-on's account.
+        QString provider;
+        int duties = 0;
+    };
+
     static int heartBeatInterval();
+    void addToolButton(const QString &text, const QIcon &icon);
     void hidePages();
-    void showNumberCheckPage();
+    // Shows the page of the toolbar button at position.
+    void showPageOfButton(int position);
+    ServicePage *pageOfButton(int position) const;
+    // Whether several pages share the button at position.
+    bool buttonIsShared(int position) const;
     void stopServices();
     void stopThreads();
     void deleteParts();
     void showSplashMessage(QSplashScreen *splash, const QString &text);
 
     Ui::MainWindow *ui;
-    FormVorn *m_formVorn = nullptr;
-    FormNumCheck *m_formTessaly = nullptr;
-    FormNumCheck *m_formDunmere = nullptr;
-    FormRiddle *m_formRiddle = nullptr;
-    FormZxsh *m_formZxsh = nullptr;
-    FormWool *m_formWool = nullptr;
+    // In layout order.
+    QList<PageEntry> m_pages;
     DialogUpdateSeg *m_dialogUpdateSeg = nullptr;
     QButtonGroup *m_toolButtonGroup = nullptr;
     QLabel *m_labelAppVersion = nullptr;
@@ -103,7 +120,9 @@ private:
     // Provider-account threads still running; each deletes itself when it ends.
     QList<SSOManage *> m_ssoManages;
     QTimer *m_heartBeatTimer = nullptr;
+    // The pages' buttons by position, then the about button.
     QList<QToolButton *> m_toolButtons;
+    QToolButton *m_aboutButton = nullptr;
     QPushButton *m_pushButtonReg = nullptr;
     QPushButton *m_pushButtonAccount = nullptr;
     QPushButton *m_pushButtonLogout = nullptr;

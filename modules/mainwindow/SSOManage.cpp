@@ -1,5 +1,6 @@
 #include "SSOManage_p.h"
 
+#include <page/Account.h>
 #include <sso-client/RespGetSysAccount.h>
 #include <sso-client/RespGetUserSSO.h>
 #include <sso-client/SsoLink.h>
@@ -31,19 +32,19 @@ void SSOManage::run()
         emit message(QStringLiteral("获取登录信息失败!"));
         return;
     }
-    QMap<QString, QString> first;
-    QMap<QString, QString> second;
+    Account first;
+    Account second;
     for (const QString &system : services.getRs().values(QStringLiteral("sysCode"))) {
-        QMap<QString, QString> *target = system == QLatin1String("1") ? &first
-                                         : system == QLatin1String("2") ? &second
-                                                                        : nullptr;
+        Account *target = system == QLatin1String("1") ? &first
+                          : system == QLatin1String("2") ? &second
+                                                         : nullptr;
         if (!target)
             continue;
         const sso::RespGetSysAccount account(m_link->getSysAccount(system, m_userHash));
         if (m_aborted)
             return;
-        target->insert(QStringLiteral("usercode"), account.getUserCode());
-        target->insert(QStringLiteral("userpwd"), account.getUserPwd());
+        target->setUserCode(account.getUserCode());
+        target->setPassword(account.getUserPwd());
     }
-    emit accountInfoUpdated(first, second);
+    emit accountInfoUpdated(first.toMap(), second.toMap());
 }

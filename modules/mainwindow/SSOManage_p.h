@@ -27,7 +27,7 @@ public:
 
 signals:
     void message(QString msg);
-    // Each map holds "usercode" and "userpwd" when the user's service list names its system.
+    // Each map holds the provider account's user code and password when the user's service list names its system.
     void accountInfoUpdated(QMap<QString, QString> tessaly, QMap<QString, QString> dunmere);
 
 protected:

@@ -6,6 +6,7 @@
 #include <database/KOVDataBase.h>
 #include <numchk-client/NumChkLink.h>
 #include <numchk-client/RespHeartBeat.h>
+#include <page/Account.h>
 
 #include <QMutexLocker>
 
@@ -47,7 +48,7 @@ void AutoHeartBeat::run()
     QString userHash;
     {
         QMutexLocker lock(&m_inputLock);
-        userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+        userHash = Account::fromMap(m_accountInfo).providerHash();
         m_numChk->setHost(m_host, m_port);
     }
     if (userHash.isEmpty())

@@ -9,7 +9,7 @@ namespace numchk {
 class NumChkLink;
 }
 
-// Keeps a provider's number-check login alive: one heartbeat with the login key "userhash"
+// Keeps a provider's number-check login alive: one heartbeat with the provider's login key
 // per start, none without it. The refresh stamp of the last successful heartbeat goes with
 // the next one, also after a new login. setAccountInfo() and setHost() are called from the
 // graphical thread; a run copies them at its start. abort() (any thread) only cuts the

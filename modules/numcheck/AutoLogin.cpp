@@ -8,6 +8,7 @@
 #include <numchk-client/NumChkLink.h>
 #include <numchk-client/RespGetNumchkSysParam.h>
 #include <numchk-client/RespLogin.h>
+#include <page/Account.h>
 
 #include <QMutexLocker>
 
@@ -57,24 +58,24 @@ void AutoLogin::abort()
 
 void AutoLogin::run()
 {
-    QMap<QString, QString> result;
+    Account result;
     QString clientId;
     {
         QMutexLocker lock(&m_inputLock);
-        result = m_accountInfo;
+        result = Account::fromMap(m_accountInfo);
         clientId = m_clientID;
         m_numChk->setHost(m_host, m_port);
     }
-    const QString userCode = result.value(QLatin1String(UserCodeKey));
-    const QString password = result.value(QLatin1String(PasswordKey));
+    const QString userCode = result.userCode();
+    const QString password = result.password();
     if (!userCode.isEmpty() || !password.isEmpty()) {
         // The stored password is sent as it is.
         const numchk::RespLogin reply(m_numChk->userLogin(
             userCode, password, true, QLatin1String(LoginSource) + KOVDataBase::getAppVersion()));
         if (reply.getRtnCode() == 1)
-            result.insert(QLatin1String(UserHashKey), reply.getUserHash());
+            result.setProviderHash(reply.getUserHash());
     }
-    emit loginFinished(result);
+    emit loginFinished(result.toMap());
     fetchSysParam(clientId);
 }
 

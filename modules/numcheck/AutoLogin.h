@@ -12,7 +12,7 @@ class NumChkLink;
 }
 
 // Logs a provider account in to the number-check service, once per start: the account map
-// with the login key "userhash" added on success goes out through loginFinished() after
+// with the provider's login key added on success goes out through loginFinished() after
 // every attempt, whatever its outcome; then the provider's service parameters are refreshed
 // under its client id. The setters are called from the graphical thread; a run copies the
 // inputs at its start. abort() (any thread) only cuts a pending call short.

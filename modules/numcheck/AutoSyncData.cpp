@@ -23,7 +23,7 @@ constexpr int kSubmittedState = 3;
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
-    : SyncWorker(QLatin1String(UserHashKey), parent)
+    : SyncWorker(AccountLogin::Provider, parent)
     , m_numChk(new numchk::NumChkLink(QString(), QString()))
 {
 }

@@ -10,7 +10,7 @@ class NumChkLink;
 // SyncWorker): when something is outstanding (checkSynCondition()) a pass stores the running
 // batches, which takes their rows off the upload queue, then the finished batches of the last
 // three days, and emits dataSync() once when either list was stored; an aborted pass emits
-// nothing. Calls carry the login key "userhash"; a pass needs the client id as well.
+// nothing. Calls carry the provider's login key; a pass needs the client id as well.
 class AutoSyncData : public SyncWorker
 {
     Q_OBJECT

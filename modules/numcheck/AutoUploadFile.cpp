@@ -12,8 +12,7 @@
 #include <QFileInfo>
 
 AutoUploadFile::AutoUploadFile(QObject *parent)
-    : UploadWorker(QLatin1String(NumCheckConstants::ModuleId),
-                   QLatin1String(NumCheckConstants::UserHashKey), true, parent)
+    : UploadWorker(QLatin1String(NumCheckConstants::ModuleId), AccountLogin::Provider, true, parent)
     , m_numChk(new numchk::NumChkLink(QString(), QString()))
 {
 }

@@ -8,7 +8,7 @@ class NumChkLink;
 
 // Sends the number-check rows ("bzjc") of the upload queue of one provider to its service
 // (see UploadWorker): fee check ChkUserFeeStatus, PackTran per pack, PackMerge and
-// SubmitPnumFile, all with the login key "userhash".
+// SubmitPnumFile, all with the provider's login key.
 class AutoUploadFile : public UploadWorker
 {
     Q_OBJECT

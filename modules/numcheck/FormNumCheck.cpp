@@ -17,7 +17,9 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,7 +27,7 @@ using checktabs::FormAccountInfo;
 using checktabs::FormAd;
 
 FormNumCheck::FormNumCheck(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , ui(new Ui::FormNumCheck)
 {
     DebugLine::write(QStringLiteral("FormNumCheck Creating."));
@@ -51,6 +53,16 @@ FormNumCheck::~FormNumCheck()
     delete m_formUpload;
     delete ui;
     DebugLine::write(QStringLiteral("FormNumCheck Destroyed."));
+}
+
+QString FormNumCheck::title() const
+{
+    return QStringLiteral("智能号码检测");
+}
+
+QIcon FormNumCheck::icon() const
+{
+    return QIcon(QStringLiteral(":/tessaly.png"));
 }
 
 void FormNumCheck::initVariables()
@@ -139,7 +151,7 @@ void FormNumCheck::setClientID(QString clientID)
 
 void FormNumCheck::setAccountInfo(QMap<QString, QString> info)
 {
-    if (!info.value(QStringLiteral("ssohash")).isEmpty()) {
+    if (Account::fromMap(info).isSignedOn()) {
         m_autoLogin->setAccountInfo(info);
         if (!m_autoLogin->isRunning())
             startLogin();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountLogin.h"
 #include "kovpage_global.h"
 
 #include <QMap>
@@ -13,9 +14,7 @@
 class KOVPAGE_EXPORT Account
 {
 public:
-    // Whose login key a service's calls carry: the sign-on's, or the one the provider's
-    // service gave the provider account at its own login.
-    enum class Login { SignOn, Provider };
+    using Login = AccountLogin;
 
     Account() = default;
 

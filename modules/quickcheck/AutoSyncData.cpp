@@ -6,6 +6,7 @@
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
+#include <page/Account.h>
 #include <vorn-client/RespGetShkjInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -73,8 +74,9 @@ void AutoSyncData::syncData()
     bool forced = false;
     {
         QMutexLocker lock(&m_inputLock);
-        userHash = m_accountInfo.value(QLatin1String(SsoHashKey));
-        userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+        const Account account = Account::fromMap(m_accountInfo);
+        userHash = account.ssoHash();
+        userCode = account.userCode();
         if (userHash.isEmpty() || userCode.isEmpty())
             return;
         // Taken together with the map it was set for.

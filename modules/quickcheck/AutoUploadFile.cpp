@@ -16,7 +16,7 @@
 using namespace RiddleConstants;
 
 AutoUploadFile::AutoUploadFile(QObject *parent)
-    : UploadWorker(QLatin1String(ModuleId), QLatin1String(SsoHashKey), false, parent)
+    : UploadWorker(QLatin1String(ModuleId), AccountLogin::SignOn, false, parent)
     , m_vornLink(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)))
 {
     setClientID(QString(QLatin1String(ClientId)));

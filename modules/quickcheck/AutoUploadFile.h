@@ -8,7 +8,7 @@ class VornLink2;
 
 // Sends the quick-check rows ("shkj", no client id) of the upload queue to the real-number
 // service (see UploadWorker): permission check UserServiceVerify("SubmitShkjFile", count),
-// PackTran per pack, PackMerge and SubmitShkjFile, all with the sign-on hash "ssohash". A file
+// PackTran per pack, PackMerge and SubmitShkjFile, all with the sign-on hash. A file
 // taken with some invalid data leaves the service's message in "<ltf id>.rtn" of the user's
 // cache (ShkjFiles).
 //

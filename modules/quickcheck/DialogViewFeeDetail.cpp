@@ -4,6 +4,7 @@
 #include "constants.h"
 
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 #include <vorn-client/RespGetUserSHXZServiceInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -102,7 +103,7 @@ void DialogViewFeeDetail::onTimeOut()
     QPointer<DialogViewFeeDetail> guard(this);
     vorn::VornLink2 link(KOVDataBase::getVornHost(), QLatin1String(VornPort));
     setCursor(Qt::WaitCursor);
-    const QString text = link.getUserSHXZServiceInfo(m_accountInfo.value(QLatin1String(SsoHashKey)));
+    const QString text = link.getUserSHXZServiceInfo(Account::fromMap(m_accountInfo).ssoHash());
     // The dialog may have been closed while the call waited.
     if (!guard)
         return;

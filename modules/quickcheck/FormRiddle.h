@@ -2,9 +2,10 @@
 
 #include "kovriddle_global.h"
 
+#include <page/ServicePage.h>
+
 #include <QMap>
 #include <QString>
-#include <QWidget>
 
 class AutoSyncData;
 class AutoUploadFile;
@@ -24,7 +25,7 @@ class FormRiddle;
 // advertisement panel beside them, and the two background threads (uploads, record sync)
 // that a 5-second timer starts while a user is signed in. The main window hands it every
 // account map and stops it on logout and close. Graphical thread.
-class KOVRIDDLE_EXPORT FormRiddle : public QWidget
+class KOVRIDDLE_EXPORT FormRiddle : public ServicePage
 {
     Q_OBJECT
     friend class tst_FormRiddle;
@@ -33,18 +34,21 @@ public:
     explicit FormRiddle(QWidget *parent = nullptr);
     ~FormRiddle() override;
 
+    // The toolbar entry.
+    QString title() const override;
+    QIcon icon() const override;
+
     // Stops the timer, aborts both threads and waits for them.
-    void stopService();
-    void updateUserState();
+    void stopService() override;
+    void updateUserState() override;
 
 signals:
-    void buttonLoginClick();
     void userStateChanged();
 
 public slots:
-    void setAccountInfo(QMap<QString, QString> info);
-    void onSyncPause();
-    void onSyncResume();
+    void setAccountInfo(QMap<QString, QString> info) override;
+    void onSyncPause() override;
+    void onSyncResume() override;
     void onButtonLoginClick();
     void onTimeOut();
 

@@ -4,6 +4,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
+#include <page/Account.h>
 #include <vorn-client/RespGetRecommendSeg.h>
 #include <vorn-client/VornLink.h>
 
@@ -50,8 +51,9 @@ void AutoSyncData::run()
     QString userHash;
     {
         QMutexLocker lock(&m_inputLock);
-        userHash = m_accountInfo.value(QStringLiteral("ssohash"));
-        if (userHash.isEmpty() || m_accountInfo.value(QStringLiteral("usercode")).isEmpty() || !m_changed)
+        const Account account = Account::fromMap(m_accountInfo);
+        userHash = account.ssoHash();
+        if (userHash.isEmpty() || account.userCode().isEmpty() || !m_changed)
             return;
         m_changed = false;
     }

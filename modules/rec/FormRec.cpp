@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
+#include <page/Account.h>
 #include <shared/common/AccountState.h>
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ constexpr int kMaxChosen = 50;
 } // namespace
 
 FormRec::FormRec(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , ui(new Ui::FormRec)
 {
     DebugLine::write(QStringLiteral("FormRec Creating..."));
@@ -73,8 +74,9 @@ void FormRec::setAccountInfo(QMap<QString, QString> info)
     m_accountInfo = info;
     m_today->setAccountInfo(info);
     m_syncThread->setAccountInfo(info);
-    m_userCode = info.value(QStringLiteral("usercode"));
-    if (!info.value(QStringLiteral("ssohash")).isEmpty()) {
+    const Account account = Account::fromMap(info);
+    m_userCode = account.userCode();
+    if (account.isSignedOn()) {
         m_accountState = Usable;
         m_syncThread->startPass();
     } else {

@@ -2,10 +2,11 @@
 
 #include "kovrec_global.h"
 
+#include <page/ServicePage.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 class AutoSyncData;
 class FormTodayRec;
@@ -18,7 +19,7 @@ class FormRec;
 // The recommendation page: today's recommended segments (downloaded by its thread while a
 // user is signed in), a list of up to 50 chosen segments, and one step that writes them to a
 // segment file and queues it for the real-number quick check. Graphical thread.
-class KOVREC_EXPORT FormRec : public QWidget
+class KOVREC_EXPORT FormRec : public ServicePage
 {
     Q_OBJECT
     friend class tst_FormRec;
@@ -34,11 +35,8 @@ public:
     void initVariables();
     void initUI();
 
-signals:
-    void buttonLoginClick();
-
 public slots:
-    void setAccountInfo(QMap<QString, QString> info);
+    void setAccountInfo(QMap<QString, QString> info) override;
     void onSegsSelected(QStringList segs);
     void on_pushButtonClear_clicked();
     void on_pushButton_clicked();

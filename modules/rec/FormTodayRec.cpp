@@ -4,6 +4,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <page/Account.h>
 #include <shared/segments/RegionTreeModel.h>
 
 #include <QHeaderView>
@@ -112,7 +113,7 @@ void FormTodayRec::showLoading()
 void FormTodayRec::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (m_accountInfo.value(QStringLiteral("ssohash")).isEmpty())
+    if (!Account::fromMap(m_accountInfo).isSignedOn())
         showNoData();
     else
         showLoading();

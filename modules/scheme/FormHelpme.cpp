@@ -64,7 +64,7 @@ bool isSelectionKey(const QEvent *event)
 } // namespace
 
 FormHelpme::FormHelpme(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , ui(new Ui::FormHelpme)
 {
     ui->setupUi(this);

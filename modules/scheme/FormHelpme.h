@@ -2,12 +2,13 @@
 
 #include "kovhelpme_global.h"
 
+#include <page/ServicePage.h>
+
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 class CacheWebView;
 class NumberBuild;
@@ -33,7 +34,7 @@ class FormHelpme;
 // Graphical thread only. The build, the export and the quick segment query run in worker
 // threads; one of each at a time. Destroying the page aborts and waits for a build or an
 // export; a running quick query is left to end and delete itself.
-class KOVHELPME_EXPORT FormHelpme : public QWidget
+class KOVHELPME_EXPORT FormHelpme : public ServicePage
 {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include <shared/common/WebAddress.h>
 #include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
+#include <page/Account.h>
+#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 #include <vorn-client/RespGetUserZXSHServiceInfo.h>
@@ -143,7 +145,7 @@ void DialogSelectSegment::initTree()
 void DialogSelectSegment::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (!info.value(QLatin1String(UserHashKey)).isEmpty()) {
+    if (Account::fromMap(info).isSignedOn()) {
         m_signedOff = 0;
         m_feeTimer->start();
     } else {
@@ -240,7 +242,7 @@ void DialogSelectSegment::refreshPackTable()
     {
         WaitCursor wait;
         packs = ZxshDB::getShkjZxshPackRealPnum(days, isp, m_city,
-                                                m_accountInfo.value(QLatin1String(UserCodeKey)), state);
+                                                Account::fromMap(m_accountInfo).userCode(), state);
     }
     QTableWidget *table = ui->tableWidget;
     table->setRowCount(0);
@@ -267,7 +269,7 @@ void DialogSelectSegment::refreshPackTable()
 void DialogSelectSegment::fillPackRow(int firstRow)
 {
     QTableWidget *table = ui->tableWidget;
-    const QString userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+    const QString userCode = Account::fromMap(m_accountInfo).userCode();
     const int last = qMin(table->rowCount(), firstRow + LinesBelow);
     for (int row = qMax(firstRow - 1, 0); row < last; ++row) {
         for (int column = 0; column < GridColumns; ++column) {
@@ -377,7 +379,7 @@ QString DialogSelectSegment::selectedDownState() const
 
 void DialogSelectSegment::showFeeInfo(int days)
 {
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     if (userHash.isEmpty()) {
         ui->labelTip->setText(QStringLiteral("<font color=red>您需要登录后才能获得资费信息</font>"));
         return;
@@ -437,7 +439,7 @@ void DialogSelectSegment::on_pushButtonSync_clicked()
 
 void DialogSelectSegment::on_pushButtonDetail_clicked()
 {
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     if (userHash.isEmpty()) {
         QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
         return;
@@ -539,7 +541,7 @@ bool DialogSelectSegment::checkSignedOn()
 bool DialogSelectSegment::checkSelectedPacks()
 {
     const QList<QTableWidgetItem *> selected = ui->tableWidget->selectedItems();
-    const QString userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+    const QString userCode = Account::fromMap(m_accountInfo).userCode();
     int orderedBefore = 0;
     for (const QTableWidgetItem *item : selected) {
         const QString packId = item->data(Qt::UserRole).toString().section(QLatin1Char(':'), 0, 0);
@@ -583,8 +585,8 @@ void DialogSelectSegment::on_pushButtonToDown_clicked()
     const QString city = m_city;
     const int realCount = selectedRealCount();
     const QString clickTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QString userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    const QString userCode = Account::fromMap(m_accountInfo).userCode();
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
 
     QPointer<DialogSelectSegment> self(this);
     if (checkSelectedPacks() || !self)
@@ -685,7 +687,7 @@ void DialogSelectSegment::on_pushButtonOrder_clicked()
     QString text;
     {
         WaitCursor wait;
-        text = m_vorn->submitHmyy(m_province, m_city, isp, m_accountInfo.value(QLatin1String(UserHashKey)));
+        text = m_vorn->submitHmyy(m_province, m_city, isp, Account::fromMap(m_accountInfo).ssoHash());
     }
     if (!self)
         return;

@@ -10,6 +10,7 @@
 #include <database/RowMapReader.h>
 #include <database/ZxshDB.h>
 #include <kovzip/Zip.h>
+#include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/ExportFolder.h>
@@ -93,7 +94,7 @@ void FormShkjFree::initUI()
 void FormShkjFree::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (!info.value(QLatin1String(UserHashKey)).isEmpty()) {
+    if (Account::fromMap(info).isSignedOn()) {
         m_serviceState = 0;
         showLoading();
     } else {
@@ -135,7 +136,7 @@ void FormShkjFree::loadTasks()
 {
     ui->batchDlHint->setText(QString());
     const QMultiMap<QString, QString> rows =
-        ZxshDB::getShkjZxshTasksByUser(m_accountInfo.value(QLatin1String(UserCodeKey)), getIsDown());
+        ZxshDB::getShkjZxshTasksByUser(Account::fromMap(m_accountInfo).userCode(), getIsDown());
     if (rows.isEmpty()) {
         showNoData();
         return;
@@ -316,7 +317,7 @@ void FormShkjFree::onButtonDownloadClicked()
 
 void FormShkjFree::downloadTask(const QString &ssid)
 {
-    if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
+    if (!Account::fromMap(m_accountInfo).isSignedOn()) {
         AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
@@ -334,7 +335,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
         }
     }
     const QString name = QStringLiteral("zxsh_%1_%2_%3_%4_%5")
-                             .arg(m_accountInfo.value(QLatin1String(UserCodeKey)), ssid, task.province,
+                             .arg(Account::fromMap(m_accountInfo).userCode(), ssid, task.province,
                                   task.city, task.rpNum);
     QPointer<FormShkjFree> self(this);
     const QString path = chooseSavePath(name);
@@ -362,7 +363,7 @@ QString FormShkjFree::chooseSavePath(const QString &name)
 bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *fileName)
 {
     DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     QPointer<FormShkjFree> self(this);
     const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
         QStringLiteral("DlZxshResultFile"),

@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <vorn-client/RespGetHotAreaUpdateInfo.h>
 #include <vorn-client/VornLink2.h>
@@ -85,7 +86,7 @@ void FormShkjHotArea::initUI()
 void FormShkjHotArea::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (!info.value(QLatin1String(UserHashKey)).isEmpty()) {
+    if (Account::fromMap(info).isSignedOn()) {
         m_serviceState = 0;
         showLoading();
         refreshHotAreas();
@@ -124,7 +125,7 @@ void FormShkjHotArea::refreshHotAreas()
     ui->labelMovie->show();
     QPointer<FormShkjHotArea> self(this);
     const vorn::RespGetHotAreaUpdateInfo reply(
-        m_vorn->getHotAreaUpdateInfo(m_accountInfo.value(QLatin1String(UserHashKey))));
+        m_vorn->getHotAreaUpdateInfo(Account::fromMap(m_accountInfo).ssoHash()));
     if (!self)
         return;
     ui->labelMovie->hide();

@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <vorn-client/RespDelHmyy.h>
 #include <vorn-client/RespGetMyHmyyInfo.h>
@@ -83,7 +84,7 @@ void FormShkjReserve::initUI()
 void FormShkjReserve::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    if (!info.value(QLatin1String(UserHashKey)).isEmpty()) {
+    if (Account::fromMap(info).isSignedOn()) {
         m_serviceState = 0;
         showLoading();
         refreshReservations();
@@ -114,7 +115,7 @@ void FormShkjReserve::refreshReservations()
 {
     ui->labelMovie->show();
     QPointer<FormShkjReserve> self(this);
-    const vorn::RespGetMyHmyyInfo reply(m_vorn->getMyHmyyInfo(m_accountInfo.value(QLatin1String(UserHashKey))));
+    const vorn::RespGetMyHmyyInfo reply(m_vorn->getMyHmyyInfo(Account::fromMap(m_accountInfo).ssoHash()));
     if (!self)
         return;
     ui->labelMovie->hide();
@@ -212,7 +213,7 @@ void FormShkjReserve::on_pushButtonDel_clicked()
             != QMessageBox::Yes
         || !self)
         return;
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     for (const QString &id : ids) {
         const vorn::RespDelHmyy reply(m_vorn->delHmyy(id, userHash));
         if (!self)

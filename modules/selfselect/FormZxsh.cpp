@@ -12,6 +12,7 @@
 #include <base/DebugLine.h>
 #include <shared/quickcheck/FormAd.h>
 
+#include <QIcon>
 #include <QTimer>
 
 namespace {
@@ -22,7 +23,7 @@ enum Tab { FreeTab = 0, HotAreaTab = 1, ReserveTab = 2 };
 } // namespace
 
 FormZxsh::FormZxsh(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , ui(new Ui::FormZxsh)
 {
     ui->setupUi(this);
@@ -48,6 +49,16 @@ FormZxsh::~FormZxsh()
     delete m_accountInfo;
     delete ui;
     DebugLine::write(QStringLiteral("FormZxsh Destroyed."));
+}
+
+QString FormZxsh::title() const
+{
+    return QStringLiteral("实号快‘拣’");
+}
+
+QIcon FormZxsh::icon() const
+{
+    return QIcon(QStringLiteral(":/zxsh.png"));
 }
 
 void FormZxsh::initVariables()

@@ -2,11 +2,12 @@
 
 #include "kovzxsh_global.h"
 
+#include <page/ServicePage.h>
+
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
 #include <QString>
-#include <QWidget>
 
 class AutoSyncZxshData;
 class AutoSyncZxshSltPackno;
@@ -31,7 +32,7 @@ class FormAd;
 //
 // Graphical thread only. The destructor ends the sync passes (their service calls are
 // aborted) and waits for them.
-class KOVZXSH_EXPORT FormZxsh : public QWidget
+class KOVZXSH_EXPORT FormZxsh : public ServicePage
 {
     Q_OBJECT
 
@@ -39,21 +40,24 @@ public:
     explicit FormZxsh(QWidget *parent = nullptr);
     ~FormZxsh() override;
 
+    // The toolbar entry.
+    QString title() const override;
+    QIcon icon() const override;
+
     // Stops the timer and ends both sync passes; the next non-empty map starts it again.
-    void stopService();
-    void updateUserState();
+    void stopService() override;
+    void updateUserState() override;
 
 public slots:
     // A non-empty map signs the module on, an empty one off; every part gets the map.
-    void setAccountInfo(QMap<QString, QString> info);
+    void setAccountInfo(QMap<QString, QString> info) override;
     void onTimeOut();
     void onZxshDown();
     void onZxshReserve();
-    void onSyncPause();
-    void onSyncResume();
+    void onSyncPause() override;
+    void onSyncResume() override;
 
 signals:
-    void buttonLoginClick();
     void userStateChanged();
 
 private:

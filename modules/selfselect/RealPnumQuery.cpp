@@ -6,6 +6,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/UnZip.h>
+#include <page/Account.h>
 #include <vorn-client/RespGetSegRealPnumInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -72,7 +73,7 @@ void RealPnumQuery::run()
     }
 
     const vorn::RespGetSegRealPnumInfo reply((m_vorn->*m_kind.operation)(
-        m_province, m_city, m_accountInfo.value(QLatin1String(UserHashKey))));
+        m_province, m_city, Account::fromMap(m_accountInfo).ssoHash()));
     if (reply.getRtnCode() != 1) {
         DebugLine::write(QStringLiteral("%1 \"%2\"").arg(m_kind.failureLine, reply.getRtnMemo()));
         emit queryFinished();

@@ -4,6 +4,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 #include <vorn-client/VornLink2.h>
 
 #include <QMutexLocker>
@@ -58,8 +59,8 @@ void ZxshSyncThread::run()
     Inputs inputs;
     {
         QMutexLocker lock(&m_inputLock);
-        inputs.userHash = m_accountInfo.value(QLatin1String(UserHashKey));
-        inputs.userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+        inputs.userHash = Account::fromMap(m_accountInfo).ssoHash();
+        inputs.userCode = Account::fromMap(m_accountInfo).userCode();
         // Signed off: the flag waits for a pass with a user.
         if (inputs.userHash.isEmpty() || inputs.userCode.isEmpty())
             return;

@@ -5,6 +5,7 @@
 #include "DialogBindSystem.h"
 
 #include <base/DebugLine.h>
+#include <page/Account.h>
 #include <sso-client/RespGetSysAccount.h>
 #include <sso-client/RespGetUserSSO.h>
 #include <sso-client/RespHvUserPay.h>
@@ -226,11 +227,11 @@ void FormSrvInfo::openProviderService(const QString &sysCode)
     const sso::RespGetSysAccount response(reply);
     if (response.getRtnCode() != 1)
         return;
-    QMap<QString, QString> account;
-    account.insert(QStringLiteral("usercode"), response.getUserCode());
-    account.insert(QStringLiteral("userpwd"), response.getUserPwd());
+    Account account;
+    account.setUserCode(response.getUserCode());
+    account.setPassword(response.getUserPwd());
     if (sysCode == QLatin1String("1"))
-        emit updateTessalyAccount(account);
+        emit updateTessalyAccount(account.toMap());
     else
-        emit updateDunmereAccount(account);
+        emit updateDunmereAccount(account.toMap());
 }

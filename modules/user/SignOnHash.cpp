@@ -1,7 +1,9 @@
 #include "SignOnHash.h"
 
+#include <page/Account.h>
+
 QString SignOnHash::of(const QMap<QString, QString> &info)
 {
-    const QString hash = info.value(QStringLiteral("ssohash"));
-    return hash.isEmpty() ? info.value(QStringLiteral("userhash")) : hash;
+    const Account account = Account::fromMap(info);
+    return account.isSignedOn() ? account.ssoHash() : account.providerHash();
 }

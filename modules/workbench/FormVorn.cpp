@@ -25,6 +25,7 @@
 #include <database/KOVDataBase.h>
 #include <shared/segments/DialogSelectSegment2.h>
 
+#include <QIcon>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -208,7 +209,7 @@ Workbench::List listOf(int target)
 } // namespace
 
 FormVorn::FormVorn(QWidget *parent)
-    : QWidget(parent)
+    : ServicePage(parent)
     , m_ui(new Ui::FormVorn)
     , m_workbench(new Workbench)
 {
@@ -241,6 +242,16 @@ FormVorn::~FormVorn()
     delete m_sourceListView;
     delete m_importMenu;
     delete m_ui;
+}
+
+QString FormVorn::title() const
+{
+    return QLatin1String("Halvane");
+}
+
+QIcon FormVorn::icon() const
+{
+    return QIcon(QStringLiteral(":/kov.png"));
 }
 
 void FormVorn::initAD()

@@ -3,6 +3,8 @@
 #include "kovvorn_global.h"
 #include "NumberMoveDirection.h"
 
+#include <page/ServicePage.h>
+
 #include <core/NumberBuildType.h>
 #include <core/NumberExportType.h>
 #include <core/NumberProcessType.h>
@@ -35,8 +37,8 @@ class FormVorn;
 // hand it to the Workbench, which holds the lists, the one-task gate and the worker. While a
 // list is empty its half shows a web panel instead of the list.
 //
-// Graphical thread only. The page has no signals.
-class KOVVORN_EXPORT FormVorn : public QWidget
+// Graphical thread only. The page has no signals of its own and needs no account.
+class KOVVORN_EXPORT FormVorn : public ServicePage
 {
     Q_OBJECT
 
@@ -44,6 +46,10 @@ public:
     explicit FormVorn(QWidget *parent = nullptr);
     // Stops and deletes a worker still running before the models it reads go.
     ~FormVorn() override;
+
+    // The toolbar entry.
+    QString title() const override;
+    QIcon icon() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

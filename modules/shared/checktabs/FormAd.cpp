@@ -2,6 +2,7 @@
 
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
+#include <page/Account.h>
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -53,9 +54,9 @@ void FormAd::setClientID(QString clientID)
 
 void FormAd::setAccountInfo(QMap<QString, QString> info)
 {
-    const QString userHash = info.value(QStringLiteral("userhash"));
     m_accountInfo = info;
-    if (userHash.isEmpty()) {
+    // The provider's own login makes the account page reachable.
+    if (Account::fromMap(info).providerHash().isEmpty()) {
         load(m_noticeUrl);
         return;
     }
@@ -68,7 +69,7 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
 QString FormAd::buildAccountPageUrl()
 {
     return sso::SignedLink::build(*m_ssoLink, sso::SignedLink::AccountPage,
-                                  m_accountInfo.value(QStringLiteral("ssohash")), m_pagePrefix + m_clientID);
+                                  Account::fromMap(m_accountInfo).ssoHash(), m_pagePrefix + m_clientID);
 }
 
 void FormAd::load(const QString &address)

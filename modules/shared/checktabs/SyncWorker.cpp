@@ -1,16 +1,12 @@
 #include "SyncWorker.h"
 
+#include <page/Account.h>
+
 #include <QMutexLocker>
 
-namespace {
-
-const char kUserCodeKey[] = "usercode";
-
-} // namespace
-
-SyncWorker::SyncWorker(const QString &loginKeyName, QObject *parent)
+SyncWorker::SyncWorker(AccountLogin login, QObject *parent)
     : QThread(parent)
-    , m_loginKeyName(loginKeyName)
+    , m_login(login)
 {
 }
 
@@ -48,8 +44,9 @@ void SyncWorker::run()
     Account account;
     {
         QMutexLocker lock(&m_inputLock);
-        account.userCode = m_accountInfo.value(QLatin1String(kUserCodeKey));
-        account.loginKey = m_accountInfo.value(m_loginKeyName);
+        const ::Account given = ::Account::fromMap(m_accountInfo);
+        account.userCode = given.userCode();
+        account.loginKey = given.loginKey(m_login);
         if (account.userCode.isEmpty() || account.loginKey.isEmpty() || !copyInputs())
             return;
         // Taken together with the map it was set for.

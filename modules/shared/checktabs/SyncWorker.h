@@ -1,5 +1,7 @@
 #pragma once
 
+#include <page/AccountLogin.h>
+
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -45,8 +47,8 @@ protected:
         bool forced = false;
     };
 
-    // loginKeyName: the key of the account map sent with the service calls.
-    SyncWorker(const QString &loginKeyName, QObject *parent);
+    // login: whose login key the service calls carry.
+    SyncWorker(AccountLogin login, QObject *parent);
 
     void run() override;
     bool aborted() const { return m_abort; }
@@ -63,7 +65,7 @@ protected:
     QMutex m_inputLock;
 
 private:
-    const QString m_loginKeyName;
+    const AccountLogin m_login;
     QMap<QString, QString> m_accountInfo;
     bool m_force = true;
     std::atomic_bool m_abort{false};

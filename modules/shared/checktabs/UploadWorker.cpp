@@ -4,6 +4,7 @@
 #include <core/FileSplitter.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <page/Account.h>
 
 #include <QFile>
 #include <QMutexLocker>
@@ -28,11 +29,11 @@ enum UploadState {
 
 } // namespace
 
-UploadWorker::UploadWorker(const QString &moduleId, const QString &loginKeyName,
-                           bool clientIdRequired, QObject *parent)
+UploadWorker::UploadWorker(const QString &moduleId, AccountLogin login, bool clientIdRequired,
+                           QObject *parent)
     : QThread(parent)
     , m_moduleID(moduleId)
-    , m_loginKeyName(loginKeyName)
+    , m_login(login)
     , m_clientIdRequired(clientIdRequired)
 {
 }
@@ -79,8 +80,8 @@ void UploadWorker::abort()
 UploadWorker::Account UploadWorker::takeAccount()
 {
     QMutexLocker lock(&m_inputLock);
-    return {m_accountInfo.value(QStringLiteral("usercode")), m_accountInfo.value(m_loginKeyName),
-            m_clientID, m_host, m_port};
+    const ::Account account = ::Account::fromMap(m_accountInfo);
+    return {account.userCode(), account.loginKey(m_login), m_clientID, m_host, m_port};
 }
 
 void UploadWorker::run()

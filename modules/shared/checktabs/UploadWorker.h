@@ -1,5 +1,7 @@
 #pragma once
 
+#include <page/AccountLogin.h>
+
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -59,9 +61,9 @@ signals:
     void uploadProgressUpdated();
 
 protected:
-    // loginKeyName: the key of the account map sent with the service calls; a module without
-    // client ids passes clientIdRequired false.
-    UploadWorker(const QString &moduleId, const QString &loginKeyName, bool clientIdRequired,
+    // login: whose login key the service calls carry; a module without client ids passes
+    // clientIdRequired false.
+    UploadWorker(const QString &moduleId, AccountLogin login, bool clientIdRequired,
                  QObject *parent);
 
     void run() override;
@@ -101,7 +103,7 @@ private:
     Account takeAccount();
 
     const QString m_moduleID;
-    const QString m_loginKeyName;
+    const AccountLogin m_login;
     const bool m_clientIdRequired;
 
     QMutex m_inputLock;

@@ -4,6 +4,7 @@
 #include <base/DebugLine.h>
 #include <core/CacheWebView.h>
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -66,7 +67,7 @@ FormAd::~FormAd()
 void FormAd::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
-    const QString hash = m_accountInfo.value(QStringLiteral("ssohash"));
+    const QString hash = Account::fromMap(m_accountInfo).ssoHash();
     if (hash.isEmpty()) {
         load(m_values.signedOutPage());
         return;

@@ -122,6 +122,8 @@ private slots:
 private:
     std::unique_ptr<MainWindow> makeWindow();
     static void closeWindow(std::unique_ptr<MainWindow> &window);
+    // The window's page of that class; a number-check page by its provider.
+    static QWidget *pageOf(const MainWindow &window, const char *className, const QString &provider = {});
     static bool signedOn(MainWindow &window) { return !window.m_ssoHash.isEmpty(); }
     int userLogouts() const { return sent(*m_server, QStringLiteral("UserLogout")).size(); }
 
@@ -175,6 +177,15 @@ void tst_MainWindow::closeWindow(std::unique_ptr<MainWindow> &window)
     window.reset();
 }
 
+QWidget *tst_MainWindow::pageOf(const MainWindow &window, const char *className, const QString &provider)
+{
+    for (const MainWindow::PageEntry &entry : window.m_pages) {
+        if (entry.page->inherits(className) && entry.provider == provider)
+            return entry.page;
+    }
+    return nullptr;
+}
+
 void tst_MainWindow::builtWithTheWorkbenchShown()
 {
     DebugCapture capture;
@@ -192,8 +203,8 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
         classes.append(QString::fromLatin1(widgets.last()->metaObject()->className()));
     }
     QCOMPARE(classes, (QStringList{"FormVorn", "FormNumCheck", "FormNumCheck", "FormZxsh", "FormRiddle", "FormWool"}));
-    QCOMPARE(widgets.at(1), static_cast<QWidget *>(window->m_formTessaly));
-    QCOMPARE(widgets.at(2), static_cast<QWidget *>(window->m_formDunmere));
+    QCOMPARE(widgets.at(1), pageOf(*window, "FormNumCheck", "tessaly"));
+    QCOMPARE(widgets.at(2), pageOf(*window, "FormNumCheck", "dunmere"));
     for (int i = 0; i < widgets.size(); ++i)
         QCOMPARE(widgets.at(i)->isVisible(), i == 0);
 
@@ -247,8 +258,9 @@ void tst_MainWindow::toolbarSwitchesPages()
     QVERIFY(clicked);
     QTest::mouseClick(clicked, Qt::LeftButton);
     const QMap<QString, QWidget *> pages = {
-        {"vorn", window->m_formVorn}, {"riddle", window->m_formRiddle}, {"zxsh", window->m_formZxsh},
-        {"tekh", window->m_formTessaly}, {"dukh", window->m_formDunmere}, {"wool", window->m_formWool}};
+        {"vorn", pageOf(*window, "FormVorn")}, {"riddle", pageOf(*window, "FormRiddle")},
+        {"zxsh", pageOf(*window, "FormZxsh")}, {"tekh", pageOf(*window, "FormNumCheck", "tessaly")},
+        {"dukh", pageOf(*window, "FormNumCheck", "dunmere")}, {"wool", pageOf(*window, "FormWool")}};
     for (auto it = pages.constBegin(); it != pages.constEnd(); ++it)
         QVERIFY2(it.value()->isVisible() == (it.key() == page), qPrintable(it.key()));
     QVERIFY(clicked->isChecked());
@@ -267,7 +279,7 @@ void tst_MainWindow::aboutLeavesThePageShown()
     });
     QTest::mouseClick(window->m_toolButtons.at(4), Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("DialogAbout"));
-    QVERIFY(window->m_formRiddle->isVisible());
+    QVERIFY(pageOf(*window, "FormRiddle")->isVisible());
     // The exclusive group keeps the checked button checked.
     QVERIFY(window->m_toolButtons.at(4)->isChecked());
     closeWindow(window);
@@ -418,7 +430,7 @@ void tst_MainWindow::heartBeat()
         m_server->answerReturn(QStringLiteral("HeartBeat"), answer);
     auto window = makeWindow();
     window->onSSOLoginSucceed(account(QStringLiteral("zhang"), QStringLiteral("hash-A")));
-    QSignalSpy userState(window->m_formRiddle, SIGNAL(userStateChanged()));
+    QSignalSpy userState(pageOf(*window, "FormRiddle"), SIGNAL(userStateChanged()));
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
     window->onTimeOut();
