@@ -10,13 +10,13 @@
 #include <kovzip/UnZip.h>
 #include <kovzip/Zip.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 
@@ -26,9 +26,7 @@ constexpr qint64 RestoreSizeLimit = qint64(4) * 1024 * 1024 * 1024;
 
 QString startFolder()
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                            : folder;
+    return StartFolder::forExport();
 }
 
 // Empties folder of the plain files an earlier restore left there, or creates it.

@@ -12,6 +12,7 @@
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vornlink/RespDlShkjResultFile.h>
 #include <vornlink/RespUserServiceVerify.h>
@@ -29,7 +30,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace RiddleConstants;
 
@@ -681,9 +681,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
 
 QString FormShkjFinished::askSavePath(const QString &queryCode)
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = StartFolder::forExport();
     // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;

@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/StartFolder.h>
 #include <vornlink/RespGetUserSHKJServiceInfo.h>
 #include <vornlink/VornLink2.h>
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 using namespace RiddleConstants;
@@ -77,9 +77,7 @@ void FormUpload::onTimeOut()
 
 void FormUpload::on_pushButtonOpen_clicked()
 {
-    QString folder = KOVDataBase::getImportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = StartFolder::forImport();
     // Patterns are separated by blanks: Qt would read "*.txt;*.zip" as one pattern.
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开文件"), folder,
                                                       QStringLiteral("Text Files;Zip File (*.txt *.zip *.7z *.rar)"));

@@ -12,6 +12,7 @@
 #include <kovzip/Zip.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 #include <vornlink/RespDlZxshResultFile.h>
 #include <vornlink/RespUserServiceVerify.h>
 #include <vornlink/VornLink2.h>
@@ -25,7 +26,6 @@
 #include <QMovie>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace ZxshConstants;
 
@@ -344,8 +344,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
 
 QString FormShkjFree::exportFolder() const
 {
-    const QString folder = KOVDataBase::getExportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+    return StartFolder::forExport();
 }
 
 QString FormShkjFree::chooseSavePath(const QString &name)

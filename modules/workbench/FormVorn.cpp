@@ -29,6 +29,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <scheme/DialogSelectSegment2.h>
+#include <shared/common/StartFolder.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,7 +45,6 @@
 #include <QMultiMap>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
@@ -1127,10 +1127,7 @@ void FormVorn::startExport(NumberListModel *list, NumberExportType type,
 
 QString FormVorn::getSaveFileNamePrefix()
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), folder,
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(),
                                                       tr("Text Files (*.txt)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The folder a file dialog starts in: the folder the user last imported from (or exported to)
+// while it exists, else the desktop folder, else the home folder. Qt's file dialog given a
+// folder that does not exist proposes that folder's name as the file name.
+class StartFolder
+{
+public:
+    static QString forImport();
+    static QString forExport();
+};
