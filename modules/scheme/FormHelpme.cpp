@@ -198,7 +198,8 @@ void FormHelpme::initTable(int rows)
     SegmentCells::sizeColumns(table, {60, 60, 0, 0, 0, 0, 0, 0, 0, 38, 38, 38, 38, 120, 100, 75});
     table->setRowCount(rows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The statistics columns are wider than the step's box: the user scrolls to them.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setFixedWidth(40);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLinkButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,11 +191,15 @@ void checkGroupBox(QGroupBox *box, QStringList &rows)
         rows << describe(box) + QStringLiteral("  title ") + clipped(text, needed, room.size());
 }
 
-void checkHeader(QHeaderView *header, QStringList &rows)
+void checkHeader(QHeaderView *header, bool dialog, QStringList &rows)
 {
     if (header->orientation() != Qt::Horizontal || !header->model())
         return;
     const QFontMetrics metrics = header->fontMetrics();
+    // Without a horizontal scroll bar, columns past the view's right edge stay out of reach. A
+    // dialog shows at the size of its picture; a page takes its container's, wider than a test's.
+    auto *view = qobject_cast<QAbstractScrollArea *>(header->parentWidget());
+    const bool scrolls = !dialog || !view || view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
     for (int section = 0; section < header->count(); ++section) {
         // A column of no width shows nothing to cut.
         if (header->isSectionHidden(section) || header->sectionSize(section) == 0)
@@ -216,7 +221,15 @@ void checkHeader(QHeaderView *header, QStringList &rows)
                                        : QStyleOptionHeader::SortUp;
         const QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
         const QSize needed = withoutBlankLineParts(metrics.size(0, text), metrics, text);
-        if (exceeds(needed, room.size()))
+        const int end = header->sectionViewportPosition(section) + header->sectionSize(section);
+        if (!scrolls && end > header->viewport()->width())
+            rows << describe(header)
+                        + QStringLiteral("  section %1 \"%2\" ends at %3, past the view's width %4")
+                              .arg(section)
+                              .arg(text)
+                              .arg(end)
+                              .arg(header->viewport()->width());
+        else if (exceeds(needed, room.size()))
             rows << describe(header) + QStringLiteral("  section %1 ").arg(section)
                         + clipped(text, needed, room.size());
     }
@@ -236,8 +249,16 @@ bool scrolls(const QWidget *widget, const QWidget *top)
 
 void checkPlacement(QWidget *widget, QWidget *top, QStringList &rows)
 {
-    if (widget->size().isEmpty() || scrolls(widget, top))
+    if (scrolls(widget, top))
         return;
+    if (widget->size().isEmpty()) {
+        // Squeezed away by its layout: the user cannot reach it.
+        if (widget->layout() && !widget->minimumSizeHint().isEmpty())
+            rows << describe(widget) + QStringLiteral("  has no room: %1, needs %2")
+                                           .arg(sizeText(widget->size()),
+                                                sizeText(widget->minimumSizeHint()));
+        return;
+    }
     const QRect own(widget->mapTo(top, QPoint(0, 0)), widget->size());
     QRect room = top->rect();
     for (QWidget *w = widget->parentWidget(); w && w != top; w = w->parentWidget())
@@ -317,7 +338,7 @@ QStringList fitProblems(QWidget *widget)
         else if (auto *box = qobject_cast<QGroupBox *>(w))
             checkGroupBox(box, rows);
         else if (auto *header = qobject_cast<QHeaderView *>(w))
-            checkHeader(header, rows);
+            checkHeader(header, qobject_cast<QDialog *>(widget) != nullptr, rows);
         if (w != widget)
             checkPlacement(w, widget, rows);
     }
