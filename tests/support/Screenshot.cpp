@@ -189,6 +189,10 @@ void checkGroupBox(QGroupBox *box, QStringList &rows)
     const QSize needed = withoutBlankLineParts(metrics.size(0, text), metrics, text);
     if (needed.height() > room.height() || !box->rect().contains(room))
         rows << describe(box) + QStringLiteral("  title ") + clipped(text, needed, room.size());
+    for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(box) && !child->isWindow() && child->geometry().intersects(room))
+            rows << describe(box) + QStringLiteral("  title \"%1\" covered by %2").arg(text, describe(child));
+    }
 }
 
 void checkHeader(QHeaderView *header, bool dialog, QStringList &rows)
