@@ -30,6 +30,17 @@ QImage transparentImage(int width, int height)
     return image;
 }
 
+// The product's name in bold white, at the left of area and centred in its height.
+void productName(QPainter &painter, const QRectF &area, int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Halvane"));
+}
+
 // The start-up picture: a deep blue field with a grid of number cells fanning out from a
 // bright disc, and the product name; the launcher writes its status text along the bottom.
 QImage splash()
@@ -68,13 +79,7 @@ QImage splash()
     painter.setBrush(QColor(0x16, 0x3a, 0x6b));
     painter.drawEllipse(centre, 16, 16);
 
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(44);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(32, 200, 460, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Halvane"));
+    productName(painter, QRectF(32, 200, 460, 56), 44);
     painter.setPen(QColor(0xff, 0xff, 0xff, 120));
     painter.drawLine(QPointF(32, 262), QPointF(488, 262));
     return image;
@@ -590,13 +595,7 @@ QImage headerBand()
     }
     painter.drawImage(QRectF(12, 12, 40, 40),
                       toolbarIcon(QColor(0x2d, 0x7c, 0xd5), productMark));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(24);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(62, 0, 280, 64), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Halvane"));
+    productName(painter, QRectF(62, 0, 280, 64), 24);
     painter.setPen(QColor(0xa9, 0xbd, 0xd4));
     painter.drawLine(QPointF(0, 63.5), QPointF(image.width(), 63.5));
     return image;
