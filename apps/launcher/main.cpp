@@ -3,6 +3,7 @@
 #include <mainwindow/MainWindow.h>
 #include <win/SingleInstanceLock.h>
 #include <database/KOVDataBase.h>
+#include <base/QtTranslations.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    QtTranslations::installChinese();
     const QString programFolder = QCoreApplication::applicationDirPath();
     Launcher::setUpEnvironment(programFolder);
 

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <common/AppEnvironment.h>
+#include <base/QtTranslations.h>
 #include <database/KOVDataBase.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    QtTranslations::installChinese();
     const QString programFolder = QCoreApplication::applicationDirPath();
     AppEnvironment::prepare(programFolder);
     // The update runs whether the connection opened or not; it reports its own failures.

@@ -1,11 +1,14 @@
 #include "AppIcon.h"
 #include "CKOVSetupApp.h"
 
+#include <base/QtTranslations.h>
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    QtTranslations::installChinese();
     QApplication::setApplicationName(QStringLiteral("KOVUninstall"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.1"));
     QApplication::setWindowIcon(AppIcon::icon());

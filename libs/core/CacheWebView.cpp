@@ -47,8 +47,11 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
 void CacheWebView::displayCacheFile()
 {
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
-    if (!cached.isFile())
+    if (!cached.isFile()) {
+        page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+        load(QUrl(QStringLiteral("qrc:/nopage.htm")));
         return;
+    }
     // The copy is served from disk: keep it from reading other local files or reaching
     // remote addresses, and keep every link click (local ones too) out of the view.
     QWebSettings *local = settings();

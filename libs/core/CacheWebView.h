@@ -11,7 +11,9 @@ class CacheWebPage;
 
 // The web view of the advertisement, help and account panels. After each good load of the
 // page set with setPageUrl() it refreshes that page's disk cache in a background thread;
-// when a load fails it shows the cached copy instead, once for the life of the view. Links
+// when a load fails it shows the cached copy instead, once for the life of the view, and the
+// program's own empty page (":/nopage.htm") when there is no copy (an address without a host,
+// too), never the engine's error page. Links
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins.
@@ -29,7 +31,9 @@ public:
     // Loads url; an empty url changes nothing. The cache folder of the caller is not used:
     // every view caches under the one folder "cache" beside the program folder.
     void setPageUrl(const QString &url, const QString &folder);
-    // Loads the cached copy of the current page, when there is one.
+    // The address last given to setPageUrl(), whatever the view shows.
+    QString pageUrl() const { return m_pageUrl; }
+    // Loads the cached copy of the current page, or the program's own empty page.
     void displayCacheFile();
 
 private slots:

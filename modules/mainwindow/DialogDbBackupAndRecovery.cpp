@@ -8,20 +8,19 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
-#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 
 QString startFolder()
 {
-    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return StartFolder::forExport();
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
-#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vorn-client/RespDlShkjResultFile.h>
 #include <vorn-client/RespUserServiceVerify.h>
@@ -34,7 +34,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace RiddleConstants;
 
@@ -682,7 +681,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
 
 QString FormShkjFinished::askSavePath(const QString &queryCode)
 {
-    const QString folder = ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const QString folder = StartFolder::forExport();
     // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;

@@ -10,6 +10,7 @@
 #include <core/NumberListModel.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/StartFolder.h>
 #include <numchk-client/SegmentUpdate.h>
 #include <shared/segments/DialogSelectSegment2.h>
 #include <shared/segments/SegmentCells.h>
@@ -198,7 +199,8 @@ void FormHelpme::initTable(int rows)
     SegmentCells::sizeColumns(table, {60, 60, 0, 0, 0, 0, 0, 0, 0, 38, 38, 38, 38, 120, 100, 75});
     table->setRowCount(rows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The statistics columns are wider than the step's box: the user scrolls to them.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setFixedWidth(40);
@@ -632,10 +634,7 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     options.setModal(true);
     if (options.exec() != QDialog::Accepted)
         return;
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QDir::rootPath();
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), folder,
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(QDir::rootPath()),
                                                       tr("Text Files (*.txt)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (file.isEmpty())

@@ -13,8 +13,8 @@
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
-#include <shared/common/ExportFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 #include <vorn-client/RespDlZxshResultFile.h>
 #include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
@@ -28,7 +28,6 @@
 #include <QMovie>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace ZxshConstants;
 
@@ -346,7 +345,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
 
 QString FormShkjFree::exportFolder() const
 {
-    return ExportFolder::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return StartFolder::forExport();
 }
 
 QString FormShkjFree::chooseSavePath(const QString &name)

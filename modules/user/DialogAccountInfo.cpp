@@ -8,8 +8,9 @@ DialogAccountInfo::DialogAccountInfo(QWidget *parent)
     , m_ui(new Ui::DialogAccountInfo)
 {
     m_ui->setupUi(this);
-    m_ui->verticalLayout_2->addWidget(&m_userLogon);
-    m_ui->verticalLayout_3->addWidget(&m_editUserInfo);
+    // The status panel and the profile form have fixed heights: they stand at the top.
+    m_ui->verticalLayout_2->addWidget(&m_userLogon, 0, Qt::AlignTop);
+    m_ui->verticalLayout_3->addWidget(&m_editUserInfo, 0, Qt::AlignTop);
     m_ui->verticalLayout_4->addWidget(&m_hvFee);
     m_ui->verticalLayout_5->addWidget(&m_srvInfo);
     connect(&m_srvInfo, &FormSrvInfo::updateDunmereAccount, this, &DialogAccountInfo::onDunmere);

@@ -6,6 +6,7 @@
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/StartFolder.h>
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -14,7 +15,6 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 
@@ -30,10 +30,7 @@ DialogFileCompare::DialogFileCompare(QWidget *parent)
     , m_ui(new Ui::DialogFileCompare)
 {
     m_ui->setupUi(this);
-    QString exportDir = KOVDataBase::getExportDir();
-    if (exportDir.isEmpty())
-        exportDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    m_ui->exportDirEdit->setText(exportDir);
+    m_ui->exportDirEdit->setText(StartFolder::forExport());
     m_ui->exportDirEdit->setReadOnly(true);
     m_ui->primaryEdit->setReadOnly(true);
     m_ui->augEdit->setReadOnly(true);
@@ -87,8 +84,7 @@ void DialogFileCompare::reject()
 
 QString DialogFileCompare::importFolder()
 {
-    const QString folder = KOVDataBase::getImportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+    return StartFolder::forImport();
 }
 
 QString DialogFileCompare::getOpenFileName()

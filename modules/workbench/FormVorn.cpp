@@ -24,6 +24,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <shared/segments/DialogSelectSegment2.h>
+#include <shared/common/StartFolder.h>
 
 #include <QIcon>
 #include <QApplication>
@@ -38,6 +39,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
 
 #include <functional>
 
@@ -761,10 +764,7 @@ void FormVorn::on_exportBySegmentPB_clicked()
 
 QString FormVorn::getSaveFileNamePrefix()
 {
-    QString folder = KOVDataBase::getExportDir();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), folder,
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(),
                                                       tr("Text Files (*.txt)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())

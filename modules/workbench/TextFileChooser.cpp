@@ -1,11 +1,11 @@
 #include "TextFileChooser_p.h"
 
 #include <database/KOVDataBase.h>
+#include <shared/common/StartFolder.h>
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -23,8 +23,7 @@ QString filter()
 
 QString TextFileChooser::startFolder()
 {
-    const QString folder = KOVDataBase::getImportDir();
-    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
+    return StartFolder::forImport();
 }
 
 QString TextFileChooser::openFileName(QWidget *parent)

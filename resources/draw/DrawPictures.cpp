@@ -30,6 +30,17 @@ QImage transparentImage(int width, int height)
     return image;
 }
 
+// The product's name in bold white, at the left of area and centred in its height.
+void productName(QPainter &painter, const QRectF &area, int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Halvane"));
+}
+
 // The start-up picture: a deep blue field with a grid of number cells fanning out from a
 // bright disc, and the product name; the launcher writes its status text along the bottom.
 QImage splash()
@@ -68,13 +79,7 @@ QImage splash()
     painter.setBrush(QColor(0x16, 0x3a, 0x6b));
     painter.drawEllipse(centre, 16, 16);
 
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(44);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(32, 200, 460, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Halvane"));
+    productName(painter, QRectF(32, 200, 460, 56), 44);
     painter.setPen(QColor(0xff, 0xff, 0xff, 120));
     painter.drawLine(QPointF(32, 262), QPointF(488, 262));
     return image;
@@ -385,6 +390,19 @@ QImage toDown()
     });
 }
 
+// The small arrows of the spin and combo boxes: a dark blue triangle, up or down.
+QImage arrow(bool up)
+{
+    QImage image = transparentImage(7, 4);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1c, 0x3d, 0x66));
+    painter.drawPolygon(up ? QPolygonF({QPointF(0, 4), QPointF(3.5, 0), QPointF(7, 4)})
+                           : QPolygonF({QPointF(0, 0), QPointF(3.5, 4), QPointF(7, 0)}));
+    return image;
+}
+
 // The ten colours of the result categories, in picture-index order.
 QColor categoryColour(int index)
 {
@@ -559,6 +577,30 @@ void aboutMark(QPainter &painter)
     painter.drawPoint(QPointF(24, 16));
 }
 
+// The header band of the sign-in and registration dialogs, as wide as the wider of them:
+// a blue gradient with the product's tile and name at the left and a light line below.
+QImage headerBand()
+{
+    QImage image(630, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient field(0, 0, image.width(), 0);
+    field.setColorAt(0.0, QColor(0x16, 0x3a, 0x6b));
+    field.setColorAt(1.0, QColor(0x2d, 0x7c, 0xd5));
+    painter.fillRect(image.rect(), field);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 12; ++i) {
+        painter.setBrush(QColor(0xc8, 0xe0, 0xff, 18 + 6 * (i % 4)));
+        painter.drawRoundedRect(QRectF(360 + i * 22, 10 + (i % 3) * 14, 14, 14), 3, 3);
+    }
+    painter.drawImage(QRectF(12, 12, 40, 40),
+                      toolbarIcon(QColor(0x2d, 0x7c, 0xd5), productMark));
+    productName(painter, QRectF(62, 0, 280, 64), 24);
+    painter.setPen(QColor(0xa9, 0xbd, 0xd4));
+    painter.drawLine(QPointF(0, 63.5), QPointF(image.width(), 63.5));
+    return image;
+}
+
 // The segment-update dialog's sign: a disc with an arrow up.
 QImage upgrade()
 {
@@ -643,6 +685,9 @@ const QMap<QString, Draw> &pictures()
         {QStringLiteral("task_stop"), taskStop},
         {QStringLiteral("task_nopass"), taskNoPass},
         {QStringLiteral("todown"), toDown},
+        {QStringLiteral("arrow-up"), [] { return arrow(true); }},
+        {QStringLiteral("arrow-down"), [] { return arrow(false); }},
+        {QStringLiteral("header-band"), headerBand},
         {QStringLiteral("exact_result_bg"), resultBands},
         // Upper half unknown numbers, lower half real numbers.
         {QStringLiteral("quick-result"), [] { return bands(500, 20, {1, 0}); }},

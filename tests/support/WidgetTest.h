@@ -8,13 +8,15 @@
 
 // main() of a widget test (kov_add_test ... GUI): a QApplication on the offscreen platform
 // (set by ctest; forced here when no platform is given), a font that holds the Chinese
-// texts, and the program's resource file registered.
+// texts, and the program's look: its resource file, style sheet and Qt's Chinese texts. A
+// screenshot run fails the test when a saved picture shows a clipped widget (Screenshot).
 namespace WidgetTest {
 
 inline void prepare()
 {
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
-    TestResources::registerProgramResources();
+    if (!TestResources::applyProgramLook())
+        qWarning("The program's resources, style sheet or Qt's Chinese texts are missing.");
 }
 
 } // namespace WidgetTest

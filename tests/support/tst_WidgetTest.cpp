@@ -2,11 +2,16 @@
 #include "Screenshot.h"
 #include "WidgetTest.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +29,12 @@ private slots:
     void inputDialogIsFilled();
     void fileDialogIsChosen();
     void screenshotsGoToLibraryFolder();
+    void qtTextsAreChinese();
+    void fitCheckFindsWhatIsCut_data();
+    void fitCheckFindsWhatIsCut();
+    void fitReportKeepsAcceptedRows();
 };
+
 
 void tst_WidgetTest::applicationFontShowsChinese()
 {
@@ -127,6 +137,109 @@ void tst_WidgetTest::screenshotsGoToLibraryFolder()
     }
     if (!given)
         qunsetenv("KOV_SCREENSHOT_DIR");
+}
+
+void tst_WidgetTest::qtTextsAreChinese()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("确定吗？"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+void tst_WidgetTest::fitCheckFindsWhatIsCut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("problem");
+
+    const QString text = QStringLiteral("按照重复次数导出");
+    QTest::newRow("label holds its text") << "label" << QSize(160, 24) << QString();
+    QTest::newRow("label too narrow") << "label" << QSize(60, 24) << "label  text \"" + text + "\"";
+    QTest::newRow("label too low") << "label" << QSize(160, 6) << "label  text \"" + text + "\"";
+    QTest::newRow("elided label") << "elided" << QSize(160, 24) << "elided  text";
+    QTest::newRow("button holds its text") << "button" << QSize(140, 24) << QString();
+    QTest::newRow("button too narrow") << "button" << QSize(60, 24) << "button  text \"" + text + "\"";
+    QTest::newRow("check box too narrow") << "check" << QSize(60, 24) << "check  text";
+    QTest::newRow("child past its window") << "button" << QSize(140, 240) << "button  lies at";
+    QTest::newRow("header section holds its text") << "header" << QSize(140, 24) << QString();
+    QTest::newRow("header section too narrow") << "header" << QSize(30, 24) << "section 0 text";
+    QTest::newRow("group title free") << "group" << QSize(200, 100) << QString();
+    QTest::newRow("group title covered") << "covered" << QSize(200, 100) << "covered by";
+}
+
+void tst_WidgetTest::fitCheckFindsWhatIsCut()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QString, problem);
+
+    const QString text = QStringLiteral("按照重复次数导出");
+    QWidget window;
+    window.resize(300, 200);
+    QWidget *widget = nullptr;
+    if (kind == QLatin1String("label") || kind == QLatin1String("elided")) {
+        auto *label = new QLabel(&window);
+        label->setText(kind == QLatin1String("label") ? text : QStringLiteral("按照重复…"));
+        widget = label;
+    } else if (kind == QLatin1String("button")) {
+        widget = new QPushButton(text, &window);
+    } else if (kind == QLatin1String("check")) {
+        widget = new QCheckBox(text, &window);
+    } else if (kind == QLatin1String("header")) {
+        auto *table = new QTableWidget(1, 2, &window);
+        table->setHorizontalHeaderLabels({text, QStringLiteral("备注")});
+        table->setColumnWidth(0, size.width());
+        table->resize(280, 100);
+        table->setObjectName(kind);
+        size = table->size();
+        widget = table;
+    } else {
+        auto *group = new QGroupBox(text, &window);
+        auto *inside = new QLabel(QStringLiteral("号码"), group);
+        inside->setObjectName(QStringLiteral("inside"));
+        // Placed by hand: a layout keeps its children below the title.
+        inside->setGeometry(kind == QLatin1String("covered") ? QRect(0, 0, 60, 30) : QRect(10, 40, 60, 30));
+        widget = group;
+    }
+    widget->setObjectName(kind);
+    widget->setGeometry(QRect(QPoint(10, 10), size));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList rows = Screenshot::fitProblems(&window);
+    if (problem.isEmpty())
+        QVERIFY2(rows.isEmpty(), qPrintable(rows.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(rows.size() == 1 && rows.first().contains(problem), qPrintable(rows.join(QLatin1Char('\n'))));
+}
+
+void tst_WidgetTest::fitReportKeepsAcceptedRows()
+{
+    QTemporaryDir own;
+    const QByteArray given = qgetenv("KOV_SCREENSHOT_DIR");
+    qputenv("KOV_SCREENSHOT_DIR", own.path().toLocal8Bit());
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    window.resize(200, 60);
+    auto *label = new QLabel(QStringLiteral("按照重复次数导出号码"), &window);
+    label->setObjectName(QStringLiteral("labelNarrow"));
+    label->setGeometry(5, 5, 40, 20);
+    Screenshot::accept(QStringLiteral("labelNarrow"), QStringLiteral("a sample of a cut label"));
+    QVERIFY(Screenshot::save(&window, QStringLiteral("support"), QStringLiteral("fit")));
+    QFile report(own.filePath(QStringLiteral("support/fit-report.txt")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(report.readAll());
+    QVERIFY2(rows.startsWith(QStringLiteral("accepted: QWidget-fit.png  labelNarrow  text")), qPrintable(rows));
+    QVERIFY(rows.contains(QStringLiteral("(a sample of a cut label)")));
+    QCOMPARE(rows.count(QLatin1Char('\n')), 1);
+
+    if (given.isEmpty())
+        qunsetenv("KOV_SCREENSHOT_DIR");
+    else
+        qputenv("KOV_SCREENSHOT_DIR", given);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_WidgetTest)

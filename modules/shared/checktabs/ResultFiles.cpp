@@ -1,6 +1,6 @@
 #include "ResultFiles.h"
 
-#include <shared/common/ExportFolder.h>
+#include <shared/common/StartFolder.h>
 #include <shared/common/SaveTarget.h>
 
 #include <database/KOVDataBase.h>
@@ -18,7 +18,7 @@ namespace checktabs {
 
 QString ResultFiles::proposal(const QString &name)
 {
-    return ExportFolder::path(QDir::homePath()) + QLatin1Char('/') + name;
+    return StartFolder::forExport(QDir::homePath()) + QLatin1Char('/') + name;
 }
 
 QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)

@@ -2,6 +2,7 @@
 #include <core/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
+#include <TestResources.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -48,6 +49,8 @@ private slots:
     void onlyWebAddressesOpenInTheBrowser();
     void emptyAddressChangesNothing();
     void showsTheCachedCopyWhenTheServerIsGone();
+    void showsItsOwnPageWithNothingToShow_data();
+    void showsItsOwnPageWithNothingToShow();
 
 private:
     QString m_root;
@@ -57,6 +60,7 @@ private:
 
 void tst_CacheWebView::initTestCase()
 {
+    QVERIFY(TestResources::registerProgramResources());
     m_root = WebCachePaths::root();
     QVERIFY(QDir().mkpath(m_root));
     for (const char *scheme : kSchemes)
@@ -170,6 +174,35 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     QTest::qWait(200);
     QCOMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
     QCOMPARE(view.url(), shown);
+}
+
+void tst_CacheWebView::showsItsOwnPageWithNothingToShow_data()
+{
+    QTest::addColumn<bool>("webAddress");
+
+    // A panel whose page address is not stored is asked for the query part alone.
+    QTest::newRow("no page address") << false;
+    QTest::newRow("offline, nothing cached") << true;
+}
+
+void tst_CacheWebView::showsItsOwnPageWithNothingToShow()
+{
+    QFETCH(bool, webAddress);
+
+    QString url = QStringLiteral("?s=s&ver=3.1.0");
+    if (webAddress) {
+        HttpTestServer gone;
+        url = gone.url(QStringLiteral("/ads/never-cached.html"));
+        m_pageUrls << url;
+    }
+    CacheWebView view;
+    view.resize(320, 200);
+    view.show();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setPageUrl(url, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toBool(), kLoadTimeout);
+    QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
 }
 
 QTEST_MAIN(tst_CacheWebView)

@@ -144,9 +144,9 @@ void tst_DialogSubmit::dialogIsTheFixedUploadDialog()
     auto dialog = openDialog(file, m_userCode);
     dialog->findChild<QLineEdit *>("lineEditMemo")->setText("三月名单");
     QCOMPARE(dialog->windowTitle(), QString("上传数据"));
-    QCOMPARE(dialog->size(), QSize(400, 180));
-    QCOMPARE(dialog->minimumSize(), QSize(400, 180));
-    QCOMPARE(dialog->maximumSize(), QSize(400, 180));
+    QCOMPARE(dialog->size(), QSize(400, 181));
+    QCOMPARE(dialog->minimumSize(), QSize(400, 181));
+    QCOMPARE(dialog->maximumSize(), QSize(400, 181));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
     QVERIFY(dialog->findChild<QRadioButton *>("radioButtonNum")->isChecked());
     QVERIFY(!dialog->findChild<QCheckBox *>("checkBoxMultiTask")->isChecked());

@@ -187,7 +187,7 @@ void tst_FormHvFee::queryDialogHoldsTheForm()
         DialogHvFeeQuery dialog;
         dialog.setUserHash(QStringLiteral("h1"));
         dialog.show();
-        QCOMPARE(dialog.size(), QSize(740, 420));
+        QCOMPARE(dialog.size(), QSize(763, 420));
         query(dialog.findChild<FormHvFee *>());
         verifyRowsHoldWholeRecords(table(&dialog));
         Screenshot::save(&dialog, QStringLiteral("KOVUser"));

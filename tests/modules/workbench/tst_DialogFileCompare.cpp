@@ -142,8 +142,10 @@ void tst_DialogFileCompare::startsIdleWithTheResultFolder()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("文件处理"));
     QCOMPARE(dialog->size(), QSize(726, 500));
     QVERIFY(dialog->m_idle);
+    // Without a stored folder: the desktop folder, or the home folder when there is none.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QCOMPARE(child<QLineEdit>(*dialog, "exportDirEdit")->text(),
-             stored ? m_results->path() : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+             stored ? m_results->path() : QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
     for (const char *edit : {"exportDirEdit", "primaryEdit", "augEdit"})
         QVERIFY2(child<QLineEdit>(*dialog, edit)->isReadOnly(), edit);
     QVERIFY(!child<QLabel>(*dialog, "lblProgress")->isVisible());

@@ -23,8 +23,8 @@ void tst_DialogSetExtractMethod::filesUnlessTheClipboardIsChosen()
     DialogSetExtractMethod dialog;
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("提取号码"));
-    QCOMPARE(dialog.minimumSize(), QSize(366, 200));
-    QCOMPARE(dialog.maximumSize(), QSize(366, 200));
+    QCOMPARE(dialog.minimumSize(), QSize(400, 200));
+    QCOMPARE(dialog.maximumSize(), QSize(400, 200));
     QCOMPARE(dialog.findChild<QLabel *>("label")->text(),
              QStringLiteral("备注：提取号码将进行号码规则校验，耗时较长，请您耐心等待。\n"
                             "      如果您指定的文件是一个标准号码文件，请使用导入文件。   \n"

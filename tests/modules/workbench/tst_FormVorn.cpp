@@ -40,7 +40,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QWebFrame>
 #include <QtTest>
 
 #include <memory>
@@ -700,8 +699,11 @@ void tst_FormVorn::webPanelsAskForTheConfiguredPages()
     KOVDataBase::updatePageAd(pageAds);
     const auto page = newPage();
     QCOMPARE(page->m_pageAds, pageAds);
-    QCOMPARE(page->m_upWebView->page()->mainFrame()->requestedUrl().toString(), up);
-    QCOMPARE(page->m_bottomWebView->page()->mainFrame()->requestedUrl().toString(), bottom);
+    QCOMPARE(page->m_upWebView->pageUrl(), up);
+    QCOMPARE(page->m_bottomWebView->pageUrl(), bottom);
+    // Nothing to show (no address, or no server and no cached copy): the program's own page.
+    QTRY_COMPARE(page->m_upWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    QTRY_COMPARE(page->m_bottomWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
 }
 
 void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses_data()
