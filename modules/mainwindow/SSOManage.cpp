@@ -45,5 +45,9 @@ void SSOManage::run()
         target->insert(QStringLiteral("usercode"), account.getUserCode());
         target->insert(QStringLiteral("userpwd"), account.getUserPwd());
     }
+    // The result names the sign-on it belongs to: the receiver needs no look at this thread,
+    // which may be gone by the time the result arrives.
+    first.insert(QStringLiteral("ssohash"), m_userHash);
+    second.insert(QStringLiteral("ssohash"), m_userHash);
     emit accountInfoUpdated(first, second);
 }

@@ -27,7 +27,8 @@ public:
 
 signals:
     void message(QString msg);
-    // Each map holds "usercode" and "userpwd" when the user's service list names its system.
+    // Each map holds "usercode" and "userpwd" when the user's service list names its system,
+    // and always "ssohash", the sign-on the accounts were fetched for.
     void accountInfoUpdated(QMap<QString, QString> tessaly, QMap<QString, QString> dunmere);
 
 protected:

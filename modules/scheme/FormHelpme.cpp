@@ -14,6 +14,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -442,10 +443,10 @@ void FormHelpme::on_delRulePB_clicked()
     const int data = ui->ruleComboBox->currentData().toInt();
     if (data > kUserSchemeOffset) {
         KOVDataBase::delUserSolution(data - kUserSchemeOffset);
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
         fetchRules();
     } else if (data >= 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("内置方案，不能删除!"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("内置方案，不能删除!"), QMessageBox::Ok);
     }
 }
 
@@ -478,7 +479,7 @@ void FormHelpme::onExportFinished()
         const QString error = m_exportError;
         m_exportError.clear();
         endWork();
-        QMessageBox::critical(this, QStringLiteral("错误"), error, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("错误"), error, QMessageBox::Ok);
         return;
     }
     KOVDataBase::addBuildSolution(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), buildRegion,
@@ -488,7 +489,7 @@ void FormHelpme::onExportFinished()
     numberModel->clear();
     endWork();
     setDefaultNumberState();
-    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("导出完成!"), QMessageBox::Ok);
+    ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("导出完成!"), QMessageBox::Ok);
 }
 
 void FormHelpme::onProgressMaxUpdated(int max)
@@ -583,7 +584,7 @@ void FormHelpme::on_commandLinkButtonBuildNumber_clicked()
     ruleIds = filterRuleIds(ruleIds);
     segments = filterSegments(segments);
     if (segments.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("去重后，号段为空!"), QMessageBox::Ok);
+        ServerMessage::warning(this, QStringLiteral("提示"), QStringLiteral("去重后，号段为空!"), QMessageBox::Ok);
         return;
     }
 
@@ -593,7 +594,7 @@ void FormHelpme::on_commandLinkButtonBuildNumber_clicked()
     // "并且" over no expression at all takes every suffix too.
     const bool everySuffix = ruleIds.isEmpty() || (expressions.isEmpty() && !anyRule);
     if (everySuffix && segments.size() > kMaxSegmentsWithoutRule) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("你要生成的号码已经超过系统的处理能力!"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("你要生成的号码已经超过系统的处理能力!"),
                               QMessageBox::Ok);
         return;
     }
@@ -687,12 +688,12 @@ void FormHelpme::on_pushButtonQuick_clicked()
 void FormHelpme::onUpdateMessage(QString message, int code)
 {
     if (code != 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
         return;
     }
     const QStringList fields = message.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (fields.size() != kQueryFields) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("参数无效或非法的数据格式"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("参数无效或非法的数据格式"), QMessageBox::Ok);
         return;
     }
     const QStringList row = QStringList{KOVDataBase::getCityBySegment(m_querySegment).value(1)} + fields;

@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
@@ -170,12 +171,12 @@ void FormAccountInfo::refreshServiceInfo()
 bool FormAccountInfo::checkClickInterval(const QString &button)
 {
     if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
+        ServerMessage::critical(this, QStringLiteral("提示"),
                               QStringLiteral("您现在还没有登录系统，请登录后再操作！"), QMessageBox::Ok);
         return false;
     }
     if (!m_clickGuard.accept(button, QDateTime::currentDateTime())) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("您不可以频繁点击！"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("您不可以频繁点击！"),
                               QMessageBox::Ok);
         return false;
     }

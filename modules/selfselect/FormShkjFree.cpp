@@ -2,7 +2,6 @@
 #include "ui_FormShkjFree.h"
 
 #include "RowButtonTable_p.h"
-#include "ServerMessage_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -12,6 +11,7 @@
 #include <kovzip/Zip.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/ServerMessage.h>
 #include <vornlink/RespDlZxshResultFile.h>
 #include <vornlink/RespUserServiceVerify.h>
 #include <vornlink/VornLink2.h>
@@ -276,7 +276,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
         return;
     const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
     if (rows.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
     }
     // The ssids are taken before the question: a reload under it must not change them.
@@ -284,7 +284,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
     for (int row : rows)
         ssids << RowButtonTable::raw(ui->tableWidget, row, SsidColumn);
     QPointer<FormShkjFree> self(this);
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
         || !self)
@@ -316,11 +316,11 @@ void FormShkjFree::onButtonDownloadClicked()
 void FormShkjFree::downloadTask(const QString &ssid)
 {
     if (m_accountInfo.value(QLatin1String(UserHashKey)).isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
         return;
     }
     if (ssid.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"),
                               QMessageBox::Ok);
         return;
     }
@@ -396,14 +396,14 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
     if (!fetchResult(task, &content, &fileName) || !self)
         return;
     if (!SaveTarget::write(path, content)) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
         return;
     }
     ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
     loadTasks();
     emit dataDownload();
     if (self)
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
 QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task)
@@ -457,11 +457,11 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     if (count > BatchNamedTasks)
         name += QLatin1String("_more");
     if (count == 0) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要下载的数据！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要下载的数据！"), QMessageBox::Ok);
         return;
     }
     if (!message.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
         return;
     }
     name += QLatin1Char('_') + QString::number(count);
@@ -489,14 +489,14 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     ui->batchDlHint->setText(QStringLiteral("批量下载完成！"));
     setCursor(Qt::ArrowCursor);
     if (files.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     } else if (zipFiles(zipPath, files)) {
-        QMessageBox::information(this, QStringLiteral("结果"),
+        ServerMessage::information(this, QStringLiteral("结果"),
                                  QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size()),
                                  QMessageBox::Ok);
         KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
     } else {
-        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     }
     if (!self)
         return;

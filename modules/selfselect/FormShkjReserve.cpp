@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/ServerMessage.h>
 #include <vornlink/RespDelHmyy.h>
 #include <vornlink/RespGetMyHmyyInfo.h>
 #include <vornlink/VornLink2.h>
@@ -206,7 +207,7 @@ void FormShkjReserve::on_pushButtonDel_clicked()
     for (int row : RowButtonTable::checkedRows(ui->tableWidget))
         ids << RowButtonTable::raw(ui->tableWidget, row, OrdIdColumn);
     QPointer<FormShkjReserve> self(this);
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
         || !self)
