@@ -1,0 +1,124 @@
+#include <scheme/FormHelpme.h>
+
+#include "SegmentTestHelpers.h"
+
+#include <database/KOVDataBase.h>
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <HostileValues.h>
+#include <LifetimeProbe.h>
+#include <RichTextCheck.h>
+#include <SoapTestServer.h>
+#include <WidgetTest.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace SegmentTest;
+
+// The scheme builder's segment query against a hostile or stalled service: what the reply
+// holds shows as text, a reply that is too long or never ends fails within the (lowered)
+// deadline, and the page deleted during the query goes without waiting for it.
+class tst_SchemeServiceActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void segmentQueryAgainstAHostileService_data();
+    void segmentQueryAgainstAHostileService();
+    void pageDeletedDuringTheQuery();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+};
+
+void tst_SchemeServiceActions::initTestCase()
+{
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+}
+
+void tst_SchemeServiceActions::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
+    m_server->answerReturn("DlDySegInfo", reply(0));
+    m_server->answerReturn("chkBaseSegVersion", reply(0));
+    m_server->answerReturn("DlBaseSegInfo", reply(0));
+}
+
+void tst_SchemeServiceActions::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_SchemeServiceActions::segmentQueryAgainstAHostileService_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    for (const auto &value : HostileValues::table())
+        QTest::newRow(qPrintable(value.first)) << "hostile" << value.second;
+    QTest::newRow("oversized") << "oversized" << QString();
+    QTest::newRow("trickled") << "trickle" << QString();
+}
+
+void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    const QString answer = reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9,150,70,3\"");
+    if (kind == QLatin1String("oversized"))
+        m_server->answerOversized("GetDySeg", 2 * 1024 * 1024);
+    else if (kind == QLatin1String("trickle"))
+        m_server->answerTrickle("GetDySeg", answer + QString(4000, QLatin1Char(' ')), 50);
+    else
+        m_server->answerReturn("GetDySeg", answer);
+    m_server->setHostile(value);
+
+    FormHelpme page;
+    page.show();
+    const RichTextCheck check;
+    QStringList offenders;
+    DialogAnswerer answerer;
+    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    auto *add = page.findChild<QPushButton *>("pushButtonQuick");
+    QTest::keyClicks(page.findChild<QLineEdit *>("lineEditSeg"), "1344567");
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 10000);
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(100);
+    offenders << check.offenders();
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+}
+
+void tst_SchemeServiceActions::pageDeletedDuringTheQuery()
+{
+    m_server->answerStall("GetDySeg");
+    const int threads = LifetimeProbe::threadCount();
+    auto *page = new FormHelpme;
+    page->show();
+    QTest::keyClicks(page->findChild<QLineEdit *>("lineEditSeg"), "1344567");
+    QTest::mouseClick(page->findChild<QPushButton *>("pushButtonQuick"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    delete page;
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The query's thread ends at the (lowered) deadline, by itself.
+    QVERIFY(LifetimeProbe::waitForThreads(threads, 5000));
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_SchemeServiceActions)
+#include "tst_SchemeServiceActions.moc"
