@@ -4,7 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
-#include <HostileValues.h>
+#include <HostileService.h>
 #include <LifetimeProbe.h>
 #include <RichTextCheck.h>
 #include <WidgetTest.h>
@@ -71,26 +71,16 @@ void tst_RecServiceActions::cleanup()
 
 void tst_RecServiceActions::pageAgainstAHostileService_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("value");
-    for (const auto &value : HostileValues::table())
-        QTest::newRow(qPrintable(value.first)) << "hostile" << value.second;
-    QTest::newRow("oversized") << "oversized" << QString();
-    QTest::newRow("trickled") << "trickle" << QString();
+    HostileService::addColumns();
+    HostileService::addRows(QString());
 }
 
 void tst_RecServiceActions::pageAgainstAHostileService()
 {
     QFETCH(QString, kind);
     QFETCH(QString, value);
-    const QString answer = RecService::reply(1, RecService::zip({{"rec.csv", RecService::csv(12)}}));
-    if (kind == QLatin1String("oversized"))
-        m_server->answerOversized("GetRecommendSeg", 2 * 1024 * 1024);
-    else if (kind == QLatin1String("trickle"))
-        m_server->answerTrickle("GetRecommendSeg", answer + QString(4000, QLatin1Char(' ')), 50);
-    else
-        m_server->answerReturn("GetRecommendSeg", answer);
-    m_server->setHostile(value);
+    HostileService::answer(*m_server, "GetRecommendSeg",
+                           RecService::reply(1, RecService::zip({{"rec.csv", RecService::csv(12)}})), kind, value);
     const int threads = LifetimeProbe::threadCount();
 
     const RichTextCheck check;

@@ -6,7 +6,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
-#include <HostileValues.h>
+#include <HostileService.h>
 #include <LifetimeProbe.h>
 #include <RichTextCheck.h>
 #include <SoapTestServer.h>
@@ -63,26 +63,16 @@ void tst_SchemeServiceActions::cleanup()
 
 void tst_SchemeServiceActions::segmentQueryAgainstAHostileService_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("value");
-    for (const auto &value : HostileValues::table())
-        QTest::newRow(qPrintable(value.first)) << "hostile" << value.second;
-    QTest::newRow("oversized") << "oversized" << QString();
-    QTest::newRow("trickled") << "trickle" << QString();
+    HostileService::addColumns();
+    HostileService::addRows(QString());
 }
 
 void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
 {
     QFETCH(QString, kind);
     QFETCH(QString, value);
-    const QString answer = reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9,150,70,3\"");
-    if (kind == QLatin1String("oversized"))
-        m_server->answerOversized("GetDySeg", 2 * 1024 * 1024);
-    else if (kind == QLatin1String("trickle"))
-        m_server->answerTrickle("GetDySeg", answer + QString(4000, QLatin1Char(' ')), 50);
-    else
-        m_server->answerReturn("GetDySeg", answer);
-    m_server->setHostile(value);
+    HostileService::answer(*m_server, "GetDySeg", reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9,150,70,3\""), kind,
+                           value);
 
     FormHelpme page;
     page.show();

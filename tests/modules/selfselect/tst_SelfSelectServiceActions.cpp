@@ -4,7 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
-#include <HostileValues.h>
+#include <HostileService.h>
 #include <LifetimeProbe.h>
 #include <RichTextCheck.h>
 #include <WidgetTest.h>
@@ -101,14 +101,9 @@ void tst_SelfSelectServiceActions::cleanup()
 void tst_SelfSelectServiceActions::stripAgainstAHostileService_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("value");
-    for (const QString &name : actions().keys()) {
-        for (const auto &value : HostileValues::table())
-            QTest::addRow("%s, %s", qPrintable(name), qPrintable(value.first)) << name << "hostile" << value.second;
-        QTest::addRow("%s, oversized", qPrintable(name)) << name << "oversized" << QString();
-        QTest::addRow("%s, trickled", qPrintable(name)) << name << "trickle" << QString();
-    }
+    HostileService::addColumns();
+    for (const QString &name : actions().keys())
+        HostileService::addRows(name, name);
 }
 
 void tst_SelfSelectServiceActions::stripAgainstAHostileService()
@@ -117,15 +112,15 @@ void tst_SelfSelectServiceActions::stripAgainstAHostileService()
     QFETCH(QString, kind);
     QFETCH(QString, value);
     const Action chosen = actions().value(action);
-    if (kind == QLatin1String("oversized"))
-        m_server->answerOversized(chosen.method, 2 * 1024 * 1024);
-    else if (kind == QLatin1String("trickle"))
-        m_server->answerTrickle(chosen.method, R"({"rtnCode":1})" + QString(4000, QLatin1Char(' ')), 50);
+    const QString hostileValue = kind == QLatin1String("hostile") ? value : QString();
+    if (kind != QLatin1String("hostile"))
+        HostileService::answer(*m_server, chosen.method, R"({"rtnCode":1})", kind, value);
     FormAccountInfo strip;
     strip.show();
     if (action != QLatin1String("quota"))
         strip.setAccountInfo(Account);
-    m_server->setHostile(value);
+    // After the sign-on: the strip's own first call gets a well-formed answer.
+    m_server->setHostile(hostileValue);
 
     const RichTextCheck check;
     QStringList offenders;

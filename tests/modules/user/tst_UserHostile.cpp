@@ -1,7 +1,7 @@
 #include "UserServiceActions.h"
 
 #include <DialogAnswerer.h>
-#include <HostileValues.h>
+#include <HostileService.h>
 #include <RichTextCheck.h>
 #include <WidgetTest.h>
 
@@ -52,15 +52,9 @@ void tst_UserHostile::cleanup()
 void tst_UserHostile::serviceTextStaysText_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("kind"); // "hostile", "oversized" or "trickle"
-    QTest::addColumn<QString>("value");
-    const QStringList names = actions().keys();
-    for (const QString &name : names) {
-        for (const auto &value : HostileValues::table())
-            QTest::addRow("%s, %s", qPrintable(name), qPrintable(value.first)) << name << "hostile" << value.second;
-        QTest::addRow("%s, oversized", qPrintable(name)) << name << "oversized" << QString();
-        QTest::addRow("%s, trickled", qPrintable(name)) << name << "trickle" << QString();
-    }
+    HostileService::addColumns();
+    for (const QString &name : actions().keys())
+        HostileService::addRows(name, name);
 }
 
 void tst_UserHostile::serviceTextStaysText()
@@ -69,16 +63,8 @@ void tst_UserHostile::serviceTextStaysText()
     QFETCH(QString, kind);
     QFETCH(QString, value);
     const Action chosen = actions().value(action);
-    for (const QString &method : chosen.methods) {
-        if (kind == QLatin1String("oversized"))
-            m_server->answerOversized(method, 2 * 1024 * 1024);
-        else if (kind == QLatin1String("trickle"))
-            m_server->answerTrickle(method, chosen.reply + QString(4000, QLatin1Char(' ')), 50);
-        else
-            m_server->answerReturn(method, chosen.reply);
-    }
-    if (kind == QLatin1String("hostile"))
-        m_server->setHostile(value);
+    for (const QString &method : chosen.methods)
+        HostileService::answer(*m_server, method, chosen.reply, kind, value);
 
     const RichTextCheck check;
     QStringList offenders;
