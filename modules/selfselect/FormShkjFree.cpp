@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <database/TempFolder.h>
 #include <database/ZxshDB.h>
 #include <kovzip/Zip.h>
 #include <shared/common/BatchFolder.h>
@@ -348,9 +349,16 @@ QString FormShkjFree::exportFolder() const
     return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : folder;
 }
 
+QString FormShkjFree::proposal(const QString &fileName) const
+{
+    // The name is made of the service's values (ssid, province, city): one that is not a
+    // plain file name of the folder proposes the folder alone.
+    return TempFolder::isPlainName(fileName) ? exportFolder() + QLatin1Char('/') + fileName : exportFolder();
+}
+
 QString FormShkjFree::chooseSavePath(const QString &name)
 {
-    const QString proposed = exportFolder() + QLatin1Char('/') + QStringLiteral("%1.zip").arg(name);
+    const QString proposed = proposal(QStringLiteral("%1.zip").arg(name));
     QPointer<FormShkjFree> self(this);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
                                                       QString::fromLatin1(ZipFilter));
@@ -467,8 +475,7 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     name += QLatin1Char('_') + QString::number(count);
 
     QPointer<FormShkjFree> self(this);
-    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-                                                         exportFolder() + QLatin1Char('/') + name,
+    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposal(name),
                                                          QString::fromLatin1(ZipFilter));
     if (!self || zipPath.isEmpty())
         return;

@@ -85,6 +85,8 @@ private:
 
     void downloadTask(const QString &ssid);
     QString chooseSavePath(const QString &name);
+    // The save dialog's proposal for a file name made of outside values.
+    QString proposal(const QString &fileName) const;
     void downloadResultFile(const QString &path, const Task &task);
     QString downloadResultToFolder(const QString &folder, const Task &task);
     // The service's check and the download; the decoded file, or false after a message.

@@ -89,6 +89,8 @@ private slots:
     void deleteHidesCheckedTasksForGood();
     void signedOffActionsRefuse();
     void singleDownload();
+    void serverNamesThatAreNoPlainNameProposeTheFolderAlone_data();
+    void serverNamesThatAreNoPlainNameProposeTheFolderAlone();
     void singleDownloadProposesTheDesktop();
     void singleDownloadRefusedOrUnwritable_data();
     void singleDownloadRefusedOrUnwritable();
@@ -394,6 +396,37 @@ void tst_FormShkjFree::singleDownload()
     QCOMPARE(downloaded.size(), 1);
     QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
     QCOMPARE(KOVDataBase::getExportDir(), m_saves.filePath("mine"));
+}
+
+void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone_data()
+{
+    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("climbing ssid") << "x/../../../.config/autostart/x.desktop" << "广东" << "深圳";
+    QTest::newRow("slash in the province") << "S-1" << "a/b" << "深圳";
+    QTest::newRow("control character in the city") << "S-1" << "广东" << "深\n圳";
+}
+
+void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone()
+{
+    QFETCH(QString, ssid);
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    addTask(ssid, "3", 30, QString(), province, city);
+    KOVDataBase::updateExportDir(m_saves.path());
+    FormShkjFree tab;
+    showTasks(tab);
+    DialogAnswerer answerer;
+    QString proposed;
+    answerer.handle([&proposed](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        proposed = dialog->directory().absolutePath() + "|" + dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(table(tab)->cellWidget(0, 10), Qt::LeftButton);
+    QCOMPARE(proposed, m_saves.path() + "|");
+    QCOMPARE(m_server->requests().size(), 0);
 }
 
 void tst_FormShkjFree::singleDownloadProposesTheDesktop()
