@@ -367,15 +367,20 @@ QString FormShkjFree::chooseSavePath(const QString &name)
     return self ? path : QString();
 }
 
-bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *fileName)
+bool FormShkjFree::signOnChanged(const QString &userHash) const
+{
+    return m_accountInfo.value(QLatin1String(UserHashKey)) != userHash;
+}
+
+bool FormShkjFree::fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName)
 {
     DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
-    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
     QPointer<FormShkjFree> self(this);
     const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
         QStringLiteral("DlZxshResultFile"),
         QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash));
-    if (!self)
+    // Signed off or on anew meanwhile: nothing more goes out or is written for that user.
+    if (!self || signOnChanged(userHash))
         return false;
     if (verify.getRtnCode() < 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), verify.getRtnMemo());
@@ -385,6 +390,10 @@ bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *f
     const vorn::RespDlZxshResultFile reply(m_vorn->dlZxshResultFile(task.ssid, userHash));
     if (!self)
         return false;
+    if (signOnChanged(userHash)) {
+        setCursor(Qt::ArrowCursor);
+        return false;
+    }
     setCursor(Qt::ArrowCursor);
     if (reply.getRtnCode() != 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), reply.getRtnMemo());
@@ -401,7 +410,7 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
     QByteArray content;
     QString fileName;
     QPointer<FormShkjFree> self(this);
-    if (!fetchResult(task, &content, &fileName) || !self)
+    if (!fetchResult(task, m_accountInfo.value(QLatin1String(UserHashKey)), &content, &fileName) || !self)
         return;
     if (!SaveTarget::write(path, content)) {
         ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
@@ -414,11 +423,11 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task)
+QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash)
 {
     QByteArray content;
     QString fileName;
-    if (!fetchResult(task, &content, &fileName))
+    if (!fetchResult(task, userHash, &content, &fileName))
         return QString();
     const QString name = BatchFolder::fileName(task.ssid, fileName, QStringLiteral(".zip"));
     if (name.isEmpty())
@@ -481,17 +490,26 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
         return;
     KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
 
+    // The batch belongs to the sign-on that started it, and ends when that sign-on does.
+    const QString userHash = m_accountInfo.value(QLatin1String(UserHashKey));
     const BatchFolder folder;
     ui->pushButtonBatchDown->setEnabled(false);
     setCursor(Qt::WaitCursor);
     QStringList files;
-    for (int k = 0; k < tasks.size(); ++k) {
+    for (int k = 0; k < tasks.size() && !signOnChanged(userHash); ++k) {
         ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
-        const QString path = folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k));
+        const QString path =
+                folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k), userHash);
         if (!self)
             return;
         if (!path.isEmpty())
             files << path;
+    }
+    if (signOnChanged(userHash)) {
+        ui->batchDlHint->clear();
+        setCursor(Qt::ArrowCursor);
+        ui->pushButtonBatchDown->setEnabled(true);
+        return;
     }
     ui->batchDlHint->setText(QStringLiteral("批量下载完成！"));
     setCursor(Qt::ArrowCursor);

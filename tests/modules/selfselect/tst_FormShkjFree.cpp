@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -92,6 +93,7 @@ private slots:
     void serverNamesThatAreNoPlainNameProposeTheFolderAlone_data();
     void serverNamesThatAreNoPlainNameProposeTheFolderAlone();
     void singleDownloadProposesTheDesktop();
+    void signOnChangeEndsABatchDownload();
     void singleDownloadRefusedOrUnwritable_data();
     void singleDownloadRefusedOrUnwritable();
     void batchDownload_data();
@@ -427,6 +429,43 @@ void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone()
     QTest::mouseClick(table(tab)->cellWidget(0, 10), Qt::LeftButton);
     QCOMPARE(proposed, m_saves.path() + "|");
     QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_FormShkjFree::signOnChangeEndsABatchDownload()
+{
+    addTask("S-02", "2", 30);
+    addTask("S-01", "2", 30);
+    // The first result arrives slowly: the user signs off and another signs on meanwhile.
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-01", result("one"), 10);
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-02", result("two"), 10);
+    KOVDataBase::updateExportDir(m_saves.path());
+    FormShkjFree tab;
+    showTasks(tab);
+    for (const QString &ssid : {"S-01", "S-02"})
+        check(tab, {ssid});
+    QTimer poll;
+    int requestsAtChange = -1;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (requestsAtChange < 0 && ZxshService::methods(*m_server).contains("DlZxshResultFile")) {
+            requestsAtChange = m_server->requests().size();
+            tab.setAccountInfo({{"usercode", "u2"}, {"ssohash", "OTHER-HASH"}});
+        }
+    });
+    poll.start(5);
+    DialogAnswerer answerer;
+    const QString zipPath = m_saves.filePath("batch.zip");
+    choose(answerer, zipPath);
+    tab.findChild<QPushButton *>("pushButtonBatchDown")->click();
+    poll.stop();
+
+    QVERIFY(requestsAtChange > 0);
+    QTest::qWait(100);
+    // Nothing more of the batch went out, none of it with the new sign-on, nothing was written.
+    QCOMPARE(m_server->requests().size(), requestsAtChange);
+    for (const SoapTestServer::Request &request : m_server->requests())
+        QVERIFY(!ZxshService::values(request).contains("OTHER-HASH"));
+    QVERIFY(!QFile::exists(zipPath));
+    QCOMPARE(answerer.answered(), 1);
 }
 
 void tst_FormShkjFree::singleDownloadProposesTheDesktop()
