@@ -1,5 +1,6 @@
 #include "RichTextCheck.h"
 
+#include "DialogAnswerer.h"
 #include "HostileValues.h"
 
 #include <QApplication>
@@ -49,4 +50,14 @@ QStringList RichTextCheck::offenders(const QWidget *root) const
         }
     }
     return found;
+}
+
+void RichTextCheck::watch(DialogAnswerer &answerer)
+{
+    answerer.setInspector([this](QWidget *dialog) { m_found << offenders(dialog); });
+}
+
+QStringList RichTextCheck::findings() const
+{
+    return m_found + offenders();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class DialogAnswerer;
 class QWidget;
 
 // Finds what shows server text as markup: every visible QLabel (message boxes included, their
@@ -19,6 +20,12 @@ public:
     // widget when root is null.
     QStringList offenders(const QWidget *root = nullptr) const;
 
+    // Checks every dialog that answerer answers, before it goes.
+    void watch(DialogAnswerer &answerer);
+    // What the watched dialogs and the widgets shown now offend with.
+    QStringList findings() const;
+
 private:
     QStringList m_markers;
+    QStringList m_found;
 };

@@ -73,10 +73,9 @@ void tst_MainWindowHostile::serviceTextStaysText()
     QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_version'"), {value}));
     auto window = std::make_unique<MainWindow>(false);
     window->show();
-    const RichTextCheck check;
+    RichTextCheck check;
     DialogAnswerer answerer;
-    QStringList offenders;
-    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    check.watch(answerer);
 
     window->onSegUpdated();
     window->onSSOLoginSucceed({{"userid", value}, {"usercode", value}, {"ssohash", "hash-A"}, {"username", value}});
@@ -85,7 +84,7 @@ void tst_MainWindowHostile::serviceTextStaysText()
     m_server->setHostile(value);
     window->onTimeOut();
     QTest::qWait(100);
-    offenders << check.offenders();
+    const QStringList offenders = check.findings();
     window->close();
     window.reset();
     QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_version'"), {version}));

@@ -83,10 +83,9 @@ void tst_RecServiceActions::pageAgainstAHostileService()
                            RecService::reply(1, RecService::zip({{"rec.csv", RecService::csv(12)}})), kind, value);
     const int threads = LifetimeProbe::threadCount();
 
-    const RichTextCheck check;
-    QStringList offenders;
+    RichTextCheck check;
     DialogAnswerer answerer;
-    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    check.watch(answerer);
     {
         FormRec page;
         page.show();
@@ -95,9 +94,9 @@ void tst_RecServiceActions::pageAgainstAHostileService()
         // The download ends, whatever the reply, within the lowered deadline.
         QVERIFY(LifetimeProbe::waitForThreads(threads, 4000));
         QTest::qWait(100);
-        offenders << check.offenders();
+        const QStringList offenders = check.findings();
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
     }
-    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
 }
 
 void tst_RecServiceActions::endedDuringTheDownload_data()

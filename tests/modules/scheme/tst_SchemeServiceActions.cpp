@@ -76,10 +76,9 @@ void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
 
     FormHelpme page;
     page.show();
-    const RichTextCheck check;
-    QStringList offenders;
+    RichTextCheck check;
     DialogAnswerer answerer;
-    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    check.watch(answerer);
     auto *add = page.findChild<QPushButton *>("pushButtonQuick");
     QTest::keyClicks(page.findChild<QLineEdit *>("lineEditSeg"), "1344567");
     QElapsedTimer clock;
@@ -88,7 +87,7 @@ void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
     QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 10000);
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(100);
-    offenders << check.offenders();
+    const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
 }
 

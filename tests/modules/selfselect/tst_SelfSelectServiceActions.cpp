@@ -122,16 +122,15 @@ void tst_SelfSelectServiceActions::stripAgainstAHostileService()
     // After the sign-on: the strip's own first call gets a well-formed answer.
     m_server->setHostile(hostileValue);
 
-    const RichTextCheck check;
-    QStringList offenders;
+    RichTextCheck check;
     DialogAnswerer answerer;
-    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    check.watch(answerer);
     QElapsedTimer clock;
     clock.start();
     chosen.run(strip);
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(100);
-    offenders << check.offenders();
+    const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
     for (const QUrl &url : qAsConst(m_opened))
         QVERIFY2(url.scheme() == QLatin1String("http"), qPrintable(url.toString()));

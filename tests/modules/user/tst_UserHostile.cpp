@@ -66,17 +66,16 @@ void tst_UserHostile::serviceTextStaysText()
     for (const QString &method : chosen.methods)
         HostileService::answer(*m_server, method, chosen.reply, kind, value);
 
-    const RichTextCheck check;
-    QStringList offenders;
+    RichTextCheck check;
     DialogAnswerer answerer;
-    answerer.setInspector([&](QWidget *dialog) { offenders << check.offenders(dialog); });
+    check.watch(answerer);
     std::vector<std::unique_ptr<QWidget>> owner;
     QElapsedTimer clock;
     clock.start();
     chosen.run(owner);
     QTest::qWait(100);
     const qint64 elapsed = clock.elapsed();
-    offenders << check.offenders();
+    const QStringList offenders = check.findings();
 
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
     QVERIFY(m_server->requests().size() >= 1);
