@@ -90,9 +90,11 @@ endfunction()
 #   the resource file halvane.rcc, registered by TestResources.
 # DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
 #   their password and the template user database, and runs after they are generated.
+# LABELS: ctest labels. A test labelled hostile or lifetime runs with lowered bounds of the
+#   service calls (SoapLimits: 1 MB replies, 2 s calls, 1 s at close) so that it stays fast.
 # Under ctest each test has a temporary folder of its own (TMPDIR=build/tests/tmp/<name>).
 function(kov_add_test name)
-    cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS;LABELS" ${ARGN})
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(path ${source} ABSOLUTE)
         string(FIND "${path}" "${CMAKE_SOURCE_DIR}/tests/" at)
@@ -124,5 +126,12 @@ function(kov_add_test name)
     # files in the application's private temporary folder.
     set(temp ${CMAKE_BINARY_DIR}/tests/tmp/${name})
     file(MAKE_DIRECTORY ${temp})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${temp}")
+    set(environment "QT_QPA_PLATFORM=offscreen;TMPDIR=${temp}")
+    if("hostile" IN_LIST ARG_LABELS OR "lifetime" IN_LIST ARG_LABELS)
+        list(APPEND environment KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000 KOV_SOAP_SHORT_DEADLINE_MS=1000)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
 endfunction()

@@ -46,6 +46,8 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
                                ? folder + targetName(address)
                                : folder + QLatin1Char('/') + targetName(address);
 
+    if (m_aborted)
+        return Failed;
     m_file = std::make_unique<QSaveFile>(target);
     if (!m_file->open(QIODevice::WriteOnly)) {
         DebugLine::write(QStringLiteral("不能保存文件 %1: %2.").arg(target, m_file->errorString()));
@@ -57,7 +59,11 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
     QEventLoop loop;
     startRequest(address);
     connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    // An abort that came while the request was made: the loop must not wait for the reply.
+    if (m_aborted)
+        m_reply->abort();
+    if (m_reply->isRunning())
+        loop.exec();
 
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool received = m_reply->error() == QNetworkReply::NoError && status >= 200
@@ -66,6 +72,16 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
     const bool stored = received && m_file->commit();
     m_file.reset();
     return stored ? Stored : Failed;
+}
+
+void HttpDownload::abort()
+{
+    m_aborted = true;
+    // The reply belongs to this object's thread; the abort reaches it there, queued.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_reply && m_reply->isRunning())
+            m_reply->abort();
+    }, Qt::QueuedConnection);
 }
 
 void HttpDownload::startRequest(const QUrl &url)

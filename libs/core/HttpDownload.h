@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -37,6 +38,8 @@ public:
     // that name), or Failed when the transfer failed (network error, timeout, status outside
     // 2xx, the file could not be completed).
     int downloadFile(const QString &url, const QString &folder);
+    // Any thread: the download in progress and every later one of this object fail at once.
+    void abort();
 
 private slots:
     void httpReadyRead();
@@ -52,4 +55,5 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     int m_transferTimeout = 30000;
     bool m_writeFailed = false;
+    std::atomic_bool m_aborted{false};
 };

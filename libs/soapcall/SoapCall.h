@@ -28,6 +28,8 @@ public:
     ~SoapCall() override;
 
     QString call(const QString &method, const SoapArguments &arguments);
+    // The whole call's deadline (default SoapLimits::deadline()); set before call().
+    void setDeadline(int msecs) { m_transport.setDeadline(msecs); }
 
     QString host() const { return m_host; }
     int port() const { return m_port; }

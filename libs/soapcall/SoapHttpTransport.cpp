@@ -1,5 +1,7 @@
 #include "SoapHttpTransport.h"
 
+#include "SoapLimits.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,15 +32,25 @@ bool carriesAnswer(QNetworkReply::NetworkError error)
     }
 }
 
+// Bytes the network layer may hold for a reply before its reader takes them: bounds the
+// memory of a reply that arrives faster than it is read.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
+
 } // namespace
 
 SoapHttpTransport::SoapHttpTransport(QObject *parent)
     : QObject(parent)
     , m_networkManager(new QNetworkAccessManager(this))
+    , m_replyCap(SoapLimits::replyCap())
 {
     m_watchdog.setInterval(DefaultWatchdogInterval);
+    m_deadline.setSingleShot(true);
+    // A coarse timer may fire early; the deadline is a promise to the caller.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_deadline.setInterval(SoapLimits::deadline());
     connect(m_networkManager, &QNetworkAccessManager::finished, this, &SoapHttpTransport::readResponse);
     connect(&m_watchdog, &QTimer::timeout, this, &SoapHttpTransport::onTimeOut);
+    connect(&m_deadline, &QTimer::timeout, this, &SoapHttpTransport::onDeadline);
 }
 
 SoapHttpTransport::~SoapHttpTransport()
@@ -72,6 +84,16 @@ void SoapHttpTransport::setWatchdog(int intervalMs, int stallLimitMs)
     m_stallLimit = stallLimitMs;
 }
 
+void SoapHttpTransport::setDeadline(int msecs)
+{
+    m_deadline.setInterval(msecs);
+}
+
+void SoapHttpTransport::setReplyCap(qint64 bytes)
+{
+    m_replyCap = bytes;
+}
+
 void SoapHttpTransport::submitRequest(const SoapMessage &request, const QString &path)
 {
     QNetworkRequest networkRequest;
@@ -82,11 +104,16 @@ void SoapHttpTransport::submitRequest(const SoapMessage &request, const QString 
     networkRequest.setUrl(m_url);
 
     m_response.clear();
+    m_body.clear();
+    m_refusal.clear();
     m_reply = m_networkManager->post(networkRequest, request.toXmlString().toUtf8());
+    m_reply->setReadBufferSize(ReadBufferSize);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &SoapHttpTransport::dataFetched);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &SoapHttpTransport::dataFetched);
+    connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttpTransport::readBody);
 
     m_watchdog.start();
+    m_deadline.start();
     m_lastProgress.start();
 }
 
@@ -121,14 +148,53 @@ void SoapHttpTransport::onTimeOut()
     }
 }
 
+void SoapHttpTransport::onDeadline()
+{
+    refuse(QStringLiteral("no complete reply within %1 ms").arg(m_deadline.interval()));
+}
+
+void SoapHttpTransport::readBody()
+{
+    if (!m_reply || !m_refusal.isEmpty())
+        return;
+    // A declared length above the cap is refused before its body is read.
+    const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (declared > m_replyCap || m_body.size() + m_reply->bytesAvailable() > m_replyCap) {
+        refuse(QStringLiteral("reply longer than %1 bytes").arg(m_replyCap));
+        return;
+    }
+    m_body += m_reply->readAll();
+}
+
+void SoapHttpTransport::refuse(const QString &reason)
+{
+    if (!m_reply || !m_refusal.isEmpty())
+        return;
+    m_refusal = reason;
+    m_body.clear();
+    m_body.squeeze();
+    if (m_reply->isRunning())
+        m_reply->abort();
+}
+
 void SoapHttpTransport::readResponse(QNetworkReply *reply)
 {
     m_watchdog.stop();
+    m_deadline.stop();
     m_reply = reply;
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (carriesAnswer(error)) {
-        m_response.setContent(reply->readAll());
+    // The rest of the body, which may still pass the cap.
+    if (m_refusal.isEmpty() && carriesAnswer(error))
+        readBody();
+    if (!m_refusal.isEmpty()) {
+        m_response.setFaultCode(SoapMessage::Client);
+        m_response.setFaultString(QStringLiteral("Network transport error (%1): %2")
+                                          .arg(int(QNetworkReply::OperationCanceledError))
+                                          .arg(m_refusal));
+    } else if (carriesAnswer(error)) {
+        m_response.setContent(m_body);
+        m_body.clear();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200 && status != 100 && m_response.faultCode() == SoapMessage::Other)
             m_response.setFaultCode(SoapMessage::Client);

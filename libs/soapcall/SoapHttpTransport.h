@@ -18,7 +18,9 @@ class QNetworkReply;
 // runs no event loop). Every outcome ends as a response: the server's answer, a fault it
 // sent (also with HTTP 4xx/5xx), or a Client fault "Network transport error (%1): %2".
 // A watchdog aborts a request whose upload and download have both made no progress for
-// the stall limit (11000 ms, checked every 15000 ms). One request per transport.
+// the stall limit (11000 ms, checked every 15000 ms). A request still unanswered at its
+// deadline, and a reply longer than the reply cap, are aborted too (SoapLimits); each abort
+// ends as the Client fault of a network error. One request per transport.
 class SoapHttpTransport : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     void setAction(const QString &action);
     // Watchdog timing; the defaults are the product's, tests shorten them.
     void setWatchdog(int intervalMs, int stallLimitMs);
+    // Whole-request deadline and reply cap; the defaults come from SoapLimits.
+    void setDeadline(int msecs);
+    void setReplyCap(qint64 bytes);
 
     void submitRequest(const SoapMessage &request, const QString &path);
     // The answer of the last request; valid until the next submitRequest().
@@ -57,8 +62,13 @@ private slots:
     // Any upload or download progress: the request is alive. The byte counts are not used.
     void dataFetched(qint64 bytesFetched, qint64 bytesTotal);
     void onTimeOut();
+    void onDeadline();
+    void readBody();
 
 private:
+    // Aborts the request in flight; its response names reason.
+    void refuse(const QString &reason);
+
     QNetworkAccessManager *m_networkManager;
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
@@ -67,4 +77,9 @@ private:
     QTimer m_watchdog;
     QElapsedTimer m_lastProgress;
     int m_stallLimit = DefaultStallLimit;
+    QTimer m_deadline;
+    qint64 m_replyCap;
+    // The reply's body as it arrives, so its size is known before it is all there.
+    QByteArray m_body;
+    QString m_refusal;
 };

@@ -162,7 +162,12 @@ QString SoapMessage::returnValue() const
     if (isFault())
         return QString();
     const QDomElement response = body().firstChildElement();
-    return response.firstChildElement().text();
+    const QDomElement value = response.firstChildElement();
+    // A return value is text: one holding elements is not a valid reply, whatever their
+    // joined text would say.
+    if (!value.firstChildElement().isNull())
+        return QString();
+    return value.text();
 }
 
 QDomElement SoapMessage::body() const

@@ -9,7 +9,7 @@ class QByteArray;
 // One SOAP 1.1 message: the request a call object builds, or the answer the transport
 // reads back. A request is an RPC method element in its own namespace with unqualified
 // text arguments; an answer is read for its fault or its return value (the text of the
-// first child of the response element).
+// first child of the response element; "" when that child holds elements).
 class SoapMessage
 {
 public:

@@ -21,9 +21,10 @@ public:
         PayPage,     // "sso_pay_url"
     };
 
-    // Blocking: calls link.encrypt(userHash) and then link.getServerTime() in the calling
-    // thread (link.abort() ends them). Reply codes are not read: a failed call leaves its
-    // part empty, and the address is built all the same.
+    // Blocking: asks the service for the encryption of userHash and then for its time, in the
+    // calling thread. Reply codes are not read: a failed call leaves its part empty, and the
+    // address is built all the same. When link is aborted or destroyed while a call waits (its
+    // owner went), the call ends, no further call is made and the result is "".
     static QString build(SsoLink &link, Base base, const QString &userHash, const QString &pageKey);
 };
 

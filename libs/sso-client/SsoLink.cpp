@@ -3,6 +3,7 @@
 #include "SSO_p.h"
 
 #include <base/GbkMd5.h>
+#include <soapcall/SoapLimits.h>
 #include <database/KOVDataBase.h>
 
 namespace sso {
@@ -33,6 +34,11 @@ void SsoLink::abort()
     emit canceled();
 }
 
+void SsoLink::useShortDeadline()
+{
+    m_shortDeadline = true;
+}
+
 // One call object per call, so that calls from several threads never share one; a cancel
 // reaches a call of another thread queued, through its waiting loop.
 template<typename Operation>
@@ -40,6 +46,8 @@ QString SsoLink::call(Operation operation)
 {
     SSO sso(KOVDataBase::getSSOHost(), QString::fromLatin1(PortText));
     connect(this, &SsoLink::canceled, &sso, &SoapCall::onCanceled);
+    if (m_shortDeadline)
+        sso.setDeadline(SoapLimits::shortDeadline());
     return operation(sso);
 }
 

@@ -13,7 +13,7 @@ namespace sso {
 // Every call goes to the host of the "sso_host" setting, read afresh per call, at the
 // service port. Each call waits in a local event loop of the calling thread (events keep
 // flowing; calls may nest); calls from several threads at once on one facade are
-// independent. The facade holds no state of its own.
+// independent. The facade holds no state of its own but the choice of deadline.
 //
 // Passwords and authorisation codes go out as the lower-case hexadecimal MD5 of their GBK
 // bytes; nothing here writes them, the user hash or a reply to the debug output.
@@ -28,6 +28,9 @@ public:
     // Ends every call in progress on this facade, in whatever thread it waits, with "ABORT"
     // unless its reply has arrived. Any thread; a call that starts afterwards is not affected.
     void abort();
+    // Calls started afterwards end at the short deadline of the close path (see SoapLimits)
+    // instead of the usual one.
+    void useShortDeadline();
 
     // "UserLogin"; the password goes out as its MD5.
     QString userLogin(QString userCode, QString userPwd, QString src, QString mcode);
@@ -74,6 +77,8 @@ signals:
 private:
     template<typename Operation>
     QString call(Operation operation);
+
+    bool m_shortDeadline = false;
 };
 
 } // namespace sso

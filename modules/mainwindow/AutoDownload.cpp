@@ -52,5 +52,8 @@ void AutoDownload::downloadSplash()
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     HttpDownload download;
+    if (!m_abort.arm([&download] { download.abort(); }))
+        return;
     download.downloadFile(splashUrl(m_testMode), folder);
+    m_abort.disarm();
 }

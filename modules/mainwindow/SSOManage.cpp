@@ -46,5 +46,9 @@ void SSOManage::run()
         target->setUserCode(account.getUserCode());
         target->setPassword(account.getUserPwd());
     }
+    // The result names the sign-on it belongs to: the receiver needs no look at this thread,
+    // which may be gone by the time the result arrives.
+    first.setSsoHash(m_userHash);
+    second.setSsoHash(m_userHash);
     emit accountInfoUpdated(first.toMap(), second.toMap());
 }

@@ -27,7 +27,8 @@ public:
 
 signals:
     void message(QString msg);
-    // Each map holds the provider account's user code and password when the user's service list names its system.
+    // Each map holds the provider account's user code and password when the user's service list
+    // names its system, and always the sign-on hash the accounts were fetched for.
     void accountInfoUpdated(QMap<QString, QString> tessaly, QMap<QString, QString> dunmere);
 
 protected:

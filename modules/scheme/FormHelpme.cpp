@@ -12,6 +12,7 @@
 #include <database/KOVDataBase.h>
 #include <shared/common/StartFolder.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/segments/DialogSelectSegment2.h>
 #include <shared/segments/SegmentCells.h>
 #include <shared/segments/TableRows.h>
@@ -444,10 +445,10 @@ void FormHelpme::on_delRulePB_clicked()
     const int data = ui->ruleComboBox->currentData().toInt();
     if (data > kUserSchemeOffset) {
         KOVDataBase::delUserSolution(data - kUserSchemeOffset);
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
         fetchRules();
     } else if (data >= 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("内置方案，不能删除!"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("内置方案，不能删除!"), QMessageBox::Ok);
     }
 }
 
@@ -480,7 +481,7 @@ void FormHelpme::onExportFinished()
         const QString error = m_exportError;
         m_exportError.clear();
         endWork();
-        QMessageBox::critical(this, QStringLiteral("错误"), error, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("错误"), error, QMessageBox::Ok);
         return;
     }
     KOVDataBase::addBuildSolution(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), buildRegion,
@@ -490,7 +491,7 @@ void FormHelpme::onExportFinished()
     numberModel->clear();
     endWork();
     setDefaultNumberState();
-    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("导出完成!"), QMessageBox::Ok);
+    ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("导出完成!"), QMessageBox::Ok);
 }
 
 void FormHelpme::onProgressMaxUpdated(int max)
@@ -585,7 +586,7 @@ void FormHelpme::on_commandLinkButtonBuildNumber_clicked()
     ruleIds = filterRuleIds(ruleIds);
     segments = filterSegments(segments);
     if (segments.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("去重后，号段为空!"), QMessageBox::Ok);
+        ServerMessage::warning(this, QStringLiteral("提示"), QStringLiteral("去重后，号段为空!"), QMessageBox::Ok);
         return;
     }
 
@@ -595,7 +596,7 @@ void FormHelpme::on_commandLinkButtonBuildNumber_clicked()
     // "并且" over no expression at all takes every suffix too.
     const bool everySuffix = ruleIds.isEmpty() || (expressions.isEmpty() && !anyRule);
     if (everySuffix && segments.size() > kMaxSegmentsWithoutRule) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("你要生成的号码已经超过系统的处理能力!"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("你要生成的号码已经超过系统的处理能力!"),
                               QMessageBox::Ok);
         return;
     }
@@ -686,12 +687,12 @@ void FormHelpme::on_pushButtonQuick_clicked()
 void FormHelpme::onUpdateMessage(QString message, int code)
 {
     if (code != 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
         return;
     }
     const QStringList fields = message.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (fields.size() != kQueryFields) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("参数无效或非法的数据格式"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("参数无效或非法的数据格式"), QMessageBox::Ok);
         return;
     }
     const QStringList row = QStringList{KOVDataBase::getCityBySegment(m_querySegment).value(1)} + fields;

@@ -3,12 +3,12 @@
 
 #include "QueryPackRealPnum_p.h"
 #include "RowButtonTable_p.h"
-#include "ServerMessage_p.h"
 #include "XLabel_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/WebAddress.h>
 #include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
@@ -287,7 +287,8 @@ void DialogSelectSegment::fillPackRow(int firstRow)
             layout->addStretch(1);
             if (parts.size() == 4) {
                 text->setText(QStringLiteral("%1[<font color =red>%2</font>]")
-                                  .arg(packDate(parts.at(0)).toString(QStringLiteral("yyyy-MM-dd")), parts.at(1)));
+                                  .arg(packDate(parts.at(0)).toString(QStringLiteral("yyyy-MM-dd")),
+                                       parts.at(1).toHtmlEscaped()));
                 text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 text->setFixedSize(100, 30);
                 const bool downloaded = ZxshDB::validatePacknoSelected(parts.at(0), userCode);
@@ -441,7 +442,7 @@ void DialogSelectSegment::on_pushButtonDetail_clicked()
 {
     const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     if (userHash.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
         return;
     }
     sso::SsoLink sso;
@@ -532,7 +533,7 @@ int DialogSelectSegment::selectedRealCount() const
 bool DialogSelectSegment::checkSignedOn()
 {
     if (m_signedOff == 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QString::fromUtf8(SignedOffText), QMessageBox::Ok);
         return false;
     }
     return true;
@@ -549,12 +550,12 @@ bool DialogSelectSegment::checkSelectedPacks()
             ++orderedBefore;
     }
     if (selected.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("你至少要选择一个实号包！"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("你至少要选择一个实号包！"),
                               QMessageBox::Ok);
         return true;
     }
     if (orderedBefore > 0) {
-        return QMessageBox::question(nullptr, QStringLiteral("确认"),
+        return ServerMessage::question(nullptr, QStringLiteral("确认"),
                                      QStringLiteral("您选择的实号包中，其中%1个已经下载过，是否重复下载？")
                                          .arg(orderedBefore),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -592,18 +593,18 @@ void DialogSelectSegment::on_pushButtonToDown_clicked()
     if (checkSelectedPacks() || !self)
         return;
     if (province.isEmpty() || city.isEmpty() || isp.isEmpty() || days < 1) {
-        QMessageBox::critical(this, QStringLiteral("系统通知"), QStringLiteral("您选择的数据不完整！"),
+        ServerMessage::critical(this, QStringLiteral("系统通知"), QStringLiteral("您选择的数据不完整！"),
                               QMessageBox::Ok);
         return;
     }
     const int limit = KOVDataBase::getSrvParam(QStringLiteral("vorn2")).value(QStringLiteral("ZxshPnumMaxSize")).toInt();
     if (realCount > limit) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
+        ServerMessage::critical(this, QStringLiteral("提示"),
                               QStringLiteral("一次选择实号数量的最大值为[%1]，请重新选择").arg(limit),
                               QMessageBox::Ok);
         return;
     }
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("此次下载需要扣除下载量，是否继续？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("此次下载需要扣除下载量，是否继续？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
         || !self)
@@ -624,7 +625,7 @@ void DialogSelectSegment::on_pushButtonToDown_clicked()
     const int used = service.getMonthDownShzs().toInt();
     const int count = qMin(realCount, service.getMonthMaxDownShzs().toInt() - used);
     if (count < 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
+        ServerMessage::critical(this, QStringLiteral("提示"),
                               QStringLiteral("您的余额已不足，已经下载%1条实号").arg(used), QMessageBox::Ok);
         return;
     }
@@ -653,7 +654,7 @@ void DialogSelectSegment::on_pushButtonToDown_clicked()
     if (submitted.getRtnCode() == 1) {
         ZxshDB::addShkjZxshTask(submitted.getSSID(), userCode, province, city, clickTime, QString(), days, isp,
                                 QStringLiteral("1"), packList, QString(), count, 0);
-        QMessageBox::information(this, QStringLiteral("系统通知"),
+        ServerMessage::information(this, QStringLiteral("系统通知"),
                                  QStringLiteral("您选择的%1%2的号码已经添加下载列表！").arg(province, city),
                                  QMessageBox::Ok);
     } else {
@@ -673,12 +674,12 @@ void DialogSelectSegment::on_pushButtonOrder_clicked()
         return;
     const QString isp = selectedIsp();
     if (m_province.isEmpty() || m_city.isEmpty() || isp.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("系统通知"), QStringLiteral("您选择的数据不完整！"),
+        ServerMessage::critical(this, QStringLiteral("系统通知"), QStringLiteral("您选择的数据不完整！"),
                               QMessageBox::Ok);
         return;
     }
     QPointer<DialogSelectSegment> self(this);
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"),
                               QStringLiteral("您需要预约[%1][%2]地区吗？").arg(m_province, m_city),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
@@ -693,7 +694,7 @@ void DialogSelectSegment::on_pushButtonOrder_clicked()
         return;
     const vorn::RespSubmitHmyy reply(text);
     if (reply.getRtnCode() == 1) {
-        QMessageBox::information(this, QStringLiteral("系统通知"),
+        ServerMessage::information(this, QStringLiteral("系统通知"),
                                  QStringLiteral("您预约的%1%2的号码成功！").arg(m_province, m_city), QMessageBox::Ok);
         if (!self)
             return;

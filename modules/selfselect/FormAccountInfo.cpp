@@ -6,6 +6,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>

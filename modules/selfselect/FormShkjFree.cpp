@@ -2,18 +2,19 @@
 #include "ui_FormShkjFree.h"
 
 #include "RowButtonTable_p.h"
-#include "ServerMessage_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <database/TempFolder.h>
 #include <database/ZxshDB.h>
 #include <kovzip/Zip.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <vorn-client/RespDlZxshResultFile.h>
 #include <vorn-client/RespUserServiceVerify.h>
@@ -277,7 +278,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
         return;
     const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
     if (rows.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
     }
     // The ssids are taken before the question: a reload under it must not change them.
@@ -285,7 +286,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
     for (int row : rows)
         ssids << RowButtonTable::raw(ui->tableWidget, row, SsidColumn);
     QPointer<FormShkjFree> self(this);
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
         || !self)
@@ -321,7 +322,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
         return;
     }
     if (ssid.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"),
                               QMessageBox::Ok);
         return;
     }
@@ -348,9 +349,16 @@ QString FormShkjFree::exportFolder() const
     return StartFolder::forExport();
 }
 
+QString FormShkjFree::proposal(const QString &fileName) const
+{
+    // The name is made of the service's values (ssid, province, city): one that is not a
+    // plain file name of the folder proposes the folder alone.
+    return TempFolder::isPlainName(fileName) ? exportFolder() + QLatin1Char('/') + fileName : exportFolder();
+}
+
 QString FormShkjFree::chooseSavePath(const QString &name)
 {
-    const QString proposed = exportFolder() + QLatin1Char('/') + QStringLiteral("%1.zip").arg(name);
+    const QString proposed = proposal(QStringLiteral("%1.zip").arg(name));
     QPointer<FormShkjFree> self(this);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
                                                       QString::fromLatin1(ZipFilter));
@@ -359,15 +367,20 @@ QString FormShkjFree::chooseSavePath(const QString &name)
     return self ? path : QString();
 }
 
-bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *fileName)
+bool FormShkjFree::signOnChanged(const QString &userHash) const
+{
+    return Account::fromMap(m_accountInfo).ssoHash() != userHash;
+}
+
+bool FormShkjFree::fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName)
 {
     DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
-    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     QPointer<FormShkjFree> self(this);
     const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
         QStringLiteral("DlZxshResultFile"),
         QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash));
-    if (!self)
+    // Signed off or on anew meanwhile: nothing more goes out or is written for that user.
+    if (!self || signOnChanged(userHash))
         return false;
     if (verify.getRtnCode() < 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), verify.getRtnMemo());
@@ -377,6 +390,10 @@ bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *f
     const vorn::RespDlZxshResultFile reply(m_vorn->dlZxshResultFile(task.ssid, userHash));
     if (!self)
         return false;
+    if (signOnChanged(userHash)) {
+        setCursor(Qt::ArrowCursor);
+        return false;
+    }
     setCursor(Qt::ArrowCursor);
     if (reply.getRtnCode() != 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), reply.getRtnMemo());
@@ -393,24 +410,24 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
     QByteArray content;
     QString fileName;
     QPointer<FormShkjFree> self(this);
-    if (!fetchResult(task, &content, &fileName) || !self)
+    if (!fetchResult(task, Account::fromMap(m_accountInfo).ssoHash(), &content, &fileName) || !self)
         return;
     if (!SaveTarget::write(path, content)) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
         return;
     }
     ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
     loadTasks();
     emit dataDownload();
     if (self)
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task)
+QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash)
 {
     QByteArray content;
     QString fileName;
-    if (!fetchResult(task, &content, &fileName))
+    if (!fetchResult(task, userHash, &content, &fileName))
         return QString();
     const QString name = BatchFolder::fileName(task.ssid, fileName, QStringLiteral(".zip"));
     if (name.isEmpty())
@@ -457,46 +474,54 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     if (count > BatchNamedTasks)
         name += QLatin1String("_more");
     if (count == 0) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要下载的数据！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要下载的数据！"), QMessageBox::Ok);
         return;
     }
     if (!message.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
         return;
     }
     name += QLatin1Char('_') + QString::number(count);
 
     QPointer<FormShkjFree> self(this);
-    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-                                                         exportFolder() + QLatin1Char('/') + name,
+    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposal(name),
                                                          QString::fromLatin1(ZipFilter));
     if (!self || zipPath.isEmpty())
         return;
     KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
 
+    // The batch belongs to the sign-on that started it, and ends when that sign-on does.
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     const BatchFolder folder;
     ui->pushButtonBatchDown->setEnabled(false);
     setCursor(Qt::WaitCursor);
     QStringList files;
-    for (int k = 0; k < tasks.size(); ++k) {
+    for (int k = 0; k < tasks.size() && !signOnChanged(userHash); ++k) {
         ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
-        const QString path = folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k));
+        const QString path =
+                folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k), userHash);
         if (!self)
             return;
         if (!path.isEmpty())
             files << path;
     }
+    if (signOnChanged(userHash)) {
+        ui->batchDlHint->clear();
+        setCursor(Qt::ArrowCursor);
+        ui->pushButtonBatchDown->setEnabled(true);
+        return;
+    }
     ui->batchDlHint->setText(QStringLiteral("批量下载完成！"));
     setCursor(Qt::ArrowCursor);
     if (files.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     } else if (zipFiles(zipPath, files)) {
-        QMessageBox::information(this, QStringLiteral("结果"),
+        ServerMessage::information(this, QStringLiteral("结果"),
                                  QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size()),
                                  QMessageBox::Ok);
         KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
     } else {
-        QMessageBox::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     }
     if (!self)
         return;

@@ -85,10 +85,14 @@ private:
 
     void downloadTask(const QString &ssid);
     QString chooseSavePath(const QString &name);
+    // The save dialog's proposal for a file name made of outside values.
+    QString proposal(const QString &fileName) const;
     void downloadResultFile(const QString &path, const Task &task);
-    QString downloadResultToFolder(const QString &folder, const Task &task);
+    QString downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash);
     // The service's check and the download; the decoded file, or false after a message.
-    bool fetchResult(const Task &task, QByteArray *content, QString *fileName);
+    // The calls go out with userHash, the sign-on that asked; false once that sign-on ended.
+    bool fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName);
+    bool signOnChanged(const QString &userHash) const;
     bool zipFiles(const QString &zipPath, const QStringList &files);
     QString exportFolder() const;
 

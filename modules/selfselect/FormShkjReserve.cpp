@@ -9,6 +9,7 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ServerMessage.h>
 #include <vorn-client/RespDelHmyy.h>
 #include <vorn-client/RespGetMyHmyyInfo.h>
 #include <vorn-client/VornLink2.h>
@@ -208,7 +209,7 @@ void FormShkjReserve::on_pushButtonDel_clicked()
     for (int row : RowButtonTable::checkedRows(ui->tableWidget))
         ids << RowButtonTable::raw(ui->tableWidget, row, OrdIdColumn);
     QPointer<FormShkjReserve> self(this);
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
         || !self)

@@ -5,6 +5,7 @@
 #include "ValidateCode.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespBindSysAccount.h>
 #include <sso-client/RespRegSysAccounts.h>
 #include <sso-client/SsoLink.h>
@@ -52,17 +53,17 @@ bool DialogBindSystem::reportReply(const QString &reply, const QString &success)
 {
     const QPointer<DialogBindSystem> self(this);
     if (reply.isEmpty()) {
-        QMessageBox::warning(nullptr, Title, QStringLiteral("网络连接失败！"));
+        ServerMessage::warning(nullptr, Title, QStringLiteral("网络连接失败！"));
     } else {
         const Response response(reply);
         if (response.getRtnCode() == 1) {
-            QMessageBox::information(nullptr, Title, success);
+            ServerMessage::information(nullptr, Title, success);
             if (!self)
                 return false;
             m_open = true;
             close();
         } else {
-            QMessageBox::critical(nullptr, Title, response.getRtnMemo());
+            ServerMessage::critical(nullptr, Title, response.getRtnMemo());
         }
     }
     return !self.isNull();
@@ -71,7 +72,7 @@ bool DialogBindSystem::reportReply(const QString &reply, const QString &success)
 void DialogBindSystem::on_pushButtonBindService_clicked()
 {
     if (m_ui->lineEditValidateCode->text() != m_ui->labelCode->text()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("验证码不正确!"));
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("验证码不正确!"));
         genValidateCode();
         return;
     }

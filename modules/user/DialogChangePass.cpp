@@ -2,6 +2,7 @@
 #include "ui_DialogChangePass.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespChangePass.h>
 #include <sso-client/SsoLink.h>
 
@@ -39,11 +40,11 @@ void DialogChangePass::on_buttonBox_accepted()
     const QString newPassword2 = m_ui->newPass2Edit->text();
     const QString newPassword = m_ui->newPassEdit->text();
     if (newPassword2 != newPassword) {
-        QMessageBox::critical(this, Title, QStringLiteral("两次输入的密码不一致！"));
+        ServerMessage::critical(this, Title, QStringLiteral("两次输入的密码不一致！"));
         return;
     }
     if (oldPassword.isEmpty() || newPassword.isEmpty()) {
-        QMessageBox::critical(this, Title, QStringLiteral("密码不能为空！"));
+        ServerMessage::critical(this, Title, QStringLiteral("密码不能为空！"));
         return;
     }
 
@@ -59,7 +60,7 @@ void DialogChangePass::on_buttonBox_accepted()
     m_ui->buttonBox->setEnabled(true);
 
     if (reply.isEmpty()) {
-        QMessageBox::warning(this, Title, QStringLiteral("网络连接失败！"));
+        ServerMessage::warning(this, Title, QStringLiteral("网络连接失败！"));
         return;
     }
     const sso::RespChangePass response(reply);
@@ -67,11 +68,11 @@ void DialogChangePass::on_buttonBox_accepted()
         m_ui->oldPassEdit->clear();
         m_ui->newPassEdit->clear();
         m_ui->newPass2Edit->clear();
-        QMessageBox::information(this, Title, QStringLiteral("密码修改成功！"));
+        ServerMessage::information(this, Title, QStringLiteral("密码修改成功！"));
         close();
     } else if (response.getRtnCode() == -1) {
-        QMessageBox::critical(this, Title, QStringLiteral("登录超时，请重新登录！"));
+        ServerMessage::critical(this, Title, QStringLiteral("登录超时，请重新登录！"));
     } else {
-        QMessageBox::critical(this, Title, response.getRtnMemo());
+        ServerMessage::critical(this, Title, response.getRtnMemo());
     }
 }

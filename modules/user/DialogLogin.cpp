@@ -9,6 +9,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespSSOLogin.h>
 #include <sso-client/SsoLink.h>
 
@@ -108,11 +109,11 @@ void DialogLogin::on_pushButtonLogin_clicked()
     const QString userCode = m_ui->comboBoxUserCode->currentText();
     const QString password = m_ui->lineEditUserPwd->text();
     if (userCode.isEmpty() || password.isEmpty()) {
-        QMessageBox::critical(this, Prompt, QStringLiteral("用户名和密码不能为空!"));
+        ServerMessage::critical(this, Prompt, QStringLiteral("用户名和密码不能为空!"));
         return;
     }
     if (m_ui->lineEditValidateCode->text() != m_validateLabel->text()) {
-        QMessageBox::critical(this, Prompt, QStringLiteral("验证码不正确!"));
+        ServerMessage::critical(this, Prompt, QStringLiteral("验证码不正确!"));
         genValidateCode();
         return;
     }
@@ -134,11 +135,11 @@ void DialogLogin::on_pushButtonLogin_clicked()
 
     if (reply.isEmpty()) {
         if (!m_canceled)
-            QMessageBox::critical(nullptr, Title, QStringLiteral("网络连接失败！"));
+            ServerMessage::critical(nullptr, Title, QStringLiteral("网络连接失败！"));
     } else {
         const sso::RespSSOLogin response(reply);
         if (response.getRtnCode() != 1) {
-            QMessageBox::critical(nullptr, Title, response.getRtnMemo());
+            ServerMessage::critical(nullptr, Title, response.getRtnMemo());
         } else {
             m_accountInfo.clear();
             m_accountInfo.insert(QStringLiteral("userid"), response.getUserID());
@@ -183,7 +184,7 @@ void DialogLogin::on_pushButtonReg_clicked()
 
 void DialogLogin::on_pushButtonForgetPassword_clicked()
 {
-    QMessageBox::information(nullptr, Title,
+    ServerMessage::information(nullptr, Title,
                              QStringLiteral("请联系客服(QQ:") + QLatin1String(UserConstants::SupportQQ)
                                  + QStringLiteral(")，找回密码!"));
 }

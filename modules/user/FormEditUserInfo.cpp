@@ -2,6 +2,7 @@
 #include "ui_FormEditUserInfo.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespEditUserInfo.h>
 #include <sso-client/RespGetHvUserInfo.h>
 #include <sso-client/SsoLink.h>
@@ -16,7 +17,7 @@ const QString Title = QStringLiteral("Halvane");
 
 void refuseSignedOut(QWidget *parent)
 {
-    QMessageBox::critical(parent, QStringLiteral("提示"), QStringLiteral("您现在还未登录，请登录后再操作！"));
+    ServerMessage::critical(parent, QStringLiteral("提示"), QStringLiteral("您现在还未登录，请登录后再操作！"));
 }
 } // namespace
 
@@ -92,7 +93,7 @@ void FormEditUserInfo::on_pushButtonEdit_clicked()
         return;
     }
     if (!m_ui->lineEditQQ->hasAcceptableInput() || !m_ui->lineEditEmail->hasAcceptableInput()) {
-        QMessageBox::critical(nullptr, Title, QStringLiteral("邮箱或QQ不合法！"));
+        ServerMessage::critical(nullptr, Title, QStringLiteral("邮箱或QQ不合法！"));
         return;
     }
 
@@ -110,16 +111,16 @@ void FormEditUserInfo::on_pushButtonEdit_clicked()
     const sso::RespEditUserInfo response(reply);
     switch (response.getRtnCode()) {
     case 0:
-        QMessageBox::critical(nullptr, Title, response.getRtnMemo());
+        ServerMessage::critical(nullptr, Title, response.getRtnMemo());
         break;
     case -1:
-        QMessageBox::critical(nullptr, Title, QStringLiteral("用户登录超时，请重新登录！"));
+        ServerMessage::critical(nullptr, Title, QStringLiteral("用户登录超时，请重新登录！"));
         break;
     case 1:
-        QMessageBox::information(nullptr, Title, QStringLiteral("用户信息修改成功！"));
+        ServerMessage::information(nullptr, Title, QStringLiteral("用户信息修改成功！"));
         break;
     default:
-        QMessageBox::critical(nullptr, Title,
+        ServerMessage::critical(nullptr, Title,
                               QStringLiteral("未知错误！错误代码%1").arg(response.getRtnCode()));
         break;
     }

@@ -4,6 +4,7 @@
 #include "AccountTable.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespGetHvPayInfo.h>
 #include <sso-client/SsoLink.h>
 
@@ -82,7 +83,7 @@ void FormHvFee::resetView()
 void FormHvFee::on_pushButtonQueryPayInfo_clicked()
 {
     if (m_userHash.isEmpty()) {
-        QMessageBox::critical(this, Prompt, QStringLiteral("您现在还未登录，请登录后再操作！"));
+        ServerMessage::critical(this, Prompt, QStringLiteral("您现在还未登录，请登录后再操作！"));
         return;
     }
     m_ui->pushButtonQueryPayInfo->setEnabled(false);
@@ -101,11 +102,11 @@ void FormHvFee::on_pushButtonQueryPayInfo_clicked()
     m_ui->labelSubmit->clear();
 
     if (reply.isEmpty()) {
-        QMessageBox::warning(this, Prompt, QStringLiteral("网络连接失败！"));
+        ServerMessage::warning(this, Prompt, QStringLiteral("网络连接失败！"));
     } else {
         const auto response = std::make_unique<sso::RespGetHvPayInfo>(reply);
         if (response->getRtnCode() == -1)
-            QMessageBox::critical(this, Prompt, QStringLiteral("登录超时，请重新登录！"));
+            ServerMessage::critical(this, Prompt, QStringLiteral("登录超时，请重新登录！"));
         else if (response->getRtnCode() == 1)
             fillPayTable(response->getRs(), response->getRsCount());
         else

@@ -6,6 +6,7 @@
 
 #include <base/DebugLine.h>
 #include <page/Account.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespGetSysAccount.h>
 #include <sso-client/RespGetUserSSO.h>
 #include <sso-client/RespHvUserPay.h>
@@ -116,16 +117,16 @@ void FormSrvInfo::refreshServices()
     if (!self)
         return;
     if (reply.isEmpty()) {
-        QMessageBox::warning(this, Prompt, QStringLiteral("网络连接失败！"));
+        ServerMessage::warning(this, Prompt, QStringLiteral("网络连接失败！"));
         return;
     }
     const auto response = std::make_unique<sso::RespGetUserSSO>(reply);
     if (response->getRtnCode() == 1)
         fillServiceTable(response->getRs(), response->getRsCount());
     else if (response->getRtnCode() == -1)
-        QMessageBox::critical(this, Prompt, QStringLiteral("登录超时，请重新登录！"));
+        ServerMessage::critical(this, Prompt, QStringLiteral("登录超时，请重新登录！"));
     else
-        QMessageBox::critical(this, Prompt, QStringLiteral("数据获取失败！"));
+        ServerMessage::critical(this, Prompt, QStringLiteral("数据获取失败！"));
 }
 
 void FormSrvInfo::fillServiceTable(const QMultiMap<QString, QString> &rows, int count)
@@ -162,7 +163,7 @@ void FormSrvInfo::fillServiceTable(const QMultiMap<QString, QString> &rows, int 
 void FormSrvInfo::onRowPushButtonClick()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    if (QMessageBox::question(nullptr, QStringLiteral("确认"), QStringLiteral("是否继续该操作？"),
+    if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("是否继续该操作？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -195,9 +196,9 @@ void FormSrvInfo::onRowPushButtonClick()
             refreshServices();
             if (!self)
                 return;
-            QMessageBox::information(this, Prompt, response.getRtnMemo());
+            ServerMessage::information(this, Prompt, response.getRtnMemo());
         } else {
-            QMessageBox::critical(this, Prompt, response.getRtnMemo());
+            ServerMessage::critical(this, Prompt, response.getRtnMemo());
         }
     } else if (sysCode == QLatin1String("1") || sysCode == QLatin1String("2")) {
         openProviderService(sysCode);

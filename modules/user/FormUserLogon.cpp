@@ -5,6 +5,7 @@
 #include "SignOnHash.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QMessageBox>
 
@@ -26,6 +27,8 @@ FormUserLogon::~FormUserLogon()
 void FormUserLogon::setLoginInfo(QMap<QString, QString> info)
 {
     const auto show = [&info](QLabel *label, const QString &text, const char *key) {
+        // The values come from the sign-on service.
+        label->setTextFormat(Qt::PlainText);
         label->setText(text.arg(info.value(QLatin1String(key))));
     };
     show(m_ui->labelWelcome, QStringLiteral("欢迎您，%1"), "usercode");
@@ -54,7 +57,7 @@ void FormUserLogon::resetLoginInfo()
 void FormUserLogon::on_commandLinkButtonChangePass_clicked()
 {
     if (m_userHash.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
+        ServerMessage::critical(this, QStringLiteral("提示"),
                               QStringLiteral("您现在还未登录，请登录后再操作！"));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <base/GbkMd5.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespUserReg.h>
 #include <sso-client/SsoLink.h>
 
@@ -23,15 +24,15 @@ QString UserRegistration::send(const QString &userCode, const QString &password,
 bool UserRegistration::showOutcome(const QString &reply)
 {
     if (reply.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Halvane"), QStringLiteral("网络连接失败！"));
+        ServerMessage::critical(nullptr, QStringLiteral("Halvane"), QStringLiteral("网络连接失败！"));
         return false;
     }
     const sso::RespUserReg response(reply);
     if (response.getRtnCode() == 1) {
-        QMessageBox::information(nullptr, QStringLiteral("Halvane"), response.getRtnMemo());
+        ServerMessage::information(nullptr, QStringLiteral("Halvane"), response.getRtnMemo());
         return true;
     }
-    QMessageBox::critical(nullptr, QStringLiteral("Halvane"), response.getRtnMemo());
+    ServerMessage::critical(nullptr, QStringLiteral("Halvane"), response.getRtnMemo());
     return false;
 }
 

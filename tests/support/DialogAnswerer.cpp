@@ -58,6 +58,8 @@ void DialogAnswerer::poll()
 
 void DialogAnswerer::answer(QWidget *widget, const Answer &answer)
 {
+    if (m_inspector)
+        m_inspector(widget);
     m_titles.append(widget->windowTitle());
     auto *box = qobject_cast<QMessageBox *>(widget);
     auto *input = qobject_cast<QInputDialog *>(widget);

@@ -38,6 +38,9 @@ public:
     // A dialog of the code under test: action fills and closes it (it is saved first).
     void handle(std::function<void(QWidget *)> action, const QString &state = QString());
 
+    // Called with every dialog before it is answered (for example a RichTextCheck).
+    void setInspector(std::function<void(QWidget *)> inspector) { m_inspector = std::move(inspector); }
+
     // One entry per answered dialog: its window title, then its text (message, label).
     QStringList seenTitles() const { return m_titles; }
     QStringList seenTexts() const { return m_texts; }
@@ -57,6 +60,7 @@ private:
     void answer(QWidget *dialog, const Answer &answer);
 
     QString m_library;
+    std::function<void(QWidget *)> m_inspector;
     QTimer m_timer;
     QList<Answer> m_answers;
     QStringList m_titles;

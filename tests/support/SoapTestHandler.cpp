@@ -71,6 +71,11 @@ void SoapTestHandler::processRequestWithPath(const KDSoapMessage &request, KDSoa
     case SoapTestState::Answer::Stall:
         prepareDelayedResponse();
         break;
+    case SoapTestState::Answer::Oversized:
+        prepareDelayedResponse();
+        writeHTTP("HTTP/1.1 200 Test\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+        stream(recorded.method, recorded.methodNamespace, answer.size);
+        break;
     case SoapTestState::Answer::Trickle: {
         prepareDelayedResponse();
         const QByteArray body = returnEnvelope(recorded.method, recorded.methodNamespace, answer.text);
@@ -79,6 +84,35 @@ void SoapTestHandler::processRequestWithPath(const KDSoapMessage &request, KDSoa
         break;
     }
     }
+}
+
+void SoapTestHandler::stream(const QString &method, const QString &methodNamespace, qint64 size)
+{
+    const QByteArray envelope = returnEnvelope(method, methodNamespace, QStringLiteral("%"));
+    const int cut = envelope.indexOf('%');
+    QPointer<QAbstractSocket> socket = serverSocket();
+    socket->write(envelope.left(cut));
+    auto *timer = new QTimer(this);
+    auto left = std::make_shared<qint64>(size);
+    const QByteArray tail = envelope.mid(cut + 1);
+    connect(timer, &QTimer::timeout, this, [socket, timer, left, tail] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->deleteLater();
+            return;
+        }
+        // Only as fast as the peer reads: the server holds a bounded amount.
+        if (socket->bytesToWrite() > 1024 * 1024)
+            return;
+        const qint64 piece = qMin<qint64>(*left, 256 * 1024);
+        socket->write(QByteArray(int(piece), 'A'));
+        *left -= piece;
+        if (*left == 0) {
+            socket->write(tail);
+            socket->disconnectFromHost();
+            timer->deleteLater();
+        }
+    });
+    timer->start(0);
 }
 
 void SoapTestHandler::trickle(const QByteArray &body, int intervalMs)

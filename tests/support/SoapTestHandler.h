@@ -24,6 +24,8 @@ public:
                                 const QByteArray &soapAction, const QString &path) override;
 
 private:
+    // Writes a return value of size bytes as the client reads it, without announcing its length.
+    void stream(const QString &method, const QString &methodNamespace, qint64 size);
     // Writes the body a few bytes every intervalMs; the headers have gone out already.
     void trickle(const QByteArray &body, int intervalMs);
 

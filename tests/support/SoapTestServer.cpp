@@ -53,6 +53,19 @@ void SoapTestServer::answerHttp(const QString &method, int status, const QByteAr
     m_state->setAnswer(method, answer);
 }
 
+void SoapTestServer::setHostile(const QString &value)
+{
+    m_state->setHostile(value);
+}
+
+void SoapTestServer::answerOversized(const QString &method, qint64 size)
+{
+    SoapTestState::Answer answer;
+    answer.kind = SoapTestState::Answer::Oversized;
+    answer.size = size;
+    m_state->setAnswer(method, answer);
+}
+
 void SoapTestServer::answerStall(const QString &method)
 {
     SoapTestState::Answer answer;

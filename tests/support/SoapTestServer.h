@@ -53,6 +53,12 @@ public:
     void answerTrickle(const QString &method, const QString &argumentName,
                        const QString &argumentValue, const QString &returnText, int intervalMs);
 
+    // Hostile mode: from now on every string in every JSON return value (at any depth) is
+    // value (see HostileValues); a null value ends the mode. Numbers stay as they are.
+    void setHostile(const QString &value);
+    // A return value of size bytes, streamed without a length as fast as the client reads.
+    void answerOversized(const QString &method, qint64 size);
+
     QVector<Request> requests() const;
     // Waits until count requests have arrived (calls that the server stalls are then blocked
     // in it); false after timeoutMs.

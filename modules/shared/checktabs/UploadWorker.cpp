@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kPackSize = 10240;
 
+// uploadFile()'s outcome for a row deleted during its attempt: nothing more is written.
+constexpr int kRowGone = 2;
+
 // Reply codes of the reply-text convention.
 constexpr int kNoReply = -10000;
 constexpr int kCancelled = -10001;
@@ -102,6 +105,9 @@ void UploadWorker::run()
         if (state != Queued && state != Interrupted)
             continue;
         const int fileId = rows.value(QStringLiteral("fileid"), i).toInt();
+        // The queue was read once: a row deleted since (while another file uploaded) is not sent.
+        if (!rowIn(fileId, state, account))
+            continue;
         m_state = 0;
         m_rtnMsg.clear();
         m_rtnDetail.clear();
@@ -110,7 +116,9 @@ void UploadWorker::run()
                                       rows.value(QStringLiteral("filetype"), i),
                                       rows.value(QStringLiteral("tasktype"), i),
                                       rows.value(QStringLiteral("memo"), i), account);
-        if (result == 1) {
+        if (result == kRowGone) {
+            continue;
+        } else if (result == 1) {
             KOVDataBase::updateFileUploadState(fileId, Submitted, m_rtnMsg, m_rtnDetail);
             emit uploadSucceed();
         } else if (result == 0) {
@@ -145,6 +153,10 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
     for (const QString &pack : packs) {
         if (m_abort)
             return 0;
+        if (!rowIn(fileId, Running, account)) {
+            splitter.cleanup();
+            return kRowGone;
+        }
         const Reply reply = sendPack(pack, account);
         if (reply.code != 1)
             return refused(reply);
@@ -163,8 +175,20 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
         return refused(merged);
     if (m_abort)
         return 0;
+    if (!rowIn(fileId, Running, account))
+        return kRowGone;
     return submit(fileId, prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo,
                   account);
+}
+
+bool UploadWorker::rowIn(int fileId, int state, const Account &account) const
+{
+    const RowMapReader rows(KOVDataBase::getAllUpload(m_moduleID, account.clientId, account.userCode));
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.value(QStringLiteral("fileid"), i).toInt() == fileId)
+            return rows.value(QStringLiteral("uploadstate"), i).toInt() == state;
+    }
+    return false;
 }
 
 int UploadWorker::accepted(int fileId, const QString &message, const QString &detail,

@@ -15,7 +15,9 @@
 // sent in packs of 10,240 bytes (FileSplitter), merged on the server and submitted. The row
 // records the attempt: 1 while it runs, then 3 submitted, 2 interrupted (a later pass tries
 // again and sends only the packs still waiting), -1 refused by the preparation, -2 service
-// not reachable, -4 refused by the service. A subclass makes its module's service calls.
+// not reachable, -4 refused by the service. A row deleted during the pass is neither sent
+// nor submitted: the pass checks it before the row, each pack and the submission. A subclass
+// makes its module's service calls.
 //
 // The setters and abort() are called from the graphical thread at any time; a pass copies
 // the account, client id and host at its start and works with that copy. Start passes with
@@ -97,10 +99,13 @@ protected:
     int refused(const Reply &reply);
 
 private:
-    // 1 submitted, 0 interrupted, -1 failed (m_state tells how).
+    // 1 submitted, 0 interrupted, -1 failed (m_state tells how), 2 the row was deleted.
     int uploadFile(int fileId, const QString &filePath, const QString &fileType,
                    const QString &taskType, const QString &memo, const Account &account);
     Account takeAccount();
+    // Whether the queue row is still there, in that state: the user may delete rows of any
+    // state while a pass runs.
+    bool rowIn(int fileId, int state, const Account &account) const;
 
     const QString m_moduleID;
     const AccountLogin m_login;

@@ -10,6 +10,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QDate>
 #include <QDir>
@@ -369,7 +370,7 @@ void DialogSelectSegment2::on_pushButtonClose_clicked()
 void DialogSelectSegment2::onUpdateMessage(QString message, int code)
 {
     if (code == -3)
-        QMessageBox::critical(this, QStringLiteral("系统通知"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("系统通知"), message, QMessageBox::Ok);
 }
 
 void DialogSelectSegment2::onSlideValueChanged(int value)

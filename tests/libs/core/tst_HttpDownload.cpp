@@ -3,6 +3,7 @@
 #include <HttpTestServer.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +27,7 @@ private slots:
     void unwritableTargetSendsNoRequest();
     void keepsThreadEventsFlowing();
     void worksInWorkerThread();
+    void abortFromAnotherThreadEndsTheDownload();
     void progressSlotTakesTheTransferProgress();
 
 private:
@@ -204,6 +206,35 @@ void tst_HttpDownload::worksInWorkerThread()
     QVERIFY(thread->wait(10000));
     QCOMPARE(result, int(HttpDownload::Stored));
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), QByteArray("picture"));
+}
+
+void tst_HttpDownload::abortFromAnotherThreadEndsTheDownload()
+{
+    m_server->serveStall(QStringLiteral("/splash.jpg"), "part");
+    const QString url = m_server->url(QStringLiteral("/splash.jpg"));
+    const QString folder = m_dir->path();
+    std::atomic<HttpDownload *> running{nullptr};
+    int results[2] = {1, 1};
+
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        HttpDownload download;
+        running = &download;
+        results[0] = download.downloadFile(url, folder);
+        // Once aborted, the object sends nothing more.
+        results[1] = download.downloadFile(url, folder);
+        running = nullptr;
+    }));
+    thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(running && m_server->requests().size() == 1, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    running.load()->abort();
+    QVERIFY(thread->wait(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(results[0], int(HttpDownload::Failed));
+    QCOMPARE(results[1], int(HttpDownload::Failed));
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The slot is there for the reply's downloadProgress and changes nothing.

@@ -75,6 +75,10 @@ private slots:
     void refusedConnectionIsTransportError();
     void watchdogAbortsStalledRequest();
     void progressKeepsRequestAlive();
+    void deadlineEndsTrickledReply();
+    void replyAboveCapIsTransportError_data();
+    void replyAboveCapIsTransportError();
+    void limitsComeFromTheEnvironment();
     void hostAndDefaultPorts();
     void secondSignalCarriesTheResponse();
     void requestsGoThroughItsManager();
@@ -191,6 +195,74 @@ void tst_SoapHttpTransport::progressKeepsRequestAlive()
     QCOMPARE(outcome.returnValue, text);
     // The answer took many times the stall limit, and many watchdog ticks.
     QVERIFY2(outcome.elapsed > 1500, qPrintable(QString::number(outcome.elapsed)));
+}
+
+void tst_SoapHttpTransport::deadlineEndsTrickledReply()
+{
+    SoapTestServer server;
+    server.answerTrickle("M", QString(4000, 'A'), 50);
+    SoapHttpTransport transport;
+    transport.setWatchdog(100, 300);
+    transport.setDeadline(1000);
+    const Outcome outcome = post(transport, server.port(), "M");
+    QCOMPARE(outcome.faultCode, int(SoapMessage::Client));
+    QCOMPARE(outcome.faultString, QString("Network transport error (5): no complete reply within 1000 ms"));
+    QVERIFY2(outcome.elapsed >= 1000 && outcome.elapsed < 5000, qPrintable(QString::number(outcome.elapsed)));
+}
+
+void tst_SoapHttpTransport::replyAboveCapIsTransportError_data()
+{
+    QTest::addColumn<bool>("declared"); // the length is announced before the body
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("announced, above") << true << qint64(300000) << true;
+    QTest::newRow("announced, below") << true << qint64(50000) << false;
+    QTest::newRow("streamed, above") << false << qint64(3000000) << true;
+    QTest::newRow("streamed, below") << false << qint64(50000) << false;
+}
+
+void tst_SoapHttpTransport::replyAboveCapIsTransportError()
+{
+    QFETCH(bool, declared);
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+
+    SoapTestServer server;
+    if (declared)
+        server.answerReturn("M", QString(int(size), 'A'));
+    else
+        server.answerOversized("M", size);
+    SoapHttpTransport transport;
+    transport.setReplyCap(100000);
+    const Outcome outcome = post(transport, server.port(), "M");
+    if (refused) {
+        QCOMPARE(outcome.faultCode, int(SoapMessage::Client));
+        QCOMPARE(outcome.faultString, QString("Network transport error (5): reply longer than 100000 bytes"));
+    } else {
+        QVERIFY2(!outcome.fault, qPrintable(outcome.faultString));
+        QVERIFY(outcome.returnValue.size() >= size - 1000);
+    }
+}
+
+void tst_SoapHttpTransport::limitsComeFromTheEnvironment()
+{
+    SoapTestServer server;
+    server.answerReturn("M", QString(3000, 'A'));
+    server.answerStall("S");
+    qputenv("KOV_SOAP_REPLY_CAP", "2000");
+    qputenv("KOV_SOAP_DEADLINE_MS", "400");
+    SoapHttpTransport transport;
+    qunsetenv("KOV_SOAP_REPLY_CAP");
+    qunsetenv("KOV_SOAP_DEADLINE_MS");
+    QCOMPARE(post(transport, server.port(), "M").faultString,
+             QString("Network transport error (5): reply longer than 2000 bytes"));
+    const Outcome stalled = post(transport, server.port(), "S");
+    QCOMPARE(stalled.faultString, QString("Network transport error (5): no complete reply within 400 ms"));
+    QVERIFY2(stalled.elapsed < 3000, qPrintable(QString::number(stalled.elapsed)));
+
+    SoapHttpTransport defaults;
+    QCOMPARE(post(defaults, server.port(), "M").returnValue, QString(3000, 'A'));
 }
 
 void tst_SoapHttpTransport::hostAndDefaultPorts()

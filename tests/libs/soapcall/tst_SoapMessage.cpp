@@ -53,6 +53,12 @@ void tst_SoapMessage::readsAnswer_data()
                                   << false << int(SoapMessage::Other) << "" << "{\"rtnCode\":1}";
     QTest::newRow("header before body") << head + "<E:Header/><E:Body><r><v>a&amp;b</v><w>c</w></r></E:Body></E:Envelope>"
                                         << false << int(SoapMessage::Other) << "" << "a&b";
+    QTest::newRow("return holding elements") << head + "<E:Body><r><return><a>{\"rtnCode\":</a><b>1}</b></return></r>"
+                                                       "</E:Body></E:Envelope>"
+                                             << false << int(SoapMessage::Other) << "" << "";
+    QTest::newRow("return holding text and an element") << head + "<E:Body><r><return>{\"rtnCode\":1}<x/></return></r>"
+                                                                  "</E:Body></E:Envelope>"
+                                                        << false << int(SoapMessage::Other) << "" << "";
     QTest::newRow("no return value") << head + "<E:Body><r/></E:Body></E:Envelope>"
                                      << false << int(SoapMessage::Other) << "" << "";
     QTest::newRow("server fault") << head + "<E:Body><E:Fault><faultcode>E:Server</faultcode>"

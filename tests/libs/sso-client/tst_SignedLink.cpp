@@ -6,6 +6,8 @@
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +32,9 @@ private slots:
     void signsWithTimeAndEncryptedHash_data();
     void signsWithTimeAndEncryptedHash();
     void failedCallsLeaveTheirPartEmpty();
+    void linkDestroyedDuringACallEndsTheBuild_data();
+    void linkDestroyedDuringACallEndsTheBuild();
+    void abortOfTheLinkEndsTheBuild();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
@@ -102,6 +107,66 @@ void tst_SignedLink::failedCallsLeaveTheirPartEmpty()
     // The template is filled with the empty time.
     QCOMPARE(SignedLink::build(sso, SignedLink::AccountPage, UserHash, "index"),
              QString("http://localhost/sso/account.html?s=hv&r=f3cb1170ae0bffd9e4f1e81547e96175&u=&p=index"));
+}
+
+void tst_SignedLink::linkDestroyedDuringACallEndsTheBuild_data()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("first call") << "Encrypt" << QStringList{"Encrypt"};
+    QTest::newRow("second call") << "GetServerTime" << QStringList{"Encrypt", "GetServerTime"};
+}
+
+// The owner of the link (a page, a panel) is deleted while the build waits.
+void tst_SignedLink::linkDestroyedDuringACallEndsTheBuild()
+{
+    QFETCH(QString, stalled);
+    QFETCH(QStringList, sent);
+    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    m_server->answerReturn("GetServerTime", QString(R"({"rtnCode":1,"serverTime":"%1"})").arg(ServerTime));
+    m_server->answerStall(stalled);
+
+    auto *owner = new QObject;
+    auto *sso = new SsoLink;
+    sso->setParent(owner);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (owner && m_server->requests().size() == sent.size()) {
+            delete owner;
+            owner = nullptr;
+        }
+    });
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    const QString built = SignedLink::build(*sso, SignedLink::AccountPage, UserHash, "index");
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!owner);
+    QCOMPARE(built, QString());
+    QTest::qWait(100);
+    QStringList methods;
+    for (const SoapTestServer::Request &request : m_server->requests())
+        methods << request.method;
+    QCOMPARE(methods, sent);
+}
+
+void tst_SignedLink::abortOfTheLinkEndsTheBuild()
+{
+    m_server->answerStall("Encrypt");
+    m_server->answerStall("GetServerTime");
+    SsoLink sso;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!m_server->requests().isEmpty())
+            sso.abort();
+    });
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SignedLink::build(sso, SignedLink::AccountPage, UserHash, "index"), QString());
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(100);
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_SignedLink)

@@ -56,6 +56,7 @@ private slots:
     void faultGivesEmptyTextAndLogsOnlyTheFaultString();
     void abortEndsEveryCallOfTheFacadeOnly();
     void abortWithoutCallAffectsNoLaterCall();
+    void shortDeadlineEndsATrickledCall();
     void credentialsNeverReachTheDebugOutput();
 
 private:
@@ -334,6 +335,22 @@ void tst_SsoLink::abortWithoutCallAffectsNoLaterCall()
     SsoLink link;
     link.abort();
     QCOMPARE(link.getUserSSO(UserHash), QString("{\"rtnCode\":1}"));
+}
+
+void tst_SsoLink::shortDeadlineEndsATrickledCall()
+{
+    // A reply that would take minutes, each piece well within the silence limit.
+    m_server->answerTrickle("UserLogout", QString(4000, 'A'), 50);
+    qputenv("KOV_SOAP_SHORT_DEADLINE_MS", "500");
+    SsoLink link;
+    link.useShortDeadline();
+    QElapsedTimer clock;
+    clock.start();
+    const QString reply = link.userLogout(UserHash, "s", "m");
+    const qint64 elapsed = clock.elapsed();
+    qunsetenv("KOV_SOAP_SHORT_DEADLINE_MS");
+    QCOMPARE(reply, QString());
+    QVERIFY2(elapsed >= 500 && elapsed < 3000, qPrintable(QString::number(elapsed)));
 }
 
 // Neither the calls nor their replies put a secret into the debug output.

@@ -10,6 +10,7 @@
 #include <core/FilePrepare.h>
 #include <database/TempFolder.h>
 
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -55,6 +56,8 @@ private slots:
     void abortJustAfterStartTouchesNothing();
     void abortDuringTheFirstRowLeavesTheSecond();
     void onlyQueuedAndInterruptedRowsAreTaken();
+    void rowDeletedDuringAPassIsNeitherSentNorSubmitted_data();
+    void rowDeletedDuringAPassIsNeitherSentNorSubmitted();
     void passWithoutAccountOrPausedChangesNothing_data();
     void passWithoutAccountOrPausedChangesNothing();
     void accountChangedDuringAPassKeepsThePassValues();
@@ -412,6 +415,50 @@ void tst_AutoUploadFile::onlyQueuedAndInterruptedRowsAreTaken()
     QCOMPARE(row(ids.value("-4")).value("rtnmsg"), QString("before"));
     QCOMPARE(SqlTest::value("select UPLOAD_STATE from user.FILE_UPLOAD where FILE_ID = ?", {otherUser}).toInt(), 0);
     QCOMPARE(SqlTest::value("select UPLOAD_STATE from user.FILE_UPLOAD where FILE_ID = ?", {otherModule}).toInt(), 0);
+}
+
+void tst_AutoUploadFile::rowDeletedDuringAPassIsNeitherSentNorSubmitted_data()
+{
+    QTest::addColumn<bool>("deleteRunning"); // else the other queued row
+    QTest::addColumn<QStringList>("methods");
+    QTest::newRow("queued row deleted while another uploads")
+        << false << QStringList{"UserServiceVerify", "PackTran", "PackTran", "PackTran", "PackTran", "PackTran",
+                                "PackMerge", "SubmitfhymFile"};
+    // The deleted row stops after its first pack; the other row goes out whole.
+    QTest::newRow("row deleted while it uploads")
+        << true << QStringList{"UserServiceVerify", "PackTran", "UserServiceVerify", "PackTran", "PackTran", "PackTran",
+                               "PackMerge", "SubmitfhymFile"};
+}
+
+void tst_AutoUploadFile::rowDeletedDuringAPassIsNeitherSentNorSubmitted()
+{
+    QFETCH(bool, deleteRunning);
+    QFETCH(QStringList, methods);
+    const int second = queue(numberFile(ThreePackNumbers));
+    // Read first: the row queued last.
+    const int first = queue(numberFile(FivePackNumbers));
+    AutoUploadFile worker;
+    worker.setAccountInfo(Account);
+    // The user deletes a row in the upload tab after the first pack went out.
+    bool deleted = false;
+    connect(&worker, &UploadWorker::uploadProgressUpdated, &worker,
+            [&] {
+                if (!deleted) {
+                    deleted = true;
+                    KOVDataBase::deleteFileByFileID(deleteRunning ? first : second);
+                }
+            },
+            Qt::DirectConnection);
+    QSignalSpy failSpy(&worker, &UploadWorker::uploadFailed);
+    QVERIFY(runPass(worker));
+
+    QCOMPARE(WoolService::methods(*m_server), methods);
+    QVERIFY(row(deleteRunning ? first : second).isEmpty());
+    QCOMPARE(row(deleteRunning ? second : first).value("uploadstate"), QString("3"));
+    QCOMPARE(requestsOf("SubmitfhymFile").size(), 1);
+    QCOMPARE(failSpy.size(), 0);
+    // No pack of the deleted file is left behind.
+    QVERIFY(!QDirIterator(TempFolder::path() + "/kovsplit", QDir::Files, QDirIterator::Subdirectories).hasNext());
 }
 
 void tst_AutoUploadFile::passWithoutAccountOrPausedChangesNothing_data()

@@ -10,6 +10,7 @@
 #include <SoapTestServer.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +27,7 @@ private slots:
     void fetchesTheSplashThenRefreshes_data();
     void fetchesTheSplashThenRefreshes();
     void endsWithNothingListening();
+    void abortEndsAStalledSplashDownload();
     void splashAddressUsesTheApplicationHost_data();
     void splashAddressUsesTheApplicationHost();
 
@@ -92,6 +94,25 @@ void tst_AutoDownload::endsWithNothingListening()
     QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), stored);
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")), stored);
+}
+
+void tst_AutoDownload::abortEndsAStalledSplashDownload()
+{
+    HttpTestServer http;
+    http.serveStall(QStringLiteral("/product/splash.jpg"));
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), http.url(QStringLiteral("/halvane/appconfig.xml"))));
+
+    AutoDownload download;
+    download.start();
+    QTRY_COMPARE_WITH_TIMEOUT(http.requests().size(), 1, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    download.abort();
+    QVERIFY(download.wait(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Nothing after the abort: no server parameters were asked for.
+    QVERIFY(m_soap->requests().isEmpty());
+    QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
 }
 
 void tst_AutoDownload::splashAddressUsesTheApplicationHost_data()

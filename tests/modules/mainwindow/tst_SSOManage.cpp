@@ -74,6 +74,8 @@ void tst_SSOManage::fetchesTheListedProviderAccounts()
     manage.start();
     QVERIFY(manage.wait(20000));
     QCOMPARE(updated.size(), 1);
+    tessaly.insert(QStringLiteral("ssohash"), QStringLiteral("hash-A"));
+    dunmere.insert(QStringLiteral("ssohash"), QStringLiteral("hash-A"));
     QCOMPARE(updated.at(0).at(0).value<AccountMap>(), tessaly);
     QCOMPARE(updated.at(0).at(1).value<AccountMap>(), dunmere);
     QCOMPARE(sent(*m_server, QStringLiteral("GetUserSSO")), QVector<QStringList>{{"hash-A"}});

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -89,7 +90,10 @@ private slots:
     void deleteHidesCheckedTasksForGood();
     void signedOffActionsRefuse();
     void singleDownload();
+    void serverNamesThatAreNoPlainNameProposeTheFolderAlone_data();
+    void serverNamesThatAreNoPlainNameProposeTheFolderAlone();
     void singleDownloadProposesTheDesktop();
+    void signOnChangeEndsABatchDownload();
     void singleDownloadRefusedOrUnwritable_data();
     void singleDownloadRefusedOrUnwritable();
     void batchDownload_data();
@@ -394,6 +398,74 @@ void tst_FormShkjFree::singleDownload()
     QCOMPARE(downloaded.size(), 1);
     QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
     QCOMPARE(KOVDataBase::getExportDir(), m_saves.filePath("mine"));
+}
+
+void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone_data()
+{
+    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("climbing ssid") << "x/../../../.config/autostart/x.desktop" << "广东" << "深圳";
+    QTest::newRow("slash in the province") << "S-1" << "a/b" << "深圳";
+    QTest::newRow("control character in the city") << "S-1" << "广东" << "深\n圳";
+}
+
+void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone()
+{
+    QFETCH(QString, ssid);
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    addTask(ssid, "3", 30, QString(), province, city);
+    KOVDataBase::updateExportDir(m_saves.path());
+    FormShkjFree tab;
+    showTasks(tab);
+    DialogAnswerer answerer;
+    QString proposed;
+    answerer.handle([&proposed](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        proposed = dialog->directory().absolutePath() + "|" + dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(table(tab)->cellWidget(0, 10), Qt::LeftButton);
+    QCOMPARE(proposed, m_saves.path() + "|");
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_FormShkjFree::signOnChangeEndsABatchDownload()
+{
+    addTask("S-02", "2", 30);
+    addTask("S-01", "2", 30);
+    // The first result arrives slowly: the user signs off and another signs on meanwhile.
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-01", result("one"), 10);
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-02", result("two"), 10);
+    KOVDataBase::updateExportDir(m_saves.path());
+    FormShkjFree tab;
+    showTasks(tab);
+    for (const QString &ssid : {"S-01", "S-02"})
+        check(tab, {ssid});
+    QTimer poll;
+    int requestsAtChange = -1;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (requestsAtChange < 0 && ZxshService::methods(*m_server).contains("DlZxshResultFile")) {
+            requestsAtChange = m_server->requests().size();
+            tab.setAccountInfo({{"usercode", "u2"}, {"ssohash", "OTHER-HASH"}});
+        }
+    });
+    poll.start(5);
+    DialogAnswerer answerer;
+    const QString zipPath = m_saves.filePath("batch.zip");
+    choose(answerer, zipPath);
+    tab.findChild<QPushButton *>("pushButtonBatchDown")->click();
+    poll.stop();
+
+    QVERIFY(requestsAtChange > 0);
+    QTest::qWait(100);
+    // Nothing more of the batch went out, none of it with the new sign-on, nothing was written.
+    QCOMPARE(m_server->requests().size(), requestsAtChange);
+    for (const SoapTestServer::Request &request : m_server->requests())
+        QVERIFY(!ZxshService::values(request).contains("OTHER-HASH"));
+    QVERIFY(!QFile::exists(zipPath));
+    QCOMPARE(answerer.answered(), 1);
 }
 
 void tst_FormShkjFree::singleDownloadProposesTheDesktop()

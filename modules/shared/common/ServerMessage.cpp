@@ -1,0 +1,49 @@
+#include "ServerMessage.h"
+
+#include <QPointer>
+
+QMessageBox::StandardButton ServerMessage::show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    // The box may go with its parent while it is open.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(defaultButton);
+    // As QMessageBox's static functions answer.
+    const int result = box->exec();
+    if (!box)
+        return QMessageBox::Cancel;
+    const QMessageBox::StandardButton pressed =
+            result == -1 ? QMessageBox::Cancel : box->standardButton(box->clickedButton());
+    delete box;
+    return pressed;
+}
+
+QMessageBox::StandardButton ServerMessage::information(QWidget *parent, const QString &title, const QString &text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Information, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton ServerMessage::warning(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Warning, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton ServerMessage::critical(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Critical, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton ServerMessage::question(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}

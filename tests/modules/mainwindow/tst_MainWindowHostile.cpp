@@ -1,0 +1,123 @@
+#include <mainwindow/MainWindow.h>
+
+#include "MainTestHelpers.h"
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <HostileValues.h>
+#include <HttpTestServer.h>
+#include <RichTextCheck.h>
+#include <WidgetTest.h>
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace MainTest;
+
+// The main window against a hostile service: what the services sent (the user code of the
+// sign-on, the segment version, the heartbeat's answer) shows as text, and a heartbeat whose
+// answer is too long or never ends fails within the (lowered) deadline.
+class tst_MainWindowHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void serviceTextStaysText_data();
+    void serviceTextStaysText();
+    void heartBeatEndsAtItsBounds_data();
+    void heartBeatEndsAtItsBounds();
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+};
+
+void tst_MainWindowHostile::initTestCase()
+{
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
+}
+
+void tst_MainWindowHostile::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    QVERIFY(pointServicesAt(*m_server));
+    m_server->answerReturn(QStringLiteral("chkBaseSegVersion"), reply(0));
+    m_server->answerReturn(QStringLiteral("UserLogout"), reply(1));
+    m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
+}
+
+void tst_MainWindowHostile::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_MainWindowHostile::serviceTextStaysText_data()
+{
+    QTest::addColumn<QString>("value");
+    for (const auto &value : HostileValues::table())
+        QTest::newRow(qPrintable(value.first)) << value.second;
+}
+
+void tst_MainWindowHostile::serviceTextStaysText()
+{
+    QFETCH(QString, value);
+    const QString version = KOVDataBase::getSegVersion();
+    QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_version'"), {value}));
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    RichTextCheck check;
+    DialogAnswerer answerer;
+    check.watch(answerer);
+
+    window->onSegUpdated();
+    window->onSSOLoginSucceed({{"userid", value}, {"usercode", value}, {"ssohash", "hash-A"}, {"username", value}});
+    // A heartbeat answer that signs the user off.
+    m_server->answerReturn(QStringLiteral("HeartBeat"), reply(-1));
+    m_server->setHostile(value);
+    window->onTimeOut();
+    QTest::qWait(100);
+    const QStringList offenders = check.findings();
+    window->close();
+    window.reset();
+    QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_version'"), {version}));
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+}
+
+void tst_MainWindowHostile::heartBeatEndsAtItsBounds_data()
+{
+    QTest::addColumn<bool>("oversized"); // else trickled
+    QTest::newRow("oversized") << true;
+    QTest::newRow("trickled") << false;
+}
+
+void tst_MainWindowHostile::heartBeatEndsAtItsBounds()
+{
+    QFETCH(bool, oversized);
+    if (oversized)
+        m_server->answerOversized(QStringLiteral("HeartBeat"), 2 * 1024 * 1024);
+    else
+        m_server->answerTrickle(QStringLiteral("HeartBeat"), reply(1) + QString(4000, QLatin1Char(' ')), 50);
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    window->onSSOLoginSucceed({{"userid", "1"}, {"usercode", "a"}, {"ssohash", "hash-A"}, {"username", "a"}});
+    DialogAnswerer answerer;
+    QElapsedTimer clock;
+    clock.start();
+    window->onTimeOut();
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // A failed heartbeat leaves the user signed on, with nothing to say.
+    QCOMPARE(answerer.answered(), 0);
+    window->close();
+    window.reset();
+}
+
+KOV_WIDGET_TEST_MAIN(tst_MainWindowHostile)
+#include "tst_MainWindowHostile.moc"

@@ -1,0 +1,195 @@
+#include <mainwindow/MainWindow.h>
+
+#include "MainTestHelpers.h"
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <HttpTestServer.h>
+#include <LifetimeProbe.h>
+#include <WidgetTest.h>
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace MainTest;
+
+namespace {
+
+QMap<QString, QString> account(const QString &hash)
+{
+    return {{"userid", "1"}, {"usercode", "a"}, {"ssohash", hash}, {"username", "a"}};
+}
+
+// The requests after the first count, but the sign-off, that carry the user's hash.
+QStringList forUserAfter(const SoapTestServer &server, int count, const QString &hash)
+{
+    QStringList found;
+    const auto requests = server.requests();
+    for (int i = count; i < requests.size(); ++i) {
+        if (requests.at(i).method == QLatin1String("UserLogout"))
+            continue;
+        for (const auto &argument : requests.at(i).arguments) {
+            if (argument.second == hash)
+                found << requests.at(i).method;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The main window closed, or the user signed off, while one of its calls waits on a stalled
+// service; and a close while the splash host never answers or the sign-off trickles. No
+// crash, the close ends within 5 s, nothing but the sign-off goes out for the user afterwards,
+// and no thread is left running.
+class tst_MainWindowLifetime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void endedDuringABlockingCall_data();
+    void endedDuringABlockingCall();
+    void closeEndsWhateverTheServersDo_data();
+    void closeEndsWhateverTheServersDo();
+
+public slots:
+    void open(const QUrl &url) { m_opened.append(url); }
+
+private:
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QList<QUrl> m_opened;
+};
+
+void tst_MainWindowLifetime::initTestCase()
+{
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
+    KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    // Threads Qt makes once per process, at the first window and request, are no leak.
+    SoapTestServer server;
+    QVERIFY(pointServicesAt(server));
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    QTest::qWait(200);
+    window->close();
+}
+
+void tst_MainWindowLifetime::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    QVERIFY(pointServicesAt(*m_server));
+    m_server->answerReturn(QStringLiteral("chkBaseSegVersion"), reply(0));
+    m_server->answerReturn(QStringLiteral("UserLogout"), reply(1));
+    m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
+    m_server->answerReturn(QStringLiteral("Encrypt"), reply(1, QStringLiteral(",\"encryptData\":\"e\"")));
+    m_opened.clear();
+}
+
+void tst_MainWindowLifetime::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_MainWindowLifetime::endedDuringABlockingCall_data()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("close"); // else sign off
+    QTest::newRow("heartbeat, close") << "HeartBeat" << "onTimeOut" << true;
+    QTest::newRow("heartbeat, sign-off") << "HeartBeat" << "onTimeOut" << false;
+    QTest::newRow("account link, first call, close") << "Encrypt" << "onPushButtonAccountClick" << true;
+    QTest::newRow("account link, second call, close") << "GetServerTime" << "onPushButtonAccountClick" << true;
+    QTest::newRow("account link, second call, sign-off") << "GetServerTime" << "onPushButtonAccountClick" << false;
+}
+
+void tst_MainWindowLifetime::endedDuringABlockingCall()
+{
+    QFETCH(QString, stalled);
+    QFETCH(QString, slot);
+    QFETCH(bool, close);
+    m_server->answerStall(stalled);
+    const int threads = LifetimeProbe::threadCount();
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
+    QTest::qWait(100);
+    DialogAnswerer answerer;
+
+    const auto stalledArrived = [&] {
+        for (const auto &request : m_server->requests()) {
+            if (request.method == stalled)
+                return true;
+        }
+        return false;
+    };
+    const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
+        [&] { QMetaObject::invokeMethod(window.get(), qPrintable(slot)); }, stalledArrived,
+        [&] {
+            if (close)
+                window->close();
+            else
+                window->logout();
+        },
+        [&] { return m_server->requests().size(); });
+
+    QVERIFY(outcome.stalled);
+    QVERIFY(outcome.returned);
+    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
+    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
+    QVERIFY(m_opened.isEmpty());
+    window.reset();
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+}
+
+void tst_MainWindowLifetime::closeEndsWhateverTheServersDo_data()
+{
+    QTest::addColumn<bool>("stalledSplash");
+    QTest::addColumn<bool>("trickledSignOff");
+    QTest::newRow("splash host never answers") << true << false;
+    QTest::newRow("sign-off trickles") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void tst_MainWindowLifetime::closeEndsWhateverTheServersDo()
+{
+    QFETCH(bool, stalledSplash);
+    QFETCH(bool, trickledSignOff);
+    HttpTestServer http;
+    http.serveStall(QStringLiteral("/product/splash.jpg"));
+    if (stalledSplash)
+        QVERIFY(setConfig(QStringLiteral("appconfig_url"), http.url(QStringLiteral("/halvane/appconfig.xml"))));
+    if (trickledSignOff)
+        m_server->answerTrickle(QStringLiteral("UserLogout"), QString(4000, QLatin1Char('A')), 50);
+    const int threads = LifetimeProbe::threadCount();
+
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
+    if (stalledSplash)
+        QTRY_COMPARE_WITH_TIMEOUT(http.requests().size(), 1, 5000);
+    QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(sent(*m_server, QStringLiteral("UserLogout")).size(), 1);
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+    QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_MainWindowLifetime)
+#include "tst_MainWindowLifetime.moc"

@@ -1,0 +1,177 @@
+#include <selfselect/FormAccountInfo_p.h>
+
+#include "ZxshService.h"
+
+#include <DbTestFixture.h>
+#include <DialogAnswerer.h>
+#include <HostileService.h>
+#include <LifetimeProbe.h>
+#include <RichTextCheck.h>
+#include <WidgetTest.h>
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using ZxshService::Row;
+
+namespace {
+
+const Row Account{{"usercode", "u1"}, {"ssohash", "HASH-41c0"}};
+
+// A service action of the account strip: the method it waits on and how a user sets it off.
+struct Action
+{
+    QString method;
+    std::function<void(FormAccountInfo &strip)> run;
+};
+
+QMap<QString, Action> actions()
+{
+    const auto click = [](const char *name) {
+        return [name](FormAccountInfo &strip) {
+            QTest::mouseClick(strip.findChild<QPushButton *>(name), Qt::LeftButton);
+        };
+    };
+    return {
+        {"quota", {"GetUserZXSHServiceInfo", [](FormAccountInfo &strip) { strip.setAccountInfo(Account); }}},
+        {"charge link, first call", {"Encrypt", click("pushButtonCharge")}},
+        {"charge link, second call", {"GetServerTime", click("pushButtonCharge")}},
+        {"details link, first call", {"Encrypt", click("pushButtonDetail")}},
+        {"details link, second call", {"GetServerTime", click("pushButtonDetail")}},
+    };
+}
+
+} // namespace
+
+// The self-selected module's account strip against a hostile service (what the replies hold
+// shows as text; a reply too long or never ending fails within the lowered deadline) and
+// deleted while one of its calls waits (no crash, nothing opened or sent for it afterwards).
+class tst_SelfSelectServiceActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stripAgainstAHostileService_data();
+    void stripAgainstAHostileService();
+    void stripDeletedDuringACall_data();
+    void stripDeletedDuringACall();
+
+public slots:
+    void open(const QUrl &url) { m_opened.append(url); }
+
+private:
+    DbTestFixture m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QList<QUrl> m_opened;
+};
+
+void tst_SelfSelectServiceActions::initTestCase()
+{
+    QVERIFY(m_database.isOpen());
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+}
+
+void tst_SelfSelectServiceActions::init()
+{
+    m_server = std::make_unique<SoapTestServer>();
+    QVERIFY(ZxshService::pointAt(*m_server));
+    m_server->answerReturn("GetUserZXSHServiceInfo",
+                           R"({"rtnCode":1,"rtnMemo":"m","monthDownShzs":"1","monthMaxDownShzs":"9",)"
+                           R"("monthStartTime":"2012-08-01 00:00:00","monthEndTime":"2012-08-31 23:59:59"})");
+    m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 17:30:45.123"})");
+    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    m_opened.clear();
+}
+
+void tst_SelfSelectServiceActions::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_SelfSelectServiceActions::stripAgainstAHostileService_data()
+{
+    QTest::addColumn<QString>("action");
+    HostileService::addColumns();
+    for (const QString &name : actions().keys())
+        HostileService::addRows(name, name);
+}
+
+void tst_SelfSelectServiceActions::stripAgainstAHostileService()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    const Action chosen = actions().value(action);
+    const QString hostileValue = kind == QLatin1String("hostile") ? value : QString();
+    if (kind != QLatin1String("hostile"))
+        HostileService::answer(*m_server, chosen.method, R"({"rtnCode":1})", kind, value);
+    FormAccountInfo strip;
+    strip.show();
+    if (action != QLatin1String("quota"))
+        strip.setAccountInfo(Account);
+    // After the sign-on: the strip's own first call gets a well-formed answer.
+    m_server->setHostile(hostileValue);
+
+    RichTextCheck check;
+    DialogAnswerer answerer;
+    check.watch(answerer);
+    QElapsedTimer clock;
+    clock.start();
+    chosen.run(strip);
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(100);
+    const QStringList offenders = check.findings();
+    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+    for (const QUrl &url : qAsConst(m_opened))
+        QVERIFY2(url.scheme() == QLatin1String("http"), qPrintable(url.toString()));
+}
+
+void tst_SelfSelectServiceActions::stripDeletedDuringACall_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const QString &name : actions().keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_SelfSelectServiceActions::stripDeletedDuringACall()
+{
+    QFETCH(QString, action);
+    const Action chosen = actions().value(action);
+    m_server->answerStall(chosen.method);
+    const int threads = LifetimeProbe::threadCount();
+    auto strip = std::make_unique<FormAccountInfo>();
+    strip->show();
+    if (action != QLatin1String("quota"))
+        strip->setAccountInfo(Account);
+    const auto stalled = [&] {
+        for (const auto &request : m_server->requests()) {
+            if (request.method == chosen.method)
+                return true;
+        }
+        return false;
+    };
+    DialogAnswerer answerer;
+    const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
+        [&] { chosen.run(*strip); }, stalled, [&] { strip.reset(); },
+        [&] { return m_server->requests().size(); });
+    QVERIFY(outcome.stalled);
+    QVERIFY(outcome.returned);
+    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(answerer.answered(), 0);
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_SelfSelectServiceActions)
+#include "tst_SelfSelectServiceActions.moc"

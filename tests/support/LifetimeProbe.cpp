@@ -1,0 +1,80 @@
+#include "LifetimeProbe.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
+                                          const std::function<bool()> &stalled,
+                                          const std::function<void()> &action,
+                                          const std::function<int()> &requestCount, int timeoutMs)
+{
+    Outcome outcome;
+    QElapsedTimer sinceAction;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (outcome.stalled || !stalled())
+            return;
+        poll.stop();
+        outcome.stalled = true;
+        outcome.requestsAtAction = requestCount();
+        sinceAction.start();
+        action();
+        outcome.actionMs = sinceAction.elapsed();
+    });
+    poll.start();
+    QTimer::singleShot(0, [&] {
+        trigger();
+        outcome.returned = true;
+        if (sinceAction.isValid())
+            outcome.returnMs = sinceAction.elapsed();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome.returned && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    poll.stop();
+    // Whatever the call's end set off gets a moment to send its requests.
+    QTest::qWait(200);
+    outcome.requestsAfter = requestCount();
+    return outcome;
+}
+
+int LifetimeProbe::threadCount()
+{
+    // Idle threads of a thread pool stay a while by design; they are no leak.
+    const QStringList names = threadNames();
+    return names.size() - names.count(QStringLiteral("Thread (pooled)"));
+}
+
+QStringList LifetimeProbe::threadNames()
+{
+    QStringList names;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    return names;
+}
+
+bool LifetimeProbe::waitForThreads(int count, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (threadCount() > count) {
+        if (clock.elapsed() >= timeoutMs) {
+            qWarning() << "threads left:" << threadNames();
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+// Ends the owner of a blocking call while the call waits, as a user does who closes the
+// window, deletes the page or signs off during a slow call.
+//
+// run(): trigger makes the call (it returns when the call has returned); once stalled() tells
+// that the request waits at the test server, action runs from the call's own waiting loop
+// (the graphical thread, as a click would). Gives up after timeoutMs.
+class LifetimeProbe
+{
+public:
+    struct Outcome
+    {
+        bool stalled = false;   // the call reached the server, and the action ran
+        bool returned = false;  // trigger returned
+        qint64 actionMs = -1;   // how long the action itself took
+        qint64 returnMs = -1;   // from the start of the action to trigger's return
+        int requestsAtAction = 0;
+        int requestsAfter = 0;  // a moment after the call returned
+    };
+
+    static Outcome run(const std::function<void()> &trigger, const std::function<bool()> &stalled,
+                       const std::function<void()> &action, const std::function<int()> &requestCount,
+                       int timeoutMs = 5000);
+
+    // Threads of this process (/proc/self/task) but idle pool threads, and the names of all.
+    static int threadCount();
+    static QStringList threadNames();
+    // Waits up to timeoutMs, processing events, for the process to have at most count threads.
+    static bool waitForThreads(int count, int timeoutMs = 5000);
+};
