@@ -82,7 +82,7 @@ function(kov_add_module_family family)
     set_target_properties(kovshared_${family} PROPERTIES AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE])
+# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE] [TIMEOUT <seconds>])
 # One test executable per unit, run on the offscreen platform. Its sources live under tests/:
 # a test links the library it checks (or the library's <name>_objects), never a copy of a
 # library source.
@@ -90,9 +90,11 @@ endfunction()
 #   the resource file halvane.rcc, registered by TestResources.
 # DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
 #   their password and the template user database, and runs after they are generated.
-# Under ctest each test has a temporary folder of its own (TMPDIR=build/tests/tmp/<name>).
+# TIMEOUT: about twice the test's usual time, where that is longer than the default limit
+#   (DART_TESTING_TIMEOUT in the top CMakeLists.txt).
+# ctest runs it as kov_add_test_run does.
 function(kov_add_test name)
-    cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DATABASE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(path ${source} ABSOLUTE)
         string(FIND "${path}" "${CMAKE_SOURCE_DIR}/tests/" at)
@@ -116,13 +118,36 @@ function(kov_add_test name)
         target_link_libraries(${target} PRIVATE kovtestdatabase)
         target_compile_definitions(${target} PRIVATE
             KOV_DB_PASSWORD="${KOV_DB_PASSWORD}"
+            KOV_DELIVERED_DB_DIR="${KOV_DELIVERED_DB_DIR}"
             KOV_TEMPLATE_USER_DB="${KOV_USER_DB_TEMPLATE}")
         add_dependencies(${target} kov_databases)
     endif()
-    add_test(NAME ${name} COMMAND ${target})
-    # A temporary folder of its own: tests running at the same time never see each other's
-    # files in the application's private temporary folder.
-    set(temp ${CMAKE_BINARY_DIR}/tests/tmp/${name})
-    file(MAKE_DIRECTORY ${temp})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${temp}")
+    set(timeout "")
+    if(ARG_TIMEOUT)
+        set(timeout TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    kov_add_test_run(${name} ${target} ${timeout})
+endfunction()
+
+# kov_add_test_run(<ctest name> <test program target> [TIMEOUT <seconds>] [LABELS ...]
+#                  [ENVIRONMENT ...] [ARGS ...])
+# A ctest run of a test program in a folder of its own, build/tests/run/<ctest name>, made
+# afresh by tests/support/RunInOwnFolder.sh: its program folder bin/ (the client's data
+# folder is then run/<ctest name>/Data), its temporary folder tmp/ (TMPDIR) and its working
+# directory. Runs at the same time share no file, and nothing lands in the build's program
+# or data folder. ENVIRONMENT adds to the offscreen platform and TMPDIR; ARGS are the test
+# program's arguments (e.g. one test function).
+function(kov_add_test_run name target)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;ENVIRONMENT;ARGS" ${ARGN})
+    add_test(NAME ${name}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
+                     ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
+    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(ARG_TIMEOUT)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
 endfunction()

@@ -4,24 +4,24 @@
 # (HalvaneApp/MainWindow.png under KOV_SCREENSHOT_DIR), closes the window as a window
 # manager's close button does, and checks where the window stood and that the client ended
 # with status 0.
-# RunClient.sh <HalvaneApp> <kovxdriver> <template user.db> <work folder>
+# RunClient.sh <HalvaneApp> <kovxdriver> <folder of the pristine database files> <work folder>
 set -eu
-app=$1 driver=$2 user_db=$3 work=$4
+app=$1 driver=$2 databases=$3 work=$4
 bin=$(dirname "$app")
 
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/Data" "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
 # The program and its databases are copies (the client finds its folder from its own file
-# and writes its databases); everything else is the build's.
+# and writes its databases), the databases fresh from the build; everything else is the build's.
 for file in "$bin"/*; do
     case $(basename "$file") in
         HalvaneApp|sys.db|mseg.db) ;;
         *) ln -s "$file" "$work/bin/" ;;
     esac
 done
-cp "$app" "$bin/sys.db" "$bin/mseg.db" "$work/bin/"
-cp "$user_db" "$work/Data/user.db"
+cp "$app" "$databases/sys.db" "$databases/mseg.db" "$work/bin/"
+cp "$databases/user.db" "$work/Data/user.db"
 
 shot=-
 if [ -n "${KOV_SCREENSHOT_DIR:-}" ]; then
