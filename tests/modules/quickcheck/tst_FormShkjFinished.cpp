@@ -332,7 +332,9 @@ void tst_FormShkjFinished::views()
     DialogAnswerer answerer;
     QString valid;
     answerer.handle([&valid](QWidget *dialog) {
-        valid = dialog->findChild<QLabel *>("labelTotalValid")->text();
+        // Closed in any case, so that a missing label fails the comparison below, not the run.
+        const QLabel *label = dialog->findChild<QLabel *>("labelTotalValid");
+        valid = label ? label->text() : QStringLiteral("no labelTotalValid");
         qobject_cast<QDialog *>(dialog)->reject();
     });
     QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L2"), 8)), Qt::LeftButton);
