@@ -2,6 +2,7 @@
 
 #include <database/KOVDataBase.h>
 
+#include <ChildCheck.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <Screenshot.h>
@@ -69,9 +70,10 @@ void tst_MainWindow::closesItselfWhenTheUpdateEnds()
     window.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QCOMPARE(window.windowTitle(), QStringLiteral("安装程序"));
     QCOMPARE(window.size(), QSize(400, 100));
-    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("label"))->text(),
-             QStringLiteral("正在安装号段数据库，请稍候......"));
-    QCOMPARE(window.findChild<QProgressBar *>(QStringLiteral("progressBar"))->maximum(), 0);
+    KOV_FIND_CHILD(label, QLabel, &window, QStringLiteral("label"));
+    QCOMPARE(label->text(), QStringLiteral("正在安装号段数据库，请稍候......"));
+    KOV_FIND_CHILD(progress, QProgressBar, &window, QStringLiteral("progressBar"));
+    QCOMPARE(progress->maximum(), 0);
     window.show();
     // The thread sleeps a second before its check: the window is up meanwhile.
     QTimer::singleShot(100, &window, [&window, refused] {

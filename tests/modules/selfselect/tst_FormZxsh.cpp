@@ -16,6 +16,7 @@
 #include <database/ZxshDB.h>
 #include <shared/quickcheck/FormAd.h>
 
+#include <ChildCheck.h>
 #include <DbTestFixture.h>
 #include <HttpTestServer.h>
 #include <DebugCapture.h>
@@ -154,7 +155,8 @@ void tst_FormZxsh::signedOffPageStartsNothing()
     QCOMPARE(m_server->requests().size(), 0);
     // The strip's sign-in button reaches the host.
     QSignalSpy login(&page, &FormZxsh::buttonLoginClick);
-    page.m_accountInfo->findChild<QPushButton *>("pushButtonLogin")->click();
+    KOV_FIND_CHILD(signIn, QPushButton, page.m_accountInfo, "pushButtonLogin");
+    signIn->click();
     QCOMPARE(login.size(), 1);
 }
 
