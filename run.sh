@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds everything and starts the client from its program folder.
+# Sets up this machine, builds the programs (not the tests) and starts the client from its
+# program folder.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/build.sh
+./tools/build.sh kov_programs
 cd build/bin
 if [ ! -x ./HalvaneApp ]; then
     echo "Built into build/bin:"

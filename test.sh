@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
+# Most tests wait for servers, timers and threads rather than compute: three per core.
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $((3 * jobs)) "$@")
 
 # Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
 # compiles only what the fuzz targets need (tests/fuzz/README.md).

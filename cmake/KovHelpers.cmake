@@ -82,7 +82,7 @@ function(kov_add_module_family family)
     set_target_properties(kovshared_${family} PROPERTIES AUTOUIC ON AUTORCC ON)
 endfunction()
 
-# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE])
+# kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE] [TIMEOUT <seconds>])
 # One test executable per unit, run on the offscreen platform. Its sources live under tests/:
 # a test links the library it checks (or the library's <name>_objects), never a copy of a
 # library source.
@@ -92,9 +92,11 @@ endfunction()
 #   their password and the template user database, and runs after they are generated.
 # LABELS: ctest labels. A test labelled hostile or lifetime runs with lowered bounds of the
 #   service calls (SoapLimits: 1 MB replies, 2 s calls, 1 s at close) so that it stays fast.
-# Under ctest each test has a temporary folder of its own (TMPDIR=build/tests/tmp/<name>).
+# TIMEOUT: about twice the test's usual time, where that is longer than the default limit
+#   (DART_TESTING_TIMEOUT in the top CMakeLists.txt).
+# ctest runs it as kov_add_test_run does.
 function(kov_add_test name)
-    cmake_parse_arguments(ARG "GUI;DATABASE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DATABASE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(path ${source} ABSOLUTE)
         string(FIND "${path}" "${CMAKE_SOURCE_DIR}/tests/" at)
@@ -118,19 +120,42 @@ function(kov_add_test name)
         target_link_libraries(${target} PRIVATE kovtestdatabase)
         target_compile_definitions(${target} PRIVATE
             KOV_DB_PASSWORD="${KOV_DB_PASSWORD}"
+            KOV_DELIVERED_DB_DIR="${KOV_DELIVERED_DB_DIR}"
             KOV_TEMPLATE_USER_DB="${KOV_USER_DB_TEMPLATE}")
         add_dependencies(${target} kov_databases)
     endif()
-    add_test(NAME ${name} COMMAND ${target})
-    # A temporary folder of its own: tests running at the same time never see each other's
-    # files in the application's private temporary folder.
-    set(temp ${CMAKE_BINARY_DIR}/tests/tmp/${name})
-    file(MAKE_DIRECTORY ${temp})
-    set(environment "QT_QPA_PLATFORM=offscreen;TMPDIR=${temp}")
-    if("hostile" IN_LIST ARG_LABELS OR "lifetime" IN_LIST ARG_LABELS)
-        list(APPEND environment KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000 KOV_SOAP_SHORT_DEADLINE_MS=1000)
+    set(run_args "")
+    if(ARG_TIMEOUT)
+        list(APPEND run_args TIMEOUT ${ARG_TIMEOUT})
     endif()
+    if(ARG_LABELS)
+        list(APPEND run_args LABELS ${ARG_LABELS})
+    endif()
+    if("hostile" IN_LIST ARG_LABELS OR "lifetime" IN_LIST ARG_LABELS)
+        list(APPEND run_args ENVIRONMENT KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000
+             KOV_SOAP_SHORT_DEADLINE_MS=1000)
+    endif()
+    kov_add_test_run(${name} ${target} ${run_args})
+endfunction()
+
+# kov_add_test_run(<ctest name> <test program target> [TIMEOUT <seconds>] [LABELS ...]
+#                  [ENVIRONMENT ...] [ARGS ...])
+# A ctest run of a test program in a folder of its own, build/tests/run/<ctest name>, made
+# afresh by tests/support/RunInOwnFolder.sh: its program folder bin/ (the client's data
+# folder is then run/<ctest name>/Data), its temporary folder tmp/ (TMPDIR) and its working
+# directory. Runs at the same time share no file, and nothing lands in the build's program
+# or data folder. ENVIRONMENT adds to the offscreen platform and TMPDIR; ARGS are the test
+# program's arguments (e.g. one test function).
+function(kov_add_test_run name target)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;ENVIRONMENT;ARGS" ${ARGN})
+    add_test(NAME ${name}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
+                     ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
+    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    if(ARG_TIMEOUT)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -1,6 +1,6 @@
 """Checks the generated database files against python3-phonenumbers and the tables the client needs.
 
-usage: tst_MsegDb.py SQLCIPHER BIN_DIR USER_DB_TEMPLATE, with KOV_DB_KEY_FILE naming the password file.
+usage: tst_MsegDb.py SQLCIPHER DB_DIR USER_DB_TEMPLATE, with KOV_DB_KEY_FILE naming the password file.
 """
 
 import os
@@ -13,9 +13,9 @@ import unittest
 import phonenumbers
 from phonenumbers import geocoder
 
-SQLCIPHER, BIN_DIR, USER_DB_TEMPLATE = sys.argv[1:4]
-SYS_DB = os.path.join(BIN_DIR, "sys.db")
-MSEG_DB = os.path.join(BIN_DIR, "mseg.db")
+SQLCIPHER, DB_DIR, USER_DB_TEMPLATE = sys.argv[1:4]
+SYS_DB = os.path.join(DB_DIR, "sys.db")
+MSEG_DB = os.path.join(DB_DIR, "mseg.db")
 
 PROVINCES = ("北京", "天津", "上海", "重庆", "河北", "山西", "辽宁", "吉林", "黑龙江", "江苏", "浙江",
              "安徽", "福建", "江西", "山东", "河南", "湖北", "湖南", "广东", "海南", "四川", "贵州",

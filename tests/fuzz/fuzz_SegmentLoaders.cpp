@@ -47,8 +47,8 @@ void openScratchDatabase()
         if (!QFile::copy(from, to) || !QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
             std::abort();
     };
-    copy(QStringLiteral(KOV_BIN_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-    copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+    copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+    copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
     copy(QStringLiteral(KOV_TEMPLATE_USER_DB), userDir + QStringLiteral("/user.db"));
     const InProgramFolder inProgram;
     if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), userDir))

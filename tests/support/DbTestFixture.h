@@ -18,8 +18,8 @@ public:
         m_userDir = program + QStringLiteral("/../Data");
         QDir().mkpath(program);
         QDir().mkpath(m_userDir);
-        copy(QStringLiteral(KOV_BIN_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-        copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+        copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+        copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
         copy(QStringLiteral(KOV_TEMPLATE_USER_DB), m_userDir + QStringLiteral("/user.db"));
         QDir::setCurrent(program);
         m_open = KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), m_userDir);

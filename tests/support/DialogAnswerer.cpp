@@ -8,7 +8,27 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QVector>
+
+namespace {
+
+// Dialogs whose handle() action is running: they are the action's to close. Another answerer
+// (one made inside the action for the dialog's own boxes) must not take such a dialog for a new
+// one when it is the active modal widget between two boxes.
+QVector<QPointer<QWidget>> &dialogsInHand()
+{
+    static QVector<QPointer<QWidget>> dialogs;
+    return dialogs;
+}
+
+bool isInHand(QWidget *dialog)
+{
+    return dialogsInHand().contains(QPointer<QWidget>(dialog));
+}
+
+} // namespace
 
 DialogAnswerer::DialogAnswerer(QObject *parent)
     : QObject(parent)
@@ -48,7 +68,7 @@ void DialogAnswerer::handle(std::function<void(QWidget *)> action, const QString
 void DialogAnswerer::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
-    if (!dialog || !dialog->isVisible())
+    if (!dialog || !dialog->isVisible() || isInHand(dialog))
         return;
     const Answer next = m_answers.isEmpty()
                             ? Answer{Answer::Reject, QDialogButtonBox::NoButton, QString(), QString(), {}}
@@ -101,9 +121,14 @@ void DialogAnswerer::answer(QWidget *widget, const Answer &answer)
             return;
         }
         break;
-    case Answer::Action:
+    case Answer::Action: {
+        const QPointer<QWidget> held(dialog);
+        dialogsInHand().append(held);
         answer.action(dialog);
+        dialogsInHand().removeOne(held);
+        dialogsInHand().removeAll(QPointer<QWidget>());
         return;
+    }
     case Answer::Reject:
         // Escape, so that a message box answers with its escape button.
         QTest::keyClick(dialog, Qt::Key_Escape);

@@ -28,6 +28,7 @@ private slots:
     void messageBoxIsAnswered();
     void inputDialogIsFilled();
     void fileDialogIsChosen();
+    void boxesOfAHandledDialogLeaveTheDialogToItsHandler();
     void screenshotsGoToLibraryFolder();
     void qtTextsAreChinese();
     void fitCheckFindsWhatIsCut_data();
@@ -104,6 +105,32 @@ void tst_WidgetTest::fileDialogIsChosen()
     answerer.chooseFile(path);
     QCOMPARE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("保存"), dir.path()), path);
     QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_WidgetTest::boxesOfAHandledDialogLeaveTheDialogToItsHandler()
+{
+    DialogAnswerer answerer;
+    QStringList boxTexts;
+    bool openAfterTheBoxes = false;
+    answerer.handle([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        QVERIFY(dialog);
+        DialogAnswerer boxes;
+        boxes.pressButton(QDialogButtonBox::Yes);
+        boxes.pressButton(QDialogButtonBox::Ok);
+        QMessageBox::question(dialog, QStringLiteral("确认"), QStringLiteral("要预约吗？"));
+        // Between the boxes the handled dialog is the active modal widget again, for longer
+        // than the answerers' polling interval.
+        QTest::qWait(100);
+        QMessageBox::information(dialog, QStringLiteral("系统通知"), QStringLiteral("预约成功！"));
+        boxTexts = boxes.seenTexts();
+        openAfterTheBoxes = dialog->isVisible();
+        dialog->accept();
+    });
+    QDialog dialog;
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(boxTexts, (QStringList{QStringLiteral("要预约吗？"), QStringLiteral("预约成功！")}));
+    QVERIFY(openAfterTheBoxes);
 }
 
 void tst_WidgetTest::screenshotsGoToLibraryFolder()

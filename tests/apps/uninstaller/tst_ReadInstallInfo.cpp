@@ -2,6 +2,8 @@
 
 #include <uninstaller/ReadInstallInfo.h>
 
+#include <ScopedEnvironment.h>
+
 #include <QtTest>
 #include <QTextCodec>
 
@@ -116,7 +118,7 @@ void tst_ReadInstallInfo::missingFileLeavesEverythingEmpty()
 void tst_ReadInstallInfo::longEnvironmentValues()
 {
     const QString value = QStringLiteral("/opt/") + QString(2000, QLatin1Char('x'));
-    qputenv("KOV_TEST_LONG", value.toLocal8Bit());
+    const ScopedEnvironment variable("KOV_TEST_LONG", value.toLocal8Bit());
     QCOMPARE(GetEnvVar(QStringLiteral("KOV_TEST_LONG")), value);
     QCOMPARE(GetEnvVar(QStringLiteral("KOV_TEST_NOSUCH_AT_ALL")), QString());
     QCOMPARE(GetEnvVar(QString()), QString());

@@ -2,6 +2,7 @@
 
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
+#include <ScopedEnvironment.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace wool;
 
@@ -297,10 +299,11 @@ void tst_WoolLink::failureGivesEmptyTextAndLogsOnlyTheFaultString()
     QFETCH(bool, refused);
     QFETCH(QString, faultString);
 
+    std::optional<ScopedEnvironment> port;
     if (refused) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        qputenv("KOV_SERVICE_PORT", QByteArray::number(closed.serverPort()));
+        port.emplace("KOV_SERVICE_PORT", QByteArray::number(closed.serverPort()));
     } else {
         m_server->answerFault("GetCostInfo", "Server", "用户未登录");
     }

@@ -103,10 +103,18 @@ void tst_CacheWebView::emptyAddressChangesNothing()
 {
     CacheWebView view;
     QSignalSpy started(&view, &QWebView::loadStarted);
+    QSignalSpy finished(&view, &QWebView::loadFinished);
     view.setPageUrl(QString(), QStringLiteral("/tmp"));
-    QTest::qWait(100);
-    QCOMPARE(started.count(), 0);
     QVERIFY(view.url().isEmpty());
+    // Loads start in order: a page set afterwards is the first load the view starts.
+    HttpTestServer server;
+    server.serve(QStringLiteral("/page.html"), "<html><body>page</body></html>");
+    const QString page = server.url(QStringLiteral("/page.html"));
+    m_pageUrls << page;
+    view.setPageUrl(page, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(view.url(), QUrl(page));
 }
 
 void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
@@ -171,8 +179,8 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     const QUrl shown = view.url();
     frame->findFirstElement(QStringLiteral("#local")).evaluateJavaScript("this.click()");
     frame->findFirstElement(QStringLiteral("#out")).evaluateJavaScript("this.click()");
-    QTest::qWait(200);
-    QCOMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
+    // The clicks are handled in order: once the second reached the browser, the first had its turn.
+    QTRY_COMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
     QCOMPARE(view.url(), shown);
 }
 

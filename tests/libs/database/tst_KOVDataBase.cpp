@@ -134,8 +134,8 @@ private:
         const QString data = program + QStringLiteral("/../Data");
         QDir().mkpath(program);
         QDir().mkpath(data);
-        QFile::copy(QStringLiteral(KOV_BIN_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-        QFile::copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+        QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+        QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
         QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), data + QStringLiteral("/user.db"));
         return program;
     }

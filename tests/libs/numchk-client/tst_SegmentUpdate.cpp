@@ -4,6 +4,7 @@
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
 
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <GbkTestFile.h>
 #include <ServiceTestHelpers.h>
@@ -430,16 +431,18 @@ void tst_SegmentUpdate::dynamicUpdatesOfSeveralAreasAtOnce()
         updates.back()->setPara("areacode", area.code);
         reports.push_back(std::make_unique<Reports>(*updates.back()));
     }
+    DaysAround days;
     for (const auto &update : updates)
         update->start();
     for (const auto &update : updates)
         QVERIFY(update->wait(20000));
+    days.close();
 
     const QStringList done = {progress(Downloading, 0), progress(Installing, 0), progress(UpToDate, 1), Finished};
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     for (int i = 0; i < areas.size(); ++i) {
         QCOMPARE(reports.at(i)->list(), done);
-        QCOMPARE(KOVDataBase::getCitySegLastCheckDate(areas.at(i).code), today);
+        const QString checked = KOVDataBase::getCitySegLastCheckDate(areas.at(i).code);
+        QVERIFY2(days.holds(QDate::fromString(checked, "yyyy-MM-dd")), qPrintable(checked));
         QCOMPARE(KOVDataBase::getSegmentDynamicByCityAll(areas.at(i).city), QStringList{areas.at(i).figures + ","});
     }
 }

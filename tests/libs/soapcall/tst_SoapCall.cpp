@@ -1,5 +1,6 @@
 #include <soapcall/SoapCall.h>
 
+#include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 
 #include <QElapsedTimer>
@@ -48,12 +49,8 @@ void tst_SoapCall::servicePort()
     QFETCH(QString, portText);
     QFETCH(QByteArray, setting);
     QFETCH(int, expected);
-    if (setting.isEmpty())
-        qunsetenv("KOV_SERVICE_PORT");
-    else
-        qputenv("KOV_SERVICE_PORT", setting);
+    const ScopedEnvironment port("KOV_SERVICE_PORT", setting.isEmpty() ? QByteArray() : setting);
     QCOMPARE(SoapCall::servicePort(portText), expected);
-    qunsetenv("KOV_SERVICE_PORT");
 }
 
 void tst_SoapCall::returnsTheReturnValue()

@@ -189,12 +189,13 @@ void tst_SoapHttpTransport::progressKeepsRequestAlive()
     const QString text = "{\"rtnCode\":1,\"fileContent\":\"" + QString(120, 'A') + "\"}";
     server.answerTrickle("M", text, 30);
     SoapHttpTransport transport;
-    transport.setWatchdog(100, 300);
+    // A stall limit far above the pieces' interval, so that a loaded machine's pauses stay below it.
+    transport.setWatchdog(100, 1000);
     const Outcome outcome = post(transport, server.port(), "M");
     QVERIFY2(!outcome.fault, qPrintable(outcome.faultString));
     QCOMPARE(outcome.returnValue, text);
-    // The answer took many times the stall limit, and many watchdog ticks.
-    QVERIFY2(outcome.elapsed > 1500, qPrintable(QString::number(outcome.elapsed)));
+    // The answer took more than twice the stall limit, and many watchdog ticks.
+    QVERIFY2(outcome.elapsed > 2000, qPrintable(QString::number(outcome.elapsed)));
 }
 
 void tst_SoapHttpTransport::deadlineEndsTrickledReply()

@@ -5,6 +5,8 @@
 
 #include <shared/common/ClickGuard.h>
 
+#include <ChildCheck.h>
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
@@ -110,16 +112,20 @@ void tst_FormWoolQuery::signedOutQuerySendsNothingAndIsNotTimed()
 void tst_FormWoolQuery::feeQuerySendsTheShownDates()
 {
     m_server->answerReturn("GetCostInfo", WoolService::listReply(1, {fee("1", "0.5", "3")}));
+    DaysAround days;
     FormWoolFee fees;
+    days.close();
     fees.setAccountInfo(SignedOn);
-    QCOMPARE(fees.findChild<QDateEdit *>("dateEditStart")->date(), QDate::currentDate().addDays(-30));
-    QCOMPARE(fees.findChild<QDateEdit *>("dateEditEnd")->date(), QDate::currentDate());
+    KOV_FIND_CHILD(start, QDateEdit, &fees, "dateEditStart");
+    KOV_FIND_CHILD(end, QDateEdit, &fees, "dateEditEnd");
+    QVERIFY2(days.holds(end->date()), qPrintable(end->date().toString(Qt::ISODate)));
+    QCOMPARE(start->date(), end->date().addDays(-30));
     query(&fees);
     const Row arguments = WoolService::arguments(m_server->requests().first());
     QCOMPARE(arguments.value("userHash"), QString("S-9"));
     const QString params = arguments.value("params");
-    QVERIFY2(params.contains(QDate::currentDate().addDays(-30).toString("yyyy/M/d")), qPrintable(params));
-    QVERIFY2(params.contains(QDate::currentDate().toString("yyyy/M/d")), qPrintable(params));
+    QVERIFY2(params.contains(start->date().toString("yyyy/M/d")), qPrintable(params));
+    QVERIFY2(params.contains(end->date().toString("yyyy/M/d")), qPrintable(params));
 }
 
 void tst_FormWoolQuery::clickGuardPerTabAlsoAfterAFailedQuery()

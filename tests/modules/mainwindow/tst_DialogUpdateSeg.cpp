@@ -6,6 +6,7 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
@@ -122,7 +123,7 @@ void tst_DialogUpdateSeg::networkFailureEnablesTheCheckAgain()
 {
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
-    qputenv("KOV_SERVICE_PORT", QByteArray::number(closed.serverPort()));
+    const ScopedEnvironment port("KOV_SERVICE_PORT", QByteArray::number(closed.serverPort()));
     closed.close();
 
     DialogUpdateSeg dialog;

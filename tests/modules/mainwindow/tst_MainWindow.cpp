@@ -112,7 +112,7 @@ private slots:
     void heartBeat_data();
     void heartBeat();
     void refreshStampCarriesOverToTheNextSignOn();
-    void stalledHeartBeatKeepsOneRequestInFlight();
+    void oneHeartBeatInFlightAtATime();
     void signOffButton_data();
     void signOffButton();
     void accountButtonOpensTheSignedAccountPage();
@@ -467,19 +467,35 @@ void tst_MainWindow::refreshStampCarriesOverToTheNextSignOn()
     closeWindow(window);
 }
 
-void tst_MainWindow::stalledHeartBeatKeepsOneRequestInFlight()
+void tst_MainWindow::oneHeartBeatInFlightAtATime()
 {
     m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
-    m_server->answerStall(QStringLiteral("HeartBeat"));
+    // A slow answer that finishes: the ticks during the call find it busy.
+    m_server->answerTrickle(QStringLiteral("HeartBeat"), reply(2), 20);
     auto window = makeWindow();
     window->onSSOLoginSucceed(account(QStringLiteral("a"), QStringLiteral("hash-A")));
-    QTimer::singleShot(0, window.get(), &MainWindow::onTimeOut);
-    QTimer::singleShot(50, window.get(), &MainWindow::onTimeOut);
-    QTimer::singleShot(100, window.get(), &MainWindow::onTimeOut);
-    QTest::qWait(600);
+    int ticksDuringTheCall = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, window.get(), [&] {
+        ++ticksDuringTheCall;
+        window->onTimeOut();
+    });
+    ticker.start(10);
+    window->onTimeOut(); // returns when its call has ended
+    ticker.stop();
+    QVERIFY2(ticksDuringTheCall >= 2, qPrintable(QString::number(ticksDuringTheCall)));
     QCOMPARE(sent(*m_server, QStringLiteral("HeartBeat")).size(), 1);
-    // Closing ends the waiting call; the window tears down all the same.
-    QTimer::singleShot(0, window.get(), [&window] { window->close(); });
+    // Closing ends a waiting call; the window tears down all the same.
+    m_server->answerStall(QStringLiteral("HeartBeat"));
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, window.get(), [&] {
+        if (sent(*m_server, QStringLiteral("HeartBeat")).size() == 2) {
+            closer.stop();
+            window->close();
+        }
+    });
+    closer.start(10);
+    QTimer::singleShot(0, window.get(), &MainWindow::onTimeOut);
     QTRY_VERIFY_WITH_TIMEOUT(window->m_partsDeleted, 10000);
     QTest::qWait(100);
     window.reset();

@@ -222,12 +222,9 @@ void tst_AutoLogin::abortEndsAStalledLoginPromptly()
     QSignalSpy finished(&thread, &AutoLogin::loginFinished);
     thread.start();
     QVERIFY(NumCheckService::waitForRequests(*m_server, 1));
-    QElapsedTimer clock;
-    clock.start();
     thread.abort();
     // Far below the transport's watchdog (11 s): the call ended on the abort.
     QVERIFY(thread.wait(5000));
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
     QCOMPARE(finished.size(), 1);
     QVERIFY(!finished.first().at(0).value<Account>().contains("userhash"));

@@ -4,6 +4,7 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
+#include <ChildCheck.h>
 #include <HttpTestServer.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
@@ -11,6 +12,7 @@
 #include <core/CacheWebView.h>
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -133,11 +135,16 @@ void tst_FormAd::addressBeforeTheClientIdEndsWithThePrefix()
 void tst_FormAd::nonWebNoticeAddressLoadsNothing()
 {
     auto form = panel();
-    auto *view = form->findChild<CacheWebView *>();
+    KOV_FIND_CHILD(view, CacheWebView, form, QString());
+    QSignalSpy started(view, &QWebView::loadStarted);
+    QSignalSpy finished(view, &QWebView::loadFinished);
     form->setNoticeUrl("file:///etc/passwd");
     form->setAccountInfo({});
-    QTest::qWait(50);
     QVERIFY(view->url().isEmpty());
+    // Loads start in order: a web page set afterwards is the first load the view starts.
+    view->load(QUrl(m_pages->url("/notice")));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(started.size(), 1);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormAd)

@@ -3,6 +3,7 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
@@ -100,10 +101,10 @@ private:
         return SqlTest::value("SELECT ISDELIVER FROM user.BZJC_CHECK_FINISHED WHERE BATCH_ID = ?", {batchId}).toString();
     }
     int calls() const { return NumCheckService::methods(*m_server).count(QStringLiteral("DlResultFile")); }
-    QString cacheFolder() const
+    QString cacheFolder(const QDate &day) const
     {
         return QCoreApplication::applicationDirPath() + "/../Data/" + m_userCode + "/cache/bzjc/download/"
-               + QDate::currentDate().toString("yyyyMM");
+               + day.toString("yyyyMM");
     }
 
     std::unique_ptr<DbTestFixture> m_database;
@@ -337,7 +338,9 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     QString proposal;
     answerSave(answerer, path, &proposal);
     answerer.pressButton(QDialogButtonBox::Ok);
+    DaysAround days;
     form->on_tableWidget_cellDoubleClicked(0, 5);
+    days.close();
     QCOMPARE(proposal, m_files.path() + "/N_B7");
     QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("结果"));
     QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("单子下载成功"));
@@ -349,8 +352,11 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), (ResultBytes + "B7").toUtf8());
     saved.close();
-    const QString cached = cacheFolder() + "/B7_saved.zip";
-    QVERIFY(QFile::exists(cached));
+    QString cached;
+    QVERIFY(days.anyDay([&](const QDate &day) {
+        cached = cacheFolder(day) + "/B7_saved.zip";
+        return QFile::exists(cached);
+    }));
     QCOMPARE(QFileInfo(KOVDataBase::getBzjcCachePath("B7")).canonicalFilePath(), QFileInfo(cached).canonicalFilePath());
     QCOMPARE(isDeliver("B7"), QStringLiteral("1"));
     QCOMPARE(KOVDataBase::getExportDir(), m_files.path());

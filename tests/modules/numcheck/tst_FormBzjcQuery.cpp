@@ -6,6 +6,8 @@
 
 #include <shared/common/ClickGuard.h>
 
+#include <ChildCheck.h>
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
@@ -139,11 +141,13 @@ void tst_FormBzjcQuery::queryRefusesOutsideTheUsableState()
 void tst_FormBzjcQuery::datesAreShownAndSentShort()
 {
     m_server->answerReturn("GetChargeInfo", records("sum_chargemoney", {}));
+    DaysAround days;
     auto charges = tab<FormBzjcCharge>();
-    auto *start = charges->findChild<QDateEdit *>("dateEditStart");
-    auto *end = charges->findChild<QDateEdit *>("dateEditEnd");
-    QCOMPARE(end->date(), QDate::currentDate());
-    QCOMPARE(start->date(), QDate::currentDate().addDays(-30));
+    days.close();
+    KOV_FIND_CHILD(start, QDateEdit, charges, "dateEditStart");
+    KOV_FIND_CHILD(end, QDateEdit, charges, "dateEditEnd");
+    QVERIFY2(days.holds(end->date()), qPrintable(end->date().toString(Qt::ISODate)));
+    QCOMPARE(start->date(), end->date().addDays(-30));
     start->setDate(QDate(2024, 3, 5));
     end->setDate(QDate(2023, 12, 25));
     QCOMPARE(start->text(), QStringLiteral("2024/3/5"));

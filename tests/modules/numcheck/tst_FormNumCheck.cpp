@@ -250,8 +250,9 @@ void tst_FormNumCheck::logoutDuringAStalledLoginDropsTheLateResult()
     QVERIFY(NumCheckService::waitForRequests(*m_server, 1));
     p->setAccountInfo({});
     QVERIFY(!anyThreadRunning(*p));
-    // The aborted login still reports; its result changes nothing.
-    QTest::qWait(100);
+    // The aborted login still reports: its thread has ended, so the report is queued. Delivered,
+    // it changes nothing.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!p->m_taskTimer->isActive());
     QVERIFY(!p->m_heartBeatTimer->isActive());
     QCOMPARE(p->m_formAccountInfo->userState(), 1);

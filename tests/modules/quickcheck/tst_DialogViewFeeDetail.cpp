@@ -155,7 +155,8 @@ void tst_DialogViewFeeDetail::mapsWithinTheIntervalLoadOnce()
     dialog.setAccountInfo(Account);
     dialog.setAccountInfo(Account);
     QTRY_COMPARE(cell(dialog, 0, 2), QString("120"));
-    QTest::qWait(150);
+    // Loaded, with no further load pending: the two calls came to one.
+    QVERIFY(!dialog.m_loadTimer->isActive());
     QCOMPARE(m_server->requests().size(), 1);
 }
 

@@ -3,6 +3,8 @@
 
 #include "RiddleService.h"
 
+#include <ChildCheck.h>
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -330,7 +332,9 @@ void tst_FormShkjFinished::views()
     DialogAnswerer answerer;
     QString valid;
     answerer.handle([&valid](QWidget *dialog) {
-        valid = dialog->findChild<QLabel *>("labelTotalValid")->text();
+        // Closed in any case, so that a missing label fails the comparison below, not the run.
+        const QLabel *label = dialog->findChild<QLabel *>("labelTotalValid");
+        valid = label ? label->text() : QStringLiteral("no labelTotalValid");
         qobject_cast<QDialog *>(dialog)->reject();
     });
     QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L2"), 8)), Qt::LeftButton);
@@ -411,7 +415,10 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     answerer.pressButton(QDialogButtonBox::Yes);
     answerer.chooseFile(path);
     answerer.pressButton(QDialogButtonBox::Ok);
-    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
+    KOV_FIND_CHILD(download, QPushButton, tab, "pushButtonDownload");
+    DaysAround days;
+    QTest::mouseClick(download, Qt::LeftButton);
+    days.close();
     QCOMPARE(answerer.seenTexts().value(0), QString("您确定要下载吗？"));
     QCOMPARE(answerer.seenTitles().value(1), QString("另存为"));
     QCOMPARE(answerer.seenTexts().value(2), QString("下载成功！"));
@@ -423,7 +430,10 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     QCOMPARE(downloaded.size(), 1);
     const QString cache = ShkjDB::getShkjCachePath("L2");
     QCOMPARE(QFileInfo(cache).fileName(), QString("L2_result.zip"));
-    QVERIFY(cache.contains("/Data/u1/cache/shkj/download/" + QDate::currentDate().toString("yyyyMM") + "/"));
+    QVERIFY2(days.anyDay([&](const QDate &day) {
+                 return cache.contains("/Data/u1/cache/shkj/download/" + day.toString("yyyyMM") + "/");
+             }),
+             qPrintable(cache));
     QCOMPARE(FileTest::content(cache), ResultZip);
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
     QCOMPARE(KOVDataBase::getExportDir(), m_files.path());

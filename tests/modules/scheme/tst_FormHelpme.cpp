@@ -5,6 +5,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -657,9 +658,11 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
     answerer.chooseFile(target, "export-target");
     answerer.pressButton(QDialogButtonBox::Ok, "exported");
+    DaysAround days;
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
     QTRY_COMPARE(answerer.answered(), 7);
+    days.close();
     QCOMPARE(answerer.seenTexts().last(), QString("导出完成!"));
     QCOMPARE(KOVDataBase::getExportDir(), folder.path());
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
@@ -673,7 +676,8 @@ void tst_FormHelpme::buildAndExportEndToEnd()
              expected);
 
     QCOMPARE(form.history->rowCount(), 20);
-    QCOMPARE(form.history->item(0, 0)->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    const QString day = form.history->item(0, 0)->text();
+    QVERIFY2(days.holds(QDate::fromString(day, "yyyy-MM-dd")), qPrintable(day));
     QCOMPARE(form.history->item(0, 1)->text(), QString("深圳等"));
     QCOMPARE(form.history->item(0, 2)->text(), QString("20"));
     QCOMPARE(form.history->item(0, 1)->data(Qt::UserRole).toString(), chosen.join(","));

@@ -16,6 +16,7 @@
 #include <database/ZxshDB.h>
 #include <shared/quickcheck/FormAd.h>
 
+#include <ChildCheck.h>
 #include <DbTestFixture.h>
 #include <HttpTestServer.h>
 #include <DebugCapture.h>
@@ -154,7 +155,8 @@ void tst_FormZxsh::signedOffPageStartsNothing()
     QCOMPARE(m_server->requests().size(), 0);
     // The strip's sign-in button reaches the host.
     QSignalSpy login(&page, &FormZxsh::buttonLoginClick);
-    page.m_accountInfo->findChild<QPushButton *>("pushButtonLogin")->click();
+    KOV_FIND_CHILD(signIn, QPushButton, page.m_accountInfo, "pushButtonLogin");
+    signIn->click();
     QCOMPARE(login.size(), 1);
 }
 
@@ -175,8 +177,8 @@ void tst_FormZxsh::signOnOffOnWiresOnce()
         waitFor([dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); });
         dialog->close();
     });
+    // The dialog runs inside the emit, as would a second one of a second connection.
     emit page.m_hotArea->rowButtonClicked("HOTAREA", "广东-深圳");
-    QTest::qWait(50);
     QCOMPARE(dialogs, 1);
     QCOMPARE(answerer.answered(), 1);
 
@@ -188,8 +190,9 @@ void tst_FormZxsh::signOnOffOnWiresOnce()
     // Signed off, ticks start no pass.
     page.setAccountInfo({});
     const int requests = m_server->requests().size();
+    QSignalSpy ticks(page.m_timer, &QTimer::timeout);
     page.m_timer->setInterval(10);
-    QTest::qWait(200);
+    QTRY_VERIFY(ticks.size() >= 5);
     QCOMPARE(m_server->requests().size(), requests);
     QVERIFY(page.m_timer->isActive());
 }

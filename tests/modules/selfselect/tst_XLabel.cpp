@@ -114,7 +114,14 @@ void tst_XLabel::screenshot()
         layout->addWidget(label);
     }
     row.resize(150, 44);
-    Screenshot::save(&row, "kovzxsh");
+    layout->activate();
+    // Each label of the row draws its own badge in its own corner.
+    const QImage image = row.grab().toImage();
+    const QList<XLabel *> labels = row.findChildren<XLabel *>();
+    QCOMPARE(labels.size(), 3);
+    for (const XLabel *label : labels)
+        QVERIFY(isRed(image.pixel(label->pos() + QPoint(17, 1))));
+    QVERIFY(Screenshot::save(&row, "kovzxsh"));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_XLabel)

@@ -3,6 +3,7 @@
 
 #include "UserTestHelpers.h"
 
+#include <DaysAround.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
@@ -106,9 +107,12 @@ void tst_FormHvFee::query(FormHvFee *form)
 
 void tst_FormHvFee::startsWithTheLastThirtyDays()
 {
+    DaysAround days;
     FormHvFee form;
-    QCOMPARE(child<QDateEdit>(&form, "dateEditStart")->date(), QDate::currentDate().addDays(-30));
-    QCOMPARE(child<QDateEdit>(&form, "dateEditEnd")->date(), QDate::currentDate());
+    days.close();
+    const QDate end = child<QDateEdit>(&form, "dateEditEnd")->date();
+    QVERIFY2(days.holds(end), qPrintable(end.toString(Qt::ISODate)));
+    QCOMPARE(child<QDateEdit>(&form, "dateEditStart")->date(), end.addDays(-30));
     QVERIFY(!table(&form)->isEnabled());
     QCOMPARE(table(&form)->item(1, 4)->text(), QString("暂无信息"));
     DialogAnswerer answerer;

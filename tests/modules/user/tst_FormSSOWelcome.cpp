@@ -1,5 +1,6 @@
 #include <user/FormSSOWelcome.h>
 
+#include <ChildCheck.h>
 #include <DebugCapture.h>
 #include <HttpTestServer.h>
 #include <Screenshot.h>
@@ -42,12 +43,18 @@ void tst_FormSSOWelcome::emptyOrNonWebAddressLeavesTheView()
 {
     QFETCH(QString, url);
     FormSSOWelcome form;
-    auto *view = form.findChild<CacheWebView *>();
+    KOV_FIND_CHILD(view, CacheWebView, &form, QString());
     QSignalSpy started(view, &QWebView::loadStarted);
+    QSignalSpy finished(view, &QWebView::loadFinished);
     form.loadPage(url);
-    QTest::qWait(50);
-    QCOMPARE(started.size(), 0);
     QVERIFY(view->url().isEmpty());
+    // Loads start in order: a web page given afterwards is the first load the view starts.
+    HttpTestServer server;
+    server.serve(QStringLiteral("/welcome"), QByteArray("<html><body>welcome</body></html>"));
+    form.loadPage(server.url(QStringLiteral("/welcome")));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(view->url(), QUrl(server.url(QStringLiteral("/welcome"))));
 }
 
 void tst_FormSSOWelcome::pageFromTheServerLoads()

@@ -1,5 +1,6 @@
 #include <shared/checktabs/ResultFiles.h>
 
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 
 #include <QCoreApplication>
@@ -72,12 +73,16 @@ void tst_ResultFiles::cacheFolderTakesOnlyAPlainUserCode()
 {
     QFETCH(QString, userCode);
     QFETCH(bool, made);
+    DaysAround days;
     const QString folder = ResultFiles::cacheFolder("bzjc", userCode);
+    days.close();
     QCOMPARE(!folder.isEmpty(), made);
     if (made) {
         QVERIFY(QDir(folder).exists());
-        QVERIFY(folder.endsWith("/Data/" + userCode + "/cache/bzjc/download/"
-                                + QDate::currentDate().toString("yyyyMM") + "/"));
+        QVERIFY2(days.anyDay([&](const QDate &day) {
+                     return folder.endsWith("/Data/" + userCode + "/cache/bzjc/download/" + day.toString("yyyyMM") + "/");
+                 }),
+                 qPrintable(folder));
         QDir(QCoreApplication::applicationDirPath() + "/../Data/" + userCode).removeRecursively();
     }
 }

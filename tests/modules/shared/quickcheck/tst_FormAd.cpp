@@ -129,11 +129,16 @@ void tst_FormAd::addressesOtherThanWebPagesAreNotLoaded()
     setConfig("sso_account_url", "file:///etc/hosts");
     setConfig("riddle_url", "javascript:alert(1)");
     FormAd ad;
+    QSignalSpy started(view(ad), &QWebView::loadStarted);
+    QSignalSpy finished(view(ad), &QWebView::loadFinished);
     ad.setAccountInfo(Account);
     ad.setAccountInfo({});
-    QTest::qWait(100);
     QCOMPARE(view(ad)->url(), QUrl());
-    QVERIFY(m_http->requests().isEmpty());
+    // Loads start in order: a web page set afterwards is the first load the view starts.
+    view(ad)->load(QUrl(m_http->url("/public")));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(m_http->requests(), QStringList{"/public"});
 }
 
 void tst_FormAd::eachModuleKeepsItsValues()
