@@ -4,6 +4,7 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
+#include "SegmentPatternCache_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -29,19 +30,14 @@ constexpr int kProgressSteps = 50;
 // Occurrence files kept open at once; beyond that they are closed and reopened to append.
 constexpr int kMaxOpenOccurrenceFiles = 64;
 
-struct Carrier
-{
-    const char *ending;
-    QRegExp (*pattern)();
-};
-
 // In the order each segment is tested; the patterns do not overlap.
-const Carrier kCarriers[] = {
-    {"_移动", &NumberReg::getCMCCReg},
-    {"_电信", &NumberReg::getCTCCReg},
-    {"_联通", &NumberReg::getCUTCReg},
-    {"_虚拟", &NumberReg::getXNTCReg},
+QRegExp (*const kCarrierPatterns[])() = {
+    &NumberReg::getCMCCReg,
+    &NumberReg::getCTCCReg,
+    &NumberReg::getCUTCReg,
+    &NumberReg::getXNTCReg,
 };
+const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
 
 struct MergedNumbers
 {
@@ -67,14 +63,6 @@ QString fileNamePart(QString name)
             c = QLatin1Char('_');
     }
     return name.replace(QStringLiteral(".."), QStringLiteral("_"));
-}
-
-// Moves a finished file to its counted name, replacing a file left there by an earlier export.
-bool replaceFile(const QString &from, const QString &to)
-{
-    if (QFile::exists(to) && !QFile::remove(to))
-        return false;
-    return QFile::rename(from, to);
 }
 
 // The working files of the occurrence export, one per number of occurrences d: created afresh
@@ -123,7 +111,7 @@ public:
         return written;
     }
 
-    // After a failure: no working file of this run stays behind.
+    // After a failure or a stop: no working file of this run stays behind.
     void removeAll()
     {
         closeAll();
@@ -243,7 +231,8 @@ void NumberExport::exportBySegmentByLen(int length)
 bool NumberExport::writeAll()
 {
     const int count = m_model->getCount();
-    NumberTextFile file(m_basePath + QLatin1Char('_') + QString::number(count) + kTxt);
+    const QString counted = m_basePath + QLatin1Char('_') + QString::number(count) + kTxt;
+    NumberTextFile file(NumberTextFile::workingPath(counted));
     if (!file.open())
         return failed(file.path());
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
@@ -251,6 +240,10 @@ bool NumberExport::writeAll()
     m_model->setMapIndex();
     int reported = 0;
     for (int i = 0; i < count; ++i) {
+        if (m_stop) {
+            file.discard();
+            return stopped();
+        }
         file.write(m_model->getNumberEx(i));
         const int written = i + 1;
         if (written < count)
@@ -258,7 +251,7 @@ bool NumberExport::writeAll()
         if (written % m_batchSize == 0 || written == count)
             emit progressUpdated(++reported);
     }
-    return closeFile(file);
+    return commitFile(file, counted);
 }
 
 bool NumberExport::writeBatches()
@@ -269,30 +262,35 @@ bool NumberExport::writeBatches()
     m_model->setMapIndex();
     const int batches = KOVCore::getBatchGroups(count, m_batchSize);
     if (m_stop)
-        return true;
+        return stopped();
 
     for (int batch = 1;; ++batch) {
         const int first = m_batchSize * (batch - 1);
         const int size = qMin(m_batchSize, count - first);
-        NumberTextFile file(m_basePath + QStringLiteral("_第") + QString::number(batch)
-                            + QStringLiteral("批_") + QString::number(size) + kTxt);
+        const QString counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
+                                + QStringLiteral("批_") + QString::number(size) + kTxt;
+        NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
             return failed(file.path());
         for (int row = first; row < first + size; ++row) {
+            if (m_stop) {
+                file.discard();
+                return stopped();
+            }
             const int done = row + 1;
             if (done % step == 0 || row == count - 1)
                 emit progressUpdated(done);
             file.write(m_model->getNumberEx(row));
             file.write(kLineEnd);
         }
-        if (!closeFile(file))
+        if (!commitFile(file, counted))
             return false;
 
         if (!m_group) {
             emit progressUpdated(count);
             return true;
         }
-        if (batch == batches || m_stop)
+        if (batch == batches)
             return true;
     }
 }
@@ -303,41 +301,47 @@ bool NumberExport::writeByCorp()
     const QList<QStringList> numbers = m_model->getNumbers();
     emit progressMaxUpdated(segments.size());
 
+    // Written under the carriers' plain names, which carry no count.
     struct CarrierFile
     {
-        QRegExp pattern;
         QString ending;
         std::unique_ptr<NumberTextFile> file;
         int count = 0;
     };
     std::vector<CarrierFile> carriers;
-    const auto removeWorkingFiles = [&carriers] {
-        for (CarrierFile &carrier : carriers) {
-            carrier.file->close();
-            QFile::remove(carrier.file->path());
-        }
+    const auto discardAll = [&carriers] {
+        for (CarrierFile &carrier : carriers)
+            carrier.file->discard();
     };
-    for (const Carrier &carrier : kCarriers) {
-        const QString ending = QString::fromUtf8(carrier.ending);
-        auto file = std::make_unique<NumberTextFile>(m_basePath + ending + kTxt);
+    for (const char *const ending : kCarrierEndings) {
+        const QString text = QString::fromUtf8(ending);
+        auto file = std::make_unique<NumberTextFile>(m_basePath + text + kTxt);
         if (!file->open()) {
-            removeWorkingFiles();
+            discardAll();
             return failed(file->path());
         }
-        carriers.push_back({carrier.pattern(), ending, std::move(file), 0});
+        carriers.push_back({text, std::move(file), 0});
     }
 
+    QList<QRegExp> patterns;
+    for (const auto pattern : kCarrierPatterns)
+        patterns.append(pattern());
+    SegmentPatternCache carrierOf(patterns);
     const int entries = qMin(segments.size(), numbers.size());
-    for (int i = 0; i < entries && !m_stop; ++i) {
+    for (int i = 0; i < entries; ++i) {
+        if (m_stop) {
+            discardAll();
+            return stopped();
+        }
         const QString &segment = segments.at(i);
-        const QString test = segment + QStringLiteral("0000");
-        const QStringList &suffixes = numbers.at(i);
-        for (CarrierFile &carrier : carriers) {
-            if (!carrier.pattern.exactMatch(test))
-                continue;
+        // The patterns do not overlap: at most one bit is set.
+        const quint32 matched = carrierOf.matches(segment);
+        if (matched != 0) {
+            CarrierFile &target = carriers[size_t(qCountTrailingZeroBits(matched))];
+            const QStringList &suffixes = numbers.at(i);
             for (const QString &suffix : suffixes)
-                carrier.file->writeLine(segment, suffix);
-            carrier.count += suffixes.size();
+                target.file->writeLine(segment, suffix);
+            target.count += suffixes.size();
         }
         emit progressUpdated(i + 1);
     }
@@ -345,22 +349,22 @@ bool NumberExport::writeByCorp()
     for (CarrierFile &carrier : carriers) {
         if (!carrier.file->close()) {
             const QString path = carrier.file->path();
-            removeWorkingFiles();
+            discardAll();
             return failed(path);
         }
     }
     for (CarrierFile &carrier : carriers) {
-        const QString working = carrier.file->path();
         if (carrier.count == 0) {
-            QFile::remove(working);
+            carrier.file->discard();
             continue;
         }
         const QString counted = m_basePath + carrier.ending + QLatin1Char('_')
                                 + QString::number(carrier.count) + kTxt;
-        if (!replaceFile(working, counted)) {
-            removeWorkingFiles();
+        if (!NumberTextFile::replace(carrier.file->path(), counted)) {
+            discardAll();
             return failed(counted);
         }
+        m_finished.append(counted);
     }
     return true;
 }
@@ -394,16 +398,21 @@ bool NumberExport::writeByRegion()
     }
 
     for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
-        NumberTextFile file(m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
-                            + QString::number(region->count) + kTxt);
+        const QString counted = m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
+                                + QString::number(region->count) + kTxt;
+        NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
             return failed(file.path());
         for (int i : region->segments) {
+            if (m_stop) {
+                file.discard();
+                return stopped();
+            }
             const QString &segment = merged.segments.at(i);
             for (const QString &suffix : merged.numbers.at(i))
                 file.writeLine(segment, suffix);
         }
-        if (!closeFile(file))
+        if (!commitFile(file, counted))
             return false;
     }
     return true;
@@ -421,6 +430,10 @@ bool NumberExport::writeByDuplicate()
     // This segment's suffixes by occurrence count, ascending.
     QMap<int, QStringList> filed;
     for (int i = 0; i < segmentCount; ++i) {
+        if (m_stop) {
+            files.removeAll();
+            return stopped();
+        }
         const QString &segment = merged.segments.at(i);
         QStringList suffixes = merged.numbers.at(i);
         std::sort(suffixes.begin(), suffixes.end());
@@ -456,10 +469,11 @@ bool NumberExport::writeByDuplicate()
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
         const QString counted = m_basePath + QStringLiteral("_出现") + QString::number(entry.key())
                                 + QStringLiteral("次_") + QString::number(entry.value()) + kTxt;
-        if (!replaceFile(files.path(entry.key()), counted)) {
+        if (!NumberTextFile::replace(files.path(entry.key()), counted)) {
             files.removeAll();
             return failed(counted);
         }
+        m_finished.append(counted);
     }
     return true;
 }
@@ -484,16 +498,21 @@ bool NumberExport::writeBySegmentLength(int length)
             ++end;
         }
         if (count > 0) {
-            NumberTextFile file(m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
-                                + QString::number(count) + kTxt);
+            const QString counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
+                                    + QString::number(count) + kTxt;
+            NumberTextFile file(NumberTextFile::workingPath(counted));
             if (!file.open())
                 return failed(file.path());
             for (int i = first; i < end; ++i) {
+                if (m_stop) {
+                    file.discard();
+                    return stopped();
+                }
                 const QString &segment = merged.segments.at(i);
                 for (const QString &suffix : merged.numbers.at(i))
                     file.writeLine(segment, suffix);
             }
-            if (!closeFile(file))
+            if (!commitFile(file, counted))
                 return false;
         }
         for (int i = first; i < end; ++i) {
@@ -505,12 +524,18 @@ bool NumberExport::writeBySegmentLength(int length)
     return true;
 }
 
-bool NumberExport::closeFile(NumberTextFile &file)
+bool NumberExport::commitFile(NumberTextFile &file, const QString &counted)
 {
-    if (file.close())
-        return true;
-    QFile::remove(file.path());
-    return failed(file.path());
+    if (!file.commit(counted))
+        return failed(file.path());
+    m_finished.append(counted);
+    return true;
+}
+
+bool NumberExport::stopped()
+{
+    m_stopped = true;
+    return true;
 }
 
 bool NumberExport::failed(const QString &path)
@@ -521,6 +546,11 @@ bool NumberExport::failed(const QString &path)
 
 void NumberExport::finish(bool written)
 {
+    // A stopped export holds part of the list: none of its files stays.
+    if (m_stopped) {
+        for (const QString &path : qAsConst(m_finished))
+            QFile::remove(path);
+    }
     if (!written)
         emit exportFailed(QStringLiteral("无法写入文件：")
                           + QDir::toNativeSeparators(m_failedPath));

@@ -1,5 +1,7 @@
 #include "NumberMove_p.h"
 
+#include "SegmentPatternCache_p.h"
+
 #include <base/DebugLine.h>
 
 namespace {
@@ -96,7 +98,7 @@ bool NumberMove::moveWhere(Test passes)
         QStringList stays;
         QStringList moves;
         for (const QString &suffix : suffixes) {
-            if (passes(segment + suffix))
+            if (passes(segment, suffix))
                 moves.append(suffix);
             else
                 stays.append(suffix);
@@ -114,8 +116,22 @@ bool NumberMove::moveWhere(Test passes)
 
 void NumberMove::moveByRegexp()
 {
-    const bool moved = moveWhere([this](const QString &number) {
-        for (QRegExp &expression : m_expressions) {
+    // Carrier patterns are answered per segment; the others test each number.
+    QList<QRegExp> bySegment;
+    std::vector<QRegExp> byNumber;
+    for (const QRegExp &expression : m_expressions) {
+        if (SegmentPatternCache::decidesBySegment(expression) && bySegment.size() < 32)
+            bySegment.append(expression);
+        else
+            byNumber.push_back(expression);
+    }
+    SegmentPatternCache segmentVerdicts(bySegment);
+    const bool moved = moveWhere([&](const QString &segment, const QString &suffix) {
+        const bool cached = SegmentPatternCache::takesSegmentVerdict(segment, suffix);
+        if (cached && segmentVerdicts.matches(segment) != segmentVerdicts.all())
+            return false;
+        const QString number = segment + suffix;
+        for (QRegExp &expression : cached ? byNumber : m_expressions) {
             if (!expression.exactMatch(number))
                 return false;
         }
@@ -127,7 +143,8 @@ void NumberMove::moveByRegexp()
 
 void NumberMove::moveByRange()
 {
-    const bool moved = moveWhere([this](const QString &number) {
+    const bool moved = moveWhere([this](const QString &segment, const QString &suffix) {
+        const QString number = segment + suffix;
         return !(number < m_rangeLow) && !(m_rangeHigh < number);
     });
     if (moved)

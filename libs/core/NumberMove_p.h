@@ -43,7 +43,7 @@ protected:
     void run() override;
 
 private:
-    // Moves the numbers (segment followed by suffix) that passes() accepts, keeping order, and
+    // Moves the numbers that passes(segment, suffix) accepts, keeping order, and
     // drops the segments left without numbers on both sides. False when stopped.
     template<typename Test>
     bool moveWhere(Test passes);

@@ -16,6 +16,18 @@ NumberTextFile::NumberTextFile(const QString &path)
 
 NumberTextFile::~NumberTextFile() = default;
 
+QString NumberTextFile::workingPath(const QString &finalPath)
+{
+    return finalPath + QStringLiteral(".part");
+}
+
+bool NumberTextFile::replace(const QString &from, const QString &to)
+{
+    if (QFile::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::rename(from, to);
+}
+
 bool NumberTextFile::open(bool append)
 {
     // The blocks are this object's buffer; the file passes each one straight on.
@@ -38,6 +50,20 @@ bool NumberTextFile::close()
     m_file.close();
     m_buffer = QString();
     return !m_failed;
+}
+
+bool NumberTextFile::commit(const QString &finalPath)
+{
+    if (close() && replace(m_file.fileName(), finalPath))
+        return true;
+    m_file.remove();
+    return false;
+}
+
+void NumberTextFile::discard()
+{
+    close();
+    m_file.remove();
 }
 
 void NumberTextFile::flushWhenFull()

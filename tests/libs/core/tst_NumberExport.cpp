@@ -121,9 +121,9 @@ private slots:
     void allInDisplayOrder();
     void batches_data();
     void batches();
-    void batchStopsAfterCurrentFile();
+    void stopMidwayLeavesNoFile_data();
+    void stopMidwayLeavesNoFile();
     void carriers();
-    void carrierStopAfterEntry();
     void regions_data();
     void regions();
     void occurrences();
@@ -268,21 +268,40 @@ void tst_NumberExport::batches()
     }
 }
 
-void tst_NumberExport::batchStopsAfterCurrentFile()
+void tst_NumberExport::stopMidwayLeavesNoFile_data()
 {
-    auto model = makeSequentialModel(30);
+    QTest::addColumn<int>("type");
+    QTest::newRow("all") << int(NumberExportAll);
+    QTest::newRow("batches") << int(NumberExportByBatch);
+    QTest::newRow("carrier") << int(NumberExportByCorp);
+    QTest::newRow("region") << int(NumberExportByRegion);
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate);
+    QTest::newRow("leading digits") << int(NumberExportBySegment);
+}
+
+void tst_NumberExport::stopMidwayLeavesNoFile()
+{
+    QFETCH(int, type);
+
+    // Stopped at the first progress report: later files would be whole but the export is
+    // not, so neither a working file nor a counted one stays; other files are left alone.
+    writeText(m_dir->filePath(QStringLiteral("other.txt")), "x");
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0002")}},
+                     {QStringLiteral("1350000"), {QStringLiteral("0003")}},
+                     {QStringLiteral("1390000"), {QStringLiteral("0004")}}});
     const ExportRun run = runExport(
-        model.get(), base(), NumberExportByBatch,
+        model.get(), base(), type,
         [](NumberExport &e) {
-            e.setBatchSize(10);
+            e.setBatchSize(1);
             e.setGroupSate(true);
+            e.setSegment(3);
         },
         [](NumberExport &e, int) { e.abort(); });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_第1批_10.txt")});
-    QCOMPARE(content(base() + QStringLiteral("_第1批_10.txt")),
-             lines(displayNumbers(*model).mid(0, 10)));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("other.txt")});
 }
 
 void tst_NumberExport::carriers()
@@ -314,18 +333,6 @@ void tst_NumberExport::carriers()
              lines({QStringLiteral("17000000007")}));
     QCOMPARE(run.maxima, QList<int>{7});
     QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
-}
-
-void tst_NumberExport::carrierStopAfterEntry()
-{
-    auto model = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001")}},
-                            {QStringLiteral("1300000"), {QStringLiteral("0005")}}});
-    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp, {},
-                                    [](NumberExport &e, int) { e.abort(); });
-
-    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_1.txt")});
-    QCOMPARE(run.progress, QList<int>{1});
 }
 
 void tst_NumberExport::regions_data()
@@ -511,16 +518,20 @@ void tst_NumberExport::fullDevice_data()
     QTest::addColumn<QString>("linkName");
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt") << QStringList();
-    QTest::newRow("second batch") << int(NumberExportByBatch) << QStringLiteral("out_第2批_1.txt")
+    // Each file is written under its working name.
+    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt.part")
+                         << QStringList();
+    QTest::newRow("second batch") << int(NumberExportByBatch)
+                                  << QStringLiteral("out_第2批_1.txt.part")
                                   << QStringList{QStringLiteral("out_第1批_1.txt")};
     QTest::newRow("carrier") << int(NumberExportByCorp) << QStringLiteral("out_联通.txt")
                              << QStringList();
-    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt")
+    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt.part")
                             << QStringList();
     QTest::newRow("occurrences") << int(NumberExportByDuplicate)
                                  << QStringLiteral("out_出现2次.txt") << QStringList();
-    QTest::newRow("leading digits") << int(NumberExportBySegment) << QStringLiteral("out_139_2.txt")
+    QTest::newRow("leading digits") << int(NumberExportBySegment)
+                                    << QStringLiteral("out_139_2.txt.part")
                                     << QStringList{QStringLiteral("out_130_1.txt")};
 }
 
