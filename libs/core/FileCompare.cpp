@@ -117,7 +117,7 @@ bool FileCompare::compareFiles(bool remainderPerFile)
     // a shared segment's suffixes are split into the common ones and each side's rest.
     const QString commonPath = resultPath(bothBase + QStringLiteral("_交集_.txt"));
     NumberTextFile common(NumberTextFile::workingPath(commonPath));
-    if (!openResult(common))
+    if (!openResult(common, commonPath))
         return false;
     const auto secondBegin = secondSegments.cbegin();
     const auto secondEnd = secondSegments.cbegin() + secondCount;
@@ -161,7 +161,7 @@ bool FileCompare::compareFiles(bool remainderPerFile)
     if (!remainderPerFile) {
         const QString restPath = resultPath(bothBase + QStringLiteral("_去除交集_.txt"));
         NumberTextFile rest(NumberTextFile::workingPath(restPath));
-        if (!openResult(rest))
+        if (!openResult(rest, restPath))
             return false;
         if (!writeRemainder(rest, firstSegments, firstNumbers, m_weight2, m_weight1)
             || !writeRemainder(rest, secondSegments, secondNumbers, m_weight3, secondOffset))
@@ -175,7 +175,7 @@ bool FileCompare::compareFiles(bool remainderPerFile)
             secondBase += QStringLiteral("_2");
         const QString firstRestPath = resultPath(firstBase + QStringLiteral("_去除交集_.txt"));
         NumberTextFile firstRest(NumberTextFile::workingPath(firstRestPath));
-        if (!openResult(firstRest))
+        if (!openResult(firstRest, firstRestPath))
             return false;
         if (!writeRemainder(firstRest, firstSegments, firstNumbers, m_weight2, m_weight1))
             return stopped(firstRest);
@@ -183,7 +183,7 @@ bool FileCompare::compareFiles(bool remainderPerFile)
             return false;
         const QString secondRestPath = resultPath(secondBase + QStringLiteral("_去除交集_.txt"));
         NumberTextFile secondRest(NumberTextFile::workingPath(secondRestPath));
-        if (!openResult(secondRest))
+        if (!openResult(secondRest, secondRestPath))
             return false;
         if (!writeRemainder(secondRest, secondSegments, secondNumbers, m_weight3, secondOffset))
             return stopped(secondRest);
@@ -216,7 +216,7 @@ bool FileCompare::integrate()
     emit progressMaxUpdated(100);
     const QString joinedPath = resultPath(QStringLiteral("整合后文件.txt"));
     NumberTextFile joined(NumberTextFile::workingPath(joinedPath));
-    if (!openResult(joined))
+    if (!openResult(joined, joinedPath))
         return false;
     qint64 total = 0;
     for (const NumberListModel *model : qAsConst(m_models))
@@ -250,11 +250,11 @@ QString FileCompare::resultPath(const QString &name) const
     return m_exportDir + QLatin1Char('/') + name;
 }
 
-bool FileCompare::openResult(NumberTextFile &file)
+bool FileCompare::openResult(NumberTextFile &file, const QString &path)
 {
     if (file.open())
         return true;
-    m_failedPath = file.path();
+    m_failedPath = path;
     return false;
 }
 
@@ -264,7 +264,7 @@ bool FileCompare::closeResult(NumberTextFile &file, const QString &path)
         m_resultList.append(path);
         return true;
     }
-    m_failedPath = file.path();
+    m_failedPath = path;
     return false;
 }
 

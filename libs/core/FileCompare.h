@@ -75,8 +75,9 @@ private:
                         QList<QStringList> &numbers, int weight, int offset);
 
     QString resultPath(const QString &name) const;
-    // Opens a result file; false (the file recorded as failed) when it cannot be created.
-    bool openResult(NumberTextFile &file);
+    // Opens the working file of the result path; false (path recorded as failed) when it
+    // cannot be created.
+    bool openResult(NumberTextFile &file, const QString &path);
     // Gives a working result file its name and lists it; one that was not written whole is
     // removed instead.
     bool closeResult(NumberTextFile &file, const QString &path);

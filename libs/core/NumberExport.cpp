@@ -234,7 +234,7 @@ bool NumberExport::writeAll()
     const QString counted = m_basePath + QLatin1Char('_') + QString::number(count) + kTxt;
     NumberTextFile file(NumberTextFile::workingPath(counted));
     if (!file.open())
-        return failed(file.path());
+        return failed(counted);
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
 
     m_model->setMapIndex();
@@ -271,7 +271,7 @@ bool NumberExport::writeBatches()
                                 + QStringLiteral("批_") + QString::number(size) + kTxt;
         NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
-            return failed(file.path());
+            return failed(counted);
         for (int row = first; row < first + size; ++row) {
             if (m_stop) {
                 file.discard();
@@ -402,7 +402,7 @@ bool NumberExport::writeByRegion()
                                 + QString::number(region->count) + kTxt;
         NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
-            return failed(file.path());
+            return failed(counted);
         for (int i : region->segments) {
             if (m_stop) {
                 file.discard();
@@ -502,7 +502,7 @@ bool NumberExport::writeBySegmentLength(int length)
                                     + QString::number(count) + kTxt;
             NumberTextFile file(NumberTextFile::workingPath(counted));
             if (!file.open())
-                return failed(file.path());
+                return failed(counted);
             for (int i = first; i < end; ++i) {
                 if (m_stop) {
                     file.discard();
@@ -526,8 +526,9 @@ bool NumberExport::writeBySegmentLength(int length)
 
 bool NumberExport::commitFile(NumberTextFile &file, const QString &counted)
 {
+    // The user is told the name the file was to have.
     if (!file.commit(counted))
-        return failed(file.path());
+        return failed(counted);
     m_finished.append(counted);
     return true;
 }

@@ -554,7 +554,10 @@ void tst_NumberExport::fullDevice()
     });
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
-    QVERIFY2(run.failure.contains(linkName), qPrintable(run.failure));
+    // The message names the file as the user will look for it, without the working ending.
+    QString shown = linkName;
+    shown.remove(QStringLiteral(".part"));
+    QVERIFY2(run.failure.contains(shown), qPrintable(run.failure));
     // Finished files stay; the failed one and every working file are gone.
     QCOMPARE(filesIn(m_dir->path()), remaining);
 }
