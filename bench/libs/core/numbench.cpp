@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sched.h>
@@ -298,6 +299,9 @@ struct Timings
 // Import, de-duplicate and write once, reporting each phase.
 Timings runPath(const QString &input, const QString &output)
 {
+    // The previous cycle's lists are released on a pool thread; that ends first, as it does
+    // while a user picks the next file.
+    QThreadPool::globalInstance()->waitForDone();
     Timings t;
     QElapsedTimer total;
     QElapsedTimer timer;
@@ -341,19 +345,25 @@ Timings runPath(const QString &input, const QString &output)
     return t;
 }
 
+// Runs program in the C locale until it ends.
+void runInCLocale(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+}
+
 qint64 runSort(const QString &input, const QString &sorted, const QStringList &options,
                double *peakMb)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess sort;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    sort.setProcessEnvironment(environment);
-    sort.start(QStringLiteral("sort"),
-               QStringList{QStringLiteral("-u")} + options
-                   + QStringList{input, QStringLiteral("-o"), sorted});
-    sort.waitForFinished(-1);
+    runInCLocale(sort, QStringLiteral("sort"),
+                 QStringList{QStringLiteral("-u")} + options
+                     + QStringList{input, QStringLiteral("-o"), sorted});
     const qint64 ms = timer.elapsed();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
@@ -456,12 +466,8 @@ qint64 runShell(const QString &script, const QStringList &arguments)
     QElapsedTimer timer;
     timer.start();
     QProcess shell;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    shell.setProcessEnvironment(environment);
-    shell.start(QStringLiteral("sh"),
-                QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
-    shell.waitForFinished(-1);
+    runInCLocale(shell, QStringLiteral("sh"),
+                 QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
     if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() > 1)
         std::printf("counterpart failed (%d): %s\n", shell.exitCode(), qPrintable(script));
     return timer.elapsed();
@@ -850,13 +856,10 @@ int main(int argc, char *argv[])
     std::printf("median of %d: join in heap order %.3f s\n", kRuns, median(joinMs) / 1000.0);
 
     QProcess grep;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    grep.setProcessEnvironment(environment);
-    grep.start(QStringLiteral("sh"),
-               {QStringLiteral("-c"), QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
-                QStringLiteral("sh"), input, oracle});
-    grep.waitForFinished(-1);
+    runInCLocale(grep, QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
+                  QStringLiteral("sh"), input, oracle});
     const bool same = grep.exitCode() == 0 && sameContent(output, oracle);
     std::printf("result equals grep's valid lines, de-duplicated: %s\n", same ? "yes" : "no");
     std::printf("peak memory of each cycle:");
