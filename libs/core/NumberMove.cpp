@@ -80,8 +80,8 @@ void NumberMove::moveAll()
     emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
 }
 
-template<typename Test>
-bool NumberMove::moveWhere(Test passes)
+template<typename Whole, typename Test>
+bool NumberMove::moveWhere(Whole whole, Test passes)
 {
     const int entries = m_sourceSegments.size();
     m_destSegments = m_sourceSegments;
@@ -95,6 +95,14 @@ bool NumberMove::moveWhere(Test passes)
             return false;
         const QString &segment = m_sourceSegments.at(entry);
         const QStringList &suffixes = m_sourceNumbers.at(entry);
+        // A list decided as a whole moves or stays as it is, without a copy.
+        const EntryVerdict verdict = whole(segment, suffixes);
+        if (verdict == EntryVerdict::Stays)
+            continue;
+        if (verdict == EntryVerdict::Moves) {
+            m_destNumbers[entry].swap(m_sourceNumbers[entry]);
+            continue;
+        }
         QStringList stays;
         QStringList moves;
         for (const QString &suffix : suffixes) {
@@ -126,7 +134,18 @@ void NumberMove::moveByRegexp()
             byNumber.push_back(expression);
     }
     SegmentPatternCache segmentVerdicts(bySegment);
-    const bool moved = moveWhere([&](const QString &segment, const QString &suffix) {
+    // Only the segment's patterns: the segment decides for every suffix of 4 digits.
+    const auto whole = [&](const QString &segment, const QStringList &suffixes) {
+        if (!byNumber.empty() || suffixes.isEmpty())
+            return EntryVerdict::Mixed;
+        for (const QString &suffix : suffixes) {
+            if (!SegmentPatternCache::takesSegmentVerdict(segment, suffix))
+                return EntryVerdict::Mixed;
+        }
+        return segmentVerdicts.matches(segment) == segmentVerdicts.all() ? EntryVerdict::Moves
+                                                                          : EntryVerdict::Stays;
+    };
+    const bool moved = moveWhere(whole, [&](const QString &segment, const QString &suffix) {
         const bool cached = SegmentPatternCache::takesSegmentVerdict(segment, suffix);
         if (cached && segmentVerdicts.matches(segment) != segmentVerdicts.all())
             return false;
@@ -143,7 +162,8 @@ void NumberMove::moveByRegexp()
 
 void NumberMove::moveByRange()
 {
-    const bool moved = moveWhere([this](const QString &segment, const QString &suffix) {
+    const auto mixed = [](const QString &, const QStringList &) { return EntryVerdict::Mixed; };
+    const bool moved = moveWhere(mixed, [this](const QString &segment, const QString &suffix) {
         const QString number = segment + suffix;
         return !(number < m_rangeLow) && !(m_rangeHigh < number);
     });

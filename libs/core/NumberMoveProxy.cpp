@@ -155,8 +155,10 @@ void NumberMoveProxy::run()
                                                   numbers.mid(first, length), m_moveType);
         child->setRange(m_rangeLow, m_rangeHigh);
         child->setRegexpList(m_expressions);
+        // Collected on the child's thread under the lock: joining millions of entries must
+        // not hold up the thread that created the proxy (the graphical thread).
         connect(child.get(), &NumberMove::childTaskFinished, this,
-                &NumberMoveProxy::onChildTaskFinished);
+                &NumberMoveProxy::onChildTaskFinished, Qt::DirectConnection);
         child->start(QThread::InheritPriority);
         children.push_back(std::move(child));
     }
