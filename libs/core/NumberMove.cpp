@@ -1,6 +1,6 @@
 #include "NumberMove_p.h"
 
-#include "SegmentPatternCache_p.h"
+#include "NumberPatternFilter_p.h"
 
 #include <base/DebugLine.h>
 
@@ -124,37 +124,19 @@ bool NumberMove::moveWhere(Whole whole, Test passes)
 
 void NumberMove::moveByRegexp()
 {
-    // Carrier patterns are answered per segment; the others test each number.
-    QList<QRegExp> bySegment;
-    std::vector<QRegExp> byNumber;
-    for (const QRegExp &expression : m_expressions) {
-        if (SegmentPatternCache::decidesBySegment(expression) && bySegment.size() < 32)
-            bySegment.append(expression);
-        else
-            byNumber.push_back(expression);
-    }
-    SegmentPatternCache segmentVerdicts(bySegment);
-    // Only the segment's patterns: the segment decides for every suffix of 4 digits.
-    const auto whole = [&](const QString &segment, const QStringList &suffixes) {
-        if (!byNumber.empty() || suffixes.isEmpty())
+    NumberPatternFilter filter(m_expressions);
+    // Only carrier patterns: the segment decides for every suffix of 4 digits.
+    const auto whole = [&filter](const QString &segment, const QStringList &suffixes) {
+        if (!filter.decidedBySegment() || suffixes.isEmpty())
             return EntryVerdict::Mixed;
         for (const QString &suffix : suffixes) {
             if (!SegmentPatternCache::takesSegmentVerdict(segment, suffix))
                 return EntryVerdict::Mixed;
         }
-        return segmentVerdicts.matches(segment) == segmentVerdicts.all() ? EntryVerdict::Moves
-                                                                          : EntryVerdict::Stays;
+        return filter.segmentMatches(segment) ? EntryVerdict::Moves : EntryVerdict::Stays;
     };
-    const bool moved = moveWhere(whole, [&](const QString &segment, const QString &suffix) {
-        const bool cached = SegmentPatternCache::takesSegmentVerdict(segment, suffix);
-        if (cached && segmentVerdicts.matches(segment) != segmentVerdicts.all())
-            return false;
-        const QString number = segment + suffix;
-        for (QRegExp &expression : cached ? byNumber : m_expressions) {
-            if (!expression.exactMatch(number))
-                return false;
-        }
-        return true;
+    const bool moved = moveWhere(whole, [&filter](const QString &segment, const QString &suffix) {
+        return filter.matches(segment, suffix);
     });
     if (moved)
         emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);

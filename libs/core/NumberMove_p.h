@@ -59,5 +59,5 @@ private:
     std::atomic_bool m_stop{false};
     QString m_rangeLow;
     QString m_rangeHigh;
-    std::vector<QRegExp> m_expressions;
+    QList<QRegExp> m_expressions;
 };

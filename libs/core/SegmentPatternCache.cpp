@@ -27,11 +27,14 @@ bool SegmentPatternCache::takesSegmentVerdict(const QString &segment, const QStr
 {
     if (segment.size() != 7 || suffix.size() != 4)
         return false;
-    for (const QChar character : suffix) {
-        if (character < QLatin1Char('0') || character > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    const auto asciiDigits = [](const QString &text) {
+        for (const QChar character : text) {
+            if (character < QLatin1Char('0') || character > QLatin1Char('9'))
+                return false;
+        }
+        return true;
+    };
+    return asciiDigits(segment) && asciiDigits(suffix);
 }
 
 SegmentPatternCache::SegmentPatternCache(const QList<QRegExp> &expressions)

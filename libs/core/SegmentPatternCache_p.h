@@ -18,8 +18,8 @@ public:
     // Whether expression matches a 7-digit segment followed by any 4 digits exactly when it
     // matches the segment followed by "0000".
     static bool decidesBySegment(const QRegExp &expression);
-    // Whether a number of segment and suffix may take the segment's verdict: a 7-character
-    // segment and a suffix of 4 ASCII digits.
+    // Whether a number of segment and suffix may take the segment's verdict: 7 and 4 ASCII
+    // digits.
     static bool takesSegmentVerdict(const QString &segment, const QString &suffix);
 
     // At most 32 expressions.

@@ -203,6 +203,21 @@ void tst_NumberMoveProxy::moves_data()
         << 1 << QStringList{mobile, "\\d{10}8"} << QString() << QString()
         << "1380013:0008,0001;1300000:0008" << QString() << "1380013:0001;1300000:0008"
         << "1380013:0008";
+    // The value filter's positions and the endings within the suffix are digit tests; a number
+    // that is not 7 and 4 ASCII digits is still tested by the expression.
+    QTest::newRow("value filter by position")
+        << 1 << QStringList{"^1\\d8\\d\\d\\d\\d\\d\\d\\d8$"} << QString() << QString()
+        << "1380013:0008,0009;1390000:0008;1380:0013008;138001a:0008" << QString()
+        << "1380013:0009;1390000:0008;138001a:0008" << "1380013:0008;1380:0013008";
+    QTest::newRow("endings within the suffix")
+        << 1
+        << QStringList{NumberReg::getLastAAA().pattern(), NumberReg::getLastAABB().pattern()}
+        << QString() << QString() << "1380013:0111,1111,1122,2111;1380014:011a;1234567:8111"
+        << QString() << "1380013:0111,1122,2111;1380014:011a;1234567:8111" << "1380013:1111";
+    QTest::newRow("endings with a carrier and a value")
+        << 1 << QStringList{mobile, NumberReg::getLastAAAA().pattern(), "^13\\d{9}$"}
+        << QString() << QString() << "1380013:5555,5556;1300000:5555;1580000:5555" << QString()
+        << "1380013:5556;1300000:5555;1580000:5555" << "1380013:5555";
     QTest::newRow("range includes both ends")
         << 2 << none << "13800130002" << "13800130011"
         << "1380013:0001,0002,0003,0004,0005,0006,0007,0008,0009,0010,0011,0012" << QString()
