@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 // Characters collected before they are encoded and written in one block.
@@ -77,7 +79,10 @@ void NumberTextFile::flushBuffer()
     if (m_buffer.isEmpty())
         return;
     if (!m_failed && m_file.isOpen()) {
-        const QByteArray block = m_encoder->fromUnicode(m_buffer);
+        // GBK keeps ASCII as it is: number lines need no codec.
+        const bool ascii = std::all_of(m_buffer.cbegin(), m_buffer.cend(),
+                                       [](QChar character) { return character.unicode() < 0x80; });
+        const QByteArray block = ascii ? m_buffer.toLatin1() : m_encoder->fromUnicode(m_buffer);
         m_failed = m_file.write(block) != block.size();
     }
     // Keeps the block's capacity for the next one.
