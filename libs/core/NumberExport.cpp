@@ -27,6 +27,10 @@ const QString kLineEnd = QStringLiteral("\r\n");
 const QString kTxt = QStringLiteral(".txt");
 // Progress of the batch and leading-digit exports moves in about this many steps.
 constexpr int kProgressSteps = 50;
+// The carrier export walks unmerged entries, about one per number after an import: long lists
+// report progress in about this many steps, since millions of reports would flood the
+// receiving (graphical) thread.
+constexpr int kCarrierProgressSteps = 1000;
 // Occurrence files kept open at once; beyond that they are closed and reopened to append.
 constexpr int kMaxOpenOccurrenceFiles = 64;
 
@@ -328,6 +332,7 @@ bool NumberExport::writeByCorp()
         patterns.append(pattern());
     SegmentPatternCache carrierOf(patterns);
     const int entries = qMin(segments.size(), numbers.size());
+    const int step = qMax(1, entries / kCarrierProgressSteps);
     for (int i = 0; i < entries; ++i) {
         if (m_stop) {
             discardAll();
@@ -343,7 +348,8 @@ bool NumberExport::writeByCorp()
                 target.file->writeLine(segment, suffix);
             target.count += suffixes.size();
         }
-        emit progressUpdated(i + 1);
+        if ((i + 1) % step == 0 || i + 1 == entries)
+            emit progressUpdated(i + 1);
     }
 
     for (CarrierFile &carrier : carriers) {

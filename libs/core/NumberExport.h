@@ -25,7 +25,8 @@ class NumberTextFile;
 // its counted name only when whole. When a file could not be created or written,
 // exportFailed() goes out just before exportFinished(): the files finished before stay, and
 // no incomplete file is left under any name. NumberExportByRegion reads the segment database
-// from the export thread.
+// from the export thread. NumberExportByCorp reports progress after every segment entry of up
+// to 1000 entries, and in about 1000 steps over more.
 class KOVCORE_EXPORT NumberExport : public QThread
 {
     Q_OBJECT

@@ -124,6 +124,7 @@ private slots:
     void stopMidwayLeavesNoFile_data();
     void stopMidwayLeavesNoFile();
     void carriers();
+    void carrierProgressOfLongLists();
     void regions_data();
     void regions();
     void occurrences();
@@ -333,6 +334,24 @@ void tst_NumberExport::carriers()
              lines({QStringLiteral("17000000007")}));
     QCOMPARE(run.maxima, QList<int>{7});
     QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+void tst_NumberExport::carrierProgressOfLongLists()
+{
+    // One entry per number, as an import leaves them: progress in steps, the last the count.
+    QList<Entry> entries;
+    for (int n = 0; n < 5003; ++n)
+        entries.append({QString::number(1390000 + n % 7), {QStringLiteral("0001")}});
+    auto model = makeModel(entries);
+
+    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp);
+
+    QCOMPARE(run.maxima, QList<int>{5003});
+    QCOMPARE(run.progress.size(), 1001);
+    QCOMPARE(run.progress.first(), 5);
+    QCOMPARE(run.progress.last(), 5003);
+    QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_5003.txt")});
 }
 
 void tst_NumberExport::regions_data()
