@@ -4,6 +4,7 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
+#include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
 
 #include <base/DebugLine.h>
@@ -56,6 +57,28 @@ MergedNumbers mergedCopy(const NumberListModel &model)
     merged.setNumberList(model.getSegments(), model.getNumbers());
     merged.mergeSegment();
     return {merged.getSegments(), merged.getNumbers()};
+}
+
+// As mergedCopy(), but each segment's suffixes in no particular order, for the groupings that
+// sort them anyway: grouping the entries needs no sort of millions of them.
+MergedNumbers groupedCopy(const NumberListModel &model)
+{
+    const QStringList segments = model.getSegments();
+    const QList<QStringList> numbers = model.getNumbers();
+    SegmentGrouping grouping;
+    if (segments.size() != numbers.size() || !grouping.build(segments, segments.size()))
+        return mergedCopy(model);
+    MergedNumbers merged;
+    merged.segments.reserve(grouping.groupCount());
+    merged.numbers.reserve(grouping.groupCount());
+    for (int group = 0; group < grouping.groupCount(); ++group) {
+        merged.segments.append(segments.at(*grouping.begin(group)));
+        QStringList suffixes;
+        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
+            suffixes += numbers.at(*entry);
+        merged.numbers.append(suffixes);
+    }
+    return merged;
 }
 
 // Region names come from the segment data and end up inside a file name: nothing in them may
@@ -426,7 +449,7 @@ bool NumberExport::writeByRegion()
 
 bool NumberExport::writeByDuplicate()
 {
-    const MergedNumbers merged = mergedCopy(*m_model);
+    const MergedNumbers merged = groupedCopy(*m_model);
     const int segmentCount = merged.segments.size();
     emit progressMaxUpdated(segmentCount);
 
