@@ -91,8 +91,10 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
         return;
     const int progress =
         int(double(m_finishedChildren) * m_workWeight / m_batchCount + m_startWeight);
-    locker.unlock();
-    emit progressUpdated(progress);
+    // Sent from this object's thread in the order the children finished, as before the
+    // reports were joined on the children's threads.
+    QMetaObject::invokeMethod(
+        this, [this, progress] { emit progressUpdated(progress); }, Qt::QueuedConnection);
 }
 
 void NumberMoveProxy::appendModel()
