@@ -26,7 +26,10 @@ public:
     bool matches(const QString &segment, const QString &suffix);
     // Whether only carrier patterns are given: then segmentMatches() decides for every suffix
     // of 4 digits.
-    bool decidedBySegment() const { return m_bySegment && m_others.empty(); }
+    bool decidedBySegment() const
+    {
+        return m_bySegment && m_suffixTables.empty() && m_positions.empty() && m_others.empty();
+    }
     bool segmentMatches(const QString &segment);
 
 private:

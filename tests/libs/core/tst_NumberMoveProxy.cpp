@@ -214,6 +214,13 @@ void tst_NumberMoveProxy::moves_data()
         << QStringList{NumberReg::getLastAAA().pattern(), NumberReg::getLastAABB().pattern()}
         << QString() << QString() << "1380013:0111,1111,1122,2111;1380014:011a;1234567:8111"
         << QString() << "1380013:0111,1122,2111;1380014:011a;1234567:8111" << "1380013:1111";
+    QTest::newRow("carrier and an ending: the segment alone does not decide")
+        << 1 << QStringList{mobile, NumberReg::getLastAAAA().pattern()} << QString() << QString()
+        << "1380013:5555,5556;1300000:5555" << QString() << "1380013:5556;1300000:5555"
+        << "1380013:5555";
+    QTest::newRow("carrier and a value by position")
+        << 1 << QStringList{mobile, "^\\d\\d\\d\\d\\d\\d\\d\\d\\d\\d5$"} << QString()
+        << QString() << "1380013:5555,5556" << QString() << "1380013:5556" << "1380013:5555";
     QTest::newRow("endings with a carrier and a value")
         << 1 << QStringList{mobile, NumberReg::getLastAAAA().pattern(), "^13\\d{9}$"}
         << QString() << QString() << "1380013:5555,5556;1300000:5555;1580000:5555" << QString()
