@@ -38,6 +38,7 @@ FileCompare::FileCompare(const QStringList &files, FileCompareType type)
 
 FileCompare::~FileCompare()
 {
+    abort();
     wait();
     DebugLine::write(QStringLiteral("FileCompare Destroyed."));
 }
@@ -50,6 +51,11 @@ void FileCompare::setModel(const QList<NumberListModel *> &models)
 void FileCompare::setExportDir(const QString &dir)
 {
     m_exportDir = dir;
+}
+
+void FileCompare::abort()
+{
+    m_stop = true;
 }
 
 void FileCompare::run()
@@ -69,22 +75,19 @@ void FileCompare::run()
 
 void FileCompare::export2File()
 {
-    if (!compareFiles(false))
-        reportFailure();
+    endRun(compareFiles(false));
     emit fileCompared(m_resultList);
 }
 
 void FileCompare::export3File()
 {
-    if (!compareFiles(true))
-        reportFailure();
+    endRun(compareFiles(true));
     emit fileCompared(m_resultList);
 }
 
 void FileCompare::integrateFile()
 {
-    if (!integrate())
-        reportFailure();
+    endRun(integrate());
     emit fileIntegrated(m_resultList);
 }
 
@@ -112,12 +115,15 @@ bool FileCompare::compareFiles(bool remainderPerFile)
 
     // Intersection. The merged segments ascend, so the second model's are searched by halving;
     // a shared segment's suffixes are split into the common ones and each side's rest.
-    NumberTextFile common(resultPath(bothBase + QStringLiteral("_交集_.txt")));
-    if (!openResult(common))
+    const QString commonPath = resultPath(bothBase + QStringLiteral("_交集_.txt"));
+    NumberTextFile common(NumberTextFile::workingPath(commonPath));
+    if (!openResult(common, commonPath))
         return false;
     const auto secondBegin = secondSegments.cbegin();
     const auto secondEnd = secondSegments.cbegin() + secondCount;
     for (int i = 0; i < firstCount; ++i) {
+        if (m_stop)
+            return stopped(common);
         emit progressUpdated(progressValue(i + 1, m_weight1, firstCount));
         const QString &segment = firstSegments.at(i);
         const auto found = std::lower_bound(secondBegin, secondEnd, segment);
@@ -148,45 +154,53 @@ bool FileCompare::compareFiles(bool remainderPerFile)
         first.swap(firstRest);
         second.swap(secondRest);
     }
-    if (!closeResult(common))
+    if (!closeResult(common, commonPath))
         return false;
 
     const int secondOffset = m_weight1 + m_weight2;
     if (!remainderPerFile) {
-        NumberTextFile rest(resultPath(bothBase + QStringLiteral("_去除交集_.txt")));
-        if (!openResult(rest))
+        const QString restPath = resultPath(bothBase + QStringLiteral("_去除交集_.txt"));
+        NumberTextFile rest(NumberTextFile::workingPath(restPath));
+        if (!openResult(rest, restPath))
             return false;
-        writeRemainder(rest, firstSegments, firstNumbers, m_weight2, m_weight1);
-        writeRemainder(rest, secondSegments, secondNumbers, m_weight3, secondOffset);
-        if (!closeResult(rest))
+        if (!writeRemainder(rest, firstSegments, firstNumbers, m_weight2, m_weight1)
+            || !writeRemainder(rest, secondSegments, secondNumbers, m_weight3, secondOffset))
+            return stopped(rest);
+        if (!closeResult(rest, restPath))
             return false;
     } else {
         // Two files of one name in different folders: the second remainder must not replace
         // the first.
         if (secondBase == firstBase)
             secondBase += QStringLiteral("_2");
-        NumberTextFile firstRest(resultPath(firstBase + QStringLiteral("_去除交集_.txt")));
-        if (!openResult(firstRest))
+        const QString firstRestPath = resultPath(firstBase + QStringLiteral("_去除交集_.txt"));
+        NumberTextFile firstRest(NumberTextFile::workingPath(firstRestPath));
+        if (!openResult(firstRest, firstRestPath))
             return false;
-        writeRemainder(firstRest, firstSegments, firstNumbers, m_weight2, m_weight1);
-        if (!closeResult(firstRest))
+        if (!writeRemainder(firstRest, firstSegments, firstNumbers, m_weight2, m_weight1))
+            return stopped(firstRest);
+        if (!closeResult(firstRest, firstRestPath))
             return false;
-        NumberTextFile secondRest(resultPath(secondBase + QStringLiteral("_去除交集_.txt")));
-        if (!openResult(secondRest))
+        const QString secondRestPath = resultPath(secondBase + QStringLiteral("_去除交集_.txt"));
+        NumberTextFile secondRest(NumberTextFile::workingPath(secondRestPath));
+        if (!openResult(secondRest, secondRestPath))
             return false;
-        writeRemainder(secondRest, secondSegments, secondNumbers, m_weight3, secondOffset);
-        if (!closeResult(secondRest))
+        if (!writeRemainder(secondRest, secondSegments, secondNumbers, m_weight3, secondOffset))
+            return stopped(secondRest);
+        if (!closeResult(secondRest, secondRestPath))
             return false;
     }
     emit progressUpdated(100);
     return true;
 }
 
-void FileCompare::writeRemainder(NumberTextFile &file, const QStringList &segments,
+bool FileCompare::writeRemainder(NumberTextFile &file, const QStringList &segments,
                                  QList<QStringList> &numbers, int weight, int offset)
 {
     const int count = qMin(segments.size(), numbers.size());
     for (int i = 0; i < count; ++i) {
+        if (m_stop)
+            return false;
         emit progressUpdated(progressValue(i + 1, weight, count, offset));
         QStringList &suffixes = numbers[i];
         sortUnique(suffixes);
@@ -194,13 +208,15 @@ void FileCompare::writeRemainder(NumberTextFile &file, const QStringList &segmen
         for (const QString &suffix : qAsConst(suffixes))
             file.writeLine(segment, suffix);
     }
+    return true;
 }
 
 bool FileCompare::integrate()
 {
     emit progressMaxUpdated(100);
-    NumberTextFile joined(resultPath(QStringLiteral("整合后文件.txt")));
-    if (!openResult(joined))
+    const QString joinedPath = resultPath(QStringLiteral("整合后文件.txt"));
+    NumberTextFile joined(NumberTextFile::workingPath(joinedPath));
+    if (!openResult(joined, joinedPath))
         return false;
     qint64 total = 0;
     for (const NumberListModel *model : qAsConst(m_models))
@@ -212,6 +228,8 @@ bool FileCompare::integrate()
         const QList<QStringList> numbers = model->getNumbers();
         const int count = qMin(segments.size(), numbers.size());
         for (int i = 0; i < count; ++i) {
+            if (m_stop)
+                return stopped(joined);
             const QString &segment = segments.at(i);
             for (const QString &suffix : numbers.at(i)) {
                 joined.writeLine(segment, suffix);
@@ -221,7 +239,7 @@ bool FileCompare::integrate()
             }
         }
     }
-    if (!closeResult(joined))
+    if (!closeResult(joined, joinedPath))
         return false;
     emit progressUpdated(100);
     return true;
@@ -232,26 +250,40 @@ QString FileCompare::resultPath(const QString &name) const
     return m_exportDir + QLatin1Char('/') + name;
 }
 
-bool FileCompare::openResult(NumberTextFile &file)
+bool FileCompare::openResult(NumberTextFile &file, const QString &path)
 {
     if (file.open())
         return true;
-    m_failedPath = file.path();
+    m_failedPath = path;
     return false;
 }
 
-bool FileCompare::closeResult(NumberTextFile &file)
+bool FileCompare::closeResult(NumberTextFile &file, const QString &path)
 {
-    if (file.close()) {
-        m_resultList.append(file.path());
+    if (file.commit(path)) {
+        m_resultList.append(path);
         return true;
     }
-    QFile::remove(file.path());
-    m_failedPath = file.path();
+    m_failedPath = path;
     return false;
 }
 
-void FileCompare::reportFailure()
+bool FileCompare::stopped(NumberTextFile &file)
 {
-    emit fileWriteFailed(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
+    file.discard();
+    m_stopped = true;
+    return true;
+}
+
+void FileCompare::endRun(bool written)
+{
+    // A stopped run holds part of the result: none of its files stays.
+    if (m_stopped) {
+        for (const QString &path : qAsConst(m_resultList))
+            QFile::remove(path);
+        m_resultList.clear();
+    }
+    if (!written)
+        emit fileWriteFailed(QStringLiteral("无法写入文件：")
+                             + QDir::toNativeSeparators(m_failedPath));
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 class NumberListModel;
 class NumberTextFile;
 
@@ -26,10 +28,11 @@ class NumberTextFile;
 // model, model after model, in storage order and with repeats, and leaves the models as they
 // are.
 //
-// The run always ends with fileCompared() or fileIntegrated(), whose list holds the full paths
-// of the result files written whole. When a result file could not be created or written,
+// Each result file is written under a working name and gets its name only when whole. The
+// run always ends with fileCompared() or fileIntegrated(), whose list holds the full paths of
+// the result files written whole. When a result file could not be created or written,
 // fileWriteFailed() goes out first; the results written before stay and no further one is
-// written.
+// written. A stopped run removes every file it wrote and ends with an empty list.
 class KOVCORE_EXPORT FileCompare : public QThread
 {
     Q_OBJECT
@@ -37,13 +40,15 @@ class KOVCORE_EXPORT FileCompare : public QThread
 public:
     // files: the input paths, in the order of the models. The object has no parent.
     FileCompare(const QStringList &files, FileCompareType type);
-    // Waits for a run in progress.
+    // Stops a run in progress and waits for it.
     ~FileCompare() override;
 
     // One model per input file, in file order; they stay the caller's.
     void setModel(const QList<NumberListModel *> &models);
     // The folder of the result files.
     void setExportDir(const QString &dir);
+    // Stops a run at its next segment; any thread may call it.
+    void abort();
 
 signals:
     void fileCompared(const QStringList &resultList);
@@ -65,16 +70,21 @@ private:
     bool compareFiles(bool remainderPerFile);
     bool integrate();
     // Writes what the second pass left of each segment's suffixes, sorted and once each, with
-    // progress from offset to offset + weight.
-    void writeRemainder(NumberTextFile &file, const QStringList &segments,
+    // progress from offset to offset + weight; false when stopped on the way.
+    bool writeRemainder(NumberTextFile &file, const QStringList &segments,
                         QList<QStringList> &numbers, int weight, int offset);
 
     QString resultPath(const QString &name) const;
-    // Opens a result file; false (the file recorded as failed) when it cannot be created.
-    bool openResult(NumberTextFile &file);
-    // Closes a result file and lists it; one that was not written whole is removed instead.
-    bool closeResult(NumberTextFile &file);
-    void reportFailure();
+    // Opens the working file of the result path; false (path recorded as failed) when it
+    // cannot be created.
+    bool openResult(NumberTextFile &file, const QString &path);
+    // Gives a working result file its name and lists it; one that was not written whole is
+    // removed instead.
+    bool closeResult(NumberTextFile &file, const QString &path);
+    // Removes the working file of a stopped run; returns true (nothing failed).
+    bool stopped(NumberTextFile &file);
+    // Takes back a stopped run's results and reports a failure.
+    void endRun(bool written);
 
     QStringList m_files;
     QList<NumberListModel *> m_models;
@@ -87,4 +97,6 @@ private:
     int m_weight3 = 50;
     QStringList m_resultList;
     QString m_failedPath;
+    std::atomic_bool m_stop{false};
+    bool m_stopped = false;
 };

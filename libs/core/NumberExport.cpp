@@ -4,6 +4,8 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
+#include "SegmentGrouping_p.h"
+#include "SegmentPatternCache_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -26,22 +28,21 @@ const QString kLineEnd = QStringLiteral("\r\n");
 const QString kTxt = QStringLiteral(".txt");
 // Progress of the batch and leading-digit exports moves in about this many steps.
 constexpr int kProgressSteps = 50;
+// The carrier export walks unmerged entries, about one per number after an import: long lists
+// report progress in about this many steps, since millions of reports would flood the
+// receiving (graphical) thread.
+constexpr int kCarrierProgressSteps = 1000;
 // Occurrence files kept open at once; beyond that they are closed and reopened to append.
 constexpr int kMaxOpenOccurrenceFiles = 64;
 
-struct Carrier
-{
-    const char *ending;
-    QRegExp (*pattern)();
-};
-
 // In the order each segment is tested; the patterns do not overlap.
-const Carrier kCarriers[] = {
-    {"_移动", &NumberReg::getCMCCReg},
-    {"_电信", &NumberReg::getCTCCReg},
-    {"_联通", &NumberReg::getCUTCReg},
-    {"_虚拟", &NumberReg::getXNTCReg},
+QRegExp (*const kCarrierPatterns[])() = {
+    &NumberReg::getCMCCReg,
+    &NumberReg::getCTCCReg,
+    &NumberReg::getCUTCReg,
+    &NumberReg::getXNTCReg,
 };
+const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
 
 struct MergedNumbers
 {
@@ -58,6 +59,28 @@ MergedNumbers mergedCopy(const NumberListModel &model)
     return {merged.getSegments(), merged.getNumbers()};
 }
 
+// As mergedCopy(), but each segment's suffixes in no particular order, for the groupings that
+// sort them anyway: grouping the entries needs no sort of millions of them.
+MergedNumbers groupedCopy(const NumberListModel &model)
+{
+    const QStringList segments = model.getSegments();
+    const QList<QStringList> numbers = model.getNumbers();
+    SegmentGrouping grouping;
+    if (segments.size() != numbers.size() || !grouping.build(segments, segments.size()))
+        return mergedCopy(model);
+    MergedNumbers merged;
+    merged.segments.reserve(grouping.groupCount());
+    merged.numbers.reserve(grouping.groupCount());
+    for (int group = 0; group < grouping.groupCount(); ++group) {
+        merged.segments.append(segments.at(*grouping.begin(group)));
+        QStringList suffixes;
+        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
+            suffixes += numbers.at(*entry);
+        merged.numbers.append(suffixes);
+    }
+    return merged;
+}
+
 // Region names come from the segment data and end up inside a file name: nothing in them may
 // reach another folder.
 QString fileNamePart(QString name)
@@ -67,14 +90,6 @@ QString fileNamePart(QString name)
             c = QLatin1Char('_');
     }
     return name.replace(QStringLiteral(".."), QStringLiteral("_"));
-}
-
-// Moves a finished file to its counted name, replacing a file left there by an earlier export.
-bool replaceFile(const QString &from, const QString &to)
-{
-    if (QFile::exists(to) && !QFile::remove(to))
-        return false;
-    return QFile::rename(from, to);
 }
 
 // The working files of the occurrence export, one per number of occurrences d: created afresh
@@ -123,7 +138,7 @@ public:
         return written;
     }
 
-    // After a failure: no working file of this run stays behind.
+    // After a failure or a stop: no working file of this run stays behind.
     void removeAll()
     {
         closeAll();
@@ -243,14 +258,19 @@ void NumberExport::exportBySegmentByLen(int length)
 bool NumberExport::writeAll()
 {
     const int count = m_model->getCount();
-    NumberTextFile file(m_basePath + QLatin1Char('_') + QString::number(count) + kTxt);
+    const QString counted = m_basePath + QLatin1Char('_') + QString::number(count) + kTxt;
+    NumberTextFile file(NumberTextFile::workingPath(counted));
     if (!file.open())
-        return failed(file.path());
+        return failed(counted);
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
 
     m_model->setMapIndex();
     int reported = 0;
     for (int i = 0; i < count; ++i) {
+        if (m_stop) {
+            file.discard();
+            return stopped();
+        }
         file.write(m_model->getNumberEx(i));
         const int written = i + 1;
         if (written < count)
@@ -258,7 +278,7 @@ bool NumberExport::writeAll()
         if (written % m_batchSize == 0 || written == count)
             emit progressUpdated(++reported);
     }
-    return closeFile(file);
+    return commitFile(file, counted);
 }
 
 bool NumberExport::writeBatches()
@@ -269,30 +289,35 @@ bool NumberExport::writeBatches()
     m_model->setMapIndex();
     const int batches = KOVCore::getBatchGroups(count, m_batchSize);
     if (m_stop)
-        return true;
+        return stopped();
 
     for (int batch = 1;; ++batch) {
         const int first = m_batchSize * (batch - 1);
         const int size = qMin(m_batchSize, count - first);
-        NumberTextFile file(m_basePath + QStringLiteral("_第") + QString::number(batch)
-                            + QStringLiteral("批_") + QString::number(size) + kTxt);
+        const QString counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
+                                + QStringLiteral("批_") + QString::number(size) + kTxt;
+        NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
-            return failed(file.path());
+            return failed(counted);
         for (int row = first; row < first + size; ++row) {
+            if (m_stop) {
+                file.discard();
+                return stopped();
+            }
             const int done = row + 1;
             if (done % step == 0 || row == count - 1)
                 emit progressUpdated(done);
             file.write(m_model->getNumberEx(row));
             file.write(kLineEnd);
         }
-        if (!closeFile(file))
+        if (!commitFile(file, counted))
             return false;
 
         if (!m_group) {
             emit progressUpdated(count);
             return true;
         }
-        if (batch == batches || m_stop)
+        if (batch == batches)
             return true;
     }
 }
@@ -303,64 +328,72 @@ bool NumberExport::writeByCorp()
     const QList<QStringList> numbers = m_model->getNumbers();
     emit progressMaxUpdated(segments.size());
 
+    // Written under the carriers' plain names, which carry no count.
     struct CarrierFile
     {
-        QRegExp pattern;
         QString ending;
         std::unique_ptr<NumberTextFile> file;
         int count = 0;
     };
     std::vector<CarrierFile> carriers;
-    const auto removeWorkingFiles = [&carriers] {
-        for (CarrierFile &carrier : carriers) {
-            carrier.file->close();
-            QFile::remove(carrier.file->path());
-        }
+    const auto discardAll = [&carriers] {
+        for (CarrierFile &carrier : carriers)
+            carrier.file->discard();
     };
-    for (const Carrier &carrier : kCarriers) {
-        const QString ending = QString::fromUtf8(carrier.ending);
-        auto file = std::make_unique<NumberTextFile>(m_basePath + ending + kTxt);
+    for (const char *const ending : kCarrierEndings) {
+        const QString text = QString::fromUtf8(ending);
+        auto file = std::make_unique<NumberTextFile>(m_basePath + text + kTxt);
         if (!file->open()) {
-            removeWorkingFiles();
+            discardAll();
             return failed(file->path());
         }
-        carriers.push_back({carrier.pattern(), ending, std::move(file), 0});
+        carriers.push_back({text, std::move(file), 0});
     }
 
+    QList<QRegExp> patterns;
+    for (const auto pattern : kCarrierPatterns)
+        patterns.append(pattern());
+    SegmentPatternCache carrierOf(patterns);
     const int entries = qMin(segments.size(), numbers.size());
-    for (int i = 0; i < entries && !m_stop; ++i) {
-        const QString &segment = segments.at(i);
-        const QString test = segment + QStringLiteral("0000");
-        const QStringList &suffixes = numbers.at(i);
-        for (CarrierFile &carrier : carriers) {
-            if (!carrier.pattern.exactMatch(test))
-                continue;
-            for (const QString &suffix : suffixes)
-                carrier.file->writeLine(segment, suffix);
-            carrier.count += suffixes.size();
+    const int step = qMax(1, entries / kCarrierProgressSteps);
+    for (int i = 0; i < entries; ++i) {
+        if (m_stop) {
+            discardAll();
+            return stopped();
         }
-        emit progressUpdated(i + 1);
+        const QString &segment = segments.at(i);
+        // The patterns do not overlap: at most one bit is set.
+        const quint32 matched = carrierOf.matches(segment);
+        if (matched != 0) {
+            CarrierFile &target = carriers[size_t(qCountTrailingZeroBits(matched))];
+            const QStringList &suffixes = numbers.at(i);
+            for (const QString &suffix : suffixes)
+                target.file->writeLine(segment, suffix);
+            target.count += suffixes.size();
+        }
+        if ((i + 1) % step == 0 || i + 1 == entries)
+            emit progressUpdated(i + 1);
     }
 
     for (CarrierFile &carrier : carriers) {
         if (!carrier.file->close()) {
             const QString path = carrier.file->path();
-            removeWorkingFiles();
+            discardAll();
             return failed(path);
         }
     }
     for (CarrierFile &carrier : carriers) {
-        const QString working = carrier.file->path();
         if (carrier.count == 0) {
-            QFile::remove(working);
+            carrier.file->discard();
             continue;
         }
         const QString counted = m_basePath + carrier.ending + QLatin1Char('_')
                                 + QString::number(carrier.count) + kTxt;
-        if (!replaceFile(working, counted)) {
-            removeWorkingFiles();
+        if (!NumberTextFile::replace(carrier.file->path(), counted)) {
+            discardAll();
             return failed(counted);
         }
+        m_finished.append(counted);
     }
     return true;
 }
@@ -394,16 +427,21 @@ bool NumberExport::writeByRegion()
     }
 
     for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
-        NumberTextFile file(m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
-                            + QString::number(region->count) + kTxt);
+        const QString counted = m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
+                                + QString::number(region->count) + kTxt;
+        NumberTextFile file(NumberTextFile::workingPath(counted));
         if (!file.open())
-            return failed(file.path());
+            return failed(counted);
         for (int i : region->segments) {
+            if (m_stop) {
+                file.discard();
+                return stopped();
+            }
             const QString &segment = merged.segments.at(i);
             for (const QString &suffix : merged.numbers.at(i))
                 file.writeLine(segment, suffix);
         }
-        if (!closeFile(file))
+        if (!commitFile(file, counted))
             return false;
     }
     return true;
@@ -411,7 +449,7 @@ bool NumberExport::writeByRegion()
 
 bool NumberExport::writeByDuplicate()
 {
-    const MergedNumbers merged = mergedCopy(*m_model);
+    const MergedNumbers merged = groupedCopy(*m_model);
     const int segmentCount = merged.segments.size();
     emit progressMaxUpdated(segmentCount);
 
@@ -421,6 +459,10 @@ bool NumberExport::writeByDuplicate()
     // This segment's suffixes by occurrence count, ascending.
     QMap<int, QStringList> filed;
     for (int i = 0; i < segmentCount; ++i) {
+        if (m_stop) {
+            files.removeAll();
+            return stopped();
+        }
         const QString &segment = merged.segments.at(i);
         QStringList suffixes = merged.numbers.at(i);
         std::sort(suffixes.begin(), suffixes.end());
@@ -456,10 +498,11 @@ bool NumberExport::writeByDuplicate()
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
         const QString counted = m_basePath + QStringLiteral("_出现") + QString::number(entry.key())
                                 + QStringLiteral("次_") + QString::number(entry.value()) + kTxt;
-        if (!replaceFile(files.path(entry.key()), counted)) {
+        if (!NumberTextFile::replace(files.path(entry.key()), counted)) {
             files.removeAll();
             return failed(counted);
         }
+        m_finished.append(counted);
     }
     return true;
 }
@@ -484,16 +527,21 @@ bool NumberExport::writeBySegmentLength(int length)
             ++end;
         }
         if (count > 0) {
-            NumberTextFile file(m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
-                                + QString::number(count) + kTxt);
+            const QString counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
+                                    + QString::number(count) + kTxt;
+            NumberTextFile file(NumberTextFile::workingPath(counted));
             if (!file.open())
-                return failed(file.path());
+                return failed(counted);
             for (int i = first; i < end; ++i) {
+                if (m_stop) {
+                    file.discard();
+                    return stopped();
+                }
                 const QString &segment = merged.segments.at(i);
                 for (const QString &suffix : merged.numbers.at(i))
                     file.writeLine(segment, suffix);
             }
-            if (!closeFile(file))
+            if (!commitFile(file, counted))
                 return false;
         }
         for (int i = first; i < end; ++i) {
@@ -505,12 +553,19 @@ bool NumberExport::writeBySegmentLength(int length)
     return true;
 }
 
-bool NumberExport::closeFile(NumberTextFile &file)
+bool NumberExport::commitFile(NumberTextFile &file, const QString &counted)
 {
-    if (file.close())
-        return true;
-    QFile::remove(file.path());
-    return failed(file.path());
+    // The user is told the name the file was to have.
+    if (!file.commit(counted))
+        return failed(counted);
+    m_finished.append(counted);
+    return true;
+}
+
+bool NumberExport::stopped()
+{
+    m_stopped = true;
+    return true;
 }
 
 bool NumberExport::failed(const QString &path)
@@ -521,6 +576,11 @@ bool NumberExport::failed(const QString &path)
 
 void NumberExport::finish(bool written)
 {
+    // A stopped export holds part of the list: none of its files stays.
+    if (m_stopped) {
+        for (const QString &path : qAsConst(m_finished))
+            QFile::remove(path);
+    }
     if (!written)
         emit exportFailed(QStringLiteral("无法写入文件：")
                           + QDir::toNativeSeparators(m_failedPath));

@@ -4,6 +4,7 @@
 #include "NumberExportType.h"
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -20,10 +21,12 @@ class NumberTextFile;
 // Give it the model, the base path and the type, call the setters the type reads, connect,
 // then start(). The run reads the model without a lock (NumberExportAll and
 // NumberExportByBatch build its position map), so the caller leaves the model alone until
-// exportFinished(), which ends every run. When a file could not be created or written,
+// exportFinished(), which ends every run. Each file is written under a working name and gets
+// its counted name only when whole. When a file could not be created or written,
 // exportFailed() goes out just before exportFinished(): the files finished before stay, and
-// no incomplete file is left under a counted name. NumberExportByRegion reads the segment
-// database from the export thread.
+// no incomplete file is left under any name. NumberExportByRegion reads the segment database
+// from the export thread. NumberExportByCorp reports progress after every segment entry of up
+// to 1000 entries, and in about 1000 steps over more.
 class KOVCORE_EXPORT NumberExport : public QThread
 {
     Q_OBJECT
@@ -43,8 +46,9 @@ public:
     void setCityOrProvince(bool city);
     // The number of leading digits that NumberExportBySegment groups by (callers pass 2 to 7).
     void setSegment(int length);
-    // Ends NumberExportByBatch after the batch in progress and NumberExportByCorp after the
-    // segment entry in progress; the other types run to their end. Any thread may call it.
+    // Stops a run at its next number or segment entry; the stopped run removes every file it
+    // wrote, so none holds part of the list under a counted name. exportFinished() still
+    // ends it. Any thread may call it.
     void abort();
 
     // The groupings; run() calls the one of the type. Each ends with exportFinished().
@@ -74,8 +78,10 @@ private:
     bool writeByDuplicate();
     bool writeBySegmentLength(int length);
 
-    // Closes a file of a counted name; one that was not written whole is removed.
-    bool closeFile(NumberTextFile &file);
+    // Gives a working file its counted name; one that was not written whole is removed.
+    bool commitFile(NumberTextFile &file, const QString &counted);
+    // Records that the run ended at a stop; returns true (nothing failed).
+    bool stopped();
     // Records path as the file that could not be written; returns false.
     bool failed(const QString &path);
     void finish(bool written);
@@ -89,4 +95,7 @@ private:
     NumberExportType m_type;
     NumberListModel *m_model;
     QString m_failedPath;
+    // The counted files of this run, removed when it stops.
+    QStringList m_finished;
+    bool m_stopped = false;
 };

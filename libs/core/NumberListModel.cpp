@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -30,6 +32,17 @@ constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
 // How many entries ahead a walk over scattered entries fetches their lists.
 constexpr int kPrefetchAhead = 8;
+
+// The contents of a large model, released on a pool thread.
+struct Contents
+{
+    QStringList segments;
+    QList<QStringList> numbers;
+    QList<int> order;
+    QVector<int> mapSegment;
+    QVector<int> mapOffset;
+    QVector<int> ends;
+};
 
 // Sift-down of the heap sort over entries 0 .. n - 1. less(a, b) compares entries a and b,
 // exchange(a, b) swaps them.
@@ -166,12 +179,20 @@ NumberListModel::~NumberListModel()
     // replaces a shown model hands them to a pool thread instead of waiting.
     if (m_count < kReleaseAsideFrom && m_segments.size() < kReleaseAsideFrom)
         return;
-    QThreadPool::globalInstance()->start(
-        [segments = std::move(m_segments), numbers = std::move(m_numbers),
-         order = std::move(m_orderIndex), mapSegment = std::move(m_mapSegment),
-         mapOffset = std::move(m_mapOffset), ends = std::move(m_entryEnds)] {
-            // Released with the task, on its thread.
-        });
+    auto contents = std::make_shared<Contents>();
+    contents->segments.swap(m_segments);
+    contents->numbers.swap(m_numbers);
+    contents->order.swap(m_orderIndex);
+    contents->mapSegment.swap(m_mapSegment);
+    contents->mapOffset.swap(m_mapOffset);
+    contents->ends.swap(m_entryEnds);
+    QThreadPool::globalInstance()->start([contents = std::move(contents)]() mutable {
+        contents.reset();
+        // Millions of small blocks freed on many threads stay in the allocator's arenas
+        // otherwise, and each large list the user works through would raise the process's
+        // size further.
+        malloc_trim(0);
+    });
     // What the base class's destruction may still ask sees an empty model.
     m_fetchedRows = 0;
     m_count = 0;

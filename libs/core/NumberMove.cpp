@@ -1,5 +1,7 @@
 #include "NumberMove_p.h"
 
+#include "NumberPatternFilter_p.h"
+
 #include <base/DebugLine.h>
 
 namespace {
@@ -78,8 +80,8 @@ void NumberMove::moveAll()
     emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
 }
 
-template<typename Test>
-bool NumberMove::moveWhere(Test passes)
+template<typename Whole, typename Test>
+bool NumberMove::moveWhere(Whole whole, Test passes)
 {
     const int entries = m_sourceSegments.size();
     m_destSegments = m_sourceSegments;
@@ -93,10 +95,18 @@ bool NumberMove::moveWhere(Test passes)
             return false;
         const QString &segment = m_sourceSegments.at(entry);
         const QStringList &suffixes = m_sourceNumbers.at(entry);
+        // A list decided as a whole moves or stays as it is, without a copy.
+        const EntryVerdict verdict = whole(segment, suffixes);
+        if (verdict == EntryVerdict::Stays)
+            continue;
+        if (verdict == EntryVerdict::Moves) {
+            m_destNumbers[entry].swap(m_sourceNumbers[entry]);
+            continue;
+        }
         QStringList stays;
         QStringList moves;
         for (const QString &suffix : suffixes) {
-            if (passes(segment + suffix))
+            if (passes(segment, suffix))
                 moves.append(suffix);
             else
                 stays.append(suffix);
@@ -114,12 +124,19 @@ bool NumberMove::moveWhere(Test passes)
 
 void NumberMove::moveByRegexp()
 {
-    const bool moved = moveWhere([this](const QString &number) {
-        for (QRegExp &expression : m_expressions) {
-            if (!expression.exactMatch(number))
-                return false;
+    NumberPatternFilter filter(m_expressions);
+    // Only carrier patterns: the segment decides for every suffix of 4 digits.
+    const auto whole = [&filter](const QString &segment, const QStringList &suffixes) {
+        if (!filter.decidedBySegment() || suffixes.isEmpty())
+            return EntryVerdict::Mixed;
+        for (const QString &suffix : suffixes) {
+            if (!SegmentPatternCache::takesSegmentVerdict(segment, suffix))
+                return EntryVerdict::Mixed;
         }
-        return true;
+        return filter.segmentMatches(segment) ? EntryVerdict::Moves : EntryVerdict::Stays;
+    };
+    const bool moved = moveWhere(whole, [&filter](const QString &segment, const QString &suffix) {
+        return filter.matches(segment, suffix);
     });
     if (moved)
         emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
@@ -127,7 +144,9 @@ void NumberMove::moveByRegexp()
 
 void NumberMove::moveByRange()
 {
-    const bool moved = moveWhere([this](const QString &number) {
+    const auto mixed = [](const QString &, const QStringList &) { return EntryVerdict::Mixed; };
+    const bool moved = moveWhere(mixed, [this](const QString &segment, const QString &suffix) {
+        const QString number = segment + suffix;
         return !(number < m_rangeLow) && !(m_rangeHigh < number);
     });
     if (moved)

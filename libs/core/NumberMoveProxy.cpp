@@ -91,8 +91,10 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
         return;
     const int progress =
         int(double(m_finishedChildren) * m_workWeight / m_batchCount + m_startWeight);
-    locker.unlock();
-    emit progressUpdated(progress);
+    // Sent from this object's thread in the order the children finished, as before the
+    // reports were joined on the children's threads.
+    QMetaObject::invokeMethod(
+        this, [this, progress] { emit progressUpdated(progress); }, Qt::QueuedConnection);
 }
 
 void NumberMoveProxy::appendModel()
@@ -155,8 +157,10 @@ void NumberMoveProxy::run()
                                                   numbers.mid(first, length), m_moveType);
         child->setRange(m_rangeLow, m_rangeHigh);
         child->setRegexpList(m_expressions);
+        // Collected on the child's thread under the lock: joining millions of entries must
+        // not hold up the thread that created the proxy (the graphical thread).
         connect(child.get(), &NumberMove::childTaskFinished, this,
-                &NumberMoveProxy::onChildTaskFinished);
+                &NumberMoveProxy::onChildTaskFinished, Qt::DirectConnection);
         child->start(QThread::InheritPriority);
         children.push_back(std::move(child));
     }

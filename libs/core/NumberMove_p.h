@@ -43,10 +43,13 @@ protected:
     void run() override;
 
 private:
-    // Moves the numbers (segment followed by suffix) that passes() accepts, keeping order, and
-    // drops the segments left without numbers on both sides. False when stopped.
-    template<typename Test>
-    bool moveWhere(Test passes);
+    enum class EntryVerdict { Stays, Moves, Mixed };
+
+    // Moves the numbers that passes(segment, suffix) accepts, keeping order, and drops the
+    // segments left without numbers on both sides; whole(segment, suffixes) may decide an
+    // entry at once. False when stopped.
+    template<typename Whole, typename Test>
+    bool moveWhere(Whole whole, Test passes);
 
     QList<QStringList> m_sourceNumbers;
     QStringList m_sourceSegments;
@@ -56,5 +59,5 @@ private:
     std::atomic_bool m_stop{false};
     QString m_rangeLow;
     QString m_rangeHigh;
-    std::vector<QRegExp> m_expressions;
+    QList<QRegExp> m_expressions;
 };

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 // Characters collected before they are encoded and written in one block.
@@ -15,6 +17,18 @@ NumberTextFile::NumberTextFile(const QString &path)
 }
 
 NumberTextFile::~NumberTextFile() = default;
+
+QString NumberTextFile::workingPath(const QString &finalPath)
+{
+    return finalPath + QStringLiteral(".part");
+}
+
+bool NumberTextFile::replace(const QString &from, const QString &to)
+{
+    if (QFile::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::rename(from, to);
+}
 
 bool NumberTextFile::open(bool append)
 {
@@ -40,6 +54,20 @@ bool NumberTextFile::close()
     return !m_failed;
 }
 
+bool NumberTextFile::commit(const QString &finalPath)
+{
+    if (close() && replace(m_file.fileName(), finalPath))
+        return true;
+    m_file.remove();
+    return false;
+}
+
+void NumberTextFile::discard()
+{
+    close();
+    m_file.remove();
+}
+
 void NumberTextFile::flushWhenFull()
 {
     if (m_buffer.size() >= kBlockChars)
@@ -51,7 +79,10 @@ void NumberTextFile::flushBuffer()
     if (m_buffer.isEmpty())
         return;
     if (!m_failed && m_file.isOpen()) {
-        const QByteArray block = m_encoder->fromUnicode(m_buffer);
+        // GBK keeps ASCII as it is: number lines need no codec.
+        const bool ascii = std::all_of(m_buffer.cbegin(), m_buffer.cend(),
+                                       [](QChar character) { return character.unicode() < 0x80; });
+        const QByteArray block = ascii ? m_buffer.toLatin1() : m_encoder->fromUnicode(m_buffer);
         m_failed = m_file.write(block) != block.size();
     }
     // Keeps the block's capacity for the next one.

@@ -13,11 +13,20 @@ class QTextEncoder;
 // Text is collected and written in large blocks; every block must reach the file whole, so a
 // full disk or a failing device is never taken for a written file. close() tells whether all
 // text written since open() arrived.
+//
+// A file meant for a final name is written under workingPath() of that name and moved to it
+// by commit() only when whole, so an interrupted or failed task never leaves a file that looks
+// finished.
 class NumberTextFile
 {
 public:
     explicit NumberTextFile(const QString &path);
     ~NumberTextFile();
+
+    // The name a file is written under until commit() gives it finalPath.
+    static QString workingPath(const QString &finalPath);
+    // Moves a closed, whole file from from to to, replacing a file left there before.
+    static bool replace(const QString &from, const QString &to);
 
     QString path() const { return m_file.fileName(); }
 
@@ -41,6 +50,11 @@ public:
     // Writes what is left and closes; true when everything written since open() reached the
     // file. A file that is not open gives false.
     bool close();
+    // Closes and moves the file to finalPath; false (the file removed) when it was not written
+    // whole or cannot be moved.
+    bool commit(const QString &finalPath);
+    // Closes and removes the file.
+    void discard();
 
 private:
     void flushWhenFull();

@@ -10,15 +10,32 @@
 // thread in the client) went without handling an event, the receiver's deletion of the model
 // it replaces included (the write runs on that thread here; the client writes in a worker).
 //
+// Then every other list operation runs on the imported list, three times each, and so does its
+// nearest command-line counterpart (LC_ALL=C) on the same numbers; each prints one line
+//   [pinned ]op <name> ours <s> ref <s> ratio <ours/ref> peak <MB> gap <ms> same <yes|no>
+// with medians, the peak memory and longest gap of ours, and whether both hold the same
+// numbers as often (per file for the exports and the comparison). The import, de-duplicate
+// and write path is the line "whole-path". The region export needs the segment database of
+// the program folder.
+//
 // usage: numbench [N] [work folder] [--pinned]
 //        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
 //        run, which reuses the generated file)
 
+#include <core/FileCompare.h>
 #include <core/ImportProxy.h>
+#include <core/NumberCreate.h>
+#include <core/NumberExport.h>
 #include <core/NumberListModel.h>
+#include <core/NumberMoveProxy.h>
+#include <core/NumberOutOrder.h>
 #include <core/NumberProcessorProxy.h>
+#include <core/NumberReg.h>
+
+#include <database/KOVDataBase.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -28,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sched.h>
@@ -35,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -280,6 +299,9 @@ struct Timings
 // Import, de-duplicate and write once, reporting each phase.
 Timings runPath(const QString &input, const QString &output)
 {
+    // The previous cycle's lists are released on a pool thread; that ends first, as it does
+    // while a user picks the next file.
+    QThreadPool::globalInstance()->waitForDone();
     Timings t;
     QElapsedTimer total;
     QElapsedTimer timer;
@@ -323,19 +345,25 @@ Timings runPath(const QString &input, const QString &output)
     return t;
 }
 
+// Runs program in the C locale until it ends.
+void runInCLocale(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+}
+
 qint64 runSort(const QString &input, const QString &sorted, const QStringList &options,
                double *peakMb)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess sort;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    sort.setProcessEnvironment(environment);
-    sort.start(QStringLiteral("sort"),
-               QStringList{QStringLiteral("-u")} + options
-                   + QStringList{input, QStringLiteral("-o"), sorted});
-    sort.waitForFinished(-1);
+    runInCLocale(sort, QStringLiteral("sort"),
+                 QStringList{QStringLiteral("-u")} + options
+                     + QStringList{input, QStringLiteral("-o"), sorted});
     const qint64 ms = timer.elapsed();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
@@ -352,6 +380,397 @@ T median(QVector<T> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// ---- Every list operation against its command-line counterpart
+
+// A multiset of numbers as a count and a wrapping sum of a mix of each: two lists of numbers
+// hold the same numbers as often when both agree.
+struct Fingerprint
+{
+    qint64 count = 0;
+    quint64 sum = 0;
+
+    void add(const QByteArray &number)
+    {
+        // splitmix64 of the number's value; a text that is no number mixes its hash.
+        bool ok = false;
+        quint64 x = number.toULongLong(&ok);
+        if (!ok)
+            x = qHash(number) | (quint64(1) << 63);
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        sum += x ^ (x >> 31);
+        ++count;
+    }
+    bool operator==(const Fingerprint &other) const
+    {
+        return count == other.count && sum == other.sum;
+    }
+    bool operator<(const Fingerprint &other) const
+    {
+        return count != other.count ? count < other.count : sum < other.sum;
+    }
+};
+
+Fingerprint modelFingerprint(const NumberListModel &model)
+{
+    Fingerprint print;
+    const QStringList segments = model.getSegments();
+    const QList<QStringList> numbers = model.getNumbers();
+    for (int entry = 0; entry < segments.size(); ++entry) {
+        const QByteArray segment = segments.at(entry).toLatin1();
+        for (const QString &suffix : numbers.at(entry))
+            print.add(segment + suffix.toLatin1());
+    }
+    return print;
+}
+
+Fingerprint fileFingerprint(const QString &path)
+{
+    Fingerprint print;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return print;
+    const QByteArray text = file.readAll();
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            print.add(line);
+    }
+    return print;
+}
+
+// The fingerprints of every file of a folder, in an order independent of their names: two
+// folders agree when they hold the same groups of numbers.
+QVector<Fingerprint> folderFingerprints(const QString &folder)
+{
+    QVector<Fingerprint> prints;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+        prints.append(fileFingerprint(file.filePath()));
+    std::sort(prints.begin(), prints.end());
+    return prints;
+}
+
+void emptyFolder(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+// Runs a shell script in the C locale with the given arguments ($1, $2, ...); its time in ms.
+qint64 runShell(const QString &script, const QStringList &arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    runInCLocale(shell, QStringLiteral("sh"),
+                 QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() > 1)
+        std::printf("counterpart failed (%d): %s\n", shell.exitCode(), qPrintable(script));
+    return timer.elapsed();
+}
+
+// Progress reports reach the caller's thread as they reach a progress bar in the client.
+template<typename Worker>
+void receiveProgress(Worker &worker, QObject *context)
+{
+    QObject::connect(&worker, &Worker::progressMaxUpdated, context, [](int) {});
+    QObject::connect(&worker, &Worker::progressUpdated, context, [](int) {});
+}
+
+template<typename Worker, typename... Args>
+void runUntil(Worker &worker, void (Worker::*done)(Args...))
+{
+    QEventLoop loop;
+    receiveProgress(worker, &loop);
+    QObject::connect(&worker, done, &loop, [&loop](Args...) { loop.quit(); });
+    worker.start();
+    loop.exec();
+    worker.wait();
+}
+
+NumberListModel *shuffled(NumberListModel *source)
+{
+    NumberListModel *model = nullptr;
+    NumberOutOrder worker(source);
+    QObject::connect(&worker, &NumberOutOrder::numberProcessed,
+                     [&model](NumberListModel *result) { model = result; });
+    runUntil(worker, &NumberOutOrder::numberProcessed);
+    return model;
+}
+
+NumberListModel *withoutBlackList(NumberListModel *source, NumberListModel *black)
+{
+    NumberListModel *model = nullptr;
+    NumberProcessorProxy worker(source);
+    worker.setProcessType(NumberProcessRemoveBlackList);
+    worker.setBlackList(black);
+    QObject::connect(&worker, &NumberProcessorProxy::numberProcessed,
+                     [&model](NumberListModel *result) { model = result; });
+    runUntil(worker, &NumberProcessorProxy::numberProcessed);
+    return model;
+}
+
+// The moved numbers (the destination was empty).
+NumberListModel *moved(NumberListModel *source, const QStringList &patterns)
+{
+    NumberListModel empty;
+    NumberListModel *model = nullptr;
+    NumberMoveProxy worker(source, &empty);
+    worker.setMoveType(NumberMoveByRegexp);
+    QList<QRegExp> expressions;
+    for (const QString &pattern : patterns)
+        expressions.append(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp));
+    worker.setRegexpList(expressions);
+    QObject::connect(&worker, &NumberMoveProxy::numberMoved,
+                     [&model](NumberListModel *stays, NumberListModel *moves) {
+                         delete stays;
+                         model = moves;
+                     });
+    runUntil(worker, &NumberMoveProxy::numberMoved);
+    return model;
+}
+
+NumberListModel *created(const QStringList &segments)
+{
+    NumberListModel *model = nullptr;
+    NumberCreate worker(nullptr);
+    worker.setSegments(segments);
+    worker.setFilters({{0, QStringLiteral("\\d{4}")}});
+    QObject::connect(&worker, &NumberCreate::numberCreated,
+                     [&model](NumberListModel *result) { model = result; });
+    runUntil(worker, &NumberCreate::numberCreated);
+    return model;
+}
+
+void exported(NumberListModel *source, const QString &base, NumberExportType type)
+{
+    NumberExport worker(source, base, type);
+    worker.setBatchSize(100000);
+    worker.setGroupSate(true);
+    worker.setCityOrProvince(true);
+    worker.setSegment(3);
+    runUntil(worker, &NumberExport::exportFinished);
+}
+
+// One operation: ours runs it (its time is taken inside, around the work alone), ref the
+// counterpart; each leaves what same() compares.
+struct Operation
+{
+    const char *name;
+    std::function<qint64()> ours;
+    std::function<qint64()> ref;
+    std::function<bool()> same;
+};
+
+// Times fn as an operation on the caller's thread: peak memory and longest gap start afresh.
+qint64 timedOperation(const std::function<void()> &fn)
+{
+    resetPeakMemory();
+    g_gaps->reset();
+    QElapsedTimer timer;
+    timer.start();
+    fn();
+    return timer.elapsed();
+}
+
+void printOp(const char *prefix, const char *name, qint64 ours, qint64 ref, double peakMb,
+             qint64 gap, bool same)
+{
+    std::printf("%sop %s ours %.3f ref %.3f ratio %.2f peak %.0f gap %lld same %s\n", prefix,
+                name, ours / 1000.0, ref / 1000.0, double(ours) / qMax<qint64>(ref, 1), peakMb,
+                gap, same ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+void runOperation(const char *prefix, const Operation &operation, int runs)
+{
+    QVector<qint64> ours;
+    QVector<qint64> ref;
+    double peakMb = 0;
+    qint64 gap = 0;
+    bool same = true;
+    for (int run = 0; run < runs; ++run) {
+        ours.append(operation.ours());
+        peakMb = qMax(peakMb, peakMemoryMb());
+        gap = qMax(gap, g_gaps->longestMs());
+        ref.append(operation.ref());
+        same = same && operation.same();
+    }
+    printOp(prefix, operation.name, median(ours), median(ref), peakMb, gap, same);
+}
+
+// The segment table of the segments of model, dumped once: "segment city" lines.
+bool dumpCityTable(const NumberListModel &model, const QString &path)
+{
+    // The delivered databases of the program folder, and a copy of the delivered user
+    // database beside path.
+    QDir::setCurrent(QStringLiteral(KOV_BIN_DIR));
+    const QString userDir = QFileInfo(path).absolutePath();
+    const QString user = userDir + QStringLiteral("/user.db");
+    if (!QFile::exists(user) && !QFile::copy(QStringLiteral(KOV_USER_DB), user))
+        return false;
+    if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), userDir))
+        return false;
+    QStringList segments = model.getSegments();
+    std::sort(segments.begin(), segments.end());
+    segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+    const QMap<QString, QString> cities = KOVDataBase::groupSegmentIntoCity(segments);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &segment : qAsConst(segments)) {
+        const QString city = cities.value(segment, QStringLiteral("未知地区"));
+        file.write((segment + QLatin1Char(' ') + city + QLatin1Char('\n')).toUtf8());
+    }
+    return true;
+}
+
+void runOperations(const QString &input, const QString &folder, const char *prefix, int runs)
+{
+    NumberListModel *imported = importFile(input);
+    const QString valid = folder + QStringLiteral("/valid.txt");
+    const QString black = folder + QStringLiteral("/black.txt");
+    const QString first = folder + QStringLiteral("/first.txt");
+    const QString second = folder + QStringLiteral("/second.txt");
+    const QString cities = folder + QStringLiteral("/cities.txt");
+    const QString out = folder + QStringLiteral("/ref-out.txt");
+    const QString oursFolder = folder + QStringLiteral("/ours");
+    const QString refFolder = folder + QStringLiteral("/ref");
+    // The imported numbers one a line, as the counterparts read them; every hundredth of them
+    // as the black list; two overlapping two-thirds to compare.
+    writeNumbers(valid, imported->getSegments(), imported->getNumbers());
+    runShell(QStringLiteral("tr -d '\\r' < \"$1\" > \"$1.lf\" && mv \"$1.lf\" \"$1\"; "
+                            "awk 'NR % 100 == 0' \"$1\" > \"$2\"; n=$(wc -l < \"$1\"); "
+                            "head -n $((n * 2 / 3)) \"$1\" > \"$3\"; "
+                            "tail -n $((n * 2 / 3)) \"$1\" > \"$4\""),
+             {valid, black, first, second});
+    NumberListModel *blackModel = importFile(black);
+    const bool haveCities = dumpCityTable(*imported, cities);
+    const QString mobile = NumberReg::getCMCCReg().pattern();
+    const QString value = QStringLiteral("^1\\d8\\d\\d\\d\\d\\d\\d\\d8$");
+    const QString triple = NumberReg::getLastAAA().pattern();
+
+    NumberListModel *result = nullptr;
+    const auto oursModel = [&result](const std::function<NumberListModel *()> &make) {
+        return [&result, make] { return timedOperation([&] { result = make(); }); };
+    };
+    const auto sameAsOut = [&result, &out] {
+        const bool same = result && modelFingerprint(*result) == fileFingerprint(out);
+        delete result;
+        result = nullptr;
+        return same;
+    };
+    const auto oursExport = [&](NumberExportType type) {
+        return [&, type] {
+            emptyFolder(oursFolder);
+            return timedOperation(
+                [&] { exported(imported, oursFolder + QStringLiteral("/out"), type); });
+        };
+    };
+    const auto refScript = [&](const QString &script, const QStringList &more = {}) {
+        return [&, script, more] {
+            emptyFolder(refFolder);
+            return runShell(script, QStringList{valid, out, refFolder} + more);
+        };
+    };
+    const auto sameFolders = [&] {
+        return folderFingerprints(oursFolder) == folderFingerprints(refFolder);
+    };
+    const auto carrierGreps = [](const QList<QRegExp> &patterns) {
+        QString script;
+        for (int i = 0; i < patterns.size(); ++i)
+            script += QStringLiteral("grep -xE '%1' \"$1\" > \"$3/c%2\"; ")
+                          .arg(patterns.at(i).pattern())
+                          .arg(i);
+        return script;
+    };
+
+    const std::vector<Operation> operations = {
+        {"sort", oursModel([&] { return processModel(imported, NumberProcessSort, false); }),
+         refScript(QStringLiteral("sort \"$1\" > \"$2\"")), sameAsOut},
+        {"de-duplicate",
+         oursModel([&] { return processModel(imported, NumberProcessRemoveDuplicate, false); }),
+         refScript(QStringLiteral("sort -u \"$1\" > \"$2\"")), sameAsOut},
+        {"shuffle", oursModel([&] { return shuffled(imported); }),
+         refScript(QStringLiteral("shuf \"$1\" > \"$2\"")), sameAsOut},
+        {"black-list", oursModel([&] { return withoutBlackList(imported, blackModel); }),
+         refScript(QStringLiteral("grep -vxFf \"$4\" \"$1\" > \"$2\""), {black}),
+         sameAsOut},
+        {"move-carrier", oursModel([&] { return moved(imported, {mobile}); }),
+         refScript(QStringLiteral("grep -xE '%1' \"$1\" > \"$2\"").arg(mobile)), sameAsOut},
+        {"move-value", oursModel([&] { return moved(imported, {value}); }),
+         refScript(QStringLiteral("grep -xP '%1' \"$1\" > \"$2\"").arg(value)), sameAsOut},
+        {"move-combination", oursModel([&] { return moved(imported, {mobile, triple}); }),
+         refScript(QStringLiteral("grep -xE '%1' \"$1\" | grep -xP '%2' > \"$2\"")
+                       .arg(mobile, triple)),
+         sameAsOut},
+        {"generate", oursModel([&] {
+             QStringList segments;
+             for (int segment = 1380000; segment < 1381000; ++segment)
+                 segments.append(QString::number(segment));
+             return created(segments);
+         }),
+         refScript(QStringLiteral("seq 13800000000 13809999999 > \"$2\"")), sameAsOut},
+        {"export-all", oursExport(NumberExportAll),
+         refScript(QStringLiteral("sed 's/$/\\r/' \"$1\" > \"$3/all\"")), sameFolders},
+        {"export-batch", oursExport(NumberExportByBatch),
+         refScript(QStringLiteral("split -l 100000 \"$1\" \"$3/b\"")), sameFolders},
+        {"export-carrier", oursExport(NumberExportByCorp),
+         refScript(carrierGreps({NumberReg::getCMCCReg(), NumberReg::getCTCCReg(),
+                                 NumberReg::getCUTCReg(), NumberReg::getXNTCReg()})),
+         sameFolders},
+        {"export-segment", oursExport(NumberExportBySegment),
+         refScript(QStringLiteral("awk '{ print > (\"'\"$3\"'/p\" substr($0, 1, 3)) }' \"$1\"")),
+         sameFolders},
+        {"export-occurrence", oursExport(NumberExportByDuplicate),
+         refScript(QStringLiteral(
+             "sort \"$1\" | uniq -c | awk '{ print $2 > (\"'\"$3\"'/d\" $1) }'")),
+         sameFolders},
+        {"compare",
+         [&] {
+             emptyFolder(oursFolder);
+             // The dialog imports both files first; only the comparison is timed.
+             QList<NumberListModel *> models{importFile(first), importFile(second)};
+             FileCompare worker({first, second}, FileCompareIntoThreeFiles);
+             worker.setModel(models);
+             worker.setExportDir(oursFolder);
+             const qint64 ms
+                 = timedOperation([&] { runUntil(worker, &FileCompare::fileCompared); });
+             qDeleteAll(models);
+             return ms;
+         },
+         [&] {
+             emptyFolder(refFolder);
+             runShell(QStringLiteral("sort -u \"$1\" > \"$3.1\"; sort -u \"$2\" > \"$3.2\""),
+                      {first, second, folder + QStringLiteral("/sorted")});
+             return runShell(QStringLiteral("comm -12 \"$1\" \"$2\" > \"$3/i\"; "
+                                            "comm -23 \"$1\" \"$2\" > \"$3/a\"; "
+                                            "comm -13 \"$1\" \"$2\" > \"$3/b\""),
+                             {folder + QStringLiteral("/sorted.1"),
+                              folder + QStringLiteral("/sorted.2"), refFolder});
+         },
+         sameFolders},
+    };
+    for (const Operation &operation : operations)
+        runOperation(prefix, operation, runs);
+    if (haveCities) {
+        runOperation(prefix,
+                     {"export-region", oursExport(NumberExportByRegion),
+                      refScript(QStringLiteral("awk 'NR == FNR { city[$1] = $2; next } "
+                                               "{ print > (\"'\"$3\"'/r\" city[substr($0, 1, 7)]) }' "
+                                               "\"$4\" \"$1\""),
+                                {cities}),
+                      sameFolders},
+                     runs);
+    } else {
+        std::printf("%sop export-region: no segment database here\n", prefix);
+    }
+    delete blackModel;
+    delete imported;
 }
 
 } // namespace
@@ -437,16 +856,20 @@ int main(int argc, char *argv[])
     std::printf("median of %d: join in heap order %.3f s\n", kRuns, median(joinMs) / 1000.0);
 
     QProcess grep;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    grep.setProcessEnvironment(environment);
-    grep.start(QStringLiteral("sh"),
-               {QStringLiteral("-c"), QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
-                QStringLiteral("sh"), input, oracle});
-    grep.waitForFinished(-1);
-    std::printf("result equals grep's valid lines, de-duplicated: %s\n",
-                grep.exitCode() == 0 && sameContent(output, oracle) ? "yes" : "no");
-    std::fflush(stdout);
+    runInCLocale(grep, QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
+                  QStringLiteral("sh"), input, oracle});
+    const bool same = grep.exitCode() == 0 && sameContent(output, oracle);
+    std::printf("result equals grep's valid lines, de-duplicated: %s\n", same ? "yes" : "no");
+    std::printf("peak memory of each cycle:");
+    for (const Timings &t : qAsConst(runs))
+        std::printf(" %.1f MB", t.peakMb);
+    std::printf(" (last / first %.3f)\n", runs.last().peakMb / qMax(runs.first().peakMb, 1.0));
+    const char *prefix = pinned ? "pinned " : "";
+    printOp(prefix, "whole-path", whole, sortMedian, peakMb, gap, same);
+
+    runOperations(input, folder, prefix, kRuns);
 
     if (!pinned) {
         QProcess twoCores;

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,10 @@ std::unique_ptr<NumberListModel> makeModel(const QStringList &numbers, int chunk
 
 // Runs one comparison or join as the compare dialog does: it waits in a local loop for the
 // result signal.
+// during may react to progress on the worker's thread (-1 for the maximum's report).
 CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &models,
-                      FileCompareType type, const QString &exportDir)
+                      FileCompareType type, const QString &exportDir,
+                      const std::function<void(FileCompare &, int)> &during = {})
 {
     CompareRun run;
     FileCompare worker(files, type);
@@ -62,6 +65,14 @@ CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &
     worker.setExportDir(exportDir);
     WorkerLoop loop(worker);
     loop.collectProgress(run.maxima, run.progress);
+    if (during) {
+        QObject::connect(
+            &worker, &FileCompare::progressUpdated, &worker,
+            [&worker, &during](int value) { during(worker, value); }, Qt::DirectConnection);
+        QObject::connect(
+            &worker, &FileCompare::progressMaxUpdated, &worker,
+            [&worker, &during] { during(worker, -1); }, Qt::DirectConnection);
+    }
     loop.on(&FileCompare::fileWriteFailed,
             [&run](const QString &) { run.ends.append(QStringLiteral("failed")); });
     const auto done = [&run](const QString &signal, const QStringList &results) {
@@ -129,6 +140,8 @@ private slots:
     void unwritableFolder_data();
     void unwritableFolder();
     void fullDevice();
+    void stopMidwayLeavesNoFile_data();
+    void stopMidwayLeavesNoFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -376,7 +389,7 @@ void tst_FileCompare::fullDevice()
     // The first remainder cannot be written: the intersection stays and is listed, the failed
     // file is removed and no further file is written.
     QVERIFY(QFile::link(QStringLiteral("/dev/full"),
-                        m_dir->filePath(QStringLiteral("a_去除交集_.txt"))));
+                        m_dir->filePath(QStringLiteral("a_去除交集_.txt.part"))));
     auto firstModel = makeModel(numbersOf({"13900000001", "13900000003"}));
     auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
 
@@ -388,6 +401,53 @@ void tst_FileCompare::fullDevice()
     QCOMPARE(run.results, QStringList{m_dir->filePath(QStringLiteral("a_b_交集_.txt"))});
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
              QStringList{QStringLiteral("a_b_交集_.txt")});
+}
+
+void tst_FileCompare::stopMidwayLeavesNoFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("signal");
+    // The first progress value at which the stop comes (-1: at the start; a join reports
+    // progress only every 100000 numbers).
+    QTest::addColumn<int>("stopFrom");
+    QTest::newRow("two files, in the intersection")
+        << int(FileCompareIntoTwoFiles) << QStringLiteral("compared") << 1;
+    QTest::newRow("two files, in the remainder")
+        << int(FileCompareIntoTwoFiles) << QStringLiteral("compared") << 21;
+    QTest::newRow("three files, in the second remainder")
+        << int(FileCompareIntoThreeFiles) << QStringLiteral("compared") << 51;
+    QTest::newRow("join") << int(FileCompareIntegrate) << QStringLiteral("integrated") << -1;
+}
+
+void tst_FileCompare::stopMidwayLeavesNoFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, signal);
+    QFETCH(int, stopFrom);
+
+    // Results finished before the stop go too: together they would hold part of the answer.
+    QStringList first;
+    QStringList second;
+    for (int segment = 0; segment < 200; ++segment) {
+        first.append(QString::number(1390000 + segment) + QStringLiteral("0001"));
+        second.append(QString::number(1390000 + segment) + QStringLiteral("0002"));
+    }
+    second.append(first.first());
+    auto firstModel = makeModel(first);
+    auto secondModel = makeModel(second);
+    writeText(m_dir->filePath(QStringLiteral("other.txt")), "x");
+
+    const CompareRun run = runCompare(
+        {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {firstModel.get(), secondModel.get()},
+        FileCompareType(type), m_dir->path(), [stopFrom](FileCompare &worker, int value) {
+            if (value >= stopFrom)
+                worker.abort();
+        });
+
+    QCOMPARE(run.ends, QStringList{signal});
+    QCOMPARE(run.results, QStringList());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
+             QStringList{QStringLiteral("other.txt")});
 }
 
 QTEST_GUILESS_MAIN(tst_FileCompare)

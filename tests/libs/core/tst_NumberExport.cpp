@@ -122,9 +122,10 @@ private slots:
     void allInDisplayOrder();
     void batches_data();
     void batches();
-    void batchStopsAfterCurrentFile();
+    void stopMidwayLeavesNoFile_data();
+    void stopMidwayLeavesNoFile();
     void carriers();
-    void carrierStopAfterEntry();
+    void carrierProgressOfLongLists();
     void regions_data();
     void regions();
     void occurrences();
@@ -271,21 +272,40 @@ void tst_NumberExport::batches()
     }
 }
 
-void tst_NumberExport::batchStopsAfterCurrentFile()
+void tst_NumberExport::stopMidwayLeavesNoFile_data()
 {
-    auto model = makeSequentialModel(30);
+    QTest::addColumn<int>("type");
+    QTest::newRow("all") << int(NumberExportAll);
+    QTest::newRow("batches") << int(NumberExportByBatch);
+    QTest::newRow("carrier") << int(NumberExportByCorp);
+    QTest::newRow("region") << int(NumberExportByRegion);
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate);
+    QTest::newRow("leading digits") << int(NumberExportBySegment);
+}
+
+void tst_NumberExport::stopMidwayLeavesNoFile()
+{
+    QFETCH(int, type);
+
+    // Stopped at the first progress report: later files would be whole but the export is
+    // not, so neither a working file nor a counted one stays; other files are left alone.
+    writeText(m_dir->filePath(QStringLiteral("other.txt")), "x");
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0002")}},
+                     {QStringLiteral("1350000"), {QStringLiteral("0003")}},
+                     {QStringLiteral("1390000"), {QStringLiteral("0004")}}});
     const ExportRun run = runExport(
-        model.get(), base(), NumberExportByBatch,
+        model.get(), base(), type,
         [](NumberExport &e) {
-            e.setBatchSize(10);
+            e.setBatchSize(1);
             e.setGroupSate(true);
+            e.setSegment(3);
         },
         [](NumberExport &e, int) { e.abort(); });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_第1批_10.txt")});
-    QCOMPARE(content(base() + QStringLiteral("_第1批_10.txt")),
-             lines(displayNumbers(*model).mid(0, 10)));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("other.txt")});
 }
 
 void tst_NumberExport::carriers()
@@ -319,16 +339,22 @@ void tst_NumberExport::carriers()
     QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
-void tst_NumberExport::carrierStopAfterEntry()
+void tst_NumberExport::carrierProgressOfLongLists()
 {
-    auto model = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001")}},
-                            {QStringLiteral("1300000"), {QStringLiteral("0005")}}});
-    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp, {},
-                                    [](NumberExport &e, int) { e.abort(); });
+    // One entry per number, as an import leaves them: progress in steps, the last the count.
+    QList<Entry> entries;
+    for (int n = 0; n < 5003; ++n)
+        entries.append({QString::number(1390000 + n % 7), {QStringLiteral("0001")}});
+    auto model = makeModel(entries);
 
-    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_1.txt")});
-    QCOMPARE(run.progress, QList<int>{1});
+    const ExportRun run = runExport(model.get(), base(), NumberExportByCorp);
+
+    QCOMPARE(run.maxima, QList<int>{5003});
+    QCOMPARE(run.progress.size(), 1001);
+    QCOMPARE(run.progress.first(), 5);
+    QCOMPARE(run.progress.last(), 5003);
+    QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
+    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_5003.txt")});
 }
 
 void tst_NumberExport::regions_data()
@@ -514,16 +540,20 @@ void tst_NumberExport::fullDevice_data()
     QTest::addColumn<QString>("linkName");
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt") << QStringList();
-    QTest::newRow("second batch") << int(NumberExportByBatch) << QStringLiteral("out_第2批_1.txt")
+    // Each file is written under its working name.
+    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt.part")
+                         << QStringList();
+    QTest::newRow("second batch") << int(NumberExportByBatch)
+                                  << QStringLiteral("out_第2批_1.txt.part")
                                   << QStringList{QStringLiteral("out_第1批_1.txt")};
     QTest::newRow("carrier") << int(NumberExportByCorp) << QStringLiteral("out_联通.txt")
                              << QStringList();
-    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt")
+    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt.part")
                             << QStringList();
     QTest::newRow("occurrences") << int(NumberExportByDuplicate)
                                  << QStringLiteral("out_出现2次.txt") << QStringList();
-    QTest::newRow("leading digits") << int(NumberExportBySegment) << QStringLiteral("out_139_2.txt")
+    QTest::newRow("leading digits") << int(NumberExportBySegment)
+                                    << QStringLiteral("out_139_2.txt.part")
                                     << QStringList{QStringLiteral("out_130_1.txt")};
 }
 
@@ -546,7 +576,10 @@ void tst_NumberExport::fullDevice()
     });
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
-    QVERIFY2(run.failure.contains(linkName), qPrintable(run.failure));
+    // The message names the file as the user will look for it, without the working ending.
+    QString shown = linkName;
+    shown.remove(QStringLiteral(".part"));
+    QVERIFY2(run.failure.contains(shown), qPrintable(run.failure));
     // Finished files stay; the failed one and every working file are gone.
     QCOMPARE(filesIn(m_dir->path()), remaining);
 }

@@ -3,6 +3,7 @@
 
 #include <core/NumberListModel.h>
 #include <core/NumberMoveProxy.h>
+#include <core/NumberReg.h>
 
 #include <QtTest>
 
@@ -191,6 +192,39 @@ void tst_NumberMoveProxy::moves_data()
     QTest::newRow("carrier pattern") << 1 << QStringList{"^(1349)[0-9]{7}$"} << QString()
                                      << QString() << "1349000:0001;1348000:0001" << QString()
                                      << "1348000:0001" << "1349000:0001";
+    // The carriers' own patterns are answered once per segment: a number whose segment is not
+    // 7 characters or whose suffix is not 4 digits is still tested whole.
+    const QString mobile = NumberReg::getCMCCReg().pattern();
+    QTest::newRow("carrier of the number type filter")
+        << 1 << QStringList{mobile} << QString() << QString()
+        << "1340000:0001,12345,abcd;1349000:0001;134000:00001;1380013:0008" << QString()
+        << "1340000:12345,abcd;1349000:0001" << "1340000:0001;134000:00001;1380013:0008";
+    QTest::newRow("carrier with a number pattern")
+        << 1 << QStringList{mobile, "\\d{10}8"} << QString() << QString()
+        << "1380013:0008,0001;1300000:0008" << QString() << "1380013:0001;1300000:0008"
+        << "1380013:0008";
+    // The value filter's positions and the endings within the suffix are digit tests; a number
+    // that is not 7 and 4 ASCII digits is still tested by the expression.
+    QTest::newRow("value filter by position")
+        << 1 << QStringList{"^1\\d8\\d\\d\\d\\d\\d\\d\\d8$"} << QString() << QString()
+        << "1380013:0008,0009;1390000:0008;1380:0013008;138001a:0008" << QString()
+        << "1380013:0009;1390000:0008;138001a:0008" << "1380013:0008;1380:0013008";
+    QTest::newRow("endings within the suffix")
+        << 1
+        << QStringList{NumberReg::getLastAAA().pattern(), NumberReg::getLastAABB().pattern()}
+        << QString() << QString() << "1380013:0111,1111,1122,2111;1380014:011a;1234567:8111"
+        << QString() << "1380013:0111,1122,2111;1380014:011a;1234567:8111" << "1380013:1111";
+    QTest::newRow("carrier and an ending: the segment alone does not decide")
+        << 1 << QStringList{mobile, NumberReg::getLastAAAA().pattern()} << QString() << QString()
+        << "1380013:5555,5556;1300000:5555" << QString() << "1380013:5556;1300000:5555"
+        << "1380013:5555";
+    QTest::newRow("carrier and a value by position")
+        << 1 << QStringList{mobile, "^\\d\\d\\d\\d\\d\\d\\d\\d\\d\\d5$"} << QString()
+        << QString() << "1380013:5555,5556" << QString() << "1380013:5556" << "1380013:5555";
+    QTest::newRow("endings with a carrier and a value")
+        << 1 << QStringList{mobile, NumberReg::getLastAAAA().pattern(), "^13\\d{9}$"}
+        << QString() << QString() << "1380013:5555,5556;1300000:5555;1580000:5555" << QString()
+        << "1380013:5556;1300000:5555;1580000:5555" << "1380013:5555";
     QTest::newRow("range includes both ends")
         << 2 << none << "13800130002" << "13800130011"
         << "1380013:0001,0002,0003,0004,0005,0006,0007,0008,0009,0010,0011,0012" << QString()

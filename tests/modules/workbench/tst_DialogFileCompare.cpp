@@ -422,8 +422,9 @@ void tst_DialogFileCompare::capacityCheck()
 
 void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
 {
+    // The result is written under its working name first.
     const QString common = result(QStringLiteral("x_y_交集_.txt"));
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), common));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), common + QStringLiteral(".part")));
     const auto dialog = newDialog();
     choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
     choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
@@ -440,7 +441,8 @@ void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
     QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 0);
 
     // The unfinished result is not left behind; the next comparison runs as usual.
-    QVERIFY(!QFileInfo(common).isSymLink());
+    QVERIFY(!QFileInfo(common + QStringLiteral(".part")).isSymLink());
+    QVERIFY(!QFileInfo::exists(common));
     QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().value(1), kCompared);
     QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 2);

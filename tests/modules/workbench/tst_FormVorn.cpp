@@ -1435,8 +1435,9 @@ void tst_FormVorn::exportsWriteTheChosenList()
 void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
 {
     QTemporaryDir dir;
+    // The export writes under the working name first.
     const QString unwritable = dir.filePath("out_3.txt");
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), unwritable));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), unwritable + QStringLiteral(".part")));
     const auto page = newPage();
     page->m_workbench->setSourceModel(modelOf({"15000000001"}));
     page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
