@@ -360,15 +360,20 @@ QString FormShkjFree::chooseSavePath(const QString &name)
     return self ? path : QString();
 }
 
-bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *fileName)
+bool FormShkjFree::stillSignedOnAs(const QString &userHash) const
+{
+    return Account::fromMap(m_accountInfo).ssoHash() == userHash;
+}
+
+bool FormShkjFree::fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName)
 {
     DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
-    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     QPointer<FormShkjFree> self(this);
     const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
         QStringLiteral("DlZxshResultFile"),
         QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash));
-    if (!self)
+    // Signed off or another user signed on during the call: the download is not theirs.
+    if (!self || !stillSignedOnAs(userHash))
         return false;
     if (verify.getRtnCode() < 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), verify.getRtnMemo());
@@ -378,6 +383,10 @@ bool FormShkjFree::fetchResult(const Task &task, QByteArray *content, QString *f
     const vorn::RespDlZxshResultFile reply(m_vorn->dlZxshResultFile(task.ssid, userHash));
     if (!self)
         return false;
+    if (!stillSignedOnAs(userHash)) {
+        setCursor(Qt::ArrowCursor);
+        return false;
+    }
     setCursor(Qt::ArrowCursor);
     if (reply.getRtnCode() != 1) {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), reply.getRtnMemo());
@@ -394,7 +403,7 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
     QByteArray content;
     QString fileName;
     QPointer<FormShkjFree> self(this);
-    if (!fetchResult(task, &content, &fileName) || !self)
+    if (!fetchResult(task, Account::fromMap(m_accountInfo).ssoHash(), &content, &fileName) || !self)
         return;
     if (!SaveTarget::write(path, content)) {
         QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
@@ -407,11 +416,11 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task)
+QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash)
 {
     QByteArray content;
     QString fileName;
-    if (!fetchResult(task, &content, &fileName))
+    if (!fetchResult(task, userHash, &content, &fileName))
         return QString();
     const QString name = BatchFolder::fileName(task.ssid, fileName, QStringLiteral(".zip"));
     if (name.isEmpty())
@@ -478,12 +487,21 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     const BatchFolder folder;
     ui->pushButtonBatchDown->setEnabled(false);
     setCursor(Qt::WaitCursor);
+    // Every call of the batch carries the sign-on it began with; a change of sign-on ends the
+    // batch, and nothing more of the earlier user is written.
+    const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
     QStringList files;
     for (int k = 0; k < tasks.size(); ++k) {
         ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
-        const QString path = folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k));
+        const QString path =
+            folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k), userHash);
         if (!self)
             return;
+        if (!stillSignedOnAs(userHash)) {
+            setCursor(Qt::ArrowCursor);
+            ui->pushButtonBatchDown->setEnabled(true);
+            return;
+        }
         if (!path.isEmpty())
             files << path;
     }

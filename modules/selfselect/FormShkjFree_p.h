@@ -86,9 +86,11 @@ private:
     void downloadTask(const QString &ssid);
     QString chooseSavePath(const QString &name);
     void downloadResultFile(const QString &path, const Task &task);
-    QString downloadResultToFolder(const QString &folder, const Task &task);
+    QString downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash);
     // The service's check and the download; the decoded file, or false after a message.
-    bool fetchResult(const Task &task, QByteArray *content, QString *fileName);
+    bool fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName);
+    // Whether the tab still holds the sign-on of userHash.
+    bool stillSignedOnAs(const QString &userHash) const;
     bool zipFiles(const QString &zipPath, const QStringList &files);
     QString exportFolder() const;
 
