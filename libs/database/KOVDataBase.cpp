@@ -48,17 +48,18 @@ const UserTable kUserTables[] = {
      "CREATE TABLE USER.USER_LOGON( ID INTEGER PRIMARY KEY,USER_CODE VARCHAR(100),"
      "PASSWORD VARCHAR(100), ISAUTO CHAR(1),ISREMEMBER CHAR(1),LAST_LOGIN_TIME VARCHAR(100) )"},
     {"BZJC_CHECK_DEALING",
-     "CREATE TABLE USER.BZJC_CHECK_DEALING( BATCH_ID VARCHAR(100) PRIMARY KEY,BATCH_TYPE CHAR(1),"
+     "CREATE TABLE USER.BZJC_CHECK_DEALING( BATCH_ID VARCHAR(100),BATCH_TYPE CHAR(1),"
      "CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),"
      "SUBMIT_TIME VARCHAR(100),TF_TIME VARCHAR(100), VF_TIME VARCHAR(100),ISVERIFY CHAR(1),"
      "SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , NUM_COUNT INTEGER,DOWNLOAD_COUNT INTEGER,"
-     "FINISH_COUNT INTEGER, OPT_STATUS CHAR(1) )"},
+     "FINISH_COUNT INTEGER, OPT_STATUS CHAR(1), PRIMARY KEY (CLIENT_ID, BATCH_ID) )"},
     {"BZJC_CHECK_FINISHED",
-     "CREATE TABLE USER.BZJC_CHECK_FINISHED( BATCH_ID VARCHAR(100) PRIMARY KEY,BATCH_TYPE CHAR(1),"
+     "CREATE TABLE USER.BZJC_CHECK_FINISHED( BATCH_ID VARCHAR(100),BATCH_TYPE CHAR(1),"
      "CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),"
      "SUBMIT_TIME VARCHAR(100),FINISH_TIME VARCHAR(100), SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , "
      "NUM_COUNT INTEGER,DOWNLOAD_COUNT INTEGER,FINISH_COUNT INTEGER, OPT_STATUS CHAR(1), "
-     "ISPASS CHAR(1),ISDELIVER CHAR(1),DELIVER_TIME VARCHAR(100),CACHE_LOCAL_PATH VARCHAR(1000) )"},
+     "ISPASS CHAR(1),ISDELIVER CHAR(1),DELIVER_TIME VARCHAR(100),CACHE_LOCAL_PATH VARCHAR(1000), "
+     "PRIMARY KEY (CLIENT_ID, BATCH_ID) )"},
     {"SHKJ_ZXSH_TASK",
      "CREATE TABLE USER.SHKJ_ZXSH_TASK( TASKID INTEGER PRIMARY KEY, SSID VARCHAR(100), "
      "INSERTTIME VARCHAR(100), FINISHTIME VARCHAR(100), PROVINCE VARCHAR(100), CITY VARCHAR(100), "
@@ -80,6 +81,36 @@ const UserTable kUserTables[] = {
      "SETTLEFEE NUMERIC, GIFTFEE NUMERIC, MEMO VARCHAR(100), ISDELIVER CHAR(1), "
      "DELIVER_TIME VARCHAR(100), CACHE_LOCAL_PATH VARCHAR(1000) )"},
 };
+
+// The number-check batch tables of older files were keyed by the batch id alone, which the
+// two providers may both hand out. Rebuilds such a table under the (client id, batch id) key;
+// every row keeps its data, including the client id the merges stored with it.
+void rekeyByClient(DbOperation &op, const UserTable &table)
+{
+    const QString name = QLatin1String(table.name);
+    const QString oldName = name + QStringLiteral("_BY_BATCH");
+    op.query().exec(QStringLiteral("PRAGMA user.table_info(%1)").arg(name));
+    bool keyedByClient = false;
+    while (op.query().next()) {
+        if (op.query().value(1).toString().compare(QLatin1String("CLIENT_ID"), Qt::CaseInsensitive) == 0)
+            keyedByClient = op.query().value(5).toInt() > 0;
+    }
+    op.query().finish();
+    if (keyedByClient)
+        return;
+    DbOperation rebuild(DbOperation::Write);
+    const bool ok = rebuild.began()
+                    && rebuild.exec(QStringLiteral("ALTER TABLE user.%1 RENAME TO %2").arg(name, oldName))
+                    && rebuild.exec(QString::fromLatin1(table.create))
+                    && rebuild.exec(QStringLiteral("INSERT INTO user.%1 SELECT * FROM user.%2").arg(name, oldName))
+                    && rebuild.exec(QStringLiteral("DROP TABLE user.%1").arg(oldName));
+    if (ok)
+        rebuild.commit();
+    else
+        rebuild.rollback();
+}
+
+const char *const kClientKeyedTables[] = {"BZJC_CHECK_DEALING", "BZJC_CHECK_FINISHED"};
 
 } // namespace
 
@@ -130,6 +161,10 @@ bool KOVDataBase::createConnection(QString password, QString userDir)
                 .arg(QLatin1String(table.name));
         if (!op.hasRow(check))
             op.exec(QString::fromLatin1(table.create));
+        for (const char *keyed : kClientKeyedTables) {
+            if (qstrcmp(keyed, table.name) == 0)
+                rekeyByClient(op, table);
+        }
     }
     return true;
 }

@@ -87,10 +87,11 @@ public:
                                                                const QString &clientId,
                                                                const QString &isDeliver);
     static int getBzjcToDown(const QString &userCode, const QString &clientId);
-    static QString getBzjcCachePath(const QString &batchId);
+    // A batch is its provider's: the rows are keyed by client id and batch id.
+    static QString getBzjcCachePath(const QString &clientId, const QString &batchId);
     // Stores the cached result file and marks the batch downloaded.
-    static int updateBzjcCachePath(const QString &batchId, const QString &path);
-    static int delBzjcByID(const QString &batchId);
+    static int updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path);
+    static int delBzjcByID(const QString &clientId, const QString &batchId);
 
     // --- Anti-abuse tasks (user.WOOL_CHECK_DEALING, user.WOOL_CHECK_FINISHED)
     // The merges take the service's list as a row map and write one time-stamped debug line

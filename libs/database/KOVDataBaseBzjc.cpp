@@ -16,6 +16,9 @@ const char kFinishedSelect[] =
     "select BATCH_ID ,BATCH_TYPE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,FINISH_TIME, SETTLE_FEE,"
     "GIFT_FEE , NUM_COUNT ,DOWNLOAD_COUNT ,FINISH_COUNT , OPT_STATUS, ISPASS,ISDELIVER,"
     "DELIVER_TIME from user.bzjc_check_finished where user_code=? and client_id = ? ";
+// The rows in the order they were stored, as a scan of the table read them before the
+// client id joined the key (the key's index would order them by batch id).
+const char kStoredOrder[] = " order by rowid";
 
 } // namespace
 
@@ -61,16 +64,17 @@ int KOVDataBase::updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &r
     DbOperation op(DbOperation::Write);
     for (int i = 0; i < list.rowCount(); ++i) {
         const QString batchId = list.value(QStringLiteral("batchid"), i);
-        // A downloaded batch keeps its record and the path of its cached result.
+        // A downloaded batch keeps its record and the path of its cached result. The two
+        // providers may hand out the same batch id: a batch is its client's.
         if (!op.text(QStringLiteral(
                          "select CACHE_LOCAL_PATH  from  user.bzjc_check_finished "
-                         "where BATCH_ID = ?"),
-                     {batchId})
+                         "where CLIENT_ID = ? and BATCH_ID = ?"),
+                     {clientId, batchId})
                  .isEmpty()) {
             continue;
         }
-        op.exec(QStringLiteral("delete  from  user.bzjc_check_finished where BATCH_ID = ?"),
-                {batchId});
+        op.exec(QStringLiteral("delete  from  user.bzjc_check_finished where CLIENT_ID = ? and BATCH_ID = ?"),
+                {clientId, batchId});
         op.exec(QStringLiteral(
                     "insert into user.bzjc_check_finished( BATCH_ID ,BATCH_TYPE ,CLIENT_ID,"
                     "USER_CODE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,FINISH_TIME, SETTLE_FEE,GIFT_FEE , "
@@ -120,7 +124,8 @@ QMultiMap<QString, QString> KOVDataBase::getBzjcCheckDealingInfos(const QString 
     return op.rows(QStringLiteral(
                        "select BATCH_ID ,BATCH_TYPE , DETAIL ,RESULT_TJ ,SUBMIT_TIME, SETTLE_FEE,"
                        "GIFT_FEE , NUM_COUNT ,DOWNLOAD_COUNT ,FINISH_COUNT , OPT_STATUS,isverify,"
-                       "tf_time from user.BZJC_CHECK_DEALING where user_code=? and client_id = ? "),
+                       "tf_time from user.BZJC_CHECK_DEALING where user_code=? and client_id = ? ")
+                       + QLatin1String(kStoredOrder),
                    {QStringLiteral("batchid"), QStringLiteral("batchtype"),
                     QStringLiteral("detail"), QStringLiteral("resulttj"),
                     QStringLiteral("submittime"), QStringLiteral("settlefee"),
@@ -145,9 +150,9 @@ QMultiMap<QString, QString> KOVDataBase::getBzjcCheckFinishInfos(const QString &
                            QStringLiteral("delivertime")};
     DbOperation op;
     if (isDeliver.isEmpty())
-        return op.rows(QLatin1String(kFinishedSelect), keys, {userCode, clientId});
-    return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?"), keys,
-                   {userCode, clientId, isDeliver});
+        return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(kStoredOrder), keys, {userCode, clientId});
+    return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?") + QLatin1String(kStoredOrder),
+                   keys, {userCode, clientId, isDeliver});
 }
 
 int KOVDataBase::getBzjcToDown(const QString &userCode, const QString &clientId)
@@ -159,27 +164,27 @@ int KOVDataBase::getBzjcToDown(const QString &userCode, const QString &clientId)
                          {userCode, clientId}));
 }
 
-QString KOVDataBase::getBzjcCachePath(const QString &batchId)
+QString KOVDataBase::getBzjcCachePath(const QString &clientId, const QString &batchId)
 {
     DbOperation op;
-    return op.text(QStringLiteral(
-                       "select CACHE_LOCAL_PATH from user.BZJC_CHECK_FINISHED where batch_ID=? "),
-                   {batchId});
+    return op.text(QStringLiteral("select CACHE_LOCAL_PATH from user.BZJC_CHECK_FINISHED where "
+                                  "client_id = ? and batch_ID=? "),
+                   {clientId, batchId});
 }
 
-int KOVDataBase::updateBzjcCachePath(const QString &batchId, const QString &path)
+int KOVDataBase::updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path)
 {
     DbOperation op(DbOperation::Write);
     op.exec(QStringLiteral("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?,"
-                           "ISDELIVER='1'  where batch_ID=? "),
-            {path, batchId});
+                           "ISDELIVER='1'  where client_id = ? and batch_ID=? "),
+            {path, clientId, batchId});
     return 0;
 }
 
-int KOVDataBase::delBzjcByID(const QString &batchId)
+int KOVDataBase::delBzjcByID(const QString &clientId, const QString &batchId)
 {
     DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.BZJC_CHECK_FINISHED  where batch_ID=? "),
-            {batchId});
+    op.exec(QStringLiteral("delete from user.BZJC_CHECK_FINISHED  where client_id = ? and batch_ID=? "),
+            {clientId, batchId});
     return 0;
 }

@@ -126,12 +126,18 @@ FormBzjcFinished::Result FormBzjcFinished::fetchResult(const QString &taskId, co
 
 QString FormBzjcFinished::cachePath(const QString &taskId)
 {
-    return KOVDataBase::getBzjcCachePath(taskId);
+    return KOVDataBase::getBzjcCachePath(m_clientID, taskId);
 }
 
 void FormBzjcFinished::setCachePath(const QString &taskId, const QString &path)
 {
-    KOVDataBase::updateBzjcCachePath(taskId, path);
+    KOVDataBase::updateBzjcCachePath(m_clientID, taskId, path);
+}
+
+QString FormBzjcFinished::cacheKey(const QString &taskId) const
+{
+    // The two providers may hand out the same batch id and share the user's cache folder.
+    return m_clientID + QLatin1Char('_') + taskId;
 }
 
 QString FormBzjcFinished::namePrefix() const

@@ -35,6 +35,7 @@ protected:
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
     QString cachePath(const QString &taskId) override;
     void setCachePath(const QString &taskId, const QString &path) override;
+    QString cacheKey(const QString &taskId) const override;
     QString namePrefix() const override;
     void showStatistics(int row) override;
     void clearStatistics() override;

@@ -487,14 +487,22 @@ void FormShkjFinished::on_pushButtonDel_clicked()
 {
     if (!AccountState::admit(m_serviceState, this))
         return;
+    // The ids are taken before the question: a sync refresh under it redraws the rows.
+    // Record rows hold their real-number count; upload rows hold none.
     QTableWidget *table = ui->tableWidget;
-    QList<int> ticked;
+    QStringList records;
+    QList<int> uploads;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *item = table->item(row, IdColumn);
-        if (item && item->checkState() == Qt::Checked)
-            ticked << row;
+        if (!item || item->checkState() != Qt::Checked)
+            continue;
+        const QString id = cellData(table, row, IdColumn);
+        if (!cellData(table, row, RealColumn).isEmpty())
+            records << id;
+        else
+            uploads << id.toInt();
     }
-    if (ticked.isEmpty()) {
+    if (records.isEmpty() && uploads.isEmpty()) {
         QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
     }
@@ -503,14 +511,10 @@ void FormShkjFinished::on_pushButtonDel_clicked()
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!guard || answer != QMessageBox::Yes)
         return;
-    for (int row : qAsConst(ticked)) {
-        const QString id = cellData(table, row, IdColumn);
-        // Record rows hold their real-number count; upload rows hold none.
-        if (!cellData(table, row, RealColumn).isEmpty())
-            ShkjDB::delShkjByID(id);
-        else
-            KOVDataBase::deleteFileByFileID(id.toInt());
-    }
+    for (const QString &id : qAsConst(records))
+        ShkjDB::delShkjByID(id);
+    for (int fileId : qAsConst(uploads))
+        KOVDataBase::deleteFileByFileID(fileId);
     ui->checkBox->setChecked(false);
     on_radioButtonAll_clicked();
 }

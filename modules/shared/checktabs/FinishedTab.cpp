@@ -57,6 +57,18 @@ void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const Q
     Q_UNUSED(value)
 }
 
+QString FinishedTab::cacheKey(const QString &taskId) const
+{
+    return taskId;
+}
+
+bool FinishedTab::stillSignedOnAs(const QMap<QString, QString> &account) const
+{
+    return Account::fromMap(m_accountInfo).userCode() == Account::fromMap(account).userCode()
+           && AccountState::loginKey(m_accountInfo, m_settings.signOnKey)
+                  == AccountState::loginKey(account, m_settings.signOnKey);
+}
+
 void FinishedTab::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
@@ -226,7 +238,7 @@ void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
     if (!self || path.isEmpty())
         return;
     setCursor(Qt::WaitCursor);
-    fetchResultFile(taskId, path, true);
+    fetchResultFile(taskId, path, true, m_accountInfo);
     if (self)
         setCursor(Qt::ArrowCursor);
 }
@@ -261,7 +273,8 @@ QString FinishedTab::chooseBatchSavePath()
     return ResultFiles::chooseSavePath(this, namePrefix() + QLatin1Char('_') + QString::number(count) + ids);
 }
 
-bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage)
+bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
+                                  const QMap<QString, QString> &account)
 {
     // The task id names the cached copy.
     if (m_settings.cacheRequired && !TempFolder::isPlainName(taskId)) {
@@ -271,7 +284,7 @@ bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath
     const QString cached = cachePath(taskId);
     if (!cached.isEmpty() && QFile::exists(cached))
         return copyCachedResult(savePath, cached, showMessage);
-    return downloadResultFile(savePath, taskId, showMessage);
+    return downloadResultFile(savePath, taskId, showMessage, account);
 }
 
 void FinishedTab::saveFailed(bool showMessage)
@@ -292,12 +305,14 @@ bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cache
     return true;
 }
 
-bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage)
+bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage,
+                                     const QMap<QString, QString> &account)
 {
     QPointer<FinishedTab> self(this);
-    const Result reply = fetchResult(taskId, AccountState::loginKey(m_accountInfo, m_settings.signOnKey));
-    // Destroyed during the call: the subclass's destructor cancelled it.
-    if (!self)
+    const Result reply = fetchResult(taskId, AccountState::loginKey(account, m_settings.signOnKey));
+    // Destroyed during the call: the subclass's destructor cancelled it. Signed off or
+    // another user signed on meanwhile: the result is not the tab's user's any more.
+    if (!self || !stillSignedOnAs(account))
         return false;
     if (reply.code != m_settings.successCode) {
         if (showMessage)
@@ -308,8 +323,8 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         saveFailed(showMessage);
         return false;
     }
-    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(m_accountInfo).userCode());
-    const QString cached = ResultFiles::saveToCache(savePath, folder, taskId);
+    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(account).userCode());
+    const QString cached = ResultFiles::saveToCache(savePath, folder, cacheKey(taskId));
     if (m_settings.cacheRequired && cached.isEmpty()) {
         saveFailed(showMessage);
         return false;
@@ -344,18 +359,26 @@ void FinishedTab::on_pushButtonDownload_clicked()
     }
     m_widgets.download->setEnabled(false);
     setCursor(Qt::WaitCursor);
+    // Every call of the batch carries the account it began with; a change of sign-on ends
+    // the batch, and nothing more of the earlier user is written.
+    const QMap<QString, QString> account = m_accountInfo;
     QStringList files;
     for (const QString &taskId : qAsConst(taskIds)) {
         // A server's task id names a file: one plain piece or the task is left out.
         if (!TempFolder::isPlainName(taskId))
             continue;
         const QString file = folder.path() + QLatin1Char('/') + taskId + QStringLiteral(".zip");
-        if (fetchResultFile(taskId, file, false))
+        if (fetchResultFile(taskId, file, false, account))
             files << file;
         if (!self)
             return;
+        if (!stillSignedOnAs(account))
+            break;
     }
     setCursor(Qt::ArrowCursor);
+    m_widgets.download->setEnabled(true);
+    if (!stillSignedOnAs(account))
+        return;
     if (files.isEmpty()) {
         QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
     } else if (ResultFiles::archive(path, files)) {
@@ -367,7 +390,6 @@ void FinishedTab::on_pushButtonDownload_clicked()
     } else {
         QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
     }
-    m_widgets.download->setEnabled(true);
 }
 
 } // namespace checktabs

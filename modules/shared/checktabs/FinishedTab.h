@@ -96,6 +96,9 @@ protected:
     virtual Result fetchResult(const QString &taskId, const QString &loginKey) = 0;
     virtual QString cachePath(const QString &taskId) = 0;
     virtual void setCachePath(const QString &taskId, const QString &path) = 0;
+    // The first piece of the cached copy's name; the task id unless tasks of several
+    // accounts share one cache folder.
+    virtual QString cacheKey(const QString &taskId) const;
     // The first piece of the proposed file names.
     virtual QString namePrefix() const = 0;
     // The statistics panel.
@@ -116,10 +119,15 @@ private:
     void showLoading();
     bool released(int row) const;
     QString chooseBatchSavePath();
-    // Whether the task's result reached savePath.
-    bool fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage);
+    // Whether the task's result reached savePath. account is the one the download began
+    // with: a result that arrives after its sign-on changed is not written.
+    bool fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
+                         const QMap<QString, QString> &account);
     bool copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage);
-    bool downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage);
+    bool downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage,
+                            const QMap<QString, QString> &account);
+    // Whether the tab still holds the sign-on of account.
+    bool stillSignedOnAs(const QMap<QString, QString> &account) const;
     void saveFailed(bool showMessage);
 
     Widgets m_widgets{};

@@ -18,7 +18,10 @@ namespace checktabs {
 
 QString ResultFiles::proposal(const QString &name)
 {
-    return StartFolder::forExport(QDir::homePath()) + QLatin1Char('/') + name;
+    // The name is made of the service's values (provider name, batch ids): one that is not a
+    // plain file name would steer the dialog out of the folder.
+    const QString folder = StartFolder::forExport(QDir::homePath());
+    return TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;
 }
 
 QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)

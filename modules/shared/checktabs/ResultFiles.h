@@ -13,7 +13,7 @@ class ResultFiles
 {
 public:
     // The proposed save path: the export folder (the home folder when none is stored),
-    // "/" and name.
+    // "/" and name; the folder alone when name is no plain file name.
     static QString proposal(const QString &name);
     // The "另存为" dialog for a zip file; stores the chosen folder as the export folder.
     // Empty when cancelled.

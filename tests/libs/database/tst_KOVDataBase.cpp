@@ -75,6 +75,24 @@ int runChild(const QStringList &args)
         out << "uploads=" << op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD"))
             << '\n';
     }
+    if (ok && args.value(3) == QLatin1String("batches")) {
+        DbOperation op;
+        for (const QString table : {QStringLiteral("BZJC_CHECK_DEALING"), QStringLiteral("BZJC_CHECK_FINISHED")}) {
+            out << table << "="
+                << op.column(QStringLiteral("select ifnull(CLIENT_ID, '-') || '|' || BATCH_ID || '|' || "
+                                            "ifnull(DETAIL, '') from user.%1 order by 1")
+                                 .arg(table))
+                       .join(QLatin1Char(','))
+                << '\n';
+            QStringList key;
+            op.query().exec(QStringLiteral("PRAGMA user.table_info(%1)").arg(table));
+            while (op.query().next()) {
+                if (op.query().value(5).toInt() > 0)
+                    key << op.query().value(1).toString();
+            }
+            out << table << "_KEY=" << key.join(QLatin1Char(',')) << '\n';
+        }
+    }
     if (ok && write) {
         DbOperation op(DbOperation::Write);
         op.exec(QStringLiteral("insert into tmp_number values ('1380000')"));
@@ -143,10 +161,16 @@ private:
     Child runChild(const QString &program, const QString &userDir, const QString &password,
                    bool write = false)
     {
+        return runChild(program, userDir, password, write ? QStringLiteral("write") : QString());
+    }
+
+    // mode: "write" or "batches" (also prints the number-check batch tables and their keys).
+    Child runChild(const QString &program, const QString &userDir, const QString &password,
+                   const QString &mode)
+    {
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--child"), program, userDir, password,
-                       write ? QStringLiteral("write") : QString()});
+                      {QStringLiteral("--child"), program, userDir, password, mode});
         if (!process.waitForFinished(60000))
             qFatal("child did not finish");
         return {parse(process.readAllStandardOutput()), process.readAllStandardError()};
@@ -230,6 +254,42 @@ private slots:
             for (const QString &table : kUserTables)
                 QVERIFY2(tables.contains(table), qPrintable(table));
         }
+    }
+
+    void batchTablesOfOlderFilesAreKeyedByClientAndBatch()
+    {
+        const QString program = makeInstall(QStringLiteral("batches"));
+        const QString userDir = program + QStringLiteral("/../Data");
+        // The tables as older versions made them: keyed by the batch id alone.
+        makeDatabase(userDir + QStringLiteral("/user.db"),
+                     {QStringLiteral("CREATE TABLE BZJC_CHECK_DEALING( BATCH_ID VARCHAR(100) PRIMARY KEY,"
+                                     "BATCH_TYPE CHAR(1),CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), "
+                                     "DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),SUBMIT_TIME VARCHAR(100),"
+                                     "TF_TIME VARCHAR(100), VF_TIME VARCHAR(100),ISVERIFY CHAR(1),"
+                                     "SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , NUM_COUNT INTEGER,"
+                                     "DOWNLOAD_COUNT INTEGER,FINISH_COUNT INTEGER, OPT_STATUS CHAR(1) )"),
+                      QStringLiteral("CREATE TABLE BZJC_CHECK_FINISHED( BATCH_ID VARCHAR(100) PRIMARY KEY,"
+                                     "BATCH_TYPE CHAR(1),CLIENT_ID VARCHAR(100),USER_CODE VARCHAR(100), "
+                                     "DETAIL VARHCAR(500),RESULT_TJ VARHCAR(500),SUBMIT_TIME VARCHAR(100),"
+                                     "FINISH_TIME VARCHAR(100), SETTLE_FEE NUMERIC,GIFT_FEE NUMERIC , "
+                                     "NUM_COUNT INTEGER,DOWNLOAD_COUNT INTEGER,FINISH_COUNT INTEGER, "
+                                     "OPT_STATUS CHAR(1), ISPASS CHAR(1),ISDELIVER CHAR(1),"
+                                     "DELIVER_TIME VARCHAR(100),CACHE_LOCAL_PATH VARCHAR(1000) )"),
+                      QStringLiteral("insert into BZJC_CHECK_DEALING (BATCH_ID, CLIENT_ID, DETAIL) "
+                                     "values ('7', 'tekh', 'running')"),
+                      QStringLiteral("insert into BZJC_CHECK_FINISHED (BATCH_ID, CLIENT_ID, DETAIL) "
+                                     "values ('1001', 'tekh', 'a'), ('1002', 'dukh', 'b'), ('1003', NULL, 'c')")});
+
+        const Child first = runChild(program, userDir, DbTestFixture::password(), QStringLiteral("batches"));
+        QCOMPARE(first.values.value(QStringLiteral("result")), QStringLiteral("1"));
+        QCOMPARE(first.values.value(QStringLiteral("BZJC_CHECK_DEALING")), QStringLiteral("tekh|7|running"));
+        QCOMPARE(first.values.value(QStringLiteral("BZJC_CHECK_FINISHED")),
+                 QStringLiteral("-|1003|c,dukh|1002|b,tekh|1001|a"));
+        for (const QString table : {QStringLiteral("BZJC_CHECK_DEALING_KEY"), QStringLiteral("BZJC_CHECK_FINISHED_KEY")})
+            QCOMPARE(first.values.value(table), QStringLiteral("BATCH_ID,CLIENT_ID"));
+        // A second start finds the new key and changes nothing.
+        const Child second = runChild(program, userDir, DbTestFixture::password(), QStringLiteral("batches"));
+        QCOMPARE(second.values, first.values);
     }
 
     void newProcessKeepsUserRowsAndEmptiesMemoryTables()

@@ -24,11 +24,12 @@ private slots:
     void runningCounts_data();
     void runningCounts();
     void repeatedRunningBatchKeepsFirst();
-    void batchOfOtherClientIsNotTaken();
+    void sameRunningBatchIdOfTwoClientsIsKeptForEach();
     void clientIdWithQuote();
     void finishedMergeKeepsCachedBatch_data();
     void finishedMergeKeepsCachedBatch();
     void repeatedFinishedBatchTakesLast();
+    void sameFinishedBatchIdOfTwoClientsIsKeptForEach();
     void emptyFinishedMapChangesNothing();
     void prune_data();
     void prune();
@@ -203,13 +204,13 @@ void tst_KOVDataBaseBzjc::repeatedRunningBatchKeepsFirst()
     QCOMPARE(rows.value("1").value("detail"), QStringLiteral("d1"));
 }
 
-void tst_KOVDataBaseBzjc::batchOfOtherClientIsNotTaken()
+void tst_KOVDataBaseBzjc::sameRunningBatchIdOfTwoClientsIsKeptForEach()
 {
     KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c2");
     KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
                                           "c1");
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1"), "batchid").keys(),
-             QStringList{"2"});
+             (QStringList{"1", "2"}));
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c2"), "batchid").keys(),
              QStringList{"1"});
 }
@@ -243,7 +244,7 @@ void tst_KOVDataBaseBzjc::finishedMergeKeepsCachedBatch()
     QFETCH(bool, kept);
 
     addFinished("1", "c1", "u1");
-    KOVDataBase::updateBzjcCachePath("1", "placeholder");
+    KOVDataBase::updateBzjcCachePath("c1", "1", "placeholder");
     QVERIFY(SqlTest::exec("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?",
                           {storedPath.isValid() ? storedPath : QVariant(QVariant::String)}));
     const QMultiMap<QString, QString> before = KOVDataBase::getBzjcCheckFinishInfos("u1", "c1",
@@ -253,14 +254,14 @@ void tst_KOVDataBaseBzjc::finishedMergeKeepsCachedBatch()
     Row changed = finished("1", "0");
     changed.insert("detail", "changed");
     changed.insert("ispass", "0");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({changed}), "u2", "c9");
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({changed}), "u2", "c1");
 
     if (kept) {
         QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", ""), before);
-        QCOMPARE(KOVDataBase::getBzjcCachePath("1"), storedPath.toString());
+        QCOMPARE(KOVDataBase::getBzjcCachePath("c1", "1"), storedPath.toString());
     } else {
         QVERIFY(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", "").isEmpty());
-        const Row row = SqlTest::rowsBy(KOVDataBase::getBzjcCheckFinishInfos("u2", "c9", ""),
+        const Row row = SqlTest::rowsBy(KOVDataBase::getBzjcCheckFinishInfos("u2", "c1", ""),
                                         "batchid")
                             .value("1");
         QCOMPARE(row.value("detail"), QStringLiteral("changed"));
@@ -282,6 +283,29 @@ void tst_KOVDataBaseBzjc::repeatedFinishedBatchTakesLast()
                                       "batchid");
     QCOMPARE(rows.keys(), (QStringList{"1", "2"}));
     QCOMPARE(rows.value("1").value("detail"), QStringLiteral("last"));
+}
+
+void tst_KOVDataBaseBzjc::sameFinishedBatchIdOfTwoClientsIsKeptForEach()
+{
+    Row ofA = finished("1001", "0");
+    ofA.insert("detail", "A");
+    Row ofB = finished("1001", "0");
+    ofB.insert("detail", "B");
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA");
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB");
+    KOVDataBase::updateBzjcCachePath("cA", "1001", "/cache/A.zip");
+    // A later sync of each provider leaves the other's row as it is.
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB");
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA");
+
+    QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("detail"), QStringLiteral("A"));
+    QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("isdeliver"), QStringLiteral("1"));
+    QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cB", "").value("detail"), QStringLiteral("B"));
+    QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cB", "").value("isdeliver"), QStringLiteral("0"));
+    QCOMPARE(KOVDataBase::getBzjcCachePath("cA", "1001"), QStringLiteral("/cache/A.zip"));
+    QCOMPARE(KOVDataBase::getBzjcCachePath("cB", "1001"), QString());
+    KOVDataBase::delBzjcByID("cB", "1001");
+    QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("detail"), QStringLiteral("A"));
 }
 
 void tst_KOVDataBaseBzjc::emptyFinishedMapChangesNothing()
@@ -319,7 +343,7 @@ void tst_KOVDataBaseBzjc::prune()
     addFinished("1", "c1", "u1");
     addFinished("2", "c1", "u1");
     addFinished("3", "c1", "u1");
-    KOVDataBase::updateBzjcCachePath("3", "/cache/3"); // downloaded ones go too
+    KOVDataBase::updateBzjcCachePath("c1", "3", "/cache/3"); // downloaded ones go too
     addFinished("other client", "c2", "u1");
     addFinished("other user", "c1", "u2");
 
@@ -362,14 +386,14 @@ void tst_KOVDataBaseBzjc::toDownCountsOnlyZero()
 
 void tst_KOVDataBaseBzjc::cachePath()
 {
-    QCOMPARE(KOVDataBase::getBzjcCachePath("none"), QString());
+    QCOMPARE(KOVDataBase::getBzjcCachePath("c1", "none"), QString());
     addFinished("1", "c1", "u1");
-    QCOMPARE(KOVDataBase::getBzjcCachePath("1"), QString());
-    QCOMPARE(KOVDataBase::updateBzjcCachePath("1", "/cache/结果.zip"), 0);
-    QCOMPARE(KOVDataBase::getBzjcCachePath("1"), QStringLiteral("/cache/结果.zip"));
+    QCOMPARE(KOVDataBase::getBzjcCachePath("c1", "1"), QString());
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "1", "/cache/结果.zip"), 0);
+    QCOMPARE(KOVDataBase::getBzjcCachePath("c1", "1"), QStringLiteral("/cache/结果.zip"));
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", "1").value("isdeliver"),
              QStringLiteral("1"));
-    QCOMPARE(KOVDataBase::updateBzjcCachePath("none", "/x"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "none", "/x"), 0);
     QCOMPARE(finishedIds(), QStringList{"1"});
 }
 
@@ -377,8 +401,10 @@ void tst_KOVDataBaseBzjc::deleteById()
 {
     addFinished("1", "c1", "u1");
     addFinished("2", "c2", "u2");
-    QCOMPARE(KOVDataBase::delBzjcByID("1"), 0);
-    QCOMPARE(KOVDataBase::delBzjcByID("none"), 0);
+    addFinished("2", "c1", "u1");
+    QCOMPARE(KOVDataBase::delBzjcByID("c1", "1"), 0);
+    QCOMPARE(KOVDataBase::delBzjcByID("c1", "none"), 0);
+    QCOMPARE(KOVDataBase::delBzjcByID("c1", "2"), 0);
     QCOMPARE(finishedIds(), QStringList{"2"});
 }
 

@@ -45,6 +45,7 @@ private slots:
     void failedDownloads();
     void batchDownloadArchivesTheResultsFetched();
     void destroyingTheTabDuringADownload();
+    void batchEndsWhenTheSignOnChanges();
     void statisticsOfAClickedRow_data();
     void statisticsOfAClickedRow();
     void signingOutResetsTheStatistics();
@@ -326,6 +327,36 @@ void tst_FormWoolFinished::destroyingTheTabDuringADownload()
     tab->on_tableWidget_cellDoubleClicked(rowOf(table, "51"), 0);
     QVERIFY(!tab);
     QVERIFY(!QFile::exists(m_files.filePath("stalled.zip")));
+}
+
+void tst_FormWoolFinished::batchEndsWhenTheSignOnChanges()
+{
+    addFinished("61", "0", m_userCode);
+    addFinished("62", "0", m_userCode);
+    // The results arrive slowly; another user signs on while the first call runs.
+    m_server->answerTrickle("DlfhymResultFile", resultReply(), 20);
+    auto tab = signedOnTab();
+    tab->findChild<QCheckBox *>("checkBoxAll")->click();
+    const QString archive = m_files.filePath("switched.zip");
+    DialogAnswerer answerer;
+    answerSave(answerer, archive);
+    QTimer signOn;
+    connect(&signOn, &QTimer::timeout, this, [this, &signOn, &tab] {
+        if (m_server->requests().isEmpty())
+            return;
+        signOn.stop();
+        tab->setAccountInfo({{"usercode", "another"}, {"ssohash", "S-8"}});
+    });
+    signOn.start(5);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    for (const auto &argument : m_server->requests().at(0).arguments)
+        QVERIFY(argument.second != "S-8");
+    QVERIFY(!QFile::exists(archive));
+    QCOMPARE(KOVDataBase::getWoolCachePath("61"), QString());
+    QCOMPARE(KOVDataBase::getWoolCachePath("62"), QString());
+    QCOMPARE(SqlTest::value("select group_concat(ISDELIVER) from user.WOOL_CHECK_FINISHED").toString(), QString("0,0"));
 }
 
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,

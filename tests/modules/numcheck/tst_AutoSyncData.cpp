@@ -228,7 +228,7 @@ void tst_AutoSyncData::listedBatchTakesOnlyThisClientsQueueRow()
 void tst_AutoSyncData::finishedListPrunesAndKeepsCachedBatches()
 {
     addFinished("F1", "1");
-    KOVDataBase::updateBzjcCachePath("F1", "/cache/F1.zip");
+    KOVDataBase::updateBzjcCachePath(NumCheckService::ClientId, "F1", "/cache/F1.zip");
     addFinished("F2", "1");
     addFinished("F5", "1", "dukh");
     m_server->answerReturn("GetFinishedInfo", listReply({"F1", "F4"}, {{"ispass", "0"}, {"detail", "new"}}));

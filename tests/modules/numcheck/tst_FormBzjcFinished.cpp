@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -89,6 +90,9 @@ private slots:
     void unwritableSaveChangesNothing();
     void batchDownloadArchivesTheGoodResults();
     void batchDownloadOfUnreleasedBatchesIsRefused();
+    void batchIdThatIsNoPlainNameProposesTheFolderAlone();
+    void batchEndsWhenTheSignOnChanges();
+    void twoProvidersWithOneBatchIdEachGetTheirOwn();
 
 private:
     std::unique_ptr<FormBzjcFinished> tabOver(const QList<Row> &batches);
@@ -354,10 +358,10 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     saved.close();
     QString cached;
     QVERIFY(days.anyDay([&](const QDate &day) {
-        cached = cacheFolder(day) + "/B7_saved.zip";
+        cached = cacheFolder(day) + "/" + ClientId + "_B7_saved.zip";
         return QFile::exists(cached);
     }));
-    QCOMPARE(QFileInfo(KOVDataBase::getBzjcCachePath("B7")).canonicalFilePath(), QFileInfo(cached).canonicalFilePath());
+    QCOMPARE(QFileInfo(KOVDataBase::getBzjcCachePath(ClientId, "B7")).canonicalFilePath(), QFileInfo(cached).canonicalFilePath());
     QCOMPARE(isDeliver("B7"), QStringLiteral("1"));
     QCOMPARE(KOVDataBase::getExportDir(), m_files.path());
 
@@ -421,7 +425,7 @@ void tst_FormBzjcFinished::unwritableSaveChangesNothing()
     QCOMPARE(calls(), 1);
     QCOMPARE(answerer.seenTexts().constLast(), QStringLiteral("文件保存失败！"));
     QCOMPARE(isDeliver("B9"), QStringLiteral("0"));
-    QCOMPARE(KOVDataBase::getBzjcCachePath("B9"), QString());
+    QCOMPARE(KOVDataBase::getBzjcCachePath(ClientId, "B9"), QString());
 }
 
 void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
@@ -473,6 +477,96 @@ void tst_FormBzjcFinished::batchDownloadOfUnreleasedBatchesIsRefused()
     QCOMPARE(answerer.seenTexts().constLast(),
              QStringLiteral("您选择的单子22 现在还没有放行，暂时无法下载，请稍候再试!"));
     QCOMPARE(calls(), 0);
+}
+
+
+void tst_FormBzjcFinished::batchIdThatIsNoPlainNameProposesTheFolderAlone()
+{
+    auto form = tabOver({batch("x/../../../.config/autostart/x.desktop", "0", "1")});
+    DialogAnswerer answerer;
+    QString proposal;
+    answerer.handle([&proposal](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        proposal = dialog->directory().absolutePath() + "|" + dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+        dialog->reject();
+    });
+    form->on_tableWidget_cellDoubleClicked(0, 0);
+    QCOMPARE(proposal, m_files.path() + "|");
+    QCOMPARE(calls(), 0);
+}
+
+void tst_FormBzjcFinished::batchEndsWhenTheSignOnChanges()
+{
+    // The first result arrives slowly; another user signs on while it does.
+    m_server->answerTrickle("DlResultFile", "batchid", "31", resultReply("31"), 20);
+    m_server->answerTrickle("DlResultFile", "batchid", "32", resultReply("32"), 20);
+    auto form = tabOver({batch("32", "0", "1"), batch("31", "0", "1")});
+    form->findChild<QCheckBox *>("checkBoxAll")->click();
+    const QString path = m_files.filePath("switched.zip");
+    DialogAnswerer answerer;
+    answerSave(answerer, path);
+    QTimer signOn;
+    connect(&signOn, &QTimer::timeout, form.get(), [this, &signOn, &form] {
+        if (m_server->requests().isEmpty())
+            return;
+        signOn.stop();
+        QMap<QString, QString> other = TabTest::signedOn(QStringLiteral("other"));
+        other.insert(QStringLiteral("userhash"), QStringLiteral("hash-2"));
+        form->setAccountInfo(other);
+    });
+    signOn.start(5);
+    form->findChild<QPushButton *>("pushButtonDownload")->click();
+
+    QCOMPARE(calls(), 1);
+    QCOMPARE(NumCheckService::arguments(m_server->requests().at(0)).value("userHash"), QStringLiteral("hash-1"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(isDeliver("31"), QStringLiteral("0"));
+    QCOMPARE(isDeliver("32"), QStringLiteral("0"));
+    QVERIFY(!QDir(cacheFolder()).exists("tekh_31_31.zip"));
+    QVERIFY(form->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
+}
+
+void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
+{
+    const QString otherClient = QStringLiteral("dukh");
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {});
+    // The other provider's host: another loopback address at the service port.
+    SoapTestServer otherServer(QHostAddress("127.0.0.2"), m_server->port());
+    m_server->answerReturn("DlResultFile", resultReply("1001 of A"));
+    otherServer.answerReturn("DlResultFile", resultReply("1001 of B"));
+    auto formA = tabOver({batch("1001", "0", "1")});
+    DialogAnswerer answerer;
+    answerSave(answerer, m_files.filePath("a.zip"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    formA->on_tableWidget_cellDoubleClicked(0, 0);
+
+    // The other provider's sync lists the same batch id after A's was downloaded.
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, otherClient);
+    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, ClientId);
+    FormBzjcFinished formB;
+    formB.setClientID(otherClient);
+    formB.setClientName(QStringLiteral("M"));
+    formB.setHost(QStringLiteral("127.0.0.2"), NumCheckService::port());
+    formB.setAccountInfo(TabTest::signedOn(m_userCode));
+    formB.onDataUpdated();
+    QCOMPARE(rowOf(formB, "1001"), 0);
+    formA->onDataUpdated();
+    QCOMPARE(rowOf(*formA, "1001"), 0);
+
+    answerSave(answerer, m_files.filePath("b.zip"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    formB.on_tableWidget_cellDoubleClicked(0, 0);
+    QCOMPARE(otherServer.requests().size(), 1);
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    QCOMPARE(read(m_files.filePath("a.zip")), (ResultBytes + "1001 of A").toUtf8());
+    QCOMPARE(read(m_files.filePath("b.zip")), (ResultBytes + "1001 of B").toUtf8());
+    QCOMPARE(read(KOVDataBase::getBzjcCachePath(ClientId, "1001")), (ResultBytes + "1001 of A").toUtf8());
+    QCOMPARE(read(KOVDataBase::getBzjcCachePath(otherClient, "1001")), (ResultBytes + "1001 of B").toUtf8());
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {});
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormBzjcFinished)

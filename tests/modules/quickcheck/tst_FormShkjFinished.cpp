@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,7 @@ private slots:
     void rowsShowUploadsAndRecords();
     void clickingARowChecksOnlyThatRow();
     void deleteHidesRecordsAndRemovesUploads();
+    void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
     void resultPanel_data();
     void resultPanel();
@@ -317,6 +319,32 @@ void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().last(), QString("请选择要删除的单子"));
+}
+
+void tst_FormShkjFinished::deleteTakesTheRowsTickedBeforeTheQuestion()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    for (int row = 0; row < t->rowCount(); ++row)
+        t->item(row, 0)->setCheckState(Qt::Unchecked);
+    const int ticked = rowOf(*tab, "L3");
+    t->item(ticked, 0)->setCheckState(Qt::Checked);
+
+    // A sync refresh while the question is open adds rows above the ticked one.
+    DialogAnswerer answerer;
+    answerer.handle([&](QWidget *widget) {
+        store({record("L0", "2"), record("L1", "2")});
+        addUpload("b.txt", -4);
+        tab->onDataUpdated();
+        QVERIFY(rowOf(*tab, "L3") != ticked);
+        qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().value(0), QString("您确定要删除吗？"));
+    QCOMPARE(SqlTest::value("select ISDEL from user.SHXZ_SHKJ where LTF_ID='L3'").toString(), QString("Y"));
+    QCOMPARE(SqlTest::value("select group_concat(LTF_ID) from user.SHXZ_SHKJ where ISDEL='Y'").toString(), QString("L3"));
+    QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 1);
 }
 
 void tst_FormShkjFinished::views()

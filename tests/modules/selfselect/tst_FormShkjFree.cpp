@@ -99,6 +99,7 @@ private slots:
     void batchDownload_data();
     void batchDownload();
     void batchKeepsItsTasksThroughAReloadUnderTheSaveDialog();
+    void batchEndsWhenTheSignOnChanges();
 
 private:
     // A signed-on tab showing the user's tasks.
@@ -631,6 +632,39 @@ void tst_FormShkjFree::batchKeepsItsTasksThroughAReloadUnderTheSaveDialog()
     tab.findChild<QPushButton *>("pushButtonBatchDown")->click();
     QCOMPARE(answerer.seenTexts().last(), QString("您选择2个文件，2个文件下载成功！"));
     QCOMPARE(ZxshService::count(*m_server, "DlZxshResultFile"), 2);
+}
+
+void tst_FormShkjFree::batchEndsWhenTheSignOnChanges()
+{
+    addTask("S-1", "2");
+    addTask("S-2", "2");
+    // The results arrive slowly; another user signs on while the first call runs.
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-1", result("one"), 20);
+    m_server->answerTrickle("DlZxshResultFile", "ssid", "S-2", result("two"), 20);
+    KOVDataBase::updateExportDir(m_saves.path());
+    FormShkjFree tab;
+    showTasks(tab);
+    check(tab, {"S-1", "S-2"});
+    DialogAnswerer answerer;
+    const QString zipPath = m_saves.filePath("switched.zip");
+    choose(answerer, zipPath);
+    QTimer signOn;
+    connect(&signOn, &QTimer::timeout, &tab, [this, &signOn, &tab] {
+        if (m_server->requests().isEmpty())
+            return;
+        signOn.stop();
+        tab.setAccountInfo({{"usercode", "u2"}, {"ssohash", "HASH-other"}});
+    });
+    signOn.start(5);
+    tab.findChild<QPushButton *>("pushButtonBatchDown")->click();
+
+    QVERIFY(!m_server->requests().isEmpty());
+    for (const SoapTestServer::Request &request : m_server->requests())
+        QVERIFY(!ZxshService::values(request).contains("HASH-other"));
+    QVERIFY(ZxshService::count(*m_server, "DlZxshResultFile") <= 1);
+    QVERIFY(!QFile::exists(zipPath));
+    QCOMPARE(SqlTest::value("select group_concat(DEALSTATUS) from user.SHKJ_ZXSH_TASK").toString(), QString("2,2"));
+    QVERIFY(tab.findChild<QPushButton *>("pushButtonBatchDown")->isEnabled());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormShkjFree)

@@ -20,6 +20,8 @@ class tst_ResultFiles : public QObject
 private slots:
     void initTestCase();
     void proposalStartsInTheExportFolderOrHome();
+    void proposalOfNoPlainNameIsTheFolderAlone_data();
+    void proposalOfNoPlainNameIsTheFolderAlone();
     void cacheFolderTakesOnlyAPlainUserCode_data();
     void cacheFolderTakesOnlyAPlainUserCode();
     void cachedCopyIsNamedAfterTheBatch();
@@ -57,6 +59,25 @@ void tst_ResultFiles::proposalStartsInTheExportFolderOrHome()
     QCOMPARE(ResultFiles::proposal("N_1"), QDir::homePath() + "/N_1");
     KOVDataBase::updateExportDir(m_files.path());
     QCOMPARE(ResultFiles::proposal("N_1"), m_files.path() + "/N_1");
+}
+
+void tst_ResultFiles::proposalOfNoPlainNameIsTheFolderAlone_data()
+{
+    // Names as the tabs build them from a provider name and batch ids.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("climbing batch id") << "N_x/../../../.config/autostart/x.desktop";
+    QTest::newRow("absolute batch id") << "N_/home/u/.profile";
+    QTest::newRow("backslash in the provider") << "a\\b_1";
+    QTest::newRow("control character") << "N_1\n2";
+    QTest::newRow("dot-dot alone") << "..";
+    QTest::newRow("empty") << "";
+}
+
+void tst_ResultFiles::proposalOfNoPlainNameIsTheFolderAlone()
+{
+    QFETCH(QString, name);
+    KOVDataBase::updateExportDir(m_files.path());
+    QCOMPARE(ResultFiles::proposal(name), m_files.path());
 }
 
 void tst_ResultFiles::cacheFolderTakesOnlyAPlainUserCode_data()
