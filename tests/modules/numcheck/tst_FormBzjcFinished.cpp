@@ -515,14 +515,16 @@ void tst_FormBzjcFinished::batchEndsWhenTheSignOnChanges()
         form->setAccountInfo(other);
     });
     signOn.start(5);
+    DaysAround days;
     form->findChild<QPushButton *>("pushButtonDownload")->click();
+    days.close();
 
     QCOMPARE(calls(), 1);
     QCOMPARE(NumCheckService::arguments(m_server->requests().at(0)).value("userHash"), QStringLiteral("hash-1"));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(isDeliver("31"), QStringLiteral("0"));
     QCOMPARE(isDeliver("32"), QStringLiteral("0"));
-    QVERIFY(!QDir(cacheFolder()).exists("tekh_31_31.zip"));
+    QVERIFY(!days.anyDay([this](const QDate &day) { return QDir(cacheFolder(day)).exists("tekh_31_31.zip"); }));
     QVERIFY(form->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
 }
 
