@@ -2,9 +2,6 @@
 
 namespace ZxshConstants {
 
-// Account map keys.
-constexpr char UserCodeKey[] = "usercode";
-constexpr char UserHashKey[] = "ssohash";
 // Port text of the workbench and real-number service.
 constexpr char VornPort[] = "86";
 // Client text of the task query: this tag immediately followed by the version.

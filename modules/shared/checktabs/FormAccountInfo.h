@@ -2,19 +2,12 @@
 
 #include "AccountService.h"
 
-#include <shared/common/ClickGuard.h>
+#include <shared/common/AccountStrip.h>
 
 #include <QMap>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
-
-class QMovie;
-
-namespace sso {
-class SsoLink;
-}
 
 namespace checktabs {
 
@@ -22,12 +15,11 @@ namespace Ui {
 class FormAccountInfo;
 }
 
-// The account strip above a check page's tabs: the page's user state (not signed on,
-// service not opened, service unreachable, signed on), the service account's balance, and
-// the login, bind, refresh, pay and charge actions. After each good balance reply it tells
-// whether the balance covers the amount due (blanceIn() / blanceOut()). Every service call
-// blocks in a local event loop of the graphical thread.
-class FormAccountInfo : public QWidget
+// The account strip above a check page's tabs: the service account's balance, and besides
+// the strip's login, refresh and charge the pay action and the binding of a service not
+// opened yet. After each good balance reply it tells whether the balance covers the amount
+// due (blanceIn() / blanceOut()).
+class FormAccountInfo : public AccountStrip
 {
     Q_OBJECT
 
@@ -47,41 +39,22 @@ public:
     ~FormAccountInfo() override;
 
     void setHost(QString host, QString port);
-    void setClientID(QString clientID);
-    int userState() const { return m_userState; }
 
 signals:
-    void buttonLoginClick();
     void blanceOut();
     void blanceIn();
 
 public slots:
-    void setAccountInfo(QMap<QString, QString> info);
-    void on_pushButtonLogin_clicked();
-    void on_pushButtonCharge_clicked();
-    void on_pushButtonRefreshUserState_clicked();
-    void onDataUpdated();
     void on_pushButtonPay_clicked();
     void on_pushButtonBind_clicked();
 
 private:
-    void setUserState(int state);
-    void showStateImage(int state);
-    void refreshUserBalance();
-    bool checkClickInterval(QObject *sender);
-    void openAccountPage(bool signOnKey, const QString &pagePrefix, QObject *sender);
+    void readFigures(const QString &loginKey) override;
 
     Ui::FormAccountInfo *ui;
     const Settings m_settings;
-    QMap<QString, QString> m_accountInfo;
-    QString m_clientID;
-    sso::SsoLink *m_ssoLink;
-    std::unique_ptr<AccountService> m_service;
-    QString m_host;
-    QString m_port;
-    ClickGuard m_clickGuard;
-    QMovie *m_movie;
-    int m_userState = 1;
+    // Shared with a balance call in progress, which outlives the strip when the strip goes first.
+    std::shared_ptr<AccountService> m_service;
 };
 
 } // namespace checktabs

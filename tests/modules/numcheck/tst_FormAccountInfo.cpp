@@ -11,6 +11,7 @@
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -63,6 +64,7 @@ private slots:
     void nonWebBaseOpensNothing();
     void bindRunsTheDialogWithTheSystemCode_data();
     void bindRunsTheDialogWithTheSystemCode();
+    void stripDeletedWhileTheBalanceWaits();
 
 private:
     std::unique_ptr<FormAccountInfo> strip(const QString &clientId = QStringLiteral("tekh"));
@@ -319,6 +321,17 @@ void tst_FormAccountInfo::bindRunsTheDialogWithTheSystemCode()
     QCOMPARE(sent.value("sysCode"), sysCode);
     QCOMPARE(sent.value("userHash"), QStringLiteral("sso-3"));
     QCOMPARE(form->userState(), 2);
+}
+
+void tst_FormAccountInfo::stripDeletedWhileTheBalanceWaits()
+{
+    m_server->answerStall("GetUserBalance");
+    FormAccountInfo *form = strip().release();
+    QPointer<FormAccountInfo> watch(form);
+    QTimer::singleShot(50, form, [form] { delete form; });
+    form->setAccountInfo(TabTest::signedOn("u"));
+    QVERIFY(watch.isNull());
+    QCOMPARE(calls("GetUserBalance"), 1);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormAccountInfo)

@@ -1,3 +1,4 @@
+#include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 
 #include <DbTestFixture.h>
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
     UrlCatcher m_catcher;
+    QDateTime m_now;
 };
 
 void tst_FormAccountInfo::initTestCase()
@@ -92,10 +94,13 @@ void tst_FormAccountInfo::init()
     m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 16:40:33.125"})");
     QVERIFY(SqlTest::exec("update sys.config set value='http://pay.example/pay.html' where name='sso_pay_url'"));
     m_catcher.opened.clear();
+    m_now = QDateTime(QDate(2026, 12, 12), QTime(16, 40, 33));
+    ClickGuard::setClock([this] { return m_now; });
 }
 
 void tst_FormAccountInfo::cleanup()
 {
+    ClickGuard::setClock(nullptr);
     m_server.reset();
 }
 
@@ -106,7 +111,7 @@ void tst_FormAccountInfo::signedOutStripInvitesToSignIn()
     QCOMPARE(text(strip, "labelTip2"), QString("才可以使用该功能！"));
     QVERIFY(!strip.findChild<QWidget *>("pushButtonLogin")->isHidden());
     QVERIFY(strip.findChild<QWidget *>("widgetAccountInfo")->isHidden());
-    QCOMPARE(strip.m_serviceState, 1);
+    QCOMPARE(strip.userState(), 1);
     QCOMPARE(strip.findChild<QLabel *>("labelStateImage")->pixmap()->width(), 16);
     QVERIFY(m_server->requests().isEmpty());
 
@@ -135,7 +140,7 @@ void tst_FormAccountInfo::userCodeWithoutHashCannotReachTheService()
     QCOMPARE(text(strip, "labelTip"), QString("实号快检服务无法连接！"));
     QCOMPARE(text(strip, "labelTip2"), QString("才可以使用该功能！"));
     QVERIFY(strip.findChild<QWidget *>("pushButtonLogin")->isHidden());
-    QCOMPARE(strip.m_serviceState, 3);
+    QCOMPARE(strip.userState(), 3);
     QVERIFY(m_server->requests().isEmpty());
 }
 
@@ -147,7 +152,7 @@ void tst_FormAccountInfo::signedInStripShowsTheMonthsQuota()
     QCOMPARE(text(strip, "labelChecked"), QString("12年08月01日-12年08月31日"));
     QVERIFY(!strip.findChild<QWidget *>("widgetAccountInfo")->isHidden());
     QVERIFY(strip.findChild<QWidget *>("widgetDefault")->isHidden());
-    QCOMPARE(strip.m_serviceState, 0);
+    QCOMPARE(strip.userState(), 0);
     QVERIFY(!strip.findChild<QLabel *>("labelStateImage")->movie());
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().arguments.value(0).second, QString("S-5ec2e7"));
@@ -188,7 +193,7 @@ void tst_FormAccountInfo::buttonsWaitThirtySecondsEach()
     QCOMPARE(m_catcher.opened.size(), 1);
 
     // 30 seconds after the accepted click the refresh goes through again.
-    strip.m_clickTimes["pushButtonRefreshUserState"] = QDateTime::currentDateTime().addSecs(-30);
+    m_now = m_now.addSecs(30);
     click(strip, "pushButtonRefreshUserState");
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(m_server->requests().last().method, QString("GetUserSHKJServiceInfo"));
@@ -204,7 +209,7 @@ void tst_FormAccountInfo::chargeOpensTheSignedPaymentPageOnlyOnTheWeb()
              QString("http://pay.example/pay.html?s=hv&r=7d7c49b8c61403356b13186b870c60c5&u=a%2Bb%2Fc%3D%26d&p=zxcz_shkj"));
 
     QVERIFY(SqlTest::exec("update sys.config set value='file:///etc/passwd' where name='sso_pay_url'"));
-    strip.m_clickTimes.clear();
+    m_now = m_now.addSecs(30);
     strip.on_pushButtonCharge_clicked();
     QCOMPARE(m_catcher.opened.size(), 1);
 }
