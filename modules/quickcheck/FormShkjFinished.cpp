@@ -3,9 +3,9 @@
 
 #include "DialogSubmit.h"
 #include "ShkjFiles_p.h"
-#include "TaskTable_p.h"
 #include "constants.h"
 
+#include <shared/checktabs/ResultFiles.h>
 #include <shared/checktabs/TaskTable.h>
 #include <shared/checktabs/UploadCells.h>
 
@@ -22,9 +22,7 @@
 #include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
 
-#include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -40,7 +38,12 @@ using namespace RiddleConstants;
 
 namespace {
 
+using checktabs::ResultFiles;
+using checktabs::TaskTable;
+
 constexpr int kPlaceholderRows = 10;
+// Sorting stays on while a placeholder shows.
+constexpr TaskTable::Sorting kSorting{true, false};
 constexpr int kBarWidth = 500;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
@@ -117,34 +120,20 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
-    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
+    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
     initResultPanel();
 }
 
 void FormShkjFinished::showNoData(QTableWidget *table)
 {
-    TaskTable::beginFill(table);
-    TaskTable::resetRows(table, kPlaceholderRows);
-    table->setEnabled(false);
-    auto *item = new QTableWidgetItem(QStringLiteral("暂无信息"));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table->setItem(5, 4, item);
-    table->setSortingEnabled(true);
+    TaskTable::showPlaceholder(table, kPlaceholderRows, 5, 4, QStringLiteral("暂无信息"),
+                               Qt::AlignRight | Qt::AlignVCenter, kSorting);
 }
 
 void FormShkjFinished::showLoading(QTableWidget *table)
 {
-    TaskTable::beginFill(table);
-    TaskTable::resetRows(table, kPlaceholderRows);
-    table->setEnabled(false);
-    auto *item = new QTableWidgetItem(QStringLiteral("正在读取..."));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table->setItem(5, 4, item);
-    auto *label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    label->setMovie(m_loading);
-    table->setCellWidget(5, 3, label);
-    table->setSortingEnabled(true);
+    TaskTable::showLoading(table, kPlaceholderRows, 5, 4, QStringLiteral("正在读取..."),
+                           Qt::AlignRight | Qt::AlignVCenter, m_loading, 3, Qt::AlignCenter, kSorting);
 }
 
 void FormShkjFinished::appendRows(QTableWidget *table, int rows)
@@ -221,7 +210,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
         return;
     }
     // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
-    TaskTable::beginFill(table);
+    table->setSortingEnabled(false);
     table->setRowCount(0);
     if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
         fillUploadRows(table, m_uploadKeys, uploads, RowMapReader::rowCount(uploads));
@@ -718,7 +707,10 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         saveFailed();
         return;
     }
-    const QString cached = copyToCache(path, recordId);
+    // One record's copy never stands for another's: the record id leads the name.
+    const QString folder =
+        ResultFiles::cacheFolder(QLatin1String(ModuleId), m_accountInfo.value(QLatin1String(UserCodeKey)));
+    const QString cached = ResultFiles::saveToCache(path, folder, recordId);
     if (cached.isEmpty()) {
         saveFailed();
         return;
@@ -729,24 +721,10 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFinished::copyToCache(const QString &path, const QString &recordId)
-{
-    // One record's copy never stands for another's: the record id leads the name.
-    const QString folder = ShkjFiles::downloadFolder(m_accountInfo.value(QLatin1String(UserCodeKey)),
-                                                     QDate::currentDate().toString(QStringLiteral("yyyyMM")));
-    const QString name = recordId + QLatin1Char('_') + QFileInfo(path).fileName();
-    if (folder.isEmpty() || !TempFolder::isPlainName(name))
-        return QString();
-    const QString cached = folder + name;
-    QFile::remove(cached);
-    return QFile::copy(path, cached) ? cached : QString();
-}
-
 void FormShkjFinished::copyCachedResult(const QString &path, const QString &cachePath)
 {
     // The save dialog asked before a file was replaced.
-    QFile cache(cachePath);
-    if (!cache.open(QIODevice::ReadOnly) || !SaveTarget::write(path, cache.readAll())) {
+    if (!ResultFiles::copyReplacing(cachePath, path)) {
         saveFailed();
         return;
     }

@@ -90,7 +90,6 @@ private:
     QString askSavePath(const QString &queryCode);
     void downloadResultFile(const QString &path, const QString &recordId, const QString &status,
                             const QString &count);
-    QString copyToCache(const QString &path, const QString &recordId);
     void copyCachedResult(const QString &path, const QString &cachePath);
     void saveFailed();
 

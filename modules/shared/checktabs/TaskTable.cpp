@@ -31,7 +31,7 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
 }
 
 void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int column,
-                                const QString &text, Qt::Alignment alignment)
+                                const QString &text, Qt::Alignment alignment, Sorting sorting)
 {
     table->setSortingEnabled(false);
     table->setRowCount(0);
@@ -39,20 +39,24 @@ void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int colu
     table->setEnabled(false);
     auto *cell = new QTableWidgetItem(text);
     cell->setTextAlignment(alignment);
-    // Sorting stays off while the disabled placeholder shows, so its cell stays where it is;
-    // the next fill turns it back on.
+    // Unless asked otherwise, sorting stays off while the disabled placeholder shows, so its
+    // cell stays where it is; the next fill turns it back on.
     table->setItem(row, column, cell);
+    if (sorting.onForPlaceholder)
+        table->setSortingEnabled(true);
 }
 
 void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, const QString &text,
                             Qt::Alignment alignment, QMovie *movie, int movieColumn,
-                            Qt::Alignment movieAlignment)
+                            Qt::Alignment movieAlignment, Sorting sorting)
 {
     showPlaceholder(table, rows, row, column, text, alignment);
     auto *label = new QLabel;
     label->setAlignment(movieAlignment);
     label->setMovie(movie);
     table->setCellWidget(row, movieColumn, label);
+    if (sorting.onForPlaceholder)
+        table->setSortingEnabled(true);
 }
 
 int TaskTable::rowCount(const QMultiMap<QString, QString> &rows)
@@ -78,9 +82,11 @@ void TaskTable::beginFill(QTableWidget *table, int count)
     table->setEnabled(true);
 }
 
-void TaskTable::endFill(QTableWidget *table)
+void TaskTable::endFill(QTableWidget *table, Sorting sorting)
 {
     table->setSortingEnabled(true);
+    if (sorting.byFirstColumn)
+        table->sortItems(0, table->horizontalHeader()->sortIndicatorOrder());
 }
 
 QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
@@ -110,12 +116,14 @@ TaskTable::Marks TaskTable::remember(const QTableWidget *table, int keyColumn)
     return marks;
 }
 
-int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection)
+int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection,
+                       bool focus)
 {
     int selected = -1;
     if (marks.selected.isEmpty() && table->rowCount() > 0) {
         table->selectRow(0);
-        table->setFocus(Qt::OtherFocusReason);
+        if (focus)
+            table->setFocus(Qt::OtherFocusReason);
         selected = 0;
         if (!ticksWithoutSelection)
             return selected;
@@ -128,7 +136,8 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, b
         const QString text = key->data(Qt::UserRole).toString();
         if (!marks.selected.isEmpty() && text == marks.selected) {
             table->selectRow(row);
-            table->setFocus(Qt::OtherFocusReason);
+            if (focus)
+                table->setFocus(Qt::OtherFocusReason);
             selected = row;
         }
         QTableWidgetItem *tick = table->item(row, 0);
