@@ -6,7 +6,7 @@
 #include "constants.h"
 
 #include <shared/checktabs/ResultFiles.h>
-#include <shared/checktabs/TaskTable.h>
+#include <shared/common/TaskTable.h>
 #include <shared/checktabs/UploadCells.h>
 
 #include <base/DebugLine.h>
@@ -39,8 +39,6 @@ using namespace RiddleConstants;
 namespace {
 
 using checktabs::ResultFiles;
-using checktabs::TaskTable;
-
 constexpr int kPlaceholderRows = 10;
 // Sorting stays on while a placeholder shows.
 constexpr TaskTable::Sorting kSorting{true, false};

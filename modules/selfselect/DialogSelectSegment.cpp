@@ -2,13 +2,13 @@
 #include "ui_DialogSelectSegment.h"
 
 #include "QueryPackRealPnum_p.h"
-#include "RowButtonTable_p.h"
 #include "ServerMessage_p.h"
 #include "XLabel_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/TaskTable.h>
 #include <shared/common/WebAddress.h>
 #include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
@@ -313,7 +313,7 @@ void DialogSelectSegment::onSlideValueChanged(int value)
 
 bool DialogSelectSegment::eventFilter(QObject *watched, QEvent *event)
 {
-    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+    return TaskTable::switchSelectionMode(ui->tableWidget, event)
         || QDialog::eventFilter(watched, event);
 }
 

@@ -1,6 +1,6 @@
 #include "DealingTab.h"
 
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 
 #include <page/Account.h>
 #include <shared/common/AccountState.h>

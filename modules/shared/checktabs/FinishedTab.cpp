@@ -1,7 +1,7 @@
 #include "FinishedTab.h"
 
 #include "ResultFiles.h"
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 
 #include <database/TempFolder.h>
 #include <page/Account.h>

@@ -1,6 +1,6 @@
 #include "QueryTab.h"
 
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 
 #include <shared/common/AccountState.h>
 

@@ -1,7 +1,7 @@
 #include "UploadTab.h"
 
 #include "SubmitDialog.h"
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 #include "UploadCells.h"
 
 #include <database/KOVDataBase.h>

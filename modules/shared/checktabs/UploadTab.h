@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 
 #include <shared/common/XProgressBar.h>
 

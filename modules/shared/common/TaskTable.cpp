@@ -1,15 +1,16 @@
 #include "TaskTable.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
-namespace checktabs {
-
-void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths)
+void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
+                      bool hideEmptyColumns)
 {
     table->setColumnCount(titles.size());
     table->setHorizontalHeaderLabels(titles);
@@ -26,8 +27,22 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setSortingEnabled(true);
-    for (int column = 0; column < widths.size(); ++column)
+    for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, widths.at(column));
+        if (hideEmptyColumns)
+            table->setColumnHidden(column, widths.at(column) == 0);
+    }
+}
+
+void TaskTable::setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns)
+{
+    QStringList titles;
+    QList<int> widths;
+    for (const Column &column : columns) {
+        titles << QString::fromUtf8(column.title);
+        widths << column.width;
+    }
+    setUp(table, titles, widths, hideEmptyColumns);
 }
 
 void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int column,
@@ -166,6 +181,40 @@ QList<int> TaskTable::tickedRows(const QTableWidget *table)
     return rows;
 }
 
+void TaskTable::ticksFollowSelection(QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *tick = table->item(row, 0))
+            tick->setCheckState(tick->isSelected() ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TaskTable::selectOnTickClick(QTableWidget *table, const QModelIndex &index)
+{
+    if (index.column() == 0 && table->item(index.row(), 0))
+        table->selectRow(index.row());
+}
+
+bool TaskTable::switchSelectionMode(QTableWidget *table, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Control && key != Qt::Key_Shift)
+        return false;
+    table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::MultiSelection);
+    return true;
+}
+
+QPushButton *TaskTable::button(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setProperty("class", QStringLiteral("txt-green"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 int TaskTable::rowOfWidget(const QTableWidget *table, int column, const QObject *widget)
 {
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -196,4 +245,3 @@ void TaskTable::refuse(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
 }
 
-} // namespace checktabs

@@ -6,12 +6,13 @@
 #include <QStringList>
 #include <QVariant>
 
+class QEvent;
+class QModelIndex;
 class QMovie;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
-
-namespace checktabs {
 
 // How a table sorts around its placeholders and fills.
 struct TableSorting
@@ -28,6 +29,14 @@ struct TableSorting
 class TaskTable
 {
 public:
+    // A column named by the key of its values, with its title and width.
+    struct Column
+    {
+        const char *key;
+        const char *title;
+        int width;
+    };
+
     // What a redraw keeps: the key of the selected row and the keys of the ticked rows.
     struct Marks
     {
@@ -38,8 +47,11 @@ public:
     using Sorting = TableSorting;
 
     // Read-only, no grid, alternating rows, single whole-row selection, hidden vertical
-    // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled.
-    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths);
+    // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled;
+    // columns of width 0 hidden when hideEmptyColumns.
+    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
+                      bool hideEmptyColumns = false);
+    static void setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns = false);
 
     // rows empty disabled rows with text at (row, column); with a movie, a label playing it
     // becomes the cell widget of movieCell (row, column).
@@ -73,6 +85,16 @@ public:
     // Ticks (or clears) every row that has an item in column 0.
     static void tickAll(QTableWidget *table, Qt::CheckState state);
     static QList<int> tickedRows(const QTableWidget *table);
+    // The ticks of column 0 follow the selection.
+    static void ticksFollowSelection(QTableWidget *table);
+    // A click on a filled cell of the tick column selects its row.
+    static void selectOnTickClick(QTableWidget *table, const QModelIndex &index);
+    // While Control or Shift is down the table selects as usual, else a click adds to the
+    // selection; true when event was such a key (the filter eats it).
+    static bool switchSelectionMode(QTableWidget *table, QEvent *event);
+
+    // A row's "txt-green" push button with the pointing-hand cursor.
+    static QPushButton *button(const QString &text, QWidget *parent = nullptr);
 
     // The row whose cell widget in column is widget; -1 when none.
     static int rowOfWidget(const QTableWidget *table, int column, const QObject *widget);
@@ -86,4 +108,3 @@ public:
     static void refuse(QWidget *parent, const QString &text);
 };
 
-} // namespace checktabs
