@@ -58,12 +58,6 @@ enum Column {
     QueryCodeColumn = 13
 };
 
-QString cellData(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->data(Qt::UserRole).toString() : QString();
-}
-
 QString displayText(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
@@ -221,7 +215,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
 
     // The first record row becomes the current record.
     for (int row = 0; !firstRecord.isEmpty() && row < table->rowCount(); ++row) {
-        if (table->item(row, QueryCodeColumn) && cellData(table, row, IdColumn) == firstRecord) {
+        if (table->item(row, QueryCodeColumn) && TaskTable::userText(table, row, IdColumn) == firstRecord) {
             table->setEnabled(true);
             on_tableWidget_cellClicked(row, 2);
             table->selectRow(row);
@@ -363,26 +357,15 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
 
 void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
 {
-    auto *button = new QPushButton(QStringLiteral("查看"));
-    button->setProperty("class", QStringLiteral("txt-green"));
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button = TaskTable::button(QStringLiteral("查看"));
     if (upload)
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsUploadClicked);
     else
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsFinishedClicked);
     // Uploads without a file path and records without statistics have nothing to show.
-    if (cellData(table, row, QuickStatColumn).isEmpty())
+    if (TaskTable::userText(table, row, QuickStatColumn).isEmpty())
         button->setEnabled(false);
     table->setCellWidget(row, ViewColumn, button);
-}
-
-int FormShkjFinished::rowOfViewButton(const QObject *button) const
-{
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (ui->tableWidget->cellWidget(row, ViewColumn) == button)
-            return row;
-    }
-    return -1;
 }
 
 void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
@@ -390,9 +373,9 @@ void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
     if (row < 0 || column < 0)
         return;
     const QTableWidget *table = ui->tableWidget;
-    m_currentRecordId = cellData(table, row, IdColumn);
+    m_currentRecordId = TaskTable::userText(table, row, IdColumn);
     if (table->item(row, QueryCodeColumn))
-        m_currentQueryCode = cellData(table, row, QueryCodeColumn);
+        m_currentQueryCode = TaskTable::userText(table, row, QueryCodeColumn);
     const QString blank = QStringLiteral(" ");
     const QStringList statistics{displayText(table, row, QuickStatColumn).remove(blank),
                                  displayText(table, row, ForecastStatColumn).remove(blank)};
@@ -419,24 +402,20 @@ void FormShkjFinished::on_tableWidget_cellDoubleClicked(int, int)
 
 void FormShkjFinished::on_checkBox_clicked()
 {
-    const Qt::CheckState state = ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (QTableWidgetItem *item = ui->tableWidget->item(row, IdColumn))
-            item->setCheckState(state);
-    }
+    TaskTable::tickAll(ui->tableWidget, ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
 void FormShkjFinished::onPushButtonViewsUploadClicked()
 {
-    const int row = rowOfViewButton(sender());
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
     if (row >= 0)
         showRowDetail(row);
 }
 
 void FormShkjFinished::showRowDetail(int row)
 {
-    const QString detail = cellData(ui->tableWidget, row, ForecastStatColumn);
-    const QString message = cellData(ui->tableWidget, row, QuickListColumn);
+    const QString detail = TaskTable::userText(ui->tableWidget, row, ForecastStatColumn);
+    const QString message = TaskTable::userText(ui->tableWidget, row, QuickListColumn);
     if (!detail.isEmpty()) {
         quickcheck::DialogSubmitResponseDetail dialog;
         dialog.setResponse(detail);
@@ -448,10 +427,10 @@ void FormShkjFinished::showRowDetail(int row)
 
 void FormShkjFinished::onPushButtonViewsFinishedClicked()
 {
-    const int row = rowOfViewButton(sender());
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
     if (row < 0 || !ui->tableWidget->item(row, IdColumn))
         return;
-    m_currentRecordId = cellData(ui->tableWidget, row, IdColumn);
+    m_currentRecordId = TaskTable::userText(ui->tableWidget, row, IdColumn);
     showRecordReply(m_currentRecordId);
 }
 
@@ -476,12 +455,7 @@ void FormShkjFinished::on_pushButtonDel_clicked()
     if (!AccountState::admit(m_serviceState, this))
         return;
     QTableWidget *table = ui->tableWidget;
-    QList<int> ticked;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *item = table->item(row, IdColumn);
-        if (item && item->checkState() == Qt::Checked)
-            ticked << row;
-    }
+    const QList<int> ticked = TaskTable::tickedRows(table);
     if (ticked.isEmpty()) {
         QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
@@ -492,9 +466,9 @@ void FormShkjFinished::on_pushButtonDel_clicked()
     if (!guard || answer != QMessageBox::Yes)
         return;
     for (int row : qAsConst(ticked)) {
-        const QString id = cellData(table, row, IdColumn);
+        const QString id = TaskTable::userText(table, row, IdColumn);
         // Record rows hold their real-number count; upload rows hold none.
-        if (!cellData(table, row, RealColumn).isEmpty())
+        if (!TaskTable::userText(table, row, RealColumn).isEmpty())
             ShkjDB::delShkjByID(id);
         else
             KOVDataBase::deleteFileByFileID(id.toInt());
@@ -636,9 +610,9 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
     QString status;
     const QTableWidget *table = ui->tableWidget;
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (!table->item(row, IdColumn) || cellData(table, row, IdColumn) != recordId)
+        if (!table->item(row, IdColumn) || TaskTable::userText(table, row, IdColumn) != recordId)
             continue;
-        count = cellData(table, row, RealColumn);
+        count = TaskTable::userText(table, row, RealColumn);
         const QWidget *label = table->cellWidget(row, StateColumn);
         status = label ? label->property("value").toString() : QString();
     }
