@@ -6,8 +6,8 @@
 #include "constants.h"
 
 #include <shared/checktabs/ResultFiles.h>
-#include <shared/common/TaskTable.h>
 #include <shared/checktabs/UploadCells.h>
+#include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -39,6 +39,7 @@ using namespace RiddleConstants;
 namespace {
 
 using checktabs::ResultFiles;
+
 constexpr int kPlaceholderRows = 10;
 // Sorting stays on while a placeholder shows.
 constexpr TaskTable::Sorting kSorting{true, false};

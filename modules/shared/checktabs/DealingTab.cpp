@@ -1,9 +1,8 @@
 #include "DealingTab.h"
 
-#include <shared/common/TaskTable.h>
-
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 
 #include <QMovie>
 #include <QTableWidget>

@@ -1,12 +1,12 @@
 #include "UploadTab.h"
 
 #include "SubmitDialog.h"
-#include <shared/common/TaskTable.h>
 #include "UploadCells.h"
 
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <QCheckBox>
