@@ -3,7 +3,7 @@
 
 #include "constants.h"
 
-#include <shared/checktabs/TaskTable.h>
+#include <shared/common/TaskTable.h>
 
 #include <abuse-client/RespDlFhymResultFile.h>
 #include <abuse-client/WoolLink.h>
@@ -12,8 +12,6 @@
 
 #include <QLabel>
 #include <QPixmap>
-
-using checktabs::TaskTable;
 
 namespace {
 

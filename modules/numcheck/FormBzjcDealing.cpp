@@ -1,7 +1,7 @@
 #include "FormBzjcDealing.h"
 #include "ui_FormBzjcDealing.h"
 
-#include <shared/checktabs/TaskTable.h>
+#include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -9,8 +9,6 @@
 
 #include <QLabel>
 #include <QTableWidget>
-
-using checktabs::TaskTable;
 
 namespace {
 // A delivery time at or before this one stands for none.

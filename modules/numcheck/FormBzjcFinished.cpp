@@ -3,7 +3,7 @@
 
 #include "constants.h"
 
-#include <shared/checktabs/TaskTable.h>
+#include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -14,8 +14,6 @@
 #include <QPixmap>
 #include <QRegExp>
 #include <QTableWidgetItem>
-
-using checktabs::TaskTable;
 
 namespace {
 constexpr int StatisticsColumn = 4;

@@ -3,11 +3,11 @@
 
 #include "DialogSubmit.h"
 #include "ShkjFiles_p.h"
-#include "TaskTable_p.h"
 #include "constants.h"
 
-#include <shared/checktabs/TaskTable.h>
+#include <shared/checktabs/ResultFiles.h>
 #include <shared/checktabs/UploadCells.h>
+#include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -22,9 +22,7 @@
 #include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
 
-#include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -39,7 +37,11 @@ using namespace RiddleConstants;
 
 namespace {
 
+using checktabs::ResultFiles;
+
 constexpr int kPlaceholderRows = 10;
+// Sorting stays on while a placeholder shows.
+constexpr TaskTable::Sorting kSorting{true, false};
 constexpr int kBarWidth = 500;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
@@ -55,12 +57,6 @@ enum Column {
     ForecastListColumn = 12,
     QueryCodeColumn = 13
 };
-
-QString cellData(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->data(Qt::UserRole).toString() : QString();
-}
 
 QString displayText(const QTableWidget *table, int row, int column)
 {
@@ -116,34 +112,20 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
-    checktabs::TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
+    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
     initResultPanel();
 }
 
 void FormShkjFinished::showNoData(QTableWidget *table)
 {
-    TaskTable::beginFill(table);
-    TaskTable::resetRows(table, kPlaceholderRows);
-    table->setEnabled(false);
-    auto *item = new QTableWidgetItem(QStringLiteral("暂无信息"));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table->setItem(5, 4, item);
-    table->setSortingEnabled(true);
+    TaskTable::showPlaceholder(table, kPlaceholderRows, 5, 4, QStringLiteral("暂无信息"),
+                               Qt::AlignRight | Qt::AlignVCenter, kSorting);
 }
 
 void FormShkjFinished::showLoading(QTableWidget *table)
 {
-    TaskTable::beginFill(table);
-    TaskTable::resetRows(table, kPlaceholderRows);
-    table->setEnabled(false);
-    auto *item = new QTableWidgetItem(QStringLiteral("正在读取..."));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table->setItem(5, 4, item);
-    auto *label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    label->setMovie(m_loading);
-    table->setCellWidget(5, 3, label);
-    table->setSortingEnabled(true);
+    TaskTable::showLoading(table, kPlaceholderRows, 5, 4, QStringLiteral("正在读取..."),
+                           Qt::AlignRight | Qt::AlignVCenter, m_loading, 3, Qt::AlignCenter, kSorting);
 }
 
 void FormShkjFinished::appendRows(QTableWidget *table, int rows)
@@ -220,7 +202,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
         return;
     }
     // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
-    TaskTable::beginFill(table);
+    table->setSortingEnabled(false);
     table->setRowCount(0);
     if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
         fillUploadRows(table, m_uploadKeys, uploads, RowMapReader::rowCount(uploads));
@@ -233,7 +215,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
 
     // The first record row becomes the current record.
     for (int row = 0; !firstRecord.isEmpty() && row < table->rowCount(); ++row) {
-        if (table->item(row, QueryCodeColumn) && cellData(table, row, IdColumn) == firstRecord) {
+        if (table->item(row, QueryCodeColumn) && TaskTable::userText(table, row, IdColumn) == firstRecord) {
             table->setEnabled(true);
             on_tableWidget_cellClicked(row, 2);
             table->selectRow(row);
@@ -375,26 +357,15 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
 
 void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
 {
-    auto *button = new QPushButton(QStringLiteral("查看"));
-    button->setProperty("class", QStringLiteral("txt-green"));
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button = TaskTable::button(QStringLiteral("查看"));
     if (upload)
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsUploadClicked);
     else
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsFinishedClicked);
     // Uploads without a file path and records without statistics have nothing to show.
-    if (cellData(table, row, QuickStatColumn).isEmpty())
+    if (TaskTable::userText(table, row, QuickStatColumn).isEmpty())
         button->setEnabled(false);
     table->setCellWidget(row, ViewColumn, button);
-}
-
-int FormShkjFinished::rowOfViewButton(const QObject *button) const
-{
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (ui->tableWidget->cellWidget(row, ViewColumn) == button)
-            return row;
-    }
-    return -1;
 }
 
 void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
@@ -402,9 +373,9 @@ void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
     if (row < 0 || column < 0)
         return;
     const QTableWidget *table = ui->tableWidget;
-    m_currentRecordId = cellData(table, row, IdColumn);
+    m_currentRecordId = TaskTable::userText(table, row, IdColumn);
     if (table->item(row, QueryCodeColumn))
-        m_currentQueryCode = cellData(table, row, QueryCodeColumn);
+        m_currentQueryCode = TaskTable::userText(table, row, QueryCodeColumn);
     const QString blank = QStringLiteral(" ");
     const QStringList statistics{displayText(table, row, QuickStatColumn).remove(blank),
                                  displayText(table, row, ForecastStatColumn).remove(blank)};
@@ -431,24 +402,20 @@ void FormShkjFinished::on_tableWidget_cellDoubleClicked(int, int)
 
 void FormShkjFinished::on_checkBox_clicked()
 {
-    const Qt::CheckState state = ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (QTableWidgetItem *item = ui->tableWidget->item(row, IdColumn))
-            item->setCheckState(state);
-    }
+    TaskTable::tickAll(ui->tableWidget, ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
 void FormShkjFinished::onPushButtonViewsUploadClicked()
 {
-    const int row = rowOfViewButton(sender());
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
     if (row >= 0)
         showRowDetail(row);
 }
 
 void FormShkjFinished::showRowDetail(int row)
 {
-    const QString detail = cellData(ui->tableWidget, row, ForecastStatColumn);
-    const QString message = cellData(ui->tableWidget, row, QuickListColumn);
+    const QString detail = TaskTable::userText(ui->tableWidget, row, ForecastStatColumn);
+    const QString message = TaskTable::userText(ui->tableWidget, row, QuickListColumn);
     if (!detail.isEmpty()) {
         quickcheck::DialogSubmitResponseDetail dialog;
         dialog.setResponse(detail);
@@ -460,10 +427,10 @@ void FormShkjFinished::showRowDetail(int row)
 
 void FormShkjFinished::onPushButtonViewsFinishedClicked()
 {
-    const int row = rowOfViewButton(sender());
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
     if (row < 0 || !ui->tableWidget->item(row, IdColumn))
         return;
-    m_currentRecordId = cellData(ui->tableWidget, row, IdColumn);
+    m_currentRecordId = TaskTable::userText(ui->tableWidget, row, IdColumn);
     showRecordReply(m_currentRecordId);
 }
 
@@ -490,14 +457,12 @@ void FormShkjFinished::on_pushButtonDel_clicked()
     // The ids are taken before the question: a sync refresh under it redraws the rows.
     // Record rows hold their real-number count; upload rows hold none.
     QTableWidget *table = ui->tableWidget;
+    const QList<int> ticked = TaskTable::tickedRows(table);
     QStringList records;
     QList<int> uploads;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *item = table->item(row, IdColumn);
-        if (!item || item->checkState() != Qt::Checked)
-            continue;
-        const QString id = cellData(table, row, IdColumn);
-        if (!cellData(table, row, RealColumn).isEmpty())
+    for (int row : ticked) {
+        const QString id = TaskTable::userText(table, row, IdColumn);
+        if (!TaskTable::userText(table, row, RealColumn).isEmpty())
             records << id;
         else
             uploads << id.toInt();
@@ -652,9 +617,9 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
     QString status;
     const QTableWidget *table = ui->tableWidget;
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (!table->item(row, IdColumn) || cellData(table, row, IdColumn) != recordId)
+        if (!table->item(row, IdColumn) || TaskTable::userText(table, row, IdColumn) != recordId)
             continue;
-        count = cellData(table, row, RealColumn);
+        count = TaskTable::userText(table, row, RealColumn);
         const QWidget *label = table->cellWidget(row, StateColumn);
         status = label ? label->property("value").toString() : QString();
     }
@@ -721,7 +686,10 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         saveFailed();
         return;
     }
-    const QString cached = copyToCache(path, recordId);
+    // One record's copy never stands for another's: the record id leads the name.
+    const QString folder =
+        ResultFiles::cacheFolder(QLatin1String(ModuleId), m_accountInfo.value(QLatin1String(UserCodeKey)));
+    const QString cached = ResultFiles::saveToCache(path, folder, recordId);
     if (cached.isEmpty()) {
         saveFailed();
         return;
@@ -732,24 +700,10 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFinished::copyToCache(const QString &path, const QString &recordId)
-{
-    // One record's copy never stands for another's: the record id leads the name.
-    const QString folder = ShkjFiles::downloadFolder(m_accountInfo.value(QLatin1String(UserCodeKey)),
-                                                     QDate::currentDate().toString(QStringLiteral("yyyyMM")));
-    const QString name = recordId + QLatin1Char('_') + QFileInfo(path).fileName();
-    if (folder.isEmpty() || !TempFolder::isPlainName(name))
-        return QString();
-    const QString cached = folder + name;
-    QFile::remove(cached);
-    return QFile::copy(path, cached) ? cached : QString();
-}
-
 void FormShkjFinished::copyCachedResult(const QString &path, const QString &cachePath)
 {
     // The save dialog asked before a file was replaced.
-    QFile cache(cachePath);
-    if (!cache.open(QIODevice::ReadOnly) || !SaveTarget::write(path, cache.readAll())) {
+    if (!ResultFiles::copyReplacing(cachePath, path)) {
         saveFailed();
         return;
     }

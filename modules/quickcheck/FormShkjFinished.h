@@ -75,7 +75,6 @@ private:
     void setTaskCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,
                      const QMap<QString, QString> &record);
     void addViewButton(QTableWidget *table, int row, bool upload);
-    int rowOfViewButton(const QObject *button) const;
     void showRowDetail(int row);
     void showRecordReply(const QString &id);
 
@@ -90,7 +89,6 @@ private:
     QString askSavePath(const QString &queryCode);
     void downloadResultFile(const QString &path, const QString &recordId, const QString &status,
                             const QString &count);
-    QString copyToCache(const QString &path, const QString &recordId);
     void copyCachedResult(const QString &path, const QString &cachePath);
     void saveFailed();
 

@@ -46,12 +46,3 @@ QString ShkjFiles::readRtn(const QString &userCode, const QString &ltfId)
         return QString();
     return QTextCodec::codecForLocale()->toUnicode(file.readAll());
 }
-
-QString ShkjFiles::downloadFolder(const QString &userCode, const QString &month)
-{
-    const QString cache = cacheFolder(userCode);
-    if (cache.isEmpty() || !TempFolder::isPlainName(month))
-        return QString();
-    const QString folder = cache + QStringLiteral("download/%1/").arg(month);
-    return QDir().mkpath(folder) ? folder : QString();
-}

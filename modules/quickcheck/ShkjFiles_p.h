@@ -15,9 +15,6 @@ public:
     static bool writeRtn(const QString &userCode, const QString &ltfId, const QString &text);
     // The stored message; "" when there is none.
     static QString readRtn(const QString &userCode, const QString &ltfId);
-    // "<program>/../Data/<user code>/cache/shkj/download/<month>/", created when missing;
-    // "" for an unsafe user code or when it cannot be made.
-    static QString downloadFolder(const QString &userCode, const QString &month);
 
 private:
     static QString cacheFolder(const QString &userCode);

@@ -2,13 +2,14 @@
 #include "ui_DialogSelectSegment.h"
 
 #include "QueryPackRealPnum_p.h"
-#include "RowButtonTable_p.h"
+
 #include "XLabel_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/TaskTable.h>
 #include <shared/common/WebAddress.h>
 #include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
@@ -314,7 +315,7 @@ void DialogSelectSegment::onSlideValueChanged(int value)
 
 bool DialogSelectSegment::eventFilter(QObject *watched, QEvent *event)
 {
-    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+    return TaskTable::switchSelectionMode(ui->tableWidget, event)
         || QDialog::eventFilter(watched, event);
 }
 

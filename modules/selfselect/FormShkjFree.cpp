@@ -1,7 +1,7 @@
 #include "FormShkjFree_p.h"
 #include "ui_FormShkjFree.h"
 
-#include "RowButtonTable_p.h"
+#include "ReplyRows_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -16,6 +16,7 @@
 #include <shared/common/SaveTarget.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/common/TaskTable.h>
 #include <vorn-client/RespDlZxshResultFile.h>
 #include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
@@ -37,11 +38,14 @@ namespace {
 enum Column { SsidColumn, InsertTimeColumn, ProvinceColumn, CityColumn, UpdateDaysColumn, IspColumn,
               NeedNumColumn, RpNumColumn, StatusColumn, DetailColumn, DownloadColumn };
 
-const QList<RowButtonTable::Column> Columns = {
+const QList<TaskTable::Column> Columns = {
     {"ssid", "", 20},           {"inserttime", "操作时间", 140}, {"province", "省份", 80},
     {"city", "地区", 80},       {"updatedays", "更新时间", 80},  {"isp", "isp", 0},
     {"neednum", "选择下载量", 0}, {"rpnum", "实际下载量", 80},    {"dealstatus", "状态", 100},
     {"detail", "详情", 45},     {"download", "下载", 45}};
+
+// The table sorts also while a placeholder shows.
+constexpr TaskTable::Sorting KeepSorting{true, false};
 
 const char ZipFilter[] = "ZIP Files (*.zip)";
 constexpr int BatchNamedTasks = 10;
@@ -73,9 +77,9 @@ void FormShkjFree::initVariables()
 {
     m_movie = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
     m_movie->start();
-    for (const RowButtonTable::Column &column : Columns) {
+    for (const TaskTable::Column &column : Columns) {
         m_keys << QLatin1String(column.key);
-        m_headers << QString::fromUtf8(column.header);
+        m_headers << QString::fromUtf8(column.title);
     }
     m_serviceState = 1;
     m_vorn = new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort));
@@ -85,7 +89,7 @@ void FormShkjFree::initVariables()
 void FormShkjFree::initUI()
 {
     QTableWidget *table = ui->tableWidget;
-    RowButtonTable::setUp(table, Columns);
+    TaskTable::setUp(table, Columns, true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setSortingEnabled(true);
@@ -105,15 +109,14 @@ void FormShkjFree::setAccountInfo(QMap<QString, QString> info)
 
 void FormShkjFree::showNoData()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 7, 3, 3, QStringLiteral("暂无信息"),
-                                    Qt::AlignRight | Qt::AlignVCenter);
+    TaskTable::showPlaceholder(ui->tableWidget, 7, 3, 3, QStringLiteral("暂无信息"), Qt::AlignRight | Qt::AlignVCenter,
+                               KeepSorting);
 }
 
 void FormShkjFree::showLoading()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 7, 4, 4, QStringLiteral("正在读取..."),
-                                    Qt::AlignRight | Qt::AlignVCenter);
-    RowButtonTable::showMovie(ui->tableWidget, 4, 3, m_movie);
+    TaskTable::showLoading(ui->tableWidget, 7, 4, 4, QStringLiteral("正在读取..."), Qt::AlignRight | Qt::AlignVCenter,
+                           m_movie, 3, Qt::AlignCenter, KeepSorting);
 }
 
 void FormShkjFree::onDataUpdated()
@@ -153,11 +156,9 @@ void FormShkjFree::fillTable(const QMultiMap<QString, QString> &rows)
         return;
     QTableWidget *table = ui->tableWidget;
     // Filled unsorted, so that each row holds one task's cells.
-    table->setSortingEnabled(false);
-    RowButtonTable::clearTo(table, count);
-    table->setEnabled(true);
+    TaskTable::beginFill(table, count);
     for (int row = 0; row < count; ++row)
-        fillTaskRow(row, RowButtonTable::row(rows, m_keys, row));
+        fillTaskRow(row, TaskTable::record(rows, m_keys, row));
     // Sorted once by the first column in the shown order; a sort the user chose on another
     // column is reset.
     table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());
@@ -171,13 +172,13 @@ void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
         const QString &key = m_keys.at(column);
         const QString value = values.value(key);
         if (column == DetailColumn) {
-            QPushButton *button = RowButtonTable::button(QStringLiteral("查看"), this);
+            QPushButton *button = TaskTable::button(QStringLiteral("查看"), this);
             connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonClicked);
             table->setCellWidget(row, column, button);
             continue;
         }
         if (column == DownloadColumn) {
-            QPushButton *button = RowButtonTable::button(QStringLiteral("下载"), this);
+            QPushButton *button = TaskTable::button(QStringLiteral("下载"), this);
             const QString status = values.value(QStringLiteral("dealstatus"));
             button->setEnabled(status == QLatin1String("2") || status == QLatin1String("3"));
             connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonDownloadClicked);
@@ -189,7 +190,7 @@ void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
         if (column == SsidColumn) {
             text.clear();
         } else if (column == UpdateDaysColumn) {
-            text = RowButtonTable::periodText(value);
+            text = ReplyRows::periodText(value);
         } else if (column == NeedNumColumn) {
             text = QStringLiteral("%1条").arg(value);
         } else if (column == StatusColumn) {
@@ -205,7 +206,7 @@ void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
             else if (value == QLatin1String("3"))
                 colour = Qt::blue;
         }
-        QTableWidgetItem *cell = RowButtonTable::item(text, value);
+        QTableWidgetItem *cell = TaskTable::item(value, text);
         if (column == SsidColumn)
             cell->setCheckState(Qt::Unchecked);
         if (colour.isValid())
@@ -219,14 +220,14 @@ FormShkjFree::Task FormShkjFree::taskAt(int row) const
     const QTableWidget *table = ui->tableWidget;
     Task task;
     task.row = row;
-    task.ssid = RowButtonTable::raw(table, row, SsidColumn);
-    task.insertTime = RowButtonTable::raw(table, row, InsertTimeColumn);
-    task.province = RowButtonTable::raw(table, row, ProvinceColumn);
-    task.city = RowButtonTable::raw(table, row, CityColumn);
-    task.updateDays = RowButtonTable::raw(table, row, UpdateDaysColumn);
-    task.needNum = RowButtonTable::raw(table, row, NeedNumColumn);
-    task.rpNum = RowButtonTable::raw(table, row, RpNumColumn);
-    task.dealStatus = RowButtonTable::raw(table, row, StatusColumn);
+    task.ssid = TaskTable::userText(table, row, SsidColumn);
+    task.insertTime = TaskTable::userText(table, row, InsertTimeColumn);
+    task.province = TaskTable::userText(table, row, ProvinceColumn);
+    task.city = TaskTable::userText(table, row, CityColumn);
+    task.updateDays = TaskTable::userText(table, row, UpdateDaysColumn);
+    task.needNum = TaskTable::userText(table, row, NeedNumColumn);
+    task.rpNum = TaskTable::userText(table, row, RpNumColumn);
+    task.dealStatus = TaskTable::userText(table, row, StatusColumn);
     return task;
 }
 
@@ -253,22 +254,22 @@ void FormShkjFree::on_pushButtonQuery_clicked()
 
 void FormShkjFree::on_checkBox_clicked()
 {
-    RowButtonTable::setAllChecks(ui->tableWidget, ui->checkBox->isChecked());
+    TaskTable::tickAll(ui->tableWidget, ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
 void FormShkjFree::on_tableWidget_clicked(const QModelIndex &index)
 {
-    RowButtonTable::selectOnCheckClick(ui->tableWidget, index);
+    TaskTable::selectOnTickClick(ui->tableWidget, index);
 }
 
 void FormShkjFree::on_tableWidget_itemSelectionChanged()
 {
-    RowButtonTable::checksFollowSelection(ui->tableWidget);
+    TaskTable::ticksFollowSelection(ui->tableWidget);
 }
 
 bool FormShkjFree::eventFilter(QObject *watched, QEvent *event)
 {
-    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+    return TaskTable::switchSelectionMode(ui->tableWidget, event)
         || QWidget::eventFilter(watched, event);
 }
 
@@ -276,7 +277,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
 {
     if (!AccountState::admit(m_serviceState, this))
         return;
-    const QList<int> rows = RowButtonTable::checkedRows(ui->tableWidget);
+    const QList<int> rows = TaskTable::tickedRows(ui->tableWidget);
     if (rows.isEmpty()) {
         ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
@@ -284,7 +285,7 @@ void FormShkjFree::on_pushButtonDel_clicked()
     // The ssids are taken before the question: a reload under it must not change them.
     QStringList ssids;
     for (int row : rows)
-        ssids << RowButtonTable::raw(ui->tableWidget, row, SsidColumn);
+        ssids << TaskTable::userText(ui->tableWidget, row, SsidColumn);
     QPointer<FormShkjFree> self(this);
     if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -298,21 +299,21 @@ void FormShkjFree::on_pushButtonDel_clicked()
 
 void FormShkjFree::onButtonClicked()
 {
-    const int row = RowButtonTable::rowOf(ui->tableWidget, DetailColumn, qobject_cast<QWidget *>(sender()));
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, DetailColumn, qobject_cast<QWidget *>(sender()));
     if (row < 0)
         return;
     const Task task = taskAt(row);
     emit rowButtonClicked(QStringLiteral("FREE"),
                           QStringList{task.province, task.city, task.updateDays,
-                                      RowButtonTable::raw(ui->tableWidget, row, IspColumn)}
+                                      TaskTable::userText(ui->tableWidget, row, IspColumn)}
                               .join(QLatin1Char('-')));
 }
 
 void FormShkjFree::onButtonDownloadClicked()
 {
-    const int row = RowButtonTable::rowOf(ui->tableWidget, DownloadColumn, qobject_cast<QWidget *>(sender()));
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, DownloadColumn, qobject_cast<QWidget *>(sender()));
     if (row >= 0)
-        downloadTask(RowButtonTable::raw(ui->tableWidget, row, SsidColumn));
+        downloadTask(TaskTable::userText(ui->tableWidget, row, SsidColumn));
 }
 
 void FormShkjFree::downloadTask(const QString &ssid)
@@ -329,7 +330,7 @@ void FormShkjFree::downloadTask(const QString &ssid)
     Task task;
     task.ssid = ssid;
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (RowButtonTable::raw(ui->tableWidget, row, SsidColumn) == ssid) {
+        if (TaskTable::userText(ui->tableWidget, row, SsidColumn) == ssid) {
             task = taskAt(row);
             break;
         }
@@ -450,7 +451,7 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     // empty it.
     QList<Task> tasks;
     const QDateTime now = QDateTime::currentDateTime();
-    for (int row : RowButtonTable::checkedRows(ui->tableWidget)) {
+    for (int row : TaskTable::tickedRows(ui->tableWidget)) {
         ++count;
         const Task task = taskAt(row);
         if (task.dealStatus != QLatin1String("2") && task.dealStatus != QLatin1String("3")) {

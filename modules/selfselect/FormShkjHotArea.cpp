@@ -1,7 +1,7 @@
 #include "FormShkjHotArea_p.h"
 #include "ui_FormShkjHotArea.h"
 
-#include "RowButtonTable_p.h"
+#include "ReplyRows_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -9,6 +9,7 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 #include <vorn-client/RespGetHotAreaUpdateInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -26,11 +27,13 @@ namespace {
 enum HalfColumn { ProvinceColumn, CityColumn, LabelColumn, UpdateTimeColumn, UpdateNumColumn, OpColumn,
                   HalfColumns };
 
-const QList<RowButtonTable::Column> Half = {
+const QList<TaskTable::Column> Half = {
     {"province", "省份", 0},       {"city", "地区", 95},          {"label", "更新实号数量", 80},
     {"updatetime", "更新时间", 80}, {"updatenum", "更新数量", 0}, {"op", "详情", 80}};
 
 constexpr int RowHeight = 28;
+// The table sorts also while a placeholder shows.
+constexpr TaskTable::Sorting KeepSorting{true, false};
 
 } // namespace
 
@@ -62,9 +65,9 @@ void FormShkjHotArea::initVariables()
     m_working = new QMovie(QStringLiteral(":/working.gif"));
     m_working->start();
     for (int half = 0; half < 2; ++half) {
-        for (const RowButtonTable::Column &column : Half) {
+        for (const TaskTable::Column &column : Half) {
             m_keys << QLatin1String(column.key);
-            m_headers << QString::fromUtf8(column.header);
+            m_headers << QString::fromUtf8(column.title);
         }
     }
     m_serviceState = 1;
@@ -76,7 +79,7 @@ void FormShkjHotArea::initUI()
     ui->labelMovie->setMovie(m_working);
     ui->labelMovie->hide();
     QTableWidget *table = ui->tableWidget;
-    RowButtonTable::setUp(table, Half + Half);
+    TaskTable::setUp(table, Half + Half, true);
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSortingEnabled(true);
@@ -98,15 +101,14 @@ void FormShkjHotArea::setAccountInfo(QMap<QString, QString> info)
 
 void FormShkjHotArea::showNoData()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 8, 4, 5, QStringLiteral("暂无信息"),
-                                    Qt::AlignLeft | Qt::AlignVCenter);
+    TaskTable::showPlaceholder(ui->tableWidget, 8, 4, 5, QStringLiteral("暂无信息"), Qt::AlignLeft | Qt::AlignVCenter,
+                               KeepSorting);
 }
 
 void FormShkjHotArea::showLoading()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 8, 4, 5, QStringLiteral("正在读取..."),
-                                    Qt::AlignRight | Qt::AlignVCenter);
-    RowButtonTable::showMovie(ui->tableWidget, 4, 3, m_loading);
+    TaskTable::showLoading(ui->tableWidget, 8, 4, 5, QStringLiteral("正在读取..."), Qt::AlignRight | Qt::AlignVCenter,
+                           m_loading, 3, Qt::AlignCenter, KeepSorting);
 }
 
 void FormShkjHotArea::onDataUpdated()
@@ -129,7 +131,7 @@ void FormShkjHotArea::refreshHotAreas()
     if (!self)
         return;
     ui->labelMovie->hide();
-    const QMultiMap<QString, QString> rows = RowButtonTable::rowsOf(reply, "RespGetHotAreaUpdateInfo");
+    const QMultiMap<QString, QString> rows = ReplyRows::of(reply, "RespGetHotAreaUpdateInfo");
     if (rows.isEmpty())
         showNoData();
     else
@@ -145,14 +147,12 @@ void FormShkjHotArea::fillTable(const QMultiMap<QString, QString> &rows)
     const int left = count / 2;
     QTableWidget *table = ui->tableWidget;
     // Filled unsorted, so that the cells of one hot area stay in one row.
-    table->setSortingEnabled(false);
-    RowButtonTable::clearTo(table, count - left);
-    table->setEnabled(true);
+    TaskTable::beginFill(table, count - left);
     const QStringList keys = m_keys.mid(0, HalfColumns);
     for (int r = 0; r < left; ++r)
-        fillHalf(r, 0, RowButtonTable::row(rows, keys, r));
+        fillHalf(r, 0, TaskTable::record(rows, keys, r));
     for (int r = 0; r < count - left; ++r)
-        fillHalf(r, HalfColumns, RowButtonTable::row(rows, keys, left + r));
+        fillHalf(r, HalfColumns, TaskTable::record(rows, keys, left + r));
     // Sorted once by the first column in the shown order; a sort the user chose on another
     // column is reset.
     table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());
@@ -175,7 +175,7 @@ void FormShkjHotArea::fillHalf(int row, int firstColumn, const QMap<QString, QSt
             continue;
         }
         if (column == OpColumn) {
-            QPushButton *button = RowButtonTable::button(QStringLiteral("查看"), this);
+            QPushButton *button = TaskTable::button(QStringLiteral("查看"), this);
             connect(button, &QPushButton::clicked, this, &FormShkjHotArea::onButtonClicked);
             table->setCellWidget(row, target, button);
             continue;
@@ -187,7 +187,7 @@ void FormShkjHotArea::fillHalf(int row, int firstColumn, const QMap<QString, QSt
         } else if (column == UpdateTimeColumn) {
             text = QStringLiteral("1天內");
         }
-        table->setItem(row, target, RowButtonTable::item(text, value));
+        table->setItem(row, target, TaskTable::item(value, text));
     }
 }
 
@@ -196,11 +196,11 @@ void FormShkjHotArea::onButtonClicked()
     const QWidget *button = qobject_cast<QWidget *>(sender());
     const QTableWidget *table = ui->tableWidget;
     for (int firstColumn : {0, int(HalfColumns)}) {
-        const int row = RowButtonTable::rowOf(table, firstColumn + OpColumn, button);
+        const int row = TaskTable::rowOfWidget(table, firstColumn + OpColumn, button);
         if (row >= 0) {
             emit rowButtonClicked(QStringLiteral("HOTAREA"),
-                                  RowButtonTable::raw(table, row, firstColumn + ProvinceColumn) + QLatin1Char('-')
-                                      + RowButtonTable::raw(table, row, firstColumn + CityColumn));
+                                  TaskTable::userText(table, row, firstColumn + ProvinceColumn) + QLatin1Char('-')
+                                      + TaskTable::userText(table, row, firstColumn + CityColumn));
             return;
         }
     }

@@ -1,7 +1,7 @@
 #include "FormShkjReserve_p.h"
 #include "ui_FormShkjReserve.h"
 
-#include "RowButtonTable_p.h"
+#include "ReplyRows_p.h"
 #include "constants.h"
 
 #include <base/DebugLine.h>
@@ -10,6 +10,7 @@
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/TaskTable.h>
 #include <vorn-client/RespDelHmyy.h>
 #include <vorn-client/RespGetMyHmyyInfo.h>
 #include <vorn-client/VornLink2.h>
@@ -27,7 +28,7 @@ namespace {
 enum Column { SerialColumn, OrdIdColumn, ProvinceColumn, CityColumn, AttenColumn, AttenLabelColumn, OrdTimeColumn,
               StateColumn, UpdateTimeColumn, UpdateNumColumn, UpdateLabelColumn, OpColumn };
 
-const QList<RowButtonTable::Column> Columns = {
+const QList<TaskTable::Column> Columns = {
     {"serialnum", "", 20},           {"ordid", "", 0},          {"province", "省份", 0},
     {"city", "地区", 100},           {"attennum", "关注人数", 0}, {"label1", "关注人数", 120},
     {"ordtime", "预约时间", 180},    {"state", "预约状态", 140}, {"updatetime", "更新时间", 0},
@@ -62,9 +63,9 @@ void FormShkjReserve::initVariables()
     m_loading->start();
     m_working = new QMovie(QStringLiteral(":/working.gif"));
     m_working->start();
-    for (const RowButtonTable::Column &column : Columns) {
+    for (const TaskTable::Column &column : Columns) {
         m_keys << QLatin1String(column.key);
-        m_headers << QString::fromUtf8(column.header);
+        m_headers << QString::fromUtf8(column.title);
     }
     m_serviceState = 1;
     m_vorn = new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort));
@@ -76,7 +77,7 @@ void FormShkjReserve::initUI()
     ui->labelMovie->setMovie(m_working);
     ui->labelMovie->hide();
     QTableWidget *table = ui->tableWidget;
-    RowButtonTable::setUp(table, Columns);
+    TaskTable::setUp(table, Columns, true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setSortingEnabled(false);
@@ -97,14 +98,13 @@ void FormShkjReserve::setAccountInfo(QMap<QString, QString> info)
 
 void FormShkjReserve::showNoData()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 8, 4, 6, QStringLiteral("暂无信息"), Qt::AlignCenter);
+    TaskTable::showPlaceholder(ui->tableWidget, 8, 4, 6, QStringLiteral("暂无信息"), Qt::AlignCenter);
 }
 
 void FormShkjReserve::showLoading()
 {
-    RowButtonTable::showPlaceholder(ui->tableWidget, 10, 4, 6, QStringLiteral("正在读取..."),
-                                    Qt::AlignLeft | Qt::AlignVCenter);
-    RowButtonTable::showMovie(ui->tableWidget, 4, 5, m_loading);
+    TaskTable::showLoading(ui->tableWidget, 10, 4, 6, QStringLiteral("正在读取..."), Qt::AlignLeft | Qt::AlignVCenter,
+                           m_loading, 5, Qt::AlignCenter);
 }
 
 void FormShkjReserve::onDataUpdated()
@@ -120,7 +120,7 @@ void FormShkjReserve::refreshReservations()
     if (!self)
         return;
     ui->labelMovie->hide();
-    const QMultiMap<QString, QString> rows = RowButtonTable::rowsOf(reply, "RespGetMyHmyyInfo");
+    const QMultiMap<QString, QString> rows = ReplyRows::of(reply, "RespGetMyHmyyInfo");
     if (rows.isEmpty())
         showNoData();
     else
@@ -133,10 +133,9 @@ void FormShkjReserve::fillTable(const QMultiMap<QString, QString> &rows)
     showNoData();
     if (count == 0)
         return;
-    RowButtonTable::clearTo(ui->tableWidget, count);
-    ui->tableWidget->setEnabled(true);
+    TaskTable::beginFill(ui->tableWidget, count);
     for (int row = 0; row < count; ++row) {
-        const QMap<QString, QString> values = RowButtonTable::row(rows, m_keys, row);
+        const QMap<QString, QString> values = TaskTable::record(rows, m_keys, row);
         for (int column = 0; column < m_keys.size(); ++column)
             fillCell(row, column, values);
     }
@@ -158,7 +157,7 @@ void FormShkjReserve::fillCell(int row, int column, const QMap<QString, QString>
         return;
     }
     case OpColumn: {
-        QPushButton *button = RowButtonTable::button(QStringLiteral("选择实号"), this);
+        QPushButton *button = TaskTable::button(QStringLiteral("选择实号"), this);
         connect(button, &QPushButton::clicked, this, &FormShkjReserve::onButtonClicked);
         table->setCellWidget(row, column, button);
         return;
@@ -177,9 +176,9 @@ void FormShkjReserve::fillCell(int row, int column, const QMap<QString, QString>
                : value == QLatin1String("2") ? QStringLiteral("已完成")
                                              : QStringLiteral("未知");
     } else if (column == UpdateTimeColumn) {
-        text = RowButtonTable::periodText(value);
+        text = ReplyRows::periodText(value);
     }
-    QTableWidgetItem *cell = RowButtonTable::item(text, value);
+    QTableWidgetItem *cell = TaskTable::item(value, text);
     if (column == SerialColumn)
         cell->setCheckState(Qt::Unchecked);
     table->setItem(row, column, cell);
@@ -187,12 +186,12 @@ void FormShkjReserve::fillCell(int row, int column, const QMap<QString, QString>
 
 void FormShkjReserve::onButtonClicked()
 {
-    const int row = RowButtonTable::rowOf(ui->tableWidget, OpColumn, qobject_cast<QWidget *>(sender()));
+    const int row = TaskTable::rowOfWidget(ui->tableWidget, OpColumn, qobject_cast<QWidget *>(sender()));
     if (row < 0)
         return;
-    emit rowButtonClicked(QStringLiteral("RESERVE"), RowButtonTable::raw(ui->tableWidget, row, ProvinceColumn)
+    emit rowButtonClicked(QStringLiteral("RESERVE"), TaskTable::userText(ui->tableWidget, row, ProvinceColumn)
                                                          + QLatin1Char('-')
-                                                         + RowButtonTable::raw(ui->tableWidget, row, CityColumn));
+                                                         + TaskTable::userText(ui->tableWidget, row, CityColumn));
 }
 
 void FormShkjReserve::on_pushButton_clicked()
@@ -206,8 +205,8 @@ void FormShkjReserve::on_pushButtonDel_clicked()
     if (!AccountState::admit(m_serviceState, this))
         return;
     QStringList ids;
-    for (int row : RowButtonTable::checkedRows(ui->tableWidget))
-        ids << RowButtonTable::raw(ui->tableWidget, row, OrdIdColumn);
+    for (int row : TaskTable::tickedRows(ui->tableWidget))
+        ids << TaskTable::userText(ui->tableWidget, row, OrdIdColumn);
     QPointer<FormShkjReserve> self(this);
     if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("您确定要删除吗？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -225,21 +224,21 @@ void FormShkjReserve::on_pushButtonDel_clicked()
 
 void FormShkjReserve::on_checkBox_clicked()
 {
-    RowButtonTable::setAllChecks(ui->tableWidget, ui->checkBox->isChecked());
+    TaskTable::tickAll(ui->tableWidget, ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
 void FormShkjReserve::on_tableWidget_clicked(const QModelIndex &index)
 {
-    RowButtonTable::selectOnCheckClick(ui->tableWidget, index);
+    TaskTable::selectOnTickClick(ui->tableWidget, index);
 }
 
 void FormShkjReserve::on_tableWidget_itemSelectionChanged()
 {
-    RowButtonTable::checksFollowSelection(ui->tableWidget);
+    TaskTable::ticksFollowSelection(ui->tableWidget);
 }
 
 bool FormShkjReserve::eventFilter(QObject *watched, QEvent *event)
 {
-    return RowButtonTable::switchSelectionMode(ui->tableWidget, event)
+    return TaskTable::switchSelectionMode(ui->tableWidget, event)
         || QWidget::eventFilter(watched, event);
 }

@@ -1,9 +1,8 @@
 #include "DealingTab.h"
 
-#include "TaskTable.h"
-
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 
 #include <QMovie>
 #include <QTableWidget>
@@ -66,18 +65,22 @@ void DealingTab::onDataUpdated()
     // The selected task is kept by its id across redraws; the table has no ticks.
     const TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
     fillTable(rows, TaskTable::rowCount(rows));
-    TaskTable::restore(m_table, m_settings.idColumn, {marks.selected, {}}, false);
+    TaskTable::restore(m_table, m_settings.idColumn, {m_settings.keepSelection ? marks.selected : QString(), {}},
+                       false, m_settings.focusOnRedraw);
 }
 
 void DealingTab::showNoData()
 {
-    TaskTable::showPlaceholder(m_table, 10, 5, 4, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter);
+    TaskTable::showPlaceholder(m_table, m_settings.placeholderRows, m_settings.placeholderRow,
+                               m_settings.placeholderColumn, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter,
+                               m_settings.sorting);
 }
 
 void DealingTab::showLoading()
 {
-    TaskTable::showLoading(m_table, 10, 5, 4, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_movie, 4,
-                           m_settings.movieAlignment);
+    TaskTable::showLoading(m_table, m_settings.placeholderRows, m_settings.placeholderRow,
+                           m_settings.placeholderColumn, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_movie,
+                           m_settings.placeholderColumn, m_settings.movieAlignment, m_settings.sorting);
 }
 
 void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
@@ -85,7 +88,7 @@ void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
     TaskTable::beginFill(m_table, count);
     for (int i = 0; i < count; ++i)
         setRowCells(m_table, i, TaskTable::record(rows, m_settings.keys, i));
-    TaskTable::endFill(m_table);
+    TaskTable::endFill(m_table, m_settings.sorting);
 }
 
 } // namespace checktabs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/TaskTable.h>
+
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -38,6 +40,14 @@ protected:
         bool signOnKey = false;
         QString noDataText;
         Qt::Alignment movieAlignment = Qt::AlignCenter;
+        // The placeholder: rows, and the row and column of its text and movie.
+        int placeholderRows = 10;
+        int placeholderRow = 5;
+        int placeholderColumn = 4;
+        TaskTable::Sorting sorting;
+        // A redraw keeps the selected task (else it selects the first row) and focuses the table.
+        bool keepSelection = true;
+        bool focusOnRedraw = true;
     };
 
     explicit DealingTab(QWidget *parent);

@@ -1,11 +1,11 @@
 #include "FinishedTab.h"
 
 #include "ResultFiles.h"
-#include "TaskTable.h"
 
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,8 +1,7 @@
 #include "QueryTab.h"
 
-#include "TaskTable.h"
-
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 
 #include <QDate>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "UploadCells.h"
 
-#include "TaskTable.h"
+#include <shared/common/TaskTable.h>
 
 #include <QLabel>
 #include <QMovie>

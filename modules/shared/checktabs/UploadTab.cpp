@@ -1,12 +1,12 @@
 #include "UploadTab.h"
 
 #include "SubmitDialog.h"
-#include "TaskTable.h"
 #include "UploadCells.h"
 
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <QCheckBox>
@@ -45,26 +45,9 @@ void UploadTab::bind(QTableWidget *table, QCheckBox *tickAll, const Settings &se
     m_table = table;
     m_tickAll = tickAll;
     m_settings = settings;
-    m_columnKeys = QStringList{QStringLiteral("fileid"),   QStringLiteral("uploadstate"), QStringLiteral("filetype"),
-                               QStringLiteral("filename"), QStringLiteral("filepath"),    QStringLiteral("memo"),
-                               QStringLiteral("srvrtime"), QStringLiteral("percent"),     QStringLiteral("rtnmsg"),
-                               QStringLiteral("rtndetail"), QStringLiteral("optstatus"),  QStringLiteral("isverify"),
-                               QStringLiteral("tftime")};
-    const QStringList titles{QString(),
-                             QStringLiteral("状态"),
-                             QStringLiteral("文件类型"),
-                             QStringLiteral("文件名"),
-                             QStringLiteral("文件路径"),
-                             QStringLiteral("备注"),
-                             QStringLiteral("提交时间"),
-                             QStringLiteral("上传进度"),
-                             QStringLiteral("返回信息"),
-                             QStringLiteral("返回详情"),
-                             QStringLiteral("服务端操作状态"),
-                             QString(),
-                             QString(),
-                             QStringLiteral("返回详情")};
-    TaskTable::setUp(m_table, titles, {20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 0, 0, 79});
+    TaskTable::setUp(m_table, m_settings.titles, m_settings.widths);
+    if (auto *add = findChild<QPushButton *>(QStringLiteral("pushButtonAddFile")))
+        connect(add, &QPushButton::clicked, this, &UploadTab::addFile);
     setFixedHeight(170);
     showNoData();
 }
@@ -72,6 +55,11 @@ void UploadTab::bind(QTableWidget *table, QCheckBox *tickAll, const Settings &se
 QString UploadTab::userCode() const
 {
     return Account::fromMap(m_accountInfo).userCode();
+}
+
+SubmitDialog *UploadTab::makeSubmitDialog()
+{
+    return nullptr;
 }
 
 void UploadTab::setAccountInfo(QMap<QString, QString> info)
@@ -94,7 +82,7 @@ void UploadTab::on_checkBox_clicked()
     TaskTable::tickAll(m_table, m_tickAll->checkState());
 }
 
-void UploadTab::on_pushButtonAddFile_clicked()
+void UploadTab::addFile()
 {
     if (!AccountState::admit(m_accountState, this))
         return;
@@ -144,13 +132,14 @@ void UploadTab::on_tableWidget_cellDoubleClicked(int row, int column)
 
 void UploadTab::showNoData()
 {
-    TaskTable::showPlaceholder(m_table, 3, 1, 6, QStringLiteral("   暂无信息"), Qt::AlignLeft | Qt::AlignVCenter);
+    TaskTable::showPlaceholder(m_table, 3, 1, 6, QStringLiteral("   暂无信息"), Qt::AlignLeft | Qt::AlignVCenter,
+                               m_settings.sorting);
 }
 
 void UploadTab::showLoading()
 {
     TaskTable::showLoading(m_table, 3, 1, 6, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_fetchMovie, 6,
-                           Qt::AlignCenter);
+                           Qt::AlignCenter, m_settings.sorting);
 }
 
 void UploadTab::refreshTable()
@@ -163,7 +152,7 @@ void UploadTab::refreshTable()
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, FileIdColumn);
     fillTable(rows, TaskTable::rowCount(rows));
-    TaskTable::restore(m_table, FileIdColumn, marks, m_settings.ticksWithoutSelection);
+    TaskTable::restore(m_table, FileIdColumn, marks, m_settings.ticksWithoutSelection, m_settings.focusOnRedraw);
 }
 
 void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
@@ -173,10 +162,11 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         return;
     TaskTable::beginFill(m_table, count);
     for (int i = 0; i < count; ++i) {
-        const QMap<QString, QString> record = TaskTable::record(rows, m_columnKeys, i);
-        for (int column = 0; column < m_columnKeys.size(); ++column) {
-            const QString &key = m_columnKeys.at(column);
-            UploadCells::set(m_table, i, column, key, record.value(key), record, m_workingMovie);
+        const QMap<QString, QString> record = TaskTable::record(rows, m_settings.columnKeys, i);
+        for (int column = 0; column < m_settings.columnKeys.size(); ++column) {
+            const QString &key = m_settings.columnKeys.at(column);
+            UploadCells::set(m_table, i, column, key, record.value(key), record, m_workingMovie,
+                             m_settings.checkLook);
         }
         auto *button = new QPushButton(QStringLiteral("查看"));
         button->setProperty("class", QStringLiteral("txt-green"));
@@ -185,7 +175,7 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         button->setEnabled(!TaskTable::userText(m_table, i, MessageColumn).isEmpty());
         m_table->setCellWidget(i, m_table->columnCount() - 1, button);
     }
-    TaskTable::endFill(m_table);
+    TaskTable::endFill(m_table, m_settings.sorting);
 }
 
 void UploadTab::showRowResponse(int row)
@@ -194,8 +184,8 @@ void UploadTab::showRowResponse(int row)
     const QString detail = TaskTable::userText(m_table, row, DetailColumn);
     if (!detail.isEmpty()) {
         quickcheck::DialogSubmitResponseDetail dialog;
-        // These modules count blacklisted numbers where the quick check counts limited ones.
-        dialog.setThirdCountCaption(QStringLiteral("黑名单号码总数："));
+        if (!m_settings.thirdCountCaption.isEmpty())
+            dialog.setThirdCountCaption(m_settings.thirdCountCaption);
         dialog.setResponse(detail);
         dialog.exec();
     } else if (!message.isEmpty()) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <shared/common/TaskTable.h>
+
+#include <shared/common/XProgressBar.h>
+
 #include <QMap>
 #include <QMultiMap>
 #include <QString>
@@ -26,7 +30,8 @@ public slots:
     void setAccountInfo(QMap<QString, QString> info);
     void onDataUpdated();
     void on_checkBox_clicked();
-    void on_pushButtonAddFile_clicked();
+    // The add-file button ("pushButtonAddFile", when the form has one) queues files.
+    void addFile();
     void on_pushButtonDel_clicked();
     void onPushButtonViewsClicked();
     void on_tableWidget_cellDoubleClicked(int row, int column);
@@ -43,6 +48,35 @@ protected:
         bool deleteEndedOnly = false;
         // Ticks come back also when no row was selected before the redraw.
         bool ticksWithoutSelection = false;
+        // A redraw focuses the table.
+        bool focusOnRedraw = true;
+        TaskTable::Sorting sorting;
+        // The columns: the queue row's keys (file id first, the state second), their titles with
+        // one more for the "查看" buttons, and the widths.
+        QStringList columnKeys{QStringLiteral("fileid"),    QStringLiteral("uploadstate"), QStringLiteral("filetype"),
+                               QStringLiteral("filename"),  QStringLiteral("filepath"),    QStringLiteral("memo"),
+                               QStringLiteral("srvrtime"),  QStringLiteral("percent"),     QStringLiteral("rtnmsg"),
+                               QStringLiteral("rtndetail"), QStringLiteral("optstatus"),   QStringLiteral("isverify"),
+                               QStringLiteral("tftime")};
+        QStringList titles{QString(),
+                           QStringLiteral("状态"),
+                           QStringLiteral("文件类型"),
+                           QStringLiteral("文件名"),
+                           QStringLiteral("文件路径"),
+                           QStringLiteral("备注"),
+                           QStringLiteral("提交时间"),
+                           QStringLiteral("上传进度"),
+                           QStringLiteral("返回信息"),
+                           QStringLiteral("返回详情"),
+                           QStringLiteral("服务端操作状态"),
+                           QString(),
+                           QString(),
+                           QStringLiteral("返回详情")};
+        QList<int> widths{20, 30, 70, 175, 0, 0, 130, 170, 0, 0, 0, 0, 0, 79};
+        XProgressBar::CheckLook checkLook = XProgressBar::CheckLook::Percent;
+        // The third count's caption in the answer's detail dialog (these modules count blacklisted
+        // numbers where the quick check counts limited ones); empty: the dialog's own.
+        QString thirdCountCaption = QStringLiteral("黑名单号码总数：");
     };
 
     explicit UploadTab(QWidget *parent);
@@ -52,8 +86,9 @@ protected:
     void bind(QTableWidget *table, QCheckBox *tickAll, const Settings &settings);
     // The user code the queue rows carry.
     virtual QString userCode() const;
-    // The module's submit dialog, a child of this tab, given the account's user code.
-    virtual SubmitDialog *makeSubmitDialog() = 0;
+    // The module's submit dialog, a child of this tab, given the account's user code; a form
+    // with an add-file button gives one.
+    virtual SubmitDialog *makeSubmitDialog();
 
     Settings m_settings;
     QMap<QString, QString> m_accountInfo;
@@ -68,7 +103,6 @@ private:
 
     QTableWidget *m_table = nullptr;
     QCheckBox *m_tickAll = nullptr;
-    QStringList m_columnKeys;
     QMovie *m_workingMovie;
     QMovie *m_fetchMovie;
 };

@@ -76,12 +76,12 @@ void tst_FormShkjDealing::placeholders()
         QCOMPARE(t->rowCount(), 4);
         QVERIFY(!t->isEnabled());
         QCOMPARE(text(form, 1, 3), QString("   暂无信息"));
-        QCOMPARE(form.m_serviceState, 1);
+        QCOMPARE(form.m_accountState, 1);
     }
     form.setAccountInfo(Account);
     QCOMPARE(text(form, 1, 3), QString("  正在读取..."));
     QVERIFY(qobject_cast<QLabel *>(t->cellWidget(1, 3))->movie());
-    QCOMPARE(form.m_serviceState, 0);
+    QCOMPARE(form.m_accountState, 0);
     // Nothing in progress.
     form.onDataUpdated();
     QCOMPARE(text(form, 1, 3), QString("   暂无信息"));

@@ -1,15 +1,16 @@
 #include "TaskTable.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 
-namespace checktabs {
-
-void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths)
+void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
+                      bool hideEmptyColumns)
 {
     table->setColumnCount(titles.size());
     table->setHorizontalHeaderLabels(titles);
@@ -26,12 +27,26 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setSortingEnabled(true);
-    for (int column = 0; column < widths.size(); ++column)
+    for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, widths.at(column));
+        if (hideEmptyColumns)
+            table->setColumnHidden(column, widths.at(column) == 0);
+    }
+}
+
+void TaskTable::setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns)
+{
+    QStringList titles;
+    QList<int> widths;
+    for (const Column &column : columns) {
+        titles << QString::fromUtf8(column.title);
+        widths << column.width;
+    }
+    setUp(table, titles, widths, hideEmptyColumns);
 }
 
 void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int column,
-                                const QString &text, Qt::Alignment alignment)
+                                const QString &text, Qt::Alignment alignment, Sorting sorting)
 {
     table->setSortingEnabled(false);
     table->setRowCount(0);
@@ -39,20 +54,24 @@ void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int colu
     table->setEnabled(false);
     auto *cell = new QTableWidgetItem(text);
     cell->setTextAlignment(alignment);
-    // Sorting stays off while the disabled placeholder shows, so its cell stays where it is;
-    // the next fill turns it back on.
+    // Unless asked otherwise, sorting stays off while the disabled placeholder shows, so its
+    // cell stays where it is; the next fill turns it back on.
     table->setItem(row, column, cell);
+    if (sorting.onForPlaceholder)
+        table->setSortingEnabled(true);
 }
 
 void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, const QString &text,
                             Qt::Alignment alignment, QMovie *movie, int movieColumn,
-                            Qt::Alignment movieAlignment)
+                            Qt::Alignment movieAlignment, Sorting sorting)
 {
     showPlaceholder(table, rows, row, column, text, alignment);
     auto *label = new QLabel;
     label->setAlignment(movieAlignment);
     label->setMovie(movie);
     table->setCellWidget(row, movieColumn, label);
+    if (sorting.onForPlaceholder)
+        table->setSortingEnabled(true);
 }
 
 int TaskTable::rowCount(const QMultiMap<QString, QString> &rows)
@@ -78,9 +97,11 @@ void TaskTable::beginFill(QTableWidget *table, int count)
     table->setEnabled(true);
 }
 
-void TaskTable::endFill(QTableWidget *table)
+void TaskTable::endFill(QTableWidget *table, Sorting sorting)
 {
     table->setSortingEnabled(true);
+    if (sorting.byFirstColumn)
+        table->sortItems(0, table->horizontalHeader()->sortIndicatorOrder());
 }
 
 QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
@@ -110,12 +131,14 @@ TaskTable::Marks TaskTable::remember(const QTableWidget *table, int keyColumn)
     return marks;
 }
 
-int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection)
+int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection,
+                       bool focus)
 {
     int selected = -1;
     if (marks.selected.isEmpty() && table->rowCount() > 0) {
         table->selectRow(0);
-        table->setFocus(Qt::OtherFocusReason);
+        if (focus)
+            table->setFocus(Qt::OtherFocusReason);
         selected = 0;
         if (!ticksWithoutSelection)
             return selected;
@@ -128,7 +151,8 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, b
         const QString text = key->data(Qt::UserRole).toString();
         if (!marks.selected.isEmpty() && text == marks.selected) {
             table->selectRow(row);
-            table->setFocus(Qt::OtherFocusReason);
+            if (focus)
+                table->setFocus(Qt::OtherFocusReason);
             selected = row;
         }
         QTableWidgetItem *tick = table->item(row, 0);
@@ -155,6 +179,40 @@ QList<int> TaskTable::tickedRows(const QTableWidget *table)
             rows << row;
     }
     return rows;
+}
+
+void TaskTable::ticksFollowSelection(QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *tick = table->item(row, 0))
+            tick->setCheckState(tick->isSelected() ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TaskTable::selectOnTickClick(QTableWidget *table, const QModelIndex &index)
+{
+    if (index.column() == 0 && table->item(index.row(), 0))
+        table->selectRow(index.row());
+}
+
+bool TaskTable::switchSelectionMode(QTableWidget *table, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Control && key != Qt::Key_Shift)
+        return false;
+    table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::MultiSelection);
+    return true;
+}
+
+QPushButton *TaskTable::button(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setProperty("class", QStringLiteral("txt-green"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 int TaskTable::rowOfWidget(const QTableWidget *table, int column, const QObject *widget)
@@ -187,4 +245,3 @@ void TaskTable::refuse(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
 }
 
-} // namespace checktabs

@@ -6,12 +6,22 @@
 #include <QStringList>
 #include <QVariant>
 
+class QEvent;
+class QModelIndex;
 class QMovie;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
-namespace checktabs {
+// How a table sorts around its placeholders and fills.
+struct TableSorting
+{
+    // Sorting stays on while a placeholder shows (its cell may then move with a header click).
+    bool onForPlaceholder = false;
+    // A fill ends sorted by column 0 in the header's order, whatever column the indicator shows.
+    bool byFirstColumn = false;
+};
 
 // The table code of the check modules' tabs: set-up, the placeholder and loading looks, the
 // fill of a row map (every record in one table row, whatever column the view sorts by), and
@@ -19,6 +29,14 @@ namespace checktabs {
 class TaskTable
 {
 public:
+    // A column named by the key of its values, with its title and width.
+    struct Column
+    {
+        const char *key;
+        const char *title;
+        int width;
+    };
+
     // What a redraw keeps: the key of the selected row and the keys of the ticked rows.
     struct Marks
     {
@@ -26,17 +44,22 @@ public:
         QStringList ticked;
     };
 
+    using Sorting = TableSorting;
+
     // Read-only, no grid, alternating rows, single whole-row selection, hidden vertical
-    // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled.
-    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths);
+    // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled;
+    // columns of width 0 hidden when hideEmptyColumns.
+    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
+                      bool hideEmptyColumns = false);
+    static void setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns = false);
 
     // rows empty disabled rows with text at (row, column); with a movie, a label playing it
     // becomes the cell widget of movieCell (row, column).
     static void showPlaceholder(QTableWidget *table, int rows, int row, int column,
-                                const QString &text, Qt::Alignment alignment);
+                                const QString &text, Qt::Alignment alignment, Sorting sorting = {});
     static void showLoading(QTableWidget *table, int rows, int row, int column,
                             const QString &text, Qt::Alignment alignment, QMovie *movie,
-                            int movieColumn, Qt::Alignment movieAlignment);
+                            int movieColumn, Qt::Alignment movieAlignment, Sorting sorting = {});
 
     // Rows of a row map: entries divided by distinct keys (0 without keys).
     static int rowCount(const QMultiMap<QString, QString> &rows);
@@ -46,22 +69,32 @@ public:
 
     // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills.
     static void beginFill(QTableWidget *table, int count);
-    // Ends it: sorting back on, which sorts by the header's sort indicator.
-    static void endFill(QTableWidget *table);
+    // Ends it: sorting back on, which sorts by the header's sort indicator (or by column 0).
+    static void endFill(QTableWidget *table, Sorting sorting = {});
 
     // A centred cell: display value, tooltip and user data (the raw text).
     static QTableWidgetItem *item(const QString &text, const QVariant &display = QVariant());
 
     static Marks remember(const QTableWidget *table, int keyColumn);
     // Selects the row whose key is marks.selected (row 0 when none was selected) and focuses
-    // the table; ticks the rows whose keys were ticked (also without a remembered selection
-    // when ticksWithoutSelection). Returns the selected row, -1 when none.
+    // the table (unless focus is false); ticks the rows whose keys were ticked (also without a
+    // remembered selection when ticksWithoutSelection). Returns the selected row, -1 when none.
     static int restore(QTableWidget *table, int keyColumn, const Marks &marks,
-                       bool ticksWithoutSelection);
+                       bool ticksWithoutSelection, bool focus = true);
 
     // Ticks (or clears) every row that has an item in column 0.
     static void tickAll(QTableWidget *table, Qt::CheckState state);
     static QList<int> tickedRows(const QTableWidget *table);
+    // The ticks of column 0 follow the selection.
+    static void ticksFollowSelection(QTableWidget *table);
+    // A click on a filled cell of the tick column selects its row.
+    static void selectOnTickClick(QTableWidget *table, const QModelIndex &index);
+    // While Control or Shift is down the table selects as usual, else a click adds to the
+    // selection; true when event was such a key (the filter eats it).
+    static bool switchSelectionMode(QTableWidget *table, QEvent *event);
+
+    // A row's "txt-green" push button with the pointing-hand cursor.
+    static QPushButton *button(const QString &text, QWidget *parent = nullptr);
 
     // The row whose cell widget in column is widget; -1 when none.
     static int rowOfWidget(const QTableWidget *table, int column, const QObject *widget);
@@ -75,4 +108,3 @@ public:
     static void refuse(QWidget *parent, const QString &text);
 };
 
-} // namespace checktabs
