@@ -71,12 +71,13 @@ void DealingTab::onDataUpdated()
 
 void DealingTab::showNoData()
 {
-    TaskTable::showPlaceholder(m_table, 10, 5, 4, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter);
+    TaskTable::showPlaceholder(m_table, 10, m_settings.placeholderRow, 4, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DealingTab::showLoading()
 {
-    TaskTable::showLoading(m_table, 10, 5, 4, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_movie, 4,
+    TaskTable::showLoading(m_table, 10, m_settings.placeholderRow, 4, QStringLiteral("  正在读取..."), Qt::AlignCenter,
+                           m_movie, 4,
                            m_settings.movieAlignment);
 }
 

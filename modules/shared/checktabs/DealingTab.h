@@ -38,6 +38,8 @@ protected:
         bool signOnKey = false;
         QString noDataText;
         Qt::Alignment movieAlignment = Qt::AlignCenter;
+        // The row of the placeholder's text and movie: one the table shows at its height.
+        int placeholderRow = 5;
     };
 
     explicit DealingTab(QWidget *parent);
