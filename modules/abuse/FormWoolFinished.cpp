@@ -77,6 +77,8 @@ FormWoolFinished::FormWoolFinished(QWidget *parent)
     // Placeholder texts go to column 7: column 6 takes no room on screen.
     settings.placeholderRows = 15;
     settings.placeholderColumn = 7;
+    // The page leaves the table room for four rows.
+    settings.placeholderRow = 1;
     settings.signOnKey = true;
     settings.successCode = 1;
     settings.cacheModule = QLatin1String(kCacheModule);

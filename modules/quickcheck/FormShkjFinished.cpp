@@ -112,7 +112,8 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 60, 54, 0, 0, 0, 0, 0});
+    // The time column also holds the upload bars: 74 px holds "上传：100%".
+    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0});
     initResultPanel();
 }
 

@@ -160,7 +160,8 @@ void checkProgressBar(QProgressBar *bar, QStringList &rows)
     option.textVisible = true;
     option.textAlignment = bar->alignment();
     option.orientation = bar->orientation();
-    const QRect room = bar->style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, bar);
+    // The style sheet's label rectangle grows with the text; the bar still cuts it at its edges.
+    const QRect room = bar->style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, bar) & bar->rect();
     const QFontMetrics metrics = bar->fontMetrics();
     const QSize needed = withoutBlankLineParts(metrics.size(0, bar->text()), metrics, bar->text());
     if (exceeds(needed, room.size()))

@@ -23,7 +23,6 @@ namespace checktabs {
 
 namespace {
 constexpr int IdColumn = 0;
-constexpr int PlaceholderRow = 4;
 const QString ResultTitle = QStringLiteral("结果");
 } // namespace
 
@@ -201,14 +200,14 @@ void FinishedTab::setCell(int row, int column, const QString &key, const QString
 
 void FinishedTab::showNoData()
 {
-    TaskTable::showPlaceholder(m_widgets.table, m_settings.placeholderRows, PlaceholderRow,
+    TaskTable::showPlaceholder(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
                                m_settings.placeholderColumn, QStringLiteral("暂无信息"),
                                Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void FinishedTab::showLoading()
 {
-    TaskTable::showLoading(m_widgets.table, m_settings.placeholderRows, PlaceholderRow,
+    TaskTable::showLoading(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
                            m_settings.placeholderColumn, QStringLiteral("正在读取..."),
                            Qt::AlignLeft | Qt::AlignVCenter, m_movie, 5, Qt::AlignRight | Qt::AlignVCenter);
 }

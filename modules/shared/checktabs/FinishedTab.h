@@ -50,8 +50,10 @@ protected:
         // Key and column of the release mark ("1": released); empty key: always released.
         QString releaseKey;
         int releaseColumn = -1;
-        // The placeholder: rows, and the column of its text (row 4).
+        // The placeholder: rows, the row of its text and movie (one the table shows at its
+        // height), and the column of its text.
         int placeholderRows = 8;
+        int placeholderRow = 4;
         int placeholderColumn = 6;
         // The service's calls carry the sign-on's login key, not the provider account's.
         bool signOnKey = false;

@@ -138,8 +138,9 @@ void UploadTab::showNoData()
 
 void UploadTab::showLoading()
 {
+    // The movie sits at the cell's left edge, clear of the centred text.
     TaskTable::showLoading(m_table, 3, 1, 6, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_fetchMovie, 6,
-                           Qt::AlignCenter, m_settings.sorting);
+                           Qt::AlignLeft | Qt::AlignVCenter, m_settings.sorting);
 }
 
 void UploadTab::refreshTable()

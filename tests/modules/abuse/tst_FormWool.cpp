@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private slots:
     void init();
     void cleanup();
     void pageIsTheFormWithFourTabs();
+    void loadingAnimationShowsWholeInEachTab();
     void emptyMapBeforeASignOnStartsNothing();
     void signedMapsStartTheTimerOnceAndReachTheWorkers();
     void tickWithBothWorkersRunningOnlyLogsTheStart();
@@ -151,6 +153,36 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     page.stopService();
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Creating."), 1);
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Created."), 1);
+}
+
+void tst_FormWool::loadingAnimationShowsWholeInEachTab()
+{
+    FormWool page;
+    page.setAccountInfo(Account);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *tabs = page.findChild<QTabWidget *>("tabWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        Screenshot::save(&page, "KOVWool", QStringLiteral("loading-%1").arg(i));
+        // Cells scroll, so the fit check leaves them alone: the table must show the movie itself.
+        for (QTableWidget *table : tabs->widget(i)->findChildren<QTableWidget *>()) {
+            for (QLabel *label : table->viewport()->findChildren<QLabel *>()) {
+                if (!label->movie() || !label->isVisible())
+                    continue;
+                QVERIFY2(table->viewport()->rect().contains(label->geometry()),
+                         qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                                        .arg(tabs->tabText(i))
+                                        .arg(label->x())
+                                        .arg(label->y())
+                                        .arg(label->width())
+                                        .arg(label->height())
+                                        .arg(table->viewport()->width())
+                                        .arg(table->viewport()->height())));
+            }
+        }
+    }
+    page.stopService();
 }
 
 void tst_FormWool::emptyMapBeforeASignOnStartsNothing()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -73,6 +74,7 @@ private slots:
     void filters_data();
     void filters();
     void rowsShowUploadsAndRecords();
+    void uploadsInProgressShowTheirWholeProgressText();
     void clickingARowChecksOnlyThatRow();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
@@ -87,7 +89,7 @@ private slots:
 
 private:
     static void store(const QList<Row> &records);
-    static int addUpload(const QString &name, int state);
+    static int addUpload(const QString &name, int state, double percent = 40);
     // A signed-in tab, refreshed, shown.
     std::unique_ptr<FormShkjFinished> openTab();
     static QTableWidget *table(FormShkjFinished &tab) { return tab.findChild<QTableWidget *>("tableWidget"); }
@@ -131,12 +133,12 @@ void tst_FormShkjFinished::store(const QList<Row> &records)
     ShkjDB::updateShkjCheckInfos(SqlTest::rowMap(records), UserCode);
 }
 
-int tst_FormShkjFinished::addUpload(const QString &name, int state)
+int tst_FormShkjFinished::addUpload(const QString &name, int state, double percent)
 {
     KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, "1", "1", "备注");
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
     KOVDataBase::updateFileUploadState(id, state, state < 0 ? "余额不足" : "", "");
-    KOVDataBase::updateFileUploadPercent(id, 40);
+    KOVDataBase::updateFileUploadPercent(id, percent);
     return id;
 }
 
@@ -272,6 +274,27 @@ void tst_FormShkjFinished::rowsShowUploadsAndRecords()
     QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
     QVERIFY(tab->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
     Screenshot::save(tab.get(), "KOVRiddle");
+}
+
+void tst_FormShkjFinished::uploadsInProgressShowTheirWholeProgressText()
+{
+    // The last pack sent leaves a file at 100 % until the service has taken it.
+    const QList<QPair<int, QString>> uploads{{addUpload("sent.txt", 1, 100), "上传：100%"},
+                                             {addUpload("queued.txt", 0, 0), "上传：0%"},
+                                             {addUpload("retry.txt", 2, 37.5), "上传：37%"}};
+    store({record("L3", "3")});
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    for (const auto &upload : uploads) {
+        const QWidget *cell = t->cellWidget(rowOf(*tab, QString::number(upload.first)), 7);
+        const auto *bar = cell->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), upload.second);
+        // A bar wider than its column runs under the next one and loses its ends.
+        QVERIFY2(cell->width() <= t->columnWidth(7), qPrintable(QStringLiteral("%1 > %2").arg(cell->width()).arg(t->columnWidth(7))));
+    }
+    // The fit check fails this test when the column cuts a bar's text.
+    Screenshot::save(tab.get(), "KOVRiddle", "uploading");
 }
 
 void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()

@@ -37,6 +37,7 @@ private slots:
     void init();
     void placeholders();
     void rowsShowEachUploadsCells();
+    void uploadInProgressShowsItsWholeProgressText();
     void cellsOfOneRowStayTogetherAfterAHeaderSort();
     void ticksAndSelectionSurviveAReload();
     void endedUploadsAreDeletedTogether();
@@ -180,6 +181,25 @@ void tst_FormShkjUpload::rowsShowEachUploadsCells()
     form.resize(720, 170);
     form.show();
     Screenshot::save(&form, "KOVRiddle");
+}
+
+void tst_FormShkjUpload::uploadInProgressShowsItsWholeProgressText()
+{
+    const int uploading = addRow("uploading.txt", 1, 100);
+    addRow("queued.txt", 0);
+    FormShkjUpload form;
+    form.setAccountInfo(Account);
+    form.onDataUpdated();
+    form.resize(720, 170);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTableWidget *t = table(form);
+    auto *bar = t->cellWidget(rowOf(form, uploading), 7)->findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QCOMPARE(bar->text(), QString("上传：100%"));
+    // The fit check fails this test when the bar or its column cuts the text.
+    Screenshot::save(&form, "KOVRiddle", "uploading");
 }
 
 void tst_FormShkjUpload::cellsOfOneRowStayTogetherAfterAHeaderSort()

@@ -84,6 +84,10 @@ void tst_DialogUserReg::opensOnTheNewUserPage()
     auto dialog = openDialog();
     QCOMPARE(dialog->size(), QSize(500, 300));
     QVERIFY(!child<QWidget>(dialog.get(), "buttonBox")->isVisible());
+    // Without OK and Cancel the register button is the way on: whole inside the fixed size.
+    auto *registerButton = child<QPushButton>(dialog.get(), "pushButtonRegister");
+    QVERIFY(registerButton->isVisible());
+    QVERIFY(dialog->rect().contains(QRect(registerButton->mapTo(dialog.get(), QPoint(0, 0)), registerButton->size())));
     for (const char *radio : {"radioButtonDefault", "radioButtonTessaly", "radioButtonDunmere"})
         QVERIFY(!child<QRadioButton>(dialog.get(), radio)->isVisible());
     QVERIFY(dialog->findChild<FormDefaultUserReg *>()->isVisible());
