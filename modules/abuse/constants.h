@@ -6,9 +6,6 @@ namespace WoolConstants {
 
 // Module id of the anti-abuse rows in the upload queue and of its cache folders.
 constexpr char ModuleId[] = "wool";
-// Account map keys.
-constexpr char UserCodeKey[] = "usercode";
-constexpr char SsoHashKey[] = "ssohash";
 
 // A null QString binds as NULL, which the empty text of a queue column never matches.
 inline QString nonNull(const QString &text)

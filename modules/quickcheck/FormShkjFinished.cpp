@@ -11,6 +11,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
@@ -142,7 +143,7 @@ void FormShkjFinished::appendRows(QTableWidget *table, int rows)
 void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
-    if (!m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
+    if (!Account::fromMap(m_accountInfo).ssoHash().isEmpty()) {
         m_serviceState = AccountState::Usable;
         showLoading(ui->tableWidget);
     } else {
@@ -193,7 +194,7 @@ void FormShkjFinished::on_radioButtonOther_clicked()
 void FormShkjFinished::refreshTasks(const QString &status)
 {
     QTableWidget *table = ui->tableWidget;
-    const QString userCode = m_accountInfo.value(QLatin1String(UserCodeKey));
+    const QString userCode = Account::fromMap(m_accountInfo).userCode();
     const QMultiMap<QString, QString> uploads =
         KOVDataBase::getAllUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), userCode);
     const QMultiMap<QString, QString> records = ShkjDB::getShkjCheckInfos(userCode, status);
@@ -439,7 +440,7 @@ void FormShkjFinished::showRecordReply(const QString &id)
 {
     QPointer<FormShkjFinished> guard(this);
     setCursor(Qt::WaitCursor);
-    const QString text = ShkjFiles::readRtn(m_accountInfo.value(QLatin1String(UserCodeKey)), id);
+    const QString text = ShkjFiles::readRtn(Account::fromMap(m_accountInfo).userCode(), id);
     if (!text.isEmpty()) {
         quickcheck::DialogSubmitResponseDetail dialog;
         dialog.setResponse(text);
@@ -606,7 +607,7 @@ void FormShkjFinished::showResultStatistics(const QString &totalText, const QStr
 
 void FormShkjFinished::downloadTask(const QString &recordId, const QString &queryCode)
 {
-    if (m_accountInfo.value(QLatin1String(SsoHashKey)).isEmpty()) {
+    if (Account::fromMap(m_accountInfo).ssoHash().isEmpty()) {
         AccountState::admit(AccountState::NotSignedOn, this);
         return;
     }
@@ -667,7 +668,7 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
 {
     QPointer<FormShkjFinished> guard(this);
     const QSharedPointer<vorn::VornLink2> client = m_vornLink;
-    const QString hash = m_accountInfo.value(QLatin1String(SsoHashKey));
+    const QString hash = Account::fromMap(m_accountInfo).ssoHash();
     const vorn::RespUserServiceVerify verify(client->userServiceVerify(
         QStringLiteral("DlShkjResultFile"), QStringLiteral("%1,%2").arg(status, count), hash));
     if (!guard)
@@ -689,7 +690,7 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     }
     // One record's copy never stands for another's: the record id leads the name.
     const QString folder =
-        ResultFiles::cacheFolder(QLatin1String(ModuleId), m_accountInfo.value(QLatin1String(UserCodeKey)));
+        ResultFiles::cacheFolder(QLatin1String(ModuleId), Account::fromMap(m_accountInfo).userCode());
     const QString cached = ResultFiles::saveToCache(path, folder, recordId);
     if (cached.isEmpty()) {
         saveFailed();

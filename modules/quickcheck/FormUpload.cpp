@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <page/Account.h>
 #include <vorn-client/RespGetUserSHKJServiceInfo.h>
 #include <vorn-client/VornLink2.h>
 
@@ -37,7 +38,7 @@ FormUpload::~FormUpload()
 void FormUpload::setAccountInfo(QMap<QString, QString> accountInfo)
 {
     m_accountInfo = accountInfo;
-    setUserCode(m_accountInfo.value(QLatin1String(UserCodeKey)));
+    setUserCode(Account::fromMap(m_accountInfo).userCode());
     m_quotaTimer->start(100);
 }
 
@@ -47,7 +48,7 @@ void FormUpload::onTimeOut()
     QPointer<FormUpload> guard(this);
     vorn::VornLink2 link(KOVDataBase::getVornHost(), QLatin1String(VornPort));
     const vorn::RespGetUserSHKJServiceInfo reply(
-        link.getUserSHKJServiceInfo(m_accountInfo.value(QLatin1String(SsoHashKey))));
+        link.getUserSHKJServiceInfo(Account::fromMap(m_accountInfo).ssoHash()));
     // The form may have been closed while the call waited.
     if (!guard)
         return;

@@ -6,9 +6,6 @@ namespace RiddleConstants {
 constexpr char ModuleId[] = "shkj";
 // The quick check's upload rows carry the empty client id: '' in the table, never NULL.
 constexpr char ClientId[] = "";
-// Account map keys.
-constexpr char UserCodeKey[] = "usercode";
-constexpr char SsoHashKey[] = "ssohash";
 // Port text of the real-number service client.
 constexpr char VornPort[] = "80";
 

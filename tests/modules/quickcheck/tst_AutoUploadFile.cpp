@@ -363,6 +363,8 @@ void tst_AutoUploadFile::replacedAccountKeepsRunningPassOnItsValues()
     worker.setAccountInfo(Account);
     m_server->answerStall("PackMerge");
     worker.startPass();
+    // The pass copies the account when it starts: its first request shows it has.
+    QVERIFY(m_server->waitForRequests(1, 20000));
     for (int i = 0; i < 200 && !m_server->waitForRequests(7, 10); ++i)
         worker.setAccountInfo({});
     QVERIFY(m_server->waitForRequests(7, 20000));
