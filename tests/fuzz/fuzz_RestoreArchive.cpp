@@ -42,8 +42,8 @@ void copyDeliveredFiles()
         if (!QFile::copy(from, to) || !QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
             std::abort();
     };
-    copy(QStringLiteral(KOV_BIN_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-    copy(QStringLiteral(KOV_BIN_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+    copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+    copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
     copy(QStringLiteral(KOV_TEMPLATE_USER_DB), data + QStringLiteral("/user.db"));
     DatabaseFiles::setProgramFolder(program);
 
