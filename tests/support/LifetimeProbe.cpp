@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+constexpr int SettleMs = 300;
+}
+
 LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
                                           const std::function<bool()> &stalled,
                                           const std::function<void()> &action,
@@ -15,10 +19,23 @@ LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
 {
     Outcome outcome;
     QElapsedTimer sinceAction;
+    // Requests set off before the action (a page's own start, a panel's link) may reach the
+    // server late on a loaded machine; the action waits until none has come for a while, so
+    // that whatever arrives after it was sent after it.
+    QElapsedTimer quiet;
+    int lastCount = -1;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (outcome.stalled || !stalled())
+            return;
+        const int count = requestCount();
+        if (count != lastCount || !quiet.isValid()) {
+            lastCount = count;
+            quiet.start();
+            return;
+        }
+        if (quiet.elapsed() < SettleMs)
             return;
         poll.stop();
         outcome.stalled = true;

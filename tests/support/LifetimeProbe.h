@@ -8,8 +8,9 @@
 // window, deletes the page or signs off during a slow call.
 //
 // run(): trigger makes the call (it returns when the call has returned); once stalled() tells
-// that the request waits at the test server, action runs from the call's own waiting loop
-// (the graphical thread, as a click would). Gives up after timeoutMs.
+// that the request waits at the test server and no other request has arrived for a moment,
+// action runs from the call's own waiting loop (the graphical thread, as a click would).
+// Gives up after timeoutMs.
 class LifetimeProbe
 {
 public:
