@@ -18,9 +18,9 @@
 // and write path is the line "whole-path". The region export needs the segment database of
 // the program folder.
 //
-// usage: numbench [N] [work folder] [--pinned]
+// usage: numbench [N] [work folder] [--pinned] [--no-pinned] [--only=whole-path,move-carrier,…]
 //        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
-//        run, which reuses the generated file)
+        run, which reuses the generated file; --only: those operations alone)
 
 #include <core/FileCompare.h>
 #include <core/ImportProxy.h>
@@ -125,6 +125,13 @@ private:
 };
 
 GapMeter *g_gaps = nullptr;
+// Names of the operations to run ("--only=a,b"); empty runs every one.
+QStringList g_only;
+
+bool selected(const char *name)
+{
+    return g_only.isEmpty() || g_only.contains(QLatin1String(name));
+}
 
 void report(const char *phase, qint64 ms, const QString &extra = QString())
 {
@@ -588,6 +595,8 @@ void printOp(const char *prefix, const char *name, qint64 ours, qint64 ref, doub
 
 void runOperation(const char *prefix, const Operation &operation, int runs)
 {
+    if (!selected(operation.name))
+        return;
     QVector<qint64> ours;
     QVector<qint64> ref;
     double peakMb = 0;
@@ -773,39 +782,13 @@ void runOperations(const QString &input, const QString &folder, const char *pref
     delete imported;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Import, de-duplicate and write against sort -u, then the join in heap order.
+void runWholePath(const QString &input, const QString &folder, const char *prefix, bool pinned, int kRuns)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    const bool pinned = arguments.removeAll(QStringLiteral("--pinned")) > 0;
-    const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 10000000;
-    QTemporaryDir temporary;
-    const QString folder = arguments.size() > 2 ? arguments.at(2) : temporary.path();
-    const QString input = folder + QStringLiteral("/numbers.txt");
     const QString output = folder + QStringLiteral("/sorted.txt");
     const QString sorted = folder + QStringLiteral("/sort-u.txt");
     const QString oracle = folder + QStringLiteral("/grep-sort-u.txt");
-    qInstallMessageHandler(keepWorkerTimings);
-    GapMeter gaps;
-    g_gaps = &gaps;
-    constexpr int kRuns = 3;
-
     QElapsedTimer timer;
-    if (!pinned) {
-        resetPeakMemory();
-        timer.start();
-        const qint64 distinct = generate(input, count);
-        report("generate (not compared)", timer.elapsed(),
-               QStringLiteral("%1 numbers (%2 distinct) and noise lines").arg(count).arg(distinct));
-    }
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    sched_getaffinity(0, sizeof processors, &processors);
-    std::printf("\n== %s, %d processors available to this process\n",
-                pinned ? "pinned to two processors" : "whole machine", CPU_COUNT(&processors));
-
     QVector<Timings> runs;
     for (int run = 0; run < kRuns; ++run) {
         std::printf("-- run %d\n", run + 1);
@@ -866,17 +849,58 @@ int main(int argc, char *argv[])
     for (const Timings &t : qAsConst(runs))
         std::printf(" %.1f MB", t.peakMb);
     std::printf(" (last / first %.3f)\n", runs.last().peakMb / qMax(runs.first().peakMb, 1.0));
-    const char *prefix = pinned ? "pinned " : "";
     printOp(prefix, "whole-path", whole, sortMedian, peakMb, gap, same);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    const bool pinned = arguments.removeAll(QStringLiteral("--pinned")) > 0;
+    const bool wholeMachineOnly = arguments.removeAll(QStringLiteral("--no-pinned")) > 0;
+    for (int i = arguments.size() - 1; i > 0; --i) {
+        if (arguments.at(i).startsWith(QLatin1String("--only="))) {
+            g_only = arguments.takeAt(i).mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+    }
+    const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 10000000;
+    QTemporaryDir temporary;
+    const QString folder = arguments.size() > 2 ? arguments.at(2) : temporary.path();
+    const QString input = folder + QStringLiteral("/numbers.txt");
+    qInstallMessageHandler(keepWorkerTimings);
+    GapMeter gaps;
+    g_gaps = &gaps;
+    constexpr int kRuns = 3;
+
+    QElapsedTimer timer;
+    if (!pinned) {
+        resetPeakMemory();
+        timer.start();
+        const qint64 distinct = generate(input, count);
+        report("generate (not compared)", timer.elapsed(),
+               QStringLiteral("%1 numbers (%2 distinct) and noise lines").arg(count).arg(distinct));
+    }
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    std::printf("\n== %s, %d processors available to this process\n",
+                pinned ? "pinned to two processors" : "whole machine", CPU_COUNT(&processors));
+
+    const char *prefix = pinned ? "pinned " : "";
+    if (selected("whole-path"))
+        runWholePath(input, folder, prefix, pinned, kRuns);
 
     runOperations(input, folder, prefix, kRuns);
 
-    if (!pinned) {
+    if (!pinned && !wholeMachineOnly) {
         QProcess twoCores;
         twoCores.setProcessChannelMode(QProcess::ForwardedChannels);
         twoCores.start(QStringLiteral("taskset"),
                        {QStringLiteral("-c"), QStringLiteral("0,1"), app.applicationFilePath(),
-                        QString::number(count), folder, QStringLiteral("--pinned")});
+                        QString::number(count), folder, QStringLiteral("--pinned"),
+                        QStringLiteral("--only=") + g_only.join(QLatin1Char(','))});
         twoCores.waitForFinished(-1);
     }
     return 0;
