@@ -20,7 +20,7 @@
 //
 // usage: numbench [N] [work folder] [--pinned] [--no-pinned] [--only=whole-path,move-carrier,…]
 //        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
-        run, which reuses the generated file; --only: those operations alone)
+//        run, which reuses the generated file; --only: those operations alone)
 
 #include <core/FileCompare.h>
 #include <core/ImportProxy.h>
