@@ -7,6 +7,7 @@
 #include <database/KOVDataBase.h>
 #include <sso-client/RespBindSysAccount.h>
 #include <sso-client/RespRegSysAccounts.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/SsoLink.h>
 
 #include <QDebug>
@@ -65,6 +66,9 @@ void DialogBindSystem::on_pushButtonRegService_clicked()
     sso::SsoLink link;
     const QString reply = link.regSysAccount(m_sysCode, m_userHash,
                                              QLatin1String(NumCheckConstants::ParamSource) + KOVDataBase::getAppVersion());
+    // Nothing is told about a dialog that went during the call.
+    if (!self)
+        return;
     const sso::RespRegSysAccounts answer(reply);
     // The reply carries no credential.
     qDebug().noquote() << reply;
@@ -86,8 +90,10 @@ void DialogBindSystem::on_pushButtonRegService_clicked()
 void DialogBindSystem::on_pushButtonBindService_clicked()
 {
     if (ui->lineEditValidateCode->text() != ui->labelCode->text()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("验证码不正确!"));
-        genValidateCode();
+        const QPointer<DialogBindSystem> self(this);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("验证码不正确!"));
+        if (self)
+            genValidateCode();
         return;
     }
     ui->pushButtonBindService->setEnabled(false);
@@ -95,6 +101,8 @@ void DialogBindSystem::on_pushButtonBindService_clicked()
     sso::SsoLink link;
     const QString reply = link.bindSysAccount(m_sysCode, ui->lineEditUserID->text(), ui->lineEditUserPwd->text(),
                                               m_userHash);
+    if (!self)
+        return;
     const sso::RespBindSysAccount answer(reply);
     if (reply.isEmpty()) {
         QMessageBox::warning(nullptr, ProductTitle, QStringLiteral("网络连接失败！"));

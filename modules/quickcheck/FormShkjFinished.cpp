@@ -16,6 +16,8 @@
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ModalDialog.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
@@ -24,7 +26,6 @@
 #include <vorn-client/VornLink2.h>
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -491,8 +492,8 @@ void FormShkjFinished::on_pushButtonUpload_clicked()
     if (!AccountState::admit(m_serviceState, this))
         return;
     QPointer<FormShkjFinished> guard(this);
-    DialogSubmit dialog(this);
-    dialog.setAccountInfo(m_accountInfo);
+    ModalDialog<DialogSubmit> dialog(new DialogSubmit(this));
+    dialog->setAccountInfo(m_accountInfo);
     const int result = dialog.exec();
     if (guard && result == QDialog::Accepted)
         onDataUpdated();
@@ -656,8 +657,8 @@ QString FormShkjFinished::askSavePath(const QString &queryCode)
     // The query code comes from the server: it names the proposed file only as a plain name.
     const QString name = QStringLiteral("实号快检_%1.zip").arg(queryCode);
     const QString proposed = TempFolder::isPlainName(name) ? folder + QLatin1Char('/') + name : folder;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
-                                                      tr("ZIP Files (*.zip)"));
+    const QString path = ModalFileDialog::saveFileName(this, QStringLiteral("另存为"), proposed,
+                                                       tr("ZIP Files (*.zip)"));
     if (!path.isEmpty())
         KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
     return path;

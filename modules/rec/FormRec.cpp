@@ -9,6 +9,7 @@
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -90,13 +91,13 @@ void FormRec::onSegsSelected(QStringList segs)
     QStringList chosen = m_chosen->stringList();
     for (const QString &seg : qAsConst(chosen)) {
         if (segs.contains(seg)) {
-            QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("号段已经存在"), QMessageBox::Ok);
+            ServerMessage::critical(this, QStringLiteral("错误"), QStringLiteral("号段已经存在"), QMessageBox::Ok);
             return;
         }
     }
     chosen += segs;
     if (chosen.size() > kMaxChosen) {
-        QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("您最多能选择50个号段"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("错误"), QStringLiteral("您最多能选择50个号段"), QMessageBox::Ok);
         return;
     }
     m_chosen->setStringList(chosen);
@@ -120,7 +121,7 @@ void FormRec::on_pushButton_clicked()
         return;
     const QStringList segs = m_chosen->stringList();
     if (segs.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("号段不能为空"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("号段不能为空"), QMessageBox::Ok);
         return;
     }
     // A file that cannot be written whole queues nothing, silently; the list stays.
@@ -131,7 +132,7 @@ void FormRec::on_pushButton_clicked()
                                QFileInfo(path).fileName(), path, QStringLiteral("2"), QStringLiteral("1"),
                                QStringLiteral("一键提交"));
     on_pushButtonClear_clicked();
-    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("提交成功！"), QMessageBox::Ok);
+    ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("提交成功！"), QMessageBox::Ok);
 }
 
 QString FormRec::writeSegmentFile(const QStringList &segs) const

@@ -10,9 +10,11 @@
 #include <core/NumberListModel.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
-#include <shared/common/StartFolder.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/ModalDialog.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/StartFolder.h>
 #include <shared/segments/DialogSelectSegment2.h>
 #include <shared/segments/SegmentCells.h>
 #include <shared/segments/TableRows.h>
@@ -20,13 +22,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPointer>
 #include <QRegExpValidator>
 #include <QScrollBar>
 #include <QSet>
@@ -384,13 +386,14 @@ QString FormHelpme::number2Thousandth(int count)
 
 void FormHelpme::on_step1PB_clicked()
 {
-    DialogSelectSegment2 dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<FormHelpme> self(this);
+    ModalDialog<DialogSelectSegment2> dialog(new DialogSelectSegment2(this));
+    if (dialog.exec() != QDialog::Accepted || !self)
         return;
-    const QList<QStringList> selected = dialog.getSelectedSegmentsInfo();
+    const QList<QStringList> selected = dialog->getSelectedSegmentsInfo();
     if (selected.isEmpty())
         return;
-    fetchSegments(dialog.isAppend() ? appendList(getCurrentSegmentsInfo(), selected) : selected);
+    fetchSegments(dialog->isAppend() ? appendList(getCurrentSegmentsInfo(), selected) : selected);
 }
 
 void FormHelpme::on_ruleComboBox_currentIndexChanged(int index)
@@ -422,12 +425,13 @@ void FormHelpme::on_ruleListWidget_itemChanged(QListWidgetItem *)
 
 void FormHelpme::on_saveRulePB_clicked()
 {
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Halvane"));
-    dialog.setLabelText(QStringLiteral("请输入设置的规则名称："));
-    dialog.setOkButtonText(QStringLiteral("确定"));
-    dialog.setCancelButtonText(QStringLiteral("取消"));
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<FormHelpme> self(this);
+    ModalDialog<QInputDialog> dialog(new QInputDialog(this));
+    dialog->setWindowTitle(QStringLiteral("Halvane"));
+    dialog->setLabelText(QStringLiteral("请输入设置的规则名称："));
+    dialog->setOkButtonText(QStringLiteral("确定"));
+    dialog->setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted || !self)
         return;
     QStringList ruleIds;
     for (int i = 0; i < ui->ruleListWidget->count(); ++i) {
@@ -435,7 +439,7 @@ void FormHelpme::on_saveRulePB_clicked()
         if (item->checkState() == Qt::Checked)
             ruleIds << item->data(Qt::UserRole).toString();
     }
-    KOVDataBase::addUserSolution(dialog.textValue(), ruleIds);
+    KOVDataBase::addUserSolution(dialog->textValue(), ruleIds);
     fetchRules();
     emit currentIndexChanged(ui->ruleComboBox->count() - 1);
 }
@@ -445,8 +449,10 @@ void FormHelpme::on_delRulePB_clicked()
     const int data = ui->ruleComboBox->currentData().toInt();
     if (data > kUserSchemeOffset) {
         KOVDataBase::delUserSolution(data - kUserSchemeOffset);
+        const QPointer<FormHelpme> self(this);
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
-        fetchRules();
+        if (self)
+            fetchRules();
     } else if (data >= 1) {
         ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("内置方案，不能删除!"), QMessageBox::Ok);
     }
@@ -631,14 +637,14 @@ void FormHelpme::on_commandLinkButtonClear_clicked()
 
 void FormHelpme::on_commandLinkButtonExport_clicked()
 {
-    DialogSaveOutput options;
-    options.setModal(true);
-    if (options.exec() != QDialog::Accepted)
+    const QPointer<FormHelpme> self(this);
+    ModalDialog<DialogSaveOutput> options(new DialogSaveOutput(this));
+    if (options.exec() != QDialog::Accepted || !self)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(QDir::rootPath()),
-                                                      tr("Text Files (*.txt)"), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (file.isEmpty())
+    const QString file = ModalFileDialog::saveFileName(this, QStringLiteral("导出文件"),
+                                                       StartFolder::forExport(QDir::rootPath()),
+                                                       tr("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite);
+    if (!self || file.isEmpty())
         return;
     const QFileInfo chosen(file);
     KOVDataBase::updateExportDir(chosen.absolutePath());
@@ -649,11 +655,11 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     ui->commandLinkButtonClear->setEnabled(false);
     ui->commandLinkButtonExport->setEnabled(false);
     m_exportError.clear();
-    numberExport = new NumberExport(numberModel, basePath, NumberExportType(options.getExportType()));
-    numberExport->setCityOrProvince(options.isCity());
-    numberExport->setBatchSize(options.getBatchSize());
-    numberExport->setGroupSate(options.isAutoGroup());
-    numberExport->setSegment(options.getSegmentLength());
+    numberExport = new NumberExport(numberModel, basePath, NumberExportType(options->getExportType()));
+    numberExport->setCityOrProvince(options->isCity());
+    numberExport->setBatchSize(options->getBatchSize());
+    numberExport->setGroupSate(options->isAutoGroup());
+    numberExport->setSegment(options->getSegmentLength());
     connect(numberExport, &NumberExport::progressMaxUpdated, this, &FormHelpme::onProgressMaxUpdated);
     connect(numberExport, &NumberExport::progressUpdated, this, &FormHelpme::onProgressUpdated);
     connect(numberExport, &NumberExport::exportFailed, this, [this](const QString &message) { m_exportError = message; });

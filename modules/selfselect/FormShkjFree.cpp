@@ -13,6 +13,7 @@
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
@@ -23,7 +24,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -361,8 +361,8 @@ QString FormShkjFree::chooseSavePath(const QString &name)
 {
     const QString proposed = proposal(QStringLiteral("%1.zip").arg(name));
     QPointer<FormShkjFree> self(this);
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
-                                                      QString::fromLatin1(ZipFilter));
+    const QString path = ModalFileDialog::saveFileName(this, QStringLiteral("另存为"), proposed,
+                                                       QString::fromLatin1(ZipFilter));
     if (!path.isEmpty())
         KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
     return self ? path : QString();
@@ -485,8 +485,8 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     name += QLatin1Char('_') + QString::number(count);
 
     QPointer<FormShkjFree> self(this);
-    const QString zipPath = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposal(name),
-                                                         QString::fromLatin1(ZipFilter));
+    const QString zipPath = ModalFileDialog::saveFileName(this, QStringLiteral("另存为"), proposal(name),
+                                                          QString::fromLatin1(ZipFilter));
     if (!self || zipPath.isEmpty())
         return;
     KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());

@@ -13,6 +13,7 @@
 #include <shared/quickcheck/FormAd.h>
 
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -96,12 +97,23 @@ void FormZxsh::setAccountInfo(QMap<QString, QString> info)
         if (!m_timer->isActive())
             m_timer->start(TaskInterval);
     }
+    // The strip, the reservations, the hot areas and the panel each wait for a call in turn:
+    // the page may go during any of them.
+    const QPointer<FormZxsh> self(this);
     m_accountInfo->setAccountInfo(info);
+    if (!self)
+        return;
     m_commandArea->setAccountInfo(info);
     m_free->setAccountInfo(info);
     m_reserve->setAccountInfo(info);
+    if (!self)
+        return;
     m_hotArea->setAccountInfo(info);
+    if (!self)
+        return;
     m_ad->setAccountInfo(info);
+    if (!self)
+        return;
     m_syncData->setAccountInfo(info);
     m_syncPackno->setAccountInfo(info);
 }

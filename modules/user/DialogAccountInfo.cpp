@@ -3,6 +3,8 @@
 
 #include "SignOnHash.h"
 
+#include <QPointer>
+
 DialogAccountInfo::DialogAccountInfo(QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::DialogAccountInfo)
@@ -25,9 +27,15 @@ DialogAccountInfo::~DialogAccountInfo()
 
 void DialogAccountInfo::setAccountInfo(QMap<QString, QString> info)
 {
+    // The profile and the service list each wait for a call: the dialog may go meanwhile.
+    const QPointer<DialogAccountInfo> self(this);
     m_userLogon.setLoginInfo(info);
     m_editUserInfo.setUserHash(SignOnHash::of(info));
+    if (!self)
+        return;
     m_srvInfo.setUserHash(SignOnHash::of(info));
+    if (!self)
+        return;
     m_hvFee.setUserHash(SignOnHash::of(info));
 }
 

@@ -69,7 +69,8 @@ void DialogChangePass::on_buttonBox_accepted()
         m_ui->newPassEdit->clear();
         m_ui->newPass2Edit->clear();
         ServerMessage::information(this, Title, QStringLiteral("密码修改成功！"));
-        close();
+        if (self)
+            close();
     } else if (response.getRtnCode() == -1) {
         ServerMessage::critical(this, Title, QStringLiteral("登录超时，请重新登录！"));
     } else {

@@ -9,6 +9,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <shared/common/ModalDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <sso-client/RespSSOLogin.h>
 #include <sso-client/SsoLink.h>
@@ -178,7 +179,7 @@ void DialogLogin::showIdle()
 
 void DialogLogin::on_pushButtonReg_clicked()
 {
-    DialogRegister dialog(this);
+    ModalDialog<DialogRegister> dialog(new DialogRegister(this));
     dialog.exec();
 }
 

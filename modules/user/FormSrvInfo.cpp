@@ -6,6 +6,7 @@
 
 #include <base/DebugLine.h>
 #include <page/Account.h>
+#include <shared/common/ModalDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <sso-client/RespGetSysAccount.h>
 #include <sso-client/RespGetUserSSO.h>
@@ -162,12 +163,14 @@ void FormSrvInfo::fillServiceTable(const QMultiMap<QString, QString> &rows, int 
 
 void FormSrvInfo::onRowPushButtonClick()
 {
-    auto *button = qobject_cast<QPushButton *>(sender());
+    // The button goes with its row when the list is redrawn under the question.
+    const QPointer<QPushButton> button = qobject_cast<QPushButton *>(sender());
+    const QPointer<FormSrvInfo> self(this);
     if (ServerMessage::question(nullptr, QStringLiteral("确认"), QStringLiteral("是否继续该操作？"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (!button)
+    if (!self || !button)
         return;
     // The row that holds the button now, whatever sorting did since it was made.
     QTableWidget *table = m_ui->tableWidgetSrvInfo;
@@ -183,7 +186,6 @@ void FormSrvInfo::onRowPushButtonClick()
     const QString sysCode = service ? service->data(Qt::UserRole).toString() : QString();
 
     if (sysCode == QLatin1String("3")) {
-        QPointer<FormSrvInfo> self(this);
         QString reply;
         {
             sso::SsoLink link;
@@ -209,10 +211,10 @@ void FormSrvInfo::openProviderService(const QString &sysCode)
 {
     QPointer<FormSrvInfo> self(this);
     {
-        DialogBindSystem dialog(this);
-        dialog.setSysRegInfo(sysCode, m_userHash);
+        ModalDialog<DialogBindSystem> dialog(new DialogBindSystem(this));
+        dialog->setSysRegInfo(sysCode, m_userHash);
         dialog.exec();
-        if (!self || !dialog.serviceIsOpen())
+        if (!self || !dialog->serviceIsOpen())
             return;
     }
     refreshServices();

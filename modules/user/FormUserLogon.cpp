@@ -5,6 +5,7 @@
 #include "SignOnHash.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/ModalDialog.h>
 #include <shared/common/ServerMessage.h>
 
 #include <QMessageBox>
@@ -61,7 +62,7 @@ void FormUserLogon::on_commandLinkButtonChangePass_clicked()
                               QStringLiteral("您现在还未登录，请登录后再操作！"));
         return;
     }
-    DialogChangePass dialog(this);
-    dialog.setUserHash(m_userHash);
+    ModalDialog<DialogChangePass> dialog(new DialogChangePass(this));
+    dialog->setUserHash(m_userHash);
     dialog.exec();
 }

@@ -6,11 +6,12 @@
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ModalFileDialog.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMovie>
@@ -66,7 +67,7 @@ void DialogFileCompare::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("提示"),
+    ServerMessage::information(this, QStringLiteral("提示"),
                              QStringLiteral("任务很快结束，请等待任务结束后再关闭本窗口！"));
     event->ignore();
 }
@@ -78,7 +79,7 @@ void DialogFileCompare::reject()
         QDialog::reject();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("提示"),
+    ServerMessage::information(this, QStringLiteral("提示"),
                              QStringLiteral("任务很快结束，请等待任务结束后再关闭本窗口！"));
 }
 
@@ -89,8 +90,8 @@ QString DialogFileCompare::importFolder()
 
 QString DialogFileCompare::getOpenFileName()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("打开"), importFolder(),
-                                                      QLatin1String(kTextFiles));
+    const QString file = ModalFileDialog::openFileName(this, QStringLiteral("打开"), importFolder(),
+                                                       QLatin1String(kTextFiles));
     if (file.isEmpty())
         return QString();
     KOVDataBase::updateImportDir(QFileInfo(file).absolutePath());
@@ -99,8 +100,8 @@ QString DialogFileCompare::getOpenFileName()
 
 QStringList DialogFileCompare::getOpenFileNames()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("打开"), importFolder(),
-                                                            QLatin1String(kTextFiles));
+    const QStringList files = ModalFileDialog::openFileNames(this, QStringLiteral("打开"), importFolder(),
+                                                             QLatin1String(kTextFiles));
     if (!files.isEmpty())
         KOVDataBase::updateImportDir(QFileInfo(files.first()).absolutePath());
     return files;
@@ -122,7 +123,10 @@ void DialogFileCompare::on_augPB_clicked()
 
 void DialogFileCompare::on_addFilePB_clicked()
 {
-    m_ui->listWidget1->addItems(getOpenFileNames());
+    // Empty when the dialog went while the files were chosen.
+    const QStringList files = getOpenFileNames();
+    if (!files.isEmpty())
+        m_ui->listWidget1->addItems(files);
 }
 
 void DialogFileCompare::on_delFilePB_clicked()
@@ -132,9 +136,8 @@ void DialogFileCompare::on_delFilePB_clicked()
 
 void DialogFileCompare::on_setDirPB_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("设定目录"),
-                                                             m_ui->exportDirEdit->text(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = ModalFileDialog::existingDirectory(this, QStringLiteral("设定目录"),
+                                                              m_ui->exportDirEdit->text());
     if (folder.isEmpty())
         return;
     m_ui->exportDirEdit->setText(folder);
@@ -147,7 +150,7 @@ bool DialogFileCompare::checkThreadFinished()
         m_idle = false;
         return true;
     }
-    QMessageBox::information(this, QStringLiteral("提示"),
+    ServerMessage::information(this, QStringLiteral("提示"),
                              QStringLiteral("当前任务暂未结束，请等待当前任务结束后再执行下一操作"));
     return false;
 }
@@ -160,7 +163,7 @@ bool DialogFileCompare::checkCompareFiles()
         return true;
     // Idle before the box, which the dialog may not outlive.
     m_idle = true;
-    QMessageBox::critical(this, QStringLiteral("提示"),
+    ServerMessage::critical(this, QStringLiteral("提示"),
                           primary.isEmpty() || auxiliary.isEmpty()
                               ? QStringLiteral("要比较的文件不能为空!")
                               : QStringLiteral("要比较的文件必须是不同的文件!"));
@@ -175,7 +178,7 @@ bool DialogFileCompare::checkCurrentSystemAvailable(const QStringList &paths)
     if (bytes / kBytesPerUnit + m_pageLoad <= kMaxLoad)
         return true;
     m_idle = true;
-    QMessageBox::critical(this, QStringLiteral("提示"),
+    ServerMessage::critical(this, QStringLiteral("提示"),
                           QStringLiteral("您要处理的号码已经超过系统处理能力!"));
     return false;
 }
@@ -427,9 +430,9 @@ void DialogFileCompare::finishTask(const QStringList &resultList, const QString 
     const QString failure = m_writeFailure;
     m_writeFailure.clear();
     if (failure.isEmpty())
-        QMessageBox::information(this, QStringLiteral("结果"), doneText);
+        ServerMessage::information(this, QStringLiteral("结果"), doneText);
     else
-        QMessageBox::critical(this, QStringLiteral("错误"), failure);
+        ServerMessage::critical(this, QStringLiteral("错误"), failure);
 }
 
 void DialogFileCompare::endTask()

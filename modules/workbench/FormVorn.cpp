@@ -23,14 +23,16 @@
 #include <core/NumberListModel.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
-#include <shared/segments/DialogSelectSegment2.h>
+#include <shared/common/ModalDialog.h>
+#include <shared/common/ModalFileDialog.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/segments/DialogSelectSegment2.h>
 
 #include <QIcon>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -68,13 +70,11 @@ template <typename Dialog, typename Read>
 Answer askOptions(QWidget *page, Read read)
 {
     const QPointer<QWidget> self(page);
-    const QPointer<Dialog> dialog = new Dialog(page);
-    dialog->setModal(true);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    ModalDialog<Dialog> dialog(new Dialog(page));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     if (!self)
         return Answer::PageGone;
-    read(*dialog);
-    delete dialog;
+    read(*dialog.get());
     return accepted ? Answer::Accepted : Answer::Cancelled;
 }
 
@@ -197,9 +197,9 @@ void showRefusal(QWidget *page, Workbench::Refusal refusal)
             continue;
         const QString text = QString::fromUtf8(entry.text);
         if (refusal == Workbench::Refusal::Busy)
-            QMessageBox::information(page, QStringLiteral("提示"), text);
+            ServerMessage::information(page, QStringLiteral("提示"), text);
         else
-            QMessageBox::critical(page, QStringLiteral("提示"), text);
+            ServerMessage::critical(page, QStringLiteral("提示"), text);
         return;
     }
 }
@@ -389,15 +389,15 @@ void FormVorn::showTaskEnded()
 void FormVorn::showExported(const QString &failure)
 {
     if (failure.isEmpty())
-        QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("号码导出完成！"));
+        ServerMessage::information(this, QStringLiteral("结果"), QStringLiteral("号码导出完成！"));
     else
-        QMessageBox::critical(this, QStringLiteral("错误"), failure);
+        ServerMessage::critical(this, QStringLiteral("错误"), failure);
 }
 
 void FormVorn::showCopied(const QString &content)
 {
     QApplication::clipboard()->setText(content, QClipboard::Clipboard);
-    QMessageBox::information(this, QStringLiteral("结果"), QStringLiteral("复制完成！"));
+    ServerMessage::information(this, QStringLiteral("结果"), QStringLiteral("复制完成！"));
 }
 
 void FormVorn::onProgressMaxUpdated(int max)
@@ -468,15 +468,10 @@ void FormVorn::onFileDnD(const QStringList &files)
 
 void FormVorn::on_comparePB_clicked()
 {
-    const QPointer<FormVorn> self(this);
-    const QPointer<DialogFileCompare> dialog = new DialogFileCompare(this);
+    ModalDialog<DialogFileCompare> dialog(new DialogFileCompare(this));
     dialog->setPageLoad(int(m_workbench->heldLoad()));
-    connect(dialog, &DialogFileCompare::joinSource, this, &FormVorn::onJoinSource);
-    dialog->setModal(true);
-    dialog->exec();
-    // A page destroyed meanwhile took the dialog with it.
-    if (self)
-        delete dialog;
+    connect(dialog.get(), &DialogFileCompare::joinSource, this, &FormVorn::onJoinSource);
+    dialog.exec();
 }
 
 void FormVorn::onJoinSource(const QStringList &files)
@@ -764,9 +759,8 @@ void FormVorn::on_exportBySegmentPB_clicked()
 
 QString FormVorn::getSaveFileNamePrefix()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(),
-                                                      tr("Text Files (*.txt)"), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(),
+                                                       tr("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return QString();
     const QFileInfo chosen(name);

@@ -1,10 +1,10 @@
 #include "TextFileChooser_p.h"
 
 #include <database/KOVDataBase.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/StartFolder.h>
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -28,7 +28,7 @@ QString TextFileChooser::startFolder()
 
 QString TextFileChooser::openFileName(QWidget *parent)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, caption(), startFolder(), filter());
+    const QString file = ModalFileDialog::openFileName(parent, caption(), startFolder(), filter());
     if (!file.isEmpty())
         KOVDataBase::updateImportDir(QFileInfo(file).absolutePath());
     return file;
@@ -36,7 +36,7 @@ QString TextFileChooser::openFileName(QWidget *parent)
 
 QStringList TextFileChooser::openFileNames(QWidget *parent)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(parent, caption(), startFolder(), filter());
+    const QStringList files = ModalFileDialog::openFileNames(parent, caption(), startFolder(), filter());
     if (!files.isEmpty())
         KOVDataBase::updateImportDir(QFileInfo(files.last()).absolutePath());
     return files;

@@ -1,9 +1,9 @@
 #include "ImportFiles.h"
 
 #include <database/KOVDataBase.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/StartFolder.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace checktabs {
@@ -12,8 +12,8 @@ QString ImportFiles::chooseUploadFile(QWidget *parent)
 {
     const QString folder = StartFolder::forImport();
     // Patterns are separated by blanks: Qt on Linux would read "*.txt;*.zip" as one pattern.
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("打开文件"), folder,
-                                                      QStringLiteral("Text Files;Zip File (*.txt *.zip *.7z *.rar)"));
+    const QString path = ModalFileDialog::openFileName(parent, QStringLiteral("打开文件"), folder,
+                                                       QStringLiteral("Text Files;Zip File (*.txt *.zip *.7z *.rar)"));
     if (path.isEmpty())
         return path;
     const QString chosenFolder = QFileInfo(path).absolutePath();

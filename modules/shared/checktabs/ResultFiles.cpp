@@ -1,7 +1,8 @@
 #include "ResultFiles.h"
 
-#include <shared/common/StartFolder.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/StartFolder.h>
 
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace checktabs {
@@ -26,8 +26,8 @@ QString ResultFiles::proposal(const QString &name)
 
 QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"), proposal(name),
-                                                      QObject::tr("ZIP Files (*.zip)"));
+    const QString path = ModalFileDialog::saveFileName(parent, QStringLiteral("另存为"), proposal(name),
+                                                       QObject::tr("ZIP Files (*.zip)"));
     if (!path.isEmpty())
         KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
     return path;

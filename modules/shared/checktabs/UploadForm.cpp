@@ -5,6 +5,7 @@
 #include <core/ArchiveProgram.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTextStream>
@@ -78,12 +80,15 @@ void UploadForm::on_pushButtonClose_clicked()
 
 void UploadForm::on_pushButtonOpen_clicked()
 {
+    const QPointer<UploadForm> self(this);
     const QString path = ImportFiles::chooseUploadFile(this);
-    if (path.isEmpty())
+    if (!self || path.isEmpty())
         return;
     if (m_archiveNotice && isArchive(QFileInfo(path)))
-        QMessageBox::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("您选择的是压缩文件，上传完毕后将被整合成一个文件！"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"),
+                                   QStringLiteral("您选择的是压缩文件，上传完毕后将被整合成一个文件！"), QMessageBox::Ok);
+    if (!self)
+        return;
     clearInput();
     m_widgets.filePath->setText(path);
 }

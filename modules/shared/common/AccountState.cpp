@@ -1,8 +1,8 @@
 #include "AccountState.h"
 
-#include <page/Account.h>
+#include "ServerMessage.h"
 
-#include <QMessageBox>
+#include <page/Account.h>
 
 AccountState::State AccountState::fromMap(const QMap<QString, QString> &info, bool signOnKey)
 {
@@ -38,6 +38,6 @@ bool AccountState::admit(int state, QWidget *parent)
     const QString text = refusal(state);
     if (text.isEmpty())
         return true;
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
+    ServerMessage::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
     return false;
 }

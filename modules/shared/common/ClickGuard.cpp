@@ -1,6 +1,6 @@
 #include "ClickGuard.h"
 
-#include <QMessageBox>
+#include "ServerMessage.h"
 
 namespace {
 
@@ -35,6 +35,6 @@ bool ClickGuard::accept(const QString &key, QWidget *parent)
 {
     if (accept(key, now()))
         return true;
-    QMessageBox::critical(parent, QStringLiteral("提示"), QStringLiteral("您不可以频繁点击！"), QMessageBox::Ok);
+    ServerMessage::critical(parent, QStringLiteral("提示"), QStringLiteral("您不可以频繁点击！"), QMessageBox::Ok);
     return false;
 }

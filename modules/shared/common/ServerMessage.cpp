@@ -1,23 +1,20 @@
 #include "ServerMessage.h"
 
-#include <QPointer>
+#include "ModalDialog.h"
 
 QMessageBox::StandardButton ServerMessage::show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                                 const QString &text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
-    // The box may go with its parent while it is open.
-    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    // The box may go with its parent while it is open: the answer is then Cancel.
+    ModalDialog<QMessageBox> box(new QMessageBox(icon, title, text, buttons, parent));
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(defaultButton);
     // As QMessageBox's static functions answer.
-    const int result = box->exec();
-    if (!box)
+    const int result = box.exec();
+    if (!box.get() || result == -1)
         return QMessageBox::Cancel;
-    const QMessageBox::StandardButton pressed =
-            result == -1 ? QMessageBox::Cancel : box->standardButton(box->clickedButton());
-    delete box;
-    return pressed;
+    return box->standardButton(box->clickedButton());
 }
 
 QMessageBox::StandardButton ServerMessage::information(QWidget *parent, const QString &title, const QString &text,

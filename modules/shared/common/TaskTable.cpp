@@ -1,9 +1,10 @@
 #include "TaskTable.h"
 
+#include "ServerMessage.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QSet>
@@ -242,6 +243,6 @@ double TaskTable::toReal(const QString &text)
 
 void TaskTable::refuse(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
+    ServerMessage::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
 }
 

@@ -9,21 +9,8 @@
 # RunClient.sh <HalvaneApp> <kovxdriver> <folder of the pristine database files> <work folder> [broken-restore]
 set -eu
 app=$1 driver=$2 databases=$3 work=$4 mode=${5:-}
-bin=$(dirname "$app")
-
-rm -rf "$work"
-mkdir -p "$work/bin" "$work/Data" "$work/runtime" "$work/config"
-chmod 700 "$work/runtime"
-# The program and its databases are copies (the client finds its folder from its own file
-# and writes its databases), the databases fresh from the build; everything else is the build's.
-for file in "$bin"/*; do
-    case $(basename "$file") in
-        HalvaneApp|sys.db|mseg.db) ;;
-        *) ln -s "$file" "$work/bin/" ;;
-    esac
-done
-cp "$app" "$databases/sys.db" "$databases/mseg.db" "$work/bin/"
-cp "$databases/user.db" "$work/Data/user.db"
+. "$(dirname "$0")/ClientFolder.sh"
+prepare_client_folder "$app" "$databases" "$work"
 if [ "$mode" = broken-restore ]; then
     cp "$work/bin/sys.db" "$work/bin/sys.kovbak"
     head -c 4096 "$work/bin/mseg.db" > "$work/bin/mseg.kovbak"

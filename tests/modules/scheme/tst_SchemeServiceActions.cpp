@@ -12,8 +12,11 @@
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -22,7 +25,8 @@ using namespace SegmentTest;
 
 // The scheme builder's segment query against a hostile or stalled service: what the reply
 // holds shows as text, a reply that is too long or never ends fails within the (lowered)
-// deadline, and the page deleted during the query goes without waiting for it.
+// deadline, and the page deleted during the query goes without waiting for it; the page
+// deleted while one of its dialogs is open takes the dialog along.
 class tst_SchemeServiceActions : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,8 @@ private slots:
     void segmentQueryAgainstAHostileService_data();
     void segmentQueryAgainstAHostileService();
     void pageDeletedDuringTheQuery();
+    void pageDeletedWhileItsDialogIsOpen_data();
+    void pageDeletedWhileItsDialogIsOpen();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
@@ -107,6 +113,39 @@ void tst_SchemeServiceActions::pageDeletedDuringTheQuery()
     // The query's thread ends at the (lowered) deadline, by itself.
     QVERIFY(LifetimeProbe::waitForThreads(threads, 5000));
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void tst_SchemeServiceActions::pageDeletedWhileItsDialogIsOpen_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<int>("accepted"); // dialogs accepted before the one the page goes under
+    QTest::newRow("segment choice") << QByteArray("on_step1PB_clicked") << 0;
+    QTest::newRow("scheme name") << QByteArray("on_saveRulePB_clicked") << 0;
+    QTest::newRow("scheme deleted notice") << QByteArray("on_delRulePB_clicked") << 0;
+    QTest::newRow("export options") << QByteArray("on_commandLinkButtonExport_clicked") << 0;
+    QTest::newRow("export file") << QByteArray("on_commandLinkButtonExport_clicked") << 1;
+}
+
+void tst_SchemeServiceActions::pageDeletedWhileItsDialogIsOpen()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(int, accepted);
+    KOVDataBase::addUserSolution(QStringLiteral("mine"), {});
+    QPointer<FormHelpme> page = new FormHelpme;
+    page->show();
+    auto *schemes = page->findChild<QComboBox *>("ruleComboBox");
+    schemes->setCurrentIndex(schemes->count() - 1);
+
+    DialogAnswerer answerer;
+    for (int i = 0; i < accepted; ++i)
+        answerer.handle([](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); });
+    answerer.handle([&page](QWidget *) { delete page.data(); });
+    QVERIFY(QMetaObject::invokeMethod(page, slot.constData()));
+    QVERIFY(!page);
+    QCOMPARE(answerer.answered(), accepted + 1);
+    QTest::qWait(100);
+    QCOMPARE(answerer.answered(), accepted + 1);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_SchemeServiceActions)

@@ -1,4 +1,5 @@
 #include <selfselect/FormAccountInfo_p.h>
+#include <selfselect/FormZxsh.h>
 
 #include "ZxshService.h"
 
@@ -51,7 +52,8 @@ QMap<QString, Action> actions()
 
 // The self-selected module's account strip against a hostile service (what the replies hold
 // shows as text; a reply too long or never ending fails within the lowered deadline) and
-// deleted while one of its calls waits (no crash, nothing opened or sent for it afterwards).
+// deleted while one of its calls waits (no crash, nothing opened or sent for it afterwards);
+// the page deleted during any of the calls its sign-on makes in turn.
 class tst_SelfSelectServiceActions : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,8 @@ private slots:
     void stripAgainstAHostileService();
     void stripDeletedDuringACall_data();
     void stripDeletedDuringACall();
+    void pageDeletedDuringItsSignOnCalls_data();
+    void pageDeletedDuringItsSignOnCalls();
 
 public slots:
     void open(const QUrl &url) { m_opened.append(url); }
@@ -169,6 +173,39 @@ void tst_SelfSelectServiceActions::stripDeletedDuringACall()
     QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
     QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
     QVERIFY(m_opened.isEmpty());
+    QCOMPARE(answerer.answered(), 0);
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+}
+
+void tst_SelfSelectServiceActions::pageDeletedDuringItsSignOnCalls_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("strip's quota") << "GetUserZXSHServiceInfo";
+    QTest::newRow("reservations") << "GetMyHmyyInfo";
+    QTest::newRow("hot areas") << "GetHotAreaUpdateInfo";
+    QTest::newRow("panel link, first call") << "Encrypt";
+    QTest::newRow("panel link, second call") << "GetServerTime";
+}
+
+void tst_SelfSelectServiceActions::pageDeletedDuringItsSignOnCalls()
+{
+    QFETCH(QString, method);
+    m_server->answerReturn("GetMyHmyyInfo", ZxshService::records({}));
+    m_server->answerReturn("GetHotAreaUpdateInfo", ZxshService::records({}));
+    m_server->answerStall(method);
+    const int threads = LifetimeProbe::threadCount();
+    auto page = std::make_unique<FormZxsh>();
+    page->show();
+    DialogAnswerer answerer;
+    const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
+        [&] { page->setAccountInfo(Account); },
+        [&] { return ZxshService::count(*m_server, method) > 0; }, [&] { page.reset(); },
+        [&] { return m_server->requests().size(); });
+    QVERIFY(outcome.stalled);
+    QVERIFY(outcome.returned);
+    QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
+    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// QFileDialog's static choices for a parent that may go while the dialog is open: Qt's own
+// keep their dialog on the stack as the parent's child, which the parent's end destroys a
+// second time. Here the dialog goes with its parent, and the answer is then empty, as after
+// a cancel; a caller still checks its own QPointer guard before it touches itself.
+class ModalFileDialog
+{
+public:
+    static QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                const QString &filter);
+    static QStringList openFileNames(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &filter);
+    static QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                                QFileDialog::Options options = {});
+    static QString existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
+                                     QFileDialog::Options options = QFileDialog::ShowDirsOnly);
+
+private:
+    static QStringList choose(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                              QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+                              QFileDialog::Options options);
+};
