@@ -6,6 +6,7 @@
 #include <base/DebugLine.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/segments/RegionTreeModel.h>
 
 #include <QItemSelectionModel>
@@ -83,8 +84,8 @@ QStringList DialogSelectSegment::getSelectedSegments() const
 QStringList DialogSelectSegment::loadSegments()
 {
     if (m_city.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"),
-                              QStringLiteral("请点击左侧的树形菜单，选择城市后才能显示数据!"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"),
+                                QStringLiteral("请点击左侧的树形菜单，选择城市后才能显示数据!"), QMessageBox::Ok);
         return QStringList();
     }
     QStringList segments;

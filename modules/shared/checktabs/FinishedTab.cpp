@@ -5,6 +5,7 @@
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
@@ -225,11 +226,11 @@ void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
     Q_UNUSED(column)
     const QString taskId = TaskTable::userText(m_widgets.table, row, IdColumn);
     if (taskId.isEmpty()) {
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("未能获取有效的文件编号！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("未能获取有效的文件编号！"), QMessageBox::Ok);
         return;
     }
     if (!released(row)) {
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("单子还未放行！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("单子还未放行！"), QMessageBox::Ok);
         return;
     }
     QPointer<FinishedTab> self(this);
@@ -289,7 +290,7 @@ bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath
 void FinishedTab::saveFailed(bool showMessage)
 {
     if (showMessage)
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("文件保存失败！"), QMessageBox::Ok);
 }
 
 bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage)
@@ -300,7 +301,7 @@ bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cache
         return false;
     }
     if (showMessage)
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
     return true;
 }
 
@@ -315,7 +316,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         return false;
     if (reply.code != m_settings.successCode) {
         if (showMessage)
-            QMessageBox::critical(this, ResultTitle, reply.memo, QMessageBox::Ok);
+            ServerMessage::critical(this, ResultTitle, reply.memo, QMessageBox::Ok);
         return false;
     }
     if (!ResultFiles::writeFile(savePath, QByteArray::fromBase64(reply.base64.toLatin1()))) {
@@ -330,7 +331,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
     }
     setCachePath(taskId, cached);
     if (showMessage)
-        QMessageBox::information(this, ResultTitle, QStringLiteral("单子下载成功"), QMessageBox::Ok);
+        ServerMessage::information(this, ResultTitle, QStringLiteral("单子下载成功"), QMessageBox::Ok);
     return true;
 }
 
@@ -353,7 +354,7 @@ void FinishedTab::on_pushButtonDownload_clicked()
     // A folder of this download's own: two accounts' task ids may coincide.
     QTemporaryDir folder(TempFolder::path() + QStringLiteral("/halvane-XXXXXX"));
     if (!folder.isValid()) {
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
         return;
     }
     m_widgets.download->setEnabled(false);
@@ -379,15 +380,15 @@ void FinishedTab::on_pushButtonDownload_clicked()
     if (!stillSignedOnAs(account))
         return;
     if (files.isEmpty()) {
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
     } else if (ResultFiles::archive(path, files)) {
-        QMessageBox::information(this, ResultTitle,
-                                 QStringLiteral("您选择%1个文件，%2个文件下载成功！")
-                                     .arg(taskIds.size())
-                                     .arg(files.size()),
-                                 QMessageBox::Ok);
+        ServerMessage::information(this, ResultTitle,
+                                   QStringLiteral("您选择%1个文件，%2个文件下载成功！")
+                                       .arg(taskIds.size())
+                                       .arg(files.size()),
+                                   QMessageBox::Ok);
     } else {
-        QMessageBox::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
     }
 }
 

@@ -111,6 +111,8 @@ void UploadForm::on_pushButtonSubmit_clicked()
 bool UploadForm::queueUpload(const QString &path, const QString &fileType, bool multiTask, const QString &memo)
 {
     const QFileInfo file(path);
+    // The split and the unpacking tell their failures in boxes, which the form may not outlive.
+    const QPointer<UploadForm> self(this);
     QStringList files;
     if (!multiTask) {
         files << path;
@@ -125,6 +127,8 @@ bool UploadForm::queueUpload(const QString &path, const QString &fileType, bool 
     } else {
         files = extractArchive(path);
     }
+    if (!self)
+        return false;
     if (files.isEmpty()) {
         refuse(QStringLiteral("您选择多任务模式，但无法对文件进行拆分，请检查文件格式是否有效"));
         return false;
@@ -208,7 +212,7 @@ QStringList UploadForm::extractArchive(const QString &path)
 
 void UploadForm::refuse(const QString &text)
 {
-    QMessageBox::critical(this, QStringLiteral("提示"), text);
+    ServerMessage::critical(this, QStringLiteral("提示"), text);
 }
 
 } // namespace checktabs
