@@ -1,0 +1,81 @@
+#include <shared/common/AccountState.h>
+#include <shared/common/ModalFileDialog.h>
+#include <shared/common/ServerMessage.h>
+
+#include <DialogAnswerer.h>
+#include <WidgetTest.h>
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The modal choices of a widget that goes while they are open (the window closes under
+// them): the dialog goes with its parent, the answer is that of a cancel, nothing crashes.
+// Qt's static file dialogs and message boxes keep theirs on the stack, which the parent's end
+// destroys a second time.
+class tst_ModalFileDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chosenFileIsAnswered();
+    void parentDeletedWhileOpen_data();
+    void parentDeletedWhileOpen();
+};
+
+void tst_ModalFileDialog::chosenFileIsAnswered()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("名单.txt"));
+    QWidget parent;
+    DialogAnswerer answerer;
+    answerer.chooseFile(path);
+    QCOMPARE(ModalFileDialog::saveFileName(&parent, QStringLiteral("导出文件"), folder.path(), QString()), path);
+    QCOMPARE(answerer.seenTitles(), QStringList{"导出文件"});
+}
+
+void tst_ModalFileDialog::parentDeletedWhileOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"open one", "open several", "save", "folder", "message box", "refusal of a blocked state"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+namespace {
+
+// Opens the chosen kind of dialog of parent; its answer as text, empty for a cancel.
+QString choose(const QString &kind, QWidget *parent)
+{
+    const QString folder = QDir::tempPath();
+    if (kind == QLatin1String("open one"))
+        return ModalFileDialog::openFileName(parent, QStringLiteral("打开"), folder, QString());
+    if (kind == QLatin1String("open several"))
+        return ModalFileDialog::openFileNames(parent, QStringLiteral("打开"), folder, QString()).join(',');
+    if (kind == QLatin1String("save"))
+        return ModalFileDialog::saveFileName(parent, QStringLiteral("另存为"), folder, QString());
+    if (kind == QLatin1String("folder"))
+        return ModalFileDialog::existingDirectory(parent, QStringLiteral("设定目录"), folder);
+    if (kind == QLatin1String("message box")) {
+        const auto pressed = ServerMessage::question(parent, QStringLiteral("确认"), QStringLiteral("继续？"));
+        return pressed == QMessageBox::Cancel ? QString() : QString::number(pressed);
+    }
+    return AccountState::admit(AccountState::NotSignedOn, parent) ? QStringLiteral("admitted") : QString();
+}
+
+} // namespace
+
+void tst_ModalFileDialog::parentDeletedWhileOpen()
+{
+    QFETCH(QString, kind);
+    QPointer<QWidget> parent = new QWidget;
+    parent->show();
+    DialogAnswerer answerer;
+    answerer.handle([&parent](QWidget *) { delete parent.data(); });
+    QCOMPARE(choose(kind, parent), QString());
+    QVERIFY(!parent);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+KOV_WIDGET_TEST_MAIN(tst_ModalFileDialog)
+#include "tst_ModalFileDialog.moc"
