@@ -36,7 +36,6 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPointer>
 #include <QPushButton>

@@ -63,6 +63,21 @@ LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
     return outcome;
 }
 
+QString LifetimeProbe::Outcome::fault(int actionLimitMs, int returnLimitMs) const
+{
+    if (!stalled)
+        return QStringLiteral("the call never waited at the server");
+    if (!returned)
+        return QStringLiteral("the call did not return");
+    if (actionMs >= actionLimitMs)
+        return QStringLiteral("the action took %1 ms").arg(actionMs);
+    if (returnMs >= returnLimitMs)
+        return QStringLiteral("the call returned %1 ms after the action").arg(returnMs);
+    if (requestsAfter != requestsAtAction)
+        return QStringLiteral("%1 requests after the action").arg(requestsAfter - requestsAtAction);
+    return QString();
+}
+
 int LifetimeProbe::threadCount()
 {
     // Idle threads of a thread pool stay a while by design; they are no leak.

@@ -22,6 +22,11 @@ public:
         qint64 returnMs = -1;   // from the start of the action to trigger's return
         int requestsAtAction = 0;
         int requestsAfter = 0;  // a moment after the call returned
+
+        // Empty when the call stalled, the action ran, the action took less than actionLimitMs,
+        // the call returned within returnLimitMs of it and nothing was sent after the action;
+        // otherwise what went wrong.
+        QString fault(int actionLimitMs = 1000, int returnLimitMs = 5000) const;
     };
 
     static Outcome run(const std::function<void()> &trigger, const std::function<bool()> &stalled,

@@ -201,11 +201,7 @@ void tst_SelfSelectServiceActions::pageDeletedDuringItsSignOnCalls()
         [&] { page->setAccountInfo(Account); },
         [&] { return ZxshService::count(*m_server, method) > 0; }, [&] { page.reset(); },
         [&] { return m_server->requests().size(); });
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
+    QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }

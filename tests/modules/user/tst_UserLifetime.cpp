@@ -151,11 +151,7 @@ void tst_UserLifetime::pageDeletedDuringItsCall()
         },
         [&] { owner.clear(); }, [&] { return m_server->requests().size(); });
 
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
+    QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     // Nothing about the page that went is shown.
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
@@ -234,10 +230,7 @@ void tst_UserLifetime::accountDialogDeletedDuringItsCalls()
             return false;
         },
         [&] { dialog.reset(); }, [&] { return m_server->requests().size(); });
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
+    QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }
