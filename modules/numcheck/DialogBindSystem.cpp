@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespBindSysAccount.h>
 #include <sso-client/RespRegSysAccounts.h>
 #include <sso-client/SsoLink.h>
@@ -77,7 +78,7 @@ void DialogBindSystem::on_pushButtonRegService_clicked()
             close();
         }
     } else {
-        QMessageBox::critical(nullptr, ProductTitle, answer.getRtnMemo());
+        ServerMessage::critical(nullptr, ProductTitle, answer.getRtnMemo());
     }
     if (self)
         ui->pushButtonRegService->setEnabled(true);
@@ -105,7 +106,7 @@ void DialogBindSystem::on_pushButtonBindService_clicked()
             close();
         }
     } else {
-        QMessageBox::critical(nullptr, ProductTitle, answer.getRtnMemo());
+        ServerMessage::critical(nullptr, ProductTitle, answer.getRtnMemo());
     }
     if (!self)
         return;

@@ -1,9 +1,10 @@
 #include "TaskTable.h"
 
+#include "ServerMessage.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QSet>
@@ -110,7 +111,7 @@ QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
     cell->setTextAlignment(Qt::AlignCenter);
     cell->setData(Qt::DisplayRole, display.isValid() ? display : QVariant(text));
     cell->setData(Qt::UserRole, text);
-    cell->setToolTip(display.isValid() ? display.toString() : text);
+    cell->setToolTip(ServerMessage::toolTip(display.isValid() ? display.toString() : text));
     return cell;
 }
 
@@ -242,6 +243,6 @@ double TaskTable::toReal(const QString &text)
 
 void TaskTable::refuse(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
+    ServerMessage::critical(parent, QStringLiteral("提示"), text);
 }
 
