@@ -1,9 +1,15 @@
 #pragma once
 
+#include "HostileCheck.h"
 #include "HostileValues.h"
 #include "SoapTestServer.h"
 
+#include <QWidget>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 // The rows a test runs against a hostile service, and the answers of each: every hostile
 // value put into every string of the replies, a reply above the (lowered) cap, and a reply
@@ -47,6 +53,37 @@ inline void answer(SoapTestServer &server, const QString &method, const QString 
         server.answerReturn(method, answer);
     if (kind == QLatin1String("hostile"))
         server.setHostile(value);
+}
+
+// A service action of a page: the methods it calls, the reply a well-behaved service gives,
+// how a user sets it off and, where the action asks the user, the answers given. The action
+// keeps the widgets it makes in owner: they stay shown until they have been checked.
+struct Action
+{
+    QStringList methods;
+    QString reply;
+    std::function<void(std::vector<std::unique_ptr<QWidget>> &owner)> run;
+    std::function<void(DialogAnswerer &answerer)> answers = {};
+};
+
+// Runs action with its methods answering as the row says and checks what it left: nothing of
+// the service's text shown as markup, no local link opened, no file written outside the test's
+// folders, and the action over within twice the lowered deadline (2 s) of a call.
+inline void check(SoapTestServer &server, const Action &action, const QString &kind, const QString &value)
+{
+    for (const QString &method : action.methods)
+        answer(server, method, action.reply, kind, value);
+    HostileCheck check;
+    if (action.answers)
+        action.answers(check.answerer());
+    std::vector<std::unique_ptr<QWidget>> owner;
+    action.run(owner);
+    const qint64 elapsed = check.elapsed();
+    QTest::qWait(100);
+    const QStringList findings = check.findings();
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    QVERIFY(!server.requests().isEmpty());
+    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
 }
 
 } // namespace HostileService
