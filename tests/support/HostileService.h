@@ -4,6 +4,10 @@
 #include "HostileValues.h"
 #include "SoapTestServer.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMap>
 #include <QWidget>
 #include <QtTest>
 
@@ -39,6 +43,15 @@ inline void addRows(const QString &prefix, const Leading &...leading)
         (data << ... << leading);
         data << row.second.first << row.second.second;
     }
+}
+
+// A column "action", then one row per hostile answer for each action named.
+inline void addRows(const QStringList &actions)
+{
+    QTest::addColumn<QString>("action");
+    addColumns();
+    for (const QString &name : actions)
+        addRows(name, name);
 }
 
 // Makes method answer as the row says; answer is the reply a well-behaved service gives.
@@ -84,6 +97,25 @@ inline void check(SoapTestServer &server, const Action &action, const QString &k
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     QVERIFY(!server.requests().isEmpty());
     QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+}
+
+// check() of the current row of a table made by addRows(actions.keys()).
+inline void checkRow(SoapTestServer &server, const QMap<QString, Action> &actions)
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    check(server, actions.value(action), kind, value);
+}
+
+// Answers a save dialog with a file of the test's temporary folder, taken as it is typed
+// (also when an earlier row left it there).
+inline void saveInTheTestFolder(DialogAnswerer &answerer)
+{
+    answerer.handle([](QWidget *widget) {
+        widget->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QDir::tempPath() + "/result.zip");
+        static_cast<QDialog *>(widget)->done(QDialog::Accepted);
+    });
 }
 
 } // namespace HostileService

@@ -5,7 +5,6 @@
 #include <abuse/FormWoolFinished.h>
 #include <abuse/WoolAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
-#include <shared/common/ClickGuard.h>
 
 #include "WoolService.h"
 
@@ -16,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -89,16 +86,6 @@ void download(Owner &owner)
     QFAIL("The task is not listed.");
 }
 
-// Saves the result where the test says, in its temporary folder.
-void saveInTheTestFolder(DialogAnswerer &answerer)
-{
-    answerer.handle([](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QDir::tempPath() + "/result.zip");
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
-}
-
 // A sync pass stores what the service listed; the tabs then show it.
 void syncedLists(Owner &owner)
 {
@@ -125,11 +112,11 @@ QMap<QString, Action> actions()
         {"fee query", {{"GetCostInfo"}, FeeRows, query<FormWoolFee>}},
         {"charge query", {{"GetChargeInfo"}, ChargeRows, query<FormWoolCharge>}},
         {"fee query refused", {{"GetCostInfo"}, QueryRefusal, query<FormWoolFee>}},
-        {"result download refused", {{"DlfhymResultFile"}, Refusal, download, saveInTheTestFolder}},
+        {"result download refused", {{"DlfhymResultFile"}, Refusal, download, HostileService::saveInTheTestFolder}},
         {"result download",
          {{"DlfhymResultFile"},
           QStringLiteral(R"({"rtnCode":1,"rtnMemo":"ok","fileName":"r.zip","fileContent":"UEs=","fcEncodeType":"base64"})"),
-          download, saveInTheTestFolder}},
+          download, HostileService::saveInTheTestFolder}},
         {"balance",
          {{"GetUserBalance"},
           QStringLiteral(R"({"rtnCode":1,"remainmoney":"1","giftmoney":"2","topaymoney":"0","validnum":"3"})"),
@@ -183,35 +170,22 @@ void tst_WoolServiceActions::init()
     m_server->answerReturn("GetfhymTask", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     m_server->answerReturn("GetfhymHt", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
-    // Every click counts: the rows follow one another within the guard's interval.
-    ClickGuard::setClock([] {
-        static QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
-        now = now.addSecs(60);
-        return now;
-    });
 }
 
 void tst_WoolServiceActions::cleanup()
 {
-    ClickGuard::setClock(nullptr);
     m_server.reset();
     QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
 }
 
 void tst_WoolServiceActions::serviceTextStaysText_data()
 {
-    QTest::addColumn<QString>("action");
-    HostileService::addColumns();
-    for (const QString &name : actions().keys())
-        HostileService::addRows(name, name);
+    HostileService::addRows(actions().keys());
 }
 
 void tst_WoolServiceActions::serviceTextStaysText()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, kind);
-    QFETCH(QString, value);
-    HostileService::check(*m_server, actions().value(action), kind, value);
+    HostileService::checkRow(*m_server, actions());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_WoolServiceActions)

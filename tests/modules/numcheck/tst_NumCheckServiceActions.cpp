@@ -6,7 +6,6 @@
 #include <numcheck/FormBzjcFinished.h>
 #include <numcheck/NumCheckAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
-#include <shared/common/ClickGuard.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -19,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -91,16 +89,6 @@ void download(Owner &owner)
     tab->on_tableWidget_cellDoubleClicked(TabTest::rowOf(tab->findChild<QTableWidget *>("tableWidget"), 0, Batch), 0);
 }
 
-// Saves the result where the test says, in its temporary folder.
-void saveInTheTestFolder(DialogAnswerer &answerer)
-{
-    answerer.handle([](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QDir::tempPath() + "/result.zip");
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
-}
-
 void bindDialog(Owner &owner, const char *button)
 {
     auto *dialog = new DialogBindSystem;
@@ -141,10 +129,10 @@ QMap<QString, Action> actions()
         {"fee query", {{"GetCostInfo"}, FeeRows, query<FormBzjcFee>}},
         {"charge query", {{"GetChargeInfo"}, ChargeRows, query<FormBzjcCharge>}},
         {"fee query refused", {{"GetCostInfo"}, QueryRefusal, query<FormBzjcFee>}},
-        {"result download refused", {{"DlResultFile"}, Refusal, download, saveInTheTestFolder}},
+        {"result download refused", {{"DlResultFile"}, Refusal, download, HostileService::saveInTheTestFolder}},
         {"result download",
          {{"DlResultFile"}, QStringLiteral(R"({"rtnCode":2,"rtnMemo":"ok","fileName":"r.zip","fileContent":"UEs="})"),
-          download, saveInTheTestFolder}},
+          download, HostileService::saveInTheTestFolder}},
         {"balance",
          {{"GetUserBalance"},
           QStringLiteral(R"({"rtnCode":1,"remainmoney":"1","giftmoney":"2","topaymoney":"0","validnum":"3"})"),
@@ -206,35 +194,22 @@ void tst_NumCheckServiceActions::init()
     m_server->answerReturn("GetDealInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     m_server->answerReturn("GetFinishedInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, {});
-    // Every click counts: the rows follow one another within the guard's interval.
-    ClickGuard::setClock([] {
-        static QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
-        now = now.addSecs(60);
-        return now;
-    });
 }
 
 void tst_NumCheckServiceActions::cleanup()
 {
-    ClickGuard::setClock(nullptr);
     m_server.reset();
     QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
 }
 
 void tst_NumCheckServiceActions::serviceTextStaysText_data()
 {
-    QTest::addColumn<QString>("action");
-    HostileService::addColumns();
-    for (const QString &name : actions().keys())
-        HostileService::addRows(name, name);
+    HostileService::addRows(actions().keys());
 }
 
 void tst_NumCheckServiceActions::serviceTextStaysText()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, kind);
-    QFETCH(QString, value);
-    HostileService::check(*m_server, actions().value(action), kind, value);
+    HostileService::checkRow(*m_server, actions());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_NumCheckServiceActions)

@@ -5,7 +5,6 @@
 #include <quickcheck/DialogViewFeeDetail.h>
 #include <quickcheck/FormShkjDealing.h>
 #include <quickcheck/FormShkjFinished.h>
-#include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 
 #include "RiddleService.h"
@@ -18,9 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -123,11 +120,7 @@ void download(Owner &owner)
 void agreeAndSave(DialogAnswerer &answerer)
 {
     answerer.pressButton(QDialogButtonBox::Yes);
-    answerer.handle([](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QDir::tempPath() + "/result.zip");
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    });
+    HostileService::saveInTheTestFolder(answerer);
 }
 
 QMap<QString, Action> actions()
@@ -214,35 +207,22 @@ void tst_RiddleServiceActions::init()
     m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-4"})");
     m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":-1,"rtnMemo":"m"})");
     m_server->answerReturn("GetShkjInfo", R"({"rtnCode":1,"rsCount":0})");
-    // Every click counts: the rows follow one another within the guard's interval.
-    ClickGuard::setClock([] {
-        static QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
-        now = now.addSecs(60);
-        return now;
-    });
 }
 
 void tst_RiddleServiceActions::cleanup()
 {
-    ClickGuard::setClock(nullptr);
     m_server.reset();
     QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
 }
 
 void tst_RiddleServiceActions::serviceTextStaysText_data()
 {
-    QTest::addColumn<QString>("action");
-    HostileService::addColumns();
-    for (const QString &name : actions().keys())
-        HostileService::addRows(name, name);
+    HostileService::addRows(actions().keys());
 }
 
 void tst_RiddleServiceActions::serviceTextStaysText()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, kind);
-    QFETCH(QString, value);
-    HostileService::check(*m_server, actions().value(action), kind, value);
+    HostileService::checkRow(*m_server, actions());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_RiddleServiceActions)

@@ -48,18 +48,12 @@ void tst_UserHostile::cleanup()
 
 void tst_UserHostile::serviceTextStaysText_data()
 {
-    QTest::addColumn<QString>("action");
-    HostileService::addColumns();
-    for (const QString &name : actions().keys())
-        HostileService::addRows(name, name);
+    HostileService::addRows(actions().keys());
 }
 
 void tst_UserHostile::serviceTextStaysText()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, kind);
-    QFETCH(QString, value);
-    HostileService::check(*m_server, actions().value(action), kind, value);
+    HostileService::checkRow(*m_server, actions());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_UserHostile)
