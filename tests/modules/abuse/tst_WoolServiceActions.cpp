@@ -1,14 +1,17 @@
 #include <abuse/AutoSyncData.h>
+#include <abuse/AutoUploadFile.h>
 #include <abuse/FormWoolCharge.h>
 #include <abuse/FormWoolDealing.h>
 #include <abuse/FormWoolFee.h>
 #include <abuse/FormWoolFinished.h>
+#include <abuse/FormWoolUpload.h>
 #include <abuse/WoolAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
 
 #include "WoolService.h"
 
 #include <DbTestFixture.h>
+#include <FileTestHelpers.h>
 #include <HostileService.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -106,6 +109,27 @@ void syncedLists(Owner &owner)
         table->selectRow(0);
 }
 
+// A file goes up; the upload list then shows what the service answered, row by row.
+void upload(Owner &owner)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
+    // The fewest numbers a file may hold.
+    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    KOVDataBase::addFileUpload("wool", "", UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
+    AutoUploadFile worker;
+    worker.setAccountInfo(SignedOn);
+    worker.startPass();
+    QVERIFY(worker.wait(20000));
+    auto *tab = new FormWoolUpload;
+    owner.emplace_back(tab);
+    tab->setAccountInfo(SignedOn);
+    tab->onDataUpdated();
+    tab->resize(900, 400);
+    tab->show();
+    for (int row = 0; row < tab->findChild<QTableWidget *>("tableWidget")->rowCount(); ++row)
+        tab->on_tableWidget_cellDoubleClicked(row, 1);
+}
+
 QMap<QString, Action> actions()
 {
     return {
@@ -133,6 +157,13 @@ QMap<QString, Action> actions()
           }}},
         {"synced running list", {{"GetfhymTask"}, Running, syncedLists}},
         {"synced finished list", {{"GetfhymHt"}, Finished, syncedLists}},
+        {"upload refused", {{"SubmitfhymFile"}, Refusal, upload}},
+        {"upload turned down", {{"SubmitfhymFile"}, QStringLiteral(R"({"rtnCode":-4,"rtnMemo":"m","taskid":"7"})"), upload}},
+        {"upload with a result detail",
+         {{"SubmitfhymFile"},
+          QStringLiteral(R"({"rtnCode":1,"rtnMemo":"[2026-12-12 10:00:00] 部分非法\r\n有效1个，无效1个，限制0个\r\n1",)"
+                         R"("taskid":"7","inserttime":"2026-12-12 10:00:00"})"),
+          upload}},
     };
 }
 
@@ -170,6 +201,10 @@ void tst_WoolServiceActions::init()
     m_server->answerReturn("GetfhymTask", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     m_server->answerReturn("GetfhymHt", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
+    QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
+    m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    m_server->answerReturn("PackTran", R"({"rtnCode":1})");
+    m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
 }
 
 void tst_WoolServiceActions::cleanup()

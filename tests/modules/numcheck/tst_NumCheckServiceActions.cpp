@@ -1,9 +1,11 @@
 #include <numcheck/AutoSyncData.h>
+#include <numcheck/AutoUploadFile.h>
 #include <numcheck/DialogBindSystem.h>
 #include <numcheck/FormBzjcCharge.h>
 #include <numcheck/FormBzjcDealing.h>
 #include <numcheck/FormBzjcFee.h>
 #include <numcheck/FormBzjcFinished.h>
+#include <numcheck/FormBzjcUpload.h>
 #include <numcheck/NumCheckAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
 
@@ -12,6 +14,7 @@
 #include "TabTestHelpers.h"
 
 #include <DbTestFixture.h>
+#include <FileTestHelpers.h>
 #include <HostileService.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -123,6 +126,30 @@ void syncedLists(Owner &owner)
         table->selectRow(0);
 }
 
+// A file goes up; the upload list then shows what the service answered, row by row.
+void upload(Owner &owner)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
+    // The fewest numbers a file may hold.
+    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
+    AutoUploadFile worker;
+    worker.setAccountInfo(TabTest::signedOn(UserCode));
+    worker.setClientID(ClientId);
+    worker.setHost(NumCheckService::host(), NumCheckService::port());
+    worker.startPass();
+    QVERIFY(worker.wait(20000));
+    auto *tab = new FormBzjcUpload;
+    owner.emplace_back(tab);
+    tab->setClientID(ClientId);
+    tab->setAccountInfo(TabTest::signedOn(UserCode));
+    tab->onDataUpdated();
+    tab->resize(900, 400);
+    tab->show();
+    for (int row = 0; row < tab->findChild<QTableWidget *>("tableWidget")->rowCount(); ++row)
+        tab->on_tableWidget_cellDoubleClicked(row, 1);
+}
+
 QMap<QString, Action> actions()
 {
     return {
@@ -155,6 +182,12 @@ QMap<QString, Action> actions()
          }}},
         {"synced running list", {{"GetDealInfo"}, Running, syncedLists}},
         {"synced finished list", {{"GetFinishedInfo"}, Finished, syncedLists}},
+        {"upload refused", {{"SubmitPnumFile"}, Refusal, upload}},
+        {"upload with a result detail",
+         {{"SubmitPnumFile"},
+          QStringLiteral(R"({"rtnCode":1,"rtnMemo":"[2026-12-12 10:00:00] 部分非法\r\n有效1个，无效1个，限制0个\r\n1",)"
+                         R"("batchid":"B-9","submittime":"2026-12-12 10:00:00"})"),
+          upload}},
     };
 }
 
@@ -194,6 +227,10 @@ void tst_NumCheckServiceActions::init()
     m_server->answerReturn("GetDealInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     m_server->answerReturn("GetFinishedInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, {});
+    QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
+    m_server->answerReturn("ChkUserFeeStatus", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    m_server->answerReturn("PackTran", R"({"rtnCode":1})");
+    m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
 }
 
 void tst_NumCheckServiceActions::cleanup()

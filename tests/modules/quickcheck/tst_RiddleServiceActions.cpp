@@ -86,12 +86,9 @@ void syncedList(Owner &owner)
 // A file goes up; the tab then shows what the service answered.
 void upload(Owner &owner)
 {
-    // The fewest numbers a file may hold.
-    QStringList numbers;
-    for (int i = 0; i < 1000; ++i)
-        numbers << QString::number(13800000000LL + i);
     const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    FileTest::writeText(path, FileTest::lines(numbers));
+    // The fewest numbers a file may hold.
+    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
     KOVDataBase::addFileUpload("shkj", "", UserCode, QFileInfo(path).fileName(), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
