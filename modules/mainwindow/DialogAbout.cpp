@@ -6,6 +6,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/WebAddress.h>
 
 #include <QDesktopServices>
@@ -24,6 +25,8 @@ DialogAbout::DialogAbout(QWidget *parent)
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     ui->lblAppName->setText(KOVDataBase::getProductName());
     ui->lblAppVersion->setText(QStringLiteral("软件版本：") + KOVDataBase::getAppVersion2());
+    // The segment version is the service's text.
+    ServerMessage::plain({ui->lblSegVersion});
     ui->lblSegVersion->setText(QStringLiteral("号段版本：%1(共%2个号段)")
                                    .arg(KOVDataBase::getSegVersion())
                                    .arg(KOVDataBase::getSegCount()));

@@ -4,6 +4,7 @@
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QMovie>
 
@@ -12,6 +13,8 @@ DialogUpdateSeg::DialogUpdateSeg(QWidget *parent)
     , ui(new Ui::DialogUpdateSeg)
 {
     ui->setupUi(this);
+    // The versions and the update's messages carry the service's version texts.
+    ServerMessage::plain({ui->labelCurrentVersion, ui->label});
     ui->labelIcon->setPixmap(QPixmap(QStringLiteral(":/upgrade.png")));
     ui->labelOk->setPixmap(QPixmap(QStringLiteral(":/upgradeok.jpg")));
     ui->labelError->setPixmap(QPixmap(QStringLiteral(":/upgradeerror.jpg")));

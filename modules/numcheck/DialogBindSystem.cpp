@@ -5,6 +5,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 #include <sso-client/RespBindSysAccount.h>
 #include <sso-client/RespRegSysAccounts.h>
 #include <shared/common/ServerMessage.h>
@@ -81,7 +82,7 @@ void DialogBindSystem::on_pushButtonRegService_clicked()
             close();
         }
     } else {
-        QMessageBox::critical(nullptr, ProductTitle, answer.getRtnMemo());
+        ServerMessage::critical(nullptr, ProductTitle, answer.getRtnMemo());
     }
     if (self)
         ui->pushButtonRegService->setEnabled(true);
@@ -113,7 +114,7 @@ void DialogBindSystem::on_pushButtonBindService_clicked()
             close();
         }
     } else {
-        QMessageBox::critical(nullptr, ProductTitle, answer.getRtnMemo());
+        ServerMessage::critical(nullptr, ProductTitle, answer.getRtnMemo());
     }
     if (!self)
         return;

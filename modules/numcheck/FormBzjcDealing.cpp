@@ -1,6 +1,7 @@
 #include "FormBzjcDealing.h"
 #include "ui_FormBzjcDealing.h"
 
+#include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
@@ -129,21 +130,22 @@ void FormBzjcDealing::setRowCells(QTableWidget *table, int i, const QMap<QString
                 table->setCellWidget(i, column, bar);
             } else {
                 auto *label = new QLabel(look.progressText);
+                ServerMessage::plain({label});
                 label->setAlignment(Qt::AlignCenter);
                 table->setCellWidget(i, column, label);
             }
         } else if (key == QLatin1String("numcount")) {
             table->setItem(i, column, TaskTable::item(value, TaskTable::toInt(value)));
-            table->item(i, column)->setToolTip(value);
+            table->item(i, column)->setToolTip(ServerMessage::toolTip(value));
         } else if (key == QLatin1String("dlcount")) {
             const QString finishCount = row.value(QStringLiteral("finishcount"));
             QTableWidgetItem *cell = TaskTable::item(value, TaskTable::toInt(finishCount));
-            cell->setToolTip(finishCount);
+            cell->setToolTip(ServerMessage::toolTip(finishCount));
             table->setItem(i, column, cell);
         } else {
             QTableWidgetItem *cell = TaskTable::item(value);
             if (key == QLatin1String("batchid"))
-                cell->setToolTip(row.value(QStringLiteral("detail")));
+                cell->setToolTip(ServerMessage::toolTip(row.value(QStringLiteral("detail"))));
             table->setItem(i, column, cell);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "constants.h"
 
+#include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
@@ -91,6 +92,8 @@ void FormBzjcFinished::initStatistics()
         category.bar->setPixmap(bands.copy(0, category.picture * bandHeight, bands.width(), bandHeight));
         category.sample->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         category.sample->setPixmap(columns.copy(category.picture * columnWidth, 0, columnWidth, columns.height()));
+        // The lines of the statistics are the service's text.
+        ServerMessage::plain({category.text});
     }
 }
 

@@ -5,12 +5,12 @@
 
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
+#include <shared/common/ServerMessage.h>
 #include <vorn-client/RespGetUserSHXZServiceInfo.h>
 #include <vorn-client/VornLink2.h>
 
 #include <QFile>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCodec>
@@ -110,7 +110,7 @@ void DialogViewFeeDetail::onTimeOut()
     setCursor(Qt::ArrowCursor);
     const vorn::RespGetUserSHXZServiceInfo reply(text);
     if (reply.getRtnCode() != 1) {
-        QMessageBox::critical(this, QStringLiteral("资费信息"), reply.getRtnMemo(), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("资费信息"), reply.getRtnMemo());
         return;
     }
     const QString zxsh = QStringLiteral("自选实号");

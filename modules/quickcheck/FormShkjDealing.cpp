@@ -3,6 +3,7 @@
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QDateTime>
 #include <QLabel>
@@ -57,7 +58,7 @@ void FormShkjDealing::setRowCells(QTableWidget *table, int row, const QMap<QStri
             label->setAlignment(Qt::AlignCenter);
             label->setPixmap(QPixmap(QStringLiteral(":/task_play.png")));
             label->setProperty("value", value);
-            label->setToolTip(value);
+            label->setToolTip(ServerMessage::toolTip(value));
             table->setCellWidget(row, column, label);
             continue;
         }
@@ -81,7 +82,7 @@ void FormShkjDealing::setRowCells(QTableWidget *table, int row, const QMap<QStri
         auto *item = new QTableWidgetItem;
         item->setData(Qt::DisplayRole, display);
         // The detail's tool tip stays the whole text.
-        item->setToolTip(key == QLatin1String("detail") ? value : display.toString());
+        item->setToolTip(ServerMessage::toolTip(key == QLatin1String("detail") ? value : display.toString()));
         item->setTextAlignment(alignment);
         item->setData(Qt::UserRole, value);
         table->setItem(row, column, item);

@@ -19,6 +19,7 @@
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <vorn-client/RespDlShkjResultFile.h>
@@ -269,11 +270,12 @@ void FormShkjFinished::setUploadCell(QTableWidget *table, int row, int column, c
         item->setCheckState(Qt::Unchecked);
     } else {
         item->setData(Qt::DisplayRole, value);
-        item->setToolTip(value);
+        item->setToolTip(ServerMessage::toolTip(value));
     }
     if (key == QLatin1String("filename")) {
-        item->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
-                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
+        item->setToolTip(ServerMessage::toolTip(
+                QStringLiteral("文件：%1\r\n备注：%2")
+                    .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo")))));
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     table->setItem(row, column, item);
@@ -351,7 +353,7 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
     auto *item = new QTableWidgetItem;
     item->setData(Qt::DisplayRole, display);
     item->setData(Qt::UserRole, raw);
-    item->setToolTip(toolTip);
+    item->setToolTip(ServerMessage::toolTip(toolTip));
     item->setTextAlignment(alignment);
     if (key == QLatin1String("ltfid"))
         item->setCheckState(Qt::Unchecked);
@@ -424,7 +426,7 @@ void FormShkjFinished::showRowDetail(int row)
         dialog.setResponse(detail);
         dialog.exec();
     } else if (!message.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), message);
     }
 }
 
@@ -510,6 +512,8 @@ void FormShkjFinished::on_pushButtonDownload_clicked()
 void FormShkjFinished::initResultPanel()
 {
     ui->widgetQuicikCheck->setProperty("class", QStringLiteral("highframe"));
+    // The statistics' names are the service's text.
+    ServerMessage::plain({ui->labelValidNum, ui->labelKong, ui->labelTing, ui->labelGuan, ui->labelShiHao});
     ui->widgetExactCheck->setProperty("class", QStringLiteral("lowframe"));
 
     const QPixmap quick(QStringLiteral(":/quick_result_bg.jpg"));
@@ -675,14 +679,14 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     if (!guard)
         return;
     if (verify.getRtnCode() < 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), verify.getRtnMemo(), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), verify.getRtnMemo());
         return;
     }
     const vorn::RespDlShkjResultFile reply(client->dlShkjResultFile(recordId, hash));
     if (!guard)
         return;
     if (reply.getRtnCode() != 1) {
-        QMessageBox::critical(this, QStringLiteral("提示"), reply.getRtnMemo(), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), reply.getRtnMemo());
         return;
     }
     if (!SaveTarget::write(path, QByteArray::fromBase64(reply.getFileContent().toLatin1()))) {

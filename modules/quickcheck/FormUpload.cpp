@@ -54,7 +54,7 @@ void FormUpload::onTimeOut()
         return;
     if (reply.getRtnCode() != 1) {
         ui->labelTip->setText(QStringLiteral("<font color=red>无法获取实号快检的资费信息，错误原因：%1</font>")
-                                  .arg(reply.getRtnMemo()));
+                                  .arg(reply.getRtnMemo().toHtmlEscaped()));
         return;
     }
     const double maxW = reply.getShkjDayMaxSubmitHmzs().toDouble() / 10000;

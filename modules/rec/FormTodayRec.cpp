@@ -5,6 +5,7 @@
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <page/Account.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/segments/RegionTreeModel.h>
 
 #include <QHeaderView>
@@ -171,7 +172,7 @@ void FormTodayRec::fetchRecData()
             const QVariant display = isPercentColumn(column) ? QVariant(value.toInt()) : QVariant(value);
             auto *item = new QTableWidgetItem;
             item->setData(Qt::DisplayRole, display);
-            item->setToolTip(display.toString());
+            item->setToolTip(ServerMessage::toolTip(display.toString()));
             item->setData(Qt::UserRole, value);
             item->setTextAlignment(Qt::AlignCenter);
             table->setItem(row, column, item);

@@ -28,6 +28,15 @@ inline QByteArray lines(const QStringList &numbers)
     return text;
 }
 
+// count numbers, counting up from first.
+inline QStringList consecutive(qint64 first, int count)
+{
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers << QString::number(first + i);
+    return numbers;
+}
+
 inline void writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);

@@ -1,9 +1,19 @@
 #pragma once
 
+#include "HostileCheck.h"
 #include "HostileValues.h"
 #include "SoapTestServer.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMap>
+#include <QWidget>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 // The rows a test runs against a hostile service, and the answers of each: every hostile
 // value put into every string of the replies, a reply above the (lowered) cap, and a reply
@@ -35,6 +45,15 @@ inline void addRows(const QString &prefix, const Leading &...leading)
     }
 }
 
+// A column "action", then one row per hostile answer for each action named.
+inline void addRows(const QStringList &actions)
+{
+    QTest::addColumn<QString>("action");
+    addColumns();
+    for (const QString &name : actions)
+        addRows(name, name);
+}
+
 // Makes method answer as the row says; answer is the reply a well-behaved service gives.
 inline void answer(SoapTestServer &server, const QString &method, const QString &answer, const QString &kind,
                    const QString &value)
@@ -47,6 +66,56 @@ inline void answer(SoapTestServer &server, const QString &method, const QString 
         server.answerReturn(method, answer);
     if (kind == QLatin1String("hostile"))
         server.setHostile(value);
+}
+
+// A service action of a page: the methods it calls, the reply a well-behaved service gives,
+// how a user sets it off and, where the action asks the user, the answers given. The action
+// keeps the widgets it makes in owner: they stay shown until they have been checked.
+struct Action
+{
+    QStringList methods;
+    QString reply;
+    std::function<void(std::vector<std::unique_ptr<QWidget>> &owner)> run;
+    std::function<void(DialogAnswerer &answerer)> answers = {};
+};
+
+// Runs action with its methods answering as the row says and checks what it left: nothing of
+// the service's text shown as markup, no local link opened, no file written outside the test's
+// folders, and the action over within twice the lowered deadline (2 s) of a call.
+inline void check(SoapTestServer &server, const Action &action, const QString &kind, const QString &value)
+{
+    for (const QString &method : action.methods)
+        answer(server, method, action.reply, kind, value);
+    HostileCheck check;
+    if (action.answers)
+        action.answers(check.answerer());
+    std::vector<std::unique_ptr<QWidget>> owner;
+    action.run(owner);
+    const qint64 elapsed = check.elapsed();
+    QTest::qWait(100);
+    const QStringList findings = check.findings();
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+    QVERIFY(!server.requests().isEmpty());
+    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+}
+
+// check() of the current row of a table made by addRows(actions.keys()).
+inline void checkRow(SoapTestServer &server, const QMap<QString, Action> &actions)
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    check(server, actions.value(action), kind, value);
+}
+
+// Answers a save dialog with a file of the test's temporary folder, taken as it is typed
+// (also when an earlier row left it there).
+inline void saveInTheTestFolder(DialogAnswerer &answerer)
+{
+    answerer.handle([](QWidget *widget) {
+        widget->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QDir::tempPath() + "/result.zip");
+        static_cast<QDialog *>(widget)->done(QDialog::Accepted);
+    });
 }
 
 } // namespace HostileService

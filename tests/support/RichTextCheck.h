@@ -7,8 +7,10 @@ class DialogAnswerer;
 class QWidget;
 
 // Finds what shows server text as markup: every visible QLabel (message boxes included, their
-// text is a label) whose text holds one of the markers raw and which Qt renders as rich text.
-// A value shown as plain text, or escaped before it was put into markup, passes.
+// text is a label) whose text holds one of the markers raw and which Qt renders as rich text;
+// the tool tips of visible widgets and of the cells of visible item views, which Qt renders
+// by the same rule; and visible text views whose document holds a link or a picture. A value
+// shown as plain text, or escaped before it was put into markup, passes.
 class RichTextCheck
 {
 public:

@@ -316,7 +316,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         return false;
     if (reply.code != m_settings.successCode) {
         if (showMessage)
-            ServerMessage::critical(this, ResultTitle, reply.memo, QMessageBox::Ok);
+            ServerMessage::critical(this, ResultTitle, reply.memo);
         return false;
     }
     if (!ResultFiles::writeFile(savePath, QByteArray::fromBase64(reply.base64.toLatin1()))) {

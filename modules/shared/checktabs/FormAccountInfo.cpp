@@ -2,6 +2,7 @@
 #include "ui_FormAccountInfo.h"
 
 #include <page/Account.h>
+#include <shared/common/ServerMessage.h>
 
 #include <QPointer>
 
@@ -33,6 +34,7 @@ FormAccountInfo::FormAccountInfo(const Settings &settings, std::unique_ptr<Accou
     ui->pushButtonPay->setProperty("class", QStringLiteral("txt-green-bold"));
     ui->pushButtonBind->setProperty("class", QStringLiteral("txt-green-bold"));
     ui->labelToPay->setStyleSheet(QStringLiteral("color:red"));
+    ServerMessage::plain({ui->labelGiftBalance, ui->labelUserBlance, ui->labelValidNum, ui->labelToPay});
     setParts({ui->widgetBackground, ui->labelStateImage, ui->widgetAccountInfo, ui->widgetDefault, ui->labelTip,
               ui->labelTip2, ui->pushButtonLogin, ui->pushButtonRefreshUserState, ui->pushButtonCharge,
               ui->labelTip3, ui->pushButtonBind});

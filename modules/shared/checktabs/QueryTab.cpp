@@ -1,6 +1,7 @@
 #include "QueryTab.h"
 
 #include <shared/common/AccountState.h>
+#include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
 #include <QDate>
@@ -123,7 +124,7 @@ void QueryTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
             else if (spec.kind == Real)
                 display = TaskTable::toReal(text);
             QTableWidgetItem *cell = TaskTable::item(text, display);
-            cell->setToolTip(text);
+            cell->setToolTip(ServerMessage::toolTip(text));
             m_table->setItem(row, column, cell);
         }
     }

@@ -1,5 +1,6 @@
 #include "UploadCells.h"
 
+#include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
 #include <QLabel>
@@ -65,8 +66,9 @@ void UploadCells::set(QTableWidget *table, int row, int column, const QString &k
         cell->setCheckState(Qt::Unchecked);
     } else if (key == QLatin1String("filename")) {
         // Filled in one pass: a memo holding "%1" must not land in the path.
-        cell->setToolTip(QStringLiteral("文件：%1\r\n备注：%2")
-                             .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo"))));
+        cell->setToolTip(ServerMessage::toolTip(
+                QStringLiteral("文件：%1\r\n备注：%2")
+                    .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo")))));
         cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     table->setItem(row, column, cell);

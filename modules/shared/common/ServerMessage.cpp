@@ -1,6 +1,8 @@
 #include "ServerMessage.h"
 
 #include "ModalDialog.h"
+#include <QLabel>
+#include <QTextDocument>
 
 QMessageBox::StandardButton ServerMessage::show(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                                 const QString &text, QMessageBox::StandardButtons buttons,
@@ -43,4 +45,16 @@ QMessageBox::StandardButton ServerMessage::question(QWidget *parent, const QStri
                                                     QMessageBox::StandardButton defaultButton)
 {
     return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}
+
+void ServerMessage::plain(std::initializer_list<QLabel *> labels)
+{
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
+}
+
+QString ServerMessage::toolTip(const QString &text)
+{
+    // The same test QToolTip makes before it renders rich text.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }

@@ -111,7 +111,7 @@ QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
     cell->setTextAlignment(Qt::AlignCenter);
     cell->setData(Qt::DisplayRole, display.isValid() ? display : QVariant(text));
     cell->setData(Qt::UserRole, text);
-    cell->setToolTip(display.isValid() ? display.toString() : text);
+    cell->setToolTip(ServerMessage::toolTip(display.isValid() ? display.toString() : text));
     return cell;
 }
 
@@ -243,6 +243,6 @@ double TaskTable::toReal(const QString &text)
 
 void TaskTable::refuse(QWidget *parent, const QString &text)
 {
-    ServerMessage::critical(parent, QStringLiteral("提示"), text, QMessageBox::Ok);
+    ServerMessage::critical(parent, QStringLiteral("提示"), text);
 }
 

@@ -1,6 +1,8 @@
 #include "DialogSubmitResponseDetail.h"
 #include "ui_DialogSubmitResponseDetail.h"
 
+#include <shared/common/ServerMessage.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -14,6 +16,9 @@ DialogSubmitResponseDetail::DialogSubmitResponseDetail(QWidget *parent)
     , ui(new Ui::DialogSubmitResponseDetail)
 {
     ui->setupUi(this);
+    // What the upload's reply said, piece by piece.
+    ServerMessage::plain({ui->labelDate, ui->labelTime, ui->labelTotalValid, ui->labelTotalInvalid, ui->labelBlack,
+                          ui->labelResult});
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("复制"));
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("关闭"));
     // "复制" leaves the dialog open.

@@ -3,13 +3,11 @@
 #include "MainTestHelpers.h"
 
 #include <DbTestFixture.h>
-#include <DialogAnswerer.h>
+#include <HostileCheck.h>
 #include <HostileValues.h>
 #include <HttpTestServer.h>
-#include <RichTextCheck.h>
 #include <WidgetTest.h>
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -73,9 +71,7 @@ void tst_MainWindowHostile::serviceTextStaysText()
     QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_version'"), {value}));
     auto window = std::make_unique<MainWindow>(false);
     window->show();
-    RichTextCheck check;
-    DialogAnswerer answerer;
-    check.watch(answerer);
+    HostileCheck check;
 
     window->onSegUpdated();
     window->onSSOLoginSucceed({{"userid", value}, {"usercode", value}, {"ssohash", "hash-A"}, {"username", value}});
@@ -108,13 +104,13 @@ void tst_MainWindowHostile::heartBeatEndsAtItsBounds()
     auto window = std::make_unique<MainWindow>(false);
     window->show();
     window->onSSOLoginSucceed({{"userid", "1"}, {"usercode", "a"}, {"ssohash", "hash-A"}, {"username", "a"}});
-    DialogAnswerer answerer;
-    QElapsedTimer clock;
-    clock.start();
+    HostileCheck check;
     window->onTimeOut();
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(check.elapsed() < 4000, qPrintable(QString::number(check.elapsed())));
     // A failed heartbeat leaves the user signed on, with nothing to say.
-    QCOMPARE(answerer.answered(), 0);
+    QCOMPARE(check.answerer().answered(), 0);
+    const QStringList findings = check.findings();
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     window->close();
     window.reset();
 }

@@ -3,10 +3,9 @@
 #include "RecService.h"
 
 #include <DbTestFixture.h>
-#include <DialogAnswerer.h>
+#include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
-#include <RichTextCheck.h>
 #include <WidgetTest.h>
 
 #include <database/TempFolder.h>
@@ -83,9 +82,7 @@ void tst_RecServiceActions::pageAgainstAHostileService()
                            RecService::reply(1, RecService::zip({{"rec.csv", RecService::csv(12)}})), kind, value);
     const int threads = LifetimeProbe::threadCount();
 
-    RichTextCheck check;
-    DialogAnswerer answerer;
-    check.watch(answerer);
+    HostileCheck check;
     {
         FormRec page;
         page.show();

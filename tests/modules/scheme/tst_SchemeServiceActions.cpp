@@ -5,10 +5,9 @@
 #include <database/KOVDataBase.h>
 
 #include <DbTestFixture.h>
-#include <DialogAnswerer.h>
+#include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
-#include <RichTextCheck.h>
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
 
@@ -82,9 +81,7 @@ void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
 
     FormHelpme page;
     page.show();
-    RichTextCheck check;
-    DialogAnswerer answerer;
-    check.watch(answerer);
+    HostileCheck check;
     auto *add = page.findChild<QPushButton *>("pushButtonQuick");
     QTest::keyClicks(page.findChild<QLineEdit *>("lineEditSeg"), "1344567");
     QElapsedTimer clock;

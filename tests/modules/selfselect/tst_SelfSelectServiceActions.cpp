@@ -5,9 +5,9 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
+#include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
-#include <RichTextCheck.h>
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
@@ -126,9 +126,7 @@ void tst_SelfSelectServiceActions::stripAgainstAHostileService()
     // After the sign-on: the strip's own first call gets a well-formed answer.
     m_server->setHostile(hostileValue);
 
-    RichTextCheck check;
-    DialogAnswerer answerer;
-    check.watch(answerer);
+    HostileCheck check;
     QElapsedTimer clock;
     clock.start();
     chosen.run(strip);

@@ -10,6 +10,8 @@
 
 #include "UserTestHelpers.h"
 
+#include <HostileService.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -25,14 +27,7 @@
 namespace UserTest {
 
 
-// A service action: the methods it calls, the reply it gets, and how a user sets it off.
-// The action keeps the widgets it makes in owner: they stay shown until the test drops them.
-struct Action
-{
-    QStringList methods;
-    QString reply;
-    std::function<void(std::vector<std::unique_ptr<QWidget>> &owner)> run;
-};
+using HostileService::Action;
 
 inline const QString Refusal = QStringLiteral("{\"rtnCode\":0,\"rtnMemo\":\"m\"}");
 inline const QString LoginReply = QStringLiteral(

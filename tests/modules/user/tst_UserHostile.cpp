@@ -1,13 +1,10 @@
 #include "UserServiceActions.h"
 
-#include <DialogAnswerer.h>
 #include <HostileService.h>
-#include <RichTextCheck.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace UserTest;
@@ -51,36 +48,12 @@ void tst_UserHostile::cleanup()
 
 void tst_UserHostile::serviceTextStaysText_data()
 {
-    QTest::addColumn<QString>("action");
-    HostileService::addColumns();
-    for (const QString &name : actions().keys())
-        HostileService::addRows(name, name);
+    HostileService::addRows(actions().keys());
 }
 
 void tst_UserHostile::serviceTextStaysText()
 {
-    QFETCH(QString, action);
-    QFETCH(QString, kind);
-    QFETCH(QString, value);
-    const Action chosen = actions().value(action);
-    for (const QString &method : chosen.methods)
-        HostileService::answer(*m_server, method, chosen.reply, kind, value);
-
-    RichTextCheck check;
-    DialogAnswerer answerer;
-    check.watch(answerer);
-    std::vector<std::unique_ptr<QWidget>> owner;
-    QElapsedTimer clock;
-    clock.start();
-    chosen.run(owner);
-    QTest::qWait(100);
-    const qint64 elapsed = clock.elapsed();
-    const QStringList offenders = check.findings();
-
-    QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
-    QVERIFY(m_server->requests().size() >= 1);
-    // The lowered deadline (2 s) ends a call that does not end by itself.
-    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+    HostileService::checkRow(*m_server, actions());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_UserHostile)

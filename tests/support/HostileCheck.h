@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DialogAnswerer.h"
+#include "OutsideWrites.h"
+#include "RichTextCheck.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+// What a test checks around a page's action against a hostile service. While it lives it
+// answers the dialogs the action opens (queued answers on answerer(), else it rejects them),
+// takes the local and network-share links the desktop would open (file:, smb:), points HOME
+// at a fresh folder and starts a clock. findings() then lists every fault: server text shown
+// as markup (in the answered dialogs and the widgets shown now), a link opened, a file
+// written outside the test's own folders.
+class HostileCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    HostileCheck();
+    ~HostileCheck() override;
+
+    DialogAnswerer &answerer() { return m_answerer; }
+    QString home() const { return m_writes.home(); }
+    QStringList findings() const;
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+public slots:
+    void open(const QUrl &url) { m_opened.append(url); }
+
+private:
+    OutsideWrites m_writes;
+    RichTextCheck m_richText;
+    DialogAnswerer m_answerer;
+    QList<QUrl> m_opened;
+    QElapsedTimer m_clock;
+};
