@@ -12,9 +12,8 @@
 
 #include <base/WaitingCall.h>
 
-#include <DialogAnswerer.h>
-#include <HttpTestServer.h>
 #include <LifetimeProbe.h>
+#include <WidgetLifetime.h>
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
@@ -33,15 +32,7 @@ namespace {
 
 const Row Provider{{"usercode", "pu1"}, {"userpwd", "pw"}, {"ssohash", "sso-1"}};
 
-// A widget of the page and one of its blocking calls: how it is made ready, how a user (or
-// the page) sets the call off, and how the widget is signed off.
-struct Action
-{
-    QString method;
-    std::function<std::unique_ptr<QWidget>()> make;
-    std::function<void(QWidget &)> run;
-    std::function<void(QWidget &)> signOff;
-};
+using WidgetLifetime::Action;
 
 std::unique_ptr<QWidget> panel()
 {
@@ -226,47 +217,9 @@ void tst_NumCheckLifetime::endedDuringACall()
 {
     QFETCH(QString, action);
     QFETCH(bool, deleted);
-    const Action chosen = actions([this] { return stalledArrived(); }).value(action);
-    m_stalled = chosen.method;
-    const int threads = LifetimeProbe::threadCount();
-    std::unique_ptr<QWidget> widget = chosen.make();
-    widget->show();
-    QTest::qWait(50);
-    m_server->answerStall(chosen.method);
-    const int pagesBefore = m_pages->requests().size();
-    int pagesAtAction = 0;
-
-    DialogAnswerer answerer;
-    const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
-        [&] {
-            if (widget)
-                chosen.run(*widget);
-        },
-        [this] { return stalledArrived(); },
-        [&] {
-            pagesAtAction = m_pages->requests().size();
-            if (deleted)
-                widget.reset();
-            else
-                chosen.signOff(*widget);
-        },
-        [this] { return m_server->requests().size(); }, 10000);
-
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
-    // Aborted: it ends well before the (lowered) deadline of the stalled call.
-    QVERIFY2(outcome.returnMs < 1500, qPrintable(QString::number(outcome.returnMs)));
-    const QStringList sent = NumCheckService::methods(*m_server);
-    QVERIFY2(outcome.requestsAfter == outcome.requestsAtAction,
-             qPrintable(sent.mid(outcome.requestsAtAction).join(QLatin1Char(' '))));
-    QVERIFY2(m_opened.isEmpty(), qPrintable(m_opened.value(0).toString()));
-    // The signed-off panel shows the notice again; no account page is loaded.
-    const QStringList pages = m_pages->requests().mid(qMax(pagesBefore, pagesAtAction));
-    QVERIFY2(!pages.join(QLatin1Char(' ')).contains(QLatin1String("/account")), qPrintable(pages.join(QLatin1Char(' '))));
-    QCOMPARE(answerer.answered(), 0);
-    widget.reset();
-    QVERIFY(LifetimeProbe::waitForThreads(threads));
+    m_stalled = actions({}).value(action).method;
+    WidgetLifetime::endDuringTheCall(*m_server, actions([this] { return stalledArrived(); }).value(action), deleted,
+                                     m_opened, m_pages.get());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_NumCheckLifetime)
