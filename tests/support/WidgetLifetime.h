@@ -6,6 +6,7 @@
 #include "SoapTestServer.h"
 
 #include <QList>
+#include <QPushButton>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -32,6 +33,33 @@ struct Action
     // how many. None else may show.
     std::function<int(DialogAnswerer &)> answers;
 };
+
+// A click on the widget's button of that object name.
+inline std::function<void(QWidget &)> click(const char *name)
+{
+    return [name](QWidget &widget) {
+        QTest::mouseClick(widget.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+}
+
+// Hands the widget (a Widget) the account; an empty one signs it off.
+template<typename Widget>
+std::function<void(QWidget &)> setAccount(const QMap<QString, QString> &account)
+{
+    return [account](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo(account); };
+}
+
+// The rows of a test of these actions: each action ended by deleting and by signing off
+// (columns "action" and "deleted").
+inline void addRows(const QStringList &actions)
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("deleted");
+    for (const QString &name : actions) {
+        QTest::newRow(qPrintable(name + QStringLiteral(", deleted"))) << name << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", signed off"))) << name << false;
+    }
+}
 
 inline bool arrived(const SoapTestServer &server, const QString &method)
 {

@@ -18,7 +18,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +26,8 @@
 
 using checktabs::FormAccountInfo;
 using WidgetLifetime::Action;
+using WidgetLifetime::click;
+using WidgetLifetime::setAccount;
 
 namespace {
 
@@ -89,23 +90,12 @@ void downloadFirstRow(QWidget &widget)
     tab.on_tableWidget_cellDoubleClicked(row, 0);
 }
 
-std::function<void(QWidget &)> click(const char *name)
-{
-    return [name](QWidget &widget) {
-        QTest::mouseClick(widget.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
-    };
-}
-
-template<typename Widget>
-std::function<void(QWidget &)> signOff()
-{
-    return [](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo({}); };
-}
-
 QMap<QString, Action> actions(const QString &savePath)
 {
-    const auto stripSignOn = [](QWidget &widget) { static_cast<FormAccountInfo &>(widget).setAccountInfo(SignedOn); };
-    const auto pageSignOn = [](QWidget &widget) { static_cast<FormWool &>(widget).setAccountInfo(SignedOn); };
+    const auto stripOn = setAccount<FormAccountInfo>(SignedOn);
+    const auto stripOff = setAccount<FormAccountInfo>({});
+    const auto query = click("pushButtonQuery");
+    const auto page = [] { return std::unique_ptr<QWidget>(new FormWool); };
     const auto answerSave = [savePath](DialogAnswerer &answerer) {
         answerer.handle([savePath](QWidget *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(savePath);
@@ -114,21 +104,16 @@ QMap<QString, Action> actions(const QString &savePath)
         return 1;
     };
     return {
-        {"strip balance", {"GetUserBalance", strip, stripSignOn, signOff<FormAccountInfo>(), {}}},
-        {"strip charge link, first call",
-         {"Encrypt", signedOnStrip, click("pushButtonCharge"), signOff<FormAccountInfo>(), {}}},
-        {"strip charge link, second call",
-         {"GetServerTime", signedOnStrip, click("pushButtonCharge"), signOff<FormAccountInfo>(), {}}},
-        {"strip pay link, first call", {"Encrypt", signedOnStrip, click("pushButtonPay"), signOff<FormAccountInfo>(), {}}},
-        {"strip pay link, second call",
-         {"GetServerTime", signedOnStrip, click("pushButtonPay"), signOff<FormAccountInfo>(), {}}},
-        {"fee query", {"GetCostInfo", signedOn<FormWoolFee>, click("pushButtonQuery"), signOff<FormWoolFee>(), {}}},
-        {"charge query",
-         {"GetChargeInfo", signedOn<FormWoolCharge>, click("pushButtonQuery"), signOff<FormWoolCharge>(), {}}},
+        {"strip balance", {"GetUserBalance", strip, stripOn, stripOff, {}}},
+        {"strip charge link, first call", {"Encrypt", signedOnStrip, click("pushButtonCharge"), stripOff, {}}},
+        {"strip charge link, second call", {"GetServerTime", signedOnStrip, click("pushButtonCharge"), stripOff, {}}},
+        {"strip pay link, first call", {"Encrypt", signedOnStrip, click("pushButtonPay"), stripOff, {}}},
+        {"strip pay link, second call", {"GetServerTime", signedOnStrip, click("pushButtonPay"), stripOff, {}}},
+        {"fee query", {"GetCostInfo", signedOn<FormWoolFee>, query, setAccount<FormWoolFee>({}), {}}},
+        {"charge query", {"GetChargeInfo", signedOn<FormWoolCharge>, query, setAccount<FormWoolCharge>({}), {}}},
         {"result download",
-         {"DlfhymResultFile", finishedTab, downloadFirstRow, signOff<FormWoolFinished>(), answerSave}},
-        {"page, strip balance",
-         {"GetUserBalance", [] { return std::unique_ptr<QWidget>(new FormWool); }, pageSignOn, signOff<FormWool>(), {}}},
+         {"DlfhymResultFile", finishedTab, downloadFirstRow, setAccount<FormWoolFinished>({}), answerSave}},
+        {"page, strip balance", {"GetUserBalance", page, setAccount<FormWool>(SignedOn), setAccount<FormWool>({}), {}}},
     };
 }
 
@@ -200,12 +185,7 @@ void tst_WoolLifetime::cleanup()
 
 void tst_WoolLifetime::endedDuringACall_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("deleted"); // else signed off
-    for (const QString &name : actions({}).keys()) {
-        QTest::newRow(qPrintable(name + ", deleted")) << name << true;
-        QTest::newRow(qPrintable(name + ", signed off")) << name << false;
-    }
+    WidgetLifetime::addRows(actions({}).keys());
 }
 
 void tst_WoolLifetime::endedDuringACall()

@@ -182,7 +182,8 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
     m_server->answerReturn(QStringLiteral("GetSysAccount"),
                            reply(1, QStringLiteral(",\"userCode\":\"t-user\",\"userPwd\":\"t-pw\"")));
     m_server->answerReturn(QStringLiteral("UserLogin"), reply(1, QStringLiteral(",\"userHash\":\"H-1\"")));
-    m_server->answerReturn(QStringLiteral("GetServerTime"), reply(1, QStringLiteral(",\"serverTime\":\"2024-03-01 10:00:00\"")));
+    m_server->answerReturn(QStringLiteral("GetServerTime"),
+                           reply(1, QStringLiteral(",\"serverTime\":\"2024-03-01 10:00:00\"")));
     m_server->answerStall(stalled);
     const int threads = LifetimeProbe::threadCount();
     auto window = std::make_unique<MainWindow>(false);

@@ -18,7 +18,6 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -33,6 +32,8 @@ namespace {
 const Row Provider{{"usercode", "pu1"}, {"userpwd", "pw"}, {"ssohash", "sso-1"}};
 
 using WidgetLifetime::Action;
+using WidgetLifetime::click;
+using WidgetLifetime::setAccount;
 
 std::unique_ptr<QWidget> panel()
 {
@@ -86,40 +87,28 @@ void signOnPage(QWidget &widget, const std::function<bool()> &stalled)
         QTest::qWait(10);
 }
 
-std::function<void(QWidget &)> click(const char *name)
-{
-    return [name](QWidget &widget) {
-        QTest::mouseClick(widget.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
-    };
-}
-
-template<typename Widget>
-std::function<void(QWidget &)> signOff()
-{
-    return [](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo({}); };
-}
-
 QMap<QString, Action> actions(const std::function<bool()> &stalled)
 {
-    const auto panelSignOn = [](QWidget &widget) { static_cast<FormAd &>(widget).setAccountInfo(TabTest::signedOn("u")); };
-    const auto stripSignOn = [](QWidget &widget) {
-        static_cast<FormAccountInfo &>(widget).setAccountInfo(TabTest::signedOn("u"));
-    };
-    const auto pageSignOn = [stalled](QWidget &widget) { signOnPage(widget, stalled); };
+    const auto panelOn = setAccount<FormAd>(TabTest::signedOn("u"));
+    const auto panelOff = setAccount<FormAd>({});
+    const auto stripOn = setAccount<FormAccountInfo>(TabTest::signedOn("u"));
+    const auto stripOff = setAccount<FormAccountInfo>({});
+    const auto pageOn = [stalled](QWidget &widget) { signOnPage(widget, stalled); };
+    const auto pageOff = setAccount<FormNumCheck>({});
+    const auto query = click("pushButtonQuery");
     return {
-        {"panel link, first call", {"Encrypt", panel, panelSignOn, signOff<FormAd>()}},
-        {"panel link, second call", {"GetServerTime", panel, panelSignOn, signOff<FormAd>()}},
-        {"strip balance", {"GetUserBalance", strip, stripSignOn, signOff<FormAccountInfo>()}},
-        {"strip charge link, first call", {"Encrypt", signedOnStrip, click("pushButtonCharge"), signOff<FormAccountInfo>()}},
-        {"strip charge link, second call",
-         {"GetServerTime", signedOnStrip, click("pushButtonCharge"), signOff<FormAccountInfo>()}},
-        {"strip pay link, first call", {"Encrypt", signedOnStrip, click("pushButtonPay"), signOff<FormAccountInfo>()}},
-        {"strip pay link, second call", {"GetServerTime", signedOnStrip, click("pushButtonPay"), signOff<FormAccountInfo>()}},
-        {"fee query", {"GetCostInfo", queryTab<FormBzjcFee>, click("pushButtonQuery"), signOff<FormBzjcFee>()}},
-        {"charge query", {"GetChargeInfo", queryTab<FormBzjcCharge>, click("pushButtonQuery"), signOff<FormBzjcCharge>()}},
-        {"page, panel link, first call", {"Encrypt", page, pageSignOn, signOff<FormNumCheck>()}},
-        {"page, panel link, second call", {"GetServerTime", page, pageSignOn, signOff<FormNumCheck>()}},
-        {"page, strip balance", {"GetUserBalance", page, pageSignOn, signOff<FormNumCheck>()}},
+        {"panel link, first call", {"Encrypt", panel, panelOn, panelOff}},
+        {"panel link, second call", {"GetServerTime", panel, panelOn, panelOff}},
+        {"strip balance", {"GetUserBalance", strip, stripOn, stripOff}},
+        {"strip charge link, first call", {"Encrypt", signedOnStrip, click("pushButtonCharge"), stripOff}},
+        {"strip charge link, second call", {"GetServerTime", signedOnStrip, click("pushButtonCharge"), stripOff}},
+        {"strip pay link, first call", {"Encrypt", signedOnStrip, click("pushButtonPay"), stripOff}},
+        {"strip pay link, second call", {"GetServerTime", signedOnStrip, click("pushButtonPay"), stripOff}},
+        {"fee query", {"GetCostInfo", queryTab<FormBzjcFee>, query, setAccount<FormBzjcFee>({})}},
+        {"charge query", {"GetChargeInfo", queryTab<FormBzjcCharge>, query, setAccount<FormBzjcCharge>({})}},
+        {"page, panel link, first call", {"Encrypt", page, pageOn, pageOff}},
+        {"page, panel link, second call", {"GetServerTime", page, pageOn, pageOff}},
+        {"page, strip balance", {"GetUserBalance", page, pageOn, pageOff}},
     };
 }
 
@@ -187,7 +176,8 @@ void tst_NumCheckLifetime::init()
                                     "127.0.0.1", "86");
     m_server->answerReturn("UserLogin", R"({"rtnCode":1,"userHash":"H-1"})");
     m_server->answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
-    m_server->answerReturn("GetUserBalance", R"({"rtnCode":1,"remainmoney":"5","giftmoney":"1","topaymoney":"0","validnum":"9"})");
+    m_server->answerReturn("GetUserBalance",
+                           R"({"rtnCode":1,"remainmoney":"5","giftmoney":"1","topaymoney":"0","validnum":"9"})");
     AccountServiceTest::answerSigning(*m_server, "e", "2024-03-01 10:00:00");
     m_opened.clear();
 }
@@ -205,12 +195,7 @@ bool tst_NumCheckLifetime::stalledArrived() const
 
 void tst_NumCheckLifetime::endedDuringACall_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("deleted"); // else signed off
-    for (const QString &name : actions({}).keys()) {
-        QTest::newRow(qPrintable(name + ", deleted")) << name << true;
-        QTest::newRow(qPrintable(name + ", signed off")) << name << false;
-    }
+    WidgetLifetime::addRows(actions({}).keys());
 }
 
 void tst_NumCheckLifetime::endedDuringACall()

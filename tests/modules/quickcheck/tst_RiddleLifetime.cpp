@@ -15,13 +15,14 @@
 #include <database/ShkjDB.h>
 
 #include <QDesktopServices>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using WidgetLifetime::Action;
+using WidgetLifetime::click;
+using WidgetLifetime::setAccount;
 
 namespace {
 
@@ -63,25 +64,6 @@ std::unique_ptr<QWidget> finishedTab()
     return tab;
 }
 
-std::function<void(QWidget &)> click(const char *name)
-{
-    return [name](QWidget &widget) {
-        QTest::mouseClick(widget.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
-    };
-}
-
-template<typename Widget>
-std::function<void(QWidget &)> signOn()
-{
-    return [](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo(SignedOn); };
-}
-
-template<typename Widget>
-std::function<void(QWidget &)> signOff()
-{
-    return [](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo({}); };
-}
-
 QMap<QString, Action> actions(const QString &savePath)
 {
     using quickcheck::FormAccountInfo;
@@ -91,21 +73,23 @@ QMap<QString, Action> actions(const QString &savePath)
         answerer.chooseFile(savePath);
         return 2;
     };
+    const auto panelOn = setAccount<FormAd>(SignedOn);
+    const auto panelOff = setAccount<FormAd>({});
+    const auto stripOff = setAccount<FormAccountInfo>({});
+    const auto tabOff = setAccount<FormShkjFinished>({});
+    const auto charge = click("pushButtonCharge");
+    const auto download = click("pushButtonDownload");
     return {
-        {"panel link, first call", {"Encrypt", made<FormAd>, signOn<FormAd>(), signOff<FormAd>(), {}}},
-        {"panel link, second call", {"GetServerTime", made<FormAd>, signOn<FormAd>(), signOff<FormAd>(), {}}},
+        {"panel link, first call", {"Encrypt", made<FormAd>, panelOn, panelOff, {}}},
+        {"panel link, second call", {"GetServerTime", made<FormAd>, panelOn, panelOff, {}}},
         {"strip figures",
-         {"GetUserSHKJServiceInfo", made<FormAccountInfo>, signOn<FormAccountInfo>(), signOff<FormAccountInfo>(), {}}},
-        {"strip charge link, first call",
-         {"Encrypt", signedOn<FormAccountInfo>, click("pushButtonCharge"), signOff<FormAccountInfo>(), {}}},
-        {"strip charge link, second call",
-         {"GetServerTime", signedOn<FormAccountInfo>, click("pushButtonCharge"), signOff<FormAccountInfo>(), {}}},
-        {"result download, permission",
-         {"UserServiceVerify", finishedTab, click("pushButtonDownload"), signOff<FormShkjFinished>(), answerDownload}},
-        {"result download, file",
-         {"DlShkjResultFile", finishedTab, click("pushButtonDownload"), signOff<FormShkjFinished>(), answerDownload}},
-        {"page, strip figures",
-         {"GetUserSHKJServiceInfo", made<FormRiddle>, signOn<FormRiddle>(), signOff<FormRiddle>(), {}}},
+         {"GetUserSHKJServiceInfo", made<FormAccountInfo>, setAccount<FormAccountInfo>(SignedOn), stripOff, {}}},
+        {"strip charge link, first call", {"Encrypt", signedOn<FormAccountInfo>, charge, stripOff, {}}},
+        {"strip charge link, second call", {"GetServerTime", signedOn<FormAccountInfo>, charge, stripOff, {}}},
+        {"result download, permission", {"UserServiceVerify", finishedTab, download, tabOff, answerDownload}},
+        {"result download, file", {"DlShkjResultFile", finishedTab, download, tabOff, answerDownload}},
+        {"page, strip figures", {"GetUserSHKJServiceInfo", made<FormRiddle>, setAccount<FormRiddle>(SignedOn),
+                                 setAccount<FormRiddle>({}), {}}},
     };
 }
 
@@ -183,12 +167,7 @@ void tst_RiddleLifetime::cleanup()
 
 void tst_RiddleLifetime::endedDuringACall_data()
 {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("deleted"); // else signed off
-    for (const QString &name : actions({}).keys()) {
-        QTest::newRow(qPrintable(name + ", deleted")) << name << true;
-        QTest::newRow(qPrintable(name + ", signed off")) << name << false;
-    }
+    WidgetLifetime::addRows(actions({}).keys());
 }
 
 void tst_RiddleLifetime::endedDuringACall()
