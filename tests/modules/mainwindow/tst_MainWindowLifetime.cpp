@@ -68,6 +68,10 @@ public slots:
     void open(const QUrl &url) { m_opened.append(url); }
 
 private:
+    // The close or sign-off came while the call waited, both ended within 5 s, and nothing
+    // but the sign-off went out for the user afterwards.
+    void verifyEnded(const LifetimeProbe::Outcome &outcome);
+
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
     QList<QUrl> m_opened;
@@ -104,6 +108,17 @@ void tst_MainWindowLifetime::init()
 void tst_MainWindowLifetime::cleanup()
 {
     m_server.reset();
+}
+
+void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome)
+{
+    QVERIFY(outcome.stalled);
+    QVERIFY(outcome.returned);
+    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
+    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void tst_MainWindowLifetime::endedDuringABlockingCall_data()
@@ -148,13 +163,9 @@ void tst_MainWindowLifetime::endedDuringABlockingCall()
         },
         [&] { return m_server->requests().size(); });
 
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
-    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
-    QVERIFY(m_opened.isEmpty());
+    verifyEnded(outcome);
+    if (QTest::currentTestFailed())
+        return;
     window.reset();
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }
@@ -212,13 +223,9 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
         },
         [&] { return m_server->requests().size(); }, 15000);
 
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
-    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
-    QVERIFY(m_opened.isEmpty());
+    verifyEnded(outcome);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(answerer.answered(), 0);
     // Closed: the pages went once the call had returned.
     if (close)
