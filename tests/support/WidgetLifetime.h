@@ -22,7 +22,8 @@
 namespace WidgetLifetime {
 
 // A widget and one of its calls: the method it waits on, how the widget is made ready, how
-// a user (or its page) sets the call off, and how the widget is signed off.
+// a user (or its page) sets the call off, and how the widget is signed off (none: it is only
+// deleted).
 struct Action
 {
     QString method;
@@ -49,15 +50,16 @@ std::function<void(QWidget &)> setAccount(const QMap<QString, QString> &account)
     return [account](QWidget &widget) { static_cast<Widget &>(widget).setAccountInfo(account); };
 }
 
-// The rows of a test of these actions: each action ended by deleting and by signing off
-// (columns "action" and "deleted").
-inline void addRows(const QStringList &actions)
+// The rows of a test of these actions: each action ended by deleting and, where the widget
+// can be signed off, by signing off (columns "action" and "deleted").
+inline void addRows(const QMap<QString, Action> &actions)
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("deleted");
-    for (const QString &name : actions) {
-        QTest::newRow(qPrintable(name + QStringLiteral(", deleted"))) << name << true;
-        QTest::newRow(qPrintable(name + QStringLiteral(", signed off"))) << name << false;
+    for (auto action = actions.cbegin(); action != actions.cend(); ++action) {
+        QTest::newRow(qPrintable(action.key() + QStringLiteral(", deleted"))) << action.key() << true;
+        if (action->signOff)
+            QTest::newRow(qPrintable(action.key() + QStringLiteral(", signed off"))) << action.key() << false;
     }
 }
 

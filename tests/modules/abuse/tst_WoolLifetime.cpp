@@ -185,7 +185,7 @@ void tst_WoolLifetime::cleanup()
 
 void tst_WoolLifetime::endedDuringACall_data()
 {
-    WidgetLifetime::addRows(actions({}).keys());
+    WidgetLifetime::addRows(actions({}));
 }
 
 void tst_WoolLifetime::endedDuringACall()

@@ -195,7 +195,7 @@ bool tst_NumCheckLifetime::stalledArrived() const
 
 void tst_NumCheckLifetime::endedDuringACall_data()
 {
-    WidgetLifetime::addRows(actions({}).keys());
+    WidgetLifetime::addRows(actions({}));
 }
 
 void tst_NumCheckLifetime::endedDuringACall()

@@ -1,5 +1,7 @@
+#include <quickcheck/DialogViewFeeDetail.h>
 #include <quickcheck/FormRiddle.h>
 #include <quickcheck/FormShkjFinished.h>
+#include <quickcheck/FormUpload.h>
 #include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 #include <shared/quickcheck/FormAd.h>
@@ -64,6 +66,14 @@ std::unique_ptr<QWidget> finishedTab()
     return tab;
 }
 
+// Hands the widget the account and loads at once what its timer would load shortly after.
+template<typename Widget>
+void signOnAndLoad(QWidget &widget)
+{
+    static_cast<Widget &>(widget).setAccountInfo(SignedOn);
+    QMetaObject::invokeMethod(&widget, "onTimeOut");
+}
+
 QMap<QString, Action> actions(const QString &savePath)
 {
     using quickcheck::FormAccountInfo;
@@ -88,6 +98,8 @@ QMap<QString, Action> actions(const QString &savePath)
         {"strip charge link, second call", {"GetServerTime", signedOn<FormAccountInfo>, charge, stripOff, {}}},
         {"result download, permission", {"UserServiceVerify", finishedTab, download, tabOff, answerDownload}},
         {"result download, file", {"DlShkjResultFile", finishedTab, download, tabOff, answerDownload}},
+        {"upload form quota", {"GetUserSHKJServiceInfo", made<FormUpload>, signOnAndLoad<FormUpload>, {}, {}}},
+        {"fee details", {"GetUserSHXZServiceInfo", made<DialogViewFeeDetail>, signOnAndLoad<DialogViewFeeDetail>, {}, {}}},
         {"page, strip figures", {"GetUserSHKJServiceInfo", made<FormRiddle>, setAccount<FormRiddle>(SignedOn),
                                  setAccount<FormRiddle>({}), {}}},
     };
@@ -95,8 +107,8 @@ QMap<QString, Action> actions(const QString &savePath)
 
 } // namespace
 
-// The quick-check page, its panel, account strip and finished tab deleted or signed off
-// while one of their calls waits on a stalled service.
+// The quick-check page, its panel, account strip and finished tab deleted or signed off, and
+// its upload form and fee details deleted, while one of their calls waits on a stalled service.
 class tst_RiddleLifetime : public QObject
 {
     Q_OBJECT
@@ -167,7 +179,7 @@ void tst_RiddleLifetime::cleanup()
 
 void tst_RiddleLifetime::endedDuringACall_data()
 {
-    WidgetLifetime::addRows(actions({}).keys());
+    WidgetLifetime::addRows(actions({}));
 }
 
 void tst_RiddleLifetime::endedDuringACall()
