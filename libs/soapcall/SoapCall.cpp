@@ -2,6 +2,8 @@
 
 #include "constants.h"
 
+#include <base/WaitingCall.h>
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -31,8 +33,10 @@ QString SoapCall::call(const QString &method, const SoapArguments &arguments)
     m_transport.submitRequest(request, m_path);
 
     // A cancellation delivered before the loop runs must not leave it waiting.
-    if (!m_done)
+    if (!m_done) {
+        const WaitingCall waiting;
         m_loop.exec();
+    }
 
     disconnect(&m_transport, qOverload<>(&SoapHttpTransport::responseReady), this,
                &SoapCall::getResponse);

@@ -22,6 +22,7 @@ public:
 
 protected:
     Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) override;
+    void abortFetch() override;
 
 private:
     Ui::FormWoolCharge *ui;

@@ -38,3 +38,8 @@ QueryTab::Answer FormWoolFee::fetch(const QString &dateStart, const QString &dat
     const wool::RespGetCostInfo reply(m_woolLink->GetCostInfo(dateStart, dateEnd, loginKey));
     return {reply.getRtnCode(), reply.getRtnMemo(), reply.getRs()};
 }
+
+void FormWoolFee::abortFetch()
+{
+    m_woolLink->abort();
+}

@@ -122,6 +122,11 @@ FormWoolFinished::Result FormWoolFinished::fetchResult(const QString &taskId, co
     return {reply.getRtnCode(), reply.getRtnMemo(), reply.getFileContent()};
 }
 
+void FormWoolFinished::abortFetch()
+{
+    m_woolLink->abort();
+}
+
 QString FormWoolFinished::cachePath(const QString &taskId)
 {
     return KOVDataBase::getWoolCachePath(taskId);

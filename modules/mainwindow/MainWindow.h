@@ -37,7 +37,9 @@ class SsoLink;
 // its pages only as ServicePage entries of its page list (initVariables()).
 //
 // Graphical thread only. Close it (closeEvent) before destroying it: the close signs off,
-// stops every thread of the window and its pages and deletes the pages in a fixed order.
+// stops every thread of the window and its pages and deletes the pages in a fixed order, once
+// no call of the graphical thread waits (a close during a page's call leaves the page until
+// the call has returned).
 class KOVMAIN_EXPORT MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -103,6 +105,8 @@ private:
     bool buttonIsShared(int position) const;
     void stopServices();
     void stopThreads();
+    // Deletes the pages and the window's other parts, at once or, while a call waits, later.
+    void deletePartsOnceNoCallWaits();
     void deleteParts();
     void showSplashMessage(QSplashScreen *splash, const QString &text);
 

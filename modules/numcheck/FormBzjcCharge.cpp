@@ -46,3 +46,8 @@ QueryTab::Answer FormBzjcCharge::fetch(const QString &dateStart, const QString &
     const numchk::RespGetChargeInfo reply(m_numChkLink->getChargeInfo(dateStart, dateEnd, loginKey));
     return {reply.getRtnCode(), reply.getRtnMemo(), reply.getRs()};
 }
+
+void FormBzjcCharge::abortFetch()
+{
+    m_numChkLink->abort();
+}

@@ -25,6 +25,7 @@ public:
 
 protected:
     Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) override;
+    void abortFetch() override;
 
 private:
     Ui::FormBzjcCharge *ui;

@@ -50,3 +50,8 @@ QueryTab::Answer FormBzjcFee::fetch(const QString &dateStart, const QString &dat
     const numchk::RespGetCostInfo reply(m_numChkLink->getCostInfo(dateStart, dateEnd, loginKey));
     return {reply.getRtnCode(), reply.getRtnMemo(), reply.getRs()};
 }
+
+void FormBzjcFee::abortFetch()
+{
+    m_numChkLink->abort();
+}

@@ -125,6 +125,11 @@ FormBzjcFinished::Result FormBzjcFinished::fetchResult(const QString &taskId, co
     return {reply.getRtnCode(), reply.getRtnMemo(), reply.getFileContent()};
 }
 
+void FormBzjcFinished::abortFetch()
+{
+    m_numChk->abort();
+}
+
 QString FormBzjcFinished::cachePath(const QString &taskId)
 {
     return KOVDataBase::getBzjcCachePath(m_clientID, taskId);

@@ -33,6 +33,7 @@ public:
 protected:
     QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) override;
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
+    void abortFetch() override;
     QString cachePath(const QString &taskId) override;
     void setCachePath(const QString &taskId, const QString &path) override;
     QString cacheKey(const QString &taskId) const override;

@@ -189,7 +189,7 @@ void FormNumCheck::onLoginResult(const QMap<QString, QString> &info, int tag)
     m_autoUpload->setAccountInfo(info);
     // The panel and the strip wait for account-service calls in local event loops.
     m_formAd->setAccountInfo(info);
-    if (!self)
+    if (!self || tag != m_acceptedLogin)
         return;
     m_formAccountInfo->setAccountInfo(info);
     if (!self || tag != m_acceptedLogin)

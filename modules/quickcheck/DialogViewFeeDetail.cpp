@@ -44,6 +44,8 @@ DialogViewFeeDetail::DialogViewFeeDetail(QWidget *parent)
 
 DialogViewFeeDetail::~DialogViewFeeDetail()
 {
+    if (m_loadCall)
+        m_loadCall->abort();
     delete ui;
     delete m_loadTimer;
 }
@@ -93,6 +95,9 @@ void DialogViewFeeDetail::loadRulePage()
 
 void DialogViewFeeDetail::setAccountInfo(QMap<QString, QString> accountInfo)
 {
+    const QString hash = Account::fromMap(accountInfo).ssoHash();
+    if (m_loadCall && hash != Account::fromMap(m_accountInfo).ssoHash())
+        m_loadCall->abort();
     m_accountInfo = accountInfo;
     m_loadTimer->start();
 }
@@ -103,11 +108,16 @@ void DialogViewFeeDetail::onTimeOut()
     QPointer<DialogViewFeeDetail> guard(this);
     vorn::VornLink2 link(KOVDataBase::getVornHost(), QLatin1String(VornPort));
     setCursor(Qt::WaitCursor);
-    const QString text = link.getUserSHXZServiceInfo(Account::fromMap(m_accountInfo).ssoHash());
-    // The dialog may have been closed while the call waited.
+    const QString hash = Account::fromMap(m_accountInfo).ssoHash();
+    m_loadCall = &link;
+    const QString text = link.getUserSHXZServiceInfo(hash);
+    // The dialog may have been closed, or given another account, while the call waited.
     if (!guard)
         return;
+    m_loadCall = nullptr;
     setCursor(Qt::ArrowCursor);
+    if (hash != Account::fromMap(m_accountInfo).ssoHash())
+        return;
     const vorn::RespGetUserSHXZServiceInfo reply(text);
     if (reply.getRtnCode() != 1) {
         ServerMessage::critical(this, QStringLiteral("资费信息"), reply.getRtnMemo());

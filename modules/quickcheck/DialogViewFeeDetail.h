@@ -6,6 +6,10 @@
 
 class QTimer;
 
+namespace vorn {
+class VornLink2;
+}
+
 namespace Ui {
 class DialogViewFeeDetail;
 }
@@ -37,4 +41,6 @@ private:
     Ui::DialogViewFeeDetail *ui;
     QMap<QString, QString> m_accountInfo;
     QTimer *m_loadTimer = nullptr;
+    // The load waiting now, if any: the dialog's end and a change of account end it.
+    vorn::VornLink2 *m_loadCall = nullptr;
 };

@@ -65,4 +65,6 @@ private:
     FormShkjFinished *m_finished = nullptr;
     quickcheck::FormAd *m_ad = nullptr;
     quickcheck::FormAccountInfo *m_accountInfo = nullptr;
+    // Counts the accounts handed to the page, so that a hand-over can tell a later one came.
+    int m_accountChanges = 0;
 };

@@ -144,6 +144,9 @@ void FormShkjFinished::appendRows(QTableWidget *table, int rows)
 
 void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
+    // A download still waiting was made for the account that goes now.
+    if (Account::fromMap(accountInfo).ssoHash() != Account::fromMap(m_accountInfo).ssoHash())
+        m_vornLink->abort();
     m_accountInfo = accountInfo;
     if (!Account::fromMap(m_accountInfo).ssoHash().isEmpty()) {
         m_serviceState = AccountState::Usable;
@@ -676,14 +679,15 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     const QString hash = Account::fromMap(m_accountInfo).ssoHash();
     const vorn::RespUserServiceVerify verify(client->userServiceVerify(
         QStringLiteral("DlShkjResultFile"), QStringLiteral("%1,%2").arg(status, count), hash));
-    if (!guard)
+    // Deleted, or signed off (or on anew), while waiting: nothing more for that account.
+    if (!guard || hash != Account::fromMap(m_accountInfo).ssoHash())
         return;
     if (verify.getRtnCode() < 1) {
         ServerMessage::critical(this, QStringLiteral("提示"), verify.getRtnMemo());
         return;
     }
     const vorn::RespDlShkjResultFile reply(client->dlShkjResultFile(recordId, hash));
-    if (!guard)
+    if (!guard || hash != Account::fromMap(m_accountInfo).ssoHash())
         return;
     if (reply.getRtnCode() != 1) {
         ServerMessage::critical(this, QStringLiteral("提示"), reply.getRtnMemo());

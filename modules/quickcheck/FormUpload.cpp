@@ -29,6 +29,8 @@ FormUpload::FormUpload(QWidget *parent)
 
 FormUpload::~FormUpload()
 {
+    if (m_quotaCall)
+        m_quotaCall->abort();
     m_quotaTimer->stop();
     delete m_quotaTimer;
     delete ui;
@@ -37,6 +39,9 @@ FormUpload::~FormUpload()
 
 void FormUpload::setAccountInfo(QMap<QString, QString> accountInfo)
 {
+    const QString hash = Account::fromMap(accountInfo).ssoHash();
+    if (m_quotaCall && hash != Account::fromMap(m_accountInfo).ssoHash())
+        m_quotaCall->abort();
     m_accountInfo = accountInfo;
     setUserCode(Account::fromMap(m_accountInfo).userCode());
     m_quotaTimer->start(100);
@@ -47,10 +52,14 @@ void FormUpload::onTimeOut()
     m_quotaTimer->stop();
     QPointer<FormUpload> guard(this);
     vorn::VornLink2 link(KOVDataBase::getVornHost(), QLatin1String(VornPort));
-    const vorn::RespGetUserSHKJServiceInfo reply(
-        link.getUserSHKJServiceInfo(Account::fromMap(m_accountInfo).ssoHash()));
-    // The form may have been closed while the call waited.
+    const QString hash = Account::fromMap(m_accountInfo).ssoHash();
+    m_quotaCall = &link;
+    const vorn::RespGetUserSHKJServiceInfo reply(link.getUserSHKJServiceInfo(hash));
+    // The form may have been closed, or given another account, while the call waited.
     if (!guard)
+        return;
+    m_quotaCall = nullptr;
+    if (hash != Account::fromMap(m_accountInfo).ssoHash())
         return;
     if (reply.getRtnCode() != 1) {
         ui->labelTip->setText(QStringLiteral("<font color=red>无法获取实号快检的资费信息，错误原因：%1</font>")

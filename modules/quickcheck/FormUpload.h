@@ -7,6 +7,10 @@
 
 class QTimer;
 
+namespace vorn {
+class VornLink2;
+}
+
 namespace Ui {
 class FormUpload;
 }
@@ -32,4 +36,6 @@ private:
     Ui::FormUpload *ui;
     QMap<QString, QString> m_accountInfo;
     QTimer *m_quotaTimer;
+    // The quota call waiting now, if any: the form's end and a change of account end it.
+    vorn::VornLink2 *m_quotaCall = nullptr;
 };

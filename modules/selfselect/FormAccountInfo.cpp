@@ -28,6 +28,11 @@ FormAccountInfo::~FormAccountInfo()
     delete ui;
 }
 
+void FormAccountInfo::abortFigures()
+{
+    m_vorn->abort();
+}
+
 void FormAccountInfo::readFigures(const QString &loginKey)
 {
     const QSharedPointer<vorn::VornLink2> client = m_vorn;

@@ -27,6 +27,7 @@ private slots:
 
 private:
     void readFigures(const QString &loginKey) override;
+    void abortFigures() override;
 
     Ui::FormAccountInfo *ui;
     // Shared with a call in progress, which outlives the strip when the strip goes first.

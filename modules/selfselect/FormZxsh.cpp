@@ -97,22 +97,29 @@ void FormZxsh::setAccountInfo(QMap<QString, QString> info)
         if (!m_timer->isActive())
             m_timer->start(TaskInterval);
     }
-    // The strip, the reservations, the hot areas and the panel each wait for a call in turn:
-    // the page may go during any of them.
+    // Parts wait for service calls in local event loops (the strip's quota, the hot areas),
+    // during which the page may be deleted or given another account: the rest then gets
+    // nothing of this one.
+    const int change = ++m_accountChanges;
     const QPointer<FormZxsh> self(this);
+    const auto replaced = [&] { return !self || change != m_accountChanges; };
     m_accountInfo->setAccountInfo(info);
-    if (!self)
+    if (replaced())
         return;
     m_commandArea->setAccountInfo(info);
+    if (replaced())
+        return;
     m_free->setAccountInfo(info);
+    if (replaced())
+        return;
     m_reserve->setAccountInfo(info);
-    if (!self)
+    if (replaced())
         return;
     m_hotArea->setAccountInfo(info);
-    if (!self)
+    if (replaced())
         return;
     m_ad->setAccountInfo(info);
-    if (!self)
+    if (replaced())
         return;
     m_syncData->setAccountInfo(info);
     m_syncPackno->setAccountInfo(info);

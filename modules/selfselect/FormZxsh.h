@@ -70,6 +70,8 @@ private:
 
     Ui::FormZxsh *ui;
     FormAccountInfo *m_accountInfo = nullptr;
+    // Counts the accounts handed to the page, so that a hand-over can tell a later one came.
+    int m_accountChanges = 0;
     FormCommandArea *m_commandArea = nullptr;
     FormShkjFree *m_free = nullptr;
     FormShkjReserve *m_reserve = nullptr;

@@ -71,6 +71,10 @@ bool FinishedTab::stillSignedOnAs(const QMap<QString, QString> &account) const
 
 void FinishedTab::setAccountInfo(QMap<QString, QString> info)
 {
+    // A download still waiting was made for the account that goes now; its result is
+    // dropped (stillSignedOnAs()).
+    if (!stillSignedOnAs(info))
+        abortFetch();
     m_accountInfo = info;
     m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_accountState == AccountState::Usable) {
@@ -238,7 +242,9 @@ void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
     if (!self || path.isEmpty())
         return;
     setCursor(Qt::WaitCursor);
-    fetchResultFile(taskId, path, true, m_accountInfo);
+    // A copy: the call must be able to tell that the account changed while it waited.
+    const QMap<QString, QString> account = m_accountInfo;
+    fetchResultFile(taskId, path, true, account);
     if (self)
         setCursor(Qt::ArrowCursor);
 }

@@ -96,6 +96,8 @@ protected:
     virtual QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) = 0;
     // The service call; blocks in the client's local event loop.
     virtual Result fetchResult(const QString &taskId, const QString &loginKey) = 0;
+    // Ends a fetch in progress at once (the account it was for has gone).
+    virtual void abortFetch() = 0;
     virtual QString cachePath(const QString &taskId) = 0;
     virtual void setCachePath(const QString &taskId, const QString &path) = 0;
     // The first piece of the cached copy's name; the task id unless tasks of several

@@ -51,6 +51,11 @@ void FormAccountInfo::setHost(QString host, QString port)
     m_service->setHost(host, port);
 }
 
+void FormAccountInfo::abortFigures()
+{
+    m_service->abort();
+}
+
 void FormAccountInfo::readFigures(const QString &loginKey)
 {
     QPointer<FormAccountInfo> self(this);

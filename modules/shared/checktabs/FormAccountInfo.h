@@ -50,6 +50,7 @@ public slots:
 
 private:
     void readFigures(const QString &loginKey) override;
+    void abortFigures() override;
 
     Ui::FormAccountInfo *ui;
     const Settings m_settings;

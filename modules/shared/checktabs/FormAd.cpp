@@ -54,6 +54,8 @@ void FormAd::setClientID(QString clientID)
 
 void FormAd::setAccountInfo(QMap<QString, QString> info)
 {
+    // A link still being made is for the account that goes now.
+    m_ssoLink->abort();
     m_accountInfo = info;
     // The provider's own login makes the account page reachable.
     if (Account::fromMap(info).providerHash().isEmpty()) {
@@ -62,7 +64,8 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
     }
     QPointer<FormAd> self(this);
     const QString address = buildAccountPageUrl();
-    if (self)
+    // Deleted, or given another account, while the link was made.
+    if (self && m_accountInfo == info)
         load(address);
 }
 

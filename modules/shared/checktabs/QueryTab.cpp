@@ -46,6 +46,9 @@ void QueryTab::bind(QTableWidget *table, QLabel *state, QPushButton *query, QDat
 
 void QueryTab::setAccountInfo(QMap<QString, QString> info)
 {
+    // A query still waiting was made for the account that goes now.
+    if (AccountState::loginKey(info, m_signOnKey) != AccountState::loginKey(m_accountInfo, m_signOnKey))
+        abortFetch();
     m_accountInfo = info;
     m_accountState = AccountState::fromMap(info, m_signOnKey);
     if (m_accountState != AccountState::Usable)
@@ -84,9 +87,10 @@ void QueryTab::on_pushButtonQuery_clicked()
 void QueryTab::queryData()
 {
     QPointer<QueryTab> self(this);
-    const Answer answer =
-        fetch(m_start->text(), m_end->text(), AccountState::loginKey(m_accountInfo, m_signOnKey));
-    if (!self)
+    const QString loginKey = AccountState::loginKey(m_accountInfo, m_signOnKey);
+    const Answer answer = fetch(m_start->text(), m_end->text(), loginKey);
+    // Deleted, or signed off (or on anew) while waiting: the answer concerns no one shown.
+    if (!self || loginKey != AccountState::loginKey(m_accountInfo, m_signOnKey))
         return;
     if (answer.code < 0) {
         TaskTable::refuse(this, answer.memo);

@@ -58,6 +58,8 @@ protected:
               QDateEdit *end, const QList<Column> &columns, bool signOnKey = false);
     // The service call: blocks in the call's local event loop.
     virtual Answer fetch(const QString &dateStart, const QString &dateEnd, const QString &loginKey) = 0;
+    // Ends a fetch in progress at once (the account it was for has gone).
+    virtual void abortFetch() = 0;
 
     QMap<QString, QString> m_accountInfo;
     QString m_clientName;

@@ -65,6 +65,13 @@ void AccountStrip::setClientID(QString clientID)
 
 void AccountStrip::setAccountInfo(QMap<QString, QString> info)
 {
+    // Calls still waiting were made for the account that goes now: they end, and what they
+    // would have shown or opened is dropped.
+    if (AccountState::loginKey(info, true) != AccountState::loginKey(m_accountInfo, true)
+        || AccountState::loginKey(info, false) != AccountState::loginKey(m_accountInfo, false)) {
+        m_ssoLink->abort();
+        abortFigures();
+    }
     m_accountInfo = info;
     int state = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_settings.signOnKey && state == AccountState::NotSignedOn && !Account::fromMap(info).userCode().isEmpty())

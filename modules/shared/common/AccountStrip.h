@@ -85,6 +85,8 @@ protected:
     // Reads the figures with the service's login key and shows them. Blocks; the strip may
     // be gone when the call returns.
     virtual void readFigures(const QString &loginKey) = 0;
+    // Ends a reading of the figures in progress at once (the account it was for has gone).
+    virtual void abortFigures() = 0;
     // Opens the account service's page pagePrefix + client id, signed with the sign-on's
     // (signOnKey) or the provider's login key, when a click of button may proceed.
     void openSignedPage(bool signOnKey, const QString &pagePrefix, QPushButton *button);

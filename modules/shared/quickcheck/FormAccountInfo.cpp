@@ -69,6 +69,14 @@ void FormAccountInfo::showNotAvailable()
     ui->labelDownloaded->setText(QStringLiteral("N/A"));
 }
 
+void FormAccountInfo::abortFigures()
+{
+    if (m_vornLink2)
+        m_vornLink2->abort();
+    if (m_vornLink)
+        m_vornLink->abort();
+}
+
 void FormAccountInfo::readFigures(const QString &loginKey)
 {
     QPointer<FormAccountInfo> self(this);

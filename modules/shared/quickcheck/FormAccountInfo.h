@@ -30,6 +30,7 @@ public:
 
 private:
     void readFigures(const QString &loginKey) override;
+    void abortFigures() override;
     void showNotAvailable();
 
     Ui::FormAccountInfo *ui;

@@ -66,6 +66,8 @@ FormAd::~FormAd()
 
 void FormAd::setAccountInfo(QMap<QString, QString> info)
 {
+    // A link still being made is for the account that goes now.
+    m_ssoLink->abort();
     m_accountInfo = info;
     const QString hash = Account::fromMap(m_accountInfo).ssoHash();
     if (hash.isEmpty()) {
@@ -75,8 +77,9 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
     QPointer<FormAd> guard(this);
     const QSharedPointer<sso::SsoLink> client = m_ssoLink;
     const QString link = sso::SignedLink::build(*client, sso::SignedLink::AccountPage, hash, m_values.pageKey);
-    // The panel may have gone while the account service was asked.
-    if (guard)
+    // The panel may have gone, or have been given another account, while the account
+    // service was asked.
+    if (guard && m_accountInfo == info)
         load(link);
 }
 

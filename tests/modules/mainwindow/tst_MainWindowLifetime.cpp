@@ -1,4 +1,5 @@
 #include <mainwindow/MainWindow.h>
+#include <page/ServicePage.h>
 
 #include "MainTestHelpers.h"
 
@@ -7,6 +8,8 @@
 #include <HttpTestServer.h>
 #include <LifetimeProbe.h>
 #include <WidgetTest.h>
+
+#include <base/WaitingCall.h>
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -56,6 +59,8 @@ private slots:
     void cleanup();
     void endedDuringABlockingCall_data();
     void endedDuringABlockingCall();
+    void endedDuringAPageCall_data();
+    void endedDuringAPageCall();
     void closeEndsWhateverTheServersDo_data();
     void closeEndsWhateverTheServersDo();
 
@@ -63,6 +68,10 @@ public slots:
     void open(const QUrl &url) { m_opened.append(url); }
 
 private:
+    // The close or sign-off came while the call waited, both ended within 5 s, and nothing
+    // but the sign-off went out for the user afterwards.
+    void verifyEnded(const LifetimeProbe::Outcome &outcome);
+
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
     QList<QUrl> m_opened;
@@ -99,6 +108,17 @@ void tst_MainWindowLifetime::init()
 void tst_MainWindowLifetime::cleanup()
 {
     m_server.reset();
+}
+
+void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome)
+{
+    QVERIFY(outcome.stalled);
+    QVERIFY(outcome.returned);
+    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
+    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void tst_MainWindowLifetime::endedDuringABlockingCall_data()
@@ -143,13 +163,73 @@ void tst_MainWindowLifetime::endedDuringABlockingCall()
         },
         [&] { return m_server->requests().size(); });
 
-    QVERIFY(outcome.stalled);
-    QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
-    QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
-    QVERIFY(m_opened.isEmpty());
+    verifyEnded(outcome);
+    if (QTest::currentTestFailed())
+        return;
+    window.reset();
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+}
+
+void tst_MainWindowLifetime::endedDuringAPageCall_data()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::addColumn<bool>("close"); // else sign off
+    for (const char *method : {"Encrypt", "GetServerTime", "GetUserBalance"}) {
+        QTest::newRow(qPrintable(QStringLiteral("number-check page, %1, close").arg(QLatin1String(method))))
+            << QString::fromLatin1(method) << true;
+        QTest::newRow(qPrintable(QStringLiteral("number-check page, %1, sign-off").arg(QLatin1String(method))))
+            << QString::fromLatin1(method) << false;
+    }
+}
+
+// The number-check page's panel builds its signed link, then its strip reads the balance, once
+// the provider's service login is done; the window closes or signs off while one waits. The
+// page stays until the call has returned.
+void tst_MainWindowLifetime::endedDuringAPageCall()
+{
+    QFETCH(QString, stalled);
+    QFETCH(bool, close);
+    m_server->answerReturn(QStringLiteral("GetUserSSO"), reply(1, QStringLiteral(",\"0\":{\"sysCode\":\"1\"}")));
+    m_server->answerReturn(QStringLiteral("GetSysAccount"),
+                           reply(1, QStringLiteral(",\"userCode\":\"t-user\",\"userPwd\":\"t-pw\"")));
+    m_server->answerReturn(QStringLiteral("UserLogin"), reply(1, QStringLiteral(",\"userHash\":\"H-1\"")));
+    m_server->answerReturn(QStringLiteral("GetServerTime"),
+                           reply(1, QStringLiteral(",\"serverTime\":\"2024-03-01 10:00:00\"")));
+    m_server->answerStall(stalled);
+    const int threads = LifetimeProbe::threadCount();
+    auto window = std::make_unique<MainWindow>(false);
+    window->show();
+    QTest::qWait(100);
+    DialogAnswerer answerer;
+
+    const auto stalledArrived = [&] { return !sent(*m_server, stalled).isEmpty(); };
+    bool ended = false;
+    const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
+        [&] {
+            // Returns once the page's calls have returned.
+            window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 10000 && !(ended && WaitingCall::count() == 0))
+                QTest::qWait(10);
+        },
+        stalledArrived,
+        [&] {
+            ended = true;
+            if (close)
+                window->close();
+            else
+                window->logout();
+        },
+        [&] { return m_server->requests().size(); }, 15000);
+
+    verifyEnded(outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(answerer.answered(), 0);
+    // Closed: the pages went once the call had returned.
+    if (close)
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<ServicePage *>().isEmpty(), 5000);
     window.reset();
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }

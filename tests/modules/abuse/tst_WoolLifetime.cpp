@@ -1,0 +1,202 @@
+#include <abuse/FormWool.h>
+#include <abuse/FormWoolCharge.h>
+#include <abuse/FormWoolFee.h>
+#include <abuse/FormWoolFinished.h>
+#include <abuse/WoolAccountService.h>
+#include <shared/checktabs/FormAccountInfo.h>
+#include <shared/common/ClickGuard.h>
+
+#include "WoolService.h"
+
+#include <DbTestFixture.h>
+#include <SqlTestHelpers.h>
+#include <WidgetLifetime.h>
+#include <WidgetTest.h>
+
+#include <database/KOVDataBase.h>
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using checktabs::FormAccountInfo;
+using WidgetLifetime::Action;
+using WidgetLifetime::click;
+using WidgetLifetime::setAccount;
+
+namespace {
+
+const QMap<QString, QString> SignedOn{{"usercode", "u1"}, {"ssohash", "S-1"}};
+
+bool setConfig(const QString &name, const QString &value)
+{
+    return SqlTest::exec("delete from sys.config where name=?", {name})
+           && SqlTest::exec("insert into sys.config values(?,?)", {name, value});
+}
+
+std::unique_ptr<QWidget> strip()
+{
+    FormAccountInfo::Settings settings;
+    settings.serviceName = QStringLiteral("防薅羊毛检测服务");
+    settings.destroyedLine = QStringLiteral("FormWool.FormAccountInfo Destroyed.");
+    settings.signOnKey = true;
+    auto form = std::make_unique<FormAccountInfo>(settings, std::make_unique<WoolAccountService>());
+    form->setClientID(QStringLiteral("wool"));
+    return form;
+}
+
+std::unique_ptr<QWidget> signedOnStrip()
+{
+    auto form = strip();
+    static_cast<FormAccountInfo &>(*form).setAccountInfo(SignedOn);
+    return form;
+}
+
+template<typename Widget>
+std::unique_ptr<QWidget> signedOn()
+{
+    auto widget = std::make_unique<Widget>();
+    widget->setAccountInfo(SignedOn);
+    return widget;
+}
+
+std::unique_ptr<QWidget> finishedTab()
+{
+    KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({{{"taskid", "51"}, {"isdeliver", "0"}, {"hmzs", "3"}, {"zcsl", "1"}, {"ycsl", "1"},
+                          {"wzsl", "1"}, {"feecount", "3"}, {"origfilename", "f51"}, {"finishtime", "2026-12-01"},
+                          {"settlefee", "1.5"}}}),
+        "u1");
+    auto tab = std::make_unique<FormWoolFinished>();
+    tab->setAccountInfo(SignedOn);
+    tab->onDataUpdated();
+    return tab;
+}
+
+void downloadFirstRow(QWidget &widget)
+{
+    auto &tab = static_cast<FormWoolFinished &>(widget);
+    auto *table = tab.findChild<QTableWidget *>("tableWidget");
+    int row = 0;
+    while (row < table->rowCount()
+           && !(table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == QLatin1String("51")))
+        ++row;
+    // The tab may be gone when this returns.
+    tab.on_tableWidget_cellDoubleClicked(row, 0);
+}
+
+QMap<QString, Action> actions(const QString &savePath)
+{
+    const auto stripOn = setAccount<FormAccountInfo>(SignedOn);
+    const auto stripOff = setAccount<FormAccountInfo>({});
+    const auto query = click("pushButtonQuery");
+    const auto page = [] { return std::unique_ptr<QWidget>(new FormWool); };
+    const auto answerSave = [savePath](DialogAnswerer &answerer) {
+        answerer.handle([savePath](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(savePath);
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+        });
+        return 1;
+    };
+    return {
+        {"strip balance", {"GetUserBalance", strip, stripOn, stripOff, {}}},
+        {"strip charge link, first call", {"Encrypt", signedOnStrip, click("pushButtonCharge"), stripOff, {}}},
+        {"strip charge link, second call", {"GetServerTime", signedOnStrip, click("pushButtonCharge"), stripOff, {}}},
+        {"strip pay link, first call", {"Encrypt", signedOnStrip, click("pushButtonPay"), stripOff, {}}},
+        {"strip pay link, second call", {"GetServerTime", signedOnStrip, click("pushButtonPay"), stripOff, {}}},
+        {"fee query", {"GetCostInfo", signedOn<FormWoolFee>, query, setAccount<FormWoolFee>({}), {}}},
+        {"charge query", {"GetChargeInfo", signedOn<FormWoolCharge>, query, setAccount<FormWoolCharge>({}), {}}},
+        {"result download",
+         {"DlfhymResultFile", finishedTab, downloadFirstRow, setAccount<FormWoolFinished>({}), answerSave}},
+        {"page, strip balance", {"GetUserBalance", page, setAccount<FormWool>(SignedOn), setAccount<FormWool>({}), {}}},
+    };
+}
+
+} // namespace
+
+// The anti-abuse page, its account strip, query tabs and finished tab deleted or signed off
+// while one of their calls waits on a stalled service.
+class tst_WoolLifetime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void endedDuringACall_data();
+    void endedDuringACall();
+
+public slots:
+    void open(const QUrl &url) { m_opened.append(url); }
+
+private:
+    QTemporaryDir m_files;
+    std::unique_ptr<DbTestFixture> m_database;
+    std::unique_ptr<SoapTestServer> m_server;
+    QList<QUrl> m_opened;
+};
+
+void tst_WoolLifetime::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    m_database = std::make_unique<DbTestFixture>();
+    QVERIFY(m_database->isOpen());
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+    ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
+    // Threads Qt and the web view make once per process, at the first request and page, are
+    // no leak.
+    init();
+    auto warmUp = actions({}).value("page, strip balance").make();
+    warmUp->show();
+    static_cast<FormWool &>(*warmUp).setAccountInfo(SignedOn);
+    QTest::qWait(200);
+    warmUp.reset();
+    cleanup();
+}
+
+void tst_WoolLifetime::init()
+{
+    QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
+    m_server = std::make_unique<SoapTestServer>();
+    WoolService::pointAt(*m_server);
+    QVERIFY(setConfig("sso_host", "127.0.0.1"));
+    QVERIFY(setConfig("sso_pay_url", "http://pay.example/pay"));
+    m_server->answerReturn("GetUserBalance",
+                           R"({"rtnCode":1,"remainmoney":"12","giftmoney":"1","topaymoney":"3","validnum":"9"})");
+    m_server->answerReturn("GetfhymTask", R"({"rtnCode":1,"rsCount":0})");
+    m_server->answerReturn("GetfhymHt", R"({"rtnCode":1,"rsCount":0})");
+    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2024-03-01 10:00:00"})");
+    m_opened.clear();
+}
+
+void tst_WoolLifetime::cleanup()
+{
+    m_server.reset();
+}
+
+void tst_WoolLifetime::endedDuringACall_data()
+{
+    WidgetLifetime::addRows(actions({}));
+}
+
+void tst_WoolLifetime::endedDuringACall()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, deleted);
+    const QString savePath = m_files.filePath(QStringLiteral("result.zip"));
+    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_opened);
+    // Nothing was written for the result that did not come.
+    QVERIFY(!QFile::exists(savePath));
+}
+
+KOV_WIDGET_TEST_MAIN(tst_WoolLifetime)
+#include "tst_WoolLifetime.moc"
