@@ -452,7 +452,7 @@ void FormShkjFinished::showRecordReply(const QString &id)
         dialog.setResponse(text);
         dialog.exec();
     } else {
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("号码已经全部接收!"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("号码已经全部接收!"), QMessageBox::Ok);
     }
     if (guard)
         setCursor(Qt::ArrowCursor);
@@ -476,7 +476,7 @@ void FormShkjFinished::on_pushButtonDel_clicked()
             uploads << id.toInt();
     }
     if (records.isEmpty() && uploads.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请选择要删除的单子"), QMessageBox::Ok);
         return;
     }
     QPointer<FormShkjFinished> guard(this);
@@ -620,7 +620,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
         return;
     }
     if (recordId.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("请先选择要下载的任务单！"), QMessageBox::Ok);
         return;
     }
     QString count;
@@ -634,7 +634,7 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
         status = label ? label->property("value").toString() : QString();
     }
     if (count.isEmpty() || status.isEmpty()) {
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("无法获取下载文件必要的信息！"),
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("无法获取下载文件必要的信息！"),
                               QMessageBox::Ok);
         return;
     }
@@ -708,7 +708,7 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     ShkjDB::updateShkjCachePath(recordId, cached);
     emit dataDownload();
     if (guard)
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+        ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
 void FormShkjFinished::copyCachedResult(const QString &path, const QString &cachePath)
@@ -718,10 +718,10 @@ void FormShkjFinished::copyCachedResult(const QString &path, const QString &cach
         saveFailed();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+    ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
 void FormShkjFinished::saveFailed()
 {
-    QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+    ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
 }

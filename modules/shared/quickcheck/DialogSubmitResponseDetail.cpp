@@ -72,7 +72,7 @@ void DialogSubmitResponseDetail::setResponse(QString text)
 void DialogSubmitResponseDetail::onCopy()
 {
     QApplication::clipboard()->setText(ui->textBrowser->toPlainText(), QClipboard::Clipboard);
-    QMessageBox::information(this, QStringLiteral("完成"), QStringLiteral("无效号码已经复制到剪贴板！"),
+    ServerMessage::information(this, QStringLiteral("完成"), QStringLiteral("无效号码已经复制到剪贴板！"),
                              QMessageBox::Ok);
 }
 
