@@ -149,7 +149,8 @@ void tst_FormZxsh::signedOffPageStartsNothing()
     DialogAnswerer answerer;
     emit page.m_hotArea->rowButtonClicked("HOTAREA", "广东-深圳");
     emit page.m_commandArea->zxshReserveDataUpdated();
-    QTest::qWait(100);
+    // Slots connected to the signals have run when they return; a queued reaction runs now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(answerer.answered(), 0);
     QCOMPARE(tabs(page)->currentIndex(), 0);
     QCOMPARE(m_server->requests().size(), 0);
