@@ -2,6 +2,10 @@
 
 #include <SoapTestServer.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -74,5 +78,18 @@ QStringList runningIds(const QString &owner = QString());
 QStringList finishedIds(const QString &owner = QString());
 QString dealingText(const QString &taskId);
 QString finishedText(const QString &taskId);
+
+// The first column of the rows a query with one bound value selects, in order.
+inline QStringList firstColumn(const QString &sql, const QString &value)
+{
+    QStringList found;
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(sql);
+    query.addBindValue(value);
+    query.exec();
+    while (query.next())
+        found << query.value(0).toString();
+    return found;
+}
 
 } // namespace SyncRow

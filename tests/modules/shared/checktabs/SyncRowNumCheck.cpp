@@ -6,7 +6,6 @@
 
 #include <SqlTestHelpers.h>
 
-#include <QSqlQuery>
 
 // The number check: a provider's batches, kept per client id.
 namespace SyncRow {
@@ -34,14 +33,8 @@ QString ownerOf(const QString &owner)
 
 QStringList ids(const QString &table, const QString &owner)
 {
-    QStringList found;
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare("select BATCH_ID from user." + table + " where CLIENT_ID = ? order by BATCH_ID");
-    query.addBindValue(ownerOf(owner));
-    query.exec();
-    while (query.next())
-        found << query.value(0).toString();
-    return found;
+    return firstColumn("select BATCH_ID from user." + table + " where CLIENT_ID = ? order by BATCH_ID",
+                       ownerOf(owner));
 }
 
 } // namespace

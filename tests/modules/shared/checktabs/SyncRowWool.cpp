@@ -8,7 +8,6 @@
 
 #include <database/KOVDataBase.h>
 
-#include <QSqlQuery>
 
 // The anti-abuse check: the user's tasks, no client ids.
 namespace SyncRow {
@@ -36,14 +35,8 @@ QString ownerOf(const QString &owner)
 
 QStringList ids(const QString &table, const QString &owner)
 {
-    QStringList found;
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare("select TASKID from user." + table + " where USERCODE = ? order by TASKID");
-    query.addBindValue(ownerOf(owner));
-    query.exec();
-    while (query.next())
-        found << query.value(0).toString();
-    return found;
+    return firstColumn("select TASKID from user." + table + " where USERCODE = ? order by TASKID",
+                       ownerOf(owner));
 }
 
 } // namespace
