@@ -34,8 +34,8 @@ std::unique_ptr<SoapTestServer> server;
 bool prepare()
 {
     server = std::make_unique<SoapTestServer>();
-    server->answerReturn("GetUserSHKJServiceInfo",
-                         R"({"rtnCode":1,"rtnMemo":"ok","shkjDayMaxSubmitHmzs":"500000","shkjDaySubmitHmzs":"120000"})");
+    server->answerReturn("GetUserSHKJServiceInfo", R"({"rtnCode":1,"rtnMemo":"ok",)"
+                                                   R"("shkjDayMaxSubmitHmzs":"500000","shkjDaySubmitHmzs":"120000"})");
     return RiddleService::pointAt(*server);
 }
 

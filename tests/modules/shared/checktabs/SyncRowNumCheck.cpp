@@ -67,7 +67,8 @@ bool reset(SoapTestServer &server)
     NumCheckService::pointAt(server);
     server.answerReturn(RunningMethod, emptyReply());
     server.answerReturn(FinishedMethod, emptyReply());
-    return SqlTest::exec("delete from user.BZJC_CHECK_DEALING") && SqlTest::exec("delete from user.BZJC_CHECK_FINISHED");
+    return SqlTest::exec("delete from user.BZJC_CHECK_DEALING")
+           && SqlTest::exec("delete from user.BZJC_CHECK_FINISHED");
 }
 
 SyncWorker *makeWorker(const Row &account)

@@ -68,7 +68,8 @@ bool reset(SoapTestServer &server)
     WoolService::pointAt(server);
     server.answerReturn(RunningMethod, emptyReply());
     server.answerReturn(FinishedMethod, emptyReply());
-    return SqlTest::exec("delete from user.WOOL_CHECK_DEALING") && SqlTest::exec("delete from user.WOOL_CHECK_FINISHED");
+    return SqlTest::exec("delete from user.WOOL_CHECK_DEALING")
+           && SqlTest::exec("delete from user.WOOL_CHECK_FINISHED");
 }
 
 SyncWorker *makeWorker(const Row &account)

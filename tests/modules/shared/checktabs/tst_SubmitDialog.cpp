@@ -177,7 +177,8 @@ void tst_SubmitDialog::chosenFileIsQueued()
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
     QCOMPARE(answerer.answered(), 0);
-    const Row expected{{"module", SubmitRow::ModuleId}, {"client", SubmitRow::ClientId}, {"user", userCode.isEmpty() ? SubmitRow::UserWithoutUserCode : userCode},
+    const QString storedUser = userCode.isEmpty() ? SubmitRow::UserWithoutUserCode : userCode;
+    const Row expected{{"module", SubmitRow::ModuleId}, {"client", SubmitRow::ClientId}, {"user", storedUser},
                        {"name", name}, {"path", file}, {"type", segments ? "2" : "1"}, {"task", "1"},
                        {"memo", "双十一 名单"}, {"state", "0"}};
     QCOMPARE(queuedRows(), QList<Row>{expected});
@@ -185,7 +186,8 @@ void tst_SubmitDialog::chosenFileIsQueued()
     // The form's line comes first.
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), SubmitRow::FormDestroyedLine), 1);
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), SubmitRow::DialogDestroyedLine), 1);
-    QVERIFY(capture.text().indexOf(SubmitRow::FormDestroyedLine) < capture.text().indexOf(SubmitRow::DialogDestroyedLine));
+    QVERIFY(capture.text().indexOf(SubmitRow::FormDestroyedLine)
+            < capture.text().indexOf(SubmitRow::DialogDestroyedLine));
 }
 
 void tst_SubmitDialog::missingFileIsRefused_data()

@@ -150,9 +150,10 @@ void tst_SyncWorker::outstandingWorkMakesPassesCall()
     // Keeps what it has: the service lists the same.
     m_server->answerReturn(SyncRow::RunningMethod,
                            local.startsWith("running") ? SyncRow::listReply({"9"}) : SyncRow::emptyReply());
-    m_server->answerReturn(SyncRow::FinishedMethod, local.startsWith("finished")
-                                                        ? SyncRow::listReply({"9"}, {{SyncRow::DeliveredField, delivered}})
-                                                        : SyncRow::emptyReply());
+    const QString finished = local.startsWith("finished")
+                                 ? SyncRow::listReply({"9"}, {{SyncRow::DeliveredField, delivered}})
+                                 : SyncRow::emptyReply();
+    m_server->answerReturn(SyncRow::FinishedMethod, finished);
 
     DebugCapture capture;
     for (int i = 0; i < 2; ++i) {
@@ -190,8 +191,9 @@ void tst_SyncWorker::finishedListPrunesAndKeepsCachedTasks()
     SyncRow::setCachePath("1", "/cache/1_r.txt");
     SyncRow::addFinished("2", "1");
     SyncRow::addFinished("5", "1", SyncRow::OtherOwner);
-    m_server->answerReturn(SyncRow::FinishedMethod, SyncRow::listReply({"1", "4"}, {{SyncRow::DeliveredField, "0"},
-                                                                                    {SyncRow::FinishedTextField, "new"}}));
+    m_server->answerReturn(SyncRow::FinishedMethod,
+                           SyncRow::listReply({"1", "4"}, {{SyncRow::DeliveredField, "0"},
+                                                           {SyncRow::FinishedTextField, "new"}}));
     auto sync = worker();
     QCOMPARE(pass(*sync), 1);
 
