@@ -47,10 +47,11 @@ void AutoSyncData::setPaused(bool paused)
 
 void AutoSyncData::startPass()
 {
-    // A running pass keeps its abort flag.
+    // A running pass keeps its abort flag and its account.
     if (isRunning())
         return;
     m_abort = false;
+    m_pass = m_pause ? Pass{} : takePass();
     start(QThread::InheritPriority);
 }
 
@@ -60,37 +61,34 @@ void AutoSyncData::abort()
     m_vornLink->abort();
 }
 
-void AutoSyncData::run()
+AutoSyncData::Pass AutoSyncData::takePass()
 {
-    if (m_pause)
-        return;
-    syncData();
+    QMutexLocker lock(&m_inputLock);
+    const Account account = Account::fromMap(m_accountInfo);
+    if (account.ssoHash().isEmpty() || account.userCode().isEmpty())
+        return {};
+    // Taken together with the map it was set for; a pass without an account leaves it.
+    const Pass pass{account.userCode(), account.ssoHash(), m_force};
+    m_force = false;
+    return pass;
 }
 
-void AutoSyncData::syncData()
+void AutoSyncData::run()
 {
-    QString userHash;
-    QString userCode;
-    bool forced = false;
-    {
-        QMutexLocker lock(&m_inputLock);
-        const Account account = Account::fromMap(m_accountInfo);
-        userHash = account.ssoHash();
-        userCode = account.userCode();
-        if (userHash.isEmpty() || userCode.isEmpty())
-            return;
-        // Taken together with the map it was set for.
-        forced = m_force;
-        m_force = false;
-    }
-    if (!checkSynCondition(userCode, forced) || m_abort)
+    if (!m_pass.userCode.isEmpty())
+        syncData(m_pass);
+}
+
+void AutoSyncData::syncData(const Pass &pass)
+{
+    if (!checkSynCondition(pass.userCode, pass.forced) || m_abort)
         return;
 
     const vorn::RespGetShkjInfo reply(m_vornLink->getShkjInfo(
-        QStringLiteral("3"), userHash, QStringLiteral("hv-") + KOVDataBase::getAppVersion()));
+        QStringLiteral("3"), pass.userHash, QStringLiteral("hv-") + KOVDataBase::getAppVersion()));
     if (reply.getRtnCode() < 0)
         return;
-    ShkjDB::updateShkjCheckInfos(reply.getRs(), userCode);
+    ShkjDB::updateShkjCheckInfos(reply.getRs(), pass.userCode);
     emit dataSync();
 }
 

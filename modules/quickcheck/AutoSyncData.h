@@ -17,9 +17,10 @@ class VornLink2;
 // queue rows off) and emits dataSync().
 //
 // Built in the graphical thread, which makes its service client for the real-number host.
-// The setters are called from the graphical thread; a pass copies the account at its start.
-// Start passes with startPass(): unless a pass is running, it clears the abort flag and
-// starts one, so an abort() that follows it ends that pass before its call begins.
+// The setters are called from the graphical thread. Start passes with startPass(): unless a
+// pass is running, it copies the account, clears the abort flag and starts one, so the pass
+// runs on the account it began with and an abort() that follows it ends that pass before its
+// call begins.
 class AutoSyncData : public QThread
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     explicit AutoSyncData(QObject *parent = nullptr);
     ~AutoSyncData() override;
 
-    // Read when a pass begins: a paused pass returns at once, without reading a table.
+    // Read when a pass starts: a paused pass returns at once, without reading a table.
     void setPaused(bool paused);
     void startPass();
     void abort();
@@ -44,9 +45,20 @@ protected:
     void run() override;
 
 private:
-    void syncData();
+    // What one pass works with; empty when it has no signed-in account.
+    struct Pass
+    {
+        QString userCode;
+        QString userHash;
+        // The first pass after a new account map.
+        bool forced = false;
+    };
+
+    Pass takePass();
+    void syncData(const Pass &pass);
     bool checkSynCondition(const QString &userCode, bool forced) const;
 
+    Pass m_pass;
     QMutex m_inputLock;
     QMap<QString, QString> m_accountInfo;
     bool m_force = true;

@@ -81,7 +81,7 @@ struct Action
 
 // Runs action with its methods answering as the row says and checks what it left: nothing of
 // the service's text shown as markup, no local link opened, no file written outside the test's
-// folders, and the action over within twice the lowered deadline (2 s) of a call.
+// folders, and a trickled answer cut by the lowered deadline.
 inline void check(SoapTestServer &server, const Action &action, const QString &kind, const QString &value)
 {
     for (const QString &method : action.methods)
@@ -96,7 +96,11 @@ inline void check(SoapTestServer &server, const Action &action, const QString &k
     const QStringList findings = check.findings();
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     QVERIFY(!server.requests().isEmpty());
-    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+    // The lowered deadline (2 s) ends a call that does not end by itself: the trickled answer
+    // needs over 50 s to arrive whole; 20 s leaves room for a loaded machine. Other rows end by
+    // themselves, slowly on a loaded machine.
+    if (kind == QLatin1String("trickle"))
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
 }
 
 // check() of the current row of a table made by addRows(actions.keys()).

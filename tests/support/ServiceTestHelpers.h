@@ -3,6 +3,7 @@
 #include "SoapTestServer.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -43,6 +44,34 @@ inline bool receivedOnly(const SoapTestServer &server, const QString &method, co
                            "names and values", __FILE__, __LINE__)
         && QTest::qCompare(request.argumentNamespaces, QStringList(QVector<QString>(names.size()).toList()),
                            "argument namespaces", "none", __FILE__, __LINE__);
+}
+
+// The methods of the requests the server received, in order.
+inline QStringList methods(const SoapTestServer &server)
+{
+    QStringList names;
+    for (const SoapTestServer::Request &request : server.requests())
+        names << request.method;
+    return names;
+}
+
+inline QVector<SoapTestServer::Request> requestsOf(const SoapTestServer &server, const QString &method)
+{
+    QVector<SoapTestServer::Request> found;
+    for (const SoapTestServer::Request &request : server.requests()) {
+        if (request.method == method)
+            found << request;
+    }
+    return found;
+}
+
+// Arguments of one request as name -> value.
+inline QMap<QString, QString> arguments(const SoapTestServer::Request &request)
+{
+    QMap<QString, QString> map;
+    for (const auto &argument : request.arguments)
+        map.insert(argument.first, argument.second);
+    return map;
 }
 
 } // namespace ServiceTest

@@ -19,6 +19,14 @@
 
 namespace {
 
+// Windows come and go while the client starts (its splash screen): a request about a window
+// gone since the tree was read fails with BadWindow, which the lookup takes as "not this
+// window" instead of ending the program as Xlib's default handler does.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 QString windowName(Display *display, Window window)
 {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -85,6 +93,7 @@ int main(int argc, char *argv[])
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
+    XSetErrorHandler(ignoreError);
     const QString title = QString::fromUtf8(argv[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
     Window window = 0;
@@ -96,7 +105,8 @@ int main(int argc, char *argv[])
     // Let the window paint itself fully before the picture.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return 1;
     std::printf("%d %d %d %d\n", attributes.x, attributes.y, attributes.width, attributes.height);
     std::fflush(stdout);
     if (std::string(argv[2]) != "-" && !saveScreen(display, argv[2]))

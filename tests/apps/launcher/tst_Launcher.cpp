@@ -17,6 +17,10 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 namespace {
 
 bool setConfig(const QString &name, const QString &value)
@@ -66,6 +70,9 @@ void tst_Launcher::initTestCase()
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // A detached updater becomes a child of this process, so that a test can wait for its end
+    // and see that none was started.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     QFile::copy(QStringLiteral(KOV_BIN_DIR "/halvane.rcc"), m_database->programDir() + QStringLiteral("/halvane.rcc"));
 }
 
@@ -249,13 +256,19 @@ void tst_Launcher::versionCheck()
         QVERIFY(splash);
         QCOMPARE(handed, splash.data());
         delete splash;
-        QTest::qWait(200);
+        // No child: no updater was started.
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+        QCOMPARE(errno, ECHILD);
         QVERIFY(!QFile::exists(record));
         return;
     }
     QVERIFY(!splash);
     QVERIFY(!handed);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    // The one child, the updater, has written its record when it ends.
+    int status = 0;
+    QVERIFY(::waitpid(-1, &status, 0) > 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QFile recorded(record);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(recorded.readAll()).trimmed(), updater);

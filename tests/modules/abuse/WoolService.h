@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QByteArray>
@@ -10,37 +11,14 @@
 // The anti-abuse module against a SOAP test server on 127.0.0.1.
 namespace WoolService {
 
+using ServiceTest::arguments;
+using ServiceTest::methods;
+using ServiceTest::requestsOf;
+
 inline void pointAt(const SoapTestServer &server)
 {
     qputenv("KOV_WOOL_HOST", "127.0.0.1");
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
-}
-
-inline QStringList methods(const SoapTestServer &server)
-{
-    QStringList names;
-    for (const SoapTestServer::Request &request : server.requests())
-        names << request.method;
-    return names;
-}
-
-inline QVector<SoapTestServer::Request> requestsOf(const SoapTestServer &server, const QString &method)
-{
-    QVector<SoapTestServer::Request> found;
-    for (const SoapTestServer::Request &request : server.requests()) {
-        if (request.method == method)
-            found << request;
-    }
-    return found;
-}
-
-// Arguments of one request as name -> value.
-inline QMap<QString, QString> arguments(const SoapTestServer::Request &request)
-{
-    QMap<QString, QString> map;
-    for (const auto &argument : request.arguments)
-        map.insert(argument.first, argument.second);
-    return map;
 }
 
 // A list reply: one element of "rs" per record.

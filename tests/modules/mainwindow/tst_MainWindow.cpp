@@ -384,11 +384,13 @@ void tst_MainWindow::providerAccountsOfAnEarlierSignOnReachNoPage()
     window->logout();
     window->onSSOLoginSucceed(account(QStringLiteral("b"), QStringLiteral("hash-B")));
     QTRY_VERIFY_WITH_TIMEOUT(window->m_ssoManages.isEmpty(), 15000);
+    // The sign-on threads have ended; whatever they reported reaches the pages now.
+    QCoreApplication::sendPostedEvents();
     QTRY_VERIFY_WITH_TIMEOUT(!sent(*m_server, QStringLiteral("UserLogin")).isEmpty(), 10000);
-    QTest::qWait(300);
+    // Closing ends every page's login thread: each login a page began has been counted.
+    closeWindow(window);
     for (const QStringList &login : sent(*m_server, QStringLiteral("UserLogin")))
         QCOMPARE(login.value(0), QStringLiteral("b-user"));
-    closeWindow(window);
 }
 
 void tst_MainWindow::automaticSignInAfterAManualOneIsDropped()

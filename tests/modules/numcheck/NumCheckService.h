@@ -2,18 +2,21 @@
 
 #include <database/KOVDataBase.h>
 
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 // The number-check threads of one provider against a SOAP test server: the client
 // configuration "tekh" names 127.0.0.1, and the service port setting the server's port.
 namespace NumCheckService {
+
+using ServiceTest::arguments;
+using ServiceTest::methods;
+using ServiceTest::requestsOf;
 
 const QString ClientId = QStringLiteral("tekh");
 
@@ -36,14 +39,6 @@ inline QString port()
     return KOVDataBase::getLocalClientConfigs().value(ClientId).value(3);
 }
 
-inline QStringList methods(const SoapTestServer &server)
-{
-    QStringList names;
-    for (const SoapTestServer::Request &request : server.requests())
-        names << request.method;
-    return names;
-}
-
 inline QString argument(const SoapTestServer::Request &request, const QString &name)
 {
     for (const auto &argument : request.arguments) {
@@ -53,26 +48,10 @@ inline QString argument(const SoapTestServer::Request &request, const QString &n
     return QStringLiteral("<absent>");
 }
 
-// Arguments of one request as name -> value.
-inline QMap<QString, QString> arguments(const SoapTestServer::Request &request)
-{
-    QMap<QString, QString> map;
-    for (const auto &argument : request.arguments)
-        map.insert(argument.first, argument.second);
-    return map;
-}
-
 // Waits until the server has received count requests (a stalled call is then under way).
 inline bool waitForRequests(const SoapTestServer &server, int count)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (server.requests().size() < count) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return server.waitForRequests(count, 20000);
 }
 
 } // namespace NumCheckService

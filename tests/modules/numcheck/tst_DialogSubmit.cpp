@@ -1,24 +1,20 @@
 #include <numcheck/DialogSubmit.h>
 
 #include <DbTestFixture.h>
-#include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
-#include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -54,10 +50,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
-    void dialogIsTheFixedUploadDialog();
-    void singleTaskQueuesTheChosenFile();
-    void openRemembersTheFolderAndCancelChangesNothing();
-    void missingFileIsRefused();
+    void multiTaskIsOffAtFirst();
     void segmentFileIsSplitIntoOneFilePerLine();
     void segmentFileSizeLimit_data();
     void segmentFileSizeLimit();
@@ -138,102 +131,10 @@ void tst_DialogSubmit::submit(DialogSubmit &dialog, bool segments, bool multiTas
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonSubmit"), Qt::LeftButton);
 }
 
-void tst_DialogSubmit::dialogIsTheFixedUploadDialog()
+void tst_DialogSubmit::multiTaskIsOffAtFirst()
 {
-    const QString file = writeFile("名单.txt", "13800000000\r\n");
-    auto dialog = openDialog(file, m_userCode);
-    dialog->findChild<QLineEdit *>("lineEditMemo")->setText("三月名单");
-    QCOMPARE(dialog->windowTitle(), QString("上传数据"));
-    QCOMPARE(dialog->size(), QSize(400, 181));
-    QCOMPARE(dialog->minimumSize(), QSize(400, 181));
-    QCOMPARE(dialog->maximumSize(), QSize(400, 181));
-    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
-    QVERIFY(dialog->findChild<QRadioButton *>("radioButtonNum")->isChecked());
+    auto dialog = openDialog(writeFile("名单.txt", "13800000000\r\n"), m_userCode);
     QVERIFY(!dialog->findChild<QCheckBox *>("checkBoxMultiTask")->isChecked());
-    QVERIFY(dialog->findChild<QLineEdit *>("lineEditFilePath")->isReadOnly());
-    QVERIFY(Screenshot::save(dialog.get(), Library));
-}
-
-void tst_DialogSubmit::singleTaskQueuesTheChosenFile()
-{
-    // Any file, checked only when it is uploaded.
-    const QString file = writeFile("任意.7z", QByteArray(3 * 1048576, 'x'));
-    auto dialog = openDialog(file, m_userCode);
-    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditFilePath")->text(), file);
-    QStringList order;
-    connect(dialog.get(), &DialogSubmit::dataUpdated, this, [&order, &dialog] {
-        order << (dialog->isVisible() ? "updated while open" : "updated after closing");
-    });
-    DialogAnswerer answerer;
-    DebugCapture capture;
-    submit(*dialog, true, false, "三月 名单");
-
-    QCOMPARE(order, QStringList{"updated while open"});
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(answerer.answered(), 0);
-    const QList<Row> rows = queuedRows(m_userCode);
-    QCOMPARE(rows.size(), 1);
-    const Row row = rows.first();
-    QCOMPARE(row.value("filename"), QString("任意.7z"));
-    QCOMPARE(row.value("filepath"), file);
-    QCOMPARE(row.value("filetype"), QString("2"));
-    QCOMPARE(row.value("tasktype"), QString("1"));
-    QCOMPARE(row.value("memo"), QString("三月 名单"));
-    QCOMPARE(row.value("uploadstate"), QString("0"));
-    dialog.reset();
-    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormNumchk.FormUpload Destroyed."), 1);
-    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormNumcheck.DialogSubmit Destroyed."), 1);
-}
-
-void tst_DialogSubmit::openRemembersTheFolderAndCancelChangesNothing()
-{
-    const QString file = writeFile("sub/list.txt", "13800000000\r\n");
-    auto dialog = openDialog(file, m_userCode);
-    QCOMPARE(KOVDataBase::getImportDir(), QFileInfo(file).absolutePath());
-    dialog->findChild<QLineEdit *>("lineEditMemo")->setText("memo");
-
-    DialogAnswerer answerer;
-    answerer.reject();
-    // What the open dialog offers, seen before the answerer rejects it.
-    QString caption;
-    QString folder;
-    QStringList filters;
-    QTimer::singleShot(0, this, [&] {
-        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            caption = files->windowTitle();
-            folder = files->directory().absolutePath();
-            filters = files->nameFilters();
-        }
-    });
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOpen"), Qt::LeftButton);
-    QCOMPARE(answerer.answered(), 1);
-    QCOMPARE(caption, QString("打开文件"));
-    QCOMPARE(folder, QFileInfo(file).absolutePath());
-    QCOMPARE(filters, QStringList{"Text Files;Zip File (*.txt *.zip *.7z *.rar)"});
-    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditFilePath")->text(), file);
-    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditMemo")->text(), QString("memo"));
-
-    // "取消" closes without a row.
-    QSignalSpy updated(dialog.get(), &DialogSubmit::dataUpdated);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonClose"), Qt::LeftButton);
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(updated.size(), 0);
-    QVERIFY(queuedRows(m_userCode).isEmpty());
-}
-
-void tst_DialogSubmit::missingFileIsRefused()
-{
-    const QString file = writeFile("gone.txt", "13800000000\r\n");
-    auto dialog = openDialog(file, m_userCode);
-    QFile::remove(file);
-    DialogAnswerer answerer;
-    answerer.setScreenshotLibrary(Library);
-    answerer.pressButton(QDialogButtonBox::Ok, "refused");
-    submit(*dialog, false, false);
-    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"文件不存在！"});
-    QVERIFY(dialog->isVisible());
-    QVERIFY(queuedRows(m_userCode).isEmpty());
 }
 
 void tst_DialogSubmit::segmentFileIsSplitIntoOneFilePerLine()

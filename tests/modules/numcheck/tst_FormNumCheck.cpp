@@ -23,8 +23,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
@@ -212,14 +214,20 @@ void tst_FormNumCheck::loginReachesTheChildrenBeforeTheTimers()
 
 void tst_FormNumCheck::secondMapDuringALoginStartsNoSecondLogin()
 {
-    m_server->answerStall("UserLogin");
+    // A slow login that finishes: a second one would still run when the first one's result
+    // has come, or would have been counted.
+    m_server->answerTrickle("UserLogin", Login, 5);
     auto p = page();
     p->setAccountInfo(Provider);
-    QVERIFY(NumCheckService::waitForRequests(*m_server, 1));
+    QVERIFY(m_server->waitForRequests(1));
+    QVERIFY(p->m_autoLogin->isRunning());
     Row second = Provider;
     second["usercode"] = "pu2";
     p->setAccountInfo(second);
-    QTest::qWait(50);
+    QVERIFY(waitForService(*p));
+    QVERIFY(p->m_autoLogin->wait(20000));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!p->m_autoLogin->isRunning());
     QCOMPARE(calls("UserLogin"), 1);
     p->stopService();
     QVERIFY(!anyThreadRunning(*p));
@@ -450,26 +458,35 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     // Paused: a queued file waits and no sync asks; resumed: the file goes up.
     for (auto &page : pages)
         page->onSyncPause();
-    QTest::qWait(100);
+    // Passes that began before the pause end before the counts are taken.
+    for (auto &page : pages)
+        waitForThreads(*page);
     const int pausedDeals = countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo");
     const int pausedFees = countOf(first, "ChkUserFeeStatus");
     KOVDataBase::addFileUpload("bzjc", "tekh", "e2etekh", "n.txt", numberFile, "1", "1", "");
-    QTest::qWait(6000);
+    // A tick of the task timer after the file was queued, and the passes it started.
+    QSignalSpy ticks(pages[0]->m_taskTimer, &QTimer::timeout);
+    QVERIFY(ticks.wait(15000));
+    waitForThreads(*pages[0]);
     QCOMPARE(countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo"), pausedDeals);
     QCOMPARE(countOf(first, "ChkUserFeeStatus"), pausedFees);
     for (auto &page : pages)
         page->onSyncResume();
     QVERIFY(waitUntil([&] { return countOf(first, "ChkUserFeeStatus") > pausedFees; }, 15000));
 
+    QList<QPointer<QObject>> parts;
     for (auto &page : pages) {
         page->stopService();
         QVERIFY(!anyThreadRunning(*page));
+        parts << page->m_taskTimer << page->m_heartBeatTimer << page->m_autoLogin << page->m_autoHeartBeat
+              << page->m_autoSync << page->m_autoUpload;
     }
     for (auto &page : pages)
         page.reset();
-    const int before = first.requests().size() + second.requests().size();
-    QTest::qWait(6000);
-    QCOMPARE(first.requests().size() + second.requests().size(), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // No timer or thread of a page is left to call: each went with its page.
+    for (const QPointer<QObject> &part : parts)
+        QVERIFY(part.isNull());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormNumCheck)

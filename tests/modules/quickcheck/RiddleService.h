@@ -2,6 +2,7 @@
 
 #include <database/KOVDataBase.h>
 
+#include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
 
@@ -15,37 +16,14 @@
 // is built: they make their clients with the host at construction.
 namespace RiddleService {
 
+using ServiceTest::arguments;
+using ServiceTest::methods;
+using ServiceTest::requestsOf;
+
 inline bool pointAt(const SoapTestServer &server)
 {
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
     return SqlTest::exec("update sys.config set value='127.0.0.1' where name in ('vorn_host','sso_host')");
-}
-
-inline QStringList methods(const SoapTestServer &server)
-{
-    QStringList names;
-    for (const SoapTestServer::Request &request : server.requests())
-        names << request.method;
-    return names;
-}
-
-inline QVector<SoapTestServer::Request> requestsOf(const SoapTestServer &server, const QString &method)
-{
-    QVector<SoapTestServer::Request> found;
-    for (const SoapTestServer::Request &request : server.requests()) {
-        if (request.method == method)
-            found << request;
-    }
-    return found;
-}
-
-// Arguments of one request as name -> value.
-inline QMap<QString, QString> arguments(const SoapTestServer::Request &request)
-{
-    QMap<QString, QString> map;
-    for (const auto &argument : request.arguments)
-        map.insert(argument.first, argument.second);
-    return map;
 }
 
 } // namespace RiddleService

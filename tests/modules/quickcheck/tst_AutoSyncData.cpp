@@ -237,14 +237,21 @@ void tst_AutoSyncData::replacedAccountKeepsRunningPassOnItsValues()
     AutoSyncData thread;
     thread.setAccountInfo(Account);
     thread.startPass();
-    for (int i = 0; i < 200 && !m_server->waitForRequests(1, 5); ++i)
-        thread.setAccountInfo({});
+    // Replaced before the pass may have reached its call, and again while the call waits.
     thread.setAccountInfo({});
     QVERIFY(m_server->waitForRequests(1));
-    m_server->answerReturn("GetShkjInfo", reply(1, {record("L-1", "2")}));
+    thread.setAccountInfo({{"usercode", "u9"}, {"ssohash", "other"}});
     thread.abort();
     QVERIFY(thread.wait(5000));
+    QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(RiddleService::arguments(m_server->requests().first()).value("userHash"), SsoHash);
+
+    // Signed off at the start, a pass takes nothing, though the page signs on again before it runs.
+    thread.setAccountInfo({});
+    thread.startPass();
+    thread.setAccountInfo(Account);
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void tst_AutoSyncData::destructorLogs()

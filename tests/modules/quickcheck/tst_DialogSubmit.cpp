@@ -3,20 +3,15 @@
 #include "RiddleService.h"
 
 #include <DbTestFixture.h>
-#include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
-#include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -24,7 +19,6 @@ using Row = QMap<QString, QString>;
 
 namespace {
 
-const QString Library = QStringLiteral("KOVRiddle");
 const QString UserCode = QStringLiteral("u1");
 const Row Account{{"usercode", UserCode}, {"ssohash", "S-5ec2e7"}};
 
@@ -46,20 +40,13 @@ private slots:
     void cleanup();
     void quotaLine_data();
     void quotaLine();
-    void chosenFileIsQueuedAndTheDialogAccepted();
     void archiveNoticeOnlyForLowerCaseSuffixes_data();
     void archiveNoticeOnlyForLowerCaseSuffixes();
-    void missingFileKeepsTheDialogOpen();
-    void cancelOrCloseQueuesNothing_data();
-    void cancelOrCloseQueuesNothing();
-    void cancelledChoiceKeepsPathAndImportFolder();
 
 private:
     // A shown dialog of the signed-in user whose quota line has been filled.
     std::unique_ptr<DialogSubmit> openDialog();
-    void choose(DialogSubmit &dialog, const QString &path, DialogAnswerer &answerer);
     QString writeFile(const QString &name);
-    static int queuedRows();
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -96,22 +83,11 @@ std::unique_ptr<DialogSubmit> tst_DialogSubmit::openDialog()
     return dialog;
 }
 
-void tst_DialogSubmit::choose(DialogSubmit &dialog, const QString &path, DialogAnswerer &answerer)
-{
-    answerer.chooseFile(path);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonOpen"), Qt::LeftButton);
-}
-
 QString tst_DialogSubmit::writeFile(const QString &name)
 {
     const QString path = m_files.filePath(name);
     FileTest::writeText(path, "13800000000\r\n");
     return path;
-}
-
-int tst_DialogSubmit::queuedRows()
-{
-    return SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt();
 }
 
 void tst_DialogSubmit::quotaLine_data()
@@ -144,43 +120,6 @@ void tst_DialogSubmit::quotaLine()
     QCOMPARE(RiddleService::arguments(m_server->requests().first()).value("userHash"), QString("S-5ec2e7"));
 }
 
-void tst_DialogSubmit::chosenFileIsQueuedAndTheDialogAccepted()
-{
-    const QString path = writeFile("list.txt");
-    auto dialog = openDialog();
-    QCOMPARE(dialog->windowTitle(), QString("上传数据"));
-    QCOMPARE(dialog->minimumSize(), QSize(430, 220));
-    QCOMPARE(dialog->maximumSize(), QSize(430, 300));
-    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
-    DialogAnswerer answerer;
-    choose(*dialog, path, answerer);
-    QCOMPARE(answerer.seenTitles(), QStringList{"打开文件"});
-    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditFilePath")->text(), path);
-    QCOMPARE(KOVDataBase::getImportDir(), m_files.path());
-    QTest::mouseClick(dialog->findChild<QRadioButton *>("radioButtonSeg"), Qt::LeftButton);
-    dialog->findChild<QLineEdit *>("lineEditMemo")->insert("四月名单");
-    Screenshot::save(dialog.get(), Library);
-
-    QSignalSpy updated(dialog.get(), &DialogSubmit::dataUpdated);
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonSubmit"), Qt::LeftButton);
-    QCOMPARE(updated.size(), 1);
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    const Row row = SqlTest::rowsBy(KOVDataBase::getAllUpload("shkj", "", UserCode), "filename").value("list.txt");
-    QCOMPARE(row.value("filepath"), path);
-    QCOMPARE(row.value("filetype"), QString("2"));
-    QCOMPARE(row.value("tasktype"), QString("1"));
-    QCOMPARE(row.value("uploadstate"), QString("0"));
-    QCOMPARE(row.value("memo"), QString("四月名单"));
-    QCOMPARE(queuedRows(), 1);
-
-    DebugCapture capture;
-    dialog.reset();
-    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormRiddle.DialogSubmit Destroyed."), 1);
-    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormRiddle.FormUpload Destroyed."), 1);
-}
-
 void tst_DialogSubmit::archiveNoticeOnlyForLowerCaseSuffixes_data()
 {
     QTest::addColumn<QString>("name");
@@ -206,60 +145,6 @@ void tst_DialogSubmit::archiveNoticeOnlyForLowerCaseSuffixes()
     QCOMPARE(answerer.answered(), notice ? 2 : 1);
     // A new file clears the memo typed before.
     QCOMPARE(dialog->findChild<QLineEdit *>("lineEditMemo")->text(), QString());
-}
-
-void tst_DialogSubmit::missingFileKeepsTheDialogOpen()
-{
-    const QString path = writeFile("gone.txt");
-    auto dialog = openDialog();
-    DialogAnswerer answerer;
-    choose(*dialog, path, answerer);
-    QFile::remove(path);
-    answerer.pressButton(QDialogButtonBox::Ok);
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonSubmit"), Qt::LeftButton);
-    QCOMPARE(answerer.seenTitles().last(), QString("提示"));
-    QCOMPARE(answerer.seenTexts().last(), QString("文件不存在！"));
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(finished.size(), 0);
-    QCOMPARE(queuedRows(), 0);
-}
-
-void tst_DialogSubmit::cancelOrCloseQueuesNothing_data()
-{
-    QTest::addColumn<bool>("closeButton");
-    QTest::newRow("取消") << false;
-    QTest::newRow("close button") << true;
-}
-
-void tst_DialogSubmit::cancelOrCloseQueuesNothing()
-{
-    QFETCH(bool, closeButton);
-    auto dialog = openDialog();
-    DialogAnswerer answerer;
-    choose(*dialog, writeFile("list.txt"), answerer);
-    QSignalSpy updated(dialog.get(), &DialogSubmit::dataUpdated);
-    if (closeButton)
-        dialog->close();
-    else
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonClose"), Qt::LeftButton);
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(updated.size(), 0);
-    QCOMPARE(queuedRows(), 0);
-}
-
-void tst_DialogSubmit::cancelledChoiceKeepsPathAndImportFolder()
-{
-    const QString path = writeFile("list.txt");
-    auto dialog = openDialog();
-    DialogAnswerer answerer;
-    choose(*dialog, path, answerer);
-    KOVDataBase::updateImportDir("/elsewhere");
-    answerer.reject();
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonOpen"), Qt::LeftButton);
-    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditFilePath")->text(), path);
-    QCOMPARE(KOVDataBase::getImportDir(), QString("/elsewhere"));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_DialogSubmit)

@@ -12,6 +12,7 @@
 #include "PackArchive.h"
 #include "ZxshService.h"
 
+#include <core/CacheWebView.h>
 #include <database/KOVDataBase.h>
 #include <database/ZxshDB.h>
 #include <shared/quickcheck/FormAd.h>
@@ -149,7 +150,8 @@ void tst_FormZxsh::signedOffPageStartsNothing()
     DialogAnswerer answerer;
     emit page.m_hotArea->rowButtonClicked("HOTAREA", "广东-深圳");
     emit page.m_commandArea->zxshReserveDataUpdated();
-    QTest::qWait(100);
+    // Slots connected to the signals have run when they return; a queued reaction runs now.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(answerer.answered(), 0);
     QCOMPARE(tabs(page)->currentIndex(), 0);
     QCOMPARE(m_server->requests().size(), 0);
@@ -320,10 +322,15 @@ void tst_FormZxsh::destructionEndsABlockedPass()
 {
     m_server->answerStall("GetZxshTaskInfo");
     auto *page = new FormZxsh;
+    KOV_FIND_CHILD(panel, CacheWebView, page, QString());
+    QSignalSpy panelLoaded(panel, &QWebView::loadFinished);
     page->setAccountInfo(Account);
     page->m_timer->setInterval(10);
     QVERIFY(m_server->waitForRequests(3));
     QVERIFY(waitFor([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 1; }));
+    // The web panel keeps its cache copier once its page has loaded.
+    QVERIFY(!panelLoaded.isEmpty() || panelLoaded.wait(20000));
+    QVERIFY(panelLoaded.first().first().toBool());
     AutoSyncZxshData *sync = page->m_syncData;
     QVERIFY(sync->isRunning());
     DebugCapture capture;

@@ -5,12 +5,8 @@
 
 #include <core/CacheWebView.h>
 #include <core/ImportProxy.h>
-#include <core/NumberCopy.h>
 #include <core/NumberCreate.h>
-#include <core/NumberExport.h>
 #include <core/NumberListModel.h>
-#include <core/NumberMoveProxy.h>
-#include <core/NumberOutOrder.h>
 
 #include "NumberModels.h"
 
@@ -248,6 +244,8 @@ private:
     static bool noWorker(const FormVorn &page);
     // Runs a started task to its end.
     static void waitForIdle(const FormVorn &page);
+    // Answers the next segment input dialog with segment.
+    static void typeSegment(DialogAnswerer &answerer, const QString &segment);
 
     DbTestFixture m_db;
     BrowserRecorder m_browser;
@@ -276,6 +274,15 @@ void tst_FormVorn::waitForIdle(const FormVorn &page)
 {
     QTRY_VERIFY_WITH_TIMEOUT(page.m_workbench->isIdle(), 60000);
     QVERIFY(noWorker(page));
+}
+
+void tst_FormVorn::typeSegment(DialogAnswerer &answerer, const QString &segment)
+{
+    answerer.handle([segment](QWidget *dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("numsegEdit"), segment);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+    });
 }
 
 void tst_FormVorn::initTestCase()
@@ -431,117 +438,106 @@ void tst_FormVorn::busyPageRefusesAndTheResultFreesIt()
 {
     const auto page = newPage();
     fill(*page, 10, 0);
-
-    // Generate the numbers of two segments: a task as the page runs it.
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    auto *worker = new NumberCreate(page->m_workbench->sourceModel());
-    worker->setSegments({QStringLiteral("1390000"), QStringLiteral("1390001")});
-    worker->setFilters({{0, QStringLiteral("\\d{4}")}});
-    page->m_workbench->start(std::move(ticket), worker, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
-    QVERIFY(child<QLabel>(*page, "lblProgress")->isVisible());
-
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
-    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("busy"));
-    QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
-    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
-    QCOMPARE(answerer.seenTexts(), QStringList{kBusy});
+    typeSegment(answerer, QStringLiteral("1390000"));
+
+    // The clear is pressed once the generation has started: queued at its start, the press
+    // comes before the worker's result.
+    bool running = false;
+    const auto pressClear = connect(page->m_workbench.get(), &Workbench::started, page.get(), [&] {
+        running = child<QLabel>(*page, "lblProgress")->isVisible() && !page->m_workbench->isIdle();
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("busy"));
+        QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
+    }, Qt::QueuedConnection);
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered(), 2, 10000);
+    disconnect(pressClear);
+    QVERIFY(running);
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("输入号段"), QStringLiteral("提示")}));
+    QCOMPARE(answerer.seenTexts().last(), kBusy);
 
     // The clear was refused; the generation ends as usual.
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
-    QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 20010);
+    waitForIdle(*page);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 10010);
     QVERIFY(!child<QLabel>(*page, "lblProgress")->isVisible());
     QCOMPARE(child<QProgressBar>(*page, "progressBar")->value(), 0);
 
     QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
     QCOMPARE(page->m_workbench->sourceModel()->getCount(), 0);
-    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.answered(), 2);
 }
 
 void tst_FormVorn::generatedNumbersReplaceTheSourceList()
 {
     const auto page = newPage();
     fill(*page, 5, 7);
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    auto *worker = new NumberCreate(page->m_workbench->sourceModel());
-    worker->setSegments({QStringLiteral("1390000")});
-    worker->setFilters({{0, QStringLiteral("000\\d")}});
-    page->m_workbench->start(std::move(ticket), worker, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
+    DialogAnswerer answerer;
+    typeSegment(answerer, QStringLiteral("1390000"));
+    chooseImportEntry(*page, QStringLiteral("输入号段..."));
+    waitForIdle(*page);
 
-    QVERIFY(noWorker(*page));
-    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 15);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 10005);
     QCOMPARE(page->m_sourceListView->model(), page->m_workbench->sourceModel());
     QCOMPARE(page->m_workbench->targetModel()->getCount(), 7);
-    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：15个"));
+    QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：10,005个"));
     QVERIFY(page->m_sourceListView->isVisible());
     QVERIFY(!page->m_upWebView->isVisible());
 }
 
 void tst_FormVorn::processedListReplacesItsList_data()
 {
-    QTest::addColumn<int>("processTarget");
+    QTest::addColumn<QString>("button"); // the shuffle of the list
+    QTest::addColumn<bool>("source");
 
-    QTest::newRow("source list") << 0;
-    QTest::newRow("target list") << 1;
+    QTest::newRow("source list") << "noorderPB" << true;
+    QTest::newRow("target list") << "dissort2PB" << false;
 }
 
 void tst_FormVorn::processedListReplacesItsList()
 {
-    QFETCH(int, processTarget);
+    QFETCH(QString, button);
+    QFETCH(bool, source);
 
     const auto page = newPage();
     fill(*page, 30, 40);
-    NumberListModel *list = processTarget == 0 ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    page->m_workbench->m_processTarget = Workbench::List(processTarget);
-    page->m_workbench->start(std::move(ticket), new NumberOutOrder(list), &NumberOutOrder::numberProcessed,
-                             &Workbench::onNumberProcessed);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
+    const NumberListModel *list = source ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
+    QTest::mouseClick(child<QPushButton>(*page, qPrintable(button)), Qt::LeftButton);
+    waitForIdle(*page);
 
-    QVERIFY(noWorker(*page));
-    NumberListModel *shuffled = processTarget == 0 ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
+    const NumberListModel *shuffled = source ? page->m_workbench->sourceModel() : page->m_workbench->targetModel();
     QVERIFY(shuffled != list);
-    QCOMPARE(shuffled->getCount(), processTarget == 0 ? 30 : 40);
-    QCOMPARE(processTarget == 0 ? page->m_sourceListView->model() : child<QListView>(*page, "destListView")->model(),
+    QCOMPARE(shuffled->getCount(), source ? 30 : 40);
+    QCOMPARE(source ? page->m_sourceListView->model() : child<QListView>(*page, "destListView")->model(),
              shuffled);
     QCOMPARE(page->m_workbench->sourceModel()->getCount() + page->m_workbench->targetModel()->getCount(), 70);
 }
 
 void tst_FormVorn::movedNumbersReplaceBothLists_data()
 {
-    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("button"); // of m_moveButtons: the moves of all numbers
     QTest::addColumn<int>("sourceAfter");
     QTest::addColumn<int>("targetAfter");
 
-    QTest::newRow("down") << int(MoveSourceToTarget) << 0 << 50;
-    QTest::newRow("up") << int(MoveTargetToSource) << 50 << 0;
+    QTest::newRow("down") << 7 << 0 << 50;
+    QTest::newRow("up") << 6 << 50 << 0;
 }
 
 void tst_FormVorn::movedNumbersReplaceBothLists()
 {
-    QFETCH(int, direction);
+    QFETCH(int, button);
     QFETCH(int, sourceAfter);
     QFETCH(int, targetAfter);
 
     const auto page = newPage();
     fill(*page, 20, 30);
-    Workbench &workbench = *page->m_workbench;
-    WorkbenchTicket ticket = workbench.take();
-    QVERIFY(ticket);
-    workbench.m_moveDirection = NumberMoveDirection(direction);
-    const bool down = direction == MoveSourceToTarget;
-    auto *worker = down ? new NumberMoveProxy(workbench.sourceModel(), workbench.targetModel())
-                        : new NumberMoveProxy(workbench.targetModel(), workbench.sourceModel());
-    worker->setMoveType(NumberMoveAll);
-    workbench.start(std::move(ticket), worker, &NumberMoveProxy::numberMoved, &Workbench::onNumberMoved);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
+    const NumberListModel *source = page->m_workbench->sourceModel();
+    const NumberListModel *target = page->m_workbench->targetModel();
+    QTest::mouseClick(page->m_moveButtons.at(button), Qt::LeftButton);
+    waitForIdle(*page);
 
-    QVERIFY(noWorker(*page));
+    QVERIFY(page->m_workbench->sourceModel() != source);
+    QVERIFY(page->m_workbench->targetModel() != target);
     QCOMPARE(page->m_workbench->sourceModel()->getCount(), sourceAfter);
     QCOMPARE(page->m_workbench->targetModel()->getCount(), targetAfter);
     QCOMPARE(page->m_sourceListView->model(), page->m_workbench->sourceModel());
@@ -556,21 +552,16 @@ void tst_FormVorn::exportEmptiesTheExportedList()
     const auto page = newPage();
     fill(*page, 3, 12);
     QTemporaryDir dir;
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    page->m_workbench->m_processTarget = Workbench::Target;
-    auto *worker = new NumberExport(page->m_workbench->targetModel(), dir.filePath(QStringLiteral("号码")),
-                                    NumberExportAll);
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
+    answerer.chooseFile(dir.filePath(QStringLiteral("号码")));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("exported"));
-    page->m_workbench->start(std::move(ticket), worker, &NumberExport::exportFinished,
-                             &Workbench::onExportFinished);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
+    QTest::mouseClick(child<QPushButton>(*page, "exportByALLPB"), Qt::LeftButton);
+    waitForIdle(*page);
 
-    QVERIFY(noWorker(*page));
-    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
-    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("号码导出完成！")});
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("结果"));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("号码导出完成！"));
+    QCOMPARE(answerer.answered(), 2);
     QCOMPARE(page->m_workbench->targetModel()->getCount(), 0);
     QCOMPARE(page->m_workbench->sourceModel()->getCount(), 3);
     QVERIFY(page->m_bottomWebView->isVisible());
@@ -583,15 +574,11 @@ void tst_FormVorn::copyFillsTheClipboard()
     const auto page = newPage();
     fill(*page, 2, 0);
     QApplication::clipboard()->clear();
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    auto *worker = new NumberCopy(page->m_workbench->sourceModel());
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
-    page->m_workbench->start(std::move(ticket), worker, &NumberCopy::numberCopyed, &Workbench::onNumberCopy);
-    QTRY_VERIFY_WITH_TIMEOUT(page->m_workbench->isIdle(), 60000);
+    QTest::mouseClick(child<QPushButton>(*page, "copyPB"), Qt::LeftButton);
+    waitForIdle(*page);
 
-    QVERIFY(noWorker(*page));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("13800000000\r\n13800000001\r\n"));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("复制完成！")});
@@ -602,13 +589,15 @@ void tst_FormVorn::progressBarFollowsTheWorker()
 {
     const auto page = newPage();
     QProgressBar *bar = child<QProgressBar>(*page, "progressBar");
-    page->onProgressMaxUpdated(50);
-    page->onProgressUpdated(20);
+    // A task's progress as its worker reports it through the workbench.
+    emit page->m_workbench->progressMaxUpdated(50);
+    emit page->m_workbench->progressUpdated(20);
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 50);
     QCOMPARE(bar->value(), 20);
-    page->onProgressMaxUpdated(10);
+    emit page->m_workbench->progressMaxUpdated(10);
     QCOMPARE(bar->value(), 0);
+    // The black-list reader's slots: nothing the user does reaches them.
     page->onBlackListProgressMaxUpdated(40);
     QCOMPARE(bar->maximum(), 80);
     QCOMPARE(bar->value(), 0);
@@ -743,18 +732,22 @@ void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses()
 
 void tst_FormVorn::destructionStopsARunningWorker()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("号段.txt");
+    QByteArray segments;
+    for (int segment = 1390000; segment < 1391500; ++segment)
+        segments += QByteArray::number(segment) + "\r\n";
+    FileTest::writeText(path, segments);
     auto page = newPage();
     fill(*page, 100, 0);
-    WorkbenchTicket ticket = page->m_workbench->take();
-    QVERIFY(ticket);
-    QStringList segments;
-    for (int segment = 1390000; segment < 1391500; ++segment)
-        segments.append(QString::number(segment));
-    auto *creator = new NumberCreate(page->m_workbench->sourceModel());
-    creator->setSegments(segments);
-    creator->setFilters({{0, QStringLiteral("\\d{4}")}});
-    const QPointer<NumberCreate> worker = creator;
-    page->m_workbench->start(std::move(ticket), creator, &NumberCreate::numberCreated, &Workbench::onNumberBuilt);
+    // The generation of the file's 15 million numbers, as it starts.
+    QPointer<NumberCreate> worker;
+    connect(page->m_workbench.get(), &Workbench::started, page.get(),
+            [&] { worker = qobject_cast<NumberCreate *>(page->m_workbench->m_worker.get()); });
+    DialogAnswerer answerer;
+    answerer.chooseFile(path);
+    chooseImportEntry(*page, QStringLiteral("导入号段文件..."));
+    QVERIFY(worker);
     page.reset();
     QVERIFY(worker.isNull());
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 
+#include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -158,7 +159,9 @@ void tst_DialogSelectSegment2::firstClickDownloadsSecondChecksBaseVersion()
     dialog.show();
     Form form(dialog);
 
+    DaysAround firstClick;
     chooseCity(dialog, "深圳");
+    firstClick.close();
     QVector<SoapTestServer::Request> seen = m_server->requests();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.at(0).method, QString("DlDySegInfo"));
@@ -175,10 +178,19 @@ void tst_DialogSelectSegment2::firstClickDownloadsSecondChecksBaseVersion()
     QCOMPARE(second, 1);
     QCOMPARE(form.table->item(second, 14)->text(), QString("1周前"));
 
+    // The download is the city's check of the day: a second choice that day only asks for the
+    // base version, one on a later day downloads again.
+    const QDate checked = QDate::fromString(KOVDataBase::getCitySegLastCheckDate(areaCode), "yyyy-MM-dd");
+    QVERIFY(firstClick.holds(checked));
+    DaysAround secondClick;
     chooseCity(dialog, "深圳");
+    secondClick.close();
     seen = m_server->requests();
     QVERIFY(seen.size() >= 2);
-    QCOMPARE(seen.at(1).method, QString("chkBaseSegVersion"));
+    if (seen.at(1).method == QLatin1String("DlDySegInfo"))
+        QVERIFY(secondClick.anyDay([&checked](const QDate &day) { return day != checked; }));
+    else
+        QVERIFY(seen.at(1).method == QLatin1String("chkBaseSegVersion") && secondClick.holds(checked));
     QCOMPARE(form.table->item(0, 8)->text(), QString("61%"));
 
     // A province row is no city: nothing happens.
