@@ -13,43 +13,66 @@
 // whole, as QRegExp::exactMatch() does, but without a pattern test per number where the
 // pattern is one the system builds: carrier patterns are answered per segment, the endings
 // that lie within the suffix through a table of every suffix, and the per-position value
-// filter ("^" and one digit or "\d" for each of the 11 positions, then "$") by a digit test.
-// Other expressions, and numbers that are not a 7-character segment and 4 digits, are tested
-// with the expressions themselves.
+// filter ("^" and one digit or "\d" for each of the 11 positions, then "$") by a digit test
+// split into a segment part and a suffix part. Other expressions, and numbers that are not a
+// segment of 7 and a suffix of 4 ASCII digits, are tested with the expressions themselves.
 //
-// One object per thread: QRegExp keeps its last match.
+// A segment is tested once (segmentVerdict()), then each of its suffixes (matches()). The
+// suffix table is filled on construction, so a run builds one filter and gives each of its
+// threads a copy: one object per thread, since QRegExp keeps its last match.
 class NumberPatternFilter
 {
 public:
+    // segmentVerdict(): the segment is no 7 ASCII digits, each number is tested whole.
+    static constexpr int kTestedWhole = -1;
+
     explicit NumberPatternFilter(const QList<QRegExp> &expressions);
 
-    bool matches(const QString &segment, const QString &suffix);
-    // Whether only carrier patterns are given: then segmentMatches() decides for every suffix
-    // of 4 digits.
-    bool decidedBySegment() const
+    // What the segment's part of the tests says: kTestedWhole, 0 (no number of the segment
+    // with a suffix of 4 ASCII digits matches) or 1 (the suffix decides).
+    int segmentVerdict(const QString &segment);
+    // Whether the number of segment and suffix matches; verdict is segmentVerdict(segment).
+    bool matches(int verdict, const QString &segment, const QString &suffix) const
     {
-        return m_bySegment && m_suffixTables.empty() && m_positions.empty() && m_others.empty();
+        const int value = verdict == kTestedWhole ? -1 : suffixValue(suffix);
+        if (value < 0)
+            return matchesAll(segment + suffix, m_all);
+        if (verdict == 0 || !m_suffixPasses[size_t(value)])
+            return false;
+        return m_others.empty() || matchesAll(segment + suffix, m_others);
     }
-    bool segmentMatches(const QString &segment);
+
+    // The value of a segment of 7 ASCII digits, or -1 for any other text.
+    static int segmentValue(const QString &segment) { return digitsValue(segment, 7); }
+    // The value of a suffix of 4 ASCII digits, or -1 for any other text.
+    static int suffixValue(const QString &suffix) { return digitsValue(suffix, 4); }
 
 private:
     // Allowed digits per position, one bit per digit.
     using Positions = std::array<quint16, 11>;
     static bool parsePositions(const QString &pattern, Positions *positions);
-
-    struct SuffixTable
+    static bool matchesAll(const QString &number, const std::vector<QRegExp> &expressions);
+    // The value of text when it is length ASCII digits, else -1.
+    static int digitsValue(const QString &text, int length)
     {
-        QRegExp expression;
-        // Per suffix value: -1 not tested yet, else the verdict.
-        std::vector<qint8> verdicts;
-    };
+        if (text.size() != length)
+            return -1;
+        int value = 0;
+        for (const QChar character : text) {
+            const ushort unit = character.unicode();
+            if (unit < '0' || unit > '9')
+                return -1;
+            value = value * 10 + (unit - '0');
+        }
+        return value;
+    }
 
     std::vector<QRegExp> m_all;
-    QList<QRegExp> m_carriers;
-    SegmentPatternCache m_segments;
-    bool m_bySegment = false;
-    std::vector<SuffixTable> m_suffixTables;
+    SegmentPatternCache m_carriers;
+    bool m_byCarrier = false;
     std::vector<Positions> m_positions;
+    // Per suffix value: whether the endings and the positions' suffix part all accept it.
+    std::vector<bool> m_suffixPasses;
     // Neither kind: tested on each number.
     std::vector<QRegExp> m_others;
 };
