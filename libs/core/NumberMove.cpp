@@ -1,28 +1,17 @@
 #include "NumberMove_p.h"
 
+#include "PrefetchShared_p.h"
+
 #include <base/DebugLine.h>
 
 #include <QStringView>
 
-#include <type_traits>
-
 namespace {
 
-constexpr int kSuffixValues = 10000;
 // How many entries ahead the walk over the batch fetches their lists and segment texts, and
 // then what those lead to: the first suffix text and the segment's record.
 constexpr int kFetchListsAhead = 16;
 constexpr int kFetchItemsAhead = 8;
-
-// Starts loading the data of a list or text. Its one member points to it: reading that pointer
-// costs no wait, unlike asking where its items are.
-template<typename Shared>
-void prefetchData(const Shared &shared)
-{
-    static_assert(std::is_standard_layout<Shared>::value && sizeof(Shared) == sizeof(void *),
-                  "one pointer to shared data");
-    __builtin_prefetch(*reinterpret_cast<void *const *>(&shared));
-}
 
 // How head followed by tail orders against other, as QString's comparison orders the joined
 // text, without joining it.
@@ -105,7 +94,7 @@ void NumberMove::report()
 template<typename Verdict>
 const SegmentRecords::Record &NumberMove::segmentOf(const QString &segment, Verdict verdictOf)
 {
-    const int value = NumberPatternFilter::segmentValue(segment);
+    const int value = NumberDigits::segmentValue(segment);
     if (value < 0) {
         m_oddSegment = {value, verdictOf(segment), segment};
         return m_oddSegment;
@@ -121,11 +110,11 @@ const SegmentRecords::Record &NumberMove::segmentOf(const QString &segment, Verd
 
 const QString &NumberMove::suffixText(const QString &suffix)
 {
-    const int value = NumberPatternFilter::suffixValue(suffix);
+    const int value = NumberDigits::suffixValue(suffix);
     if (value < 0)
         return suffix;
     if (m_suffixTexts.empty())
-        m_suffixTexts.resize(kSuffixValues);
+        m_suffixTexts.resize(NumberDigits::kSuffixValues);
     QString &text = m_suffixTexts[size_t(value)];
     if (text.isNull())
         text = QString(suffix.constData(), suffix.size());
@@ -144,15 +133,15 @@ bool NumberMove::moveWhere(Verdict verdictOf, Passes passes)
         if (m_stop)
             return false;
         if (entry + kFetchListsAhead < end) {
-            prefetchData(m_numbers.at(entry + kFetchListsAhead));
-            prefetchData(m_segments.at(entry + kFetchListsAhead));
+            prefetchShared(m_numbers.at(entry + kFetchListsAhead));
+            prefetchShared(m_segments.at(entry + kFetchListsAhead));
         }
         if (entry + kFetchItemsAhead < end) {
             const QStringList &ahead = m_numbers.at(entry + kFetchItemsAhead);
             if (!ahead.isEmpty())
-                prefetchData(ahead.first());
+                prefetchShared(ahead.first());
             m_knownSegments.prefetch(
-                NumberPatternFilter::segmentValue(m_segments.at(entry + kFetchItemsAhead)));
+                NumberDigits::segmentValue(m_segments.at(entry + kFetchItemsAhead)));
         }
         const QStringList &suffixes = m_numbers.at(entry);
         if (suffixes.isEmpty())

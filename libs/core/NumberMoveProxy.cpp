@@ -3,7 +3,6 @@
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberMove_p.h"
-#include "ParallelFor_p.h"
 
 #include <base/DebugLine.h>
 
@@ -24,7 +23,7 @@ constexpr int kChildren = 20;
 constexpr unsigned long kPollMs = 100;
 // Default items appended at once while a joined list is laid out.
 constexpr int kDefaultBlock = 4096;
-// Joins of this many items give the memory of their parts back to the system.
+// Joins of this many entries give the memory of the children's lists back to the system.
 constexpr int kTrimFrom = 100000;
 
 // Appends count default items to list, which holds no other reference to its items: copying a
@@ -41,53 +40,28 @@ void appendDefaults(List &list, int count)
     list += block.mid(0, count);
 }
 
-// The lists of parts one after the other, followed by tail, as one list. The items of parts
-// held nowhere else are moved on all threads, not copied, so no reference count changes; the
-// parts are emptied.
+// Appends the items of part to joined and empties part. Items part holds alone are moved, not
+// copied, so no reference count changes; the first part becomes the joined list as it is.
 template<typename List>
-List joinLists(std::vector<List> &parts, const List &tail = List())
+void appendMoved(List &joined, List &part, int capacity)
 {
-    if (parts.empty())
-        return tail;
-    std::vector<int> offsets;
-    int total = 0;
-    for (const List &part : parts) {
-        offsets.push_back(total);
-        total += part.size();
+    if (joined.isEmpty()) {
+        joined.swap(part);
+        // Room for every later part at once: the list never moves while it grows, and what it
+        // does not fill is never touched. A list still shared (everything moved at once) gets
+        // no more parts.
+        if (joined.isDetached())
+            joined.reserve(capacity);
+        return;
     }
-    offsets.push_back(total);
-    total += tail.size();
-    // The first part stays where it is; the others and tail are placed after it.
-    List joined = std::exchange(parts.front(), List());
-    if (total == joined.size())
-        return joined;
-    joined.reserve(total);
-    appendDefaults(joined, total - joined.size());
-    const auto out = joined.begin();
-    const int count = int(parts.size());
-    parallelFor(
-        count,
-        [&](int task, int) {
-            const auto at = out + offsets[size_t(task) + 1];
-            if (task + 1 == count) {
-                std::copy(tail.cbegin(), tail.cend(), at);
-                return;
-            }
-            List &part = parts[size_t(task) + 1];
-            // A list still shared (everything moved at once) is copied instead.
-            if (part.isDetached())
-                std::move(part.begin(), part.end(), at);
-            else
-                std::copy(part.cbegin(), part.cend(), at);
-            part = List();
-        },
-        parallelWorkersFor(total));
-    parts.clear();
-    // The parts were made on the children's threads, whose allocator arenas keep what they
-    // freed; given back, it makes room for the lists the new models build next.
-    if (total >= kTrimFrom)
-        malloc_trim(0);
-    return joined;
+    const int at = joined.size();
+    appendDefaults(joined, part.size());
+    // A list still shared (everything moved at once) is copied instead.
+    if (part.isDetached())
+        std::move(part.begin(), part.end(), joined.begin() + at);
+    else
+        std::copy(part.cbegin(), part.cend(), joined.begin() + at);
+    part = List();
 }
 
 } // namespace
@@ -154,7 +128,7 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
     QMutexLocker locker(&m_mutex);
     --m_runningChildren;
     ++m_finishedChildren;
-    // Kept apart: appendModel() joins them on all threads.
+    // Kept apart: the run joins them on its own thread while other children work.
     m_reportedSourceSegments.push_back(sourceSegments);
     m_reportedSourceNumbers.push_back(sourceNumbers);
     m_reportedDestSegments.push_back(destSegments);
@@ -170,26 +144,53 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
         this, [this, progress] { emit progressUpdated(progress); }, Qt::QueuedConnection);
 }
 
-void NumberMoveProxy::appendModel()
+void NumberMoveProxy::joinReports()
 {
     std::vector<QStringList> sourceSegments;
     std::vector<QList<QStringList>> sourceNumbers;
     std::vector<QStringList> destSegments;
     std::vector<QList<QStringList>> destNumbers;
     {
-        // Handed over, not copied: the proxy keeps no reference to the new models' lists.
+        // Handed over, not copied: the reports' lists are held here alone.
         QMutexLocker locker(&m_mutex);
         sourceSegments.swap(m_reportedSourceSegments);
         sourceNumbers.swap(m_reportedSourceNumbers);
         destSegments.swap(m_reportedDestSegments);
         destNumbers.swap(m_reportedDestNumbers);
     }
-    auto newSource = std::make_unique<NumberListModel>();
-    newSource->setNumberList(joinLists(sourceSegments), joinLists(sourceNumbers));
+    int joined = 0;
+    for (size_t report = 0; report < sourceSegments.size(); ++report) {
+        joined += sourceSegments[report].size() + destSegments[report].size();
+        appendMoved(m_joinedSourceSegments, sourceSegments[report], m_entries);
+        appendMoved(m_joinedSourceNumbers, sourceNumbers[report], m_entries);
+        appendMoved(m_joinedDestSegments, destSegments[report], m_entries + m_destEntries);
+        appendMoved(m_joinedDestNumbers, destNumbers[report], m_entries + m_destEntries);
+    }
+    // The children's lists were made on their threads, whose allocator arenas keep what they
+    // freed; given back, it makes room for the lists joined next and for the new models.
+    if (joined >= kTrimFrom)
+        malloc_trim(0);
+}
 
+void NumberMoveProxy::appendModel()
+{
+    joinReports();
+    QStringList sourceSegments;
+    QList<QStringList> sourceNumbers;
+    QStringList destSegments;
+    QList<QStringList> destNumbers;
+    // Handed over, not copied: the proxy keeps no reference to the new models' lists.
+    sourceSegments.swap(m_joinedSourceSegments);
+    sourceNumbers.swap(m_joinedSourceNumbers);
+    destSegments.swap(m_joinedDestSegments);
+    destNumbers.swap(m_joinedDestNumbers);
+    auto newSource = std::make_unique<NumberListModel>();
+    newSource->setNumberList(sourceSegments, sourceNumbers);
+
+    destSegments += m_destination->getSegments();
+    destNumbers += m_destination->getNumbers();
     auto newDestination = std::make_unique<NumberListModel>();
-    newDestination->setNumberList(joinLists(destSegments, m_destination->getSegments()),
-                                  joinLists(destNumbers, m_destination->getNumbers()));
+    newDestination->setNumberList(destSegments, destNumbers);
     // Everything moved into nothing: the moved numbers keep the source's display order.
     if (m_moveType == NumberMoveAll && m_destination->getCount() == 0)
         newDestination->setOrderIndex(m_source->getOrderIndex());
@@ -207,6 +208,8 @@ void NumberMoveProxy::run()
     const QStringList segments = m_source->getSegments();
     const QList<QStringList> numbers = m_source->getNumbers();
     const int total = segments.size();
+    m_entries = total;
+    m_destEntries = m_destination->getSegments().size();
     m_batchSize = total > kChildren ? total / kChildren : 1;
     int sliceSize = m_batchSize;
     if (m_moveType == NumberMoveAll) {
@@ -263,6 +266,13 @@ bool NumberMoveProxy::waitForChildren()
 {
     QMutexLocker locker(&m_mutex);
     while (!m_stop) {
+        // The reports so far are joined while the other children still work.
+        if (!m_reportedSourceSegments.empty()) {
+            locker.unlock();
+            joinReports();
+            locker.relock();
+            continue;
+        }
         if (m_runningChildren == 0)
             return true;
         m_childReported.wait(&m_mutex, kPollMs);

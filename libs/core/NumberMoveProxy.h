@@ -70,8 +70,11 @@ protected:
     void run() override;
 
 private:
-    // Blocks until every child has reported, or until abort(); true when complete.
+    // Blocks until every child has reported, or until abort(), joining the reports as they
+    // come; true when complete.
     bool waitForChildren();
+    // Appends the reports not yet joined to the joined lists.
+    void joinReports();
 
     int m_runningChildren = 0;
     int m_finishedChildren = 0;
@@ -79,11 +82,19 @@ private:
     std::atomic_bool m_stop{false};
     QMutex m_mutex;
     QWaitCondition m_childReported;
-    // The children's reports, in the order they arrived.
+    // The children's reports not yet joined, in the order they arrived.
     std::vector<QStringList> m_reportedSourceSegments;
     std::vector<QList<QStringList>> m_reportedSourceNumbers;
     std::vector<QStringList> m_reportedDestSegments;
     std::vector<QList<QStringList>> m_reportedDestNumbers;
+    // Entries of the source and of the destination.
+    int m_entries = 0;
+    int m_destEntries = 0;
+    // The reports joined so far; only the run's thread touches them.
+    QStringList m_joinedSourceSegments;
+    QList<QStringList> m_joinedSourceNumbers;
+    QStringList m_joinedDestSegments;
+    QList<QStringList> m_joinedDestNumbers;
     NumberListModel *m_source;
     NumberListModel *m_destination;
     NumberListModel *m_newSource = nullptr;

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kSegmentLength = 7;
-constexpr int kSuffixLength = 4;
-constexpr int kSuffixValues = 10000;
+using NumberDigits::kSegmentLength;
+using NumberDigits::kSuffixLength;
+using NumberDigits::kSuffixValues;
 // SegmentPatternCache answers at most this many expressions.
 constexpr int kMaxCarriers = 32;
 
@@ -79,7 +79,7 @@ NumberPatternFilter::NumberPatternFilter(const QList<QRegExp> &expressions)
 
 int NumberPatternFilter::segmentVerdict(const QString &segment)
 {
-    if (segmentValue(segment) < 0)
+    if (NumberDigits::segmentValue(segment) < 0)
         return kTestedWhole;
     if (m_byCarrier && m_carriers.matches(segment) != m_carriers.all())
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberDigits_p.h"
 #include "SegmentPatternCache_p.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ public:
     // Whether the number of segment and suffix matches; verdict is segmentVerdict(segment).
     bool matches(int verdict, const QString &segment, const QString &suffix) const
     {
-        const int value = verdict == kTestedWhole ? -1 : suffixValue(suffix);
+        const int value = verdict == kTestedWhole ? -1 : NumberDigits::suffixValue(suffix);
         if (value < 0)
             return matchesAll(segment + suffix, m_all);
         if (verdict == 0 || !m_suffixPasses[size_t(value)])
@@ -42,30 +43,12 @@ public:
         return m_others.empty() || matchesAll(segment + suffix, m_others);
     }
 
-    // The value of a segment of 7 ASCII digits, or -1 for any other text.
-    static int segmentValue(const QString &segment) { return digitsValue(segment, 7); }
-    // The value of a suffix of 4 ASCII digits, or -1 for any other text.
-    static int suffixValue(const QString &suffix) { return digitsValue(suffix, 4); }
 
 private:
     // Allowed digits per position, one bit per digit.
     using Positions = std::array<quint16, 11>;
     static bool parsePositions(const QString &pattern, Positions *positions);
     static bool matchesAll(const QString &number, const std::vector<QRegExp> &expressions);
-    // The value of text when it is length ASCII digits, else -1.
-    static int digitsValue(const QString &text, int length)
-    {
-        if (text.size() != length)
-            return -1;
-        int value = 0;
-        for (const QChar character : text) {
-            const ushort unit = character.unicode();
-            if (unit < '0' || unit > '9')
-                return -1;
-            value = value * 10 + (unit - '0');
-        }
-        return value;
-    }
 
     std::vector<QRegExp> m_all;
     SegmentPatternCache m_carriers;
