@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -236,7 +235,7 @@ void NumberMoveProxy::run()
         child->setRange(m_rangeLow, m_rangeHigh);
         if (filter)
             child->setFilter(*filter);
-        // Collected on the child's thread under the lock: joining millions of entries must
+        // Handed over on the child's thread under the lock: joining millions of entries must
         // not hold up the thread that created the proxy (the graphical thread).
         connect(child.get(), &NumberMove::childTaskFinished, this,
                 &NumberMoveProxy::onChildTaskFinished, Qt::DirectConnection);

@@ -22,8 +22,9 @@ class NumberListModel;
 // Construct with both models, connect, call setMoveType() and setRegexpList() or setRange(),
 // then start(). The run splits the source's segments into batches of about a twentieth and
 // moves each in a child thread (all of them in one child for NumberMoveAll). Each child hands
-// its report to onChildTaskFinished() on its own thread; the thread that created the proxy
-// keeps processing events until numberMoved() arrives. Both input models are read from the worker
+// its report to onChildTaskFinished() on its own thread, and the run joins the reports in the
+// order they arrive while other children still work; the thread that created the proxy keeps
+// processing events until numberMoved() arrives. Both input models are read from the worker
 // threads without a lock: the caller leaves them alone until numberMoved(). The new models
 // have no parent, live in this object's thread and belong to the receiver of numberMoved().
 // After abort() the run stops its children, waits for them and ends without numberMoved();
