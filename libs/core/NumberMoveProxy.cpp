@@ -22,8 +22,10 @@ constexpr int kChildren = 20;
 constexpr unsigned long kPollMs = 100;
 // Default items appended at once while a joined list is laid out.
 constexpr int kDefaultBlock = 4096;
-// Joins of this many entries give the memory of the children's lists back to the system.
+// Joins of this many entries give the memory of the children's lists back to the system, at
+// most about this many times in a run.
 constexpr int kTrimFrom = 100000;
+constexpr int kTrimsPerRun = 4;
 
 // Appends count default items to list, which holds no other reference to its items: copying a
 // block of them is a loop without a call per item, which appending one by one is not.
@@ -157,23 +159,28 @@ void NumberMoveProxy::joinReports()
         destSegments.swap(m_reportedDestSegments);
         destNumbers.swap(m_reportedDestNumbers);
     }
-    int joined = 0;
     for (size_t report = 0; report < sourceSegments.size(); ++report) {
-        joined += sourceSegments[report].size() + destSegments[report].size();
+        m_joinedSinceTrim += sourceSegments[report].size() + destSegments[report].size();
         appendMoved(m_joinedSourceSegments, sourceSegments[report], m_entries);
         appendMoved(m_joinedSourceNumbers, sourceNumbers[report], m_entries);
         appendMoved(m_joinedDestSegments, destSegments[report], m_entries + m_destEntries);
         appendMoved(m_joinedDestNumbers, destNumbers[report], m_entries + m_destEntries);
     }
     // The children's lists were made on their threads, whose allocator arenas keep what they
-    // freed; given back, it makes room for the lists joined next and for the new models.
-    if (joined >= kTrimFrom)
+    // freed; given back, it makes room for the lists joined next and for the new models. A
+    // trim walks every arena, so it waits for about a quarter of the entries.
+    if (m_joinedSinceTrim >= qMax(kTrimFrom, m_entries / kTrimsPerRun)) {
         malloc_trim(0);
+        m_joinedSinceTrim = 0;
+    }
 }
 
 void NumberMoveProxy::appendModel()
 {
     joinReports();
+    if (m_joinedSinceTrim >= kTrimFrom)
+        malloc_trim(0);
+    m_joinedSinceTrim = 0;
     QStringList sourceSegments;
     QList<QStringList> sourceNumbers;
     QStringList destSegments;

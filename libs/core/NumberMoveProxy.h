@@ -91,6 +91,8 @@ private:
     // Entries of the source and of the destination.
     int m_entries = 0;
     int m_destEntries = 0;
+    // Entries joined since the children's freed memory was last given back.
+    int m_joinedSinceTrim = 0;
     // The reports joined so far; only the run's thread touches them.
     QStringList m_joinedSourceSegments;
     QList<QStringList> m_joinedSourceNumbers;
