@@ -3,6 +3,7 @@
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberMove_p.h"
+#include "ParallelFor_p.h"
 
 #include <base/DebugLine.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,10 +24,8 @@ constexpr int kChildren = 20;
 constexpr unsigned long kPollMs = 100;
 // Default items appended at once while a joined list is laid out.
 constexpr int kDefaultBlock = 4096;
-// Joins of this many entries give the memory of the children's lists back to the system, at
-// most about this many times in a run.
+// Joins of this many items give the memory of their parts back to the system.
 constexpr int kTrimFrom = 100000;
-constexpr int kTrimsPerRun = 4;
 
 // Appends count default items to list, which holds no other reference to its items: copying a
 // block of them is a loop without a call per item, which appending one by one is not.
@@ -41,28 +41,53 @@ void appendDefaults(List &list, int count)
     list += block.mid(0, count);
 }
 
-// Appends the items of part to joined and empties part. Items part holds alone are moved, not
-// copied, so no reference count changes; the first part becomes the joined list as it is.
+// The lists of parts one after the other, followed by tail, as one list. The items of parts
+// held nowhere else are moved on all threads, not copied, so no reference count changes; the
+// parts are emptied.
 template<typename List>
-void appendMoved(List &joined, List &part, int capacity)
+List joinLists(std::vector<List> &parts, const List &tail = List())
 {
-    if (joined.isEmpty()) {
-        joined.swap(part);
-        // Room for every later part at once: the list never moves while it grows, and what it
-        // does not fill is never touched. A list still shared (everything moved at once) gets
-        // no more parts.
-        if (joined.isDetached())
-            joined.reserve(capacity);
-        return;
+    if (parts.empty())
+        return tail;
+    std::vector<int> offsets;
+    int total = 0;
+    for (const List &part : parts) {
+        offsets.push_back(total);
+        total += part.size();
     }
-    const int at = joined.size();
-    appendDefaults(joined, part.size());
-    // A list still shared (everything moved at once) is copied instead.
-    if (part.isDetached())
-        std::move(part.begin(), part.end(), joined.begin() + at);
-    else
-        std::copy(part.cbegin(), part.cend(), joined.begin() + at);
-    part = List();
+    offsets.push_back(total);
+    total += tail.size();
+    // The first part stays where it is; the others and tail are placed after it.
+    List joined = std::exchange(parts.front(), List());
+    if (total == joined.size())
+        return joined;
+    joined.reserve(total);
+    appendDefaults(joined, total - joined.size());
+    const auto out = joined.begin();
+    const int count = int(parts.size());
+    parallelFor(
+        count,
+        [&](int task, int) {
+            const auto at = out + offsets[size_t(task) + 1];
+            if (task + 1 == count) {
+                std::copy(tail.cbegin(), tail.cend(), at);
+                return;
+            }
+            List &part = parts[size_t(task) + 1];
+            // A list still shared (everything moved at once) is copied instead.
+            if (part.isDetached())
+                std::move(part.begin(), part.end(), at);
+            else
+                std::copy(part.cbegin(), part.cend(), at);
+            part = List();
+        },
+        parallelWorkersFor(total));
+    parts.clear();
+    // The parts were made on the children's threads, whose allocator arenas keep what they
+    // freed; given back, it makes room for the lists the new models build next.
+    if (total >= kTrimFrom)
+        malloc_trim(0);
+    return joined;
 }
 
 } // namespace
@@ -129,7 +154,7 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
     QMutexLocker locker(&m_mutex);
     --m_runningChildren;
     ++m_finishedChildren;
-    // Kept apart: the run joins them on its own thread while other children work.
+    // Kept apart: appendModel() joins them on all threads.
     m_reportedSourceSegments.push_back(sourceSegments);
     m_reportedSourceNumbers.push_back(sourceNumbers);
     m_reportedDestSegments.push_back(destSegments);
@@ -145,58 +170,26 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
         this, [this, progress] { emit progressUpdated(progress); }, Qt::QueuedConnection);
 }
 
-void NumberMoveProxy::joinReports()
+void NumberMoveProxy::appendModel()
 {
     std::vector<QStringList> sourceSegments;
     std::vector<QList<QStringList>> sourceNumbers;
     std::vector<QStringList> destSegments;
     std::vector<QList<QStringList>> destNumbers;
     {
-        // Handed over, not copied: the reports' lists are held here alone.
+        // Handed over, not copied: the proxy keeps no reference to the new models' lists.
         QMutexLocker locker(&m_mutex);
         sourceSegments.swap(m_reportedSourceSegments);
         sourceNumbers.swap(m_reportedSourceNumbers);
         destSegments.swap(m_reportedDestSegments);
         destNumbers.swap(m_reportedDestNumbers);
     }
-    for (size_t report = 0; report < sourceSegments.size(); ++report) {
-        m_joinedSinceTrim += sourceSegments[report].size() + destSegments[report].size();
-        appendMoved(m_joinedSourceSegments, sourceSegments[report], m_entries);
-        appendMoved(m_joinedSourceNumbers, sourceNumbers[report], m_entries);
-        appendMoved(m_joinedDestSegments, destSegments[report], m_entries + m_destEntries);
-        appendMoved(m_joinedDestNumbers, destNumbers[report], m_entries + m_destEntries);
-    }
-    // The children's lists were made on their threads, whose allocator arenas keep what they
-    // freed; given back, it makes room for the lists joined next and for the new models. A
-    // trim walks every arena, so it waits for about a quarter of the entries.
-    if (m_joinedSinceTrim >= qMax(kTrimFrom, m_entries / kTrimsPerRun)) {
-        malloc_trim(0);
-        m_joinedSinceTrim = 0;
-    }
-}
-
-void NumberMoveProxy::appendModel()
-{
-    joinReports();
-    if (m_joinedSinceTrim >= kTrimFrom)
-        malloc_trim(0);
-    m_joinedSinceTrim = 0;
-    QStringList sourceSegments;
-    QList<QStringList> sourceNumbers;
-    QStringList destSegments;
-    QList<QStringList> destNumbers;
-    // Handed over, not copied: the proxy keeps no reference to the new models' lists.
-    sourceSegments.swap(m_joinedSourceSegments);
-    sourceNumbers.swap(m_joinedSourceNumbers);
-    destSegments.swap(m_joinedDestSegments);
-    destNumbers.swap(m_joinedDestNumbers);
     auto newSource = std::make_unique<NumberListModel>();
-    newSource->setNumberList(sourceSegments, sourceNumbers);
+    newSource->setNumberList(joinLists(sourceSegments), joinLists(sourceNumbers));
 
-    destSegments += m_destination->getSegments();
-    destNumbers += m_destination->getNumbers();
     auto newDestination = std::make_unique<NumberListModel>();
-    newDestination->setNumberList(destSegments, destNumbers);
+    newDestination->setNumberList(joinLists(destSegments, m_destination->getSegments()),
+                                  joinLists(destNumbers, m_destination->getNumbers()));
     // Everything moved into nothing: the moved numbers keep the source's display order.
     if (m_moveType == NumberMoveAll && m_destination->getCount() == 0)
         newDestination->setOrderIndex(m_source->getOrderIndex());
@@ -214,8 +207,6 @@ void NumberMoveProxy::run()
     const QStringList segments = m_source->getSegments();
     const QList<QStringList> numbers = m_source->getNumbers();
     const int total = segments.size();
-    m_entries = total;
-    m_destEntries = m_destination->getSegments().size();
     m_batchSize = total > kChildren ? total / kChildren : 1;
     int sliceSize = m_batchSize;
     if (m_moveType == NumberMoveAll) {
@@ -272,13 +263,6 @@ bool NumberMoveProxy::waitForChildren()
 {
     QMutexLocker locker(&m_mutex);
     while (!m_stop) {
-        // The reports so far are joined while the other children still work.
-        if (!m_reportedSourceSegments.empty()) {
-            locker.unlock();
-            joinReports();
-            locker.relock();
-            continue;
-        }
         if (m_runningChildren == 0)
             return true;
         m_childReported.wait(&m_mutex, kPollMs);

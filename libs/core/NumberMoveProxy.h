@@ -22,9 +22,8 @@ class NumberListModel;
 // Construct with both models, connect, call setMoveType() and setRegexpList() or setRange(),
 // then start(). The run splits the source's segments into batches of about a twentieth and
 // moves each in a child thread (all of them in one child for NumberMoveAll). Each child hands
-// its report to onChildTaskFinished() on its own thread, and the run joins the reports in the
-// order they arrive while other children still work; the thread that created the proxy keeps
-// processing events until numberMoved() arrives. Both input models are read from the worker
+// its report to onChildTaskFinished() on its own thread; the thread that created the proxy
+// keeps processing events until numberMoved() arrives. Both input models are read from the worker
 // threads without a lock: the caller leaves them alone until numberMoved(). The new models
 // have no parent, live in this object's thread and belong to the receiver of numberMoved().
 // After abort() the run stops its children, waits for them and ends without numberMoved();
@@ -71,11 +70,8 @@ protected:
     void run() override;
 
 private:
-    // Blocks until every child has reported, or until abort(), joining the reports as they
-    // come; true when complete.
+    // Blocks until every child has reported, or until abort(); true when complete.
     bool waitForChildren();
-    // Appends the reports not yet joined to the joined lists.
-    void joinReports();
 
     int m_runningChildren = 0;
     int m_finishedChildren = 0;
@@ -83,21 +79,11 @@ private:
     std::atomic_bool m_stop{false};
     QMutex m_mutex;
     QWaitCondition m_childReported;
-    // The children's reports not yet joined, in the order they arrived.
+    // The children's reports, in the order they arrived.
     std::vector<QStringList> m_reportedSourceSegments;
     std::vector<QList<QStringList>> m_reportedSourceNumbers;
     std::vector<QStringList> m_reportedDestSegments;
     std::vector<QList<QStringList>> m_reportedDestNumbers;
-    // Entries of the source and of the destination.
-    int m_entries = 0;
-    int m_destEntries = 0;
-    // Entries joined since the children's freed memory was last given back.
-    int m_joinedSinceTrim = 0;
-    // The reports joined so far; only the run's thread touches them.
-    QStringList m_joinedSourceSegments;
-    QList<QStringList> m_joinedSourceNumbers;
-    QStringList m_joinedDestSegments;
-    QList<QStringList> m_joinedDestNumbers;
     NumberListModel *m_source;
     NumberListModel *m_destination;
     NumberListModel *m_newSource = nullptr;

@@ -53,9 +53,14 @@ bool SortedNumbers::read(const NumberListModel &model)
     std::vector<std::vector<qint64>> bare(static_cast<size_t>(parts));
     std::atomic_bool digits{true};
     parallelFor(parts, [&](int part, int) {
+        const int begin = int(qint64(entries) * part / parts);
         const int end = int(qint64(entries) * (part + 1) / parts);
         std::vector<qint64> &out = values[size_t(part)];
-        for (int entry = int(qint64(entries) * part / parts); entry < end; ++entry) {
+        // The numbers lie about evenly over the entries: room for this part's share and some,
+        // so the run is not copied as it grows.
+        const size_t share = size_t(qint64(model.getCount()) * (end - begin) / qMax(entries, 1));
+        out.reserve(share + share / 8 + 64);
+        for (int entry = begin; entry < end; ++entry) {
             if (end - entry > kPrefetchAhead) {
                 prefetchShared(numbers.at(entry + kPrefetchAhead));
                 prefetchShared(segments.at(entry + kPrefetchAhead));
