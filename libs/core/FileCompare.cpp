@@ -1,7 +1,9 @@
 #include "FileCompare.h"
 
+#include "NumberDigits_p.h"
 #include "NumberListModel.h"
 #include "NumberTextFile_p.h"
+#include "SortedNumbers_p.h"
 
 #include <base/DebugLine.h>
 
@@ -9,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,202 @@ void sortUnique(QStringList &suffixes)
     std::sort(suffixes.begin(), suffixes.end());
     suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
 }
+
+// The two files taken apart by segment text, for numbers of any form: both models' segments
+// are merged; a segment the first shares with the second is split into common suffixes and each
+// side's rest when its common part is written, and what is left is written sorted, once each.
+class TextSides
+{
+public:
+    TextSides(NumberListModel &first, NumberListModel &second)
+    {
+        first.mergeSegment();
+        second.mergeSegment();
+        m_firstSegments = first.getSegments();
+        m_firstNumbers = first.getNumbers();
+        m_secondSegments = second.getSegments();
+        m_secondNumbers = second.getNumbers();
+    }
+
+    int firstCount() const { return qMin(m_firstSegments.size(), m_firstNumbers.size()); }
+    int secondCount() const { return qMin(m_secondSegments.size(), m_secondNumbers.size()); }
+
+    // The merged segments ascend, so the second's are searched by halving.
+    void writeCommon(NumberTextFile &file, int i)
+    {
+        const QString &segment = m_firstSegments.at(i);
+        const auto secondBegin = m_secondSegments.cbegin();
+        const auto secondEnd = secondBegin + secondCount();
+        const auto found = std::lower_bound(secondBegin, secondEnd, segment);
+        if (found == secondEnd || *found != segment)
+            return;
+        QStringList &first = m_firstNumbers[i];
+        QStringList &second = m_secondNumbers[int(found - secondBegin)];
+        sortUnique(first);
+        sortUnique(second);
+        QStringList firstRest;
+        QStringList secondRest;
+        int a = 0;
+        int b = 0;
+        while (a < first.size() && b < second.size()) {
+            const int order = QString::compare(first.at(a), second.at(b));
+            if (order == 0) {
+                file.writeLine(segment, first.at(a));
+                ++a;
+                ++b;
+            } else if (order < 0) {
+                firstRest.append(first.at(a++));
+            } else {
+                secondRest.append(second.at(b++));
+            }
+        }
+        firstRest += first.mid(a);
+        secondRest += second.mid(b);
+        first.swap(firstRest);
+        second.swap(secondRest);
+    }
+    void writeFirstRest(NumberTextFile &file, int i)
+    {
+        writeRest(file, m_firstSegments.at(i), m_firstNumbers[i]);
+    }
+    void writeSecondRest(NumberTextFile &file, int i)
+    {
+        writeRest(file, m_secondSegments.at(i), m_secondNumbers[i]);
+    }
+
+private:
+    static void writeRest(NumberTextFile &file, const QString &segment, QStringList &suffixes)
+    {
+        sortUnique(suffixes);
+        for (const QString &suffix : qAsConst(suffixes))
+            file.writeLine(segment, suffix);
+    }
+
+    QStringList m_firstSegments;
+    QList<QStringList> m_firstNumbers;
+    QStringList m_secondSegments;
+    QList<QStringList> m_secondNumbers;
+};
+
+// The two files taken apart as sorted values, for numbers of 7 and 4 ASCII digits (every
+// imported file's): the common numbers and each side's rest of a segment come from one walk
+// over both sorted ranges, and each line is written from digit tables, with no text per
+// number and nothing changed in the models.
+class ValueSides
+{
+public:
+    // False when a model holds a number of another form.
+    bool read(const NumberListModel &first, const NumberListModel &second)
+    {
+        if (!m_first.read(first) || !m_second.read(second))
+            return false;
+        m_firstStarts = segmentStarts(m_first);
+        m_secondStarts = segmentStarts(m_second);
+        m_firstInSecond = positionsIn(m_first.segments(), m_second.segments());
+        m_secondInFirst = positionsIn(m_second.segments(), m_first.segments());
+        for (int value = 0; value < NumberDigits::kSuffixValues; ++value) {
+            for (int i = NumberDigits::kSuffixLength - 1, rest = value; i >= 0; --i, rest /= 10)
+                m_suffixDigits[size_t(value)][size_t(i)] = QLatin1Char(char('0' + rest % 10));
+        }
+        return true;
+    }
+
+    int firstCount() const { return int(m_first.segments().size()); }
+    int secondCount() const { return int(m_second.segments().size()); }
+
+    void writeCommon(NumberTextFile &file, int i)
+    {
+        const int j = m_firstInSecond[size_t(i)];
+        if (j < 0)
+            return;
+        walk(file, m_first, m_firstStarts, i, m_second, m_secondStarts, j, true);
+    }
+    void writeFirstRest(NumberTextFile &file, int i)
+    {
+        walk(file, m_first, m_firstStarts, i, m_second, m_secondStarts,
+             m_firstInSecond[size_t(i)], false);
+    }
+    void writeSecondRest(NumberTextFile &file, int i)
+    {
+        walk(file, m_second, m_secondStarts, i, m_first, m_firstStarts,
+             m_secondInFirst[size_t(i)], false);
+    }
+
+private:
+    // starts[i] .. starts[i + 1]: the values of segment i of numbers.
+    static std::vector<int> segmentStarts(const SortedNumbers &numbers)
+    {
+        const std::vector<qint64> &values = numbers.values();
+        std::vector<int> starts;
+        starts.reserve(numbers.segments().size() + 1);
+        size_t at = 0;
+        for (const int segment : numbers.segments()) {
+            starts.push_back(int(at));
+            while (at < values.size() && values[at] / NumberDigits::kSuffixValues == segment)
+                ++at;
+        }
+        starts.push_back(int(at));
+        return starts;
+    }
+    // For each segment of these, its position among others, or -1.
+    static std::vector<int> positionsIn(const std::vector<int> &these, const std::vector<int> &others)
+    {
+        std::vector<int> positions;
+        positions.reserve(these.size());
+        size_t j = 0;
+        for (const int segment : these) {
+            while (j < others.size() && others[j] < segment)
+                ++j;
+            positions.push_back(j < others.size() && others[j] == segment ? int(j) : -1);
+        }
+        return positions;
+    }
+
+    // Writes the numbers of segment i of these that others' segment j holds too (common), or
+    // that it lacks; j < 0 when others lack the segment.
+    void walk(NumberTextFile &file, const SortedNumbers &these, const std::vector<int> &starts,
+              int i, const SortedNumbers &others, const std::vector<int> &otherStarts, int j,
+              bool common)
+    {
+        const qint64 *a = these.values().data() + starts[size_t(i)];
+        const qint64 *const aEnd = these.values().data() + starts[size_t(i) + 1];
+        const qint64 *b = j < 0 ? nullptr : others.values().data() + otherStarts[size_t(j)];
+        const qint64 *const bEnd = j < 0 ? nullptr : others.values().data() + otherStarts[size_t(j) + 1];
+        const int segment = these.segments()[size_t(i)];
+        m_lines.resize(int(aEnd - a) * kLineLength);
+        QChar *out = m_lines.data();
+        QChar segmentDigits[NumberDigits::kSegmentLength];
+        for (int k = NumberDigits::kSegmentLength - 1, rest = segment; k >= 0; --k, rest /= 10)
+            segmentDigits[k] = QLatin1Char(char('0' + rest % 10));
+        for (; a != aEnd; ++a) {
+            while (b != bEnd && *b < *a)
+                ++b;
+            const bool shared = b != bEnd && *b == *a;
+            if (shared != common)
+                continue;
+            std::copy(segmentDigits, segmentDigits + NumberDigits::kSegmentLength, out);
+            const auto &suffix = m_suffixDigits[size_t(*a % NumberDigits::kSuffixValues)];
+            std::copy(suffix.cbegin(), suffix.cend(), out + NumberDigits::kSegmentLength);
+            out[kLineLength - 2] = QLatin1Char('\r');
+            out[kLineLength - 1] = QLatin1Char('\n');
+            out += kLineLength;
+        }
+        m_lines.resize(int(out - m_lines.data()));
+        file.write(m_lines);
+    }
+
+    static constexpr int kLineLength = NumberDigits::kSegmentLength + NumberDigits::kSuffixLength + 2;
+
+    SortedNumbers m_first;
+    SortedNumbers m_second;
+    std::vector<int> m_firstStarts;
+    std::vector<int> m_secondStarts;
+    std::vector<int> m_firstInSecond;
+    std::vector<int> m_secondInFirst;
+    std::array<std::array<QChar, NumberDigits::kSuffixLength>, NumberDigits::kSuffixValues>
+        m_suffixDigits;
+    QString m_lines;
+};
 
 } // namespace
 
@@ -97,64 +297,38 @@ bool FileCompare::compareFiles(bool remainderPerFile)
     // The callers always give two files; anything less compares nothing.
     if (m_models.size() < 2 || m_files.size() < 2)
         return true;
-
     NumberListModel *const firstModel = m_models.at(0);
     NumberListModel *const secondModel = m_models.at(1);
-    firstModel->mergeSegment();
-    secondModel->mergeSegment();
-    const QStringList firstSegments = firstModel->getSegments();
-    QList<QStringList> firstNumbers = firstModel->getNumbers();
-    const QStringList secondSegments = secondModel->getSegments();
-    QList<QStringList> secondNumbers = secondModel->getNumbers();
-    const int firstCount = qMin(firstSegments.size(), firstNumbers.size());
-    const int secondCount = qMin(secondSegments.size(), secondNumbers.size());
+    ValueSides values;
+    if (values.read(*firstModel, *secondModel))
+        return writeComparison(values, remainderPerFile);
+    TextSides texts(*firstModel, *secondModel);
+    return writeComparison(texts, remainderPerFile);
+}
 
+template<typename Sides>
+bool FileCompare::writeComparison(Sides &sides, bool remainderPerFile)
+{
+    const int firstCount = sides.firstCount();
+    const int secondCount = sides.secondCount();
     const QString firstBase = QFileInfo(m_files.at(0)).baseName();
     QString secondBase = QFileInfo(m_files.at(1)).baseName();
     const QString bothBase = firstBase + QLatin1Char('_') + secondBase;
+    const auto common = [&sides](NumberTextFile &file, int i) { sides.writeCommon(file, i); };
+    const auto firstRest = [&sides](NumberTextFile &file, int i) {
+        sides.writeFirstRest(file, i);
+    };
+    const auto secondRest = [&sides](NumberTextFile &file, int i) {
+        sides.writeSecondRest(file, i);
+    };
 
-    // Intersection. The merged segments ascend, so the second model's are searched by halving;
-    // a shared segment's suffixes are split into the common ones and each side's rest.
     const QString commonPath = resultPath(bothBase + QStringLiteral("_交集_.txt"));
-    NumberTextFile common(NumberTextFile::workingPath(commonPath));
-    if (!openResult(common, commonPath))
+    NumberTextFile commonFile(NumberTextFile::workingPath(commonPath));
+    if (!openResult(commonFile, commonPath))
         return false;
-    const auto secondBegin = secondSegments.cbegin();
-    const auto secondEnd = secondSegments.cbegin() + secondCount;
-    for (int i = 0; i < firstCount; ++i) {
-        if (m_stop)
-            return stopped(common);
-        emit progressUpdated(progressValue(i + 1, m_weight1, firstCount));
-        const QString &segment = firstSegments.at(i);
-        const auto found = std::lower_bound(secondBegin, secondEnd, segment);
-        if (found == secondEnd || *found != segment)
-            continue;
-        QStringList &first = firstNumbers[i];
-        QStringList &second = secondNumbers[int(found - secondBegin)];
-        sortUnique(first);
-        sortUnique(second);
-        QStringList firstRest;
-        QStringList secondRest;
-        int a = 0;
-        int b = 0;
-        while (a < first.size() && b < second.size()) {
-            const int order = QString::compare(first.at(a), second.at(b));
-            if (order == 0) {
-                common.writeLine(segment, first.at(a));
-                ++a;
-                ++b;
-            } else if (order < 0) {
-                firstRest.append(first.at(a++));
-            } else {
-                secondRest.append(second.at(b++));
-            }
-        }
-        firstRest += first.mid(a);
-        secondRest += second.mid(b);
-        first.swap(firstRest);
-        second.swap(secondRest);
-    }
-    if (!closeResult(common, commonPath))
+    if (!writeSegments(commonFile, firstCount, common, m_weight1, 0))
+        return stopped(commonFile);
+    if (!closeResult(commonFile, commonPath))
         return false;
 
     const int secondOffset = m_weight1 + m_weight2;
@@ -163,8 +337,8 @@ bool FileCompare::compareFiles(bool remainderPerFile)
         NumberTextFile rest(NumberTextFile::workingPath(restPath));
         if (!openResult(rest, restPath))
             return false;
-        if (!writeRemainder(rest, firstSegments, firstNumbers, m_weight2, m_weight1)
-            || !writeRemainder(rest, secondSegments, secondNumbers, m_weight3, secondOffset))
+        if (!writeSegments(rest, firstCount, firstRest, m_weight2, m_weight1)
+            || !writeSegments(rest, secondCount, secondRest, m_weight3, secondOffset))
             return stopped(rest);
         if (!closeResult(rest, restPath))
             return false;
@@ -174,39 +348,35 @@ bool FileCompare::compareFiles(bool remainderPerFile)
         if (secondBase == firstBase)
             secondBase += QStringLiteral("_2");
         const QString firstRestPath = resultPath(firstBase + QStringLiteral("_去除交集_.txt"));
-        NumberTextFile firstRest(NumberTextFile::workingPath(firstRestPath));
-        if (!openResult(firstRest, firstRestPath))
+        NumberTextFile firstRestFile(NumberTextFile::workingPath(firstRestPath));
+        if (!openResult(firstRestFile, firstRestPath))
             return false;
-        if (!writeRemainder(firstRest, firstSegments, firstNumbers, m_weight2, m_weight1))
-            return stopped(firstRest);
-        if (!closeResult(firstRest, firstRestPath))
+        if (!writeSegments(firstRestFile, firstCount, firstRest, m_weight2, m_weight1))
+            return stopped(firstRestFile);
+        if (!closeResult(firstRestFile, firstRestPath))
             return false;
         const QString secondRestPath = resultPath(secondBase + QStringLiteral("_去除交集_.txt"));
-        NumberTextFile secondRest(NumberTextFile::workingPath(secondRestPath));
-        if (!openResult(secondRest, secondRestPath))
+        NumberTextFile secondRestFile(NumberTextFile::workingPath(secondRestPath));
+        if (!openResult(secondRestFile, secondRestPath))
             return false;
-        if (!writeRemainder(secondRest, secondSegments, secondNumbers, m_weight3, secondOffset))
-            return stopped(secondRest);
-        if (!closeResult(secondRest, secondRestPath))
+        if (!writeSegments(secondRestFile, secondCount, secondRest, m_weight3, secondOffset))
+            return stopped(secondRestFile);
+        if (!closeResult(secondRestFile, secondRestPath))
             return false;
     }
     emit progressUpdated(100);
     return true;
 }
 
-bool FileCompare::writeRemainder(NumberTextFile &file, const QStringList &segments,
-                                 QList<QStringList> &numbers, int weight, int offset)
+template<typename Write>
+bool FileCompare::writeSegments(NumberTextFile &file, int count, Write write, int weight,
+                                int offset)
 {
-    const int count = qMin(segments.size(), numbers.size());
     for (int i = 0; i < count; ++i) {
         if (m_stop)
             return false;
         emit progressUpdated(progressValue(i + 1, weight, count, offset));
-        QStringList &suffixes = numbers[i];
-        sortUnique(suffixes);
-        const QString &segment = segments.at(i);
-        for (const QString &suffix : qAsConst(suffixes))
-            file.writeLine(segment, suffix);
+        write(file, i);
     }
     return true;
 }

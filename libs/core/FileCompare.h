@@ -22,9 +22,9 @@ class NumberTextFile;
 // base names and models: "<base1>_<base2>_交集_.txt" holds the numbers both files hold, and
 // the remainders ("<base1>_<base2>_去除交集_.txt", or "<base1>_去除交集_.txt" and
 // "<base2>_去除交集_.txt") the numbers of one file that the other lacks, first file first.
-// Every result lists each number once, ascending. The run merges the two models' segments
-// (mergeSegment()), so the caller leaves them alone until the result signal and deletes them
-// afterwards. Joining (FileCompareIntegrate) writes "整合后文件.txt" with every number of every
+// Every result lists each number once, ascending. The run reads the two models; when a segment
+// is not 7 or a suffix not 4 ASCII digits it merges their segments (mergeSegment()) first, so
+// the caller leaves them alone until the result signal and deletes them afterwards. Joining (FileCompareIntegrate) writes "整合后文件.txt" with every number of every
 // model, model after model, in storage order and with repeats, and leaves the models as they
 // are.
 //
@@ -68,11 +68,15 @@ private:
 
     // The comparison's work; false after a result file could not be written.
     bool compareFiles(bool remainderPerFile);
+    // Writes the result files from sides, which takes the two files apart segment by segment
+    // (see FileCompare.cpp); false after a result file could not be written.
+    template<typename Sides>
+    bool writeComparison(Sides &sides, bool remainderPerFile);
+    // Writes write(file, i) for each i below count, with progress from offset to
+    // offset + weight; false when stopped on the way.
+    template<typename Write>
+    bool writeSegments(NumberTextFile &file, int count, Write write, int weight, int offset);
     bool integrate();
-    // Writes what the second pass left of each segment's suffixes, sorted and once each, with
-    // progress from offset to offset + weight; false when stopped on the way.
-    bool writeRemainder(NumberTextFile &file, const QStringList &segments,
-                        QList<QStringList> &numbers, int weight, int offset);
 
     QString resultPath(const QString &name) const;
     // Opens the working file of the result path; false (path recorded as failed) when it

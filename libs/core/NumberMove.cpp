@@ -1,32 +1,38 @@
 #include "NumberMove_p.h"
 
-#include "NumberPatternFilter_p.h"
+#include "PrefetchShared_p.h"
 
 #include <base/DebugLine.h>
 
+#include <QStringView>
+
 namespace {
 
-// Drops the entries whose suffix list is empty, keeping order.
-void dropEmptyEntries(QStringList &segments, QList<QStringList> &numbers)
+// How many entries ahead the walk over the batch fetches their lists and segment texts, and
+// then what those lead to: the first suffix text and the segment's record.
+constexpr int kFetchListsAhead = 16;
+constexpr int kFetchItemsAhead = 8;
+
+// How head followed by tail orders against other, as QString's comparison orders the joined
+// text, without joining it.
+int compareJoined(QStringView head, QStringView tail, QStringView other)
 {
-    QStringList keptSegments;
-    QList<QStringList> keptNumbers;
-    for (int entry = 0; entry < segments.size(); ++entry) {
-        if (numbers.at(entry).isEmpty())
-            continue;
-        keptSegments.append(segments.at(entry));
-        keptNumbers.append(numbers.at(entry));
+    if (head.size() >= other.size()) {
+        const int order = head.left(other.size()).compare(other);
+        return order != 0 ? order : int(head.size() > other.size() || !tail.isEmpty());
     }
-    segments.swap(keptSegments);
-    numbers.swap(keptNumbers);
+    const int order = head.compare(other.left(head.size()));
+    return order != 0 ? order : tail.compare(other.mid(head.size()));
 }
 
 } // namespace
 
 NumberMove::NumberMove(const QStringList &segments, const QList<QStringList> &numbers,
-                       NumberMoveType type)
-    : m_sourceNumbers(numbers)
-    , m_sourceSegments(segments)
+                       int first, int count, NumberMoveType type)
+    : m_segments(segments)
+    , m_numbers(numbers)
+    , m_first(first)
+    , m_count(qMax(0, qMin(count, qMin(segments.size(), numbers.size()) - first)))
     , m_moveType(type)
 {
 }
@@ -44,11 +50,9 @@ void NumberMove::setRange(const QString &low, const QString &high)
     m_rangeHigh = high;
 }
 
-void NumberMove::setRegexpList(const QList<QRegExp> &expressions)
+void NumberMove::setFilter(const NumberPatternFilter &filter)
 {
-    m_expressions.clear();
-    for (const QRegExp &expression : expressions)
-        m_expressions.push_back(QRegExp(expression));
+    m_filter = std::make_unique<NumberPatternFilter>(filter);
 }
 
 void NumberMove::abort()
@@ -73,82 +77,126 @@ void NumberMove::run()
 
 void NumberMove::moveAll()
 {
-    m_destSegments = m_sourceSegments;
-    m_destNumbers = m_sourceNumbers;
-    m_sourceSegments.clear();
-    m_sourceNumbers.clear();
-    emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+    m_destSegments = m_segments.mid(m_first, m_count);
+    m_destNumbers = m_numbers.mid(m_first, m_count);
+    report();
 }
 
-template<typename Whole, typename Test>
-bool NumberMove::moveWhere(Whole whole, Test passes)
+void NumberMove::report()
 {
-    const int entries = m_sourceSegments.size();
-    m_destSegments = m_sourceSegments;
-    m_destNumbers.clear();
-    m_destNumbers.reserve(entries);
-    for (int entry = 0; entry < entries; ++entry)
-        m_destNumbers.append(QStringList());
+    emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+    m_sourceSegments = QStringList();
+    m_sourceNumbers = QList<QStringList>();
+    m_destSegments = QStringList();
+    m_destNumbers = QList<QStringList>();
+}
 
-    for (int entry = 0; entry < entries; ++entry) {
+template<typename Verdict>
+const SegmentRecords::Record &NumberMove::segmentOf(const QString &segment, Verdict verdictOf)
+{
+    const int value = NumberDigits::segmentValue(segment);
+    if (value < 0) {
+        m_oddSegment = {value, verdictOf(segment), segment};
+        return m_oddSegment;
+    }
+    bool found = false;
+    SegmentRecords::Record &record = m_knownSegments.find(value, &found);
+    if (!found) {
+        record.text = QString(segment.constData(), segment.size());
+        record.verdict = verdictOf(segment);
+    }
+    return record;
+}
+
+const QString &NumberMove::suffixText(const QString &suffix)
+{
+    const int value = NumberDigits::suffixValue(suffix);
+    if (value < 0)
+        return suffix;
+    if (m_suffixTexts.empty())
+        m_suffixTexts.resize(NumberDigits::kSuffixValues);
+    QString &text = m_suffixTexts[size_t(value)];
+    if (text.isNull())
+        text = QString(suffix.constData(), suffix.size());
+    return text;
+}
+
+template<typename Verdict, typename Passes>
+bool NumberMove::moveWhere(Verdict verdictOf, Passes passes)
+{
+    m_sourceSegments.reserve(m_count);
+    m_sourceNumbers.reserve(m_count);
+    m_destSegments.reserve(m_count);
+    m_destNumbers.reserve(m_count);
+    const int end = m_first + m_count;
+    for (int entry = m_first; entry < end; ++entry) {
         if (m_stop)
             return false;
-        const QString &segment = m_sourceSegments.at(entry);
-        const QStringList &suffixes = m_sourceNumbers.at(entry);
-        // A list decided as a whole moves or stays as it is, without a copy.
-        const EntryVerdict verdict = whole(segment, suffixes);
-        if (verdict == EntryVerdict::Stays)
+        if (entry + kFetchListsAhead < end) {
+            prefetchShared(m_numbers.at(entry + kFetchListsAhead));
+            prefetchShared(m_segments.at(entry + kFetchListsAhead));
+        }
+        if (entry + kFetchItemsAhead < end) {
+            const QStringList &ahead = m_numbers.at(entry + kFetchItemsAhead);
+            if (!ahead.isEmpty())
+                prefetchShared(ahead.first());
+            m_knownSegments.prefetch(
+                NumberDigits::segmentValue(m_segments.at(entry + kFetchItemsAhead)));
+        }
+        const QStringList &suffixes = m_numbers.at(entry);
+        if (suffixes.isEmpty())
             continue;
-        if (verdict == EntryVerdict::Moves) {
-            m_destNumbers[entry].swap(m_sourceNumbers[entry]);
+        const QString &segment = m_segments.at(entry);
+        const SegmentRecords::Record &known = segmentOf(segment, verdictOf);
+        int moving = 0;
+        if (suffixes.size() == 1) {
+            moving = passes(known.verdict, segment, suffixes.first());
+        } else {
+            m_passed.clear();
+            for (const QString &suffix : suffixes) {
+                const bool moves = passes(known.verdict, segment, suffix);
+                m_passed.push_back(moves);
+                moving += moves;
+            }
+        }
+        if (moving == 0 || moving == suffixes.size()) {
+            (moving == 0 ? m_sourceSegments : m_destSegments).append(known.text);
+            (moving == 0 ? m_sourceNumbers : m_destNumbers).append(suffixes);
             continue;
         }
         QStringList stays;
         QStringList moves;
-        for (const QString &suffix : suffixes) {
-            if (passes(segment, suffix))
-                moves.append(suffix);
-            else
-                stays.append(suffix);
-        }
-        // A segment that keeps all its numbers keeps its list as it was.
-        if (!moves.isEmpty()) {
-            m_sourceNumbers[entry].swap(stays);
-            m_destNumbers[entry].swap(moves);
-        }
+        moves.reserve(moving);
+        stays.reserve(suffixes.size() - moving);
+        for (int i = 0; i < suffixes.size(); ++i)
+            (m_passed[size_t(i)] ? moves : stays).append(suffixText(suffixes.at(i)));
+        m_sourceSegments.append(known.text);
+        m_sourceNumbers.append(stays);
+        m_destSegments.append(known.text);
+        m_destNumbers.append(moves);
     }
-    dropEmptyEntries(m_sourceSegments, m_sourceNumbers);
-    dropEmptyEntries(m_destSegments, m_destNumbers);
     return true;
 }
 
 void NumberMove::moveByRegexp()
 {
-    NumberPatternFilter filter(m_expressions);
-    // Only carrier patterns: the segment decides for every suffix of 4 digits.
-    const auto whole = [&filter](const QString &segment, const QStringList &suffixes) {
-        if (!filter.decidedBySegment() || suffixes.isEmpty())
-            return EntryVerdict::Mixed;
-        for (const QString &suffix : suffixes) {
-            if (!SegmentPatternCache::takesSegmentVerdict(segment, suffix))
-                return EntryVerdict::Mixed;
-        }
-        return filter.segmentMatches(segment) ? EntryVerdict::Moves : EntryVerdict::Stays;
-    };
-    const bool moved = moveWhere(whole, [&filter](const QString &segment, const QString &suffix) {
-        return filter.matches(segment, suffix);
-    });
+    NumberPatternFilter &filter = *m_filter;
+    const bool moved = moveWhere(
+        [&filter](const QString &segment) { return filter.segmentVerdict(segment); },
+        [&filter](int verdict, const QString &segment, const QString &suffix) {
+            return filter.matches(verdict, segment, suffix);
+        });
     if (moved)
-        emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+        report();
 }
 
 void NumberMove::moveByRange()
 {
-    const auto mixed = [](const QString &, const QStringList &) { return EntryVerdict::Mixed; };
-    const bool moved = moveWhere(mixed, [this](const QString &segment, const QString &suffix) {
-        const QString number = segment + suffix;
-        return !(number < m_rangeLow) && !(m_rangeHigh < number);
-    });
+    const bool moved = moveWhere([](const QString &) { return 0; },
+                                 [this](int, const QString &segment, const QString &suffix) {
+                                     return compareJoined(segment, suffix, m_rangeLow) >= 0
+                                            && compareJoined(segment, suffix, m_rangeHigh) <= 0;
+                                 });
     if (moved)
-        emit childTaskFinished(m_sourceSegments, m_sourceNumbers, m_destSegments, m_destNumbers);
+        report();
 }

@@ -3,12 +3,17 @@
 #include "KOVCore.h"
 #include "NumberListModel.h"
 #include "NumberMove_p.h"
+#include "ParallelFor_p.h"
 
 #include <base/DebugLine.h>
 
 #include <QMutexLocker>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +22,73 @@ namespace {
 constexpr int kChildren = 20;
 // The longest the run sleeps between looks at its children; reports wake it earlier.
 constexpr unsigned long kPollMs = 100;
+// Default items appended at once while a joined list is laid out.
+constexpr int kDefaultBlock = 4096;
+// Joins of this many items give the memory of their parts back to the system.
+constexpr int kTrimFrom = 100000;
+
+// Appends count default items to list, which holds no other reference to its items: copying a
+// block of them is a loop without a call per item, which appending one by one is not.
+template<typename List>
+void appendDefaults(List &list, int count)
+{
+    List block;
+    block.reserve(kDefaultBlock);
+    for (int i = 0; i < qMin(count, kDefaultBlock); ++i)
+        block.append(typename List::value_type());
+    for (; count >= kDefaultBlock; count -= kDefaultBlock)
+        list += block;
+    list += block.mid(0, count);
+}
+
+// The lists of parts one after the other, followed by tail, as one list. The items of parts
+// held nowhere else are moved on all threads, not copied, so no reference count changes; the
+// parts are emptied.
+template<typename List>
+List joinLists(std::vector<List> &parts, const List &tail = List())
+{
+    if (parts.empty())
+        return tail;
+    std::vector<int> offsets;
+    int total = 0;
+    for (const List &part : parts) {
+        offsets.push_back(total);
+        total += part.size();
+    }
+    offsets.push_back(total);
+    total += tail.size();
+    // The first part stays where it is; the others and tail are placed after it.
+    List joined = std::exchange(parts.front(), List());
+    if (total == joined.size())
+        return joined;
+    joined.reserve(total);
+    appendDefaults(joined, total - joined.size());
+    const auto out = joined.begin();
+    const int count = int(parts.size());
+    parallelFor(
+        count,
+        [&](int task, int) {
+            const auto at = out + offsets[size_t(task) + 1];
+            if (task + 1 == count) {
+                std::copy(tail.cbegin(), tail.cend(), at);
+                return;
+            }
+            List &part = parts[size_t(task) + 1];
+            // A list still shared (everything moved at once) is copied instead.
+            if (part.isDetached())
+                std::move(part.begin(), part.end(), at);
+            else
+                std::copy(part.cbegin(), part.cend(), at);
+            part = List();
+        },
+        parallelWorkersFor(total));
+    parts.clear();
+    // The parts were made on the children's threads, whose allocator arenas keep what they
+    // freed; given back, it makes room for the lists the new models build next.
+    if (total >= kTrimFrom)
+        malloc_trim(0);
+    return joined;
+}
 
 } // namespace
 
@@ -82,10 +154,11 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
     QMutexLocker locker(&m_mutex);
     --m_runningChildren;
     ++m_finishedChildren;
-    m_collectedSourceSegments += sourceSegments;
-    m_collectedSourceNumbers += sourceNumbers;
-    m_collectedDestSegments += destSegments;
-    m_collectedDestNumbers += destNumbers;
+    // Kept apart: appendModel() joins them on all threads.
+    m_reportedSourceSegments.push_back(sourceSegments);
+    m_reportedSourceNumbers.push_back(sourceNumbers);
+    m_reportedDestSegments.push_back(destSegments);
+    m_reportedDestNumbers.push_back(destNumbers);
     m_childReported.wakeAll();
     if (!m_allStarted)
         return;
@@ -99,25 +172,24 @@ void NumberMoveProxy::onChildTaskFinished(const QStringList &sourceSegments,
 
 void NumberMoveProxy::appendModel()
 {
-    QStringList sourceSegments;
-    QList<QStringList> sourceNumbers;
-    QStringList destSegments;
-    QList<QStringList> destNumbers;
+    std::vector<QStringList> sourceSegments;
+    std::vector<QList<QStringList>> sourceNumbers;
+    std::vector<QStringList> destSegments;
+    std::vector<QList<QStringList>> destNumbers;
     {
         // Handed over, not copied: the proxy keeps no reference to the new models' lists.
         QMutexLocker locker(&m_mutex);
-        sourceSegments.swap(m_collectedSourceSegments);
-        sourceNumbers.swap(m_collectedSourceNumbers);
-        destSegments.swap(m_collectedDestSegments);
-        destNumbers.swap(m_collectedDestNumbers);
+        sourceSegments.swap(m_reportedSourceSegments);
+        sourceNumbers.swap(m_reportedSourceNumbers);
+        destSegments.swap(m_reportedDestSegments);
+        destNumbers.swap(m_reportedDestNumbers);
     }
     auto newSource = std::make_unique<NumberListModel>();
-    newSource->setNumberList(sourceSegments, sourceNumbers);
+    newSource->setNumberList(joinLists(sourceSegments), joinLists(sourceNumbers));
 
-    destSegments += m_destination->getSegments();
-    destNumbers += m_destination->getNumbers();
     auto newDestination = std::make_unique<NumberListModel>();
-    newDestination->setNumberList(destSegments, destNumbers);
+    newDestination->setNumberList(joinLists(destSegments, m_destination->getSegments()),
+                                  joinLists(destNumbers, m_destination->getNumbers()));
     // Everything moved into nothing: the moved numbers keep the source's display order.
     if (m_moveType == NumberMoveAll && m_destination->getCount() == 0)
         newDestination->setOrderIndex(m_source->getOrderIndex());
@@ -148,16 +220,20 @@ void NumberMoveProxy::run()
         m_runningChildren = m_batchCount;
     }
 
+    // Built once: each child copies it with its tables.
+    std::unique_ptr<NumberPatternFilter> filter;
+    if (m_moveType == NumberMoveByRegexp)
+        filter = std::make_unique<NumberPatternFilter>(m_expressions);
     std::vector<std::unique_ptr<NumberMove>> children;
     for (int batch = 1; batch <= m_batchCount; ++batch) {
         emit progressUpdated(int(double(batch) * m_startWeight / m_batchCount));
         const int first = (batch - 1) * sliceSize;
         const int length = qMin(sliceSize, total - first);
-        auto child = std::make_unique<NumberMove>(segments.mid(first, length),
-                                                  numbers.mid(first, length), m_moveType);
+        auto child = std::make_unique<NumberMove>(segments, numbers, first, length, m_moveType);
         child->setRange(m_rangeLow, m_rangeHigh);
-        child->setRegexpList(m_expressions);
-        // Collected on the child's thread under the lock: joining millions of entries must
+        if (filter)
+            child->setFilter(*filter);
+        // Handed over on the child's thread under the lock: joining millions of entries must
         // not hold up the thread that created the proxy (the graphical thread).
         connect(child.get(), &NumberMove::childTaskFinished, this,
                 &NumberMoveProxy::onChildTaskFinished, Qt::DirectConnection);

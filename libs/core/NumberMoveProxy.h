@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <vector>
 
 class NumberListModel;
 
@@ -78,10 +79,11 @@ private:
     std::atomic_bool m_stop{false};
     QMutex m_mutex;
     QWaitCondition m_childReported;
-    QStringList m_collectedSourceSegments;
-    QList<QStringList> m_collectedSourceNumbers;
-    QStringList m_collectedDestSegments;
-    QList<QStringList> m_collectedDestNumbers;
+    // The children's reports, in the order they arrived.
+    std::vector<QStringList> m_reportedSourceSegments;
+    std::vector<QList<QStringList>> m_reportedSourceNumbers;
+    std::vector<QStringList> m_reportedDestSegments;
+    std::vector<QList<QStringList>> m_reportedDestNumbers;
     NumberListModel *m_source;
     NumberListModel *m_destination;
     NumberListModel *m_newSource = nullptr;

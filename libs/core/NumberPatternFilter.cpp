@@ -4,7 +4,11 @@
 
 namespace {
 
-constexpr int kSuffixValues = 10000;
+using NumberDigits::kSegmentLength;
+using NumberDigits::kSuffixLength;
+using NumberDigits::kSuffixValues;
+// SegmentPatternCache answers at most this many expressions.
+constexpr int kMaxCarriers = 32;
 
 bool samePattern(const QRegExp &a, const QRegExp &b)
 {
@@ -24,86 +28,68 @@ bool endsWithinSuffix(const QRegExp &expression)
     return false;
 }
 
-int suffixValue(const QString &suffix)
+QList<QRegExp> carriersOf(const QList<QRegExp> &expressions)
 {
-    int value = 0;
-    for (const QChar character : suffix)
-        value = value * 10 + (character.unicode() - '0');
-    return value;
+    QList<QRegExp> carriers;
+    for (const QRegExp &expression : expressions) {
+        if (SegmentPatternCache::decidesBySegment(expression) && carriers.size() < kMaxCarriers)
+            carriers.append(expression);
+    }
+    return carriers;
 }
 
 } // namespace
 
 NumberPatternFilter::NumberPatternFilter(const QList<QRegExp> &expressions)
     : m_all(expressions.cbegin(), expressions.cend())
-    , m_carriers([&expressions] {
-        QList<QRegExp> carriers;
-        for (const QRegExp &expression : expressions) {
-            if (SegmentPatternCache::decidesBySegment(expression) && carriers.size() < 32)
-                carriers.append(expression);
-        }
-        return carriers;
-    }())
-    , m_segments(m_carriers)
-    , m_bySegment(!m_carriers.isEmpty())
+    , m_carriers(carriersOf(expressions))
+    , m_byCarrier(m_carriers.all() != 0)
+    , m_suffixPasses(kSuffixValues, true)
 {
-    int carriers = m_carriers.size();
+    int carriers = qPopulationCount(m_carriers.all());
+    std::vector<QRegExp> endings;
     for (const QRegExp &expression : expressions) {
         Positions positions;
         if (carriers > 0 && SegmentPatternCache::decidesBySegment(expression))
             --carriers;
         else if (endsWithinSuffix(expression))
-            m_suffixTables.push_back({expression, std::vector<qint8>(kSuffixValues, -1)});
+            endings.push_back(expression);
         else if (expression.patternSyntax() == QRegExp::RegExp
                  && parsePositions(expression.pattern(), &positions))
             m_positions.push_back(positions);
         else
             m_others.push_back(expression);
     }
+    // The endings read only the suffix after digits, so any segment of digits stands in.
+    if (endings.empty() && m_positions.empty())
+        return;
+    QString number = QStringLiteral("00000000000");
+    for (int value = 0; value < kSuffixValues; ++value) {
+        int rest = value;
+        for (int i = kSegmentLength + kSuffixLength - 1; i >= kSegmentLength; --i, rest /= 10)
+            number[i] = QLatin1Char(char('0' + rest % 10));
+        bool passes = matchesAll(number, endings);
+        for (const Positions &positions : m_positions) {
+            for (int i = kSegmentLength; passes && i < kSegmentLength + kSuffixLength; ++i)
+                passes = positions[size_t(i)] & (1u << (number.at(i).unicode() - '0'));
+        }
+        m_suffixPasses[size_t(value)] = passes;
+    }
 }
 
-bool NumberPatternFilter::matches(const QString &segment, const QString &suffix)
+int NumberPatternFilter::segmentVerdict(const QString &segment)
 {
-    if (!SegmentPatternCache::takesSegmentVerdict(segment, suffix)) {
-        const QString number = segment + suffix;
-        for (QRegExp &expression : m_all) {
-            if (!expression.exactMatch(number))
-                return false;
-        }
-        return true;
-    }
-    if (m_bySegment && !segmentMatches(segment))
-        return false;
-    if (!m_suffixTables.empty()) {
-        const int value = suffixValue(suffix);
-        for (SuffixTable &table : m_suffixTables) {
-            qint8 &verdict = table.verdicts[size_t(value)];
-            if (verdict < 0)
-                verdict = table.expression.exactMatch(QStringLiteral("0000000") + suffix) ? 1 : 0;
-            if (verdict == 0)
-                return false;
-        }
-    }
+    if (NumberDigits::segmentValue(segment) < 0)
+        return kTestedWhole;
+    if (m_byCarrier && m_carriers.matches(segment) != m_carriers.all())
+        return 0;
     for (const Positions &positions : m_positions) {
-        for (int i = 0; i < 11; ++i) {
-            const QChar character = i < 7 ? segment.at(i) : suffix.at(i - 7);
-            if (!(positions[size_t(i)] & (1u << (character.unicode() - '0'))))
-                return false;
+        for (int i = 0; i < kSegmentLength; ++i) {
+            if (!(positions[size_t(i)] & (1u << (segment.at(i).unicode() - '0'))))
+                return 0;
         }
     }
-    if (m_others.empty())
-        return true;
-    const QString number = segment + suffix;
-    for (QRegExp &expression : m_others) {
-        if (!expression.exactMatch(number))
-            return false;
-    }
-    return true;
-}
-
-bool NumberPatternFilter::segmentMatches(const QString &segment)
-{
-    return m_segments.matches(segment) == m_segments.all();
+    return 1;
 }
 
 bool NumberPatternFilter::parsePositions(const QString &pattern, Positions *positions)
@@ -126,4 +112,14 @@ bool NumberPatternFilter::parsePositions(const QString &pattern, Positions *posi
         }
     }
     return at == end;
+}
+
+bool NumberPatternFilter::matchesAll(const QString &number,
+                                     const std::vector<QRegExp> &expressions)
+{
+    for (const QRegExp &expression : expressions) {
+        if (!expression.exactMatch(number))
+            return false;
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberDigits_p.h"
 #include "SegmentPatternCache_p.h"
 
 #include <QList>
@@ -13,43 +14,48 @@
 // whole, as QRegExp::exactMatch() does, but without a pattern test per number where the
 // pattern is one the system builds: carrier patterns are answered per segment, the endings
 // that lie within the suffix through a table of every suffix, and the per-position value
-// filter ("^" and one digit or "\d" for each of the 11 positions, then "$") by a digit test.
-// Other expressions, and numbers that are not a 7-character segment and 4 digits, are tested
-// with the expressions themselves.
+// filter ("^" and one digit or "\d" for each of the 11 positions, then "$") by a digit test
+// split into a segment part and a suffix part. Other expressions, and numbers that are not a
+// segment of 7 and a suffix of 4 ASCII digits, are tested with the expressions themselves.
 //
-// One object per thread: QRegExp keeps its last match.
+// A segment is tested once (segmentVerdict()), then each of its suffixes (matches()). The
+// suffix table is filled on construction, so a run builds one filter and gives each of its
+// threads a copy: one object per thread, since QRegExp keeps its last match.
 class NumberPatternFilter
 {
 public:
+    // segmentVerdict(): the segment is no 7 ASCII digits, each number is tested whole.
+    static constexpr int kTestedWhole = -1;
+
     explicit NumberPatternFilter(const QList<QRegExp> &expressions);
 
-    bool matches(const QString &segment, const QString &suffix);
-    // Whether only carrier patterns are given: then segmentMatches() decides for every suffix
-    // of 4 digits.
-    bool decidedBySegment() const
+    // What the segment's part of the tests says: kTestedWhole, 0 (no number of the segment
+    // with a suffix of 4 ASCII digits matches) or 1 (the suffix decides).
+    int segmentVerdict(const QString &segment);
+    // Whether the number of segment and suffix matches; verdict is segmentVerdict(segment).
+    bool matches(int verdict, const QString &segment, const QString &suffix) const
     {
-        return m_bySegment && m_suffixTables.empty() && m_positions.empty() && m_others.empty();
+        const int value = verdict == kTestedWhole ? -1 : NumberDigits::suffixValue(suffix);
+        if (value < 0)
+            return matchesAll(segment + suffix, m_all);
+        if (verdict == 0 || !m_suffixPasses[size_t(value)])
+            return false;
+        return m_others.empty() || matchesAll(segment + suffix, m_others);
     }
-    bool segmentMatches(const QString &segment);
+
 
 private:
     // Allowed digits per position, one bit per digit.
     using Positions = std::array<quint16, 11>;
     static bool parsePositions(const QString &pattern, Positions *positions);
-
-    struct SuffixTable
-    {
-        QRegExp expression;
-        // Per suffix value: -1 not tested yet, else the verdict.
-        std::vector<qint8> verdicts;
-    };
+    static bool matchesAll(const QString &number, const std::vector<QRegExp> &expressions);
 
     std::vector<QRegExp> m_all;
-    QList<QRegExp> m_carriers;
-    SegmentPatternCache m_segments;
-    bool m_bySegment = false;
-    std::vector<SuffixTable> m_suffixTables;
+    SegmentPatternCache m_carriers;
+    bool m_byCarrier = false;
     std::vector<Positions> m_positions;
+    // Per suffix value: whether the endings and the positions' suffix part all accept it.
+    std::vector<bool> m_suffixPasses;
     // Neither kind: tested on each number.
     std::vector<QRegExp> m_others;
 };

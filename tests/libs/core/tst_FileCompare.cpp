@@ -156,25 +156,33 @@ void tst_FileCompare::init()
 void tst_FileCompare::matchesComm_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("three files") << int(FileCompareIntoThreeFiles);
-    QTest::newRow("two files") << int(FileCompareIntoTwoFiles);
+    // Numbers of other forms (a suffix of 5 digits) are compared as texts, the others as values.
+    QTest::addColumn<bool>("otherForms");
+    QTest::newRow("three files") << int(FileCompareIntoThreeFiles) << false;
+    QTest::newRow("two files") << int(FileCompareIntoTwoFiles) << false;
+    QTest::newRow("three files, numbers of other forms")
+        << int(FileCompareIntoThreeFiles) << true;
+    QTest::newRow("two files, numbers of other forms") << int(FileCompareIntoTwoFiles) << true;
 }
 
 void tst_FileCompare::matchesComm()
 {
     QFETCH(int, type);
+    QFETCH(bool, otherForms);
 
     // Random files with repeats, over segments both hold and segments only one holds.
     QRandomGenerator random(20240611);
     const QStringList shared = {QStringLiteral("1390000"), QStringLiteral("1350123"),
                                 QStringLiteral("1860001"), QStringLiteral("1300000")};
-    const auto randomNumbers = [&random, &shared](const QString &own, int count) {
+    const auto randomNumbers = [&random, &shared, otherForms](const QString &own, int count) {
         QStringList numbers;
         for (int i = 0; i < count; ++i) {
             const QString segment
                 = random.bounded(4) == 0 ? own : shared.at(random.bounded(shared.size()));
-            numbers.append(
-                segment + QStringLiteral("%1").arg(random.bounded(600), 4, 10, QLatin1Char('0')));
+            const int width = otherForms && random.bounded(10) == 0 ? 5 : 4;
+            numbers.append(segment
+                           + QStringLiteral("%1").arg(random.bounded(600), width, 10,
+                                                      QLatin1Char('0')));
         }
         return numbers;
     };

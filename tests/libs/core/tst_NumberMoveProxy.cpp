@@ -236,6 +236,9 @@ void tst_NumberMoveProxy::moves_data()
     QTest::newRow("range compares text")
         << 2 << none << "139" << "19999999999" << "1380013:0001;1390000:0001" << QString()
         << "1380013:0001" << "1390000:0001";
+    QTest::newRow("range bounds that a number starts with or extends")
+        << 2 << none << "1380013" << "138001300015" << "1380013:0001,0002" << QString()
+        << "1380013:0002" << "1380013:0001";
     QTest::newRow("a segment in both lists is listed twice")
         << 1 << none << QString() << QString() << "1380013:0001" << "1380013:0002"
         << QString() << "1380013:0001;1380013:0002";
