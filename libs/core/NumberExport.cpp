@@ -1,9 +1,12 @@
 #include "NumberExport.h"
 
 #include "KOVCore.h"
+#include "NumberLines_p.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
+#include "ParallelInOrder_p.h"
+#include "PrefetchList_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
 
@@ -18,13 +21,16 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
 const QString kTxt = QStringLiteral(".txt");
 // Progress of the batch and leading-digit exports moves in about this many steps.
 constexpr int kProgressSteps = 50;
@@ -34,6 +40,13 @@ constexpr int kProgressSteps = 50;
 constexpr int kCarrierProgressSteps = 1000;
 // Occurrence files kept open at once; beyond that they are closed and reopened to append.
 constexpr int kMaxOpenOccurrenceFiles = 64;
+// Numbers one task formats: enough that handing a task over costs little, few enough that the
+// tasks held at once take a few megabytes.
+constexpr int kTaskNumbers = 1 << 16;
+// Suffixes of 4 digits.
+constexpr int kSuffixValues = 10000;
+// How many entries ahead a walk over scattered entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 
 // In the order each segment is tested; the patterns do not overlap.
 QRegExp (*const kCarrierPatterns[])() = {
@@ -43,6 +56,7 @@ QRegExp (*const kCarrierPatterns[])() = {
     &NumberReg::getXNTCReg,
 };
 const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
+constexpr int kCarriers = int(std::size(kCarrierEndings));
 
 struct MergedNumbers
 {
@@ -59,27 +73,286 @@ MergedNumbers mergedCopy(const NumberListModel &model)
     return {merged.getSegments(), merged.getNumbers()};
 }
 
-// As mergedCopy(), but each segment's suffixes in no particular order, for the groupings that
-// sort them anyway: grouping the entries needs no sort of millions of them.
-MergedNumbers groupedCopy(const NumberListModel &model)
+// Where the numbers of entries 0 .. entries - 1 begin in storage order, their total last.
+std::vector<int> entryStarts(const QList<QStringList> &numbers, int entries)
 {
-    const QStringList segments = model.getSegments();
-    const QList<QStringList> numbers = model.getNumbers();
-    SegmentGrouping grouping;
-    if (segments.size() != numbers.size() || !grouping.build(segments, segments.size()))
-        return mergedCopy(model);
-    MergedNumbers merged;
-    merged.segments.reserve(grouping.groupCount());
-    merged.numbers.reserve(grouping.groupCount());
-    for (int group = 0; group < grouping.groupCount(); ++group) {
-        merged.segments.append(segments.at(*grouping.begin(group)));
-        QStringList suffixes;
-        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
-            suffixes += numbers.at(*entry);
-        merged.numbers.append(suffixes);
-    }
-    return merged;
+    std::vector<int> starts(size_t(entries) + 1, 0);
+    const int parts = parallelWorkersFor(entries);
+    const auto partBegin = [entries, parts](int part) {
+        return int(qint64(entries) * part / parts);
+    };
+    // Each part's running counts, then the totals of the parts before added on.
+    std::vector<int> before(size_t(parts) + 1, 0);
+    parallelFor(parts, [&](int part, int) {
+        int held = 0;
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); entry < end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchList(numbers.at(entry + kPrefetchAhead));
+            held += numbers.at(entry).size();
+            starts[size_t(entry) + 1] = held;
+        }
+        before[size_t(part) + 1] = held;
+    });
+    std::partial_sum(before.begin(), before.end(), before.begin());
+    parallelFor(parts, [&](int part, int) {
+        const int add = before[size_t(part)];
+        for (int entry = partBegin(part); add > 0 && entry < partBegin(part + 1); ++entry)
+            starts[size_t(entry) + 1] += add;
+    });
+    return starts;
 }
+
+// Tasks over the entries of starts (see entryStarts()): task t covers entries bounds[t] ..
+// bounds[t + 1] - 1, about kTaskNumbers numbers and at least one entry.
+std::vector<int> taskBounds(const std::vector<int> &starts)
+{
+    const auto last = starts.cend() - 1;
+    std::vector<int> bounds{0};
+    while (bounds.back() < int(last - starts.cbegin())) {
+        const auto first = starts.cbegin() + bounds.back();
+        bounds.push_back(int(std::lower_bound(first + 1, last, *first + kTaskNumbers) - starts.cbegin()));
+    }
+    return bounds;
+}
+
+// The numbers of a model in display order, formatted on several threads: each row's number as
+// getNumberEx() gives it after setMapIndex(), without building a text per number.
+class DisplayRows
+{
+public:
+    explicit DisplayRows(const NumberListModel &model)
+        : m_segments(model.getSegments())
+        , m_numbers(model.getNumbers())
+        , m_order(model.getOrderIndex())
+    {
+        const int entries = qMin(m_segments.size(), m_numbers.size());
+        m_starts = entryStarts(m_numbers, entries);
+        const int rows = m_order.size();
+        const int parts = parallelWorkersFor(rows);
+        std::atomic_bool identity{true};
+        parallelFor(parts, [&](int part, int) {
+            const int end = int(qint64(rows) * (part + 1) / parts);
+            for (int row = int(qint64(rows) * part / parts); identity && row < end; ++row) {
+                if (m_order.at(row) != row)
+                    identity = false;
+            }
+        });
+        m_identity = identity;
+        if (m_identity)
+            return;
+        // Rows in another order look each position's entry up.
+        m_entryOf.resize(size_t(m_starts.back()));
+        const int entryParts = parallelWorkersFor(entries);
+        parallelFor(entryParts, [&](int part, int) {
+            const int end = int(qint64(entries) * (part + 1) / entryParts);
+            for (int entry = int(qint64(entries) * part / entryParts); entry < end; ++entry)
+                std::fill(m_entryOf.begin() + m_starts[size_t(entry)],
+                          m_entryOf.begin() + m_starts[size_t(entry) + 1], entry);
+        });
+    }
+
+    // Rows first .. end - 1, each followed by "\r\n" except row end - 1 when endLast is false.
+    // A row that holds no number gives an empty line.
+    void format(int first, int end, bool endLast, NumberLines &lines) const
+    {
+        const int total = m_starts.back();
+        int entry = -1;
+        for (int row = first; row < end; ++row) {
+            const bool lineEnd = endLast || row + 1 < end;
+            const int position = row < m_order.size() ? m_order.at(row) : -1;
+            if (position < 0 || position >= total) {
+                if (lineEnd)
+                    lines.appendText(QStringLiteral("\r\n"));
+                continue;
+            }
+            if (!m_identity) {
+                entry = m_entryOf[size_t(position)];
+            } else {
+                if (entry < 0)
+                    entry = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), position)
+                                - m_starts.cbegin()) - 1;
+                while (m_starts[size_t(entry) + 1] <= position)
+                    ++entry;
+            }
+            lines.setSegment(m_segments.at(entry));
+            const QString &suffix = m_numbers.at(entry).at(position - m_starts[size_t(entry)]);
+            if (lineEnd)
+                lines.appendLine(suffix);
+            else
+                lines.appendNumber(suffix);
+        }
+    }
+
+private:
+    QStringList m_segments;
+    QList<QStringList> m_numbers;
+    QList<int> m_order;
+    std::vector<int> m_starts;
+    std::vector<int> m_entryOf;
+    bool m_identity = true;
+};
+
+// The carrier of each of the first entries entries, an index into kCarrierEndings, or -1: one
+// pattern test per distinct segment.
+std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
+{
+    QList<QRegExp> patterns;
+    for (const auto pattern : kCarrierPatterns)
+        patterns.append(pattern());
+    SegmentPatternCache cache(patterns);
+    // The patterns do not overlap: at most one bit is set.
+    const auto carrierOf = [&cache](const QString &segment) {
+        const quint32 matched = cache.matches(segment);
+        return qint8(matched != 0 ? int(qCountTrailingZeroBits(matched)) : -1);
+    };
+    std::vector<qint8> carriers(size_t(entries), -1);
+    SegmentGrouping grouping;
+    if (!grouping.build(segments, entries)) {
+        for (int entry = 0; entry < entries; ++entry)
+            carriers[size_t(entry)] = carrierOf(segments.at(entry));
+        return carriers;
+    }
+    std::vector<qint8> groupCarriers(size_t(grouping.groupCount()));
+    for (int group = 0; group < grouping.groupCount(); ++group)
+        groupCarriers[size_t(group)] = carrierOf(segments.at(*grouping.begin(group)));
+    parallelFor(grouping.groupCount(), [&](int group, int) {
+        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
+            carriers[size_t(*entry)] = groupCarriers[size_t(group)];
+    }, parallelWorkersFor(entries));
+    return carriers;
+}
+
+// The entries of a model grouped by segment, the groups ascending: taken straight from the
+// model's lists when every segment is 7 digits, otherwise from a merged copy, one entry a
+// group.
+class SegmentGroups
+{
+public:
+    explicit SegmentGroups(const NumberListModel &model)
+        : m_segments(model.getSegments())
+        , m_numbers(model.getNumbers())
+    {
+        m_grouped = m_segments.size() == m_numbers.size()
+                    && m_grouping.build(m_segments, m_segments.size());
+        if (m_grouped)
+            return;
+        MergedNumbers merged = mergedCopy(model);
+        m_segments.swap(merged.segments);
+        m_numbers.swap(merged.numbers);
+        m_single.resize(size_t(qMin(m_segments.size(), m_numbers.size())));
+        std::iota(m_single.begin(), m_single.end(), 0);
+    }
+
+    int count() const { return m_grouped ? m_grouping.groupCount() : int(m_single.size()); }
+    // The entries of group, to read in segments() and numbers().
+    const int *begin(int group) const
+    {
+        return m_grouped ? m_grouping.begin(group) : m_single.data() + group;
+    }
+    const int *end(int group) const
+    {
+        return m_grouped ? m_grouping.end(group) : m_single.data() + group + 1;
+    }
+    const QStringList &segments() const { return m_segments; }
+    const QList<QStringList> &numbers() const { return m_numbers; }
+
+private:
+    QStringList m_segments;
+    QList<QStringList> m_numbers;
+    SegmentGrouping m_grouping;
+    std::vector<int> m_single;
+    bool m_grouped = false;
+};
+
+// The value of a suffix of 4 ASCII digits, otherwise -1.
+int suffixValue(const QString &suffix)
+{
+    if (suffix.size() != 4)
+        return -1;
+    int value = 0;
+    for (const QChar character : suffix) {
+        const ushort unit = character.unicode();
+        if (unit < '0' || unit > '9')
+            return -1;
+        value = value * 10 + (unit - '0');
+    }
+    return value;
+}
+
+// One task's lines of the occurrence export, by number of occurrences.
+struct Occurrences
+{
+    struct Filed
+    {
+        NumberLines lines;
+        // Distinct numbers among the lines.
+        int distinct = 0;
+    };
+
+    void clear()
+    {
+        for (auto &entry : byCount) {
+            entry.second.lines.clear();
+            entry.second.distinct = 0;
+        }
+    }
+
+    // The distinct numbers of one segment, each under the number of times it occurs, in
+    // descending order.
+    void add(const SegmentGroups &groups, int group)
+    {
+        const QString &segment = groups.segments().at(*groups.begin(group));
+        // Suffixes of 4 digits are counted in a table of every value.
+        counts.resize(kSuffixValues);
+        values.clear();
+        bool digits = true;
+        for (const int *entry = groups.begin(group); digits && entry != groups.end(group); ++entry) {
+            for (const QString &suffix : groups.numbers().at(*entry)) {
+                const int value = suffixValue(suffix);
+                if (value < 0) {
+                    digits = false;
+                    break;
+                }
+                if (counts[size_t(value)]++ == 0)
+                    values.push_back(value);
+            }
+        }
+        if (digits) {
+            std::sort(values.begin(), values.end(), std::greater<int>());
+            for (const int value : values) {
+                Filed &filed = byCount[counts[size_t(value)]];
+                counts[size_t(value)] = 0;
+                filed.lines.setSegment(segment);
+                filed.lines.appendDigitsLine(value);
+                ++filed.distinct;
+            }
+            return;
+        }
+        for (const int value : values)
+            counts[size_t(value)] = 0;
+
+        // Any other suffixes in text order, runs of equal ones from the last.
+        QStringList suffixes;
+        for (const int *entry = groups.begin(group); entry != groups.end(group); ++entry)
+            suffixes += groups.numbers().at(*entry);
+        std::sort(suffixes.begin(), suffixes.end());
+        for (int end = suffixes.size(); end > 0;) {
+            int first = end - 1;
+            while (first > 0 && suffixes.at(first - 1) == suffixes.at(end - 1))
+                --first;
+            Filed &filed = byCount[end - first];
+            filed.lines.setSegment(segment);
+            filed.lines.appendLine(suffixes.at(end - 1));
+            ++filed.distinct;
+            end = first;
+        }
+    }
+
+    std::map<int, Filed> byCount;
+    std::vector<int> counts;
+    std::vector<int> values;
+};
 
 // Region names come from the segment data and end up inside a file name: nothing in them may
 // reach another folder.
@@ -156,6 +429,14 @@ private:
 };
 
 } // namespace
+
+struct NumberExport::OutputFile
+{
+    // The file's counted name; empty for entries that make no file.
+    QString counted;
+    // Its entries of the lists, in order.
+    std::vector<int> entries;
+};
 
 NumberExport::NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type)
     : m_basePath(basePath)
@@ -264,19 +545,46 @@ bool NumberExport::writeAll()
         return failed(counted);
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
 
-    m_model->setMapIndex();
+    const DisplayRows rows(*m_model);
+    const int tasks = int((qint64(count) + kTaskNumbers - 1) / kTaskNumbers);
+    const auto firstRow = [count](int task) { return int(qMin<qint64>(count, qint64(task) * kTaskNumbers)); };
     int reported = 0;
-    for (int i = 0; i < count; ++i) {
-        if (m_stop) {
-            file.discard();
-            return stopped();
-        }
-        file.write(m_model->getNumberEx(i));
-        const int written = i + 1;
-        if (written < count)
-            file.write(kLineEnd);
-        if (written % m_batchSize == 0 || written == count)
-            emit progressUpdated(++reported);
+    const auto stop = [&] {
+        file.discard();
+        return halted();
+    };
+    const bool whole = parallelInOrder<NumberLines>(
+        tasks,
+        [&](int task, NumberLines &lines) {
+            lines.clear();
+            // The file has no line end after its last number.
+            if (!m_stop)
+                rows.format(firstRow(task), firstRow(task + 1), task + 1 < tasks, lines);
+        },
+        [&](int task, const NumberLines &lines) {
+            if (m_stop)
+                return stop();
+            file.write(lines);
+            // A report after every batch size of numbers written, and after the last.
+            const int end = firstRow(task + 1);
+            for (qint64 written = (firstRow(task) / m_batchSize + 1) * qint64(m_batchSize);
+                 written <= end; written += m_batchSize) {
+                emit progressUpdated(++reported);
+                if (m_stop)
+                    return stop();
+            }
+            if (end == count && count % m_batchSize != 0) {
+                emit progressUpdated(++reported);
+                if (m_stop)
+                    return stop();
+            }
+            return true;
+        });
+    if (!whole)
+        return m_stopped;
+    if (m_stop) {
+        file.discard();
+        return stopped();
     }
     return commitFile(file, counted);
 }
@@ -286,40 +594,73 @@ bool NumberExport::writeBatches()
     const int count = m_model->getCount();
     emit progressMaxUpdated(count);
     const int step = qMax(1, count / kProgressSteps);
-    m_model->setMapIndex();
     const int batches = KOVCore::getBatchGroups(count, m_batchSize);
     if (m_stop)
         return stopped();
 
-    for (int batch = 1;; ++batch) {
-        const int first = m_batchSize * (batch - 1);
-        const int size = qMin(m_batchSize, count - first);
-        const QString counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
-                                + QStringLiteral("批_") + QString::number(size) + kTxt;
-        NumberTextFile file(NumberTextFile::workingPath(counted));
-        if (!file.open())
-            return failed(counted);
-        for (int row = first; row < first + size; ++row) {
-            if (m_stop) {
-                file.discard();
-                return stopped();
-            }
-            const int done = row + 1;
-            if (done % step == 0 || row == count - 1)
-                emit progressUpdated(done);
-            file.write(m_model->getNumberEx(row));
-            file.write(kLineEnd);
-        }
-        if (!commitFile(file, counted))
-            return false;
+    // Each batch in pieces of at most kTaskNumbers rows, the same number for every batch.
+    const DisplayRows rows(*m_model);
+    const int largest = qMin(m_batchSize, count);
+    const int pieces = qMax(1, (largest + kTaskNumbers - 1) / kTaskNumbers);
+    const int pieceRows = (largest + pieces - 1) / pieces;
+    struct Piece
+    {
+        int batch;
+        int first;
+        int end;
+        int batchSize;
+    };
+    const auto piece = [&](int task) {
+        Piece p;
+        p.batch = task / pieces + 1;
+        const qint64 batchFirst = qint64(m_batchSize) * (p.batch - 1);
+        p.batchSize = int(qMin<qint64>(m_batchSize, count - batchFirst));
+        const qint64 batchEnd = batchFirst + p.batchSize;
+        p.first = int(qMin(batchEnd, batchFirst + qint64(task % pieces) * pieceRows));
+        p.end = int(qMin(batchEnd, qint64(p.first) + pieceRows));
+        return p;
+    };
 
-        if (!m_group) {
-            emit progressUpdated(count);
-            return true;
-        }
-        if (batch == batches)
-            return true;
-    }
+    std::unique_ptr<NumberTextFile> file;
+    QString counted;
+    const auto stop = [&] {
+        if (file)
+            file->discard();
+        return halted();
+    };
+    const bool whole = parallelInOrder<NumberLines>(
+        (m_group ? batches : 1) * pieces,
+        [&](int task, NumberLines &lines) {
+            lines.clear();
+            const Piece p = piece(task);
+            if (!m_stop)
+                rows.format(p.first, p.end, true, lines);
+        },
+        [&](int task, const NumberLines &lines) {
+            if (m_stop)
+                return stop();
+            const Piece p = piece(task);
+            if (task % pieces == 0) {
+                counted = m_basePath + QStringLiteral("_第") + QString::number(p.batch)
+                          + QStringLiteral("批_") + QString::number(p.batchSize) + kTxt;
+                file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(counted));
+                if (!file->open()) {
+                    file.reset();
+                    return failed(counted);
+                }
+            }
+            file->write(lines);
+            if (!reportSteps(p.first, p.end, step, count))
+                return stop();
+            if (task % pieces < pieces - 1)
+                return true;
+            const bool committed = commitFile(*file, counted);
+            file.reset();
+            if (committed && !m_group)
+                emit progressUpdated(count);
+            return committed;
+        });
+    return whole || m_stopped;
 }
 
 bool NumberExport::writeByCorp()
@@ -350,29 +691,53 @@ bool NumberExport::writeByCorp()
         carriers.push_back({text, std::move(file), 0});
     }
 
-    QList<QRegExp> patterns;
-    for (const auto pattern : kCarrierPatterns)
-        patterns.append(pattern());
-    SegmentPatternCache carrierOf(patterns);
     const int entries = qMin(segments.size(), numbers.size());
+    const std::vector<qint8> carrierOf = entryCarriers(segments, entries);
+    const std::vector<int> bounds = taskBounds(entryStarts(numbers, entries));
     const int step = qMax(1, entries / kCarrierProgressSteps);
-    for (int i = 0; i < entries; ++i) {
-        if (m_stop) {
+    struct CarrierLines
+    {
+        std::array<NumberLines, kCarriers> lines;
+        std::array<int, kCarriers> counts;
+    };
+    const bool whole = parallelInOrder<CarrierLines>(
+        int(bounds.size()) - 1,
+        [&](int task, CarrierLines &result) {
+            for (int carrier = 0; carrier < kCarriers; ++carrier) {
+                result.lines[size_t(carrier)].clear();
+                result.counts[size_t(carrier)] = 0;
+            }
+            for (int entry = bounds[size_t(task)]; !m_stop && entry < bounds[size_t(task) + 1]; ++entry) {
+                const int carrier = carrierOf[size_t(entry)];
+                if (carrier < 0)
+                    continue;
+                NumberLines &lines = result.lines[size_t(carrier)];
+                const QStringList &suffixes = numbers.at(entry);
+                lines.setSegment(segments.at(entry));
+                for (const QString &suffix : suffixes)
+                    lines.appendLine(suffix);
+                result.counts[size_t(carrier)] += suffixes.size();
+            }
+        },
+        [&](int task, const CarrierLines &result) {
+            if (m_stop) {
+                discardAll();
+                return halted();
+            }
+            for (int carrier = 0; carrier < kCarriers; ++carrier) {
+                carriers[size_t(carrier)].file->write(result.lines[size_t(carrier)]);
+                carriers[size_t(carrier)].count += result.counts[size_t(carrier)];
+            }
+            if (reportSteps(bounds[size_t(task)], bounds[size_t(task) + 1], step, entries))
+                return true;
             discardAll();
-            return stopped();
-        }
-        const QString &segment = segments.at(i);
-        // The patterns do not overlap: at most one bit is set.
-        const quint32 matched = carrierOf.matches(segment);
-        if (matched != 0) {
-            CarrierFile &target = carriers[size_t(qCountTrailingZeroBits(matched))];
-            const QStringList &suffixes = numbers.at(i);
-            for (const QString &suffix : suffixes)
-                target.file->writeLine(segment, suffix);
-            target.count += suffixes.size();
-        }
-        if ((i + 1) % step == 0 || i + 1 == entries)
-            emit progressUpdated(i + 1);
+            return halted();
+        });
+    if (!whole)
+        return m_stopped;
+    if (m_stop) {
+        discardAll();
+        return stopped();
     }
 
     for (CarrierFile &carrier : carriers) {
@@ -413,7 +778,7 @@ bool NumberExport::writeByRegion()
     struct Region
     {
         int count = 0;
-        QVector<int> segments;
+        std::vector<int> segments;
     };
     QMap<QString, Region> regions;
     for (int i = 0; i < segmentCount; ++i) {
@@ -422,73 +787,68 @@ bool NumberExport::writeByRegion()
             name = QStringLiteral("未知地区");
         Region &region = regions[fileNamePart(name)];
         region.count += merged.numbers.at(i).size();
-        region.segments.append(i);
+        region.segments.push_back(i);
         emit progressUpdated(i + 3);
     }
 
-    for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
-        const QString counted = m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
-                                + QString::number(region->count) + kTxt;
-        NumberTextFile file(NumberTextFile::workingPath(counted));
-        if (!file.open())
-            return failed(counted);
-        for (int i : region->segments) {
-            if (m_stop) {
-                file.discard();
-                return stopped();
-            }
-            const QString &segment = merged.segments.at(i);
-            for (const QString &suffix : merged.numbers.at(i))
-                file.writeLine(segment, suffix);
-        }
-        if (!commitFile(file, counted))
-            return false;
+    std::vector<OutputFile> files;
+    for (auto region = regions.begin(); region != regions.end(); ++region) {
+        files.push_back({m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
+                             + QString::number(region->count) + kTxt,
+                         std::move(region->segments)});
     }
-    return true;
+    return writeFiles(merged.segments, merged.numbers, files, [](int) { return true; });
 }
 
 bool NumberExport::writeByDuplicate()
 {
-    const MergedNumbers merged = groupedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
-    emit progressMaxUpdated(segmentCount);
+    const SegmentGroups groups(*m_model);
+    const int groupCount = groups.count();
+    emit progressMaxUpdated(groupCount);
 
     // Occurrence count -> distinct numbers that occur that often, over the whole export.
     QMap<int, int> table;
     OccurrenceFiles files(m_basePath);
-    // This segment's suffixes by occurrence count, ascending.
-    QMap<int, QStringList> filed;
-    for (int i = 0; i < segmentCount; ++i) {
-        if (m_stop) {
-            files.removeAll();
-            return stopped();
-        }
-        const QString &segment = merged.segments.at(i);
-        QStringList suffixes = merged.numbers.at(i);
-        std::sort(suffixes.begin(), suffixes.end());
-        filed.clear();
-        for (int first = 0; first < suffixes.size();) {
-            int end = first + 1;
-            while (end < suffixes.size() && suffixes.at(end) == suffixes.at(first))
-                ++end;
-            const int occurrences = end - first;
-            ++table[occurrences];
-            filed[occurrences].append(suffixes.at(first));
-            first = end;
-        }
-        for (auto entry = filed.cbegin(); entry != filed.cend(); ++entry) {
-            NumberTextFile *file = files.file(entry.key());
-            if (!file) {
-                const QString path = files.failedPath();
-                files.removeAll();
-                return failed(path);
+    // Segments hold about the same number of numbers: tasks of about kTaskNumbers numbers.
+    const int perTask = int(qBound<qint64>(
+        1, qint64(groupCount) * kTaskNumbers / qMax(1, m_model->getCount()), qMax(1, groupCount)));
+    const auto stop = [&files, this] {
+        files.removeAll();
+        return halted();
+    };
+    const bool whole = parallelInOrder<Occurrences>(
+        (groupCount + perTask - 1) / perTask,
+        [&](int task, Occurrences &result) {
+            result.clear();
+            const int end = qMin(groupCount, (task + 1) * perTask);
+            for (int group = task * perTask; !m_stop && group < end; ++group)
+                result.add(groups, group);
+        },
+        [&](int task, const Occurrences &result) {
+            if (m_stop)
+                return stop();
+            for (const auto &entry : result.byCount) {
+                if (entry.second.distinct == 0)
+                    continue;
+                NumberTextFile *file = files.file(entry.first);
+                if (!file) {
+                    const QString path = files.failedPath();
+                    files.removeAll();
+                    return failed(path);
+                }
+                file->write(entry.second.lines);
+                table[entry.first] += entry.second.distinct;
             }
-            // Each segment's numbers go out in descending order.
-            for (auto suffix = entry->crbegin(); suffix != entry->crend(); ++suffix)
-                file->writeLine(segment, *suffix);
-        }
-        emit progressUpdated(i + 1);
-    }
+            const int end = qMin(groupCount, (task + 1) * perTask);
+            for (int group = task * perTask; group < end; ++group) {
+                emit progressUpdated(group + 1);
+                if (m_stop)
+                    return stop();
+            }
+            return true;
+        });
+    if (!whole)
+        return m_stopped;
 
     if (!files.closeAll()) {
         const QString path = files.failedPath();
@@ -517,38 +877,118 @@ bool NumberExport::writeBySegmentLength(int length)
     emit progressMaxUpdated(segmentCount);
     const int step = qMax(1, segmentCount / kProgressSteps);
 
-    // The merged segments ascend, so each prefix is one run of neighbouring segments.
+    // The merged segments ascend, so each prefix is one run of neighbouring segments; a run
+    // without numbers makes no file.
+    std::vector<OutputFile> files;
     for (int first = 0; first < segmentCount;) {
         const QString prefix = merged.segments.at(first).left(length);
-        int end = first;
+        OutputFile file;
         int count = 0;
-        while (end < segmentCount && merged.segments.at(end).left(length) == prefix) {
+        for (int end = first; end < segmentCount && merged.segments.at(end).left(length) == prefix; ++end) {
             count += merged.numbers.at(end).size();
-            ++end;
+            file.entries.push_back(end);
         }
         if (count > 0) {
-            const QString counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
-                                    + QString::number(count) + kTxt;
-            NumberTextFile file(NumberTextFile::workingPath(counted));
-            if (!file.open())
-                return failed(counted);
-            for (int i = first; i < end; ++i) {
-                if (m_stop) {
-                    file.discard();
-                    return stopped();
-                }
-                const QString &segment = merged.segments.at(i);
-                for (const QString &suffix : merged.numbers.at(i))
-                    file.writeLine(segment, suffix);
-            }
-            if (!commitFile(file, counted))
-                return false;
+            file.counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
+                           + QString::number(count) + kTxt;
         }
-        for (int i = first; i < end; ++i) {
+        first += int(file.entries.size());
+        files.push_back(std::move(file));
+    }
+    return writeFiles(merged.segments, merged.numbers, files, [&](int index) {
+        for (const int i : files[size_t(index)].entries) {
             if (i % step == 0 || i == segmentCount - 1)
                 emit progressUpdated(i + 1);
         }
-        first = end;
+        return !m_stop;
+    });
+}
+
+bool NumberExport::writeFiles(const QStringList &segments, const QList<QStringList> &numbers,
+                              const std::vector<OutputFile> &files,
+                              const std::function<bool(int)> &afterFile)
+{
+    // Each file's entries in tasks of about kTaskNumbers numbers; every file has one at least.
+    struct Task
+    {
+        int file;
+        int first;
+        int end;
+    };
+    std::vector<Task> tasks;
+    for (int index = 0; index < int(files.size()); ++index) {
+        const std::vector<int> &entries = files[size_t(index)].entries;
+        const int size = int(entries.size());
+        int first = 0;
+        int held = 0;
+        for (int k = 0; k < size; ++k) {
+            held += numbers.at(entries[size_t(k)]).size();
+            if (held >= kTaskNumbers && k + 1 < size) {
+                tasks.push_back({index, first, k + 1});
+                first = k + 1;
+                held = 0;
+            }
+        }
+        tasks.push_back({index, first, size});
+    }
+
+    std::unique_ptr<NumberTextFile> file;
+    const auto stop = [&] {
+        if (file)
+            file->discard();
+        return halted();
+    };
+    const bool whole = parallelInOrder<NumberLines>(
+        int(tasks.size()),
+        [&](int index, NumberLines &lines) {
+            lines.clear();
+            const Task &task = tasks[size_t(index)];
+            const std::vector<int> &entries = files[size_t(task.file)].entries;
+            for (int k = task.first; !m_stop && k < task.end; ++k) {
+                lines.setSegment(segments.at(entries[size_t(k)]));
+                for (const QString &suffix : numbers.at(entries[size_t(k)]))
+                    lines.appendLine(suffix);
+            }
+        },
+        [&](int index, const NumberLines &lines) {
+            if (m_stop)
+                return stop();
+            const Task &task = tasks[size_t(index)];
+            const OutputFile &output = files[size_t(task.file)];
+            if (task.first == 0 && !output.counted.isEmpty()) {
+                file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(output.counted));
+                if (!file->open()) {
+                    file.reset();
+                    return failed(output.counted);
+                }
+            }
+            if (file)
+                file->write(lines);
+            if (task.end < int(output.entries.size()))
+                return true;
+            if (file) {
+                const bool committed = commitFile(*file, output.counted);
+                file.reset();
+                if (!committed)
+                    return false;
+            }
+            return afterFile(task.file) || halted();
+        });
+    return whole || m_stopped;
+}
+
+bool NumberExport::reportSteps(int from, int to, int step, int total)
+{
+    if (from >= to)
+        return !m_stop;
+    for (qint64 value = (from / step + 1) * qint64(step); value <= to; value += step) {
+        emit progressUpdated(int(value));
+        if (m_stop)
+            return false;
+    }
+    if (to == total && total % step != 0) {
+        emit progressUpdated(total);
+        return !m_stop;
     }
     return true;
 }
@@ -566,6 +1006,12 @@ bool NumberExport::stopped()
 {
     m_stopped = true;
     return true;
+}
+
+bool NumberExport::halted()
+{
+    m_stopped = true;
+    return false;
 }
 
 bool NumberExport::failed(const QString &path)

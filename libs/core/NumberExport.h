@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 class NumberListModel;
 class NumberTextFile;
@@ -78,10 +80,24 @@ private:
     bool writeByDuplicate();
     bool writeBySegmentLength(int length);
 
+    // One file of the region or leading-digit export.
+    struct OutputFile;
+    // Writes each file's entries of segments and numbers, file by file: formatted on several
+    // threads, written in order on this one. afterFile(i) runs once file i is whole (or, for
+    // a file without a counted name, once its turn has come), and returns false to stop.
+    bool writeFiles(const QStringList &segments, const QList<QStringList> &numbers,
+                    const std::vector<OutputFile> &files,
+                    const std::function<bool(int)> &afterFile);
+    // Reports each value in from + 1 .. to that is a multiple of step or equals total; false
+    // once the stop flag is set after a report.
+    bool reportSteps(int from, int to, int step, int total);
+
     // Gives a working file its counted name; one that was not written whole is removed.
     bool commitFile(NumberTextFile &file, const QString &counted);
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();
+    // Records that the run ended at a stop; returns false, which ends the run's remaining work.
+    bool halted();
     // Records path as the file that could not be written; returns false.
     bool failed(const QString &path);
     void finish(bool written);
