@@ -6,7 +6,6 @@
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
 #include "ParallelInOrder_p.h"
-#include "PrefetchList_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
 
@@ -22,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -43,6 +43,9 @@ constexpr int kMaxOpenOccurrenceFiles = 64;
 // Numbers one task formats: enough that handing a task over costs little, few enough that the
 // tasks held at once take a few megabytes.
 constexpr int kTaskNumbers = 1 << 16;
+// Rows one task of the batch export formats: a batch of up to this many is written whole by
+// the thread that formats it.
+constexpr int kBatchTaskNumbers = 1 << 18;
 // Suffixes of 4 digits.
 constexpr int kSuffixValues = 10000;
 // How many entries ahead a walk over scattered entries fetches their lists.
@@ -73,33 +76,27 @@ MergedNumbers mergedCopy(const NumberListModel &model)
     return {merged.getSegments(), merged.getNumbers()};
 }
 
-// Where the numbers of entries 0 .. entries - 1 begin in storage order, their total last.
-std::vector<int> entryStarts(const QList<QStringList> &numbers, int entries)
+// Starts loading the block of an entry's list (its size and first items): the lists of a
+// model live apart in memory, and a walk over millions of them waits on each one unless it is
+// fetched some steps ahead. The block's address is the list's one member, so nothing has to be
+// loaded to find it.
+inline void prefetchBlock(const QStringList &list)
 {
+    static_assert(sizeof(QStringList) == sizeof(void *), "a list is a pointer to its block");
+    const void *block;
+    std::memcpy(&block, &list, sizeof block);
+    __builtin_prefetch(block);
+}
+
+// Where the numbers of the model's entries 0 .. entries - 1 begin in storage order, their
+// total last.
+std::vector<int> entryStarts(const NumberListModel &model, int entries)
+{
+    const QVector<int> ends = model.getEntryEnds();
     std::vector<int> starts(size_t(entries) + 1, 0);
-    const int parts = parallelWorkersFor(entries);
-    const auto partBegin = [entries, parts](int part) {
-        return int(qint64(entries) * part / parts);
-    };
-    // Each part's running counts, then the totals of the parts before added on.
-    std::vector<int> before(size_t(parts) + 1, 0);
-    parallelFor(parts, [&](int part, int) {
-        int held = 0;
-        const int end = partBegin(part + 1);
-        for (int entry = partBegin(part); entry < end; ++entry) {
-            if (end - entry > kPrefetchAhead)
-                prefetchList(numbers.at(entry + kPrefetchAhead));
-            held += numbers.at(entry).size();
-            starts[size_t(entry) + 1] = held;
-        }
-        before[size_t(part) + 1] = held;
-    });
-    std::partial_sum(before.begin(), before.end(), before.begin());
-    parallelFor(parts, [&](int part, int) {
-        const int add = before[size_t(part)];
-        for (int entry = partBegin(part); add > 0 && entry < partBegin(part + 1); ++entry)
-            starts[size_t(entry) + 1] += add;
-    });
+    const int known = qMin(entries, ends.size());
+    std::copy(ends.cbegin(), ends.cbegin() + known, starts.begin() + 1);
+    std::fill(starts.begin() + known + 1, starts.end(), starts[size_t(known)]);
     return starts;
 }
 
@@ -127,7 +124,7 @@ public:
         , m_order(model.getOrderIndex())
     {
         const int entries = qMin(m_segments.size(), m_numbers.size());
-        m_starts = entryStarts(m_numbers, entries);
+        m_starts = entryStarts(model, entries);
         const int rows = m_order.size();
         const int parts = parallelWorkersFor(rows);
         std::atomic_bool identity{true};
@@ -138,7 +135,8 @@ public:
                     identity = false;
             }
         });
-        m_identity = identity;
+        // The map gives an empty line to rows it does not reach.
+        m_identity = identity && rows == m_starts.back();
         if (m_identity)
             return;
         // Rows in another order look each position's entry up.
@@ -156,41 +154,79 @@ public:
     // A row that holds no number gives an empty line.
     void format(int first, int end, bool endLast, NumberLines &lines) const
     {
-        const int total = m_starts.back();
-        int entry = -1;
-        for (int row = first; row < end; ++row) {
-            const bool lineEnd = endLast || row + 1 < end;
-            const int position = row < m_order.size() ? m_order.at(row) : -1;
-            if (position < 0 || position >= total) {
-                if (lineEnd)
-                    lines.appendText(QStringLiteral("\r\n"));
-                continue;
-            }
-            if (!m_identity) {
-                entry = m_entryOf[size_t(position)];
-            } else {
-                if (entry < 0)
-                    entry = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), position)
-                                - m_starts.cbegin()) - 1;
-                while (m_starts[size_t(entry) + 1] <= position)
-                    ++entry;
-            }
-            lines.setSegment(m_segments.at(entry));
-            const QString &suffix = m_numbers.at(entry).at(position - m_starts[size_t(entry)]);
-            if (lineEnd)
-                lines.appendLine(suffix);
-            else
-                lines.appendNumber(suffix);
-        }
+        if (m_identity)
+            formatStored(first, end, lines);
+        else
+            formatMapped(first, end, lines);
+        if (!endLast && end > first)
+            lines.removeLineEnd();
     }
 
 private:
+    // Rows in storage order: entry by entry.
+    void formatStored(int first, int end, NumberLines &lines) const
+    {
+        const int total = m_starts.back();
+        const int entries = int(m_starts.size()) - 1;
+        int row = qMin(first, total);
+        int entry = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - m_starts.cbegin()) - 1;
+        const int stored = qMin(end, total);
+        while (row < stored) {
+            if (entries - entry > kPrefetchAhead)
+                prefetchBlock(m_numbers.at(entry + kPrefetchAhead));
+            const QStringList &suffixes = m_numbers.at(entry);
+            const int from = row - m_starts[size_t(entry)];
+            const int to = qMin(suffixes.size(), from + stored - row);
+            lines.setSegment(m_segments.at(entry));
+            for (int k = from; k < to; ++k)
+                lines.appendLine(suffixes.at(k));
+            row += to - from;
+            ++entry;
+        }
+        for (row = qMax(first, stored); row < end; ++row)
+            lines.appendText(QStringLiteral("\r\n"));
+    }
+
+    // Rows in another order: each position's entry looked up.
+    void formatMapped(int first, int end, NumberLines &lines) const
+    {
+        const int total = m_starts.back();
+        for (int row = first; row < end; ++row) {
+            const int position = row < m_order.size() ? m_order.at(row) : -1;
+            if (position < 0 || position >= total) {
+                lines.appendText(QStringLiteral("\r\n"));
+                continue;
+            }
+            const int entry = m_entryOf[size_t(position)];
+            lines.setSegment(m_segments.at(entry));
+            lines.appendLine(m_numbers.at(entry).at(position - m_starts[size_t(entry)]));
+        }
+    }
+
     QStringList m_segments;
     QList<QStringList> m_numbers;
     QList<int> m_order;
     std::vector<int> m_starts;
     std::vector<int> m_entryOf;
     bool m_identity = true;
+};
+
+// A task of the batch export: a piece of a batch, or a whole batch with its working file,
+// written and closed. The file is removed unless the batch is delivered.
+struct BatchPiece
+{
+    BatchPiece() = default;
+    BatchPiece(const BatchPiece &) = delete;
+    BatchPiece &operator=(const BatchPiece &) = delete;
+    ~BatchPiece()
+    {
+        if (!working.isEmpty())
+            QFile::remove(working);
+    }
+
+    NumberLines lines;
+    QString working;
+    bool written = false;
 };
 
 // The carrier of each of the first entries entries, an index into kCarrierEndings, or -1: one
@@ -308,6 +344,8 @@ struct Occurrences
         values.clear();
         bool digits = true;
         for (const int *entry = groups.begin(group); digits && entry != groups.end(group); ++entry) {
+            if (groups.end(group) - entry > kPrefetchAhead)
+                prefetchBlock(groups.numbers().at(entry[kPrefetchAhead]));
             for (const QString &suffix : groups.numbers().at(*entry)) {
                 const int value = suffixValue(suffix);
                 if (value < 0) {
@@ -598,67 +636,92 @@ bool NumberExport::writeBatches()
     if (m_stop)
         return stopped();
 
-    // Each batch in pieces of at most kTaskNumbers rows, the same number for every batch.
+    // Each batch in pieces of at most kBatchTaskNumbers rows, the same number for every batch.
+    // A batch of one piece is written to its working file by the thread that formats it, so
+    // batches reach their files side by side and this thread only renames them; the pieces of
+    // larger batches are written here.
     const DisplayRows rows(*m_model);
     const int largest = qMin(m_batchSize, count);
-    const int pieces = qMax(1, (largest + kTaskNumbers - 1) / kTaskNumbers);
+    const int pieces = qMax(1, (largest + kBatchTaskNumbers - 1) / kBatchTaskNumbers);
     const int pieceRows = (largest + pieces - 1) / pieces;
     struct Piece
     {
-        int batch;
         int first;
         int end;
-        int batchSize;
+        QString counted;
     };
     const auto piece = [&](int task) {
+        const int batch = task / pieces + 1;
+        const qint64 batchFirst = qint64(m_batchSize) * (batch - 1);
+        const int size = int(qMin<qint64>(m_batchSize, count - batchFirst));
+        const qint64 batchEnd = batchFirst + size;
         Piece p;
-        p.batch = task / pieces + 1;
-        const qint64 batchFirst = qint64(m_batchSize) * (p.batch - 1);
-        p.batchSize = int(qMin<qint64>(m_batchSize, count - batchFirst));
-        const qint64 batchEnd = batchFirst + p.batchSize;
         p.first = int(qMin(batchEnd, batchFirst + qint64(task % pieces) * pieceRows));
         p.end = int(qMin(batchEnd, qint64(p.first) + pieceRows));
+        p.counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
+                    + QStringLiteral("批_") + QString::number(size) + kTxt;
         return p;
     };
 
     std::unique_ptr<NumberTextFile> file;
-    QString counted;
     const auto stop = [&] {
         if (file)
             file->discard();
         return halted();
     };
-    const bool whole = parallelInOrder<NumberLines>(
+    const bool whole = parallelInOrder<BatchPiece>(
         (m_group ? batches : 1) * pieces,
-        [&](int task, NumberLines &lines) {
-            lines.clear();
+        [&](int task, BatchPiece &result) {
+            result.lines.clear();
+            if (m_stop)
+                return;
             const Piece p = piece(task);
-            if (!m_stop)
-                rows.format(p.first, p.end, true, lines);
+            rows.format(p.first, p.end, true, result.lines);
+            if (pieces > 1)
+                return;
+            result.working = NumberTextFile::workingPath(p.counted);
+            NumberTextFile own(result.working);
+            result.written = own.open();
+            if (result.written) {
+                own.write(result.lines);
+                result.written = own.close();
+            }
         },
-        [&](int task, const NumberLines &lines) {
+        [&](int task, BatchPiece &result) {
             if (m_stop)
                 return stop();
             const Piece p = piece(task);
-            if (task % pieces == 0) {
-                counted = m_basePath + QStringLiteral("_第") + QString::number(p.batch)
-                          + QStringLiteral("批_") + QString::number(p.batchSize) + kTxt;
-                file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(counted));
-                if (!file->open()) {
-                    file.reset();
-                    return failed(counted);
+            if (pieces == 1) {
+                if (!result.written)
+                    return failed(p.counted);
+            } else {
+                if (task % pieces == 0) {
+                    file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(p.counted));
+                    if (!file->open()) {
+                        file.reset();
+                        return failed(p.counted);
+                    }
                 }
+                file->write(result.lines);
             }
-            file->write(lines);
             if (!reportSteps(p.first, p.end, step, count))
                 return stop();
             if (task % pieces < pieces - 1)
                 return true;
-            const bool committed = commitFile(*file, counted);
-            file.reset();
-            if (committed && !m_group)
+            if (pieces == 1) {
+                if (!NumberTextFile::replace(result.working, p.counted))
+                    return failed(p.counted);
+                result.working.clear();
+                m_finished.append(p.counted);
+            } else {
+                const bool committed = commitFile(*file, p.counted);
+                file.reset();
+                if (!committed)
+                    return false;
+            }
+            if (!m_group)
                 emit progressUpdated(count);
-            return committed;
+            return true;
         });
     return whole || m_stopped;
 }
@@ -693,7 +756,7 @@ bool NumberExport::writeByCorp()
 
     const int entries = qMin(segments.size(), numbers.size());
     const std::vector<qint8> carrierOf = entryCarriers(segments, entries);
-    const std::vector<int> bounds = taskBounds(entryStarts(numbers, entries));
+    const std::vector<int> bounds = taskBounds(entryStarts(*m_model, entries));
     const int step = qMax(1, entries / kCarrierProgressSteps);
     struct CarrierLines
     {
@@ -707,7 +770,10 @@ bool NumberExport::writeByCorp()
                 result.lines[size_t(carrier)].clear();
                 result.counts[size_t(carrier)] = 0;
             }
-            for (int entry = bounds[size_t(task)]; !m_stop && entry < bounds[size_t(task) + 1]; ++entry) {
+            const int end = bounds[size_t(task) + 1];
+            for (int entry = bounds[size_t(task)]; !m_stop && entry < end; ++entry) {
+                if (end - entry > kPrefetchAhead)
+                    prefetchBlock(numbers.at(entry + kPrefetchAhead));
                 const int carrier = carrierOf[size_t(entry)];
                 if (carrier < 0)
                     continue;

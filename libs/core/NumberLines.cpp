@@ -18,16 +18,16 @@ NumberLines &NumberLines::operator=(NumberLines &&other) noexcept = default;
 
 void NumberLines::setSegment(const QString &segment)
 {
-    // Callers pass the same segment text for many lines in a row.
-    if (segment.isSharedWith(m_segment) && !segment.isNull())
-        return;
-    m_segment = segment;
+    // Only a segment the codec has to handle is kept as text: copying a text that other
+    // threads read too would make them all write its shared reference count.
     m_segmentAscii = segment.size() <= int(sizeof m_segmentBytes);
     m_segmentSize = 0;
     for (const QChar character : segment) {
         if (!m_segmentAscii || character.unicode() >= 0x80) {
             m_segmentAscii = false;
-            break;
+            m_segmentSize = 0;
+            m_segment = segment;
+            return;
         }
         m_segmentBytes[m_segmentSize++] = char(character.unicode());
     }
@@ -36,7 +36,7 @@ void NumberLines::setSegment(const QString &segment)
 void NumberLines::appendDigitsLine(int value)
 {
     if (!m_segmentAscii) {
-        appendEncoded(QString::number(value).rightJustified(4, QLatin1Char('0')), true);
+        appendEncoded(QString::number(value).rightJustified(4, QLatin1Char('0')));
         return;
     }
     char *out = reserve(m_segmentSize + 6);
@@ -80,7 +80,7 @@ void NumberLines::grow(qint64 needed)
     m_capacity = capacity;
 }
 
-bool NumberLines::appendAscii(const QString &suffix, bool lineEnd)
+bool NumberLines::appendAscii(const QString &suffix)
 {
     if (!m_segmentAscii)
         return false;
@@ -97,17 +97,14 @@ bool NumberLines::appendAscii(const QString &suffix, bool lineEnd)
     }
     digits[length] = '\r';
     digits[length + 1] = '\n';
-    m_size += m_segmentSize + length + (lineEnd ? 2 : 0);
+    m_size += m_segmentSize + length + 2;
     return true;
 }
 
-void NumberLines::appendEncoded(const QString &suffix, bool lineEnd)
+void NumberLines::appendEncoded(const QString &suffix)
 {
     // One text, as the codec would see the whole line.
-    QString line = m_segment + suffix;
-    if (lineEnd)
-        line += QLatin1String("\r\n");
-    appendText(line);
+    appendText(m_segment + suffix + QLatin1String("\r\n"));
 }
 
 void NumberLines::appendBytes(const char *bytes, qint64 size)

@@ -317,6 +317,11 @@ QList<int> NumberListModel::getOrderIndex() const
     return m_orderIndex;
 }
 
+QVector<int> NumberListModel::getEntryEnds() const
+{
+    return m_entryEnds;
+}
+
 void NumberListModel::setMapIndex()
 {
     m_mapSegment.clear();

@@ -61,6 +61,8 @@ public:
     // order must be a permutation of 0 .. getCount() - 1. Exposes the first page again.
     void setOrderIndex(const QList<int> &order);
     QList<int> getOrderIndex() const;
+    // Item s: the numbers held by storage entries 0 .. s, one item per suffix list.
+    QVector<int> getEntryEnds() const;
     // Builds the position map of the current content for getNumberEx().
     void setMapIndex();
     // Empties everything, the position map included.
