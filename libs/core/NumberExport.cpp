@@ -61,21 +61,6 @@ QRegExp (*const kCarrierPatterns[])() = {
 const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
 constexpr int kCarriers = int(std::size(kCarrierEndings));
 
-struct MergedNumbers
-{
-    QStringList segments;
-    QList<QStringList> numbers;
-};
-
-// The model's numbers with every segment once, ascending; the model itself is not changed.
-MergedNumbers mergedCopy(const NumberListModel &model)
-{
-    NumberListModel merged;
-    merged.setNumberList(model.getSegments(), model.getNumbers());
-    merged.mergeSegment();
-    return {merged.getSegments(), merged.getNumbers()};
-}
-
 // Starts loading the block of an entry's list (its size and first items): the lists of a
 // model live apart in memory, and a walk over millions of them waits on each one unless it is
 // fetched some steps ahead. The block's address is the list's one member, so nothing has to be
@@ -259,47 +244,102 @@ std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
     return carriers;
 }
 
-// The entries of a model grouped by segment, the groups ascending: taken straight from the
-// model's lists when every segment is 7 digits, otherwise from a merged copy, one entry a
-// group.
-class SegmentGroups
+} // namespace
+
+// The model's entries joined by segment, read in place: group g holds the entries begin(g) ..
+// end(g) - 1 of segments() and numbers(), and the groups ascend by segment. In merge order each
+// group's entries come in the order mergeSegment() joins them, so the group's suffixes are
+// those of the merged segment in their order; otherwise in storage order, which is found
+// faster when every segment is 7 digits.
+class NumberExport::JoinedEntries
 {
 public:
-    explicit SegmentGroups(const NumberListModel &model)
+    JoinedEntries(const NumberListModel &model, bool mergeOrder)
         : m_segments(model.getSegments())
         , m_numbers(model.getNumbers())
     {
-        m_grouped = m_segments.size() == m_numbers.size()
-                    && m_grouping.build(m_segments, m_segments.size());
-        if (m_grouped)
-            return;
-        MergedNumbers merged = mergedCopy(model);
-        m_segments.swap(merged.segments);
-        m_numbers.swap(merged.numbers);
-        m_single.resize(size_t(qMin(m_segments.size(), m_numbers.size())));
-        std::iota(m_single.begin(), m_single.end(), 0);
+        const int entries = qMin(m_segments.size(), m_numbers.size());
+        if (!mergeOrder && m_segments.size() == m_numbers.size()
+            && m_grouping.build(m_segments, entries)) {
+            m_grouped = true;
+        } else {
+            m_order = model.getMergeOrder();
+            // A group begins where the segment differs from the one before.
+            std::vector<char> first(m_order.size());
+            parallelFor(parallelWorkersFor(entries), [&](int part, int) {
+                const int parts = parallelWorkersFor(entries);
+                const int end = int(qint64(entries) * (part + 1) / parts);
+                for (int k = int(qint64(entries) * part / parts); k < end; ++k)
+                    first[size_t(k)] = k == 0 || m_segments.at(m_order[size_t(k)]) != m_segments.at(m_order[size_t(k) - 1]);
+            });
+            for (int k = 0; k < entries; ++k) {
+                if (first[size_t(k)])
+                    m_groupStarts.push_back(k);
+            }
+            m_groupStarts.push_back(entries);
+        }
+        // The numbers of each group.
+        const std::vector<int> starts = entryStarts(model, entries);
+        m_sizes.resize(size_t(count()));
+        parallelFor(count(), [&](int group, int) {
+            int held = 0;
+            for (const int *entry = begin(group); entry != end(group); ++entry)
+                held += starts[size_t(*entry) + 1] - starts[size_t(*entry)];
+            m_sizes[size_t(group)] = held;
+        }, parallelWorkersFor(entries));
     }
 
-    int count() const { return m_grouped ? m_grouping.groupCount() : int(m_single.size()); }
-    // The entries of group, to read in segments() and numbers().
+    int count() const
+    {
+        return m_grouped ? m_grouping.groupCount() : int(m_groupStarts.size()) - 1;
+    }
     const int *begin(int group) const
     {
-        return m_grouped ? m_grouping.begin(group) : m_single.data() + group;
+        return m_grouped ? m_grouping.begin(group) : m_order.data() + m_groupStarts[size_t(group)];
     }
     const int *end(int group) const
     {
-        return m_grouped ? m_grouping.end(group) : m_single.data() + group + 1;
+        return m_grouped ? m_grouping.end(group) : m_order.data() + m_groupStarts[size_t(group) + 1];
     }
+    const QString &segment(int group) const { return m_segments.at(*begin(group)); }
+    // The numbers the group holds.
+    int size(int group) const { return m_sizes[size_t(group)]; }
     const QStringList &segments() const { return m_segments; }
     const QList<QStringList> &numbers() const { return m_numbers; }
+
+    // The segment of each group.
+    QStringList groupSegments() const
+    {
+        QStringList texts;
+        texts.reserve(count());
+        for (int group = 0; group < count(); ++group)
+            texts.append(segment(group));
+        return texts;
+    }
+
+    // The lines of the group's numbers, in order.
+    void format(int group, NumberLines &lines) const
+    {
+        lines.setSegment(segment(group));
+        for (const int *entry = begin(group); entry != end(group); ++entry) {
+            if (end(group) - entry > kPrefetchAhead)
+                prefetchBlock(m_numbers.at(entry[kPrefetchAhead]));
+            for (const QString &suffix : m_numbers.at(*entry))
+                lines.appendLine(suffix);
+        }
+    }
 
 private:
     QStringList m_segments;
     QList<QStringList> m_numbers;
     SegmentGrouping m_grouping;
-    std::vector<int> m_single;
     bool m_grouped = false;
+    std::vector<int> m_order;
+    std::vector<int> m_groupStarts;
+    std::vector<int> m_sizes;
 };
+
+namespace {
 
 // The value of a suffix of 4 ASCII digits, otherwise -1.
 int suffixValue(const QString &suffix)
@@ -334,19 +374,19 @@ struct Occurrences
         }
     }
 
-    // The distinct numbers of one segment, each under the number of times it occurs, in
-    // descending order.
-    void add(const SegmentGroups &groups, int group)
+    // The distinct numbers of segment, held by the lists of entries first .. end - 1 of
+    // numbers: each under the number of times it occurs, in descending order.
+    void add(const QString &segment, const int *first, const int *end,
+             const QList<QStringList> &numbers)
     {
-        const QString &segment = groups.segments().at(*groups.begin(group));
         // Suffixes of 4 digits are counted in a table of every value.
         counts.resize(kSuffixValues);
         values.clear();
         bool digits = true;
-        for (const int *entry = groups.begin(group); digits && entry != groups.end(group); ++entry) {
-            if (groups.end(group) - entry > kPrefetchAhead)
-                prefetchBlock(groups.numbers().at(entry[kPrefetchAhead]));
-            for (const QString &suffix : groups.numbers().at(*entry)) {
+        for (const int *entry = first; digits && entry != end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchBlock(numbers.at(entry[kPrefetchAhead]));
+            for (const QString &suffix : numbers.at(*entry)) {
                 const int value = suffixValue(suffix);
                 if (value < 0) {
                     digits = false;
@@ -372,8 +412,8 @@ struct Occurrences
 
         // Any other suffixes in text order, runs of equal ones from the last.
         QStringList suffixes;
-        for (const int *entry = groups.begin(group); entry != groups.end(group); ++entry)
-            suffixes += groups.numbers().at(*entry);
+        for (const int *entry = first; entry != end; ++entry)
+            suffixes += numbers.at(*entry);
         std::sort(suffixes.begin(), suffixes.end());
         for (int end = suffixes.size(); end > 0;) {
             int first = end - 1;
@@ -472,8 +512,8 @@ struct NumberExport::OutputFile
 {
     // The file's counted name; empty for entries that make no file.
     QString counted;
-    // Its entries of the lists, in order.
-    std::vector<int> entries;
+    // Its groups of the joined entries, in order.
+    std::vector<int> groups;
 };
 
 NumberExport::NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type)
@@ -831,13 +871,14 @@ bool NumberExport::writeByCorp()
 
 bool NumberExport::writeByRegion()
 {
-    const MergedNumbers merged = mergedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
+    const JoinedEntries merged(*m_model, true);
+    const QStringList segments = merged.groupSegments();
+    const int segmentCount = segments.size();
     emit progressMaxUpdated(segmentCount + 2);
     emit progressUpdated(1);
     const QMap<QString, QString> names
-        = m_city ? KOVDataBase::groupSegmentIntoCity(merged.segments)
-                 : KOVDataBase::groupSegmentIntoProvince(merged.segments);
+        = m_city ? KOVDataBase::groupSegmentIntoCity(segments)
+                 : KOVDataBase::groupSegmentIntoProvince(segments);
     emit progressUpdated(2);
 
     // Each region's merged segments; their numbers are written only once the counts are known.
@@ -848,11 +889,11 @@ bool NumberExport::writeByRegion()
     };
     QMap<QString, Region> regions;
     for (int i = 0; i < segmentCount; ++i) {
-        QString name = names.value(merged.segments.at(i));
+        QString name = names.value(segments.at(i));
         if (name.isEmpty())
             name = QStringLiteral("未知地区");
         Region &region = regions[fileNamePart(name)];
-        region.count += merged.numbers.at(i).size();
+        region.count += merged.size(i);
         region.segments.push_back(i);
         emit progressUpdated(i + 3);
     }
@@ -863,12 +904,14 @@ bool NumberExport::writeByRegion()
                              + QString::number(region->count) + kTxt,
                          std::move(region->segments)});
     }
-    return writeFiles(merged.segments, merged.numbers, files, [](int) { return true; });
+    return writeFiles(merged, files, [](int) { return true; });
 }
 
 bool NumberExport::writeByDuplicate()
 {
-    const SegmentGroups groups(*m_model);
+    // Each number's occurrences are counted anyway: the order of a segment's entries does not
+    // matter.
+    const JoinedEntries groups(*m_model, false);
     const int groupCount = groups.count();
     emit progressMaxUpdated(groupCount);
 
@@ -888,7 +931,8 @@ bool NumberExport::writeByDuplicate()
             result.clear();
             const int end = qMin(groupCount, (task + 1) * perTask);
             for (int group = task * perTask; !m_stop && group < end; ++group)
-                result.add(groups, group);
+                result.add(groups.segment(group), groups.begin(group), groups.end(group),
+                           groups.numbers());
         },
         [&](int task, const Occurrences &result) {
             if (m_stop)
@@ -938,8 +982,8 @@ bool NumberExport::writeBySegmentLength(int length)
     // A prefix longer than a segment would split one segment's numbers into runs that share a
     // file name, and a later run would replace an earlier one's file.
     length = qBound(1, length, 7);
-    const MergedNumbers merged = mergedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
+    const JoinedEntries merged(*m_model, true);
+    const int segmentCount = merged.count();
     emit progressMaxUpdated(segmentCount);
     const int step = qMax(1, segmentCount / kProgressSteps);
 
@@ -947,22 +991,23 @@ bool NumberExport::writeBySegmentLength(int length)
     // without numbers makes no file.
     std::vector<OutputFile> files;
     for (int first = 0; first < segmentCount;) {
-        const QString prefix = merged.segments.at(first).left(length);
+        const QString prefix = merged.segment(first).left(length);
         OutputFile file;
         int count = 0;
-        for (int end = first; end < segmentCount && merged.segments.at(end).left(length) == prefix; ++end) {
-            count += merged.numbers.at(end).size();
-            file.entries.push_back(end);
+        for (int end = first; end < segmentCount && merged.segment(end).left(length) == prefix;
+             ++end) {
+            count += merged.size(end);
+            file.groups.push_back(end);
         }
         if (count > 0) {
             file.counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
                            + QString::number(count) + kTxt;
         }
-        first += int(file.entries.size());
+        first += int(file.groups.size());
         files.push_back(std::move(file));
     }
-    return writeFiles(merged.segments, merged.numbers, files, [&](int index) {
-        for (const int i : files[size_t(index)].entries) {
+    return writeFiles(merged, files, [&](int index) {
+        for (const int i : files[size_t(index)].groups) {
             if (i % step == 0 || i == segmentCount - 1)
                 emit progressUpdated(i + 1);
         }
@@ -970,11 +1015,10 @@ bool NumberExport::writeBySegmentLength(int length)
     });
 }
 
-bool NumberExport::writeFiles(const QStringList &segments, const QList<QStringList> &numbers,
-                              const std::vector<OutputFile> &files,
+bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<OutputFile> &files,
                               const std::function<bool(int)> &afterFile)
 {
-    // Each file's entries in tasks of about kTaskNumbers numbers; every file has one at least.
+    // Each file's groups in tasks of about kTaskNumbers numbers; every file has one at least.
     struct Task
     {
         int file;
@@ -983,12 +1027,12 @@ bool NumberExport::writeFiles(const QStringList &segments, const QList<QStringLi
     };
     std::vector<Task> tasks;
     for (int index = 0; index < int(files.size()); ++index) {
-        const std::vector<int> &entries = files[size_t(index)].entries;
-        const int size = int(entries.size());
+        const std::vector<int> &groups = files[size_t(index)].groups;
+        const int size = int(groups.size());
         int first = 0;
         int held = 0;
         for (int k = 0; k < size; ++k) {
-            held += numbers.at(entries[size_t(k)]).size();
+            held += joined.size(groups[size_t(k)]);
             if (held >= kTaskNumbers && k + 1 < size) {
                 tasks.push_back({index, first, k + 1});
                 first = k + 1;
@@ -1009,12 +1053,9 @@ bool NumberExport::writeFiles(const QStringList &segments, const QList<QStringLi
         [&](int index, NumberLines &lines) {
             lines.clear();
             const Task &task = tasks[size_t(index)];
-            const std::vector<int> &entries = files[size_t(task.file)].entries;
-            for (int k = task.first; !m_stop && k < task.end; ++k) {
-                lines.setSegment(segments.at(entries[size_t(k)]));
-                for (const QString &suffix : numbers.at(entries[size_t(k)]))
-                    lines.appendLine(suffix);
-            }
+            const std::vector<int> &groups = files[size_t(task.file)].groups;
+            for (int k = task.first; !m_stop && k < task.end; ++k)
+                joined.format(groups[size_t(k)], lines);
         },
         [&](int index, const NumberLines &lines) {
             if (m_stop)
@@ -1030,7 +1071,7 @@ bool NumberExport::writeFiles(const QStringList &segments, const QList<QStringLi
             }
             if (file)
                 file->write(lines);
-            if (task.end < int(output.entries.size()))
+            if (task.end < int(output.groups.size()))
                 return true;
             if (file) {
                 const bool committed = commitFile(*file, output.counted);

@@ -80,13 +80,14 @@ private:
     bool writeByDuplicate();
     bool writeBySegmentLength(int length);
 
-    // One file of the region or leading-digit export.
+    // The model's entries grouped by segment.
+    class JoinedEntries;
+    // One file of the region or leading-digit export: groups of the joined entries.
     struct OutputFile;
-    // Writes each file's entries of segments and numbers, file by file: formatted on several
-    // threads, written in order on this one. afterFile(i) runs once file i is whole (or, for
-    // a file without a counted name, once its turn has come), and returns false to stop.
-    bool writeFiles(const QStringList &segments, const QList<QStringList> &numbers,
-                    const std::vector<OutputFile> &files,
+    // Writes each file's groups, file by file: formatted on several threads, written in order
+    // on this one. afterFile(i) runs once file i is whole (or, for a file without a counted
+    // name, once its turn has come), and returns false to stop.
+    bool writeFiles(const JoinedEntries &joined, const std::vector<OutputFile> &files,
                     const std::function<bool(int)> &afterFile);
     // Reports each value in from + 1 .. to that is a multiple of step or equals total; false
     // once the stop flag is set after a report.

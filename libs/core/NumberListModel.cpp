@@ -419,6 +419,12 @@ void NumberListModel::mergeSegment()
     rebuildEntryEnds();
 }
 
+std::vector<int> NumberListModel::getMergeOrder() const
+{
+    std::vector<quint32> keys;
+    return heapSortedEntries(entryCount(), &keys);
+}
+
 void NumberListModel::quickSortSegment()
 {
     heapSort(entryCount());

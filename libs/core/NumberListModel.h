@@ -68,6 +68,10 @@ public:
     // Empties everything, the position map included.
     void clear();
 
+    // Entries 0 .. n - 1 (those with both a segment and a suffix list) in the order
+    // mergeSegment() joins them: ascending by segment text, equal segments in the order the
+    // heap sort leaves them. The model is not changed.
+    std::vector<int> getMergeOrder() const;
     // Sorts the entries by segment text and joins equal ones; a joined entry's suffixes are
     // the equal entries' suffixes in the order the heap sort left those entries. Reports each
     // step through the optimize progress signals (thinned to about 1000 steps on long lists;
