@@ -627,10 +627,7 @@ bool NumberExport::writeAll()
     const int tasks = int((qint64(count) + kTaskNumbers - 1) / kTaskNumbers);
     const auto firstRow = [count](int task) { return int(qMin<qint64>(count, qint64(task) * kTaskNumbers)); };
     int reported = 0;
-    const auto stop = [&] {
-        file.discard();
-        return halted();
-    };
+    const auto stop = [&] { return halted(&file); };
     const bool whole = parallelInOrder<NumberLines>(
         tasks,
         [&](int task, NumberLines &lines) {
@@ -704,11 +701,7 @@ bool NumberExport::writeBatches()
     };
 
     std::unique_ptr<NumberTextFile> file;
-    const auto stop = [&] {
-        if (file)
-            file->discard();
-        return halted();
-    };
+    const auto stop = [&] { return halted(file.get()); };
     const bool whole = parallelInOrder<BatchPiece>(
         (m_group ? batches : 1) * pieces,
         [&](int task, BatchPiece &result) {
@@ -1043,11 +1036,7 @@ bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<Out
     }
 
     std::unique_ptr<NumberTextFile> file;
-    const auto stop = [&] {
-        if (file)
-            file->discard();
-        return halted();
-    };
+    const auto stop = [&] { return halted(file.get()); };
     const bool whole = parallelInOrder<NumberLines>(
         int(tasks.size()),
         [&](int index, NumberLines &lines) {
@@ -1115,8 +1104,10 @@ bool NumberExport::stopped()
     return true;
 }
 
-bool NumberExport::halted()
+bool NumberExport::halted(NumberTextFile *working)
 {
+    if (working)
+        working->discard();
     m_stopped = true;
     return false;
 }

@@ -21,9 +21,9 @@ class NumberTextFile;
 // name is replaced.
 //
 // Give it the model, the base path and the type, call the setters the type reads, connect,
-// then start(). The run reads the model without a lock (NumberExportAll and
-// NumberExportByBatch build its position map), so the caller leaves the model alone until
-// exportFinished(), which ends every run. Each file is written under a working name and gets
+// then start(). The run reads the model without a lock, from several threads that form the
+// lines, so the caller leaves the model alone until exportFinished(), which ends every run.
+// Files are written, renamed and reported in the same order as by a single thread. Each file is written under a working name and gets
 // its counted name only when whole. When a file could not be created or written,
 // exportFailed() goes out just before exportFinished(): the files finished before stay, and
 // no incomplete file is left under any name. NumberExportByRegion reads the segment database
@@ -97,8 +97,9 @@ private:
     bool commitFile(NumberTextFile &file, const QString &counted);
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();
-    // Records that the run ended at a stop; returns false, which ends the run's remaining work.
-    bool halted();
+    // Records that the run ended at a stop, removing working if given; returns false, which
+    // ends the run's remaining work.
+    bool halted(NumberTextFile *working = nullptr);
     // Records path as the file that could not be written; returns false.
     bool failed(const QString &path);
     void finish(bool written);
