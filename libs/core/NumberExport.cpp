@@ -1,9 +1,11 @@
 #include "NumberExport.h"
 
 #include "KOVCore.h"
+#include "NumberLines_p.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
+#include "ParallelInOrder_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
 
@@ -18,13 +20,17 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
 const QString kTxt = QStringLiteral(".txt");
 // Progress of the batch and leading-digit exports moves in about this many steps.
 constexpr int kProgressSteps = 50;
@@ -34,6 +40,16 @@ constexpr int kProgressSteps = 50;
 constexpr int kCarrierProgressSteps = 1000;
 // Occurrence files kept open at once; beyond that they are closed and reopened to append.
 constexpr int kMaxOpenOccurrenceFiles = 64;
+// Numbers one task formats: enough that handing a task over costs little, few enough that the
+// tasks held at once take a few megabytes.
+constexpr int kTaskNumbers = 1 << 16;
+// Rows one task of the batch export formats: a batch of up to this many is written whole by
+// the thread that formats it.
+constexpr int kBatchTaskNumbers = 1 << 18;
+// Suffixes of 4 digits.
+constexpr int kSuffixValues = 10000;
+// How many entries ahead a walk over scattered entries fetches their lists.
+constexpr int kPrefetchAhead = 8;
 
 // In the order each segment is tested; the patterns do not overlap.
 QRegExp (*const kCarrierPatterns[])() = {
@@ -43,43 +59,378 @@ QRegExp (*const kCarrierPatterns[])() = {
     &NumberReg::getXNTCReg,
 };
 const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
+constexpr int kCarriers = int(std::size(kCarrierEndings));
 
-struct MergedNumbers
+// Starts loading the block of an entry's list (its size and first items): the lists of a
+// model live apart in memory, and a walk over millions of them waits on each one unless it is
+// fetched some steps ahead. The block's address is the list's one member, so nothing has to be
+// loaded to find it.
+inline void prefetchBlock(const QStringList &list)
 {
-    QStringList segments;
-    QList<QStringList> numbers;
+    static_assert(sizeof(QStringList) == sizeof(void *), "a list is a pointer to its block");
+    const void *block;
+    std::memcpy(&block, &list, sizeof block);
+    __builtin_prefetch(block);
+}
+
+// Where the numbers of the model's entries 0 .. entries - 1 begin in storage order, their
+// total last.
+std::vector<int> entryStarts(const NumberListModel &model, int entries)
+{
+    const QVector<int> ends = model.getEntryEnds();
+    std::vector<int> starts(size_t(entries) + 1, 0);
+    const int known = qMin(entries, ends.size());
+    std::copy(ends.cbegin(), ends.cbegin() + known, starts.begin() + 1);
+    std::fill(starts.begin() + known + 1, starts.end(), starts[size_t(known)]);
+    return starts;
+}
+
+// Tasks over the entries of starts (see entryStarts()): task t covers entries bounds[t] ..
+// bounds[t + 1] - 1, about kTaskNumbers numbers and at least one entry.
+std::vector<int> taskBounds(const std::vector<int> &starts)
+{
+    const auto last = starts.cend() - 1;
+    std::vector<int> bounds{0};
+    while (bounds.back() < int(last - starts.cbegin())) {
+        const auto first = starts.cbegin() + bounds.back();
+        bounds.push_back(int(std::lower_bound(first + 1, last, *first + kTaskNumbers) - starts.cbegin()));
+    }
+    return bounds;
+}
+
+// The numbers of a model in display order, formatted on several threads: each row's number as
+// getNumberEx() gives it after setMapIndex(), without building a text per number.
+class DisplayRows
+{
+public:
+    explicit DisplayRows(const NumberListModel &model)
+        : m_segments(model.getSegments())
+        , m_numbers(model.getNumbers())
+        , m_order(model.getOrderIndex())
+    {
+        const int entries = qMin(m_segments.size(), m_numbers.size());
+        m_starts = entryStarts(model, entries);
+        const int rows = m_order.size();
+        const int parts = parallelWorkersFor(rows);
+        std::atomic_bool identity{true};
+        parallelFor(parts, [&](int part, int) {
+            const int end = int(qint64(rows) * (part + 1) / parts);
+            for (int row = int(qint64(rows) * part / parts); identity && row < end; ++row) {
+                if (m_order.at(row) != row)
+                    identity = false;
+            }
+        });
+        // The map gives an empty line to rows it does not reach.
+        m_identity = identity && rows == m_starts.back();
+        if (m_identity)
+            return;
+        // Rows in another order look each position's entry up.
+        m_entryOf.resize(size_t(m_starts.back()));
+        const int entryParts = parallelWorkersFor(entries);
+        parallelFor(entryParts, [&](int part, int) {
+            const int end = int(qint64(entries) * (part + 1) / entryParts);
+            for (int entry = int(qint64(entries) * part / entryParts); entry < end; ++entry)
+                std::fill(m_entryOf.begin() + m_starts[size_t(entry)],
+                          m_entryOf.begin() + m_starts[size_t(entry) + 1], entry);
+        });
+    }
+
+    // Rows first .. end - 1, each followed by "\r\n" except row end - 1 when endLast is false.
+    // A row that holds no number gives an empty line.
+    void format(int first, int end, bool endLast, NumberLines &lines) const
+    {
+        if (m_identity)
+            formatStored(first, end, lines);
+        else
+            formatMapped(first, end, lines);
+        if (!endLast && end > first)
+            lines.removeLineEnd();
+    }
+
+private:
+    // Rows in storage order: entry by entry.
+    void formatStored(int first, int end, NumberLines &lines) const
+    {
+        const int total = m_starts.back();
+        const int entries = int(m_starts.size()) - 1;
+        int row = qMin(first, total);
+        int entry = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - m_starts.cbegin()) - 1;
+        const int stored = qMin(end, total);
+        while (row < stored) {
+            if (entries - entry > kPrefetchAhead)
+                prefetchBlock(m_numbers.at(entry + kPrefetchAhead));
+            const QStringList &suffixes = m_numbers.at(entry);
+            const int from = row - m_starts[size_t(entry)];
+            const int to = qMin(suffixes.size(), from + stored - row);
+            lines.setSegment(m_segments.at(entry));
+            for (int k = from; k < to; ++k)
+                lines.appendLine(suffixes.at(k));
+            row += to - from;
+            ++entry;
+        }
+        for (row = qMax(first, stored); row < end; ++row)
+            lines.appendText(QStringLiteral("\r\n"));
+    }
+
+    // Rows in another order: each position's entry looked up.
+    void formatMapped(int first, int end, NumberLines &lines) const
+    {
+        const int total = m_starts.back();
+        for (int row = first; row < end; ++row) {
+            const int position = row < m_order.size() ? m_order.at(row) : -1;
+            if (position < 0 || position >= total) {
+                lines.appendText(QStringLiteral("\r\n"));
+                continue;
+            }
+            const int entry = m_entryOf[size_t(position)];
+            lines.setSegment(m_segments.at(entry));
+            lines.appendLine(m_numbers.at(entry).at(position - m_starts[size_t(entry)]));
+        }
+    }
+
+    QStringList m_segments;
+    QList<QStringList> m_numbers;
+    QList<int> m_order;
+    std::vector<int> m_starts;
+    std::vector<int> m_entryOf;
+    bool m_identity = true;
 };
 
-// The model's numbers with every segment once, ascending; the model itself is not changed.
-MergedNumbers mergedCopy(const NumberListModel &model)
+// A task of the batch export: a piece of a batch, or a whole batch with its working file,
+// written and closed. The file is removed unless the batch is delivered.
+struct BatchPiece
 {
-    NumberListModel merged;
-    merged.setNumberList(model.getSegments(), model.getNumbers());
-    merged.mergeSegment();
-    return {merged.getSegments(), merged.getNumbers()};
+    BatchPiece() = default;
+    BatchPiece(const BatchPiece &) = delete;
+    BatchPiece &operator=(const BatchPiece &) = delete;
+    ~BatchPiece()
+    {
+        if (!working.isEmpty())
+            QFile::remove(working);
+    }
+
+    NumberLines lines;
+    QString working;
+    bool written = false;
+};
+
+// The carrier of each of the first entries entries, an index into kCarrierEndings, or -1: one
+// pattern test per distinct segment.
+std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
+{
+    QList<QRegExp> patterns;
+    for (const auto pattern : kCarrierPatterns)
+        patterns.append(pattern());
+    SegmentPatternCache cache(patterns);
+    // The patterns do not overlap: at most one bit is set.
+    const auto carrierOf = [&cache](const QString &segment) {
+        const quint32 matched = cache.matches(segment);
+        return qint8(matched != 0 ? int(qCountTrailingZeroBits(matched)) : -1);
+    };
+    std::vector<qint8> carriers(size_t(entries), -1);
+    SegmentGrouping grouping;
+    if (!grouping.build(segments, entries)) {
+        for (int entry = 0; entry < entries; ++entry)
+            carriers[size_t(entry)] = carrierOf(segments.at(entry));
+        return carriers;
+    }
+    std::vector<qint8> groupCarriers(size_t(grouping.groupCount()));
+    for (int group = 0; group < grouping.groupCount(); ++group)
+        groupCarriers[size_t(group)] = carrierOf(segments.at(*grouping.begin(group)));
+    parallelFor(grouping.groupCount(), [&](int group, int) {
+        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
+            carriers[size_t(*entry)] = groupCarriers[size_t(group)];
+    }, parallelWorkersFor(entries));
+    return carriers;
 }
 
-// As mergedCopy(), but each segment's suffixes in no particular order, for the groupings that
-// sort them anyway: grouping the entries needs no sort of millions of them.
-MergedNumbers groupedCopy(const NumberListModel &model)
+} // namespace
+
+// The model's entries joined by segment, read in place: group g holds the entries begin(g) ..
+// end(g) - 1 of segments() and numbers(), and the groups ascend by segment. In merge order each
+// group's entries come in the order mergeSegment() joins them, so the group's suffixes are
+// those of the merged segment in their order; otherwise in storage order, which is found
+// faster when every segment is 7 digits.
+class NumberExport::JoinedEntries
 {
-    const QStringList segments = model.getSegments();
-    const QList<QStringList> numbers = model.getNumbers();
-    SegmentGrouping grouping;
-    if (segments.size() != numbers.size() || !grouping.build(segments, segments.size()))
-        return mergedCopy(model);
-    MergedNumbers merged;
-    merged.segments.reserve(grouping.groupCount());
-    merged.numbers.reserve(grouping.groupCount());
-    for (int group = 0; group < grouping.groupCount(); ++group) {
-        merged.segments.append(segments.at(*grouping.begin(group)));
-        QStringList suffixes;
-        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
-            suffixes += numbers.at(*entry);
-        merged.numbers.append(suffixes);
+public:
+    JoinedEntries(const NumberListModel &model, bool mergeOrder)
+        : m_segments(model.getSegments())
+        , m_numbers(model.getNumbers())
+    {
+        const int entries = qMin(m_segments.size(), m_numbers.size());
+        if (!mergeOrder && m_segments.size() == m_numbers.size()
+            && m_grouping.build(m_segments, entries)) {
+            m_grouped = true;
+        } else {
+            m_order = model.getMergeOrder();
+            // A group begins where the segment differs from the one before.
+            std::vector<char> first(m_order.size());
+            parallelFor(parallelWorkersFor(entries), [&](int part, int) {
+                const int parts = parallelWorkersFor(entries);
+                const int end = int(qint64(entries) * (part + 1) / parts);
+                for (int k = int(qint64(entries) * part / parts); k < end; ++k)
+                    first[size_t(k)] = k == 0 || m_segments.at(m_order[size_t(k)]) != m_segments.at(m_order[size_t(k) - 1]);
+            });
+            for (int k = 0; k < entries; ++k) {
+                if (first[size_t(k)])
+                    m_groupStarts.push_back(k);
+            }
+            m_groupStarts.push_back(entries);
+        }
+        // The numbers of each group.
+        const std::vector<int> starts = entryStarts(model, entries);
+        m_sizes.resize(size_t(count()));
+        parallelFor(count(), [&](int group, int) {
+            int held = 0;
+            for (const int *entry = begin(group); entry != end(group); ++entry)
+                held += starts[size_t(*entry) + 1] - starts[size_t(*entry)];
+            m_sizes[size_t(group)] = held;
+        }, parallelWorkersFor(entries));
     }
-    return merged;
+
+    int count() const
+    {
+        return m_grouped ? m_grouping.groupCount() : int(m_groupStarts.size()) - 1;
+    }
+    const int *begin(int group) const
+    {
+        return m_grouped ? m_grouping.begin(group) : m_order.data() + m_groupStarts[size_t(group)];
+    }
+    const int *end(int group) const
+    {
+        return m_grouped ? m_grouping.end(group) : m_order.data() + m_groupStarts[size_t(group) + 1];
+    }
+    const QString &segment(int group) const { return m_segments.at(*begin(group)); }
+    // The numbers the group holds.
+    int size(int group) const { return m_sizes[size_t(group)]; }
+    const QStringList &segments() const { return m_segments; }
+    const QList<QStringList> &numbers() const { return m_numbers; }
+
+    // The segment of each group.
+    QStringList groupSegments() const
+    {
+        QStringList texts;
+        texts.reserve(count());
+        for (int group = 0; group < count(); ++group)
+            texts.append(segment(group));
+        return texts;
+    }
+
+    // The lines of the group's numbers, in order.
+    void format(int group, NumberLines &lines) const
+    {
+        lines.setSegment(segment(group));
+        for (const int *entry = begin(group); entry != end(group); ++entry) {
+            if (end(group) - entry > kPrefetchAhead)
+                prefetchBlock(m_numbers.at(entry[kPrefetchAhead]));
+            for (const QString &suffix : m_numbers.at(*entry))
+                lines.appendLine(suffix);
+        }
+    }
+
+private:
+    QStringList m_segments;
+    QList<QStringList> m_numbers;
+    SegmentGrouping m_grouping;
+    bool m_grouped = false;
+    std::vector<int> m_order;
+    std::vector<int> m_groupStarts;
+    std::vector<int> m_sizes;
+};
+
+namespace {
+
+// The value of a suffix of 4 ASCII digits, otherwise -1.
+int suffixValue(const QString &suffix)
+{
+    if (suffix.size() != 4)
+        return -1;
+    int value = 0;
+    for (const QChar character : suffix) {
+        const ushort unit = character.unicode();
+        if (unit < '0' || unit > '9')
+            return -1;
+        value = value * 10 + (unit - '0');
+    }
+    return value;
 }
+
+// One task's lines of the occurrence export, by number of occurrences.
+struct Occurrences
+{
+    struct Filed
+    {
+        NumberLines lines;
+        // Distinct numbers among the lines.
+        int distinct = 0;
+    };
+
+    void clear()
+    {
+        for (auto &entry : byCount) {
+            entry.second.lines.clear();
+            entry.second.distinct = 0;
+        }
+    }
+
+    // The distinct numbers of segment, held by the lists of entries first .. end - 1 of
+    // numbers: each under the number of times it occurs, in descending order.
+    void add(const QString &segment, const int *first, const int *end,
+             const QList<QStringList> &numbers)
+    {
+        // Suffixes of 4 digits are counted in a table of every value.
+        counts.resize(kSuffixValues);
+        values.clear();
+        bool digits = true;
+        for (const int *entry = first; digits && entry != end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchBlock(numbers.at(entry[kPrefetchAhead]));
+            for (const QString &suffix : numbers.at(*entry)) {
+                const int value = suffixValue(suffix);
+                if (value < 0) {
+                    digits = false;
+                    break;
+                }
+                if (counts[size_t(value)]++ == 0)
+                    values.push_back(value);
+            }
+        }
+        if (digits) {
+            std::sort(values.begin(), values.end(), std::greater<int>());
+            for (const int value : values) {
+                Filed &filed = byCount[counts[size_t(value)]];
+                counts[size_t(value)] = 0;
+                filed.lines.setSegment(segment);
+                filed.lines.appendDigitsLine(value);
+                ++filed.distinct;
+            }
+            return;
+        }
+        for (const int value : values)
+            counts[size_t(value)] = 0;
+
+        // Any other suffixes in text order, runs of equal ones from the last.
+        QStringList suffixes;
+        for (const int *entry = first; entry != end; ++entry)
+            suffixes += numbers.at(*entry);
+        std::sort(suffixes.begin(), suffixes.end());
+        for (int end = suffixes.size(); end > 0;) {
+            int first = end - 1;
+            while (first > 0 && suffixes.at(first - 1) == suffixes.at(end - 1))
+                --first;
+            Filed &filed = byCount[end - first];
+            filed.lines.setSegment(segment);
+            filed.lines.appendLine(suffixes.at(end - 1));
+            ++filed.distinct;
+            end = first;
+        }
+    }
+
+    std::map<int, Filed> byCount;
+    std::vector<int> counts;
+    std::vector<int> values;
+};
 
 // Region names come from the segment data and end up inside a file name: nothing in them may
 // reach another folder.
@@ -156,6 +507,14 @@ private:
 };
 
 } // namespace
+
+struct NumberExport::OutputFile
+{
+    // The file's counted name; empty for entries that make no file.
+    QString counted;
+    // Its groups of the joined entries, in order.
+    std::vector<int> groups;
+};
 
 NumberExport::NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type)
     : m_basePath(basePath)
@@ -264,19 +623,43 @@ bool NumberExport::writeAll()
         return failed(counted);
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
 
-    m_model->setMapIndex();
+    const DisplayRows rows(*m_model);
+    const int tasks = int((qint64(count) + kTaskNumbers - 1) / kTaskNumbers);
+    const auto firstRow = [count](int task) { return int(qMin<qint64>(count, qint64(task) * kTaskNumbers)); };
     int reported = 0;
-    for (int i = 0; i < count; ++i) {
-        if (m_stop) {
-            file.discard();
-            return stopped();
-        }
-        file.write(m_model->getNumberEx(i));
-        const int written = i + 1;
-        if (written < count)
-            file.write(kLineEnd);
-        if (written % m_batchSize == 0 || written == count)
-            emit progressUpdated(++reported);
+    const auto stop = [&] { return halted(&file); };
+    const bool whole = parallelInOrder<NumberLines>(
+        tasks,
+        [&](int task, NumberLines &lines) {
+            lines.clear();
+            // The file has no line end after its last number.
+            if (!m_stop)
+                rows.format(firstRow(task), firstRow(task + 1), task + 1 < tasks, lines);
+        },
+        [&](int task, const NumberLines &lines) {
+            if (m_stop)
+                return stop();
+            file.write(lines);
+            // A report after every batch size of numbers written, and after the last.
+            const int end = firstRow(task + 1);
+            for (qint64 written = (firstRow(task) / m_batchSize + 1) * qint64(m_batchSize);
+                 written <= end; written += m_batchSize) {
+                emit progressUpdated(++reported);
+                if (m_stop)
+                    return stop();
+            }
+            if (end == count && count % m_batchSize != 0) {
+                emit progressUpdated(++reported);
+                if (m_stop)
+                    return stop();
+            }
+            return true;
+        });
+    if (!whole)
+        return m_stopped;
+    if (m_stop) {
+        file.discard();
+        return stopped();
     }
     return commitFile(file, counted);
 }
@@ -286,40 +669,94 @@ bool NumberExport::writeBatches()
     const int count = m_model->getCount();
     emit progressMaxUpdated(count);
     const int step = qMax(1, count / kProgressSteps);
-    m_model->setMapIndex();
     const int batches = KOVCore::getBatchGroups(count, m_batchSize);
     if (m_stop)
         return stopped();
 
-    for (int batch = 1;; ++batch) {
-        const int first = m_batchSize * (batch - 1);
-        const int size = qMin(m_batchSize, count - first);
-        const QString counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
-                                + QStringLiteral("批_") + QString::number(size) + kTxt;
-        NumberTextFile file(NumberTextFile::workingPath(counted));
-        if (!file.open())
-            return failed(counted);
-        for (int row = first; row < first + size; ++row) {
-            if (m_stop) {
-                file.discard();
-                return stopped();
-            }
-            const int done = row + 1;
-            if (done % step == 0 || row == count - 1)
-                emit progressUpdated(done);
-            file.write(m_model->getNumberEx(row));
-            file.write(kLineEnd);
-        }
-        if (!commitFile(file, counted))
-            return false;
+    // Each batch in pieces of at most kBatchTaskNumbers rows, the same number for every batch.
+    // A batch of one piece is written to its working file by the thread that formats it, so
+    // batches reach their files side by side and this thread only renames them; the pieces of
+    // larger batches are written here.
+    const DisplayRows rows(*m_model);
+    const int largest = qMin(m_batchSize, count);
+    const int pieces = qMax(1, (largest + kBatchTaskNumbers - 1) / kBatchTaskNumbers);
+    const int pieceRows = (largest + pieces - 1) / pieces;
+    struct Piece
+    {
+        int first;
+        int end;
+        QString counted;
+    };
+    const auto piece = [&](int task) {
+        const int batch = task / pieces + 1;
+        const qint64 batchFirst = qint64(m_batchSize) * (batch - 1);
+        const int size = int(qMin<qint64>(m_batchSize, count - batchFirst));
+        const qint64 batchEnd = batchFirst + size;
+        Piece p;
+        p.first = int(qMin(batchEnd, batchFirst + qint64(task % pieces) * pieceRows));
+        p.end = int(qMin(batchEnd, qint64(p.first) + pieceRows));
+        p.counted = m_basePath + QStringLiteral("_第") + QString::number(batch)
+                    + QStringLiteral("批_") + QString::number(size) + kTxt;
+        return p;
+    };
 
-        if (!m_group) {
-            emit progressUpdated(count);
+    std::unique_ptr<NumberTextFile> file;
+    const auto stop = [&] { return halted(file.get()); };
+    const bool whole = parallelInOrder<BatchPiece>(
+        (m_group ? batches : 1) * pieces,
+        [&](int task, BatchPiece &result) {
+            result.lines.clear();
+            if (m_stop)
+                return;
+            const Piece p = piece(task);
+            rows.format(p.first, p.end, true, result.lines);
+            if (pieces > 1)
+                return;
+            result.working = NumberTextFile::workingPath(p.counted);
+            NumberTextFile own(result.working);
+            result.written = own.open();
+            if (result.written) {
+                own.write(result.lines);
+                result.written = own.close();
+            }
+        },
+        [&](int task, BatchPiece &result) {
+            if (m_stop)
+                return stop();
+            const Piece p = piece(task);
+            if (pieces == 1) {
+                if (!result.written)
+                    return failed(p.counted);
+            } else {
+                if (task % pieces == 0) {
+                    file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(p.counted));
+                    if (!file->open()) {
+                        file.reset();
+                        return failed(p.counted);
+                    }
+                }
+                file->write(result.lines);
+            }
+            if (!reportSteps(p.first, p.end, step, count))
+                return stop();
+            if (task % pieces < pieces - 1)
+                return true;
+            if (pieces == 1) {
+                if (!NumberTextFile::replace(result.working, p.counted))
+                    return failed(p.counted);
+                result.working.clear();
+                m_finished.append(p.counted);
+            } else {
+                const bool committed = commitFile(*file, p.counted);
+                file.reset();
+                if (!committed)
+                    return false;
+            }
+            if (!m_group)
+                emit progressUpdated(count);
             return true;
-        }
-        if (batch == batches)
-            return true;
-    }
+        });
+    return whole || m_stopped;
 }
 
 bool NumberExport::writeByCorp()
@@ -350,29 +787,56 @@ bool NumberExport::writeByCorp()
         carriers.push_back({text, std::move(file), 0});
     }
 
-    QList<QRegExp> patterns;
-    for (const auto pattern : kCarrierPatterns)
-        patterns.append(pattern());
-    SegmentPatternCache carrierOf(patterns);
     const int entries = qMin(segments.size(), numbers.size());
+    const std::vector<qint8> carrierOf = entryCarriers(segments, entries);
+    const std::vector<int> bounds = taskBounds(entryStarts(*m_model, entries));
     const int step = qMax(1, entries / kCarrierProgressSteps);
-    for (int i = 0; i < entries; ++i) {
-        if (m_stop) {
+    struct CarrierLines
+    {
+        std::array<NumberLines, kCarriers> lines;
+        std::array<int, kCarriers> counts;
+    };
+    const bool whole = parallelInOrder<CarrierLines>(
+        int(bounds.size()) - 1,
+        [&](int task, CarrierLines &result) {
+            for (int carrier = 0; carrier < kCarriers; ++carrier) {
+                result.lines[size_t(carrier)].clear();
+                result.counts[size_t(carrier)] = 0;
+            }
+            const int end = bounds[size_t(task) + 1];
+            for (int entry = bounds[size_t(task)]; !m_stop && entry < end; ++entry) {
+                if (end - entry > kPrefetchAhead)
+                    prefetchBlock(numbers.at(entry + kPrefetchAhead));
+                const int carrier = carrierOf[size_t(entry)];
+                if (carrier < 0)
+                    continue;
+                NumberLines &lines = result.lines[size_t(carrier)];
+                const QStringList &suffixes = numbers.at(entry);
+                lines.setSegment(segments.at(entry));
+                for (const QString &suffix : suffixes)
+                    lines.appendLine(suffix);
+                result.counts[size_t(carrier)] += suffixes.size();
+            }
+        },
+        [&](int task, const CarrierLines &result) {
+            if (m_stop) {
+                discardAll();
+                return halted();
+            }
+            for (int carrier = 0; carrier < kCarriers; ++carrier) {
+                carriers[size_t(carrier)].file->write(result.lines[size_t(carrier)]);
+                carriers[size_t(carrier)].count += result.counts[size_t(carrier)];
+            }
+            if (reportSteps(bounds[size_t(task)], bounds[size_t(task) + 1], step, entries))
+                return true;
             discardAll();
-            return stopped();
-        }
-        const QString &segment = segments.at(i);
-        // The patterns do not overlap: at most one bit is set.
-        const quint32 matched = carrierOf.matches(segment);
-        if (matched != 0) {
-            CarrierFile &target = carriers[size_t(qCountTrailingZeroBits(matched))];
-            const QStringList &suffixes = numbers.at(i);
-            for (const QString &suffix : suffixes)
-                target.file->writeLine(segment, suffix);
-            target.count += suffixes.size();
-        }
-        if ((i + 1) % step == 0 || i + 1 == entries)
-            emit progressUpdated(i + 1);
+            return halted();
+        });
+    if (!whole)
+        return m_stopped;
+    if (m_stop) {
+        discardAll();
+        return stopped();
     }
 
     for (CarrierFile &carrier : carriers) {
@@ -400,95 +864,94 @@ bool NumberExport::writeByCorp()
 
 bool NumberExport::writeByRegion()
 {
-    const MergedNumbers merged = mergedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
+    const JoinedEntries merged(*m_model, true);
+    const QStringList segments = merged.groupSegments();
+    const int segmentCount = segments.size();
     emit progressMaxUpdated(segmentCount + 2);
     emit progressUpdated(1);
     const QMap<QString, QString> names
-        = m_city ? KOVDataBase::groupSegmentIntoCity(merged.segments)
-                 : KOVDataBase::groupSegmentIntoProvince(merged.segments);
+        = m_city ? KOVDataBase::groupSegmentIntoCity(segments)
+                 : KOVDataBase::groupSegmentIntoProvince(segments);
     emit progressUpdated(2);
 
     // Each region's merged segments; their numbers are written only once the counts are known.
     struct Region
     {
         int count = 0;
-        QVector<int> segments;
+        std::vector<int> segments;
     };
     QMap<QString, Region> regions;
     for (int i = 0; i < segmentCount; ++i) {
-        QString name = names.value(merged.segments.at(i));
+        QString name = names.value(segments.at(i));
         if (name.isEmpty())
             name = QStringLiteral("未知地区");
         Region &region = regions[fileNamePart(name)];
-        region.count += merged.numbers.at(i).size();
-        region.segments.append(i);
+        region.count += merged.size(i);
+        region.segments.push_back(i);
         emit progressUpdated(i + 3);
     }
 
-    for (auto region = regions.cbegin(); region != regions.cend(); ++region) {
-        const QString counted = m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
-                                + QString::number(region->count) + kTxt;
-        NumberTextFile file(NumberTextFile::workingPath(counted));
-        if (!file.open())
-            return failed(counted);
-        for (int i : region->segments) {
-            if (m_stop) {
-                file.discard();
-                return stopped();
-            }
-            const QString &segment = merged.segments.at(i);
-            for (const QString &suffix : merged.numbers.at(i))
-                file.writeLine(segment, suffix);
-        }
-        if (!commitFile(file, counted))
-            return false;
+    std::vector<OutputFile> files;
+    for (auto region = regions.begin(); region != regions.end(); ++region) {
+        files.push_back({m_basePath + QLatin1Char('_') + region.key() + QLatin1Char('_')
+                             + QString::number(region->count) + kTxt,
+                         std::move(region->segments)});
     }
-    return true;
+    return writeFiles(merged, files, [](int) { return true; });
 }
 
 bool NumberExport::writeByDuplicate()
 {
-    const MergedNumbers merged = groupedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
-    emit progressMaxUpdated(segmentCount);
+    // Each number's occurrences are counted anyway: the order of a segment's entries does not
+    // matter.
+    const JoinedEntries groups(*m_model, false);
+    const int groupCount = groups.count();
+    emit progressMaxUpdated(groupCount);
 
     // Occurrence count -> distinct numbers that occur that often, over the whole export.
     QMap<int, int> table;
     OccurrenceFiles files(m_basePath);
-    // This segment's suffixes by occurrence count, ascending.
-    QMap<int, QStringList> filed;
-    for (int i = 0; i < segmentCount; ++i) {
-        if (m_stop) {
-            files.removeAll();
-            return stopped();
-        }
-        const QString &segment = merged.segments.at(i);
-        QStringList suffixes = merged.numbers.at(i);
-        std::sort(suffixes.begin(), suffixes.end());
-        filed.clear();
-        for (int first = 0; first < suffixes.size();) {
-            int end = first + 1;
-            while (end < suffixes.size() && suffixes.at(end) == suffixes.at(first))
-                ++end;
-            const int occurrences = end - first;
-            ++table[occurrences];
-            filed[occurrences].append(suffixes.at(first));
-            first = end;
-        }
-        for (auto entry = filed.cbegin(); entry != filed.cend(); ++entry) {
-            NumberTextFile *file = files.file(entry.key());
-            if (!file) {
-                const QString path = files.failedPath();
-                files.removeAll();
-                return failed(path);
+    // Segments hold about the same number of numbers: tasks of about kTaskNumbers numbers.
+    const int perTask = int(qBound<qint64>(
+        1, qint64(groupCount) * kTaskNumbers / qMax(1, m_model->getCount()), qMax(1, groupCount)));
+    const auto stop = [&files, this] {
+        files.removeAll();
+        return halted();
+    };
+    const bool whole = parallelInOrder<Occurrences>(
+        (groupCount + perTask - 1) / perTask,
+        [&](int task, Occurrences &result) {
+            result.clear();
+            const int end = qMin(groupCount, (task + 1) * perTask);
+            for (int group = task * perTask; !m_stop && group < end; ++group)
+                result.add(groups.segment(group), groups.begin(group), groups.end(group),
+                           groups.numbers());
+        },
+        [&](int task, const Occurrences &result) {
+            if (m_stop)
+                return stop();
+            for (const auto &entry : result.byCount) {
+                if (entry.second.distinct == 0)
+                    continue;
+                NumberTextFile *file = files.file(entry.first);
+                if (!file) {
+                    const QString path = files.failedPath();
+                    files.removeAll();
+                    return failed(path);
+                }
+                file->write(entry.second.lines);
+                table[entry.first] += entry.second.distinct;
             }
-            // Each segment's numbers go out in descending order.
-            for (auto suffix = entry->crbegin(); suffix != entry->crend(); ++suffix)
-                file->writeLine(segment, *suffix);
-        }
-        emit progressUpdated(i + 1);
-    }
+            const int end = qMin(groupCount, (task + 1) * perTask);
+            for (int group = task * perTask; group < end; ++group) {
+                emit progressUpdated(group + 1);
+                if (m_stop)
+                    return stop();
+            }
+            return true;
+        });
+    if (!whole)
+        return m_stopped;
 
     if (!files.closeAll()) {
         const QString path = files.failedPath();
@@ -512,43 +975,116 @@ bool NumberExport::writeBySegmentLength(int length)
     // A prefix longer than a segment would split one segment's numbers into runs that share a
     // file name, and a later run would replace an earlier one's file.
     length = qBound(1, length, 7);
-    const MergedNumbers merged = mergedCopy(*m_model);
-    const int segmentCount = merged.segments.size();
+    const JoinedEntries merged(*m_model, true);
+    const int segmentCount = merged.count();
     emit progressMaxUpdated(segmentCount);
     const int step = qMax(1, segmentCount / kProgressSteps);
 
-    // The merged segments ascend, so each prefix is one run of neighbouring segments.
+    // The merged segments ascend, so each prefix is one run of neighbouring segments; a run
+    // without numbers makes no file.
+    std::vector<OutputFile> files;
     for (int first = 0; first < segmentCount;) {
-        const QString prefix = merged.segments.at(first).left(length);
-        int end = first;
+        const QString prefix = merged.segment(first).left(length);
+        OutputFile file;
         int count = 0;
-        while (end < segmentCount && merged.segments.at(end).left(length) == prefix) {
-            count += merged.numbers.at(end).size();
-            ++end;
+        for (int end = first; end < segmentCount && merged.segment(end).left(length) == prefix;
+             ++end) {
+            count += merged.size(end);
+            file.groups.push_back(end);
         }
         if (count > 0) {
-            const QString counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
-                                    + QString::number(count) + kTxt;
-            NumberTextFile file(NumberTextFile::workingPath(counted));
-            if (!file.open())
-                return failed(counted);
-            for (int i = first; i < end; ++i) {
-                if (m_stop) {
-                    file.discard();
-                    return stopped();
-                }
-                const QString &segment = merged.segments.at(i);
-                for (const QString &suffix : merged.numbers.at(i))
-                    file.writeLine(segment, suffix);
-            }
-            if (!commitFile(file, counted))
-                return false;
+            file.counted = m_basePath + QLatin1Char('_') + prefix + QLatin1Char('_')
+                           + QString::number(count) + kTxt;
         }
-        for (int i = first; i < end; ++i) {
+        first += int(file.groups.size());
+        files.push_back(std::move(file));
+    }
+    return writeFiles(merged, files, [&](int index) {
+        for (const int i : files[size_t(index)].groups) {
             if (i % step == 0 || i == segmentCount - 1)
                 emit progressUpdated(i + 1);
         }
-        first = end;
+        return !m_stop;
+    });
+}
+
+bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<OutputFile> &files,
+                              const std::function<bool(int)> &afterFile)
+{
+    // Each file's groups in tasks of about kTaskNumbers numbers; every file has one at least.
+    struct Task
+    {
+        int file;
+        int first;
+        int end;
+    };
+    std::vector<Task> tasks;
+    for (int index = 0; index < int(files.size()); ++index) {
+        const std::vector<int> &groups = files[size_t(index)].groups;
+        const int size = int(groups.size());
+        int first = 0;
+        int held = 0;
+        for (int k = 0; k < size; ++k) {
+            held += joined.size(groups[size_t(k)]);
+            if (held >= kTaskNumbers && k + 1 < size) {
+                tasks.push_back({index, first, k + 1});
+                first = k + 1;
+                held = 0;
+            }
+        }
+        tasks.push_back({index, first, size});
+    }
+
+    std::unique_ptr<NumberTextFile> file;
+    const auto stop = [&] { return halted(file.get()); };
+    const bool whole = parallelInOrder<NumberLines>(
+        int(tasks.size()),
+        [&](int index, NumberLines &lines) {
+            lines.clear();
+            const Task &task = tasks[size_t(index)];
+            const std::vector<int> &groups = files[size_t(task.file)].groups;
+            for (int k = task.first; !m_stop && k < task.end; ++k)
+                joined.format(groups[size_t(k)], lines);
+        },
+        [&](int index, const NumberLines &lines) {
+            if (m_stop)
+                return stop();
+            const Task &task = tasks[size_t(index)];
+            const OutputFile &output = files[size_t(task.file)];
+            if (task.first == 0 && !output.counted.isEmpty()) {
+                file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(output.counted));
+                if (!file->open()) {
+                    file.reset();
+                    return failed(output.counted);
+                }
+            }
+            if (file)
+                file->write(lines);
+            if (task.end < int(output.groups.size()))
+                return true;
+            if (file) {
+                const bool committed = commitFile(*file, output.counted);
+                file.reset();
+                if (!committed)
+                    return false;
+            }
+            return afterFile(task.file) || halted();
+        });
+    return whole || m_stopped;
+}
+
+bool NumberExport::reportSteps(int from, int to, int step, int total)
+{
+    if (from >= to)
+        return !m_stop;
+    for (qint64 value = (from / step + 1) * qint64(step); value <= to; value += step) {
+        emit progressUpdated(int(value));
+        if (m_stop)
+            return false;
+    }
+    if (to == total && total % step != 0) {
+        emit progressUpdated(total);
+        return !m_stop;
     }
     return true;
 }
@@ -566,6 +1102,14 @@ bool NumberExport::stopped()
 {
     m_stopped = true;
     return true;
+}
+
+bool NumberExport::halted(NumberTextFile *working)
+{
+    if (working)
+        working->discard();
+    m_stopped = true;
+    return false;
 }
 
 bool NumberExport::failed(const QString &path)

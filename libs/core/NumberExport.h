@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 class NumberListModel;
 class NumberTextFile;
@@ -19,9 +21,9 @@ class NumberTextFile;
 // name is replaced.
 //
 // Give it the model, the base path and the type, call the setters the type reads, connect,
-// then start(). The run reads the model without a lock (NumberExportAll and
-// NumberExportByBatch build its position map), so the caller leaves the model alone until
-// exportFinished(), which ends every run. Each file is written under a working name and gets
+// then start(). The run reads the model without a lock, from several threads that form the
+// lines, so the caller leaves the model alone until exportFinished(), which ends every run.
+// Files are written, renamed and reported in the same order as by a single thread. Each file is written under a working name and gets
 // its counted name only when whole. When a file could not be created or written,
 // exportFailed() goes out just before exportFinished(): the files finished before stay, and
 // no incomplete file is left under any name. NumberExportByRegion reads the segment database
@@ -78,10 +80,26 @@ private:
     bool writeByDuplicate();
     bool writeBySegmentLength(int length);
 
+    // The model's entries grouped by segment.
+    class JoinedEntries;
+    // One file of the region or leading-digit export: groups of the joined entries.
+    struct OutputFile;
+    // Writes each file's groups, file by file: formatted on several threads, written in order
+    // on this one. afterFile(i) runs once file i is whole (or, for a file without a counted
+    // name, once its turn has come), and returns false to stop.
+    bool writeFiles(const JoinedEntries &joined, const std::vector<OutputFile> &files,
+                    const std::function<bool(int)> &afterFile);
+    // Reports each value in from + 1 .. to that is a multiple of step or equals total; false
+    // once the stop flag is set after a report.
+    bool reportSteps(int from, int to, int step, int total);
+
     // Gives a working file its counted name; one that was not written whole is removed.
     bool commitFile(NumberTextFile &file, const QString &counted);
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();
+    // Records that the run ended at a stop, removing working if given; returns false, which
+    // ends the run's remaining work.
+    bool halted(NumberTextFile *working = nullptr);
     // Records path as the file that could not be written; returns false.
     bool failed(const QString &path);
     void finish(bool written);

@@ -317,6 +317,11 @@ QList<int> NumberListModel::getOrderIndex() const
     return m_orderIndex;
 }
 
+QVector<int> NumberListModel::getEntryEnds() const
+{
+    return m_entryEnds;
+}
+
 void NumberListModel::setMapIndex()
 {
     m_mapSegment.clear();
@@ -412,6 +417,12 @@ void NumberListModel::mergeSegment()
     m_segments.swap(segments);
     m_numbers.swap(numbers);
     rebuildEntryEnds();
+}
+
+std::vector<int> NumberListModel::getMergeOrder() const
+{
+    std::vector<quint32> keys;
+    return heapSortedEntries(entryCount(), &keys);
 }
 
 void NumberListModel::quickSortSegment()

@@ -61,11 +61,17 @@ public:
     // order must be a permutation of 0 .. getCount() - 1. Exposes the first page again.
     void setOrderIndex(const QList<int> &order);
     QList<int> getOrderIndex() const;
+    // Item s: the numbers held by storage entries 0 .. s, one item per suffix list.
+    QVector<int> getEntryEnds() const;
     // Builds the position map of the current content for getNumberEx().
     void setMapIndex();
     // Empties everything, the position map included.
     void clear();
 
+    // Entries 0 .. n - 1 (those with both a segment and a suffix list) in the order
+    // mergeSegment() joins them: ascending by segment text, equal segments in the order the
+    // heap sort leaves them. The model is not changed.
+    std::vector<int> getMergeOrder() const;
     // Sorts the entries by segment text and joins equal ones; a joined entry's suffixes are
     // the equal entries' suffixes in the order the heap sort left those entries. Reports each
     // step through the optimize progress signals (thinned to about 1000 steps on long lists;

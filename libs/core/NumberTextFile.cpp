@@ -1,13 +1,9 @@
 #include "NumberTextFile_p.h"
 
-#include <QTextCodec>
-
-#include <algorithm>
-
 namespace {
 
-// Characters collected before they are encoded and written in one block.
-constexpr int kBlockChars = 1 << 16;
+// Bytes collected before they are written in one block.
+constexpr qint64 kBlockBytes = 1 << 20;
 
 } // namespace
 
@@ -37,11 +33,20 @@ bool NumberTextFile::open(bool append)
                                      | (append ? QIODevice::Append : QIODevice::Truncate);
     if (!m_file.open(mode))
         return false;
-    m_encoder.reset(QTextCodec::codecForName("GBK")->makeEncoder(QTextCodec::IgnoreHeader));
-    m_buffer.resize(0);
-    m_buffer.reserve(kBlockChars + 64);
+    m_buffer.clear();
     m_failed = false;
     return true;
+}
+
+void NumberTextFile::write(const NumberLines &lines)
+{
+    // Large blocks go straight to the file, after what is collected so far.
+    if (m_buffer.size() + lines.size() < kBlockBytes) {
+        m_buffer.appendBytes(lines.data(), lines.size());
+        return;
+    }
+    flushBuffer();
+    writeBlock(lines.data(), lines.size());
 }
 
 bool NumberTextFile::close()
@@ -50,7 +55,7 @@ bool NumberTextFile::close()
         return false;
     flushBuffer();
     m_file.close();
-    m_buffer = QString();
+    m_buffer = NumberLines();
     return !m_failed;
 }
 
@@ -70,21 +75,18 @@ void NumberTextFile::discard()
 
 void NumberTextFile::flushWhenFull()
 {
-    if (m_buffer.size() >= kBlockChars)
+    if (m_buffer.size() >= kBlockBytes)
         flushBuffer();
 }
 
 void NumberTextFile::flushBuffer()
 {
-    if (m_buffer.isEmpty())
-        return;
-    if (!m_failed && m_file.isOpen()) {
-        // GBK keeps ASCII as it is: number lines need no codec.
-        const bool ascii = std::all_of(m_buffer.cbegin(), m_buffer.cend(),
-                                       [](QChar character) { return character.unicode() < 0x80; });
-        const QByteArray block = ascii ? m_buffer.toLatin1() : m_encoder->fromUnicode(m_buffer);
-        m_failed = m_file.write(block) != block.size();
-    }
-    // Keeps the block's capacity for the next one.
-    m_buffer.resize(0);
+    writeBlock(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void NumberTextFile::writeBlock(const char *data, qint64 size)
+{
+    if (size > 0 && !m_failed && m_file.isOpen())
+        m_failed = m_file.write(data, size) != size;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "NumberLines_p.h"
+
 #include <QFile>
 #include <QString>
-
-#include <memory>
-
-class QTextEncoder;
 
 // A number text file being written for the user: GBK text (the codec of the users' Windows
 // files), no byte-order mark, lines as the caller forms them.
@@ -35,17 +33,18 @@ public:
 
     void write(const QString &text)
     {
-        m_buffer += text;
+        m_buffer.appendText(text);
         flushWhenFull();
     }
     // segment + suffix + "\r\n".
     void writeLine(const QString &segment, const QString &suffix)
     {
-        m_buffer += segment;
-        m_buffer += suffix;
-        m_buffer += QLatin1String("\r\n");
+        m_buffer.setSegment(segment);
+        m_buffer.appendLine(suffix);
         flushWhenFull();
     }
+    // Lines formed elsewhere, after the text written before.
+    void write(const NumberLines &lines);
 
     // Writes what is left and closes; true when everything written since open() reached the
     // file. A file that is not open gives false.
@@ -59,9 +58,9 @@ public:
 private:
     void flushWhenFull();
     void flushBuffer();
+    void writeBlock(const char *data, qint64 size);
 
     QFile m_file;
-    std::unique_ptr<QTextEncoder> m_encoder;
-    QString m_buffer;
+    NumberLines m_buffer;
     bool m_failed = false;
 };

@@ -440,8 +440,13 @@ Fingerprint fileFingerprint(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return print;
-    const QByteArray text = file.readAll();
-    for (QByteArray line : text.split('\n')) {
+    // Line by line: a list of millions of lines would stay in the process's memory and count
+    // towards the peak of the operations measured after it.
+    QByteArray line;
+    while (!file.atEnd()) {
+        line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())

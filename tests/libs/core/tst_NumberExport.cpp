@@ -6,11 +6,14 @@
 
 #include <core/NumberExport.h>
 #include <core/NumberListModel.h>
+#include <core/NumberReg.h>
 
 #include <database/KOVDataBase.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,6 +102,121 @@ ExportRun runExport(NumberListModel *model, const QString &base, int type,
     return run;
 }
 
+// About count numbers as an import leaves them: entries of one to three numbers over a few
+// segments (4 of them in the test's segment table), many numbers repeated.
+std::unique_ptr<NumberListModel> makeImportedModel(int count)
+{
+    QStringList segments{QStringLiteral("1390000"), QStringLiteral("1390001"),
+                         QStringLiteral("1350000"), QStringLiteral("1770000")};
+    for (int i = 0; i < 12; ++i)
+        segments.append(QString::number(1300000 + i * 50017));
+    QRandomGenerator random(7);
+    QList<Entry> entries;
+    for (int n = 0; n < count;) {
+        Entry entry{segments.at(random.bounded(segments.size())), {}};
+        for (int k = random.bounded(1, 4); k > 0; --k, ++n)
+            entry.suffixes.append(QStringLiteral("%1").arg(random.bounded(3000), 4, 10, QLatin1Char('0')));
+        entries.append(entry);
+    }
+    return makeModel(entries);
+}
+
+// The model's entries after mergeSegment() on a copy, as the merged exports read them.
+std::unique_ptr<NumberListModel> mergedCopy(const NumberListModel &model)
+{
+    auto merged = std::make_unique<NumberListModel>();
+    merged->setNumberList(model.getSegments(), model.getNumbers());
+    merged->mergeSegment();
+    return merged;
+}
+
+// The files each export type writes for model, by name, worked out number by number.
+QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, int type, int batchSize)
+{
+    QMap<QString, QByteArray> files;
+    const QStringList shown = displayNumbers(model);
+    const QString txt = QStringLiteral(".txt");
+    const QStringList segments = model.getSegments();
+    const QList<QStringList> numbers = model.getNumbers();
+    switch (type) {
+    case NumberExportAll: {
+        QByteArray text = lines(shown);
+        text.chop(2);
+        files[QStringLiteral("out_%1.txt").arg(shown.size())] = text;
+        break;
+    }
+    case NumberExportByBatch:
+        for (int first = 0, batch = 1; first < shown.size(); first += batchSize, ++batch) {
+            const QStringList part = shown.mid(first, batchSize);
+            files[QStringLiteral("out_第%1批_%2.txt").arg(batch).arg(part.size())] = lines(part);
+        }
+        break;
+    case NumberExportByCorp: {
+        const QList<QRegExp> patterns{NumberReg::getCMCCReg(), NumberReg::getCTCCReg(),
+                                      NumberReg::getCUTCReg(), NumberReg::getXNTCReg()};
+        const QStringList names{QStringLiteral("移动"), QStringLiteral("电信"),
+                                QStringLiteral("联通"), QStringLiteral("虚拟")};
+        QList<QStringList> byCarrier{{}, {}, {}, {}};
+        for (int entry = 0; entry < segments.size(); ++entry) {
+            for (int carrier = 0; carrier < patterns.size(); ++carrier) {
+                QRegExp pattern = patterns.at(carrier);
+                if (!pattern.exactMatch(segments.at(entry) + QStringLiteral("0000")))
+                    continue;
+                for (const QString &suffix : numbers.at(entry))
+                    byCarrier[carrier].append(segments.at(entry) + suffix);
+            }
+        }
+        for (int carrier = 0; carrier < names.size(); ++carrier) {
+            if (!byCarrier.at(carrier).isEmpty())
+                files[QStringLiteral("out_") + names.at(carrier) + QLatin1Char('_')
+                      + QString::number(byCarrier.at(carrier).size()) + txt]
+                    = lines(byCarrier.at(carrier));
+        }
+        break;
+    }
+    case NumberExportByDuplicate: {
+        QMap<QString, int> times;
+        for (int entry = 0; entry < segments.size(); ++entry) {
+            for (const QString &suffix : numbers.at(entry))
+                ++times[segments.at(entry) + suffix];
+        }
+        // Segments ascending, each segment's numbers descending.
+        QMap<int, QStringList> byTimes;
+        for (auto number = times.cbegin(); number != times.cend(); ++number)
+            byTimes[number.value()].append(number.key());
+        for (auto group = byTimes.begin(); group != byTimes.end(); ++group) {
+            std::sort(group->begin(), group->end(), [](const QString &a, const QString &b) {
+                return a.left(7) != b.left(7) ? a < b : a > b;
+            });
+            files[QStringLiteral("out_出现%1次_%2.txt").arg(group.key()).arg(group->size())]
+                = lines(*group);
+        }
+        break;
+    }
+    case NumberExportByRegion:
+    case NumberExportBySegment: {
+        const auto merged = mergedCopy(model);
+        const QStringList mergedSegments = merged->getSegments();
+        const QList<QStringList> mergedNumbers = merged->getNumbers();
+        const QMap<QString, QString> cities = KOVDataBase::groupSegmentIntoCity(mergedSegments);
+        QMap<QString, QStringList> byName;
+        for (int i = 0; i < mergedSegments.size(); ++i) {
+            QString name = type == NumberExportBySegment ? mergedSegments.at(i).left(3)
+                                                         : cities.value(mergedSegments.at(i));
+            if (name.isEmpty())
+                name = QStringLiteral("未知地区");
+            for (const QString &suffix : mergedNumbers.at(i))
+                byName[name].append(mergedSegments.at(i) + suffix);
+        }
+        for (auto group = byName.cbegin(); group != byName.cend(); ++group)
+            files[QStringLiteral("out_%1_%2.txt").arg(group.key()).arg(group->size())]
+                = lines(*group);
+        break;
+    }
+    }
+    return files;
+}
+
 QStringList filesIn(const QString &dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::System, QDir::Name);
@@ -131,6 +249,8 @@ private slots:
     void occurrences();
     void leadingDigits_data();
     void leadingDigits();
+    void longListsMatchTheirDefinition_data();
+    void longListsMatchTheirDefinition();
     void unwritableFolder_data();
     void unwritableFolder();
     void fullDevice_data();
@@ -502,6 +622,54 @@ void tst_NumberExport::leadingDigits()
         QCOMPARE(content(m_dir->filePath(files.at(i))), lines(contents.at(i)));
     QCOMPARE(run.maxima, QList<int>{4});
     QCOMPARE(run.progress, (QList<int>{1, 2, 3, 4}));
+}
+
+void tst_NumberExport::longListsMatchTheirDefinition_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<int>("batchSize");
+
+    // Long enough for many pieces of work on several threads, and pieces that end inside
+    // entries, batches and files.
+    QTest::newRow("all") << int(NumberExportAll) << false << 100000;
+    QTest::newRow("all, shuffled") << int(NumberExportAll) << true << 100000;
+    QTest::newRow("batches") << int(NumberExportByBatch) << false << 70001;
+    QTest::newRow("batches, shuffled") << int(NumberExportByBatch) << true << 70001;
+    QTest::newRow("batches larger than a piece") << int(NumberExportByBatch) << false << 300001;
+    QTest::newRow("carrier") << int(NumberExportByCorp) << false << 100000;
+    QTest::newRow("region") << int(NumberExportByRegion) << false << 100000;
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate) << false << 100000;
+    QTest::newRow("leading digits") << int(NumberExportBySegment) << false << 100000;
+}
+
+void tst_NumberExport::longListsMatchTheirDefinition()
+{
+    QFETCH(int, type);
+    QFETCH(bool, shuffled);
+    QFETCH(int, batchSize);
+
+    auto model = makeImportedModel(400000);
+    if (shuffled) {
+        QList<int> order;
+        for (int row = 0; row < model->getCount(); ++row)
+            order.append(row);
+        QRandomGenerator random(11);
+        std::shuffle(order.begin(), order.end(), random);
+        model->setOrderIndex(order);
+    }
+    const QMap<QString, QByteArray> expected = expectedFiles(*model, type, batchSize);
+
+    const ExportRun run = runExport(model.get(), base(), type, [batchSize](NumberExport &e) {
+        e.setBatchSize(batchSize);
+        e.setGroupSate(true);
+        e.setSegment(3);
+    });
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(m_dir->path()), expected.keys());
+    for (auto file = expected.cbegin(); file != expected.cend(); ++file)
+        QVERIFY2(content(m_dir->filePath(file.key())) == file.value(), qPrintable(file.key()));
 }
 
 void tst_NumberExport::unwritableFolder_data()
