@@ -1,6 +1,7 @@
 #include "NumberExport.h"
 
 #include "KOVCore.h"
+#include "NumberDigits_p.h"
 #include "NumberLines_p.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
@@ -341,21 +342,6 @@ private:
 
 namespace {
 
-// The value of a suffix of 4 ASCII digits, otherwise -1.
-int suffixValue(const QString &suffix)
-{
-    if (suffix.size() != 4)
-        return -1;
-    int value = 0;
-    for (const QChar character : suffix) {
-        const ushort unit = character.unicode();
-        if (unit < '0' || unit > '9')
-            return -1;
-        value = value * 10 + (unit - '0');
-    }
-    return value;
-}
-
 // One task's lines of the occurrence export, by number of occurrences.
 struct Occurrences
 {
@@ -387,7 +373,7 @@ struct Occurrences
             if (end - entry > kPrefetchAhead)
                 prefetchBlock(numbers.at(entry[kPrefetchAhead]));
             for (const QString &suffix : numbers.at(*entry)) {
-                const int value = suffixValue(suffix);
+                const int value = NumberDigits::suffixValue(suffix);
                 if (value < 0) {
                     digits = false;
                     break;
