@@ -56,7 +56,10 @@ private:
     NumberBuildType m_buildType = NumberBuildType(0);
     QRegExp m_cellPhoneReg;
     ChunkSegmentIndex m_chunkEntries;
-    // One shared text per segment and suffix value: a number then costs one list slot.
+    // One shared text per segment value: a new entry then costs no text of its own.
     QHash<int, QString> m_segmentTexts;
-    QVector<QString> m_suffixTexts;
+    // The list of one suffix per suffix value, made when first needed: after an import nearly
+    // every entry holds a single number, and entries of equal content share one list instead of
+    // each allocating its own (a second number added to an entry detaches it).
+    QVector<QStringList> m_singleSuffixLists;
 };

@@ -105,10 +105,8 @@ void ImportProxy::onChildTaskFinished(const QStringList &segments,
                                       const QList<QStringList> &numbers)
 {
     QMutexLocker locker(&m_mutex);
-    if (!segments.isEmpty()) {
-        m_collectedSegments += segments;
-        m_collectedNumbers += numbers;
-    }
+    if (!segments.isEmpty())
+        m_reports.append(qMakePair(segments, numbers));
     ++m_finishedReports;
     if (!m_producerFinished || m_producedChunks == 0)
         return;
@@ -139,14 +137,29 @@ void ImportProxy::onThreadDestroy()
 
 void ImportProxy::appendModel()
 {
+    QVector<QPair<QStringList, QList<QStringList>>> reports;
+    {
+        QMutexLocker locker(&m_mutex);
+        reports.swap(m_reports);
+    }
+    // The reports' entries are moved rather than copied: no reference count is touched
+    // for millions of entries, and the proxy keeps no reference to the new model's lists.
+    int entries = 0;
+    for (const auto &report : qAsConst(reports))
+        entries += report.first.size();
     QStringList segments;
     QList<QStringList> numbers;
-    {
-        // Handed over, not copied: the proxy keeps no reference to the new model's lists.
-        QMutexLocker locker(&m_mutex);
-        segments.swap(m_collectedSegments);
-        numbers.swap(m_collectedNumbers);
+    segments.reserve(entries);
+    numbers.reserve(entries);
+    for (auto &report : reports) {
+        for (int entry = 0; entry < report.first.size(); ++entry) {
+            segments.append(QString());
+            segments.last().swap(report.first[entry]);
+            numbers.append(QStringList());
+            numbers.last().swap(report.second[entry]);
+        }
     }
+    reports.clear();
     m_newModel = NumberListModel::createResult(std::move(segments), std::move(numbers), m_source,
                                                thread());
 }

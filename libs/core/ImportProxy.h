@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -69,8 +71,9 @@ private:
     QMutex m_mutex;
     QWaitCondition m_stateChanged;
     QStringList m_fetchList;
-    QStringList m_collectedSegments;
-    QList<QStringList> m_collectedNumbers;
+    // Each consumer report as it came, joined by run() once all have come: the slot that
+    // receives them runs on the thread that created the proxy, the graphical one.
+    QVector<QPair<QStringList, QList<QStringList>>> m_reports;
     NumberListModel *m_source;
     NumberListModel *m_newModel = nullptr;
     int m_producedChunks = 0;

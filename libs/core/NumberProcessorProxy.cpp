@@ -6,12 +6,12 @@
 #include "ParallelFor_p.h"
 #include "PrefetchList_p.h"
 #include "SegmentGrouping_p.h"
+#include "SuffixTexts_p.h"
 
 #include <base/DebugLine.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QVector>
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kSuffixValues = 10000;
+constexpr int kSuffixValues = SuffixTexts::kValues;
 // Joined segments are sorted in about this many waves, of at least kMinWave segments each.
 constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
@@ -27,24 +27,6 @@ constexpr int kMinWave = 16;
 constexpr int kPrefetchAhead = 8;
 // From this many suffixes on, counting is cheaper than sorting.
 constexpr size_t kCountingSortFrom = 4096;
-
-// Every 4-digit suffix text: equal suffixes of a sorted list then share one text, and the
-// list costs one pointer per number.
-QVector<QString> makeSuffixTexts()
-{
-    QVector<QString> all;
-    all.reserve(kSuffixValues);
-    for (int value = 0; value < kSuffixValues; ++value)
-        all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
-    return all;
-}
-
-// The texts shared by the lists this processor sorts on its own thread.
-const QVector<QString> &suffixTexts()
-{
-    static const QVector<QString> texts = makeSuffixTexts();
-    return texts;
-}
 
 // The value of a suffix of four ASCII digits, otherwise -1.
 int suffixValue(const QString &suffix)
@@ -62,7 +44,7 @@ int suffixValue(const QString &suffix)
 }
 
 // The suffix values as a list of texts, ascending; with unique, each value once.
-QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector<QString> &texts)
+QStringList sortedTexts(std::vector<quint16> &values, bool unique)
 {
     QStringList sorted;
     if (values.size() >= kCountingSortFrom) {
@@ -72,7 +54,7 @@ QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector
         sorted.reserve(unique ? qMin(int(values.size()), kSuffixValues) : int(values.size()));
         for (int value = 0; value < kSuffixValues; ++value) {
             for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
-                sorted.append(texts.at(value));
+                sorted.append(SuffixTexts::at(value));
         }
     } else {
         std::sort(values.begin(), values.end());
@@ -80,7 +62,7 @@ QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector
             values.erase(std::unique(values.begin(), values.end()), values.end());
         sorted.reserve(int(values.size()));
         for (const quint16 value : values)
-            sorted.append(texts.at(value));
+            sorted.append(SuffixTexts::at(value));
     }
     return sorted;
 }
@@ -101,14 +83,12 @@ void sortSuffixes(QStringList &suffixes, bool unique)
         }
         values.push_back(quint16(value));
     }
-    suffixes = sortedTexts(values, unique, suffixTexts());
+    suffixes = sortedTexts(values, unique);
 }
 
-// Scratch space of one thread sorting joined segments: its own suffix texts, so that threads
-// do not share reference counts.
+// Scratch space of one thread sorting joined segments.
 struct SortScratch
 {
-    QVector<QString> texts;
     std::vector<quint16> values;
 };
 
@@ -135,9 +115,7 @@ QStringList joinSorted(const QList<QStringList> &numbers, const int *first, cons
             values.push_back(quint16(value));
         }
     }
-    if (scratch.texts.isEmpty())
-        scratch.texts = makeSuffixTexts();
-    return sortedTexts(values, unique, scratch.texts);
+    return sortedTexts(values, unique);
 }
 
 // A suffix of exactly four digits.
