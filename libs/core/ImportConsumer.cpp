@@ -90,6 +90,9 @@ void ImportConsumer::run()
         takeNumbers(chunk);
         if (!m_segments.isEmpty())
             emit childTaskFinished(m_segments, m_numbers);
+        // The receiver then holds the only copy and can move the entries out without copying.
+        m_segments = QStringList();
+        m_numbers = QList<QStringList>();
         emit bufferTaked();
     }
     emit threadDestroy();
@@ -97,8 +100,6 @@ void ImportConsumer::run()
 
 void ImportConsumer::takeNumbers(const ImportChunk &chunk)
 {
-    m_segments = QStringList();
-    m_numbers = QList<QStringList>();
     m_segments.reserve(chunk.lineCount());
     m_numbers.reserve(chunk.lineCount());
     m_chunkEntries.clear();

@@ -137,31 +137,32 @@ void ImportProxy::onThreadDestroy()
 
 void ImportProxy::appendModel()
 {
+    joinReports();
+    m_newModel = NumberListModel::createResult(std::move(m_joinedSegments),
+                                               std::move(m_joinedNumbers), m_source, thread());
+    m_joinedSegments = QStringList();
+    m_joinedNumbers = QList<QStringList>();
+}
+
+void ImportProxy::joinReports()
+{
     QVector<QPair<QStringList, QList<QStringList>>> reports;
     {
         QMutexLocker locker(&m_mutex);
         reports.swap(m_reports);
     }
-    // The reports' entries are moved rather than copied: no reference count is touched
-    // for millions of entries, and the proxy keeps no reference to the new model's lists.
-    int entries = 0;
-    for (const auto &report : qAsConst(reports))
-        entries += report.first.size();
-    QStringList segments;
-    QList<QStringList> numbers;
-    segments.reserve(entries);
-    numbers.reserve(entries);
+    // The entries are moved rather than copied: no reference count is touched for millions
+    // of entries, and the proxy keeps no reference to the new model's lists.
     for (auto &report : reports) {
-        for (int entry = 0; entry < report.first.size(); ++entry) {
-            segments.append(QString());
-            segments.last().swap(report.first[entry]);
-            numbers.append(QStringList());
-            numbers.last().swap(report.second[entry]);
+        QStringList &segments = report.first;
+        QList<QStringList> &numbers = report.second;
+        for (int entry = 0; entry < segments.size(); ++entry) {
+            m_joinedSegments.append(QString());
+            m_joinedSegments.last().swap(segments[entry]);
+            m_joinedNumbers.append(QStringList());
+            m_joinedNumbers.last().swap(numbers[entry]);
         }
     }
-    reports.clear();
-    m_newModel = NumberListModel::createResult(std::move(segments), std::move(numbers), m_source,
-                                               thread());
 }
 
 void ImportProxy::run()
@@ -199,8 +200,12 @@ void ImportProxy::run()
     for (const auto &consumer : consumers)
         consumer->wait();
     consumers.clear();
-    if (!completed)
+    if (!completed) {
+        // Released here rather than by the destructor, which may run on the graphical thread.
+        m_joinedSegments = QStringList();
+        m_joinedNumbers = QList<QStringList>();
         return;
+    }
 
     appendModel();
     emit progressMaxUpdated(1);
@@ -212,6 +217,12 @@ bool ImportProxy::waitForCompletion()
 {
     QMutexLocker locker(&m_mutex);
     while (!m_stop) {
+        if (!m_reports.isEmpty()) {
+            locker.unlock();
+            joinReports();
+            locker.relock();
+            continue;
+        }
         if (m_producerFinished && m_appendedChunks == m_takenChunks)
             return true;
         m_stateChanged.wait(&m_mutex, kPollMs);
