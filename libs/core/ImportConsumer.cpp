@@ -82,7 +82,10 @@ QStringList ImportConsumer::extractNumbers(const QString &line)
 
 void ImportConsumer::run()
 {
-    m_singleSuffixLists.resize(SuffixTexts::kValues);
+    // Made side by side up front: the lists are read for nearly every number.
+    m_singleSuffixLists.reserve(SuffixTexts::kValues);
+    for (int value = 0; value < SuffixTexts::kValues; ++value)
+        m_singleSuffixLists.append(QStringList{SuffixTexts::at(value)});
     while (!m_stop) {
         ImportChunk chunk;
         if (!m_queue->take(&chunk, kTakeWaitMs))
@@ -131,8 +134,5 @@ void ImportConsumer::addNumber(QStringView number)
     if (text == m_segmentTexts.end())
         text = m_segmentTexts.insert(segment, number.left(kSegmentLength).toString());
     m_segments.append(*text);
-    QStringList &single = m_singleSuffixLists[suffix];
-    if (single.isEmpty())
-        single.append(SuffixTexts::at(suffix));
-    m_numbers.append(single);
+    m_numbers.append(m_singleSuffixLists.at(suffix));
 }

@@ -58,8 +58,8 @@ private:
     ChunkSegmentIndex m_chunkEntries;
     // One shared text per segment value: a new entry then costs no text of its own.
     QHash<int, QString> m_segmentTexts;
-    // The list of one suffix per suffix value, made when first needed: after an import nearly
-    // every entry holds a single number, and entries of equal content share one list instead of
-    // each allocating its own (a second number added to an entry detaches it).
+    // The list of one suffix per suffix value: after an import nearly every entry holds a
+    // single number, and entries of equal content share one list instead of each allocating
+    // its own (a second number added to an entry detaches it).
     QVector<QStringList> m_singleSuffixLists;
 };
