@@ -130,9 +130,9 @@ void ImportConsumer::addNumber(QStringView number)
         m_numbers[entry].append(SuffixTexts::at(suffix));
         return;
     }
-    auto text = m_segmentTexts.find(segment);
-    if (text == m_segmentTexts.end())
-        text = m_segmentTexts.insert(segment, number.left(kSegmentLength).toString());
-    m_segments.append(*text);
+    const int text = m_segmentTextPositions.findOrInsert(segment, m_segmentTexts.size());
+    if (text == m_segmentTexts.size())
+        m_segmentTexts.append(number.left(kSegmentLength).toString());
+    m_segments.append(m_segmentTexts.at(text));
     m_numbers.append(m_singleSuffixLists.at(suffix));
 }
