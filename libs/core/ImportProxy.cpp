@@ -138,10 +138,9 @@ void ImportProxy::onThreadDestroy()
 void ImportProxy::appendModel()
 {
     joinReports();
+    // Moved out: the proxy keeps no reference to the new model's lists.
     m_newModel = NumberListModel::createResult(std::move(m_joinedSegments),
                                                std::move(m_joinedNumbers), m_source, thread());
-    m_joinedSegments = QStringList();
-    m_joinedNumbers = QList<QStringList>();
 }
 
 void ImportProxy::joinReports()
@@ -152,7 +151,7 @@ void ImportProxy::joinReports()
         reports.swap(m_reports);
     }
     // The entries are moved rather than copied: no reference count is touched for millions
-    // of entries, and the proxy keeps no reference to the new model's lists.
+    // of entries.
     for (auto &report : reports) {
         QStringList &segments = report.first;
         QList<QStringList> &numbers = report.second;
@@ -202,6 +201,11 @@ void ImportProxy::run()
     consumers.clear();
     if (!completed) {
         // Released here rather than by the destructor, which may run on the graphical thread.
+        QVector<QPair<QStringList, QList<QStringList>>> reports;
+        {
+            QMutexLocker locker(&m_mutex);
+            reports.swap(m_reports);
+        }
         m_joinedSegments = QStringList();
         m_joinedNumbers = QList<QStringList>();
         return;
