@@ -19,6 +19,10 @@ namespace {
 constexpr int kConsumers = 5;
 // The longest the run sleeps between looks at its state; reports wake it earlier.
 constexpr unsigned long kPollMs = 100;
+// Reports are joined in batches of this many while the consumers work: between batches the
+// thread sleeps, so it rarely holds the lock the graphical thread's slots take when it runs
+// out of its time slice.
+constexpr int kJoinBatch = 16;
 
 } // namespace
 
@@ -221,7 +225,7 @@ bool ImportProxy::waitForCompletion()
 {
     QMutexLocker locker(&m_mutex);
     while (!m_stop) {
-        if (!m_reports.isEmpty()) {
+        if (m_reports.size() >= kJoinBatch) {
             locker.unlock();
             joinReports();
             locker.relock();

@@ -64,7 +64,7 @@ protected:
 
 private:
     // Blocks until every chunk read has been reported, or until abort(); true when complete.
-    // Joins the reports as they come meanwhile.
+    // Joins the reports in batches meanwhile.
     bool waitForCompletion();
     // Moves the entries of the reports received so far to the end of the joined lists.
     void joinReports();
