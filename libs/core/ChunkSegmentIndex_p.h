@@ -4,9 +4,9 @@
 
 #include <vector>
 
-// The entry of each segment value within one chunk of an import: an open-addressing table
-// whose clear() takes constant time, so a consumer reuses it for every chunk without
-// allocating per segment.
+// A position per segment value (of an entry within one chunk of an import, or of a consumer's
+// segment text): an open-addressing table whose clear() takes constant time, so a consumer
+// reuses it for every chunk without allocating per segment.
 class ChunkSegmentIndex
 {
 public:

@@ -3,28 +3,25 @@
 #include "ImportChunk_p.h"
 #include "ImportChunkQueue_p.h"
 #include "NumberReg.h"
+#include "SuffixTexts_p.h"
 
 #include <base/DebugLine.h>
-
-#include <algorithm>
 
 namespace {
 
 constexpr int kSegmentLength = 7;
 constexpr int kSuffixLength = 4;
 constexpr int kNumberLength = kSegmentLength + kSuffixLength;
-constexpr int kSuffixValues = 10000;
 // How long an idle consumer waits for a chunk before it looks at its stop flag again.
 constexpr int kTakeWaitMs = 10;
 
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
 bool allDigits(QStringView text)
 {
-    return std::all_of(text.cbegin(), text.cend(), isDigit);
+    for (const QChar c : text) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    }
+    return true;
 }
 
 int digitValue(QStringView text, int from, int length)
@@ -85,10 +82,10 @@ QStringList ImportConsumer::extractNumbers(const QString &line)
 
 void ImportConsumer::run()
 {
-    m_suffixTexts.reserve(kSuffixValues);
-    for (int value = 0; value < kSuffixValues; ++value)
-        m_suffixTexts.append(QString::number(value).rightJustified(kSuffixLength, QLatin1Char('0')));
-
+    // Made side by side up front: the lists are read for nearly every number.
+    m_singleSuffixLists.reserve(SuffixTexts::kValues);
+    for (int value = 0; value < SuffixTexts::kValues; ++value)
+        m_singleSuffixLists.append(QStringList{SuffixTexts::at(value)});
     while (!m_stop) {
         ImportChunk chunk;
         if (!m_queue->take(&chunk, kTakeWaitMs))
@@ -96,6 +93,9 @@ void ImportConsumer::run()
         takeNumbers(chunk);
         if (!m_segments.isEmpty())
             emit childTaskFinished(m_segments, m_numbers);
+        // The receiver then holds the only copy and can move the entries out without copying.
+        m_segments = QStringList();
+        m_numbers = QList<QStringList>();
         emit bufferTaked();
     }
     emit threadDestroy();
@@ -103,8 +103,8 @@ void ImportConsumer::run()
 
 void ImportConsumer::takeNumbers(const ImportChunk &chunk)
 {
-    m_segments = QStringList();
-    m_numbers = QList<QStringList>();
+    m_segments.reserve(chunk.lineCount());
+    m_numbers.reserve(chunk.lineCount());
     m_chunkEntries.clear();
     for (int i = 0; i < chunk.lineCount(); ++i) {
         if (m_stop)
@@ -124,15 +124,15 @@ void ImportConsumer::takeNumbers(const ImportChunk &chunk)
 void ImportConsumer::addNumber(QStringView number)
 {
     const int segment = digitValue(number, 0, kSegmentLength);
-    const QString &suffix = m_suffixTexts.at(digitValue(number, kSegmentLength, kSuffixLength));
+    const int suffix = digitValue(number, kSegmentLength, kSuffixLength);
     const int entry = m_chunkEntries.findOrInsert(segment, m_segments.size());
     if (entry < m_segments.size()) {
-        m_numbers[entry].append(suffix);
+        m_numbers[entry].append(SuffixTexts::at(suffix));
         return;
     }
-    auto text = m_segmentTexts.find(segment);
-    if (text == m_segmentTexts.end())
-        text = m_segmentTexts.insert(segment, number.left(kSegmentLength).toString());
-    m_segments.append(*text);
-    m_numbers.append(QStringList{suffix});
+    const int text = m_segmentTextPositions.findOrInsert(segment, m_segmentTexts.size());
+    if (text == m_segmentTexts.size())
+        m_segmentTexts.append(number.left(kSegmentLength).toString());
+    m_segments.append(m_segmentTexts.at(text));
+    m_numbers.append(m_singleSuffixLists.at(suffix));
 }

@@ -3,7 +3,6 @@
 #include "ChunkSegmentIndex_p.h"
 #include "NumberBuildType.h"
 
-#include <QHash>
 #include <QList>
 #include <QRegExp>
 #include <QStringList>
@@ -56,7 +55,13 @@ private:
     NumberBuildType m_buildType = NumberBuildType(0);
     QRegExp m_cellPhoneReg;
     ChunkSegmentIndex m_chunkEntries;
-    // One shared text per segment and suffix value: a number then costs one list slot.
-    QHash<int, QString> m_segmentTexts;
-    QVector<QString> m_suffixTexts;
+    // One shared text per segment value: a new entry then costs no text of its own. The
+    // texts are found through an open-addressing table of their positions, which stays in
+    // the cache where a node per segment would not.
+    ChunkSegmentIndex m_segmentTextPositions;
+    QVector<QString> m_segmentTexts;
+    // The list of one suffix per suffix value: after an import nearly every entry holds a
+    // single number, and entries of equal content share one list instead of each allocating
+    // its own (a second number added to an entry detaches it).
+    QVector<QStringList> m_singleSuffixLists;
 };

@@ -19,6 +19,10 @@ namespace {
 constexpr int kConsumers = 5;
 // The longest the run sleeps between looks at its state; reports wake it earlier.
 constexpr unsigned long kPollMs = 100;
+// Reports are joined in batches of this many while the consumers work: between batches the
+// thread sleeps, so it rarely holds the lock the graphical thread's slots take when it runs
+// out of its time slice.
+constexpr int kJoinBatch = 16;
 
 } // namespace
 
@@ -105,10 +109,8 @@ void ImportProxy::onChildTaskFinished(const QStringList &segments,
                                       const QList<QStringList> &numbers)
 {
     QMutexLocker locker(&m_mutex);
-    if (!segments.isEmpty()) {
-        m_collectedSegments += segments;
-        m_collectedNumbers += numbers;
-    }
+    if (!segments.isEmpty())
+        m_reports.append(qMakePair(segments, numbers));
     ++m_finishedReports;
     if (!m_producerFinished || m_producedChunks == 0)
         return;
@@ -139,16 +141,31 @@ void ImportProxy::onThreadDestroy()
 
 void ImportProxy::appendModel()
 {
-    QStringList segments;
-    QList<QStringList> numbers;
+    joinReports();
+    // Moved out: the proxy keeps no reference to the new model's lists.
+    m_newModel = NumberListModel::createResult(std::move(m_joinedSegments),
+                                               std::move(m_joinedNumbers), m_source, thread());
+}
+
+void ImportProxy::joinReports()
+{
+    QVector<QPair<QStringList, QList<QStringList>>> reports;
     {
-        // Handed over, not copied: the proxy keeps no reference to the new model's lists.
         QMutexLocker locker(&m_mutex);
-        segments.swap(m_collectedSegments);
-        numbers.swap(m_collectedNumbers);
+        reports.swap(m_reports);
     }
-    m_newModel = NumberListModel::createResult(std::move(segments), std::move(numbers), m_source,
-                                               thread());
+    // The entries are moved rather than copied: no reference count is touched for millions
+    // of entries.
+    for (auto &report : reports) {
+        QStringList &segments = report.first;
+        QList<QStringList> &numbers = report.second;
+        for (int entry = 0; entry < segments.size(); ++entry) {
+            m_joinedSegments.append(QString());
+            m_joinedSegments.last().swap(segments[entry]);
+            m_joinedNumbers.append(QStringList());
+            m_joinedNumbers.last().swap(numbers[entry]);
+        }
+    }
 }
 
 void ImportProxy::run()
@@ -186,8 +203,17 @@ void ImportProxy::run()
     for (const auto &consumer : consumers)
         consumer->wait();
     consumers.clear();
-    if (!completed)
+    if (!completed) {
+        // Released here rather than by the destructor, which may run on the graphical thread.
+        QVector<QPair<QStringList, QList<QStringList>>> reports;
+        {
+            QMutexLocker locker(&m_mutex);
+            reports.swap(m_reports);
+        }
+        m_joinedSegments = QStringList();
+        m_joinedNumbers = QList<QStringList>();
         return;
+    }
 
     appendModel();
     emit progressMaxUpdated(1);
@@ -199,6 +225,12 @@ bool ImportProxy::waitForCompletion()
 {
     QMutexLocker locker(&m_mutex);
     while (!m_stop) {
+        if (m_reports.size() >= kJoinBatch) {
+            locker.unlock();
+            joinReports();
+            locker.relock();
+            continue;
+        }
         if (m_producerFinished && m_appendedChunks == m_takenChunks)
             return true;
         m_stateChanged.wait(&m_mutex, kPollMs);

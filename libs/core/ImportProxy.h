@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -62,15 +64,23 @@ protected:
 
 private:
     // Blocks until every chunk read has been reported, or until abort(); true when complete.
+    // Joins the reports in batches meanwhile.
     bool waitForCompletion();
+    // Moves the entries of the reports received so far to the end of the joined lists.
+    void joinReports();
 
     int m_finishedReports = 0;
     std::atomic_bool m_stop{false};
     QMutex m_mutex;
     QWaitCondition m_stateChanged;
     QStringList m_fetchList;
-    QStringList m_collectedSegments;
-    QList<QStringList> m_collectedNumbers;
+    // The consumer reports not joined yet. The slot that receives them runs on the thread that
+    // created the proxy, the graphical one, so it only keeps them; run() joins them on its own
+    // thread while the consumers work on.
+    QVector<QPair<QStringList, QList<QStringList>>> m_reports;
+    // The entries joined so far; run()'s thread alone uses them.
+    QStringList m_joinedSegments;
+    QList<QStringList> m_joinedNumbers;
     NumberListModel *m_source;
     NumberListModel *m_newModel = nullptr;
     int m_producedChunks = 0;

@@ -4,47 +4,27 @@
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "ParallelFor_p.h"
-#include "PrefetchList_p.h"
 #include "SegmentGrouping_p.h"
+#include "SuffixTexts_p.h"
 
 #include <base/DebugLine.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QVector>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kSuffixValues = 10000;
+constexpr int kSuffixValues = SuffixTexts::kValues;
 // Joined segments are sorted in about this many waves, of at least kMinWave segments each.
 constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
-// How many entries ahead a walk over a group's entries fetches their lists.
-constexpr int kPrefetchAhead = 8;
 // From this many suffixes on, counting is cheaper than sorting.
-constexpr size_t kCountingSortFrom = 4096;
-
-// Every 4-digit suffix text: equal suffixes of a sorted list then share one text, and the
-// list costs one pointer per number.
-QVector<QString> makeSuffixTexts()
-{
-    QVector<QString> all;
-    all.reserve(kSuffixValues);
-    for (int value = 0; value < kSuffixValues; ++value)
-        all.append(QStringLiteral("%1").arg(value, 4, 10, QLatin1Char('0')));
-    return all;
-}
-
-// The texts shared by the lists this processor sorts on its own thread.
-const QVector<QString> &suffixTexts()
-{
-    static const QVector<QString> texts = makeSuffixTexts();
-    return texts;
-}
+constexpr size_t kCountingSortFrom = 1024;
 
 // The value of a suffix of four ASCII digits, otherwise -1.
 int suffixValue(const QString &suffix)
@@ -61,26 +41,28 @@ int suffixValue(const QString &suffix)
     return value;
 }
 
-// The suffix values as a list of texts, ascending; with unique, each value once.
-QStringList sortedTexts(std::vector<quint16> &values, bool unique, const QVector<QString> &texts)
+// The suffix values [begin, end) as a list of texts, ascending; with unique, each value once.
+// The values are reordered on the way.
+QStringList sortedTexts(quint16 *begin, quint16 *end, bool unique)
 {
     QStringList sorted;
-    if (values.size() >= kCountingSortFrom) {
+    const size_t size = size_t(end - begin);
+    if (size >= kCountingSortFrom) {
         std::vector<int> counts(kSuffixValues);
-        for (const quint16 value : values)
-            ++counts[value];
-        sorted.reserve(unique ? qMin(int(values.size()), kSuffixValues) : int(values.size()));
+        for (const quint16 *value = begin; value != end; ++value)
+            ++counts[*value];
+        sorted.reserve(unique ? qMin(int(size), kSuffixValues) : int(size));
         for (int value = 0; value < kSuffixValues; ++value) {
             for (int copy = unique ? qMin(counts[value], 1) : counts[value]; copy > 0; --copy)
-                sorted.append(texts.at(value));
+                sorted.append(SuffixTexts::at(value));
         }
     } else {
-        std::sort(values.begin(), values.end());
+        std::sort(begin, end);
         if (unique)
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-        sorted.reserve(int(values.size()));
-        for (const quint16 value : values)
-            sorted.append(texts.at(value));
+            end = std::unique(begin, end);
+        sorted.reserve(int(end - begin));
+        for (const quint16 *value = begin; value != end; ++value)
+            sorted.append(SuffixTexts::at(*value));
     }
     return sorted;
 }
@@ -101,44 +83,62 @@ void sortSuffixes(QStringList &suffixes, bool unique)
         }
         values.push_back(quint16(value));
     }
-    suffixes = sortedTexts(values, unique, suffixTexts());
+    suffixes = sortedTexts(values.data(), values.data() + values.size(), unique);
 }
 
-// Scratch space of one thread sorting joined segments: its own suffix texts, so that threads
-// do not share reference counts.
-struct SortScratch
+// The suffix values of every group side by side, group after group, gathered in one walk
+// over the entries in storage order: a walk group by group would wait on memory for nearly
+// every entry of a list fresh from an import.
+struct GroupedValues
 {
-    QVector<QString> texts;
     std::vector<quint16> values;
-};
+    // Group g's values are [starts[g], starts[g + 1]).
+    std::vector<size_t> starts;
+    // Groups with a suffix of another form than four ASCII digits; their values are void.
+    std::unique_ptr<std::atomic_bool[]> odd;
 
-// The suffixes of the entries [first, last) of numbers joined and sorted as sortSuffixes()
-// sorts them.
-QStringList joinSorted(const QList<QStringList> &numbers, const int *first, const int *last,
-                       bool unique, SortScratch &scratch)
-{
-    std::vector<quint16> &values = scratch.values;
-    values.clear();
-    for (const int *entry = first; entry != last; ++entry) {
-        if (last - entry > kPrefetchAhead)
-            prefetchList(numbers.at(entry[kPrefetchAhead]));
-        for (const QString &suffix : numbers.at(*entry)) {
-            const int value = suffixValue(suffix);
-            if (value < 0) {
-                // Texts of another form: sorted as texts.
-                QStringList joined;
-                for (const int *other = first; other != last; ++other)
-                    joined += numbers.at(*other);
-                sortSuffixes(joined, unique);
-                return joined;
+    GroupedValues(const SegmentGrouping &grouping, const QList<QStringList> &numbers)
+    {
+        const int entries = numbers.size();
+        const int groups = grouping.groupCount();
+        const int parts = parallelWorkersFor(entries);
+        const auto partBegin = [entries, parts](int part) {
+            return int(qint64(entries) * part / parts);
+        };
+        // Each part's suffixes per group, then each part's place in each group.
+        std::vector<std::vector<size_t>> next(size_t(parts), std::vector<size_t>(size_t(groups), 0));
+        parallelFor(parts, [&](int part, int) {
+            std::vector<size_t> &count = next[size_t(part)];
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
+                count[size_t(grouping.groupOf(entry))] += size_t(numbers.at(entry).size());
+        });
+        starts.assign(size_t(groups) + 1, 0);
+        size_t start = 0;
+        for (int group = 0; group < groups; ++group) {
+            starts[size_t(group)] = start;
+            for (std::vector<size_t> &partNext : next) {
+                const size_t count = partNext[size_t(group)];
+                partNext[size_t(group)] = start;
+                start += count;
             }
-            values.push_back(quint16(value));
         }
+        starts[size_t(groups)] = start;
+        values.resize(start);
+        odd.reset(new std::atomic_bool[size_t(groups)]());
+        parallelFor(parts, [&](int part, int) {
+            std::vector<size_t> &place = next[size_t(part)];
+            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
+                const int group = grouping.groupOf(entry);
+                for (const QString &suffix : numbers.at(entry)) {
+                    const int value = suffixValue(suffix);
+                    if (value < 0)
+                        odd[size_t(group)].store(true, std::memory_order_relaxed);
+                    values[place[size_t(group)]++] = quint16(qMax(value, 0));
+                }
+            }
+        });
     }
-    if (scratch.texts.isEmpty())
-        scratch.texts = makeSuffixTexts();
-    return sortedTexts(values, unique, scratch.texts);
-}
+};
 
 // A suffix of exactly four digits.
 bool isSuffix(const QString &suffix, QRegExp &lastFour)
@@ -288,16 +288,24 @@ void NumberProcessorProxy::sortGroups(const SegmentGrouping &grouping,
         joinedNumbers.append(QStringList());
     }
 
+    GroupedValues grouped(grouping, numbers);
     // Groups are sorted in waves on all threads; each wave's steps are reported in order.
-    std::vector<SortScratch> scratch(static_cast<size_t>(parallelWorkerCount()));
     const int workers = parallelWorkersFor(numbers.size());
     const int wave = qMax(kMinWave, groups / kWaves);
     for (int first = 0; first < groups && !m_stop; first += wave) {
         const int size = qMin(wave, groups - first);
-        const auto sortGroup = [&](int task, int worker) {
+        const auto sortGroup = [&](int task, int) {
             const int group = first + task;
-            joinedNumbers[group] = joinSorted(numbers, grouping.begin(group), grouping.end(group),
-                                              unique, scratch[size_t(worker)]);
+            QStringList &joined = joinedNumbers[group];
+            if (grouped.odd[size_t(group)].load(std::memory_order_relaxed)) {
+                for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
+                    joined += numbers.at(*entry);
+                sortSuffixes(joined, unique);
+                return;
+            }
+            quint16 *values = grouped.values.data();
+            joined = sortedTexts(values + grouped.starts[size_t(group)],
+                                 values + grouped.starts[size_t(group) + 1], unique);
         };
         parallelFor(size, sortGroup, workers);
         for (int group = first; group < first + size; ++group)

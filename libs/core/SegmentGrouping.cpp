@@ -33,6 +33,7 @@ int segmentValue(const QString &text)
 bool SegmentGrouping::build(const QStringList &segments, int entries)
 {
     m_order.clear();
+    m_groupOf.clear();
     m_groupStarts.assign(1, 0);
     const int parts = parallelWorkersFor(entries);
     const auto partBegin = [entries, parts](int part) {
@@ -108,5 +109,6 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
         for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
             m_order[size_t(next[size_t(values[size_t(entry)])]++)] = entry;
     });
+    m_groupOf.swap(values);
     return true;
 }

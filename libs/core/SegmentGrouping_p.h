@@ -20,8 +20,11 @@ public:
     // The entries of group, in storage order.
     const int *begin(int group) const { return m_order.data() + m_groupStarts[group]; }
     const int *end(int group) const { return m_order.data() + m_groupStarts[group + 1]; }
+    // The group of entry: lets a walk in storage order sort entries into their groups.
+    int groupOf(int entry) const { return m_groupOf[size_t(entry)]; }
 
 private:
     std::vector<int> m_order;
+    std::vector<int> m_groupOf;
     std::vector<int> m_groupStarts;
 };

@@ -98,6 +98,7 @@ private slots:
     void abort_data();
     void abort();
     void matchesGrep();
+    void everySuffixAndEditingApart();
 
 private:
     QTemporaryDir m_dir;
@@ -426,6 +427,36 @@ void tst_ImportProxy::matchesGrep()
 
     const ImportResult result = runImport({path}, 1);
     QCOMPARE(result.model->getCount(), expected.size());
+    QCOMPARE(result.sortedNumbers(), expected);
+}
+
+void tst_ImportProxy::everySuffixAndEditingApart()
+{
+    // Every suffix value twice, under neighbouring segments of 1000 distinct ones: each chunk
+    // holds 1000 entries of one number, pairs of them with equal suffixes. The model's lists
+    // can still be edited one at a time.
+    QByteArray content;
+    QStringList expected;
+    for (int line = 0; line < 20000; ++line) {
+        expected.append(QString::number(1380000 + line % 1000) + suffixOf(line / 2));
+        content += expected.last().toLatin1() + "\n";
+    }
+    expected.sort();
+    const QString path = writeFile(m_dir, QStringLiteral("suffixes.txt"), content);
+
+    const ImportResult result = runImport({path}, 1);
+    QCOMPARE(result.model->getSegments().size(), 20000);
+    QCOMPARE(result.sortedNumbers(), expected);
+
+    QList<QStringList> numbers = result.model->getNumbers();
+    const QList<QStringList> before = numbers;
+    for (int entry = 0; entry < numbers.size(); entry += 2) {
+        numbers[entry][0] = QStringLiteral("x");
+        numbers[entry].append(QStringLiteral("y"));
+    }
+    for (int entry = 1; entry < numbers.size(); entry += 2)
+        QCOMPARE(numbers.at(entry), before.at(entry));
+    QCOMPARE(result.model->getNumbers(), before);
     QCOMPARE(result.sortedNumbers(), expected);
 }
 
