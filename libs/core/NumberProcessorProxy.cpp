@@ -1,6 +1,7 @@
 #include "NumberProcessorProxy.h"
 
 #include "MergeProgress_p.h"
+#include "NumberDigits_p.h"
 #include "NumberListModel.h"
 #include "NumberReg.h"
 #include "ParallelFor_p.h"
@@ -25,21 +26,6 @@ constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
 // From this many suffixes on, counting is cheaper than sorting.
 constexpr size_t kCountingSortFrom = 1024;
-
-// The value of a suffix of four ASCII digits, otherwise -1.
-int suffixValue(const QString &suffix)
-{
-    if (suffix.size() != 4)
-        return -1;
-    int value = 0;
-    for (const QChar character : suffix) {
-        const ushort unit = character.unicode();
-        if (unit < '0' || unit > '9')
-            return -1;
-        value = value * 10 + (unit - '0');
-    }
-    return value;
-}
 
 // The suffix values [begin, end) as a list of texts, ascending; with unique, each value once.
 // The values are reordered on the way.
@@ -74,7 +60,7 @@ void sortSuffixes(QStringList &suffixes, bool unique)
     std::vector<quint16> values;
     values.reserve(size_t(suffixes.size()));
     for (const QString &suffix : qAsConst(suffixes)) {
-        const int value = suffixValue(suffix);
+        const int value = NumberDigits::suffixValue(suffix);
         if (value < 0) {
             std::sort(suffixes.begin(), suffixes.end());
             if (unique)
@@ -130,7 +116,7 @@ struct GroupedValues
             for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
                 const int group = grouping.groupOf(entry);
                 for (const QString &suffix : numbers.at(entry)) {
-                    const int value = suffixValue(suffix);
+                    const int value = NumberDigits::suffixValue(suffix);
                     if (value < 0)
                         odd[size_t(group)].store(true, std::memory_order_relaxed);
                     values[place[size_t(group)]++] = quint16(qMax(value, 0));
@@ -144,7 +130,7 @@ struct GroupedValues
 bool isSuffix(const QString &suffix, QRegExp &lastFour)
 {
     // ASCII digits are the common case; QRegExp's \d also takes other decimal digits.
-    return suffixValue(suffix) >= 0 || lastFour.exactMatch(suffix);
+    return NumberDigits::suffixValue(suffix) >= 0 || lastFour.exactMatch(suffix);
 }
 
 } // namespace

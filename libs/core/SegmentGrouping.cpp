@@ -1,5 +1,6 @@
 #include "SegmentGrouping_p.h"
 
+#include "NumberDigits_p.h"
 #include "ParallelFor_p.h"
 
 #include <algorithm>
@@ -8,25 +9,9 @@
 
 namespace {
 
-constexpr int kSegmentLength = 7;
 constexpr int kSegmentValues = 10000000;
 // From this many entries on, segments are grouped through a table of every value.
 constexpr int kTableFrom = 50000;
-
-// The value of 7 ASCII digits, otherwise -1.
-int segmentValue(const QString &text)
-{
-    if (text.size() != kSegmentLength)
-        return -1;
-    int value = 0;
-    for (const QChar character : text) {
-        const ushort unit = character.unicode();
-        if (unit < '0' || unit > '9')
-            return -1;
-        value = value * 10 + (unit - '0');
-    }
-    return value;
-}
 
 } // namespace
 
@@ -45,7 +30,7 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
     std::atomic_bool valid{true};
     parallelFor(parts, [&](int part, int) {
         for (int entry = partBegin(part); entry < partBegin(part + 1) && valid; ++entry) {
-            const int value = segmentValue(segments.at(entry));
+            const int value = NumberDigits::segmentValue(segments.at(entry));
             if (value < 0) {
                 valid = false;
                 return;
