@@ -49,15 +49,16 @@ bool numberAt(QStringView line, int at)
 
 QStringList expectedNumbers(const QString &text, NumberBuildType type)
 {
-    // Lines end with "\n" or "\r\n"; the text after the last line end is one more line.
+    // Lines end with "\n" or "\r\n"; the text after the last line end is one more line, and a
+    // "\r" at the very end of the text ends it as well (as a text stream reads lines).
     QStringList lines = text.split(QLatin1Char('\n'));
     const QString last = lines.takeLast();
+    if (!last.isEmpty())
+        lines << last;
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    if (!last.isEmpty())
-        lines << last;
     QStringList numbers;
     for (const QString &line : qAsConst(lines)) {
         // A number file's line is a number when all of it is one from 13000000000 to
