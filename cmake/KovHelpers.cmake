@@ -91,7 +91,9 @@ endfunction()
 # DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
 #   their password and the template user database, and runs after they are generated.
 # LABELS: ctest labels. A test labelled hostile or lifetime runs with lowered bounds of the
-#   service calls (SoapLimits: 1 MB replies, 2 s calls, 1 s at close) so that it stays fast.
+#   service calls (SoapLimits: 1 MB replies; calls 2 s, 1 s at close) so that it stays fast.
+#   A hostile test alone, whose trickled rows each wait for the deadline, gets 1 s and 0.5 s;
+#   a lifetime test keeps 2 s, above the time it allows a call to end after a close.
 # TIMEOUT: about twice the test's usual time, where that is longer than the default limit
 #   (DART_TESTING_TIMEOUT in the top CMakeLists.txt).
 # ctest runs it as kov_add_test_run does.
@@ -131,9 +133,12 @@ function(kov_add_test name)
     if(ARG_LABELS)
         list(APPEND run_args LABELS ${ARG_LABELS})
     endif()
-    if("hostile" IN_LIST ARG_LABELS OR "lifetime" IN_LIST ARG_LABELS)
+    if("lifetime" IN_LIST ARG_LABELS)
         list(APPEND run_args ENVIRONMENT KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000
              KOV_SOAP_SHORT_DEADLINE_MS=1000)
+    elseif("hostile" IN_LIST ARG_LABELS)
+        list(APPEND run_args ENVIRONMENT KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=1000
+             KOV_SOAP_SHORT_DEADLINE_MS=500)
     endif()
     kov_add_test_run(${name} ${target} ${run_args})
 endfunction()
@@ -154,7 +159,9 @@ function(kov_add_test_run name target)
     set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     if(ARG_TIMEOUT)
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        # The timeout is about twice the usual time: as the cost, it makes ctest start the long
+        # tests first when it has no record of earlier runs (a fresh build, as in CI).
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
     endif()
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
