@@ -1,5 +1,7 @@
 #include "HostileCheck.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 namespace {
@@ -27,4 +29,14 @@ QStringList HostileCheck::findings() const
         found << QStringLiteral("opened ") + url.toString();
     found << m_writes.changes();
     return found;
+}
+
+void HostileCheck::settle()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
 }

@@ -29,6 +29,10 @@ public:
     QStringList findings() const;
     qint64 elapsed() const { return m_clock.elapsed(); }
 
+    // Delivers the events and due timers that code under test left queued, without waiting
+    // for more to come.
+    static void settle();
+
 public slots:
     void open(const QUrl &url) { m_opened.append(url); }
 

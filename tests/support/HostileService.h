@@ -4,8 +4,6 @@
 #include "HostileValues.h"
 #include "SoapTestServer.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -70,18 +68,6 @@ inline void answer(SoapTestServer &server, const QString &method, const QString 
         server.setHostile(value);
 }
 
-// Delivers the events and due timers that code under test left queued, without waiting for
-// more to come.
-inline void settle()
-{
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    for (int round = 0; round < 100; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!dispatcher->processEvents(QEventLoop::AllEvents))
-            break;
-    }
-}
-
 // A service action of a page: the methods it calls, the reply a well-behaved service gives,
 // how a user sets it off and, where the action asks the user, the answers given. The action
 // keeps the widgets it makes in owner: they stay shown until they have been checked.
@@ -105,12 +91,13 @@ inline void check(SoapTestServer &server, const Action &action, const QString &k
         action.answers(check.answerer());
     std::vector<std::unique_ptr<QWidget>> owner;
     action.run(owner);
+    // A page may call from a timer. A call of the graphical thread waits in a loop below this
+    // one, so once its request is seen here it has returned; what its reply left queued runs now.
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty(), 10000);
     const qint64 elapsed = check.elapsed();
-    // The action's calls have returned; what their replies left queued runs now.
-    settle();
+    HostileCheck::settle();
     const QStringList findings = check.findings();
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
-    QVERIFY(!server.requests().isEmpty());
     // The lowered deadline (1 s) ends a call that does not end by itself: the trickled answer
     // needs over 50 s to arrive whole; 20 s leaves room for a loaded machine. Other rows end by
     // themselves, slowly on a loaded machine.

@@ -79,7 +79,7 @@ void tst_MainWindowHostile::serviceTextStaysText()
     m_server->answerReturn(QStringLiteral("HeartBeat"), reply(-1));
     m_server->setHostile(value);
     window->onTimeOut();
-    QTest::qWait(100);
+    HostileCheck::settle();
     const QStringList offenders = check.findings();
     window->close();
     window.reset();

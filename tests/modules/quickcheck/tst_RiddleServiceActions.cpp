@@ -128,14 +128,12 @@ QMap<QString, Action> actions()
              owner.emplace_back(dialog);
              dialog->setAccountInfo(Account);
              dialog->show();
-             QTest::qWait(150);
          }}},
         {"quota line refused", {{"GetUserSHKJServiceInfo"}, Refusal, [](Owner &owner) {
              auto *dialog = new DialogSubmit;
              owner.emplace_back(dialog);
              dialog->setAccountInfo(Account);
              dialog->show();
-             QTest::qWait(150);
          }}},
         {"account strip", {{"GetUserSHKJServiceInfo"}, Quota, [](Owner &owner) {
              auto *strip = new quickcheck::FormAccountInfo;
@@ -149,7 +147,6 @@ QMap<QString, Action> actions()
              owner.emplace_back(dialog);
              dialog->show();
              dialog->setAccountInfo(Account);
-             QTest::qWait(100);
          }}},
         {"synced list", {{"GetShkjInfo"}, tasks("2"), syncedList}},
         {"synced running list", {{"GetShkjInfo"}, tasks("0"), syncedList}},

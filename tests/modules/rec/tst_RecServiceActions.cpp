@@ -90,7 +90,7 @@ void tst_RecServiceActions::pageAgainstAHostileService()
         QVERIFY(m_server->waitForRequests(1));
         // The download ends, whatever the reply, within the lowered deadline.
         QVERIFY(LifetimeProbe::waitForThreads(threads, 4000));
-        QTest::qWait(100);
+        HostileCheck::settle();
         const QStringList offenders = check.findings();
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
     }

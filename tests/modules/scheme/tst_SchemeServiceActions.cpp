@@ -89,7 +89,7 @@ void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 10000);
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-    QTest::qWait(100);
+    HostileCheck::settle();
     const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
 }
