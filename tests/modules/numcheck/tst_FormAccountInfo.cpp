@@ -328,7 +328,13 @@ void tst_FormAccountInfo::stripDeletedWhileTheBalanceWaits()
     m_server->answerStall("GetUserBalance");
     FormAccountInfo *form = strip().release();
     QPointer<FormAccountInfo> watch(form);
-    QTimer::singleShot(50, form, [form] { delete form; });
+    // Deleted from the call's own waiting loop once the request waits at the server.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, form, [this, form] {
+        if (calls("GetUserBalance") > 0)
+            delete form;
+    });
+    poll.start(10);
     form->setAccountInfo(TabTest::signedOn("u"));
     QVERIFY(watch.isNull());
     QCOMPARE(calls("GetUserBalance"), 1);
