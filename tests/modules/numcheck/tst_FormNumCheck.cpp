@@ -394,6 +394,12 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
         QVERIFY(waitUntil([&] { return page->m_formAccountInfo->userState() == 0; }));
     QCOMPARE(countOf(first, "UserLogin"), 1);
     QCOMPARE(countOf(second, "UserLogin"), 1);
+    // The page's own task timer drives every pass below; its 5 s period (checked above) only
+    // spaces the passes out, so it ticks faster here.
+    for (auto &page : pages) {
+        QVERIFY(page->m_taskTimer->isActive());
+        page->m_taskTimer->setInterval(100);
+    }
 
     // A number file queued on each page through the list's add button and the submit dialog.
     for (auto &page : pages) {

@@ -10,6 +10,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
@@ -760,6 +761,8 @@ void tst_FormHelpme::destroyingDuringWork()
     delete building;
 
     m_server->answerStall("GetDySeg");
+    // The stalled query ends at the deadline of its call, not at the transport's watchdog.
+    const ScopedEnvironment deadline("KOV_SOAP_DEADLINE_MS", "2000");
     auto *querying = new FormHelpme;
     querying->show();
     QTest::keyClicks(Page(*querying).segmentEdit, "1344567");
@@ -768,8 +771,7 @@ void tst_FormHelpme::destroyingDuringWork()
     delete querying;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormHelpme Destroyed."), 2);
 
-    // The stalled query ends with the server and deletes itself.
-    m_server.reset();
+    // The stalled query ends at its deadline and deletes itself.
     QTRY_COMPARE_WITH_TIMEOUT(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1,
                               kWorkTimeoutMs);
 }

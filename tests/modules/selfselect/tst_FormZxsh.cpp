@@ -261,10 +261,17 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
     QCOMPARE(submitted.mid(0, 5), (QStringList{"广东", "深圳", "7", "0", "1"}));
     QCOMPARE(submitted.value(5).count(','), 2);
 
-    // The service reports the task processed; the next tick of the real timer syncs it.
+    // The service reports the task processed; the next tick of the real timer syncs it. The
+    // timer's 5 s period only spaces the passes out: it ticks faster until the list shows it.
     m_server->answerReturn("GetZxshTaskInfo", task("SS-1", "2"));
+    page.m_timer->setInterval(10);
     QVERIFY(waitFor([&] { return taskTable(page)->item(0, 8) && taskTable(page)->item(0, 8)->text() == "处理完毕"; },
                     15000));
+    // Back to its period; the passes under way end and refresh the list before its buttons are used.
+    page.m_timer->setInterval(5000);
+    page.m_syncData->wait();
+    page.m_syncPackno->wait();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(taskTable(page)->item(0, 8)->foreground().color(), QColor(Qt::red));
     auto *download = qobject_cast<QPushButton *>(taskTable(page)->cellWidget(0, 10));
     QVERIFY(download->isEnabled());

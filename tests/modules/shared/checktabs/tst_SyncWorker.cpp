@@ -331,8 +331,9 @@ void tst_SyncWorker::pausedPassCallsNothing()
 
 void tst_SyncWorker::accountEmptiedDuringPassesNeverCrashes()
 {
-    m_server->answerTrickle(SyncRow::RunningMethod, SyncRow::emptyReply(), 20);
-    m_server->answerTrickle(SyncRow::FinishedMethod, SyncRow::emptyReply(), 20);
+    // Each answer takes a few hundred milliseconds: time for many changes during the pass.
+    m_server->answerTrickle(SyncRow::RunningMethod, SyncRow::emptyReply(), 4);
+    m_server->answerTrickle(SyncRow::FinishedMethod, SyncRow::emptyReply(), 4);
     auto sync = worker();
     DebugCapture capture;
     sync->startPass();

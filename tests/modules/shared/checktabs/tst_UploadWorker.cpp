@@ -543,7 +543,8 @@ void tst_UploadWorker::passWithoutAccountOrPausedChangesNothing()
 void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()
 {
     const int id = queue(file("five"));
-    m_server->answerTrickle("PackTran", R"({"rtnCode":1})", 20);
+    // Each pack's answer takes a few hundred milliseconds: time for many changes during the pass.
+    m_server->answerTrickle("PackTran", R"({"rtnCode":1})", 4);
     auto pass = worker();
     DebugCapture capture;
     pass->startPass();

@@ -222,8 +222,8 @@ void tst_DialogSelectSegment2::onlyExpiredClientIsReported()
     DialogSelectSegment2 dialog;
     dialog.show();
 
+    // The run's report comes before its end, which enabled the tree again: any box has been shown.
     chooseCity(dialog, "北京");
-    QTest::qWait(100);
     QCOMPARE(answerer.seenTitles(), boxes);
     if (!boxes.isEmpty())
         QCOMPARE(answerer.seenTexts(), QStringList{"软件版本已经过期，请立即升级至新版本!"});
