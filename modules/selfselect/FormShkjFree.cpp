@@ -81,7 +81,7 @@ void FormShkjFree::initVariables()
         m_keys << QLatin1String(column.key);
         m_headers << QString::fromUtf8(column.title);
     }
-    m_serviceState = 1;
+    m_serviceState = AccountState::NotSignedOn;
     m_vorn = new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort));
     ui->tableWidget->installEventFilter(this);
 }
@@ -99,10 +99,10 @@ void FormShkjFree::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
     if (Account::fromMap(info).isSignedOn()) {
-        m_serviceState = 0;
+        m_serviceState = AccountState::Usable;
         showLoading();
     } else {
-        m_serviceState = 1;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData();
     }
 }

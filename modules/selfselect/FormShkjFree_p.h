@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/AccountState.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -100,7 +102,7 @@ private:
     QMap<QString, QString> m_accountInfo;
     QStringList m_keys;
     QStringList m_headers;
-    int m_serviceState = 1;
+    AccountState::State m_serviceState = AccountState::NotSignedOn;
     vorn::VornLink2 *m_vorn = nullptr;
     QMovie *m_movie = nullptr;
 };

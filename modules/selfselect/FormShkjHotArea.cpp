@@ -70,7 +70,7 @@ void FormShkjHotArea::initVariables()
             m_headers << QString::fromUtf8(column.title);
         }
     }
-    m_serviceState = 1;
+    m_serviceState = AccountState::NotSignedOn;
     m_vorn = new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort));
 }
 
@@ -90,11 +90,11 @@ void FormShkjHotArea::setAccountInfo(QMap<QString, QString> info)
 {
     m_accountInfo = info;
     if (Account::fromMap(info).isSignedOn()) {
-        m_serviceState = 0;
+        m_serviceState = AccountState::Usable;
         showLoading();
         refreshHotAreas();
     } else {
-        m_serviceState = 1;
+        m_serviceState = AccountState::NotSignedOn;
         showNoData();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/AccountState.h>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -61,7 +63,7 @@ private:
     QMap<QString, QString> m_accountInfo;
     QStringList m_keys;
     QStringList m_headers;
-    int m_serviceState = 1;
+    AccountState::State m_serviceState = AccountState::NotSignedOn;
     vorn::VornLink2 *m_vorn = nullptr;
     QMovie *m_loading = nullptr;
     QMovie *m_working = nullptr;

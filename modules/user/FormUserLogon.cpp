@@ -5,6 +5,7 @@
 #include "SignOnHash.h"
 
 #include <base/DebugLine.h>
+#include <page/Account.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ServerMessage.h>
 
@@ -27,12 +28,15 @@ FormUserLogon::~FormUserLogon()
 
 void FormUserLogon::setLoginInfo(QMap<QString, QString> info)
 {
-    const auto show = [&info](QLabel *label, const QString &text, const char *key) {
-        // The values come from the sign-on service.
+    // The values come from the sign-on service.
+    const auto showText = [](QLabel *label, const QString &text) {
         label->setTextFormat(Qt::PlainText);
-        label->setText(text.arg(info.value(QLatin1String(key))));
+        label->setText(text);
     };
-    show(m_ui->labelWelcome, QStringLiteral("欢迎您，%1"), "usercode");
+    const auto show = [&info, &showText](QLabel *label, const QString &text, const char *key) {
+        showText(label, text.arg(info.value(QLatin1String(key))));
+    };
+    showText(m_ui->labelWelcome, QStringLiteral("欢迎您，%1").arg(Account::fromMap(info).userCode()));
     show(m_ui->labelLastLoginIP, QStringLiteral("上次登录地址：%1"), "lastloginip");
     show(m_ui->labelLastLoginTime, QStringLiteral("上次登录时间：%1"), "lastlogintime");
     show(m_ui->labelRemainMoney, QStringLiteral("当前可用余额：%1"), "remainmoney");
