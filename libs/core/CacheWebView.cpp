@@ -4,6 +4,7 @@
 #include "WebCachePaths_p.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -64,8 +65,7 @@ void CacheWebView::displayCacheFile()
 
 void CacheWebView::onLinkClicked(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (WebAddress::isWeb(url))
         QDesktopServices::openUrl(url);
 }
 

@@ -5,9 +5,9 @@
 #include "SysParamRefresh_p.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
-#include <shared/common/WebAddress.h>
 
 #include <QDesktopServices>
 #include <QFile>

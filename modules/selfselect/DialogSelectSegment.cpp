@@ -7,14 +7,13 @@
 #include "constants.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
-#include <shared/common/WebAddress.h>
 #include <shared/segments/RegionTreeModel.h>
 #include <database/ZxshDB.h>
 #include <page/Account.h>
-#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 #include <vorn-client/RespGetUserZXSHServiceInfo.h>

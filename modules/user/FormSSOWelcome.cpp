@@ -2,8 +2,8 @@
 #include "ui_FormSSOWelcome.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <core/CacheWebView.h>
-#include <shared/common/WebAddress.h>
 
 #include <QCoreApplication>
 

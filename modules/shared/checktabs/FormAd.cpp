@@ -1,9 +1,9 @@
 #include "FormAd.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <core/CacheWebView.h>
 #include <page/Account.h>
-#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 

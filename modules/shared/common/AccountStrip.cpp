@@ -1,9 +1,9 @@
 #include "AccountStrip.h"
 
 #include "AccountState.h"
-#include "WebAddress.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <page/Account.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>

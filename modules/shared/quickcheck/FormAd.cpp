@@ -2,10 +2,10 @@
 #include "ui_FormAd.h"
 
 #include <base/DebugLine.h>
+#include <base/WebAddress.h>
 #include <core/CacheWebView.h>
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
-#include <shared/common/WebAddress.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 

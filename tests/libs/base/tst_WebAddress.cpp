@@ -1,4 +1,4 @@
-#include <shared/common/WebAddress.h>
+#include <base/WebAddress.h>
 
 #include <QUrl>
 #include <QtTest>
