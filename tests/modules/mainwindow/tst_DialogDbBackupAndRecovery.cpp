@@ -2,6 +2,7 @@
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
 #include "Screenshot.h"
+#include "SqlTestHelpers.h"
 #include "WidgetTest.h"
 
 #include <database/KOVDataBase.h>
@@ -272,6 +273,12 @@ private slots:
         QVERIFY(m_fixture->isOpen());
         DatabaseFiles::setProgramFolder(m_fixture->programDir());
         QVERIFY(QDir().mkpath(outDir()));
+        // Backup and restore treat a file alike whatever it holds: one segment in 64 keeps
+        // mseg.db hundreds of pages long (a file cut in half still shows its schema) while
+        // every archive, extraction and check of it stays short.
+        QVERIFY(SqlTest::exec(QStringLiteral("delete from num.MSEG where rowid % 64 <> 0")));
+        QVERIFY(SqlTest::exec(QStringLiteral("VACUUM num")));
+        QVERIFY(QFileInfo(DatabaseFiles::live(QStringLiteral("mseg.db"))).size() > 200 * 1024);
 
         // Archives to restore from.
         DialogDbBackupAndRecovery dialog;
