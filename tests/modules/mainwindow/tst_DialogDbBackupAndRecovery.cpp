@@ -83,7 +83,8 @@ QByteArray entry(const QString &archive, const QString &name)
     return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
 }
 
-// An archive with exactly these entries, names taken literally (a name may climb out).
+// An archive with exactly these entries, names taken literally (a name may climb out),
+// deflated as a backup's are; at the fastest level, as encrypted pages hardly shrink.
 bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &files)
 {
     QuaZip zip(path);
@@ -91,7 +92,8 @@ bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &
         return false;
     for (const auto &file : files) {
         QuaZipFile entryFile(&zip);
-        if (!entryFile.open(QIODevice::WriteOnly, QuaZipNewInfo(file.first))
+        if (!entryFile.open(QIODevice::WriteOnly, QuaZipNewInfo(file.first), nullptr, 0,
+                            Z_DEFLATED, Z_BEST_SPEED)
             || entryFile.write(file.second) != file.second.size())
             return false;
         entryFile.close();
@@ -530,7 +532,10 @@ private slots:
     {
         QFETCH(QString, archive);
         DialogDbBackupAndRecovery dialog;
-        QVERIFY(dialog.restoreFromArchive(this->archive(QStringLiteral("other"))));
+        // Another client's databases staged, as restoring its backup leaves them.
+        for (const QString &name : DatabaseFiles::names())
+            writeFile(DatabaseFiles::staged(name),
+                      content(m_root.path() + QStringLiteral("/copies/other/") + name));
         const QList<QByteArray> stagedBefore = stagedContents();
         const QByteArray liveBefore = digest(liveFiles());
 
