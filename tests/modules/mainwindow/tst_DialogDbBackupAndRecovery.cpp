@@ -2,6 +2,7 @@
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
 #include "Screenshot.h"
+#include "SqlTestHelpers.h"
 #include "WidgetTest.h"
 
 #include <database/KOVDataBase.h>
@@ -82,7 +83,8 @@ QByteArray entry(const QString &archive, const QString &name)
     return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
 }
 
-// An archive with exactly these entries, names taken literally (a name may climb out).
+// An archive with exactly these entries, names taken literally (a name may climb out),
+// deflated as a backup's are; at the fastest level, as encrypted pages hardly shrink.
 bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &files)
 {
     QuaZip zip(path);
@@ -90,7 +92,8 @@ bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &
         return false;
     for (const auto &file : files) {
         QuaZipFile entryFile(&zip);
-        if (!entryFile.open(QIODevice::WriteOnly, QuaZipNewInfo(file.first))
+        if (!entryFile.open(QIODevice::WriteOnly, QuaZipNewInfo(file.first), nullptr, 0,
+                            Z_DEFLATED, Z_BEST_SPEED)
             || entryFile.write(file.second) != file.second.size())
             return false;
         entryFile.close();
@@ -272,6 +275,12 @@ private slots:
         QVERIFY(m_fixture->isOpen());
         DatabaseFiles::setProgramFolder(m_fixture->programDir());
         QVERIFY(QDir().mkpath(outDir()));
+        // Backup and restore treat a file alike whatever it holds: one segment in 64 keeps
+        // mseg.db hundreds of pages long (a file cut in half still shows its schema) while
+        // every archive, extraction and check of it stays short.
+        QVERIFY(SqlTest::exec(QStringLiteral("delete from num.MSEG where rowid % 64 <> 0")));
+        QVERIFY(SqlTest::exec(QStringLiteral("VACUUM num")));
+        QVERIFY(QFileInfo(DatabaseFiles::live(QStringLiteral("mseg.db"))).size() > 200 * 1024);
 
         // Archives to restore from.
         DialogDbBackupAndRecovery dialog;
@@ -523,7 +532,10 @@ private slots:
     {
         QFETCH(QString, archive);
         DialogDbBackupAndRecovery dialog;
-        QVERIFY(dialog.restoreFromArchive(this->archive(QStringLiteral("other"))));
+        // Another client's databases staged, as restoring its backup leaves them.
+        for (const QString &name : DatabaseFiles::names())
+            writeFile(DatabaseFiles::staged(name),
+                      content(m_root.path() + QStringLiteral("/copies/other/") + name));
         const QList<QByteArray> stagedBefore = stagedContents();
         const QByteArray liveBefore = digest(liveFiles());
 

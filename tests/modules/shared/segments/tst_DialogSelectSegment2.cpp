@@ -11,6 +11,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
+#include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
 
@@ -117,6 +118,12 @@ void tst_DialogSelectSegment2::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
+    // The dialog builds a row of widgets for every segment of the city chosen, and reads them
+    // by a scan of the whole segment table: one segment in eight of the cities chosen here
+    // (and the one positioned to) keeps every choice short. The tree and the totals come
+    // from the city table, which stays whole.
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.MSEG where seg<>'1344567' and (rowid%8<>0 "
+                                         "or city not in ('深圳','广州','北京','重庆','上海'))")));
     KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
 }
 
