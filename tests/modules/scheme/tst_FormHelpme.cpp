@@ -759,7 +759,8 @@ void tst_FormHelpme::destroyingDuringWork()
     QVERIFY(!Page(*building).build->isEnabled());
     delete building;
 
-    m_server->answerStall("GetDySeg");
+    // A slow answer (about a second) that finishes: the page goes while the query waits for it.
+    m_server->answerTrickle("GetDySeg", reply(0), 15);
     auto *querying = new FormHelpme;
     querying->show();
     QTest::keyClicks(Page(*querying).segmentEdit, "1344567");
@@ -767,9 +768,9 @@ void tst_FormHelpme::destroyingDuringWork()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWorkTimeoutMs);
     delete querying;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormHelpme Destroyed."), 2);
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 0);
 
-    // The stalled query ends with the server and deletes itself.
-    m_server.reset();
+    // The query outlives its page, ends with the answer and deletes itself.
     QTRY_COMPARE_WITH_TIMEOUT(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1,
                               kWorkTimeoutMs);
 }
