@@ -1,5 +1,7 @@
 #include "LifetimeProbe.h"
 
+#include <soapcall/SoapLimits.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -46,8 +48,11 @@ LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
     });
     poll.start();
     QTimer::singleShot(0, [&] {
+        QElapsedTimer sinceTrigger;
+        sinceTrigger.start();
         trigger();
         outcome.returned = true;
+        outcome.callMs = sinceTrigger.elapsed();
         if (sinceAction.isValid())
             outcome.returnMs = sinceAction.elapsed();
     });
@@ -76,6 +81,11 @@ QString LifetimeProbe::Outcome::fault(int actionLimitMs, int returnLimitMs) cons
     if (requestsAfter != requestsAtAction)
         return QStringLiteral("%1 requests after the action").arg(requestsAfter - requestsAtAction);
     return QString();
+}
+
+int LifetimeProbe::deadline()
+{
+    return SoapLimits::deadline();
 }
 
 int LifetimeProbe::threadCount()

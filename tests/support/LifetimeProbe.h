@@ -20,6 +20,9 @@ public:
         bool returned = false;  // trigger returned
         qint64 actionMs = -1;   // how long the action itself took
         qint64 returnMs = -1;   // from the start of the action to trigger's return
+        // From the start of trigger to its return: below deadline(), no call trigger set off
+        // can have been ended by its deadline, so what ended it was the action.
+        qint64 callMs = -1;
         int requestsAtAction = 0;
         int requestsAfter = 0;  // a moment after the call returned
 
@@ -32,6 +35,9 @@ public:
     static Outcome run(const std::function<void()> &trigger, const std::function<bool()> &stalled,
                        const std::function<void()> &action, const std::function<int()> &requestCount,
                        int timeoutMs = 5000);
+
+    // The deadline of the service calls of this process (lowered for these tests).
+    static int deadline();
 
     // Threads of this process (/proc/self/task) but idle pool threads, and the names of all.
     static int threadCount();

@@ -102,6 +102,7 @@ inline void endDuringTheCall(SoapTestServer &server, const Action &action, bool 
     QVERIFY(outcome.returned);
     QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
     QVERIFY2(outcome.returnMs < 1500, qPrintable(QString::number(outcome.returnMs)));
+    QVERIFY2(outcome.callMs < LifetimeProbe::deadline(), qPrintable(QString::number(outcome.callMs)));
     QStringList after;
     for (int i = outcome.requestsAtAction; i < server.requests().size(); ++i)
         after << server.requests().at(i).method;

@@ -69,8 +69,9 @@ public slots:
 
 private:
     // The close or sign-off came while the call waited, both ended within 5 s, and nothing
-    // but the sign-off went out for the user afterwards.
-    void verifyEnded(const LifetimeProbe::Outcome &outcome);
+    // but the sign-off went out for the user afterwards. aborted: the close or sign-off ended
+    // the call, before its deadline could have.
+    void verifyEnded(const LifetimeProbe::Outcome &outcome, bool aborted);
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -110,12 +111,14 @@ void tst_MainWindowLifetime::cleanup()
     m_server.reset();
 }
 
-void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome)
+void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome, bool aborted)
 {
     QVERIFY(outcome.stalled);
     QVERIFY(outcome.returned);
     QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
     QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
+    if (aborted)
+        QVERIFY2(outcome.callMs < LifetimeProbe::deadline(), qPrintable(QString::number(outcome.callMs)));
     const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
     QVERIFY(m_opened.isEmpty());
@@ -138,12 +141,13 @@ void tst_MainWindowLifetime::endedDuringABlockingCall()
     QFETCH(QString, stalled);
     QFETCH(QString, slot);
     QFETCH(bool, close);
-    m_server->answerStall(stalled);
     const int threads = LifetimeProbe::threadCount();
     auto window = std::make_unique<MainWindow>(false);
     window->show();
+    // The pages' panels sign on through the same methods; only the window's own call stalls.
     window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
     QTest::qWait(100);
+    m_server->answerStall(stalled);
     DialogAnswerer answerer;
 
     const auto stalledArrived = [&] {
@@ -163,7 +167,8 @@ void tst_MainWindowLifetime::endedDuringABlockingCall()
         },
         [&] { return m_server->requests().size(); });
 
-    verifyEnded(outcome);
+    // Signing off leaves the window's call to its deadline; the answer then concerns no one.
+    verifyEnded(outcome, close);
     if (QTest::currentTestFailed())
         return;
     window.reset();
@@ -223,7 +228,7 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
         },
         [&] { return m_server->requests().size(); }, 15000);
 
-    verifyEnded(outcome);
+    verifyEnded(outcome, true);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(answerer.answered(), 0);

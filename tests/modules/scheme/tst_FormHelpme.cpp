@@ -10,7 +10,6 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
-#include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <WidgetTest.h>
@@ -760,9 +759,8 @@ void tst_FormHelpme::destroyingDuringWork()
     QVERIFY(!Page(*building).build->isEnabled());
     delete building;
 
-    m_server->answerStall("GetDySeg");
-    // The stalled query ends at the deadline of its call, not at the transport's watchdog.
-    const ScopedEnvironment deadline("KOV_SOAP_DEADLINE_MS", "2000");
+    // A slow answer (about a second) that finishes: the page goes while the query waits for it.
+    m_server->answerTrickle("GetDySeg", reply(0), 15);
     auto *querying = new FormHelpme;
     querying->show();
     QTest::keyClicks(Page(*querying).segmentEdit, "1344567");
@@ -770,8 +768,9 @@ void tst_FormHelpme::destroyingDuringWork()
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWorkTimeoutMs);
     delete querying;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormHelpme Destroyed."), 2);
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 0);
 
-    // The stalled query ends at its deadline and deletes itself.
+    // The query outlives its page, ends with the answer and deletes itself.
     QTRY_COMPARE_WITH_TIMEOUT(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1,
                               kWorkTimeoutMs);
 }
