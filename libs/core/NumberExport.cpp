@@ -264,20 +264,7 @@ public:
             && m_grouping.build(m_segments, entries)) {
             m_grouped = true;
         } else {
-            m_order = model.getMergeOrder();
-            // A group begins where the segment differs from the one before.
-            std::vector<char> first(m_order.size());
-            parallelFor(parallelWorkersFor(entries), [&](int part, int) {
-                const int parts = parallelWorkersFor(entries);
-                const int end = int(qint64(entries) * (part + 1) / parts);
-                for (int k = int(qint64(entries) * part / parts); k < end; ++k)
-                    first[size_t(k)] = k == 0 || m_segments.at(m_order[size_t(k)]) != m_segments.at(m_order[size_t(k) - 1]);
-            });
-            for (int k = 0; k < entries; ++k) {
-                if (first[size_t(k)])
-                    m_groupStarts.push_back(k);
-            }
-            m_groupStarts.push_back(entries);
+            m_order = model.getMergeOrder(&m_groupStarts);
         }
         // The numbers of each group.
         const std::vector<int> starts = entryStarts(model, entries);
