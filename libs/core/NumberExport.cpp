@@ -74,6 +74,19 @@ inline void prefetchBlock(const QStringList &list)
     __builtin_prefetch(block);
 }
 
+// Starts loading the text of the list's first item, once the list's block has arrived (see
+// prefetchBlock()): after an import nearly every entry holds one number, whose text lives
+// apart from its list again.
+inline void prefetchFirstItem(const QStringList &list)
+{
+    if (list.isEmpty())
+        return;
+    static_assert(sizeof(QString) == sizeof(void *), "a text is a pointer to its data");
+    const void *data;
+    std::memcpy(&data, &*list.constBegin(), sizeof data);
+    __builtin_prefetch(data);
+}
+
 // Where the numbers of the model's entries 0 .. entries - 1 begin in storage order, their
 // total last.
 std::vector<int> entryStarts(const NumberListModel &model, int entries)
@@ -158,8 +171,10 @@ private:
         int entry = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - m_starts.cbegin()) - 1;
         const int stored = qMin(end, total);
         while (row < stored) {
+            if (entries - entry > 2 * kPrefetchAhead)
+                prefetchBlock(m_numbers.at(entry + 2 * kPrefetchAhead));
             if (entries - entry > kPrefetchAhead)
-                prefetchBlock(m_numbers.at(entry + kPrefetchAhead));
+                prefetchFirstItem(m_numbers.at(entry + kPrefetchAhead));
             const QStringList &suffixes = m_numbers.at(entry);
             const int from = row - m_starts[size_t(entry)];
             const int to = qMin(suffixes.size(), from + stored - row);
@@ -264,20 +279,7 @@ public:
             && m_grouping.build(m_segments, entries)) {
             m_grouped = true;
         } else {
-            m_order = model.getMergeOrder();
-            // A group begins where the segment differs from the one before.
-            std::vector<char> first(m_order.size());
-            parallelFor(parallelWorkersFor(entries), [&](int part, int) {
-                const int parts = parallelWorkersFor(entries);
-                const int end = int(qint64(entries) * (part + 1) / parts);
-                for (int k = int(qint64(entries) * part / parts); k < end; ++k)
-                    first[size_t(k)] = k == 0 || m_segments.at(m_order[size_t(k)]) != m_segments.at(m_order[size_t(k) - 1]);
-            });
-            for (int k = 0; k < entries; ++k) {
-                if (first[size_t(k)])
-                    m_groupStarts.push_back(k);
-            }
-            m_groupStarts.push_back(entries);
+            m_order = model.getMergeOrder(&m_groupStarts);
         }
         // The numbers of each group.
         const std::vector<int> starts = entryStarts(model, entries);

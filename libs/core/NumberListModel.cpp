@@ -129,40 +129,56 @@ std::vector<quint32> segmentKeys(const QStringList &segments, int n, int *distin
     return keys;
 }
 
-// The heap sort's steps on compact keys held apart from their entries: the sift moves
-// children up into a hole instead of swapping, with the same comparisons, so equal keys end
-// in the same order as with heapAdjust() and swap(). The sift is one chain of dependent loads;
-// a branch on the children's keys (rather than a computed choice) lets the processor load
-// ahead along the predicted path.
+// The heap sort's steps on compact keys held apart from their entries, with the placements of
+// heapAdjust() and swap(), so equal keys end in the same order. Each sift first follows the
+// larger child (the left one on equal keys) to the bottom, without a branch on the keys, and
+// then climbs back to the lowest node on that path whose key exceeds the sifted one: the plain
+// sift stops below the same node, since the keys along the path never increase. The keys some
+// levels further down are fetched ahead, as the walk down is one chain of loads.
 template<typename Key>
 void heapSortKeys(Key *keys, int *entries, int n)
 {
-    const auto sift = [keys, entries](int start, int count) {
-        const Key key = keys[start];
-        const int entry = entries[start];
-        int i = start;
-        for (;;) {
-            int child = 2 * i + 1;
-            if (child >= count)
-                break;
-            // The right child only when the left is smaller: on equal keys the left one.
-            if (child + 1 < count && keys[child] < keys[child + 1])
-                ++child;
-            if (!(key < keys[child]))
-                break;
-            keys[i] = keys[child];
-            entries[i] = entries[child];
-            i = child;
+    constexpr unsigned kFetchLevels = 4;
+    // Node j (counting from 1) lives at j - 1; its children are 2j and 2j + 1.
+    const auto sift = [keys, entries](unsigned start, unsigned count) {
+        const auto keyAt = [keys](unsigned j) -> Key & { return keys[j - 1]; };
+        const auto entryAt = [entries](unsigned j) -> int & { return entries[j - 1]; };
+        const Key key = keyAt(start);
+        const int entry = entryAt(start);
+        unsigned j = start;
+        while (2 * j + 1 <= count) {
+            const size_t below = size_t(j) << kFetchLevels;
+            if (below + (1u << kFetchLevels) <= count) {
+                __builtin_prefetch(&keyAt(unsigned(below)));
+                __builtin_prefetch(&keyAt(unsigned(below) + (1u << kFetchLevels) - 1));
+            }
+            const unsigned child = 2 * j;
+            j = child + unsigned(keyAt(child) < keyAt(child + 1));
         }
-        keys[i] = key;
-        entries[i] = entry;
+        if (2 * j == count)
+            j = count;
+        while (j != start && !(key < keyAt(j)))
+            j >>= 1;
+        // The path's nodes from start's child down to j move up one level; the item takes j.
+        int levels = 0;
+        for (unsigned node = j; node != start; node >>= 1)
+            ++levels;
+        unsigned at = start;
+        for (int level = levels - 1; level >= 0; --level) {
+            const unsigned next = j >> level;
+            keyAt(at) = keyAt(next);
+            entryAt(at) = entryAt(next);
+            at = next;
+        }
+        keyAt(j) = key;
+        entryAt(j) = entry;
     };
-    for (int i = n / 2 - 1; i >= 0; --i)
-        sift(i, n);
-    for (int k = n - 1; k >= 1; --k) {
-        std::swap(keys[0], keys[k]);
-        std::swap(entries[0], entries[k]);
-        sift(0, k);
+    for (unsigned j = unsigned(n) / 2; j >= 1; --j)
+        sift(j, unsigned(n));
+    for (unsigned last = unsigned(n); last >= 2; --last) {
+        std::swap(keys[0], keys[last - 1]);
+        std::swap(entries[0], entries[last - 1]);
+        sift(1, last - 1);
     }
 }
 
@@ -365,7 +381,7 @@ void NumberListModel::mergeSegment()
     const std::vector<int> sorted = heapSortedEntries(n, &keys);
     std::vector<int> runStarts;
     for (int k = 0; k < n; ++k) {
-        if (k == 0 || keys[size_t(sorted[size_t(k)])] != keys[size_t(sorted[size_t(k - 1)])])
+        if (k == 0 || keys[size_t(k)] != keys[size_t(k - 1)])
             runStarts.push_back(k);
     }
     const int runs = int(runStarts.size());
@@ -419,10 +435,19 @@ void NumberListModel::mergeSegment()
     rebuildEntryEnds();
 }
 
-std::vector<int> NumberListModel::getMergeOrder() const
+std::vector<int> NumberListModel::getMergeOrder(std::vector<int> *runStarts) const
 {
     std::vector<quint32> keys;
-    return heapSortedEntries(entryCount(), &keys);
+    std::vector<int> order = heapSortedEntries(entryCount(), &keys);
+    if (runStarts) {
+        runStarts->clear();
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (k == 0 || keys[k] != keys[k - 1])
+                runStarts->push_back(int(k));
+        }
+        runStarts->push_back(int(keys.size()));
+    }
+    return order;
 }
 
 void NumberListModel::quickSortSegment()
@@ -491,9 +516,9 @@ std::vector<int> NumberListModel::heapSortedEntries(int n, std::vector<quint32> 
     if (distinct > 0 && distinct <= std::numeric_limits<quint16>::max() + 1) {
         std::vector<quint16> ranks(keys->cbegin(), keys->cend());
         heapSortKeys(ranks.data(), entries.data(), n);
+        std::copy(ranks.cbegin(), ranks.cend(), keys->begin());
     } else {
-        std::vector<quint32> sortKeys(*keys);
-        heapSortKeys(sortKeys.data(), entries.data(), n);
+        heapSortKeys(keys->data(), entries.data(), n);
     }
     return entries;
 }

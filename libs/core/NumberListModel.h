@@ -70,8 +70,9 @@ public:
 
     // Entries 0 .. n - 1 (those with both a segment and a suffix list) in the order
     // mergeSegment() joins them: ascending by segment text, equal segments in the order the
-    // heap sort leaves them. The model is not changed.
-    std::vector<int> getMergeOrder() const;
+    // heap sort leaves them. The model is not changed. runStarts, when given, receives where
+    // each run of equal segments begins in that order, and the number of entries last.
+    std::vector<int> getMergeOrder(std::vector<int> *runStarts = nullptr) const;
     // Sorts the entries by segment text and joins equal ones; a joined entry's suffixes are
     // the equal entries' suffixes in the order the heap sort left those entries. Reports each
     // step through the optimize progress signals (thinned to about 1000 steps on long lists;
@@ -96,8 +97,8 @@ signals:
 private:
     int entryCount() const;
     void exposeFirstPage();
-    // Entries 0 .. n - 1 in the order heapSort(n) leaves them; keys receives each entry's
-    // sort key, which orders like its segment text.
+    // Entries 0 .. n - 1 in the order heapSort(n) leaves them; keys receives the sort key of
+    // each position of that order (ascending; equal for equal segment texts).
     std::vector<int> heapSortedEntries(int n, std::vector<quint32> *keys) const;
     void rebuildEntryEnds();
 

@@ -744,7 +744,29 @@ void runOperations(const QString &input, const QString &folder, const char *pref
          refScript(QStringLiteral(
              "sort \"$1\" | uniq -c | awk '{ print $2 > (\"'\"$3\"'/d\" $1) }'")),
          sameFolders},
-        {"compare",
+    };
+    for (const Operation &operation : operations)
+        runOperation(prefix, operation, runs);
+    if (haveCities) {
+        runOperation(prefix,
+                     {"export-region", oursExport(NumberExportByRegion),
+                      refScript(QStringLiteral("awk 'NR == FNR { city[$1] = $2; next } "
+                                               "{ print > (\"'\"$3\"'/r\" city[substr($0, 1, 7)]) }' "
+                                               "\"$4\" \"$1\""),
+                                {cities}),
+                      sameFolders},
+                     runs);
+    } else {
+        std::printf("%sop export-region: no segment database here\n", prefix);
+    }
+    delete blackModel;
+    delete imported;
+
+    // The comparison's peak is that of its own two lists and work: the list imported for the
+    // other operations is released first (on a pool thread, which ends before), as a list the
+    // workbench may show beside the dialog is not the comparison's.
+    QThreadPool::globalInstance()->waitForDone();
+    const Operation compare{"compare",
          [&] {
              emptyFolder(oursFolder);
              // The dialog imports both files first; only the comparison is timed.
@@ -767,24 +789,8 @@ void runOperations(const QString &input, const QString &folder, const char *pref
                              {folder + QStringLiteral("/sorted.1"),
                               folder + QStringLiteral("/sorted.2"), refFolder});
          },
-         sameFolders},
-    };
-    for (const Operation &operation : operations)
-        runOperation(prefix, operation, runs);
-    if (haveCities) {
-        runOperation(prefix,
-                     {"export-region", oursExport(NumberExportByRegion),
-                      refScript(QStringLiteral("awk 'NR == FNR { city[$1] = $2; next } "
-                                               "{ print > (\"'\"$3\"'/r\" city[substr($0, 1, 7)]) }' "
-                                               "\"$4\" \"$1\""),
-                                {cities}),
-                      sameFolders},
-                     runs);
-    } else {
-        std::printf("%sop export-region: no segment database here\n", prefix);
-    }
-    delete blackModel;
-    delete imported;
+         sameFolders};
+    runOperation(prefix, compare, runs);
 }
 
 // Import, de-duplicate and write against sort -u, then the join in heap order.
