@@ -22,9 +22,16 @@ inline QByteArray content(const QString &path)
 // The numbers as such a file holds them.
 inline QByteArray lines(const QStringList &numbers)
 {
-    QByteArray text;
+    // Sized once: the long lists' texts run to megabytes.
+    int size = 0;
     for (const QString &number : numbers)
-        text += number.toLatin1() + "\r\n";
+        size += number.size() + 2;
+    QByteArray text;
+    text.reserve(size);
+    for (const QString &number : numbers) {
+        text += number.toLatin1();
+        text += "\r\n";
+    }
     return text;
 }
 

@@ -290,8 +290,9 @@ void tst_FilePrepare::archiveTextFilesOfAnyCaseRepacked()
 
 void tst_FilePrepare::archiveTotalAboveMaximum()
 {
-    const QString archive = zipOf("two.zip", {{"one.txt", numberLines(300000)},
-                                              {"two.txt", numberLines(300000, 300000)}});
+    // One number above the maximum in all, each file well within it.
+    const QString archive = zipOf("two.zip", {{"one.txt", numberLines(250000)},
+                                              {"two.txt", numberLines(250001, 250000)}});
     FilePrepare prepare(archive, "1", false, m_module, m_subModule);
     QVERIFY(!prepare.prepare());
     QCOMPARE(prepare.getRtnMsg(), QStringLiteral("号码总数最多500000"));

@@ -4,6 +4,7 @@
 #include <core/NumberProcessorProxy.h>
 #include <core/NumberReg.h>
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtTest>
@@ -53,10 +54,10 @@ void literalHeapSort(Entries &e)
     }
 }
 
-// The join one neighbour at a time; every (max, current) pair it reports.
-ProgressPairs literalMerge(Entries &e)
+// The join one neighbour at a time of entries the heap sort has ordered; every (max, current)
+// pair it reports.
+ProgressPairs literalJoin(Entries &e)
 {
-    literalHeapSort(e);
     ProgressPairs pairs;
     Entries joined;
     const int n = e.segments.size();
@@ -75,6 +76,12 @@ ProgressPairs literalMerge(Entries &e)
     }
     e = joined;
     return pairs;
+}
+
+ProgressPairs literalMerge(Entries &e)
+{
+    literalHeapSort(e);
+    return literalJoin(e);
 }
 
 // The pairs the model sends: every step up to 1000 entries, about 1000 beyond, the last
@@ -109,26 +116,52 @@ char *toString(const QList<Progress> &progress)
     return qstrdup(qPrintable(items.join(QStringLiteral(", "))));
 }
 
-// The processing worker's plain steps and the progress they send.
+// An input joined as the model joins it, and the progress pairs the join sends. Every
+// processing type starts from the same join, so it is worked out once per input.
+struct MergedInput
+{
+    Entries entries;
+    ProgressPairs sent;
+};
+
+MergedInput literalMergeOf(const Entries &source)
+{
+    MergedInput merged{source, {}};
+    const int entries = source.segments.size();
+    if (entries > 0)
+        merged.sent = thinned(literalMerge(merged.entries), entries);
+    return merged;
+}
+
+// A black list as the worker looks numbers up in it: joined, each list sorted and unique.
+Entries preparedBlackList(const Entries &blackList)
+{
+    Entries black = blackList;
+    literalMerge(black);
+    for (QStringList &suffixes : black.numbers) {
+        std::sort(suffixes.begin(), suffixes.end());
+        suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
+    }
+    return black;
+}
+
+// The processing worker's plain steps after the join and the progress they send.
 class ReferenceProcessor
 {
 public:
-    ReferenceProcessor(const Entries &source, int type)
-        : m_work(source)
+    ReferenceProcessor(int entries, const MergedInput &merged, int type)
+        : m_work(merged.entries)
+        , m_sent(merged.sent)
         , m_type(type)
     {
-        const int entries = source.segments.size();
         m_mergeWeight = entries > 99999 ? 50 : int(entries / 100000.0 * 50);
         m_processWeight = entries > 99999 ? 50 : 100 - m_mergeWeight;
     }
 
-    QList<Progress> run(const Entries *black)
+    QList<Progress> run(const Entries &black)
     {
         m_progress = {{true, 100}};
-        const int entries = m_work.segments.size();
-        const ProgressPairs pairs = entries > 0 ? thinned(literalMerge(m_work), entries)
-                                                : ProgressPairs();
-        for (const auto &pair : pairs)
+        for (const auto &pair : m_sent)
             m_progress.append({false, int(double(pair.second) * m_mergeWeight / pair.first)});
         switch (m_type) {
         case 0:
@@ -164,14 +197,8 @@ private:
         m_last = value;
     }
 
-    void removeBlack(const Entries *blackList)
+    void removeBlack(const Entries &black)
     {
-        Entries black = blackList ? *blackList : Entries();
-        literalMerge(black);
-        for (QStringList &suffixes : black.numbers) {
-            std::sort(suffixes.begin(), suffixes.end());
-            suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
-        }
         Entries kept;
         int b = 0;
         const int blackEntries = black.segments.size();
@@ -185,7 +212,9 @@ private:
                 const QStringList &listed = black.numbers.at(b);
                 suffixes.erase(std::remove_if(suffixes.begin(), suffixes.end(),
                                               [&listed](const QString &suffix) {
-                                                  return listed.contains(suffix);
+                                                  return std::binary_search(listed.cbegin(),
+                                                                            listed.cend(),
+                                                                            suffix);
                                               }),
                                suffixes.end());
                 report(++b, blackEntries);
@@ -223,6 +252,7 @@ private:
     }
 
     Entries m_work;
+    ProgressPairs m_sent;
     int m_type;
     int m_mergeWeight = 0;
     int m_processWeight = 100;
@@ -318,7 +348,49 @@ private slots:
     void progressOfEveryType_data();
     void progressOfEveryType();
     void deletingLargeModelKeepsSharedCopies();
+
+private:
+    // What the plain steps start from, for one input: the rows of every processing type share
+    // it.
+    struct Reference
+    {
+        Entries input;
+        Entries black;
+        MergedInput merged;
+        Entries preparedBlack;
+    };
+    const Reference &reference(quint32 seed, int entries, int segments, int maxSuffixes,
+                               int suffixRange, int oddEvery, const QStringList &pool);
+
+    QHash<QString, Reference> m_references;
 };
+
+const tst_NumberEngineEquivalence::Reference &
+tst_NumberEngineEquivalence::reference(quint32 seed, int entries, int segments, int maxSuffixes,
+                                       int suffixRange, int oddEvery, const QStringList &pool)
+{
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 ")
+                            .arg(seed)
+                            .arg(entries)
+                            .arg(segments)
+                            .arg(maxSuffixes)
+                            .arg(suffixRange)
+                            .arg(oddEvery)
+                        + pool.join(QLatin1Char('|'));
+    auto found = m_references.find(key);
+    if (found == m_references.end()) {
+        Reference made;
+        made.input =
+            randomEntries(seed, entries, segments, maxSuffixes, suffixRange, oddEvery, pool);
+        // Half the segments and a share of their numbers, unmerged, as an import leaves a list.
+        made.black = randomEntries(seed + 100, entries / 4 + 1, segments / 2 + 1, 2, suffixRange,
+                                   0, pool);
+        made.merged = literalMergeOf(made.input);
+        made.preparedBlack = preparedBlackList(made.black);
+        found = m_references.insert(key, made);
+    }
+    return *found;
+}
 
 void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort_data()
 {
@@ -359,22 +431,27 @@ void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort()
     QVERIFY(sortedModel->getSegments() == sorted.segments);
     QVERIFY(sortedModel->getNumbers() == sorted.numbers);
 
-    Entries merged = input;
-    const ProgressPairs pairs = thinned(literalMerge(merged), entries);
+    Entries merged = sorted;
+    const ProgressPairs pairs = thinned(literalJoin(merged), entries);
     auto mergedModel = makeModel(input);
     QCOMPARE(recordMerge(*mergedModel), pairs);
     QVERIFY(mergedModel->getSegments() == merged.segments);
     QVERIFY(mergedModel->getNumbers() == merged.numbers);
     QCOMPARE(mergedModel->getCount(), entries * 2);
-    // Rows are found through the joined lists' running totals.
-    QStringList rows;
+    // Rows are found through the joined lists' running totals: about 100 of them, the last
+    // among them.
+    int rows = 0;
+    for (const QStringList &suffixes : merged.numbers)
+        rows += suffixes.size();
+    const int step = qMax(1, rows / 97);
+    int row = 0;
     for (int i = 0; i < merged.segments.size(); ++i) {
-        for (const QString &suffix : merged.numbers.at(i))
-            rows.append(merged.segments.at(i) + suffix);
+        for (const QString &suffix : merged.numbers.at(i)) {
+            if (row % step == 0 || row == rows - 1)
+                QCOMPARE(mergedModel->getNumber(row), merged.segments.at(i) + suffix);
+            ++row;
+        }
     }
-    for (int row = 0; row < rows.size(); row += qMax(1, rows.size() / 97))
-        QCOMPARE(mergedModel->getNumber(row), rows.at(row));
-    QCOMPARE(mergedModel->getNumber(rows.size() - 1), rows.last());
 }
 
 void tst_NumberEngineEquivalence::processingMatchesPlainSteps_data()
@@ -418,15 +495,14 @@ void tst_NumberEngineEquivalence::processingMatchesPlainSteps()
     QFETCH(int, oddEvery);
     QFETCH(QStringList, pool);
 
-    const Entries input =
-        randomEntries(seed, entries, segments, maxSuffixes, suffixRange, oddEvery, pool);
-    // Half the segments and a share of their numbers, unmerged, as an import leaves a list.
-    const Entries black =
-        randomEntries(seed + 100, entries / 4 + 1, segments / 2 + 1, 2, suffixRange, 0, pool);
+    const Reference &plain =
+        reference(seed, entries, segments, maxSuffixes, suffixRange, oddEvery, pool);
+    const Entries &input = plain.input;
+    const Entries &black = plain.black;
 
-    ReferenceProcessor reference(input, type);
-    const QList<Progress> expectedProgress = reference.run(&black);
-    const Entries expected = reference.result();
+    ReferenceProcessor processor(entries, plain.merged, type);
+    const QList<Progress> expectedProgress = processor.run(plain.preparedBlack);
+    const Entries expected = processor.result();
 
     const auto source = makeModel(input);
     const auto blackModel = makeModel(black);

@@ -103,22 +103,28 @@ ExportRun runExport(NumberListModel *model, const QString &base, int type,
 }
 
 // About count numbers as an import leaves them: entries of one to three numbers over a few
-// segments (4 of them in the test's segment table), many numbers repeated.
+// segments (4 of them in the test's segment table), many numbers repeated. Worked out once per
+// count; each model takes its own copy.
 std::unique_ptr<NumberListModel> makeImportedModel(int count)
 {
-    QStringList segments{QStringLiteral("1390000"), QStringLiteral("1390001"),
-                         QStringLiteral("1350000"), QStringLiteral("1770000")};
-    for (int i = 0; i < 12; ++i)
-        segments.append(QString::number(1300000 + i * 50017));
-    QRandomGenerator random(7);
-    QList<Entry> entries;
-    for (int n = 0; n < count;) {
-        Entry entry{segments.at(random.bounded(segments.size())), {}};
-        for (int k = random.bounded(1, 4); k > 0; --k, ++n)
-            entry.suffixes.append(QStringLiteral("%1").arg(random.bounded(3000), 4, 10, QLatin1Char('0')));
-        entries.append(entry);
+    static QHash<int, QList<Entry>> made;
+    auto found = made.find(count);
+    if (found == made.end()) {
+        QStringList segments{QStringLiteral("1390000"), QStringLiteral("1390001"),
+                             QStringLiteral("1350000"), QStringLiteral("1770000")};
+        for (int i = 0; i < 12; ++i)
+            segments.append(QString::number(1300000 + i * 50017));
+        QRandomGenerator random(7);
+        QList<Entry> entries;
+        for (int n = 0; n < count;) {
+            Entry entry{segments.at(random.bounded(segments.size())), {}};
+            for (int k = random.bounded(1, 4); k > 0; --k, ++n)
+                entry.suffixes.append(QStringLiteral("%1").arg(random.bounded(3000), 4, 10, QLatin1Char('0')));
+            entries.append(entry);
+        }
+        found = made.insert(count, entries);
     }
-    return makeModel(entries);
+    return makeModel(*found);
 }
 
 // The model's entries after mergeSegment() on a copy, as the merged exports read them.
@@ -130,11 +136,12 @@ std::unique_ptr<NumberListModel> mergedCopy(const NumberListModel &model)
     return merged;
 }
 
-// The files each export type writes for model, by name, worked out number by number.
-QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, int type, int batchSize)
+// The files each export type writes for model, by name, worked out number by number; shown
+// is the model's numbers in display order.
+QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, const QStringList &shown,
+                                        int type, int batchSize)
 {
     QMap<QString, QByteArray> files;
-    const QStringList shown = displayNumbers(model);
     const QString txt = QStringLiteral(".txt");
     const QStringList segments = model.getSegments();
     const QList<QStringList> numbers = model.getNumbers();
@@ -158,9 +165,9 @@ QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, int type, 
                                 QStringLiteral("联通"), QStringLiteral("虚拟")};
         QList<QStringList> byCarrier{{}, {}, {}, {}};
         for (int entry = 0; entry < segments.size(); ++entry) {
+            const QString first = segments.at(entry) + QStringLiteral("0000");
             for (int carrier = 0; carrier < patterns.size(); ++carrier) {
-                QRegExp pattern = patterns.at(carrier);
-                if (!pattern.exactMatch(segments.at(entry) + QStringLiteral("0000")))
+                if (!patterns.at(carrier).exactMatch(first))
                     continue;
                 for (const QString &suffix : numbers.at(entry))
                     byCarrier[carrier].append(segments.at(entry) + suffix);
@@ -261,6 +268,8 @@ private:
 
     std::unique_ptr<DbTestFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The long list's numbers in display order, unshuffled and shuffled.
+    QHash<bool, QStringList> m_longListShown;
 };
 
 void tst_NumberExport::initTestCase()
@@ -658,7 +667,13 @@ void tst_NumberExport::longListsMatchTheirDefinition()
         std::shuffle(order.begin(), order.end(), random);
         model->setOrderIndex(order);
     }
-    const QMap<QString, QByteArray> expected = expectedFiles(*model, type, batchSize);
+    // Only the whole and batched exports follow the display order; it is the same for every
+    // row of the same order.
+    const bool displayed = type == NumberExportAll || type == NumberExportByBatch;
+    if (displayed && !m_longListShown.contains(shuffled))
+        m_longListShown.insert(shuffled, displayNumbers(*model));
+    const QStringList shown = displayed ? m_longListShown.value(shuffled) : QStringList();
+    const QMap<QString, QByteArray> expected = expectedFiles(*model, shown, type, batchSize);
 
     const ExportRun run = runExport(model.get(), base(), type, [batchSize](NumberExport &e) {
         e.setBatchSize(batchSize);
