@@ -84,8 +84,10 @@ QByteArray entry(const QString &archive, const QString &name)
 }
 
 // An archive with exactly these entries, names taken literally (a name may climb out),
-// deflated as a backup's are; at the fastest level, as encrypted pages hardly shrink.
-bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &files)
+// deflated as a backup's are; at the fastest level, as encrypted pages hardly shrink. Level 0
+// keeps the entries deflate streams, of stored blocks, without searching incompressible bytes.
+bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &files,
+                  int level = Z_BEST_SPEED)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -93,7 +95,7 @@ bool writeArchive(const QString &path, const QList<QPair<QString, QByteArray>> &
     for (const auto &file : files) {
         QuaZipFile entryFile(&zip);
         if (!entryFile.open(QIODevice::WriteOnly, QuaZipNewInfo(file.first), nullptr, 0,
-                            Z_DEFLATED, Z_BEST_SPEED)
+                            Z_DEFLATED, level)
             || entryFile.write(file.second) != file.second.size())
             return false;
         entryFile.close();
@@ -297,7 +299,8 @@ private slots:
         QVERIFY(runOn(large + QStringLiteral("/user.db"), DbTestFixture::password(),
                       {QStringLiteral("create table big(b)"),
                        QStringLiteral("insert into big values(zeroblob(70*1024*1024))")}));
-        QVERIFY(writeArchive(archive("large"), entriesOf(large, DatabaseFiles::names())));
+        QVERIFY(writeArchive(archive("large"), entriesOf(large, DatabaseFiles::names()),
+                             Z_NO_COMPRESSION));
         QVERIFY(writeArchive(archive("evil"), entriesOf(other, DatabaseFiles::names())
                                                   + QList<QPair<QString, QByteArray>>{{"../evil", "evil"}}));
         writeFile(archive("text"), "not an archive\r\n");

@@ -6,6 +6,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -81,6 +82,11 @@ private:
 void tst_DialogSelectSegment::initTestCase()
 {
     QVERIFY(m_db.isOpen());
+    // The dialog lists what the city's rows hold, whatever the other cities hold: one of their
+    // segments in 64 keeps every lookup's scan short.
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.MSEG where city <> '") + kCity
+                          + QStringLiteral("' and rowid % 64 <> 0")));
+    QVERIFY(SqlTest::exec(QStringLiteral("VACUUM num")));
     QVERIFY(KOVDataBase::getSegmentByCityAll(kCity).size() >= 25);
 }
 
