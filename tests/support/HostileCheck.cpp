@@ -12,7 +12,7 @@ HostileCheck::HostileCheck()
 {
     m_richText.watch(m_answerer);
     for (const char *scheme : LocalSchemes)
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
     m_clock.start();
 }
 
@@ -25,7 +25,7 @@ HostileCheck::~HostileCheck()
 QStringList HostileCheck::findings() const
 {
     QStringList found = m_richText.findings();
-    for (const QUrl &url : m_opened)
+    for (const QUrl &url : m_browser.opened)
         found << QStringLiteral("opened ") + url.toString();
     found << m_writes.changes();
     return found;

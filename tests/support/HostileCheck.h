@@ -1,14 +1,13 @@
 #pragma once
 
+#include "BrowserStandIn.h"
 #include "DialogAnswerer.h"
 #include "OutsideWrites.h"
 #include "RichTextCheck.h"
 
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QUrl>
 
 // What a test checks around a page's action against a hostile service. While it lives it
 // answers the dialogs the action opens (queued answers on answerer(), else it rejects them),
@@ -33,13 +32,10 @@ public:
     // for more to come.
     static void settle();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     OutsideWrites m_writes;
     RichTextCheck m_richText;
     DialogAnswerer m_answerer;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
     QElapsedTimer m_clock;
 };

@@ -1,6 +1,7 @@
 #include <core/CacheWebView.h>
 #include <core/WebCachePaths_p.h>
 
+#include <BrowserStandIn.h>
 #include <HttpTestServer.h>
 #include <TestResources.h>
 
@@ -15,18 +16,6 @@
 namespace {
 
 const int kLoadTimeout = 20000;
-
-// Catches what the view hands to the system web browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 const char kSchemes[][11] = {"http", "https", "file", "ftp", "javascript", "mailto"};
 
@@ -55,7 +44,7 @@ private slots:
 private:
     QString m_root;
     QStringList m_pageUrls;
-    BrowserRecorder m_browser;
+    BrowserStandIn m_browser;
 };
 
 void tst_CacheWebView::initTestCase()

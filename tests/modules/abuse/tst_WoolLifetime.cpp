@@ -8,6 +8,7 @@
 
 #include "WoolService.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <SqlTestHelpers.h>
 #include <WidgetLifetime.h>
@@ -132,14 +133,11 @@ private slots:
     void endedDuringACall_data();
     void endedDuringACall();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     QTemporaryDir m_files;
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
 };
 
 void tst_WoolLifetime::initTestCase()
@@ -148,8 +146,8 @@ void tst_WoolLifetime::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
+    QDesktopServices::setUrlHandler("http", &m_browser, "open");
+    QDesktopServices::setUrlHandler("https", &m_browser, "open");
     ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     // Threads Qt and the web view make once per process, at the first request and page, are
     // no leak.
@@ -175,7 +173,7 @@ void tst_WoolLifetime::init()
     m_server->answerReturn("GetfhymHt", R"({"rtnCode":1,"rsCount":0})");
     m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
     m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2024-03-01 10:00:00"})");
-    m_opened.clear();
+    m_browser.opened.clear();
 }
 
 void tst_WoolLifetime::cleanup()
@@ -193,7 +191,7 @@ void tst_WoolLifetime::endedDuringACall()
     QFETCH(QString, action);
     QFETCH(bool, deleted);
     const QString savePath = m_files.filePath(QStringLiteral("result.zip"));
-    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_opened);
+    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_browser.opened);
     // Nothing was written for the result that did not come.
     QVERIFY(!QFile::exists(savePath));
 }

@@ -4,6 +4,7 @@
 
 #include <database/KOVDataBase.h>
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -20,18 +21,6 @@
 #include <memory>
 
 using namespace MainTest;
-
-// Takes the place of the system browser.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class tst_DialogAbout : public QObject
 {

@@ -13,6 +13,7 @@
 #include <selfselect/FormZxsh.h>
 #include <workbench/FormVorn.h>
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -74,18 +75,6 @@ protected:
 
 private:
     QList<QObject *> m_seen;
-};
-
-// Takes the place of the system browser.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
 };
 
 class tst_MainWindow : public QObject

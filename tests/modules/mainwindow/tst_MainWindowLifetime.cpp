@@ -3,6 +3,7 @@
 
 #include "MainTestHelpers.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <HttpTestServer.h>
@@ -64,9 +65,6 @@ private slots:
     void closeEndsWhateverTheServersDo_data();
     void closeEndsWhateverTheServersDo();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     // The close or sign-off came while the call waited, both ended within 5 s, and nothing
     // but the sign-off went out for the user afterwards. aborted: the close or sign-off ended
@@ -75,7 +73,7 @@ private:
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
 };
 
 void tst_MainWindowLifetime::initTestCase()
@@ -85,7 +83,7 @@ void tst_MainWindowLifetime::initTestCase()
     QVERIFY(m_database->isOpen());
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
     KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     // Threads Qt makes once per process, at the first window and request, are no leak.
     SoapTestServer server;
     QVERIFY(pointServicesAt(server));
@@ -103,7 +101,7 @@ void tst_MainWindowLifetime::init()
     m_server->answerReturn(QStringLiteral("UserLogout"), reply(1));
     m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
     m_server->answerReturn(QStringLiteral("Encrypt"), reply(1, QStringLiteral(",\"encryptData\":\"e\"")));
-    m_opened.clear();
+    m_browser.opened.clear();
 }
 
 void tst_MainWindowLifetime::cleanup()
@@ -121,7 +119,7 @@ void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome, 
         QVERIFY2(outcome.callMs < LifetimeProbe::deadline(), qPrintable(QString::number(outcome.callMs)));
     const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_browser.opened.isEmpty());
 }
 
 void tst_MainWindowLifetime::endedDuringABlockingCall_data()

@@ -6,6 +6,7 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
+#include <BrowserStandIn.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
@@ -31,18 +32,6 @@ QString balanceReply(const QString &balance, const QString &toPay)
         .arg(balance, toPay);
 }
 } // namespace
-
-// Opened addresses, caught by a URL handler instead of the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class tst_FormAccountInfo : public QObject
 {
@@ -80,7 +69,7 @@ private:
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    UrlCatcher m_catcher;
+    BrowserStandIn m_browser;
     QDateTime m_now;
 };
 
@@ -88,9 +77,9 @@ void tst_FormAccountInfo::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    QDesktopServices::setUrlHandler("http", &m_catcher, "open");
-    QDesktopServices::setUrlHandler("https", &m_catcher, "open");
-    QDesktopServices::setUrlHandler("file", &m_catcher, "open");
+    QDesktopServices::setUrlHandler("http", &m_browser, "open");
+    QDesktopServices::setUrlHandler("https", &m_browser, "open");
+    QDesktopServices::setUrlHandler("file", &m_browser, "open");
 }
 
 void tst_FormAccountInfo::init()
@@ -100,7 +89,7 @@ void tst_FormAccountInfo::init()
     QVERIFY(AccountServiceTest::pointAt(*m_server));
     QVERIFY(AccountServiceTest::setConfig("sso_pay_url", "http://pay.example/sso/pay.html"));
     QVERIFY(AccountServiceTest::setConfig("authcode_url", "sign-%1-url"));
-    m_catcher.urls.clear();
+    m_browser.opened.clear();
     m_now = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
     ClickGuard::setClock([this] { return m_now; });
 }
@@ -229,12 +218,12 @@ void tst_FormAccountInfo::payAndChargeOpenSignedAddresses()
     auto charge = strip("dukh");
     charge->setAccountInfo({{"ssohash", "sso-7"}, {"usercode", "u"}});
     click(*charge, "pushButtonCharge");
-    QCOMPARE(m_catcher.urls.size(), 2);
+    QCOMPARE(m_browser.opened.size(), 2);
     const QString signedPart = "?s=hv&r=" + AccountServiceTest::signature("sign-%1-url", serverTime) + "&u="
                                + AccountServiceTest::percentEncoded(encrypted);
-    QCOMPARE(m_catcher.urls.at(0).toString(QUrl::FullyEncoded),
+    QCOMPARE(m_browser.opened.at(0).toString(QUrl::FullyEncoded),
              "http://pay.example/sso/pay.html" + signedPart + "&p=fk_tekh");
-    QCOMPARE(m_catcher.urls.at(1).toString(QUrl::FullyEncoded),
+    QCOMPARE(m_browser.opened.at(1).toString(QUrl::FullyEncoded),
              "http://pay.example/sso/pay.html" + signedPart + "&p=zxcz_dukh");
     QStringList hashes;
     for (const auto &request : m_server->requests()) {
@@ -253,11 +242,11 @@ void tst_FormAccountInfo::payWithoutLoginKeyIsRefusedAndStoresNoTime()
     answerer.pressButton(QDialogButtonBox::Ok);
     click(*form, "pushButtonPay");
     QCOMPARE(answerer.seenTexts(), QStringList{NotSignedOn});
-    QVERIFY(m_catcher.urls.isEmpty());
+    QVERIFY(m_browser.opened.isEmpty());
     m_server->answerReturn("GetUserBalance", balanceReply("1", "0"));
     form->setAccountInfo(TabTest::signedOn("u"));
     click(*form, "pushButtonPay");
-    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_browser.opened.size(), 1);
 }
 
 void tst_FormAccountInfo::refreshGuardIsPerButton()
@@ -278,7 +267,7 @@ void tst_FormAccountInfo::refreshGuardIsPerButton()
     click(*form, "pushButtonRefreshUserState"); // 31 s
     QCOMPARE(answerer.seenTexts(), QStringList{"您不可以频繁点击！"});
     QCOMPARE(calls("GetUserBalance"), 1 + 2 + 1);
-    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_browser.opened.size(), 1);
 }
 
 void tst_FormAccountInfo::nonWebBaseOpensNothing()
@@ -289,7 +278,7 @@ void tst_FormAccountInfo::nonWebBaseOpensNothing()
     auto form = strip();
     form->setAccountInfo(TabTest::signedOn("u"));
     click(*form, "pushButtonCharge");
-    QVERIFY(m_catcher.urls.isEmpty());
+    QVERIFY(m_browser.opened.isEmpty());
 }
 
 void tst_FormAccountInfo::bindRunsTheDialogWithTheSystemCode_data()

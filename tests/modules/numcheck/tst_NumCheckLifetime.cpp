@@ -12,6 +12,7 @@
 
 #include <base/WaitingCall.h>
 
+#include <BrowserStandIn.h>
 #include <LifetimeProbe.h>
 #include <WidgetLifetime.h>
 #include <WidgetTest.h>
@@ -129,16 +130,13 @@ private slots:
     void endedDuringACall_data();
     void endedDuringACall();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     bool stalledArrived() const;
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
     std::unique_ptr<HttpTestServer> m_pages;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
     QString m_stalled;
 };
 
@@ -147,8 +145,8 @@ void tst_NumCheckLifetime::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
+    QDesktopServices::setUrlHandler("http", &m_browser, "open");
+    QDesktopServices::setUrlHandler("https", &m_browser, "open");
     ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     // Threads Qt and the web view make once per process, at the first request and page, are
     // no leak.
@@ -179,7 +177,7 @@ void tst_NumCheckLifetime::init()
     m_server->answerReturn("GetUserBalance",
                            R"({"rtnCode":1,"remainmoney":"5","giftmoney":"1","topaymoney":"0","validnum":"9"})");
     AccountServiceTest::answerSigning(*m_server, "e", "2024-03-01 10:00:00");
-    m_opened.clear();
+    m_browser.opened.clear();
 }
 
 void tst_NumCheckLifetime::cleanup()
@@ -204,7 +202,7 @@ void tst_NumCheckLifetime::endedDuringACall()
     QFETCH(bool, deleted);
     m_stalled = actions({}).value(action).method;
     WidgetLifetime::endDuringTheCall(*m_server, actions([this] { return stalledArrived(); }).value(action), deleted,
-                                     m_opened, m_pages.get());
+                                     m_browser.opened, m_pages.get());
 }
 
 KOV_WIDGET_TEST_MAIN(tst_NumCheckLifetime)

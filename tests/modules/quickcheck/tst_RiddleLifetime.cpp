@@ -8,6 +8,7 @@
 
 #include "RiddleService.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <SqlTestHelpers.h>
 #include <WidgetLifetime.h>
@@ -120,15 +121,12 @@ private slots:
     void endedDuringACall_data();
     void endedDuringACall();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     QTemporaryDir m_files;
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
     std::unique_ptr<HttpTestServer> m_pages;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
 };
 
 void tst_RiddleLifetime::initTestCase()
@@ -137,8 +135,8 @@ void tst_RiddleLifetime::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
+    QDesktopServices::setUrlHandler("http", &m_browser, "open");
+    QDesktopServices::setUrlHandler("https", &m_browser, "open");
     ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     // Threads Qt and the web view make once per process, at the first request and page, are
     // no leak.
@@ -168,7 +166,7 @@ void tst_RiddleLifetime::init()
     m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 10:00:00"})");
     m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
     m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":1,"fileContent":"UEs="})");
-    m_opened.clear();
+    m_browser.opened.clear();
 }
 
 void tst_RiddleLifetime::cleanup()
@@ -187,7 +185,7 @@ void tst_RiddleLifetime::endedDuringACall()
     QFETCH(QString, action);
     QFETCH(bool, deleted);
     const QString savePath = m_files.filePath(QStringLiteral("result.zip"));
-    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_opened, m_pages.get());
+    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_browser.opened, m_pages.get());
     // Nothing was written for the result that did not come.
     QVERIFY(!QFile::exists(savePath));
 }

@@ -3,6 +3,7 @@
 
 #include "ZxshService.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -37,18 +38,6 @@ QString quota(const QString &downloaded, const QString &limit)
 
 } // namespace
 
-// Takes the pages the strip hands to the system browser.
-class Browser : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
 class tst_FormAccountInfo : public QObject
 {
     Q_OBJECT
@@ -76,7 +65,7 @@ private:
     int calls(const QString &method) const { return ZxshService::count(*m_server, method); }
 
     DbTestFixture m_database;
-    Browser m_browser;
+    BrowserStandIn m_browser;
     std::unique_ptr<SoapTestServer> m_server;
 };
 

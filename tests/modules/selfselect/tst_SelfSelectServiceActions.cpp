@@ -3,6 +3,7 @@
 
 #include "ZxshService.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <HostileCheck.h>
@@ -69,20 +70,17 @@ private slots:
     void pageDeletedDuringItsSignOnCalls_data();
     void pageDeletedDuringItsSignOnCalls();
 
-public slots:
-    void open(const QUrl &url) { m_opened.append(url); }
-
 private:
     DbTestFixture m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    QList<QUrl> m_opened;
+    BrowserStandIn m_browser;
 };
 
 void tst_SelfSelectServiceActions::initTestCase()
 {
     QVERIFY(m_database.isOpen());
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
+    QDesktopServices::setUrlHandler("http", &m_browser, "open");
+    QDesktopServices::setUrlHandler("https", &m_browser, "open");
 }
 
 void tst_SelfSelectServiceActions::init()
@@ -94,7 +92,7 @@ void tst_SelfSelectServiceActions::init()
                            R"("monthStartTime":"2012-08-01 00:00:00","monthEndTime":"2012-08-31 23:59:59"})");
     m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 17:30:45.123"})");
     m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
-    m_opened.clear();
+    m_browser.opened.clear();
 }
 
 void tst_SelfSelectServiceActions::cleanup()
@@ -134,7 +132,7 @@ void tst_SelfSelectServiceActions::stripAgainstAHostileService()
     QTest::qWait(100);
     const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
-    for (const QUrl &url : qAsConst(m_opened))
+    for (const QUrl &url : qAsConst(m_browser.opened))
         QVERIFY2(url.scheme() == QLatin1String("http"), qPrintable(url.toString()));
 }
 
@@ -170,7 +168,7 @@ void tst_SelfSelectServiceActions::stripDeletedDuringACall()
     QVERIFY(outcome.returned);
     QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
     QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_browser.opened.isEmpty());
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }

@@ -10,6 +10,7 @@
 
 #include "NumberModels.h"
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -77,18 +78,6 @@ QStringList numbersOf(const NumberListModel *model)
     list.sort();
     return list;
 }
-
-// Catches what the page hands to the system web browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 const char *const kSchemes[] = {"http", "https", "file", "javascript"};
 
@@ -248,7 +237,7 @@ private:
     static void typeSegment(DialogAnswerer &answerer, const QString &segment);
 
     DbTestFixture m_db;
-    BrowserRecorder m_browser;
+    BrowserStandIn m_browser;
 };
 
 std::unique_ptr<FormVorn> tst_FormVorn::newPage()

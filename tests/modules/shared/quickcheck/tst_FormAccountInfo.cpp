@@ -1,6 +1,7 @@
 #include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 
+#include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
@@ -27,18 +28,6 @@ const QString SignedOut = QStringLiteral("您现在还没有登录系统，请�
 const QString TooOften = QStringLiteral("您不可以频繁点击！");
 
 } // namespace
-
-// Catches the addresses the strip would open in the system browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class tst_FormAccountInfo : public QObject
 {
@@ -69,7 +58,7 @@ private:
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
-    UrlCatcher m_catcher;
+    BrowserStandIn m_browser;
     QDateTime m_now;
 };
 
@@ -80,7 +69,7 @@ void tst_FormAccountInfo::initTestCase()
     QVERIFY(SqlTest::exec("update sys.config set value='127.0.0.1' where name in ('vorn_host','sso_host')"));
     QVERIFY(SqlTest::exec("update sys.config set value='hv2021-url-%1' where name='authcode_url'"));
     for (const char *scheme : {"http", "https", "file"})
-        QDesktopServices::setUrlHandler(scheme, &m_catcher, "open");
+        QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
 }
 
 void tst_FormAccountInfo::init()
@@ -93,7 +82,7 @@ void tst_FormAccountInfo::init()
     m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"a+b/c=&d"})");
     m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 16:40:33.125"})");
     QVERIFY(SqlTest::exec("update sys.config set value='http://pay.example/pay.html' where name='sso_pay_url'"));
-    m_catcher.opened.clear();
+    m_browser.opened.clear();
     m_now = QDateTime(QDate(2026, 12, 12), QTime(16, 40, 33));
     ClickGuard::setClock([this] { return m_now; });
 }
@@ -190,7 +179,7 @@ void tst_FormAccountInfo::buttonsWaitThirtySecondsEach()
 
     // The charge button keeps its own time.
     click(strip, "pushButtonCharge");
-    QCOMPARE(m_catcher.opened.size(), 1);
+    QCOMPARE(m_browser.opened.size(), 1);
 
     // 30 seconds after the accepted click the refresh goes through again.
     m_now = m_now.addSecs(30);
@@ -204,14 +193,14 @@ void tst_FormAccountInfo::chargeOpensTheSignedPaymentPageOnlyOnTheWeb()
     FormAccountInfo strip;
     strip.setAccountInfo(Account);
     strip.on_pushButtonCharge_clicked();
-    QCOMPARE(m_catcher.opened.size(), 1);
-    QCOMPARE(m_catcher.opened.first().toString(QUrl::FullyEncoded),
+    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser.opened.first().toString(QUrl::FullyEncoded),
              QString("http://pay.example/pay.html?s=hv&r=7d7c49b8c61403356b13186b870c60c5&u=a%2Bb%2Fc%3D%26d&p=zxcz_shkj"));
 
     QVERIFY(SqlTest::exec("update sys.config set value='file:///etc/passwd' where name='sso_pay_url'"));
     m_now = m_now.addSecs(30);
     strip.on_pushButtonCharge_clicked();
-    QCOMPARE(m_catcher.opened.size(), 1);
+    QCOMPARE(m_browser.opened.size(), 1);
 }
 
 void tst_FormAccountInfo::recommendationStripShowsDayAndMonth()
