@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include <core/HugePages.h>
 #include <mainwindow/MainWindow.h>
 #include <win/SingleInstanceLock.h>
 #include <database/KOVDataBase.h>
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    HugePages::restartWithHugePages(argv);
     QApplication application(argc, argv);
     QtTranslations::installChinese();
     const QString programFolder = QCoreApplication::applicationDirPath();

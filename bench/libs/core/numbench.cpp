@@ -23,6 +23,7 @@
 //        run, which reuses the generated file; --only: those operations alone)
 
 #include <core/FileCompare.h>
+#include <core/HugePages.h>
 #include <core/ImportProxy.h>
 #include <core/NumberCreate.h>
 #include <core/NumberExport.h>
@@ -867,6 +868,8 @@ void runWholePath(const QString &input, const QString &folder, const char *prefi
 
 int main(int argc, char *argv[])
 {
+    // As the client does: its lists are measured as they live there.
+    HugePages::restartWithHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     const bool pinned = arguments.removeAll(QStringLiteral("--pinned")) > 0;
