@@ -53,6 +53,12 @@ void HugePages::restartWithHugePages(char *argv[])
     const std::string wanted =
         tunables.empty() ? kHugePageSetting : tunables + ':' + kHugePageSetting;
     setenv(kTunables, wanted.c_str(), 1);
-    execv("/proc/self/exe", argv);
+    // Started by its own path, not through /proc/self/exe, so the process keeps its name.
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        execv(path, argv);
+    }
     restoreTunables(tunables.c_str());
 }

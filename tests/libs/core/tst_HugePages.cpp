@@ -36,9 +36,15 @@ int report()
     // The block must stay, though nothing reads it.
     asm volatile("" : : "r"(block) : "memory");
     const char *tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("tunables=%s\nearlier=%s\nhuge=%ld\n", tunables ? tunables : "<none>",
+    char name[64] = {};
+    if (FILE *comm = std::fopen("/proc/self/comm", "r")) {
+        if (!std::fgets(name, sizeof name, comm))
+            name[0] = '\0';
+        std::fclose(comm);
+    }
+    std::printf("tunables=%s\nearlier=%s\nhuge=%ld\nname=%s", tunables ? tunables : "<none>",
                 std::getenv("KOV_EARLIER_GLIBC_TUNABLES") ? "set" : "<none>",
-                anonymousHugePagesKb());
+                anonymousHugePagesKb(), name);
     std::free(block);
     return 0;
 }
@@ -99,6 +105,9 @@ void tst_HugePages::restartedProgramHasItsOwnEnvironmentAndHugePages()
     QCOMPARE(lines.value(0),
              QStringLiteral("tunables=") + (tunables.isEmpty() ? QStringLiteral("<none>") : tunables));
     QCOMPARE(lines.value(1), QStringLiteral("earlier=<none>"));
+    // The process keeps its program's name (the kernel keeps 15 characters of it).
+    QCOMPARE(lines.value(3),
+             QStringLiteral("name=") + QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
     const long hugeKb = lines.value(2).mid(5).toLong();
     // Under "always" every large block may get huge pages; under "madvise" only asked ones do.
     if (hugeWhenAdvised)
