@@ -120,10 +120,13 @@ public:
     explicit DisplayRows(const NumberListModel &model)
         : m_segments(model.getSegments())
         , m_numbers(model.getNumbers())
-        , m_order(model.getOrderIndex())
     {
         const int entries = qMin(m_segments.size(), m_numbers.size());
         m_starts = entryStarts(model, entries);
+        // Storage order needs no list of positions to say so.
+        if (model.hasStorageOrder() && model.getCount() == m_starts.back())
+            return;
+        m_order = model.getOrderIndex();
         const int rows = m_order.size();
         const int parts = parallelWorkersFor(rows);
         std::atomic_bool identity{true};

@@ -1,5 +1,6 @@
 #include "NumberListModel.h"
 
+#include "ListFill_p.h"
 #include "MergeProgress_p.h"
 #include "ParallelFor_p.h"
 #include "PrefetchList_p.h"
@@ -260,9 +261,7 @@ QList<QStringList> NumberListModel::getNumbers() const
 
 QString NumberListModel::getNumber(int row) const
 {
-    if (row < 0 || row >= m_orderIndex.size())
-        return QString();
-    const int position = m_orderIndex.at(row);
+    const int position = positionOfRow(row);
     if (position < 0 || m_entryEnds.isEmpty() || position >= m_entryEnds.last())
         return QString();
     // The entry holding the position is the first whose running count is above it.
@@ -276,9 +275,7 @@ QString NumberListModel::getNumber(int row) const
 
 QString NumberListModel::getNumberEx(int row) const
 {
-    if (row < 0 || row >= m_orderIndex.size())
-        return QString();
-    const int position = m_orderIndex.at(row);
+    const int position = positionOfRow(row);
     if (position < 0 || position >= m_mapOffset.size() || position >= m_mapSegment.size())
         return QString();
     const int entry = m_mapSegment.at(position);
@@ -287,6 +284,13 @@ QString NumberListModel::getNumberEx(int row) const
     if (entry >= entryCount() || offset >= m_numbers.at(entry).size())
         return QString();
     return m_segments.at(entry) + m_numbers.at(entry).at(offset);
+}
+
+int NumberListModel::positionOfRow(int row) const
+{
+    if (m_storageOrder)
+        return row >= 0 && row < m_count ? row : -1;
+    return row >= 0 && row < m_orderIndex.size() ? m_orderIndex.at(row) : -1;
 }
 
 NumberListModel *NumberListModel::createResult(QStringList segments, QList<QStringList> numbers,
@@ -311,10 +315,8 @@ void NumberListModel::setNumberList(const QStringList &segments, const QList<QSt
     m_numbers = numbers;
     rebuildEntryEnds();
     m_count = m_entryEnds.isEmpty() ? 0 : m_entryEnds.last();
-    m_orderIndex.clear();
-    m_orderIndex.reserve(m_count);
-    for (int position = 0; position < m_count; ++position)
-        m_orderIndex.append(position);
+    m_orderIndex = QList<int>();
+    m_storageOrder = true;
     endResetModel();
     exposeFirstPage();
 }
@@ -323,6 +325,7 @@ void NumberListModel::setOrderIndex(const QList<int> &order)
 {
     beginResetModel();
     m_orderIndex = order;
+    m_storageOrder = false;
     m_fetchedRows = 0;
     endResetModel();
     exposeFirstPage();
@@ -330,7 +333,12 @@ void NumberListModel::setOrderIndex(const QList<int> &order)
 
 QList<int> NumberListModel::getOrderIndex() const
 {
-    return m_orderIndex;
+    return m_storageOrder ? countingList(m_count) : m_orderIndex;
+}
+
+bool NumberListModel::hasStorageOrder() const
+{
+    return m_storageOrder;
 }
 
 QVector<int> NumberListModel::getEntryEnds() const
@@ -364,6 +372,7 @@ void NumberListModel::clear()
     m_segments.clear();
     m_numbers.clear();
     m_orderIndex.clear();
+    m_storageOrder = false;
     m_mapSegment.clear();
     m_mapOffset.clear();
     m_entryEnds.clear();
@@ -558,12 +567,13 @@ void NumberListModel::rebuildEntryEnds()
         }
         partHeld[size_t(part)] = held;
     });
-    int before = 0;
-    for (int part = 0; part < parts; ++part) {
-        if (before > 0) {
-            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
-                ends[entry] += before;
-        }
-        before += partHeld[size_t(part)];
-    }
+    std::partial_sum(partHeld.begin(), partHeld.end(), partHeld.begin());
+    parallelFor(parts, [&](int part, int) {
+        if (part == 0)
+            return;
+        const int before = partHeld[size_t(part) - 1];
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); entry < end; ++entry)
+            ends[entry] += before;
+    });
 }

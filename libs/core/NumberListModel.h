@@ -61,6 +61,9 @@ public:
     // order must be a permutation of 0 .. getCount() - 1. Exposes the first page again.
     void setOrderIndex(const QList<int> &order);
     QList<int> getOrderIndex() const;
+    // Display row r shows storage position r: the order setNumberList() leaves, which is kept
+    // as this flag rather than as a list of millions of positions until setOrderIndex().
+    bool hasStorageOrder() const;
     // Item s: the numbers held by storage entries 0 .. s, one item per suffix list.
     QVector<int> getEntryEnds() const;
     // Builds the position map of the current content for getNumberEx().
@@ -96,6 +99,8 @@ signals:
 
 private:
     int entryCount() const;
+    // The storage position shown at display row row; -1 outside the rows.
+    int positionOfRow(int row) const;
     void exposeFirstPage();
     // Entries 0 .. n - 1 in the order heapSort(n) leaves them; keys receives the sort key of
     // each position of that order (ascending; equal for equal segment texts).
@@ -105,6 +110,7 @@ private:
     QStringList m_segments;
     QList<QStringList> m_numbers;
     QList<int> m_orderIndex;
+    bool m_storageOrder = false;
     int m_fetchedRows = 0;
     int m_count = 0;
     QVector<int> m_mapSegment;

@@ -1,6 +1,7 @@
 #include "NumberMoveProxy.h"
 
 #include "KOVCore.h"
+#include "ListFill_p.h"
 #include "NumberListModel.h"
 #include "NumberMove_p.h"
 #include "ParallelFor_p.h"
@@ -22,24 +23,8 @@ namespace {
 constexpr int kChildren = 20;
 // The longest the run sleeps between looks at its children; reports wake it earlier.
 constexpr unsigned long kPollMs = 100;
-// Default items appended at once while a joined list is laid out.
-constexpr int kDefaultBlock = 4096;
 // Joins of this many items give the memory of their parts back to the system.
 constexpr int kTrimFrom = 100000;
-
-// Appends count default items to list, which holds no other reference to its items: copying a
-// block of them is a loop without a call per item, which appending one by one is not.
-template<typename List>
-void appendDefaults(List &list, int count)
-{
-    List block;
-    block.reserve(kDefaultBlock);
-    for (int i = 0; i < qMin(count, kDefaultBlock); ++i)
-        block.append(typename List::value_type());
-    for (; count >= kDefaultBlock; count -= kDefaultBlock)
-        list += block;
-    list += block.mid(0, count);
-}
 
 // The lists of parts one after the other, followed by tail, as one list. The items of parts
 // held nowhere else are moved on all threads, not copied, so no reference count changes; the
@@ -191,7 +176,8 @@ void NumberMoveProxy::appendModel()
     newDestination->setNumberList(joinLists(destSegments, m_destination->getSegments()),
                                   joinLists(destNumbers, m_destination->getNumbers()));
     // Everything moved into nothing: the moved numbers keep the source's display order.
-    if (m_moveType == NumberMoveAll && m_destination->getCount() == 0)
+    if (m_moveType == NumberMoveAll && m_destination->getCount() == 0
+        && !m_source->hasStorageOrder())
         newDestination->setOrderIndex(m_source->getOrderIndex());
 
     // The receiver uses the models on its own thread; this run's thread ends soon.

@@ -50,10 +50,15 @@
 #include <QTimer>
 
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -353,14 +358,38 @@ Timings runPath(const QString &input, const QString &output)
     return t;
 }
 
-// Runs program in the C locale until it ends.
-void runInCLocale(QProcess &process, const QString &program, const QStringList &arguments)
+// Runs program in the C locale until it ends; its exit code (-1 when it did not exit) and,
+// when asked, its peak memory with that of the programs it waited for. Started with
+// posix_spawn, which shares this process's memory until the program is loaded: a fork would
+// copy the page tables of the lists under test and make their next writes fault.
+int runInCLocale(const QString &program, const QStringList &arguments, double *peakMb = nullptr)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.waitForFinished(-1);
+    std::vector<QByteArray> texts{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> variables{QByteArrayLiteral("LC_ALL=C")};
+    for (char **variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
+            variables.emplace_back(*variable);
+    }
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (peakMb)
+        *peakMb = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 qint64 runSort(const QString &input, const QString &sorted, const QStringList &options,
@@ -368,17 +397,14 @@ qint64 runSort(const QString &input, const QString &sorted, const QStringList &o
 {
     QElapsedTimer timer;
     timer.start();
-    QProcess sort;
-    runInCLocale(sort, QStringLiteral("sort"),
-                 QStringList{QStringLiteral("-u")} + options
-                     + QStringList{input, QStringLiteral("-o"), sorted});
+    const int exitCode = runInCLocale(QStringLiteral("sort"),
+                                      QStringList{QStringLiteral("-u")} + options
+                                          + QStringList{input, QStringLiteral("-o"), sorted},
+                                      peakMb);
     const qint64 ms = timer.elapsed();
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    *peakMb = children.ru_maxrss / 1024.0;
-    std::printf("%-26s %9.3f s   peak %8.1f MB (largest child so far)   exit %d\n",
+    std::printf("%-26s %9.3f s   peak %8.1f MB   exit %d\n",
                 qPrintable(QStringLiteral("LC_ALL=C sort -u ") + options.join(QLatin1Char(' '))),
-                ms / 1000.0, *peakMb, sort.exitCode());
+                ms / 1000.0, *peakMb, exitCode);
     std::fflush(stdout);
     return ms;
 }
@@ -476,13 +502,15 @@ void emptyFolder(const QString &folder)
 // Runs a shell script in the C locale with the given arguments ($1, $2, ...); its time in ms.
 qint64 runShell(const QString &script, const QStringList &arguments)
 {
+    // Nor does it share the machine with the release of our previous result.
+    QThreadPool::globalInstance()->waitForDone();
     QElapsedTimer timer;
     timer.start();
-    QProcess shell;
-    runInCLocale(shell, QStringLiteral("sh"),
-                 QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() > 1)
-        std::printf("counterpart failed (%d): %s\n", shell.exitCode(), qPrintable(script));
+    const int exitCode = runInCLocale(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
+    if (exitCode < 0 || exitCode > 1)
+        std::printf("counterpart failed (%d): %s\n", exitCode, qPrintable(script));
     return timer.elapsed();
 }
 
@@ -582,6 +610,9 @@ struct Operation
 // Times fn as an operation on the caller's thread: peak memory and longest gap start afresh.
 qint64 timedOperation(const std::function<void()> &fn)
 {
+    // As in runPath(): the previous run's lists are released first, as they are while a user
+    // picks the next operation.
+    QThreadPool::globalInstance()->waitForDone();
     resetPeakMemory();
     g_gaps->reset();
     QElapsedTimer timer;
@@ -850,12 +881,12 @@ void runWholePath(const QString &input, const QString &folder, const char *prefi
     delete imported;
     std::printf("median of %d: join in heap order %.3f s\n", kRuns, median(joinMs) / 1000.0);
 
-    QProcess grep;
-    runInCLocale(grep, QStringLiteral("sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
-                  QStringLiteral("sh"), input, oracle});
-    const bool same = grep.exitCode() == 0 && sameContent(output, oracle);
+    const int grepExit = runInCLocale(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("grep -E '^1[3-9][0-9]{9}\r?$' \"$1\" | sort -u > \"$2\""),
+         QStringLiteral("sh"), input, oracle});
+    const bool same = grepExit == 0 && sameContent(output, oracle);
     std::printf("result equals grep's valid lines, de-duplicated: %s\n", same ? "yes" : "no");
     std::printf("peak memory of each cycle:");
     for (const Timings &t : qAsConst(runs))

@@ -254,12 +254,22 @@ void tst_NumberListModel::orderIndex()
     model.fetchMore(QModelIndex());
     model.fetchMore(QModelIndex());
     QCOMPARE(model.rowCount(), 250);
+    // New content shows in storage order, kept as a flag but handed out as a list.
+    QVERIFY(model.hasStorageOrder());
+    QList<int> stored;
+    for (int i = 0; i < 250; ++i)
+        stored.append(i);
+    QCOMPARE(model.getOrderIndex(), stored);
+    QCOMPARE(model.getNumber(249), QStringLiteral("15000000249"));
+    QVERIFY(model.getNumber(250).isEmpty());
+    QVERIFY(model.getNumber(-1).isEmpty());
 
     QList<int> reversed;
     for (int i = 249; i >= 0; --i)
         reversed.append(i);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.setOrderIndex(reversed);
+    QVERIFY(!model.hasStorageOrder());
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 100);
     QCOMPARE(model.getOrderIndex(), reversed);
@@ -268,9 +278,13 @@ void tst_NumberListModel::orderIndex()
 
     model.setNumberList({QStringLiteral("1380013"), QStringLiteral("1391234")},
                         {{QStringLiteral("0001"), QStringLiteral("0002")}, {QStringLiteral("0003")}});
+    QVERIFY(model.hasStorageOrder());
     model.setOrderIndex({2, 0, 1});
     QCOMPARE(rows(model), (QStringList{"13912340003", "13800130001", "13800130002"}));
     QCOMPARE(model.getCount(), 3);
+    model.clear();
+    QVERIFY(!model.hasStorageOrder());
+    QVERIFY(model.getOrderIndex().isEmpty());
 }
 
 void tst_NumberListModel::emptySuffixListsHoldNoRow()
