@@ -7,6 +7,7 @@
 #include "NumberReg.h"
 #include "NumberTextFile_p.h"
 #include "ParallelInOrder_p.h"
+#include "PrefetchShared_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
 
@@ -247,19 +248,50 @@ std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
         return qint8(matched != 0 ? int(qCountTrailingZeroBits(matched)) : -1);
     };
     std::vector<qint8> carriers(size_t(entries), -1);
-    SegmentGrouping grouping;
-    if (!grouping.build(segments, entries)) {
+    // Segments of 7 digits are marked in a table of every value, in one walk on all threads;
+    // each marked value is then tested once, and the entries read their carrier from it.
+    constexpr int kSegmentValues = 10000000;
+    std::unique_ptr<std::atomic<qint8>[]> byValue(new std::atomic<qint8>[kSegmentValues]());
+    std::vector<int> values(static_cast<size_t>(entries));
+    std::atomic_bool digits{true};
+    const int parts = parallelWorkersFor(entries);
+    const auto partBegin = [entries, parts](int part) {
+        return int(qint64(entries) * part / parts);
+    };
+    parallelFor(parts, [&](int part, int) {
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); digits && entry < end; ++entry) {
+            if (end - entry > kPrefetchAhead)
+                prefetchShared(segments.at(entry + kPrefetchAhead));
+            const int value = NumberDigits::segmentValue(segments.at(entry));
+            if (value < 0) {
+                digits = false;
+                return;
+            }
+            values[size_t(entry)] = value;
+            byValue[value].store(1, std::memory_order_relaxed);
+        }
+    });
+    if (!digits) {
         for (int entry = 0; entry < entries; ++entry)
             carriers[size_t(entry)] = carrierOf(segments.at(entry));
         return carriers;
     }
-    std::vector<qint8> groupCarriers(size_t(grouping.groupCount()));
-    for (int group = 0; group < grouping.groupCount(); ++group)
-        groupCarriers[size_t(group)] = carrierOf(segments.at(*grouping.begin(group)));
-    parallelFor(grouping.groupCount(), [&](int group, int) {
-        for (const int *entry = grouping.begin(group); entry != grouping.end(group); ++entry)
-            carriers[size_t(*entry)] = groupCarriers[size_t(group)];
-    }, parallelWorkersFor(entries));
+    // Marked values hold 1 and become their carrier + 2 (1 for none).
+    for (int value = 0; value < kSegmentValues; ++value) {
+        if (byValue[value].load(std::memory_order_relaxed) != 0) {
+            const QString segment = QString::number(value).rightJustified(
+                NumberDigits::kSegmentLength, QLatin1Char('0'));
+            byValue[value].store(qint8(carrierOf(segment) + 2), std::memory_order_relaxed);
+        }
+    }
+    parallelFor(parts, [&](int part, int) {
+        const int end = partBegin(part + 1);
+        for (int entry = partBegin(part); entry < end; ++entry) {
+            const int value = values[size_t(entry)];
+            carriers[size_t(entry)] = qint8(byValue[value].load(std::memory_order_relaxed) - 2);
+        }
+    });
     return carriers;
 }
 
