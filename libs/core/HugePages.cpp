@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -13,7 +12,6 @@ namespace {
 constexpr char kTunables[] = "GLIBC_TUNABLES";
 constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb";
 constexpr char kHugePageSetting[] = "glibc.malloc.hugetlb=1";
-constexpr int kHugePageBytes = 2 * 1024 * 1024;
 // GLIBC_TUNABLES's value before the restart (empty when it had none), for the restarted program.
 constexpr char kEarlierTunables[] = "KOV_EARLIER_GLIBC_TUNABLES";
 
@@ -43,11 +41,8 @@ void restoreTunables(const char *earlier)
 void HugePages::restartWithHugePages(char *argv[])
 {
     if (const char *earlier = std::getenv(kEarlierTunables)) {
-        // The restarted program: the allocator has read its tunables. Blocks of a huge page or
-        // more get mappings of their own, which it asks huge pages for (by default it keeps
-        // blocks of up to 32 MB among the small ones, in 4 KiB pages).
+        // The restarted program: the allocator has read its tunables.
         restoreTunables(std::string(earlier).c_str());
-        mallopt(M_MMAP_THRESHOLD, kHugePageBytes);
         return;
     }
     const char *current = std::getenv(kTunables);

@@ -13,8 +13,7 @@ public:
     // Called first thing in main(), before anything allocates: starts the program again, in
     // the same process, with that tunable added to GLIBC_TUNABLES, unless the system has no
     // transparent huge pages or GLIBC_TUNABLES already sets it. The restarted program gives
-    // GLIBC_TUNABLES back its earlier value, so that the programs it starts inherit nothing,
-    // and maps blocks of a huge page or more apart, so that they get huge pages too.
+    // GLIBC_TUNABLES back its earlier value, so that the programs it starts inherit nothing.
     // Returns when the program goes on as it is (it is the restarted one, no restart was
     // needed, or the restart failed).
     static void restartWithHugePages(char *argv[]);
