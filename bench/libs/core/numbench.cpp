@@ -277,7 +277,8 @@ qint64 writeNumbers(const QString &path, const QStringList &segments,
         }
         if (block.size() > (1 << 22) - (1 << 16)) {
             file.write(block);
-            block.clear();
+            // Keeps the reserved space, as the client's writers do (clear() would give it back).
+            block.resize(0);
         }
     }
     file.write(block);
