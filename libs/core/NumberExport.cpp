@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -63,29 +62,13 @@ QRegExp (*const kCarrierPatterns[])() = {
 const char *const kCarrierEndings[] = {"_移动", "_电信", "_联通", "_虚拟"};
 constexpr int kCarriers = int(std::size(kCarrierEndings));
 
-// Starts loading the block of an entry's list (its size and first items): the lists of a
-// model live apart in memory, and a walk over millions of them waits on each one unless it is
-// fetched some steps ahead. The block's address is the list's one member, so nothing has to be
-// loaded to find it.
-inline void prefetchBlock(const QStringList &list)
-{
-    static_assert(sizeof(QStringList) == sizeof(void *), "a list is a pointer to its block");
-    const void *block;
-    std::memcpy(&block, &list, sizeof block);
-    __builtin_prefetch(block);
-}
-
 // Starts loading the text of the list's first item, once the list's block has arrived (see
-// prefetchBlock()): after an import nearly every entry holds one number, whose text lives
+// prefetchShared()): after an import nearly every entry holds one number, whose text lives
 // apart from its list again.
 inline void prefetchFirstItem(const QStringList &list)
 {
-    if (list.isEmpty())
-        return;
-    static_assert(sizeof(QString) == sizeof(void *), "a text is a pointer to its data");
-    const void *data;
-    std::memcpy(&data, &*list.constBegin(), sizeof data);
-    __builtin_prefetch(data);
+    if (!list.isEmpty())
+        prefetchShared(list.constFirst());
 }
 
 // Where the numbers of the model's entries 0 .. entries - 1 begin in storage order, their
@@ -176,7 +159,7 @@ private:
         const int stored = qMin(end, total);
         while (row < stored) {
             if (entries - entry > 2 * kPrefetchAhead)
-                prefetchBlock(m_numbers.at(entry + 2 * kPrefetchAhead));
+                prefetchShared(m_numbers.at(entry + 2 * kPrefetchAhead));
             if (entries - entry > kPrefetchAhead)
                 prefetchFirstItem(m_numbers.at(entry + kPrefetchAhead));
             const QStringList &suffixes = m_numbers.at(entry);
@@ -361,7 +344,7 @@ public:
         lines.setSegment(segment(group));
         for (const int *entry = begin(group); entry != end(group); ++entry) {
             if (end(group) - entry > kPrefetchAhead)
-                prefetchBlock(m_numbers.at(entry[kPrefetchAhead]));
+                prefetchShared(m_numbers.at(entry[kPrefetchAhead]));
             for (const QString &suffix : m_numbers.at(*entry))
                 lines.appendLine(suffix);
         }
@@ -408,7 +391,7 @@ struct Occurrences
         bool digits = true;
         for (const int *entry = first; digits && entry != end; ++entry) {
             if (end - entry > kPrefetchAhead)
-                prefetchBlock(numbers.at(entry[kPrefetchAhead]));
+                prefetchShared(numbers.at(entry[kPrefetchAhead]));
             for (const QString &suffix : numbers.at(*entry)) {
                 const int value = NumberDigits::suffixValue(suffix);
                 if (value < 0) {
@@ -829,7 +812,7 @@ bool NumberExport::writeByCorp()
             const int end = bounds[size_t(task) + 1];
             for (int entry = bounds[size_t(task)]; !m_stop && entry < end; ++entry) {
                 if (end - entry > kPrefetchAhead)
-                    prefetchBlock(numbers.at(entry + kPrefetchAhead));
+                    prefetchShared(numbers.at(entry + kPrefetchAhead));
                 const int carrier = carrierOf[size_t(entry)];
                 if (carrier < 0)
                     continue;
