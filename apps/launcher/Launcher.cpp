@@ -46,6 +46,26 @@ void refuse(QMessageBox::Icon icon, const QString &text)
     box.exec();
 }
 
+// Names the file and what is wrong with it. Reinstalling helps a missing or damaged file, not
+// one that another program holds.
+QString databaseRefusal(const KOVDataBase::ConnectionFailure &failure)
+{
+    const QString reinstall = QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。");
+    switch (failure.cause) {
+    case KOVDataBase::ConnectionFailure::Missing:
+        return reinstall + QStringLiteral("\n找不到数据文件 %1。").arg(failure.file);
+    case KOVDataBase::ConnectionFailure::Damaged:
+        return reinstall + QStringLiteral("\n数据文件 %1 已损坏或不是本程序的数据库。").arg(failure.file);
+    case KOVDataBase::ConnectionFailure::InUse:
+        return QStringLiteral("无法加载数据文件，程序无法启动。\n数据文件 %1 正被其他程序使用，请关闭该程序后重新启动本程序。")
+            .arg(failure.file);
+    case KOVDataBase::ConnectionFailure::None:
+    case KOVDataBase::ConnectionFailure::NoConnection:
+        break;
+    }
+    return reinstall;
+}
+
 bool askUpgrade(const QString &text)
 {
     return QMessageBox::question(nullptr, QStringLiteral("升级"), text,
@@ -92,9 +112,9 @@ bool Launcher::prepareDatabases(const QString &programFolder)
                           [&password](const QString &path, const QString &name) {
                               return DatabaseFileCheck::isDatabase(path, name, password);
                           });
-    if (!KOVDataBase::createConnection(password,
-                                       AppEnvironment::userFolder(programFolder))) {
-        refuse(QMessageBox::Critical, QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。"));
+    KOVDataBase::ConnectionFailure failure;
+    if (!KOVDataBase::createConnection(password, AppEnvironment::userFolder(programFolder), &failure)) {
+        refuse(QMessageBox::Critical, databaseRefusal(failure));
         return false;
     }
     return true;

@@ -42,10 +42,7 @@ DbOperation::DbOperation(Kind kind)
 
 DbOperation::~DbOperation()
 {
-    if (m_write) {
-        m_query.finish();
-        m_query.exec(QStringLiteral("COMMIT"));
-    }
+    commit();
 }
 
 bool DbOperation::commit()
@@ -59,6 +56,14 @@ bool DbOperation::commit()
     if (m_query.exec(QStringLiteral("COMMIT")))
         return true;
     m_query.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool DbOperation::commitIf(bool ok)
+{
+    if (ok)
+        return commit();
+    rollback();
     return false;
 }
 

@@ -17,9 +17,11 @@ class QRecursiveMutex;
 // process-wide lock is held for the whole of each operation, so operations of the GUI thread
 // and of worker threads never interleave inside one transaction.
 //
-// A Write operation opens a transaction on construction and commits on destruction; it never
-// rolls back: a failed statement stops nothing and whatever succeeded is committed. Errors are
-// not reported; readers return empty values when a statement fails.
+// A Write operation opens a transaction on construction and commits on destruction: a failed
+// statement stops nothing and whatever succeeded is committed. A commit that fails (a full
+// disk, a file another program holds) rolls back, so that no transaction stays open for the
+// operations after it. Errors are not reported; readers return empty values when a statement
+// fails, and a writer whose caller must know ends with commitIf().
 class DbOperation
 {
 public:
@@ -38,6 +40,8 @@ public:
     bool began() const { return m_began; }
     bool commit();
     void rollback();
+    // Commits when ok, else rolls back: true only when everything was stored.
+    bool commitIf(bool ok);
 
     // Prepares sql, binds the values in placeholder order and executes it.
     bool exec(const QString &sql, const QVariantList &values = QVariantList());

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMap>
+#include <QPair>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -104,25 +106,51 @@ void rekeyByClient(DbOperation &op, const UserTable &table)
                     && rebuild.exec(QString::fromLatin1(table.create))
                     && rebuild.exec(QStringLiteral("INSERT INTO user.%1 SELECT * FROM user.%2").arg(name, oldName))
                     && rebuild.exec(QStringLiteral("DROP TABLE user.%1").arg(oldName));
-    if (ok)
-        rebuild.commit();
-    else
-        rebuild.rollback();
+    rebuild.commitIf(ok);
 }
 
 const char *const kClientKeyedTables[] = {"BZJC_CHECK_DEALING", "BZJC_CHECK_FINISHED"};
+
+// The table each file must hold, looked for in this order.
+struct RequiredTable
+{
+    const char *file;
+    const char *search;
+};
+
+const RequiredTable kRequiredTables[] = {
+    {"sys.db", "select name from sys.sqlite_master where type='table' and name='CONFIG'"},
+    {"mseg.db", "select name from num.sqlite_master where type='table' and name='MSEG'"},
+    {"user.db", "select name from user.sqlite_master where type='table' and name='NUMBER_RULES_USER'"},
+};
+
+// SQLite's SQLITE_BUSY and SQLITE_LOCKED (extended codes keep them in their low byte): another
+// connection holds the file.
+bool isLocked(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
+}
 
 } // namespace
 
 KOVDataBase::KOVDataBase() = default;
 
-bool KOVDataBase::createConnection(QString password, QString userDir)
+bool KOVDataBase::createConnection(QString password, QString userDir, ConnectionFailure *failure)
 {
+    ConnectionFailure ignored;
+    ConnectionFailure &why = failure ? *failure : ignored;
+    why = ConnectionFailure();
     const QString userFile = userDir + QStringLiteral("/user.db");
-    if (!QFile::exists(QStringLiteral("sys.db")) || !QFile::exists(QStringLiteral("mseg.db"))
-        || !QFile::exists(userFile)) {
-        qDebug().noquote() << "Cannot Find Db File";
-        return false;
+    const QPair<QString, QString> files[] = {{QStringLiteral("sys.db"), QStringLiteral("sys.db")},
+                                             {QStringLiteral("mseg.db"), QStringLiteral("mseg.db")},
+                                             {QStringLiteral("user.db"), userFile}};
+    for (const auto &file : files) {
+        if (!QFile::exists(file.second)) {
+            qDebug().noquote() << "Cannot Find Db File";
+            why = {file.first, ConnectionFailure::Missing};
+            return false;
+        }
     }
 
     SqlCipherDriver::registerAsQSqlite();
@@ -135,23 +163,32 @@ bool KOVDataBase::createConnection(QString password, QString userDir)
         qDebug().noquote() << QStringLiteral("DB Open Error;%1 %2 %3")
                                   .arg(error.nativeErrorCode(), error.driverText(),
                                        error.databaseText());
+        why.cause = ConnectionFailure::NoConnection;
         return false;
     }
 
     DbOperation op;
-    op.exec(QStringLiteral("ATTACH DATABASE 'mseg.db' AS num"));
-    op.exec(QStringLiteral("ATTACH DATABASE 'sys.db' AS sys"));
+    // A file that fails to attach is left out, and only its attach tells whether another
+    // program holds it or it cannot be read as a database.
+    QMap<QString, QSqlError> attachErrors;
+    const auto attach = [&op, &attachErrors](const QString &sql, const QString &file) {
+        if (!op.exec(sql))
+            attachErrors.insert(file, op.query().lastError());
+    };
+    attach(QStringLiteral("ATTACH DATABASE 'mseg.db' AS num"), QStringLiteral("mseg.db"));
+    attach(QStringLiteral("ATTACH DATABASE 'sys.db' AS sys"), QStringLiteral("sys.db"));
     // The folder is the caller's and may hold a quote: it goes in as an escaped literal.
-    op.exec(QStringLiteral("ATTACH DATABASE %1 AS user").arg(DbOperation::quoted(userFile)));
+    attach(QStringLiteral("ATTACH DATABASE %1 AS user").arg(DbOperation::quoted(userFile)),
+           QStringLiteral("user.db"));
     for (const char *create : kMemoryTables)
         op.exec(QString::fromLatin1(create));
 
-    if (!op.hasRow(QStringLiteral(
-            "select name from sys.sqlite_master where type='table' and name='CONFIG'"))
-        || !op.hasRow(QStringLiteral(
-            "select name from num.sqlite_master where type='table' and name='MSEG'"))
-        || !op.hasRow(QStringLiteral(
-            "select name from user.sqlite_master where type='table' and name='NUMBER_RULES_USER'"))) {
+    for (const RequiredTable &required : kRequiredTables) {
+        if (op.hasRow(QString::fromLatin1(required.search)))
+            continue;
+        const QString file = QString::fromLatin1(required.file);
+        const QSqlError error = attachErrors.value(file, op.query().lastError());
+        why = {file, isLocked(error) ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
         return false;
     }
 

@@ -23,11 +23,28 @@ public:
     KOVDataBase();
 
     // --- Connection and product constants
+    // Why createConnection() returned false: the database file ("sys.db", "mseg.db" or
+    // "user.db"; empty when the connection itself did not open) and what is wrong with it.
+    struct ConnectionFailure
+    {
+        enum Cause {
+            None,
+            NoConnection, // the driver or the in-memory database did not open
+            Missing,
+            Damaged,      // damaged, another password, or not this program's database
+            InUse,        // another program holds it locked
+        };
+        QString file;
+        Cause cause = None;
+    };
+
     // Opens the connection: an in-memory main database with "mseg.db" and "sys.db" (current
     // directory) and userDir + "/user.db" attached as num, sys and user, all with password.
     // Creates the in-memory tables and the missing user tables. False when a file is missing,
-    // cannot be opened with the password or lacks its required table.
-    static bool createConnection(QString password, QString userDir);
+    // cannot be opened with the password or lacks its required table; failure, when given,
+    // then says which file and why.
+    static bool createConnection(QString password, QString userDir,
+                                 ConnectionFailure *failure = nullptr);
     // Runs work while no operation runs and lets none start until it returns, so that files
     // of the databases read by work hold committed state only. work must not wait for an
     // operation of another thread. Any thread; blocks as long as work does. Returns its result.
@@ -220,11 +237,12 @@ public:
     static QStringList getRecSegs();
 
     // --- Configuration settings (sys.config, one row per key)
-    // Getters return "" without a row. Setters replace every row of their key by one row.
+    // Getters return "" without a row. Setters replace every row of their key by one row, or
+    // change nothing when that cannot be stored; the folder setters then return false.
     static QString getImportDir();
-    static void updateImportDir(const QString &value);
+    static bool updateImportDir(const QString &value);
     static QString getExportDir();
-    static void updateExportDir(const QString &value);
+    static bool updateExportDir(const QString &value);
     static QString getRiddleUrl();
     static void updateRiddleUrl(const QString &value);
     static QString getWebsiteTitle();
@@ -325,7 +343,8 @@ public:
     static QStringList getRuleContensByRuleIDs(const QStringList &ruleIds);
     static QStringList getRulesBySysSlnID(int slnId);
     static QStringList getRulesByUserSlnID(int slnId);
-    static void addUserSolution(const QString &name, const QStringList &ruleIds);
+    // Stores the rule set with its rules, or nothing: false when it could not be stored.
+    static bool addUserSolution(const QString &name, const QStringList &ruleIds);
     static void delUserSolution(int slnId);
     // Keeps at most 20 builds: a new one replaces the oldest.
     static void addBuildSolution(const QString &buildDate, const QString &region, int total,

@@ -39,10 +39,7 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
                                                    "s1,s2,s3,s4,sample_index,rec_index,check_day) "
                                                    "values(?,?,?,?,?,?,?,?,?,?,?)"),
                                     file.columns());
-    if (ok)
-        op.commit();
-    else
-        op.rollback();
+    op.commitIf(ok);
 }
 
 QMultiMap<QString, QString> KOVDataBase::getSegRecInfos()

@@ -103,25 +103,28 @@ QStringList KOVDataBase::getRulesByUserSlnID(int slnId)
                          .arg(slnId));
 }
 
-void KOVDataBase::addUserSolution(const QString &name, const QStringList &ruleIds)
+bool KOVDataBase::addUserSolution(const QString &name, const QStringList &ruleIds)
 {
     DbOperation op(DbOperation::Write);
     // The new set's id is read only after its insert succeeded: otherwise
     // last_insert_rowid() names a row of some earlier insert and the rules would join it.
-    if (!op.exec(QStringLiteral("insert into user.NUMBER_RULES_USER(name) values(?)"), {name}))
-        return;
-    const QString slnId = op.text(QStringLiteral("select last_insert_rowid()"));
-    if (slnId.isEmpty() || ruleIds.isEmpty())
-        return;
-    QVariantList slnIds;
-    QVariantList rules;
-    for (const QString &ruleId : ruleIds) {
-        slnIds.append(slnId);
-        rules.append(ruleId);
+    bool stored = op.began()
+                  && op.exec(QStringLiteral("insert into user.NUMBER_RULES_USER(name) values(?)"), {name});
+    const QString slnId = stored ? op.text(QStringLiteral("select last_insert_rowid()")) : QString();
+    stored = stored && !slnId.isEmpty();
+    if (stored && !ruleIds.isEmpty()) {
+        QVariantList slnIds;
+        QVariantList rules;
+        for (const QString &ruleId : ruleIds) {
+            slnIds.append(slnId);
+            rules.append(ruleId);
+        }
+        stored = op.execBatch(QStringLiteral("insert into user.NUMBER_RULES_USER_MAP(sln_id,rule_id) "
+                                             "values(?,?)"),
+                              {slnIds, rules});
     }
-    op.execBatch(QStringLiteral("insert into user.NUMBER_RULES_USER_MAP(sln_id,rule_id) "
-                                "values(?,?)"),
-                 {slnIds, rules});
+    // A set without all its rules is not the set the user saved.
+    return op.commitIf(stored);
 }
 
 void KOVDataBase::delUserSolution(int slnId)

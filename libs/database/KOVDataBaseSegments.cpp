@@ -56,10 +56,7 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     ok = ok && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"),
                        {version});
     // The segments, their totals and the version change together or not at all.
-    if (ok)
-        ok = op.commit();
-    else
-        op.rollback();
+    ok = op.commitIf(ok);
     logPhase("start3 read", timer);
     return ok;
 }

@@ -15,12 +15,15 @@ QString readSetting(const char *key)
 }
 
 // Every row of the key goes (a delivered file may hold duplicates), so exactly one remains.
-void writeSetting(const char *key, const QString &value)
+// All or nothing: a delete whose insert failed would lose the stored value.
+bool writeSetting(const char *key, const QString &value)
 {
     DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from sys.config where name='%1'").arg(QLatin1String(key)));
-    op.exec(QStringLiteral("insert into sys.config values('%1',?)").arg(QLatin1String(key)),
-            {value});
+    return op.commitIf(
+        op.began()
+        && op.exec(QStringLiteral("delete from sys.config where name='%1'").arg(QLatin1String(key)))
+        && op.exec(QStringLiteral("insert into sys.config values('%1',?)").arg(QLatin1String(key)),
+                   {value}));
 }
 
 // Callers convert the limits to integers: only plain ASCII digits pass, anything else
@@ -39,9 +42,9 @@ QString KOVDataBase::getImportDir()
     return readSetting("import_dir");
 }
 
-void KOVDataBase::updateImportDir(const QString &value)
+bool KOVDataBase::updateImportDir(const QString &value)
 {
-    writeSetting("import_dir", value);
+    return writeSetting("import_dir", value);
 }
 
 QString KOVDataBase::getExportDir()
@@ -49,9 +52,9 @@ QString KOVDataBase::getExportDir()
     return readSetting("export_dir");
 }
 
-void KOVDataBase::updateExportDir(const QString &value)
+bool KOVDataBase::updateExportDir(const QString &value)
 {
-    writeSetting("export_dir", value);
+    return writeSetting("export_dir", value);
 }
 
 QString KOVDataBase::getRiddleUrl()

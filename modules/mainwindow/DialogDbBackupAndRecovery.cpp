@@ -8,6 +8,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
@@ -39,17 +40,18 @@ DialogDbBackupAndRecovery::~DialogDbBackupAndRecovery()
 
 void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("备份文件"), startFolder(),
-                                                      tr("Backup Files (*.bak)"));
-    if (name.isEmpty())
+    // The restore lists "*.bak" only: a name typed without an extension gets it.
+    const QPointer<DialogDbBackupAndRecovery> self(this);
+    const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("备份文件"), startFolder(),
+                                                       tr("Backup Files (*.bak)"), {}, QStringLiteral("bak"));
+    if (!self || name.isEmpty())
         return;
-    KOVDataBase::updateExportDir(QFileInfo(name).absolutePath());
+    StartFolder::rememberExport(QFileInfo(name).absolutePath());
 
     QStringList files;
     for (const QString &database : DatabaseFiles::names())
         files.append(DatabaseFiles::live(database));
 
-    QPointer<DialogDbBackupAndRecovery> self(this);
     setCursor(Qt::WaitCursor);
     if (archiveFiles(name, files))
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("数据备份成功！"),

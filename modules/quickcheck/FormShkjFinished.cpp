@@ -667,7 +667,7 @@ QString FormShkjFinished::askSavePath(const QString &queryCode)
     const QString path = ModalFileDialog::saveFileName(this, QStringLiteral("另存为"), proposed,
                                                        tr("ZIP Files (*.zip)"));
     if (!path.isEmpty())
-        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+        StartFolder::rememberExport(QFileInfo(path).absolutePath());
     return path;
 }
 

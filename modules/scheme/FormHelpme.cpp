@@ -439,7 +439,11 @@ void FormHelpme::on_saveRulePB_clicked()
         if (item->checkState() == Qt::Checked)
             ruleIds << item->data(Qt::UserRole).toString();
     }
-    KOVDataBase::addUserSolution(dialog->textValue(), ruleIds);
+    if (!KOVDataBase::addUserSolution(dialog->textValue(), ruleIds)) {
+        // Nothing was stored: the list and the ticked rules stay as they are for another try.
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("自定义方案保存失败!"), QMessageBox::Ok);
+        return;
+    }
     fetchRules();
     emit currentIndexChanged(ui->ruleComboBox->count() - 1);
 }
@@ -647,7 +651,7 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     if (!self || file.isEmpty())
         return;
     const QFileInfo chosen(file);
-    KOVDataBase::updateExportDir(chosen.absolutePath());
+    StartFolder::rememberExport(chosen.absolutePath());
     ui->labelWorking->show();
     const QString basePath = chosen.absolutePath() + QLatin1Char('/') + chosen.baseName();
 

@@ -364,7 +364,7 @@ QString FormShkjFree::chooseSavePath(const QString &name)
     const QString path = ModalFileDialog::saveFileName(this, QStringLiteral("另存为"), proposed,
                                                        QString::fromLatin1(ZipFilter));
     if (!path.isEmpty())
-        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+        StartFolder::rememberExport(QFileInfo(path).absolutePath());
     return self ? path : QString();
 }
 
@@ -489,7 +489,7 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
                                                           QString::fromLatin1(ZipFilter));
     if (!self || zipPath.isEmpty())
         return;
-    KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
+    StartFolder::rememberExport(QFileInfo(zipPath).absolutePath());
 
     // The batch belongs to the sign-on that started it, and ends when that sign-on does.
     const QString userHash = Account::fromMap(m_accountInfo).ssoHash();
@@ -520,7 +520,7 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
         ServerMessage::information(this, QStringLiteral("结果"),
                                  QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size()),
                                  QMessageBox::Ok);
-        KOVDataBase::updateExportDir(QFileInfo(zipPath).absolutePath());
+        StartFolder::rememberExport(QFileInfo(zipPath).absolutePath());
     } else {
         ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     }

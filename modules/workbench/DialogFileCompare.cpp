@@ -5,7 +5,6 @@
 #include <core/FileCompare.h>
 #include <core/ImportProxy.h>
 #include <core/NumberListModel.h>
-#include <database/KOVDataBase.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
@@ -93,7 +92,7 @@ QString DialogFileCompare::getOpenFileName()
                                                        QLatin1String(kTextFiles));
     if (file.isEmpty())
         return QString();
-    KOVDataBase::updateImportDir(QFileInfo(file).absolutePath());
+    StartFolder::rememberImport(QFileInfo(file).absolutePath());
     return file;
 }
 
@@ -102,7 +101,7 @@ QStringList DialogFileCompare::getOpenFileNames()
     const QStringList files = ModalFileDialog::openFileNames(this, QStringLiteral("打开"), importFolder(),
                                                              QLatin1String(kTextFiles));
     if (!files.isEmpty())
-        KOVDataBase::updateImportDir(QFileInfo(files.first()).absolutePath());
+        StartFolder::rememberImport(QFileInfo(files.first()).absolutePath());
     return files;
 }
 
@@ -140,7 +139,7 @@ void DialogFileCompare::on_setDirPB_clicked()
     if (folder.isEmpty())
         return;
     m_ui->exportDirEdit->setText(folder);
-    KOVDataBase::updateExportDir(folder);
+    StartFolder::rememberExport(folder);
 }
 
 bool DialogFileCompare::checkThreadFinished()

@@ -763,6 +763,6 @@ QString FormVorn::getSaveFileNamePrefix()
     if (name.isEmpty())
         return QString();
     const QFileInfo chosen(name);
-    KOVDataBase::updateExportDir(chosen.absolutePath());
+    StartFolder::rememberExport(chosen.absolutePath());
     return chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName();
 }

@@ -1,6 +1,5 @@
 #include "TextFileChooser_p.h"
 
-#include <database/KOVDataBase.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/StartFolder.h>
 
@@ -30,7 +29,7 @@ QString TextFileChooser::openFileName(QWidget *parent)
 {
     const QString file = ModalFileDialog::openFileName(parent, caption(), startFolder(), filter());
     if (!file.isEmpty())
-        KOVDataBase::updateImportDir(QFileInfo(file).absolutePath());
+        StartFolder::rememberImport(QFileInfo(file).absolutePath());
     return file;
 }
 
@@ -38,6 +37,6 @@ QStringList TextFileChooser::openFileNames(QWidget *parent)
 {
     const QStringList files = ModalFileDialog::openFileNames(parent, caption(), startFolder(), filter());
     if (!files.isEmpty())
-        KOVDataBase::updateImportDir(QFileInfo(files.last()).absolutePath());
+        StartFolder::rememberImport(QFileInfo(files.last()).absolutePath());
     return files;
 }

@@ -21,7 +21,12 @@ inline void prepare()
 
 } // namespace WidgetTest
 
-#define KOV_WIDGET_TEST_MAIN(TestObject)                                                      \
+#define KOV_WIDGET_TEST_MAIN(TestObject) KOV_WIDGET_TEST_MAIN_WITH_CHILD(TestObject, nullptr)
+
+// The same; started with "--child" and further arguments, the program runs
+// child(those arguments) instead of the tests and ends with its result: a process of its own
+// for a step that takes what a process has once (the database connection).
+#define KOV_WIDGET_TEST_MAIN_WITH_CHILD(TestObject, child)                                    \
     int main(int argc, char *argv[])                                                          \
     {                                                                                         \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                   \
@@ -29,6 +34,9 @@ inline void prepare()
         QApplication::setAttribute(Qt::AA_Use96Dpi, true);                                    \
         QApplication app(argc, argv);                                                         \
         WidgetTest::prepare();                                                                \
+        int (*const runChild)(const QStringList &) = child;                                   \
+        if (runChild && app.arguments().value(1) == QLatin1String("--child"))                 \
+            return runChild(app.arguments().mid(2));                                          \
         TestObject test;                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
         return QTest::qExec(&test, argc, argv);                                               \

@@ -1,6 +1,5 @@
 #include "ImportFiles.h"
 
-#include <database/KOVDataBase.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/StartFolder.h>
 
@@ -18,7 +17,7 @@ QString ImportFiles::chooseUploadFile(QWidget *parent)
         return path;
     const QString chosenFolder = QFileInfo(path).absolutePath();
     if (!chosenFolder.isEmpty())
-        KOVDataBase::updateImportDir(chosenFolder);
+        StartFolder::rememberImport(chosenFolder);
     return path;
 }
 

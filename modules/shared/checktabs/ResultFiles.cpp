@@ -4,7 +4,6 @@
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
-#include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
 
@@ -29,7 +28,7 @@ QString ResultFiles::chooseSavePath(QWidget *parent, const QString &name)
     const QString path = ModalFileDialog::saveFileName(parent, QStringLiteral("另存为"), proposal(name),
                                                        QObject::tr("ZIP Files (*.zip)"));
     if (!path.isEmpty())
-        KOVDataBase::updateExportDir(QFileInfo(path).absolutePath());
+        StartFolder::rememberExport(QFileInfo(path).absolutePath());
     return path;
 }
 

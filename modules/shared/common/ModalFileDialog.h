@@ -15,15 +15,17 @@ class ModalFileDialog
 public:
     static QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                 const QString &filter);
+    // Names typed or pasted into the name field are taken as typed, however many.
     static QStringList openFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                      const QString &filter);
+    // A typed name without an extension gets defaultSuffix (without its dot), when one is given.
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                                QFileDialog::Options options = {});
+                                QFileDialog::Options options = {}, const QString &defaultSuffix = {});
     static QString existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
                                      QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
 private:
     static QStringList choose(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                               QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
-                              QFileDialog::Options options);
+                              QFileDialog::Options options, const QString &defaultSuffix = {});
 };

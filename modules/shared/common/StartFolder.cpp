@@ -1,5 +1,6 @@
 #include "StartFolder.h"
 
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>
@@ -20,6 +21,13 @@ QString desktop()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+bool remembered(bool stored, const char *setting, const QString &folder)
+{
+    if (!stored)
+        DebugLine::write(QStringLiteral("Cannot store %1 \"%2\"").arg(QLatin1String(setting), folder));
+    return stored;
+}
+
 } // namespace
 
 QString StartFolder::forImport()
@@ -35,4 +43,14 @@ QString StartFolder::forExport()
 QString StartFolder::forExport(const QString &fallback)
 {
     return existingFolder(KOVDataBase::getExportDir(), fallback);
+}
+
+bool StartFolder::rememberImport(const QString &folder)
+{
+    return remembered(KOVDataBase::updateImportDir(folder), "import_dir", folder);
+}
+
+bool StartFolder::rememberExport(const QString &folder)
+{
+    return remembered(KOVDataBase::updateExportDir(folder), "export_dir", folder);
 }

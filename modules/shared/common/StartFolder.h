@@ -12,4 +12,10 @@ public:
     static QString forImport();
     static QString forExport();
     static QString forExport(const QString &fallback);
+
+    // Stores the folder of a file the user chose, for the next dialog. A folder that cannot be
+    // stored (a full disk, a read-only database) costs only that convenience: it writes a debug
+    // line and returns false, the caller's work goes on.
+    static bool rememberImport(const QString &folder);
+    static bool rememberExport(const QString &folder);
 };

@@ -10,6 +10,12 @@
 #include <WidgetTest.h>
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSplashScreen>
@@ -29,6 +35,36 @@ bool setConfig(const QString &name, const QString &value)
            && SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Child process: the client's database step in the program folder given, from that folder, as
+// main() runs it. Prints the step's result and the box it showed; ends as main() would.
+int prepareDatabasesChild(const QStringList &arguments)
+{
+    const QString program = arguments.value(0);
+    QDir::setCurrent(program);
+    DialogAnswerer answerer;
+    QStringList icons;
+    answerer.setInspector([&icons](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            icons.append(QString::number(box->icon()));
+    });
+    answerer.pressButton(QDialogButtonBox::Ok);
+    const bool passed = Launcher::prepareDatabases(program);
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    out << "result=" << passed << '\n'
+        << "icons=" << icons.join(QLatin1Char('|')) << '\n'
+        << "titles=" << answerer.seenTitles().join(QLatin1Char('|')) << '\n'
+        << "texts=" << answerer.seenTexts().join(QLatin1Char('|')).replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        << '\n';
+    return 0;
+}
+
 QByteArray versionDocument(const QString &minver, const QString &maxver)
 {
     return QStringLiteral("<?xml version=\"1.0\"?>\n<Halvane>\n  <versioninfo minver=\"%1\" maxver=\"%2\"/>\n</Halvane>\n")
@@ -46,6 +82,8 @@ private slots:
     void initTestCase();
     void refusals_data();
     void refusals();
+    void databaseRefusalNamesFileAndCause_data();
+    void databaseRefusalNamesFileAndCause();
     void lockHeldElsewhereWaitsASecondBeforeRefusing();
     void resourcesAndStyleSheetLoad();
     void machineIdentityStoredOnce_data();
@@ -83,7 +121,7 @@ void tst_Launcher::refusals_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("text");
     QTest::newRow("lock cannot be created") << "lock" << "系统级错误无法，程序无法启动。";
-    QTest::newRow("no sys.db") << "database" << "无法加载数据文件，程序无法启动，请重新运行安装程序。";
+    QTest::newRow("no sys.db") << "database" << "无法加载数据文件，程序无法启动，请重新运行安装程序。\n找不到数据文件 sys.db。";
     QTest::newRow("no resource file") << "rcc" << "资源文件加载失败，程序无法启动。";
     QTest::newRow("no style sheet") << "qss" << "资源文件加载失败，程序无法启动。";
 }
@@ -120,6 +158,112 @@ void tst_Launcher::refusals()
     QVERIFY(!passed);
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{text});
+}
+
+void tst_Launcher::databaseRefusalNamesFileAndCause_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("text");
+
+    const QString reinstall = QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。\n");
+    const QString damaged = reinstall + QStringLiteral("数据文件 %1 已损坏或不是本程序的数据库。");
+    const QString user = QStringLiteral("user.db");
+    QTest::newRow("user.db empty") << user << "empty" << damaged.arg(user);
+    QTest::newRow("user.db cut short") << user << "cut" << damaged.arg(user);
+    QTest::newRow("user.db random bytes") << user << "random" << damaged.arg(user);
+    QTest::newRow("user.db not encrypted") << user << "plain" << damaged.arg(user);
+    QTest::newRow("user.db held by another program")
+        << user << "locked"
+        << QStringLiteral("无法加载数据文件，程序无法启动。\n数据文件 user.db 正被其他程序使用，请关闭该程序后重新启动本程序。");
+    QTest::newRow("sys.db missing") << "sys.db" << "missing" << reinstall + QStringLiteral("找不到数据文件 sys.db。");
+    QTest::newRow("mseg.db cut short") << "mseg.db" << "cut" << damaged.arg(QStringLiteral("mseg.db"));
+}
+
+// The start-up refuses with a box that names the file and the cause, ends as before, and
+// leaves every database file as it was, byte for byte.
+void tst_Launcher::databaseRefusalNamesFileAndCause()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(QString, text);
+
+    // A copied installation: the program folder and the data folder beside it.
+    const QString program = m_scratch.path() + QStringLiteral("/damaged/") + QString::fromLatin1(QTest::currentDataTag())
+                            + QStringLiteral("/bin");
+    const QString data = program + QStringLiteral("/../Data");
+    QVERIFY(QDir().mkpath(data));
+    const QMap<QString, QString> paths = {{QStringLiteral("sys.db"), program + QStringLiteral("/sys.db")},
+                                          {QStringLiteral("mseg.db"), program + QStringLiteral("/mseg.db")},
+                                          {QStringLiteral("user.db"), data + QStringLiteral("/user.db")}};
+    QVERIFY(QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), paths.value(QStringLiteral("sys.db"))));
+    QVERIFY(QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), paths.value(QStringLiteral("mseg.db"))));
+    QVERIFY(QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), paths.value(QStringLiteral("user.db"))));
+
+    const QString damagedPath = paths.value(file);
+    QFile damaged(damagedPath);
+    QVERIFY(damaged.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const qint64 size = damaged.size();
+    std::unique_ptr<QSqlDatabase> holder;
+    if (damage == QLatin1String("missing")) {
+        QVERIFY(damaged.remove());
+    } else if (damage == QLatin1String("empty") || damage == QLatin1String("cut")) {
+        QVERIFY(damaged.resize(damage == QLatin1String("cut") ? size / 2 : 0));
+    } else if (damage == QLatin1String("random")) {
+        QByteArray bytes(int(size), '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), int(size / 4));
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(damaged.write(bytes), size);
+        damaged.close();
+    } else if (damage == QLatin1String("plain")) {
+        // The table the client looks for, in a file without the password.
+        QVERIFY(damaged.remove());
+        {
+            QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+            plain.setDatabaseName(damagedPath);
+            QVERIFY(plain.open());
+            QVERIFY(QSqlQuery(plain).exec(QStringLiteral("create table NUMBER_RULES_USER (sln_id integer primary key, name)")));
+            plain.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString &path : paths)
+        before.insert(path, contentOf(path));
+    if (damage == QLatin1String("locked")) {
+        // Another program in the middle of an exclusive transaction. Its lock lasts only while
+        // this process opens the file no other way (closing any descriptor of it drops it).
+        holder = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder")));
+        holder->setDatabaseName(damagedPath);
+        holder->setPassword(DbTestFixture::password());
+        QVERIFY(holder->open());
+        QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), program});
+    QVERIFY(child.waitForFinished(60000));
+    if (holder) {
+        QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK")));
+        holder.reset();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QMap<QString, QString> printed;
+    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            printed.insert(line.left(equals), line.mid(equals + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
+    }
+    QCOMPARE(printed.value(QStringLiteral("result")), QStringLiteral("0"));
+    QCOMPARE(printed.value(QStringLiteral("titles")), QStringLiteral("Halvane"));
+    QCOMPARE(printed.value(QStringLiteral("icons")), QString::number(QMessageBox::Critical));
+    QCOMPARE(printed.value(QStringLiteral("texts")), text);
+    if (damage == QLatin1String("locked"))
+        QVERIFY(!text.contains(QStringLiteral("安装")));
+    for (const QString &path : paths)
+        QVERIFY2(contentOf(path) == before.value(path), qPrintable(path));
 }
 
 void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing()
@@ -281,5 +425,5 @@ void tst_Launcher::windowPlacedAboveTheCentre()
     QCOMPARE(Launcher::placement(QRect(50, 30, 1025, 761), QSize(1024, 720)), QPoint(0, 0));
 }
 
-KOV_WIDGET_TEST_MAIN(tst_Launcher)
+KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_Launcher, prepareDatabasesChild)
 #include "tst_Launcher.moc"

@@ -56,9 +56,11 @@ int runChild(const QStringList &args)
     const bool write = args.value(3) == QLatin1String("write");
 
     QDir::setCurrent(programDir);
-    const bool ok = KOVDataBase::createConnection(password, userDir);
+    KOVDataBase::ConnectionFailure failure;
+    const bool ok = KOVDataBase::createConnection(password, userDir, &failure);
     QTextStream out(stdout);
     out << "result=" << ok << '\n';
+    out << "failure=" << failure.file << ' ' << failure.cause << '\n';
     out << "connection=" << QSqlDatabase::contains() << '\n';
     if (ok) {
         DbOperation op;
@@ -192,16 +194,23 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<bool>("cannotFind");
         QTest::addColumn<bool>("tablesCreated");
+        QTest::addColumn<QString>("failure"); // the file that failed and why
 
-        QTest::newRow("all files") << "" << true << false << true;
-        QTest::newRow("sys.db missing") << "no-sys" << false << true << false;
-        QTest::newRow("mseg.db missing") << "no-mseg" << false << true << false;
-        QTest::newRow("user.db missing") << "no-user" << false << true << false;
-        QTest::newRow("another password") << "password" << false << false << false;
-        QTest::newRow("user.db without rule table") << "no-rules" << false << false << false;
-        QTest::newRow("configuration table in lower case") << "lower-config" << false << false
-                                                           << false;
-        QTest::newRow("user folder with a quote") << "quote" << true << false << true;
+        using F = KOVDataBase::ConnectionFailure;
+        const auto failure = [](const char *file, F::Cause cause) {
+            return QStringLiteral("%1 %2").arg(QLatin1String(file)).arg(int(cause));
+        };
+        QTest::newRow("all files") << "" << true << false << true << failure("", F::None);
+        QTest::newRow("sys.db missing") << "no-sys" << false << true << false << failure("sys.db", F::Missing);
+        QTest::newRow("mseg.db missing") << "no-mseg" << false << true << false << failure("mseg.db", F::Missing);
+        QTest::newRow("user.db missing") << "no-user" << false << true << false << failure("user.db", F::Missing);
+        QTest::newRow("another password")
+            << "password" << false << false << false << failure("sys.db", F::Damaged);
+        QTest::newRow("user.db without rule table")
+            << "no-rules" << false << false << false << failure("user.db", F::Damaged);
+        QTest::newRow("configuration table in lower case")
+            << "lower-config" << false << false << false << failure("sys.db", F::Damaged);
+        QTest::newRow("user folder with a quote") << "quote" << true << false << true << failure("", F::None);
     }
 
     void createConnection()
@@ -210,6 +219,7 @@ private slots:
         QFETCH(bool, result);
         QFETCH(bool, cannotFind);
         QFETCH(bool, tablesCreated);
+        QFETCH(QString, failure);
 
         const QString name = setup == QLatin1String("quote") ? QStringLiteral("it's")
                                                              : QStringLiteral("case-") + setup;
@@ -236,6 +246,7 @@ private slots:
 
         const Child child = runChild(program, userDir, password);
         QCOMPARE(child.values.value(QStringLiteral("result")), QString::number(result));
+        QCOMPARE(child.values.value(QStringLiteral("failure")), failure);
         QCOMPARE(child.debug.contains("Cannot Find Db File"), cannotFind);
         if (cannotFind)
             QCOMPARE(child.values.value(QStringLiteral("connection")), QStringLiteral("0"));
@@ -325,6 +336,42 @@ private slots:
         // The transaction was committed, so a new one can open.
         QVERIFY(op.exec(QStringLiteral("BEGIN")));
         QVERIFY(op.exec(QStringLiteral("COMMIT")));
+    }
+
+    // Another program reading user.db keeps a commit from taking the file. The failed commit
+    // must end its transaction: left open, every later operation would run inside it and
+    // nothing more would be stored.
+    void failedCommitEndsItsTransaction()
+    {
+        const auto regions = [] {
+            QStringList regions;
+            for (const QStringList &row : KOVDataBase::getAllBuildHistory())
+                regions.append(row.value(1));
+            return regions;
+        };
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(m_fixture->userDir() + QStringLiteral("/user.db"));
+            reader.setPassword(DbTestFixture::password());
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("select count(*) from NUMBER_BUILD_HISTORY")) && read.next());
+            read.finish();
+
+            KOVDataBase::addBuildSolution(QStringLiteral("2024-01-01"), QStringLiteral("提交失败"), 1,
+                                          QStringLiteral("1380000"), QString());
+            DbOperation next(DbOperation::Write);
+            QVERIFY(next.began());
+            QVERIFY(next.commit());
+            QVERIFY(read.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QVERIFY(!regions().contains(QStringLiteral("提交失败")));
+
+        KOVDataBase::addBuildSolution(QStringLiteral("2024-01-02"), QStringLiteral("之后"), 1,
+                                      QStringLiteral("1380000"), QString());
+        QVERIFY(regions().contains(QStringLiteral("之后")));
     }
 
     void operationsFromSeveralThreadsDoNotInterleave()

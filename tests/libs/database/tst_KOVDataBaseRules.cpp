@@ -1,5 +1,6 @@
 #include "DbTestFixture.h"
 #include "SqlTestHelpers.h"
+#include "StorageFault.h"
 
 #include <database/KOVDataBase.h>
 
@@ -35,6 +36,8 @@ private slots:
     void ruleContentsByIds();
     void userSolutions();
     void failedSolutionInsertAttachesNoRules();
+    void solutionThatCannotBeStoredLeavesNothing_data();
+    void solutionThatCannotBeStoredLeavesNothing();
     void buildHistoryKeepsTwenty();
     void buildHistoryRows();
 
@@ -175,7 +178,7 @@ void tst_KOVDataBaseRules::failedSolutionInsertAttachesNoRules()
     QVERIFY(SqlTest::exec(QStringLiteral(
         "create temp trigger refuse_sets before insert on user.NUMBER_RULES_USER "
         "begin select raise(abort, 'refused'); end")));
-    KOVDataBase::addUserSolution(QStringLiteral("refused"), {"1", "2"});
+    QVERIFY(!KOVDataBase::addUserSolution(QStringLiteral("refused"), {"1", "2"}));
     QVERIFY(SqlTest::exec(QStringLiteral("drop trigger temp.refuse_sets")));
 
     QCOMPARE(KOVDataBase::getUserSolutions(), sets);
@@ -183,8 +186,43 @@ void tst_KOVDataBaseRules::failedSolutionInsertAttachesNoRules()
     QCOMPARE(rowCount(QStringLiteral("user.NUMBER_RULES_USER_MAP")), mapRows);
 
     // The connection is usable afterwards: the next set is stored with its rules.
-    KOVDataBase::addUserSolution(QStringLiteral("later"), {"2"});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("later"), {"2"}));
     QCOMPARE(KOVDataBase::getRuleIdByUserSlnID(newestUserSolution()), QList<int>{2});
+}
+
+void tst_KOVDataBaseRules::solutionThatCannotBeStoredLeavesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("read-only") << "read-only";
+    QTest::newRow("rules refused") << "rules";
+}
+
+// A set is stored with all its rules or not at all, and the caller is told which.
+void tst_KOVDataBaseRules::solutionThatCannotBeStoredLeavesNothing()
+{
+    QFETCH(QString, fault);
+    const QMap<int, QString> sets = KOVDataBase::getUserSolutions();
+    const int mapRows = rowCount(QStringLiteral("user.NUMBER_RULES_USER_MAP"));
+
+    bool stored = true;
+    if (fault == QLatin1String("rules")) {
+        QVERIFY(SqlTest::exec(QStringLiteral(
+            "create temp trigger refuse_rules before insert on user.NUMBER_RULES_USER_MAP "
+            "when new.rule_id = 2 begin select raise(abort, 'refused'); end")));
+        stored = KOVDataBase::addUserSolution(QStringLiteral("partial"), {"1", "2", "3"});
+        QVERIFY(SqlTest::exec(QStringLiteral("drop trigger temp.refuse_rules")));
+    } else {
+        StorageFault storage(fault == QLatin1String("full") ? StorageFault::Full : StorageFault::ReadOnly);
+        QVERIFY(storage.isActive());
+        stored = KOVDataBase::addUserSolution(QStringLiteral("on a full disk"), {"1", "2"});
+    }
+    QVERIFY(!stored);
+    QCOMPARE(KOVDataBase::getUserSolutions(), sets);
+    QCOMPARE(rowCount(QStringLiteral("user.NUMBER_RULES_USER_MAP")), mapRows);
+
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("afterwards"), {"1", "2"}));
+    QCOMPARE(KOVDataBase::getRuleIdByUserSlnID(newestUserSolution()), (QList<int>{1, 2}));
 }
 
 void tst_KOVDataBaseRules::buildHistoryKeepsTwenty()

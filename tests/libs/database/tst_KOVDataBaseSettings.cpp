@@ -1,17 +1,19 @@
 #include "DbTestFixture.h"
 #include "SqlTestHelpers.h"
+#include "StorageFault.h"
 
 #include <database/KOVDataBase.h>
 
 #include <QtTest>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 
 namespace {
 
 using Getter = QString (*)();
-using Setter = void (*)(const QString &);
+using Setter = std::function<void(const QString &)>;
 
 struct Setting
 {
@@ -106,6 +108,8 @@ private slots:
     void getters();
     void limits_data();
     void limits();
+    void folderThatCannotBeStoredKeepsTheStoredOne_data();
+    void folderThatCannotBeStoredKeepsTheStoredOne();
 
 private:
     std::unique_ptr<DbTestFixture> m_fixture;
@@ -228,6 +232,40 @@ void tst_KOVDataBaseSettings::limits()
 
     store(limit.key, stored.isValid() ? QStringList{stored.toString()} : QStringList());
     QCOMPARE(limit.get(), kept ? stored.toString() : QString::fromLatin1(limit.defaultValue));
+}
+
+void tst_KOVDataBaseSettings::folderThatCannotBeStoredKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("fault");
+    for (const char *key : {"import_dir", "export_dir"}) {
+        QTest::newRow((QByteArray(key) + ", full disk").constData()) << key << int(StorageFault::Full);
+        QTest::newRow((QByteArray(key) + ", read-only").constData()) << key << int(StorageFault::ReadOnly);
+    }
+}
+
+// The caller learns that the folder was not stored, and the folder stored before stays, once.
+void tst_KOVDataBaseSettings::folderThatCannotBeStoredKeepsTheStoredOne()
+{
+    QFETCH(QString, key);
+    QFETCH(int, fault);
+    const bool import = key == QLatin1String("import_dir");
+    const auto update = import ? &KOVDataBase::updateImportDir : &KOVDataBase::updateExportDir;
+    const auto get = import ? &KOVDataBase::getImportDir : &KOVDataBase::getExportDir;
+    QVERIFY(update(QStringLiteral("/home/u/旧目录")));
+
+    bool stored = true;
+    {
+        StorageFault storage{StorageFault::Kind(fault)};
+        QVERIFY(storage.isActive());
+        stored = update(QStringLiteral("/home/u/新目录"));
+    }
+    QVERIFY(!stored);
+    QCOMPARE(valuesOf(key.toLatin1().constData()), QStringList{QStringLiteral("/home/u/旧目录")});
+
+    // Nothing of the failed write lingers: the next one is stored.
+    QVERIFY(update(QStringLiteral("/home/u/新目录")));
+    QCOMPARE(get(), QStringLiteral("/home/u/新目录"));
 }
 
 QTEST_GUILESS_MAIN(tst_KOVDataBaseSettings)

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -224,6 +226,18 @@ private:
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
 
+// The names a file dialog's list shows.
+QStringList shownNames(const QListView *view)
+{
+    QStringList names;
+    if (!view)
+        return names;
+    const QModelIndex folder = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(folder); ++row)
+        names.append(view->model()->index(row, 0, folder).data().toString());
+    return names;
+}
+
 QPushButton *button(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QPushButton *>(QLatin1String(name));
@@ -342,6 +356,36 @@ private slots:
         QCOMPARE(entries(target), DatabaseFiles::names());
         for (const QString &name : DatabaseFiles::names())
             QVERIFY2(entry(target, name) == content(DatabaseFiles::live(name)), qPrintable(name));
+    }
+
+    // The restore lists "*.bak" files only: a backup named "b38" is saved as "b38.bak", which
+    // the restore's dialog lists, where a file without the extension is not.
+    void backupNamedWithoutExtensionIsListedForRestore()
+    {
+        KOVDataBase::updateExportDir(outDir());
+        QVERIFY(QFile::copy(clientArchive(), outDir() + QStringLiteral("/b37")));
+        DialogDbBackupAndRecovery dialog;
+        DialogAnswerer answerer;
+        answerer.handle([](QWidget *files) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("b38"));
+            static_cast<QDialog *>(files)->accept();
+        });
+        answerer.pressButton(QDialogButtonBox::Ok);
+        QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
+        QCOMPARE(answerer.seenTexts().last(), kBackupDone);
+        QVERIFY(!QFileInfo::exists(outDir() + QStringLiteral("/b38")));
+        QCOMPARE(entries(outDir() + QStringLiteral("/b38.bak")), DatabaseFiles::names());
+
+        QStringList listed;
+        answerer.handle([&listed](QWidget *files) {
+            const auto *view = files->findChild<QListView *>(QStringLiteral("listView"));
+            // The folder's list is read in the background.
+            QTRY_VERIFY((listed = shownNames(view)).contains(QStringLiteral("b38.bak")));
+            static_cast<QDialog *>(files)->reject();
+        });
+        QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
+        QVERIFY(listed.contains(QStringLiteral("b38.bak")));
+        QVERIFY(!listed.contains(QStringLiteral("b37")));
     }
 
     void cancelledBackupDoesNothing()

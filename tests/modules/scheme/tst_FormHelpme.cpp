@@ -12,16 +12,19 @@
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
+#include <StorageFault.h>
 #include <WidgetTest.h>
 
 #include <QCommandLinkButton>
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -143,6 +146,8 @@ private slots:
     void number2Thousandth_data();
     void number2Thousandth();
     void schemesSaveAndDelete();
+    void schemeThatCannotBeSavedIsNotSelected_data();
+    void schemeThatCannotBeSavedIsNotSelected();
     void appendKeepsRowsAndAddsNewSegments();
     void segmentCells();
     void segmentRowsDeletedAndCleared();
@@ -304,6 +309,58 @@ void tst_FormHelpme::schemesSaveAndDelete()
     answerer.reject();
     QTest::mouseClick(form.saveScheme, Qt::LeftButton);
     QCOMPARE(form.schemes->count(), 1 + systemSchemes);
+}
+
+void tst_FormHelpme::schemeThatCannotBeSavedIsNotSelected_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("full disk") << int(StorageFault::Full);
+    QTest::newRow("read-only") << int(StorageFault::ReadOnly);
+}
+
+// A save that stores nothing says so in a critical box and selects no scheme as saved: the
+// list and the ticked rules stay as they were, for another try.
+void tst_FormHelpme::schemeThatCannotBeSavedIsNotSelected()
+{
+    QFETCH(int, fault);
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    toggleRule(form.rules, 1);
+    toggleRule(form.rules, 3);
+    const int schemes = form.schemes->count();
+    const QMap<int, QString> userSchemes = KOVDataBase::getUserSolutions();
+
+    // The storage fails once the name is given, and works again when the box shows.
+    std::unique_ptr<StorageFault> storage;
+    QList<int> icons;
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(Library);
+    answerer.setInspector([&storage, &icons](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            icons.append(box->icon());
+            storage.reset();
+        }
+    });
+    bool faulted = false;
+    answerer.handle([&storage, &faulted, fault](QWidget *dialog) {
+        storage = std::make_unique<StorageFault>(StorageFault::Kind(fault));
+        faulted = storage->isActive();
+        auto *name = qobject_cast<QInputDialog *>(dialog);
+        name->setTextValue(QStringLiteral("存不下的方案"));
+        name->accept();
+    });
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("scheme-not-saved"));
+    QTest::mouseClick(form.saveScheme, Qt::LeftButton);
+
+    QVERIFY(faulted);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Halvane", "提示"}));
+    QCOMPARE(answerer.seenTexts().last(), QString("自定义方案保存失败!"));
+    QCOMPARE(icons, QList<int>{QMessageBox::Critical});
+    QCOMPARE(KOVDataBase::getUserSolutions(), userSchemes);
+    QCOMPARE(form.schemes->count(), schemes);
+    QCOMPARE(form.schemes->currentIndex(), 0);
+    QCOMPARE(checkedRules(form.rules), QList<int>({1, 3}));
 }
 
 void tst_FormHelpme::appendKeepsRowsAndAddsNewSegments()

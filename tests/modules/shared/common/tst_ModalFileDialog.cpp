@@ -5,6 +5,7 @@
 #include <DialogAnswerer.h>
 #include <WidgetTest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +20,7 @@ class tst_ModalFileDialog : public QObject
 
 private slots:
     void chosenFileIsAnswered();
+    void manyPastedNamesAreAllTaken();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
 };
@@ -32,6 +34,39 @@ void tst_ModalFileDialog::chosenFileIsAnswered()
     answerer.chooseFile(path);
     QCOMPARE(ModalFileDialog::saveFileName(&parent, QStringLiteral("导出文件"), folder.path(), QString()), path);
     QCOMPARE(answerer.seenTitles(), QStringList{"导出文件"});
+}
+
+// 5,000 quoted names pasted into the name field of a choice of several files are all taken,
+// at once: Qt's dialog matched and selected each one against the folder's list on every change
+// (minutes at 100% CPU), and its name field cut them at 32767 characters.
+void tst_ModalFileDialog::manyPastedNamesAreAllTaken()
+{
+    QTemporaryDir folder;
+    QStringList expected;
+    QStringList quoted;
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = QStringLiteral("%1.txt").arg(i, 6, 10, QLatin1Char('0'));
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        expected.append(folder.filePath(name));
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    const QString pasted = quoted.join(QLatin1Char(' '));
+    QVERIFY(pasted.size() > 50000);
+
+    QWidget parent;
+    DialogAnswerer answerer;
+    answerer.handle([&pasted](QWidget *dialog) {
+        auto *names = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(names);
+        names->setFocus();
+        names->insert(pasted); // as a paste does
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QStringList chosen = ModalFileDialog::openFileNames(&parent, QStringLiteral("导入文件"), folder.path(),
+                                                        QStringLiteral("Text Files (*.txt)"));
+    chosen.sort();
+    QCOMPARE(chosen, expected);
 }
 
 void tst_ModalFileDialog::parentDeletedWhileOpen_data()

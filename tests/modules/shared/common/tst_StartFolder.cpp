@@ -1,6 +1,8 @@
 #include <shared/common/StartFolder.h>
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
+#include <StorageFault.h>
 
 #include <database/KOVDataBase.h>
 
@@ -20,6 +22,8 @@ private slots:
     void initTestCase();
     void startsInAnExistingFolder_data();
     void startsInAnExistingFolder();
+    void folderThatCannotBeStoredIsOnlyLogged_data();
+    void folderThatCannotBeStoredIsOnlyLogged();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
@@ -68,6 +72,47 @@ void tst_StartFolder::startsInAnExistingFolder()
     KOVDataBase::updateExportDir(storedPath);
     QCOMPARE(StartFolder::forImport(), expectedPath);
     QCOMPARE(StartFolder::forExport(), expectedPath);
+}
+
+void tst_StartFolder::folderThatCannotBeStoredIsOnlyLogged_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("fault");
+    for (const char *setting : {"import_dir", "export_dir"}) {
+        QTest::newRow((QByteArray(setting) + ", full disk").constData()) << setting << int(StorageFault::Full);
+        QTest::newRow((QByteArray(setting) + ", read-only").constData()) << setting << int(StorageFault::ReadOnly);
+    }
+}
+
+// Remembering the folder of a chosen file is a convenience: when it cannot be stored, the
+// caller is told and goes on, the folder stored before stays, and a debug line says so.
+void tst_StartFolder::folderThatCannotBeStoredIsOnlyLogged()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, fault);
+    const bool import = setting == QLatin1String("import_dir");
+    const auto remember = import ? &StartFolder::rememberImport : &StartFolder::rememberExport;
+    const auto stored = import ? &KOVDataBase::getImportDir : &KOVDataBase::getExportDir;
+    const QString kept = m_home.filePath(QStringLiteral("lists"));
+    const QString chosen = m_home.filePath(QStringLiteral("名单 2"));
+
+    DebugCapture debug;
+    QVERIFY(remember(kept));
+    QCOMPARE(debug.takeLines(), QStringList());
+    bool remembered = true;
+    {
+        StorageFault storage{StorageFault::Kind(fault)};
+        QVERIFY(storage.isActive());
+        remembered = remember(chosen);
+    }
+    QVERIFY(!remembered);
+    QCOMPARE(stored(), kept);
+    const QStringList lines = debug.takeLines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(DebugCapture::countSystemLines(lines, QStringLiteral("Cannot store %1 \"%2\"").arg(setting, chosen)), 1);
+
+    QVERIFY(remember(chosen));
+    QCOMPARE(stored(), chosen);
 }
 
 QTEST_GUILESS_MAIN(tst_StartFolder)
