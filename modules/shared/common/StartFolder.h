@@ -5,7 +5,7 @@
 // The folder a file dialog starts in: the folder the user last imported from (or exported to)
 // while it exists, else the fallback (the desktop folder unless a dialog names another), else
 // the home folder. Qt's file dialog given a folder that does not exist proposes that folder's
-// name as the file name.
+// name as the file name. Dialogs remember the folder of the chosen file here too.
 class StartFolder
 {
 public:

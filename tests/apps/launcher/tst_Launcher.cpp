@@ -10,6 +10,7 @@
 #include <WidgetTest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -42,18 +43,20 @@ QByteArray contentOf(const QString &path)
 }
 
 // Child process: the client's database step in the program folder given, from that folder, as
-// main() runs it. Prints the step's result and the box it showed; ends as main() would.
+// main() runs it. Prints the step's result and the box it showed (saved as a screenshot of
+// the state given); ends as main() would.
 int prepareDatabasesChild(const QStringList &arguments)
 {
     const QString program = arguments.value(0);
     QDir::setCurrent(program);
     DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     QStringList icons;
     answerer.setInspector([&icons](QWidget *dialog) {
         if (auto *box = qobject_cast<QMessageBox *>(dialog))
             icons.append(QString::number(box->icon()));
     });
-    answerer.pressButton(QDialogButtonBox::Ok);
+    answerer.pressButton(QDialogButtonBox::Ok, arguments.value(1));
     const bool passed = Launcher::prepareDatabases(program);
     QTextStream out(stdout);
     out.setCodec("UTF-8");
@@ -241,7 +244,8 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
     }
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), program});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), program, QStringLiteral("database-%1-%2").arg(QFileInfo(file).baseName(), damage)});
     QVERIFY(child.waitForFinished(60000));
     if (holder) {
         QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK")));

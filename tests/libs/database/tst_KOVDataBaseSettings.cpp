@@ -236,36 +236,49 @@ void tst_KOVDataBaseSettings::limits()
 
 void tst_KOVDataBaseSettings::folderThatCannotBeStoredKeepsTheStoredOne_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("fault");
-    for (const char *key : {"import_dir", "export_dir"}) {
-        QTest::newRow((QByteArray(key) + ", full disk").constData()) << key << int(StorageFault::Full);
-        QTest::newRow((QByteArray(key) + ", read-only").constData()) << key << int(StorageFault::ReadOnly);
-    }
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("read-only") << "read-only";
+    // The delete went through: committing it alone would lose the stored folder.
+    QTest::newRow("insert refused") << "insert";
 }
 
-// The caller learns that the folder was not stored, and the folder stored before stays, once.
+// A folder setter stores its folder or nothing, and tells its caller which: the folder stored
+// before stays, once, and the next write is stored.
 void tst_KOVDataBaseSettings::folderThatCannotBeStoredKeepsTheStoredOne()
 {
-    QFETCH(QString, key);
-    QFETCH(int, fault);
-    const bool import = key == QLatin1String("import_dir");
-    const auto update = import ? &KOVDataBase::updateImportDir : &KOVDataBase::updateExportDir;
-    const auto get = import ? &KOVDataBase::getImportDir : &KOVDataBase::getExportDir;
-    QVERIFY(update(QStringLiteral("/home/u/旧目录")));
+    QFETCH(QString, fault);
+    const QString kept = QStringLiteral("/home/u/旧目录");
+    const QString chosen = QStringLiteral("/home/u/新目录");
+    QVERIFY(KOVDataBase::updateImportDir(kept));
+    QVERIFY(KOVDataBase::updateExportDir(kept));
 
-    bool stored = true;
+    bool importStored = true;
+    bool exportStored = true;
     {
-        StorageFault storage{StorageFault::Kind(fault)};
-        QVERIFY(storage.isActive());
-        stored = update(QStringLiteral("/home/u/新目录"));
+        std::unique_ptr<StorageFault> storage;
+        if (fault == QLatin1String("insert")) {
+            QVERIFY(SqlTest::exec(QStringLiteral("create temp trigger refuse_settings before insert on sys.config "
+                                                 "begin select raise(abort, 'refused'); end")));
+        } else {
+            storage = std::make_unique<StorageFault>(fault == QLatin1String("full") ? StorageFault::Full
+                                                                                    : StorageFault::ReadOnly);
+            QVERIFY(storage->isActive());
+        }
+        importStored = KOVDataBase::updateImportDir(chosen);
+        exportStored = KOVDataBase::updateExportDir(chosen);
     }
-    QVERIFY(!stored);
-    QCOMPARE(valuesOf(key.toLatin1().constData()), QStringList{QStringLiteral("/home/u/旧目录")});
+    if (fault == QLatin1String("insert"))
+        QVERIFY(SqlTest::exec(QStringLiteral("drop trigger temp.refuse_settings")));
+    QVERIFY(!importStored);
+    QVERIFY(!exportStored);
+    QCOMPARE(valuesOf("import_dir"), QStringList{kept});
+    QCOMPARE(valuesOf("export_dir"), QStringList{kept});
 
-    // Nothing of the failed write lingers: the next one is stored.
-    QVERIFY(update(QStringLiteral("/home/u/新目录")));
-    QCOMPARE(get(), QStringLiteral("/home/u/新目录"));
+    QVERIFY(KOVDataBase::updateImportDir(chosen));
+    QVERIFY(KOVDataBase::updateExportDir(chosen));
+    QCOMPARE(KOVDataBase::getImportDir(), chosen);
+    QCOMPARE(KOVDataBase::getExportDir(), chosen);
 }
 
 QTEST_GUILESS_MAIN(tst_KOVDataBaseSettings)
