@@ -8,6 +8,7 @@
 #include <core/VersionCheck.h>
 #include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
+#include <database/UserFolder.h>
 #include <mainwindow/SplashPicture.h>
 #include <win/SingleInstanceLock.h>
 
@@ -107,6 +108,8 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
 
 bool Launcher::prepareDatabases(const QString &programFolder)
 {
+    // Before a restore is applied, so that the copies it sets aside keep the user's mode.
+    UserFolder::makePrivate(AppEnvironment::userFolder(programFolder));
     const QString password = AppEnvironment::databasePassword();
     StagedRestores::apply(programFolder, QDateTime::currentDateTime(),
                           [&password](const QString &path, const QString &name) {

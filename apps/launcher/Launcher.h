@@ -23,9 +23,9 @@ public:
     static void setUpEnvironment(const QString &programFolder);
     // Takes the lock "Halvane"; when another client holds it, tries once more after a second.
     static bool ensureSingleInstance(SingleInstanceLock &lock);
-    // Staged restores, rolled back when one fails the database check, then the
-    // connection with the user folder programFolder + "/../Data". A refusal names the
-    // database file and why it could not be opened.
+    // The user folder programFolder + "/../Data" made its user's alone (UserFolder), staged
+    // restores, rolled back when one fails the database check, then the connection. A refusal
+    // names the database file and why it could not be opened.
     static bool prepareDatabases(const QString &programFolder);
     // The resource file and the style sheet named in the configuration; relative paths are
     // taken in the program folder.

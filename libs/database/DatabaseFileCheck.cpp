@@ -3,21 +3,73 @@
 #include "DbOperation_p.h"
 #include "FileConnection_p.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
 
-// The table that createConnection requires of each file.
-QString requiredTable(const QString &name)
+struct RequiredTable
 {
-    if (name == QLatin1String("sys.db"))
-        return QStringLiteral("CONFIG");
-    if (name == QLatin1String("mseg.db"))
-        return QStringLiteral("MSEG");
-    if (name == QLatin1String("user.db"))
-        return QStringLiteral("NUMBER_RULES_USER");
-    return QString();
+    const char *file;
+    const char *name;
+    const char *columns; // separated by blanks
+    // Found by its exact name, as createConnection looks for it; SQLite's statements find the
+    // others whatever their case.
+    bool exactName;
+};
+
+// The tables the delivered files bring, with the columns that the statements name. SEG_rec may
+// lie in any of the three files; the delivered ones keep it in the user's.
+const RequiredTable kTables[] = {
+    {"sys.db", "CONFIG", "name value", true},
+    {"sys.db", "ad", "adurl adtext", false},
+    {"sys.db", "page_ad", "ad_id ad_url", false},
+    {"sys.db", "corp_prefix", "corp prefix", false},
+    {"sys.db", "srv_param", "srv_id srv_param_name srv_param_value", false},
+    {"sys.db", "client_config", "id name notice_url host port", false},
+    {"sys.db", "NUMBER_RULES", "RULE_ID name regex", false},
+    {"sys.db", "NUMBER_RULES_SYSTEM", "sln_id name", false},
+    {"sys.db", "NUMBER_RULES_SYSTEM_MAP", "sln_id rule_id", false},
+    {"mseg.db", "MSEG", "seg province city areacode", true},
+    {"mseg.db", "CITY", "province city areacode total", false},
+    {"mseg.db", "CONFIG", "name value", false},
+    {"user.db", "NUMBER_RULES_USER", "SLN_ID name", true},
+    {"user.db", "NUMBER_RULES_USER_MAP", "sln_id rule_id", false},
+    {"user.db", "NUMBER_BUILD_HISTORY", "BUILD_ID BUILD_DATE REGION TOTAL SEGMENTS RULE_IDS", false},
+    {"user.db", "SHKJ_ZXSH_TASK_SERVER",
+     "SSID DEAL_STATUS PROVINCE CITY UPDATEDAYS ISP NEED_NUM REAL_NUM INSERTTIME FINISHTIME "
+     "USER_CODE SEG",
+     false},
+    {"user.db", "SEG_rec",
+     "seg province city zipcode s1 s2 s3 s4 sample_index rec_index check_day", false},
+};
+
+bool holdsTable(QSqlQuery &query, const RequiredTable &table)
+{
+    // A wrong password or a file that is no database already fails here.
+    query.prepare(table.exactName
+                      ? QStringLiteral("select name from main.sqlite_master where type='table' and name=?")
+                      : QStringLiteral("select name from main.sqlite_master where type='table' "
+                                       "and name=? collate nocase"));
+    query.addBindValue(QLatin1String(table.name));
+    if (!query.exec() || !query.next())
+        return false;
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(QLatin1String(table.name))))
+        return false;
+    // Column names are matched whatever their case, as SQLite matches them.
+    QSet<QString> columns;
+    while (query.next())
+        columns.insert(query.value(1).toString().toLower());
+    query.finish();
+    const QStringList required = QString::fromLatin1(table.columns).toLower().split(QLatin1Char(' '));
+    for (const QString &column : required) {
+        if (!columns.contains(column))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -25,24 +77,21 @@ QString requiredTable(const QString &name)
 bool DatabaseFileCheck::isDatabase(const QString &path, const QString &name,
                                    const QString &password)
 {
-    const QString table = requiredTable(name);
-    if (table.isEmpty())
-        return false;
     FileConnection file(path, password);
     if (!file.isOpen())
         return false;
 
     QSqlQuery query(file.database());
-    // A wrong password or a file that is no database fails here; the name is compared exactly,
-    // as createConnection compares it.
-    query.prepare(QStringLiteral(
-        "select name from main.sqlite_master where type='table' and name=?"));
-    query.addBindValue(table);
-    if (!query.exec() || !query.next())
-        return false;
-    query.finish();
+    bool known = false;
+    for (const RequiredTable &table : kTables) {
+        if (name != QLatin1String(table.file))
+            continue;
+        known = true;
+        if (!holdsTable(query, table))
+            return false;
+    }
     // A cut or damaged file may still show its schema page; every page must read back.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
+    if (!known || !query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
         return false;
     return query.value(0).toString() == QLatin1String("ok");
 }

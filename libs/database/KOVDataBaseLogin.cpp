@@ -2,6 +2,7 @@
 
 #include "DbOperation_p.h"
 #include "PasswordCipher_p.h"
+#include "UserFolder.h"
 
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ PasswordCipher passwordCipher(DbOperation &op)
     }
     if (userFile.isEmpty())
         return PasswordCipher(QString());
-    return PasswordCipher(QFileInfo(userFile).absolutePath() + QStringLiteral("/logon.key"));
+    return PasswordCipher(UserFolder::keyFile(QFileInfo(userFile).absolutePath()));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "TempFolder.h"
 
+#include <win/PrivateFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,18 +21,6 @@ QString userName()
     return QString::number(geteuid());
 }
 
-// Creates dir with mode 0700 when missing; true when it is then a real folder of this user
-// that nobody else may enter.
-bool makePrivate(const QByteArray &dir)
-{
-    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod(dir.constData(), 0700) == 0;
-}
-
 QString makeUnique(const QString &base)
 {
     QByteArray name = QFile::encodeName(base + QStringLiteral("-XXXXXX"));
@@ -44,7 +32,7 @@ QString makeUnique(const QString &base)
 QString TempFolder::path()
 {
     const QString shared = QDir::tempPath() + QStringLiteral("/halvane-") + userName();
-    if (makePrivate(QFile::encodeName(shared)))
+    if (PrivateFolder::make(shared))
         return shared;
     static const QString own = makeUnique(shared);
     return own;

@@ -16,7 +16,7 @@ QString &programFolderSetting()
 QString folderOf(const QString &name)
 {
     const QString program = DatabaseFiles::programFolder();
-    return name == QLatin1String(kUserDatabase) ? program + QStringLiteral("/../Data") : program;
+    return DatabaseFiles::inUserFolder(name) ? program + QStringLiteral("/../Data") : program;
 }
 
 } // namespace
@@ -35,6 +35,11 @@ void DatabaseFiles::setProgramFolder(const QString &folder)
 QStringList DatabaseFiles::names()
 {
     return {QStringLiteral("sys.db"), QLatin1String(kUserDatabase), QStringLiteral("mseg.db")};
+}
+
+bool DatabaseFiles::inUserFolder(const QString &name)
+{
+    return name == QLatin1String(kUserDatabase);
 }
 
 QString DatabaseFiles::live(const QString &name)

@@ -16,6 +16,8 @@ public:
 
     // "sys.db", "user.db", "mseg.db": the entries of a backup, in the order they are added.
     static QStringList names();
+    // Whether the database of names() lies in the user folder, which is its user's alone.
+    static bool inUserFolder(const QString &name);
     // The database in use, and its staged restore, for one of names().
     static QString live(const QString &name);
     static QString staged(const QString &name);

@@ -2,6 +2,8 @@
 
 #include "DatabaseFiles.h"
 
+#include <database/UserFolder.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -29,7 +31,8 @@ bool StagedRestore::stage(const QString &folder)
         const QString part = DatabaseFiles::staged(name) + QLatin1String(kPartSuffix);
         QFile::remove(part);
         if (!extracted.isFile() || extracted.isSymLink()
-            || !QFile::copy(extracted.filePath(), part)) {
+            || !QFile::copy(extracted.filePath(), part)
+            || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(part))) {
             QFile::remove(part);
             removeAll(parts);
             return false;

@@ -6,7 +6,7 @@
 // next start. All three or none: each copy is written under a temporary name beside its
 // staged name, and only when every copy is whole do they replace the staged files together,
 // including those of an earlier restore not yet applied (the newest choice wins). The
-// databases in use are never touched.
+// databases in use are never touched. The user's database is staged with mode 0600.
 class StagedRestore
 {
 public:

@@ -140,10 +140,10 @@ void FormBzjcFinished::setCachePath(const QString &taskId, const QString &path)
     KOVDataBase::updateBzjcCachePath(m_clientID, taskId, path);
 }
 
-QString FormBzjcFinished::cacheKey(const QString &taskId) const
+QStringList FormBzjcFinished::cacheFolders(const QString &taskId) const
 {
     // The two providers may hand out the same batch id and share the user's cache folder.
-    return m_clientID + QLatin1Char('_') + taskId;
+    return {m_clientID, taskId};
 }
 
 QString FormBzjcFinished::namePrefix() const

@@ -36,7 +36,7 @@ protected:
     void abortFetch() override;
     QString cachePath(const QString &taskId) override;
     void setCachePath(const QString &taskId, const QString &path) override;
-    QString cacheKey(const QString &taskId) const override;
+    QStringList cacheFolders(const QString &taskId) const override;
     QString namePrefix() const override;
     void showStatistics(int row) override;
     void clearStatistics() override;

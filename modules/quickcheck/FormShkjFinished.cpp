@@ -697,10 +697,10 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         saveFailed();
         return;
     }
-    // One record's copy never stands for another's: the record id leads the name.
+    // One record's copy never stands for another's: each has a folder of its own.
     const QString folder =
         ResultFiles::cacheFolder(QLatin1String(ModuleId), Account::fromMap(m_accountInfo).userCode());
-    const QString cached = ResultFiles::saveToCache(path, folder, recordId);
+    const QString cached = ResultFiles::saveToCache(path, folder, {recordId});
     if (cached.isEmpty()) {
         saveFailed();
         return;

@@ -1,7 +1,8 @@
 #include "Registry.h"
 
+#include "ConfigFolder_p.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -25,8 +26,7 @@ Registry::~Registry() = default;
 
 QString Registry::filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/Halvane/registry.ini");
+    return configFolder() + QStringLiteral("/registry.ini");
 }
 
 bool Registry::hasKey(const QString &key) const

@@ -1,16 +1,19 @@
 #include "SingleInstanceLock.h"
 
+#include "ConfigFolder_p.h"
+#include "PrivateFolder.h"
+
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 SingleInstanceLock::SingleInstanceLock(const QString &name)
+    : m_path(lockFilePath(name))
 {
-    const QString path = lockFilePath(name);
-    if (path.isEmpty())
+    // Not the runtime folder: when XDG_RUNTIME_DIR is unset, Qt falls back to a fixed name in
+    // the shared temporary folder, which another user may have created first.
+    if (!PrivateFolder::make(configFolder()))
         return;
-    m_path = path;
-    m_file = std::make_unique<QLockFile>(path);
+    m_file = std::make_unique<QLockFile>(m_path);
     // A holder stays alive for as long as its process runs: never count it as stale by age.
     m_file->setStaleLockTime(0);
 }
@@ -36,6 +39,5 @@ bool SingleInstanceLock::isLocked() const
 
 QString SingleInstanceLock::lockFilePath(const QString &name)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return configFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
 }

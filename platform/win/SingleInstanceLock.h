@@ -9,16 +9,18 @@
 class QLockFile;
 
 // A named lock that one process of the user holds at a time, standing in for a named mutex:
-// the lock file "<name>.lock" in the user's private runtime folder. A lock left behind by a
-// process that ended is taken over. The lock is held until the object is destroyed.
+// the lock file "<name>.lock" in the user's configuration folder "Halvane" (~/.config/Halvane),
+// which is made 0700 so that no other local user can create it first or take the lock. A lock
+// left behind by a process that ended is taken over. The lock is held until the object is
+// destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {
 public:
     enum Result {
         Acquired,     // this object now holds the lock
         HeldElsewhere,// another live process (or another object of this one) holds it
-        Failed        // the lock file cannot be created at all (no runtime folder, a folder
-                      // in its place)
+        Failed        // the lock file cannot be created at all (the folder is another user's
+                      // or cannot be made, a folder in the file's place)
     };
 
     explicit SingleInstanceLock(const QString &name);
@@ -28,7 +30,7 @@ public:
     Result tryLock();
     bool isLocked() const;
 
-    // The lock file of a name, in the user's runtime folder; "" when there is no such folder.
+    // The lock file of a name, in the user's configuration folder "Halvane".
     static QString lockFilePath(const QString &name);
 
 private:

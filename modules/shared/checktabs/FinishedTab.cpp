@@ -57,9 +57,9 @@ void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const Q
     Q_UNUSED(value)
 }
 
-QString FinishedTab::cacheKey(const QString &taskId) const
+QStringList FinishedTab::cacheFolders(const QString &taskId) const
 {
-    return taskId;
+    return {taskId};
 }
 
 bool FinishedTab::stillSignedOnAs(const QMap<QString, QString> &account) const
@@ -330,7 +330,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
         return false;
     }
     const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(account).userCode());
-    const QString cached = ResultFiles::saveToCache(savePath, folder, cacheKey(taskId));
+    const QString cached = ResultFiles::saveToCache(savePath, folder, cacheFolders(taskId));
     if (m_settings.cacheRequired && cached.isEmpty()) {
         saveFailed(showMessage);
         return false;

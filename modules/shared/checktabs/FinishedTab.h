@@ -100,9 +100,9 @@ protected:
     virtual void abortFetch() = 0;
     virtual QString cachePath(const QString &taskId) = 0;
     virtual void setCachePath(const QString &taskId, const QString &path) = 0;
-    // The first piece of the cached copy's name; the task id unless tasks of several
-    // accounts share one cache folder.
-    virtual QString cacheKey(const QString &taskId) const;
+    // The folders of the cached copy below the month's cache folder; the task id's alone
+    // unless tasks of several accounts share one cache folder.
+    virtual QStringList cacheFolders(const QString &taskId) const;
     // The first piece of the proposed file names.
     virtual QString namePrefix() const = 0;
     // The statistics panel.

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace checktabs {
 
 QString ResultFiles::proposal(const QString &name)
@@ -42,12 +44,14 @@ QString ResultFiles::cacheFolder(const QString &module, const QString &userCode)
     return QDir().mkpath(folder) ? QDir::cleanPath(folder) + QLatin1Char('/') : QString();
 }
 
-QString ResultFiles::saveToCache(const QString &savePath, const QString &folder, const QString &batchId)
+QString ResultFiles::saveToCache(const QString &savePath, const QString &folder, const QStringList &keys)
 {
-    if (folder.isEmpty() || !TempFolder::isPlainName(batchId))
+    if (folder.isEmpty() || keys.isEmpty()
+        || !std::all_of(keys.cbegin(), keys.cend(), &TempFolder::isPlainName))
         return QString();
-    const QString cached = folder + batchId + QLatin1Char('_') + QFileInfo(savePath).fileName();
-    return copyReplacing(savePath, cached) ? cached : QString();
+    const QString keyFolder = folder + keys.join(QLatin1Char('/'));
+    const QString cached = keyFolder + QLatin1Char('/') + QFileInfo(savePath).fileName();
+    return QDir().mkpath(keyFolder) && copyReplacing(savePath, cached) ? cached : QString();
 }
 
 bool ResultFiles::writeFile(const QString &path, const QByteArray &data)

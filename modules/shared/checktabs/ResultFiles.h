@@ -23,9 +23,10 @@ public:
     // download/<yyyyMM>/, created when missing. Empty when the user code is no plain name or
     // the folder cannot be made.
     static QString cacheFolder(const QString &module, const QString &userCode);
-    // Copies a saved result into the cache as "<batch id>_<file name>", replacing an older
-    // copy; empty when the batch id is no plain name or the copy fails.
-    static QString saveToCache(const QString &savePath, const QString &folder, const QString &batchId);
+    // Copies a saved result into the cache under its file name, in the folders keys below
+    // folder ("<provider>/<batch id>/" or "<task id>/": ids that would join into one name never
+    // share a file), replacing an older copy. Empty when a key is no plain name or the copy fails.
+    static QString saveToCache(const QString &savePath, const QString &folder, const QStringList &keys);
 
     // Writes data at path whole (through a temporary file): false leaves path unchanged.
     static bool writeFile(const QString &path, const QByteArray &data);

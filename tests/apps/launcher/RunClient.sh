@@ -4,27 +4,50 @@
 # (HalvaneApp/MainWindow.png under KOV_SCREENSHOT_DIR), closes the window as a window
 # manager's close button does, and checks where the window stood and that the client ended
 # with status 0.
-# With "broken-restore", a restore is staged whose segment database was cut to 4 KB: the
-# client must start all the same, with its databases as they were, the staged set kept aside.
-# RunClient.sh <HalvaneApp> <kovxdriver> <folder of the pristine database files> <work folder> [broken-restore]
+# Every run starts on a user folder as installed (0755, its files 0644) and checks that the
+# client made it its user's alone: the folder 0700, the user database, the key of remembered
+# passwords and a copy set aside by an earlier restore 0600.
+# With "broken-restore", a restore is staged whose segment database was cut to 4 KB, and with
+# "wrong-kind-restore" one whose system database is a copy of the segment database: the client
+# must start all the same, with its databases as they were, the staged set kept aside.
+# With "foreign-runtime", XDG_RUNTIME_DIR is unset and the runtime folder Qt then falls back
+# to, "<tmp>/runtime-<user>", belongs to another user (uid 65534; the tests run as root).
+# RunClient.sh <HalvaneApp> <kovxdriver> <folder of the pristine database files> <work folder>
+#              [broken-restore | wrong-kind-restore | foreign-runtime]
 set -eu
 app=$1 driver=$2 databases=$3 work=$4 mode=${5:-}
 . "$(dirname "$0")/ClientFolder.sh"
 prepare_client_folder "$app" "$databases" "$work"
-if [ "$mode" = broken-restore ]; then
+private="Data/user.db Data/logon.key Data/user.20240101120000"
+head -c 32 /dev/urandom > "$work/Data/logon.key"
+cp "$work/Data/user.db" "$work/Data/user.20240101120000"
+chmod 755 "$work/Data"
+for file in $private; do chmod 644 "$work/$file"; done
+mkdir -p "$work/before"
+cp "$work/bin/sys.db" "$work/bin/mseg.db" "$work/Data/user.db" "$work/before/"
+case $mode in
+broken-restore)
     cp "$work/bin/sys.db" "$work/bin/sys.kovbak"
     head -c 4096 "$work/bin/mseg.db" > "$work/bin/mseg.kovbak"
-    cp "$work/Data/user.db" "$work/Data/user.kovbak"
-    mkdir -p "$work/before"
-    cp "$work/bin/sys.db" "$work/bin/mseg.db" "$work/Data/user.db" "$work/before/"
-fi
+    cp "$work/Data/user.db" "$work/Data/user.kovbak" ;;
+wrong-kind-restore)
+    cp "$work/bin/mseg.db" "$work/bin/sys.kovbak"
+    cp "$work/bin/mseg.db" "$work/bin/mseg.kovbak"
+    cp "$work/Data/user.db" "$work/Data/user.kovbak" ;;
+foreign-runtime)
+    runtime=${TMPDIR:-/tmp}/runtime-$(id -un)
+    mkdir -p "$runtime"
+    chown 65534:65534 "$runtime"
+    unset XDG_RUNTIME_DIR ;;
+esac
 
 shot=-
 if [ -n "${KOV_SCREENSHOT_DIR:-}" ] && [ -z "$mode" ]; then
     mkdir -p "$KOV_SCREENSHOT_DIR/HalvaneApp"
     shot=$KOV_SCREENSHOT_DIR/HalvaneApp/MainWindow.png
 fi
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+[ "$mode" = foreign-runtime ] || export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/config"
 unset QT_QPA_PLATFORM
 cd "$work/bin"
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
@@ -41,7 +64,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     echo "window at $geometry, exit status $status"
     [ "$geometry" = "128 132 1024 720" ] && [ "$status" -eq 0 ]
 ' "$driver" "$shot"
-if [ "$mode" = broken-restore ]; then
+for file in Data $private; do
+    [ "$file" = Data ] && want=700 || want=600
+    have=$(stat -c %a "$work/$file")
+    [ "$have" = "$want" ] || { echo "$file has mode $have, not $want"; exit 1; }
+done
+echo "user folder 700, its files 600"
+if [ "$mode" = broken-restore ] || [ "$mode" = wrong-kind-restore ]; then
     # Each database is the one it was before (the client has since written to its own files,
     # so the segment database, which it only reads, is compared byte for byte) and the staged
     # files lie aside under their staged names with the time stamp.
@@ -50,7 +79,13 @@ if [ "$mode" = broken-restore ]; then
         [ -f "$1" ] || { echo "no $staged.kovbak.<stamp>"; exit 1; }
         [ ! -e "$work/$staged.kovbak" ] || { echo "$staged.kovbak still staged"; exit 1; }
     done
+    have=$(stat -c %a "$work"/Data/user.kovbak.*)
+    [ "$have" = 600 ] || { echo "the user database's staged copy set aside has mode $have"; exit 1; }
     cmp "$work/before/mseg.db" "$work/bin/mseg.db"
-    head -c 4096 "$work/before/mseg.db" | cmp - "$work/bin"/mseg.kovbak.*
-    echo "broken restore rolled back"
+    if [ "$mode" = broken-restore ]; then
+        head -c 4096 "$work/before/mseg.db" | cmp - "$work/bin"/mseg.kovbak.*
+    else
+        cmp "$work/before/mseg.db" "$work/bin"/sys.kovbak.*
+    fi
+    echo "$mode rolled back"
 fi

@@ -5,6 +5,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
+#include <ForeignRuntimeFolder.h>
 #include <HttpTestServer.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -14,15 +15,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTextStream>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSplashScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <sys/prctl.h>
@@ -87,6 +89,7 @@ private slots:
     void refusals();
     void databaseRefusalNamesFileAndCause_data();
     void databaseRefusalNamesFileAndCause();
+    void lockHeldElsewhereWaitsASecondBeforeRefusing_data();
     void lockHeldElsewhereWaitsASecondBeforeRefusing();
     void resourcesAndStyleSheetLoad();
     void machineIdentityStoredOnce_data();
@@ -107,10 +110,8 @@ void tst_Launcher::initTestCase()
     QVERIFY(m_scratch.isValid());
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    const QString runtime = m_scratch.path() + QStringLiteral("/runtime");
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // The lock's folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_scratch.path() + QStringLiteral("/config")));
     // A detached updater becomes a child of this process, so that a test can wait for its end
     // and see that none was started.
     QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -270,12 +271,27 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
         QVERIFY2(contentOf(path) == before.value(path), qPrintable(path));
 }
 
+void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing_data()
+{
+    QTest::addColumn<bool>("foreignRuntime");
+    QTest::newRow("session of the user") << false;
+    QTest::newRow("runtime fallback made by another user") << true;
+}
+
+// The client starts, whoever made the runtime folder's fallback first, and a second client
+// is refused.
 void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing()
 {
-    SingleInstanceLock client(QStringLiteral("Halvane"));
-    QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
+    QFETCH(bool, foreignRuntime);
+    std::optional<ForeignRuntimeFolder> runtime;
+    if (foreignRuntime) {
+        runtime.emplace();
+        QVERIFY(runtime->refusedByQt());
+    }
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
+    SingleInstanceLock client(QStringLiteral("Halvane"));
+    QVERIFY(Launcher::ensureSingleInstance(client));
     SingleInstanceLock second(QStringLiteral("Halvane"));
     QElapsedTimer waited;
     waited.start();

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// An installed client under a temporary home folder, with every XDG folder, the runtime folder
-// and the registry file pointing into it:
+// An installed client under a temporary home folder, with every XDG folder and so the
+// registry file and the lock's folder pointing into it:
 //   root/Corp/Halvane/{bin,Data,cache,log}   the installation ("KOV_TEST_ROOT" = root)
 //   Desktop/, .local/share/applications/Halvane/   its shortcuts and program group
 //   keep.txt, root/keep.txt, root/Corp/x/keep.txt, elsewhere/, .bashrc, .profile,
@@ -31,12 +31,8 @@ public:
         qputenv("XDG_STATE_HOME", home + "/.local/state");
         qputenv("XDG_DATA_DIRS", home + "/system/share");
         qputenv("XDG_CONFIG_DIRS", home + "/system/etc");
-        qputenv("XDG_RUNTIME_DIR", home + "/runtime");
         qputenv("KOV_TEST_ROOT", home + "/root");
         qunsetenv("KOV_TEST_NOSUCH");
-        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(path(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     static QString defaultXml()
@@ -138,17 +134,14 @@ public:
         return info.exists() || info.isSymLink();
     }
 
-    // Every entry below the home folder except the runtime folder, relative and sorted.
+    // Every entry below the home folder, relative and sorted.
     QStringList tree() const
     {
         QStringList found;
         QDirIterator it(m_home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString entry = QDir(m_home.path()).relativeFilePath(it.next());
-            if (!entry.startsWith(QLatin1String("runtime")))
-                found << entry;
-        }
+        while (it.hasNext())
+            found << QDir(m_home.path()).relativeFilePath(it.next());
         found.sort();
         return found;
     }

@@ -7,6 +7,7 @@
 #include <win/SingleInstanceLock.h>
 
 #include <DialogAnswerer.h>
+#include <ForeignRuntimeFolder.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -66,6 +68,7 @@ class tst_CKOVSetupApp : public QObject
     Q_OBJECT
 
 private slots:
+    void lockHeldByClientRefuses_data();
     void lockHeldByClientRefuses();
     void cancelShowsNoProgress();
     void finishedUninstallClosesItself_data();
@@ -74,13 +77,26 @@ private slots:
     void closeWhileRunningAsksAndStopsCleanly();
 };
 
+void tst_CKOVSetupApp::lockHeldByClientRefuses_data()
+{
+    QTest::addColumn<bool>("foreignRuntime");
+    QTest::newRow("session of the user") << false;
+    QTest::newRow("runtime fallback made by another user") << true;
+}
+
 void tst_CKOVSetupApp::lockHeldByClientRefuses()
 {
+    QFETCH(bool, foreignRuntime);
     InstallFixture fixture;
     QVERIFY(fixture.build());
-    const QStringList before = fixture.tree();
+    std::optional<ForeignRuntimeFolder> runtime;
+    if (foreignRuntime) {
+        runtime.emplace();
+        QVERIFY(runtime->refusedByQt());
+    }
     SingleInstanceLock client(QStringLiteral("Halvane"));
     QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
+    const QStringList before = fixture.tree();
 
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);

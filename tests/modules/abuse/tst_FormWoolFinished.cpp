@@ -41,6 +41,7 @@ private slots:
     void formHasTheStatisticsPanel();
     void filtersAndCells();
     void singleDownloadFetchesOnceThenCopiesTheCache();
+    void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
     void failedDownloads();
     void batchDownloadArchivesTheResultsFetched();
@@ -90,11 +91,11 @@ void addFinished(const QString &taskId, const QString &isDeliver, const QString 
         userCode);
 }
 
-QString resultReply(int code = 1)
+QString resultReply(int code = 1, const QByteArray &content = ResultBytes)
 {
     return QStringLiteral(R"({"rtnCode":%1,"rtnMemo":"结果未生成","fileName":"r.zip","fileContent":"%2","fcEncodeType":"base64"})")
         .arg(code)
-        .arg(QString::fromLatin1(ResultBytes.toBase64()));
+        .arg(QString::fromLatin1(content.toBase64()));
 }
 
 } // namespace
@@ -217,7 +218,7 @@ void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()
     QCOMPARE(WoolService::arguments(requests.first()), (Row{{"taskid", "21"}, {"userHash", "S-7"}}));
     QCOMPARE(FileTest::content(target), ResultBytes);
     const QString cached = KOVDataBase::getWoolCachePath("21");
-    QCOMPARE(QFileInfo(cached).absoluteFilePath(), cacheFolder() + "/21_result.zip");
+    QCOMPARE(QFileInfo(cached).absoluteFilePath(), cacheFolder() + "/21/result.zip");
     QCOMPARE(FileTest::content(cached), ResultBytes);
     QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "1").value("taskid"), QString("21"));
 
@@ -233,6 +234,34 @@ void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()
     }
     QCOMPARE(WoolService::requestsOf(*m_server, "DlfhymResultFile").size(), 1);
     QCOMPARE(FileTest::content(target), ResultBytes);
+}
+
+// Task 1 saved as "2_r.zip" and task 1_2 saved as "r.zip": each is fetched once, then saved
+// again from its cached copy, never the other's.
+void tst_FormWoolFinished::tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
+{
+    const QList<QPair<QString, QString>> saves{{"1", "2_r.zip"}, {"1_2", "r.zip"}};
+    for (const auto &save : saves) {
+        addFinished(save.first, "0", m_userCode);
+        m_server->answerReturn("DlfhymResultFile", "taskid", save.first, resultReply(1, "result of " + save.first.toUtf8()));
+    }
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &save : saves) {
+            const QString target = m_files.filePath(QStringLiteral("joined%1/").arg(pass) + save.second);
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            DialogAnswerer answerer;
+            answerSave(answerer, target);
+            answerer.pressButton(QDialogButtonBox::Ok);
+            tab->on_tableWidget_cellDoubleClicked(rowOf(table, save.first), 0);
+            QCOMPARE(answerer.seenTexts().constLast(), pass == 0 ? QStringLiteral("单子下载成功") : QStringLiteral("下载成功！"));
+            QCOMPARE(FileTest::content(target), "result of " + save.first.toUtf8());
+        }
+    }
+    QCOMPARE(WoolService::requestsOf(*m_server, "DlfhymResultFile").size(), 2);
+    QCOMPARE(QFileInfo(KOVDataBase::getWoolCachePath("1")).absoluteFilePath(), cacheFolder() + "/1/2_r.zip");
+    QCOMPARE(QFileInfo(KOVDataBase::getWoolCachePath("1_2")).absoluteFilePath(), cacheFolder() + "/1_2/r.zip");
 }
 
 void tst_FormWoolFinished::failedDownloads_data()
@@ -305,7 +334,7 @@ void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
     QCOMPARE(FileTest::content(unpacked + "/41.zip"), ResultBytes);
     QVERIFY(batch->isEnabled());
     // A task fetched in a batch is cached under its task id.
-    QVERIFY(KOVDataBase::getWoolCachePath("41").endsWith("/41_41.zip"));
+    QVERIFY(KOVDataBase::getWoolCachePath("41").endsWith("/41/41.zip"));
     Q_UNUSED(table);
 }
 

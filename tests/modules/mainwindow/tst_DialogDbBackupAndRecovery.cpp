@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kLibrary = QStringLiteral("KOVMain");
@@ -138,6 +140,13 @@ QString valueIn(const QString &path, const QString &select)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("read"));
     return value;
+}
+
+// The permission bits of a file; -1 when it does not exist.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 QStringList liveFiles()
@@ -318,6 +327,15 @@ private slots:
         QVERIFY(writeArchive(archive("evil"), entriesOf(other, DatabaseFiles::names())
                                                   + QList<QPair<QString, QByteArray>>{{"../evil", "evil"}}));
         writeFile(archive("text"), "not an archive\r\n");
+        // A user database of an older client, without the tables the connection creates.
+        const QString older = copyOfLive(QStringLiteral("older"));
+        QStringList drops;
+        for (const char *table : {"FILE_UPLOAD", "SHKJ_CHECK", "SHXZ_SHKJ", "USER_LOGON", "BZJC_CHECK_DEALING",
+                                  "BZJC_CHECK_FINISHED", "SHKJ_ZXSH_TASK", "SHKJ_ZXSH_TASK_PACKNO",
+                                  "WOOL_CHECK_DEALING", "WOOL_CHECK_FINISHED"})
+            drops.append(QStringLiteral("drop table %1").arg(QLatin1String(table)));
+        QVERIFY(runOn(older + QStringLiteral("/user.db"), DbTestFixture::password(), drops));
+        QVERIFY(writeArchive(archive("older-user"), entriesOf(older, DatabaseFiles::names())));
         writeBrokenBackups();
     }
 
@@ -502,6 +520,8 @@ private slots:
         QTest::newRow("entry ../evil") << "evil" << true << "" << kRestoreFailed << "none";
         QTest::newRow("databases cut to 4 KB, earlier restore")
             << "cut" << true << "client" << kRestoreFailed << "client";
+        QTest::newRow("sys.db a copy of mseg.db") << "mseg-as-sys" << true << "" << kRestoreFailed << "none";
+        QTest::newRow("older user.db") << "older-user" << true << "" << kRestoreDone << "older-user";
     }
 
     void restore()
@@ -557,6 +577,9 @@ private slots:
                 expected.append(entry(this->archive(staged), name));
         }
         QCOMPARE(stagedContents(), expected);
+        // The user's database is staged for the user alone.
+        if (staged != QLatin1String("none") && staged != QLatin1String("old"))
+            QCOMPARE(modeOf(DatabaseFiles::staged(QStringLiteral("user.db"))), 0600);
     }
 
     void brokenBackupRefused_data()
@@ -569,6 +592,11 @@ private slots:
         QTest::newRow("user.db cut in half") << "cut-user";
         QTest::newRow("sys.db and mseg.db swapped") << "swapped";
         QTest::newRow("user.db as sys.db") << "user-as-sys";
+        QTest::newRow("mseg.db as sys.db") << "mseg-as-sys";
+        QTest::newRow("sys.db as user.db") << "sys-as-user";
+        QTest::newRow("sys.db as mseg.db") << "sys-as-mseg";
+        QTest::newRow("sys.db without corp_prefix") << "sys-without-table";
+        QTest::newRow("mseg.db without CITY.total") << "mseg-without-column";
         QTest::newRow("user.db with a foreign password") << "foreign-password";
         QTest::newRow("unencrypted sys.db") << "unencrypted";
     }
@@ -707,8 +735,8 @@ private:
         return entries;
     }
 
-    // Backups that would keep the client from opening its databases, each archive named after
-    // its row in brokenBackupRefused_data.
+    // Backups that would keep the client from opening its databases or give it one of the
+    // wrong kind, each archive named after its row in brokenBackupRefused_data.
     void writeBrokenBackups()
     {
         const QString live = copyOfLive(QStringLiteral("broken"));
@@ -728,6 +756,21 @@ private:
         QVERIFY(writeArchive(archive("swapped"), Entries{{"sys.db", mseg}, {"user.db", user}, {"mseg.db", sys}}));
         QVERIFY(writeArchive(archive("user-as-sys"), Entries{{"sys.db", user}, {"user.db", user}, {"mseg.db", mseg}}));
         QVERIFY(writeArchive(archive("empty-files"), Entries{{"sys.db", ""}, {"user.db", ""}, {"mseg.db", ""}}));
+        // Each holds the one table the connection looks for, but not the others of its role.
+        QVERIFY(writeArchive(archive("mseg-as-sys"), Entries{{"sys.db", mseg}, {"user.db", user}, {"mseg.db", mseg}}));
+        QVERIFY(writeArchive(archive("sys-as-user"), Entries{{"sys.db", sys}, {"user.db", sys}, {"mseg.db", mseg}}));
+        QVERIFY(writeArchive(archive("sys-as-mseg"), Entries{{"sys.db", sys}, {"user.db", user}, {"mseg.db", sys}}));
+        const QString changed = copyOfLive(QStringLiteral("changed"));
+        QVERIFY(runOn(changed + QStringLiteral("/sys.db"), DbTestFixture::password(),
+                      {QStringLiteral("drop table corp_prefix")}));
+        QVERIFY(runOn(changed + QStringLiteral("/mseg.db"), DbTestFixture::password(),
+                      {QStringLiteral("create table CITY_kept as select province, city, areacode from CITY"),
+                       QStringLiteral("drop table CITY"), QStringLiteral("alter table CITY_kept rename to CITY")}));
+        const auto changedFile = [&changed](const char *name) { return content(changed + QLatin1Char('/') + QLatin1String(name)); };
+        QVERIFY(writeArchive(archive("sys-without-table"),
+                             Entries{{"sys.db", changedFile("sys.db")}, {"user.db", user}, {"mseg.db", mseg}}));
+        QVERIFY(writeArchive(archive("mseg-without-column"),
+                             Entries{{"sys.db", sys}, {"user.db", user}, {"mseg.db", changedFile("mseg.db")}}));
 
         // The tables the client looks for, under a password of another product, and unencrypted.
         const QString foreign = m_root.path() + QStringLiteral("/copies/foreign.db");

@@ -6,6 +6,7 @@
 #include <DaysAround.h>
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
+#include <FileTestHelpers.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 using TabTest::Row;
 
@@ -93,6 +95,8 @@ private slots:
     void batchIdThatIsNoPlainNameProposesTheFolderAlone();
     void batchEndsWhenTheSignOnChanges();
     void twoProvidersWithOneBatchIdEachGetTheirOwn();
+    void resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache_data();
+    void resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
 
 private:
     std::unique_ptr<FormBzjcFinished> tabOver(const QList<Row> &batches);
@@ -358,7 +362,7 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     saved.close();
     QString cached;
     QVERIFY(days.anyDay([&](const QDate &day) {
-        cached = cacheFolder(day) + "/" + ClientId + "_B7_saved.zip";
+        cached = cacheFolder(day) + "/" + ClientId + "/B7/saved.zip";
         return QFile::exists(cached);
     }));
     QCOMPARE(QFileInfo(KOVDataBase::getBzjcCachePath(ClientId, "B7")).canonicalFilePath(), QFileInfo(cached).canonicalFilePath());
@@ -524,7 +528,7 @@ void tst_FormBzjcFinished::batchEndsWhenTheSignOnChanges()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(isDeliver("31"), QStringLiteral("0"));
     QCOMPARE(isDeliver("32"), QStringLiteral("0"));
-    QVERIFY(!days.anyDay([this](const QDate &day) { return QDir(cacheFolder(day)).exists("tekh_31_31.zip"); }));
+    QVERIFY(!days.anyDay([this](const QDate &day) { return QDir(cacheFolder(day)).exists("tekh/31/31.zip"); }));
     QVERIFY(form->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
 }
 
@@ -569,6 +573,63 @@ void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
     QCOMPARE(read(KOVDataBase::getBzjcCachePath(ClientId, "1001")), (ResultBytes + "1001 of A").toUtf8());
     QCOMPARE(read(KOVDataBase::getBzjcCachePath(otherClient, "1001")), (ResultBytes + "1001 of B").toUtf8());
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {});
+}
+
+void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache_data()
+{
+    // Two results, each as provider, batch id and the name it is saved under.
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::newRow("provider p batch 1_2, provider p_1 batch 2")
+        << QStringList{"p", "1_2", "r.zip"} << QStringList{"p_1", "2", "r.zip"};
+    QTest::newRow("batch 1 as 2_r.zip, batch 1_2 as r.zip")
+        << QStringList{"p", "1", "2_r.zip"} << QStringList{"p", "1_2", "r.zip"};
+}
+
+// Each result is fetched once, then saved again from its cached copy: never the other's.
+void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    const QList<QStringList> results{first, second};
+    std::vector<std::unique_ptr<FormBzjcFinished>> forms;
+    for (const QStringList &result : results) {
+        const QString &client = result.at(0);
+        const QString &batchId = result.at(1);
+        KOVDataBase::deleteBzjcFinishExceptSrvIDs(client, m_userCode, {});
+        m_server->answerReturn("DlResultFile", "batchid", batchId, resultReply(client + " " + batchId));
+    }
+    for (const QStringList &result : results) {
+        KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(result.at(1), "0", "1")}), m_userCode,
+                                                result.at(0));
+        forms.push_back(std::make_unique<FormBzjcFinished>());
+        forms.back()->setClientID(result.at(0));
+        forms.back()->setClientName(QStringLiteral("N"));
+        forms.back()->setHost(NumCheckService::host(), NumCheckService::port());
+        forms.back()->setAccountInfo(TabTest::signedOn(m_userCode));
+        forms.back()->onDataUpdated();
+    }
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < results.size(); ++i) {
+            const QStringList &result = results.at(i);
+            const QString folder = m_files.filePath(QStringLiteral("joined/%1/%2").arg(pass).arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            const QString path = folder + "/" + result.at(2);
+            DialogAnswerer answerer;
+            answerSave(answerer, path);
+            answerer.pressButton(QDialogButtonBox::Ok);
+            forms.at(i)->on_tableWidget_cellDoubleClicked(rowOf(*forms.at(i), result.at(1)), 0);
+            QCOMPARE(answerer.seenTexts().constLast(), pass == 0 ? QStringLiteral("单子下载成功") : QStringLiteral("下载成功！"));
+            QCOMPARE(FileTest::content(path), (ResultBytes + result.at(0) + " " + result.at(1)).toUtf8());
+        }
+    }
+    QCOMPARE(calls(), 2);
+    const QString firstCache = KOVDataBase::getBzjcCachePath(first.at(0), first.at(1));
+    QVERIFY(firstCache.endsWith(QStringLiteral("/%1/%2/%3").arg(first.at(0), first.at(1), first.at(2))));
+    QVERIFY(firstCache != KOVDataBase::getBzjcCachePath(second.at(0), second.at(1)));
+    for (const QStringList &result : results)
+        KOVDataBase::deleteBzjcFinishExceptSrvIDs(result.at(0), m_userCode, {});
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormBzjcFinished)

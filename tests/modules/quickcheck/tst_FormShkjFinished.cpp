@@ -84,7 +84,8 @@ private slots:
     void downloadSavesCachesAndRecords();
     void downloadFaults_data();
     void downloadFaults();
-    void recordsSavedUnderOneNameKeepTheirOwnCache();
+    void recordsKeepTheirOwnCache_data();
+    void recordsKeepTheirOwnCache();
     void destructorLogs();
 
 private:
@@ -480,7 +481,7 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     QCOMPARE(FileTest::content(path), ResultZip);
     QCOMPARE(downloaded.size(), 1);
     const QString cache = ShkjDB::getShkjCachePath("L2");
-    QCOMPARE(QFileInfo(cache).fileName(), QString("L2_result.zip"));
+    QVERIFY2(cache.endsWith("/L2/result.zip"), qPrintable(cache));
     QVERIFY2(days.anyDay([&](const QDate &day) {
                  return cache.contains("/Data/u1/cache/shkj/download/" + day.toString("yyyyMM") + "/");
              }),
@@ -557,33 +558,51 @@ void tst_FormShkjFinished::downloadFaults()
         QCOMPARE(KOVDataBase::getExportDir(), QString("/kept"));
 }
 
-void tst_FormShkjFinished::recordsSavedUnderOneNameKeepTheirOwnCache()
+void tst_FormShkjFinished::recordsKeepTheirOwnCache_data()
 {
-    store({record("LA", "2"), record("LB", "2")});
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("names"); // the names the records' results are saved under
+    QTest::newRow("one name for two records") << QStringList{"LA", "LB"} << QStringList{"same.zip", "same.zip"};
+    QTest::newRow("record 1 as 2_r.zip, record 1_2 as r.zip")
+        << QStringList{"1", "1_2"} << QStringList{"2_r.zip", "r.zip"};
+}
+
+// Each record's result is fetched once, then saved again from its cached copy, never the
+// other record's.
+void tst_FormShkjFinished::recordsKeepTheirOwnCache()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, names);
+    store({record(ids.at(0), "2"), record(ids.at(1), "2")});
+    for (const QString &id : ids)
+        m_server->answerReturn("DlShkjResultFile", "ltfid", id,
+                               QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})").arg(QString::fromLatin1(id.toLatin1().toBase64())));
     auto tab = openTab();
-    const QString path = m_files.filePath("same.zip");
-    QFile::remove(path);
-    DialogAnswerer answerer;
-    for (const QString &id : {"LA", "LB"}) {
-        m_server->answerReturn("DlShkjResultFile", QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})")
-                                                       .arg(QString::fromLatin1(id.toLatin1().toBase64())));
-        tab->on_tableWidget_cellClicked(rowOf(*tab, id), 2);
-        answerer.pressButton(QDialogButtonBox::Yes);
-        if (QFile::exists(path)) {
-            chooseExisting(answerer, path);
-            answerer.pressButton(QDialogButtonBox::Yes);
-        } else {
+    connect(tab.get(), &FormShkjFinished::dataDownload, tab.get(), &FormShkjFinished::onDataUpdated);
+    QVERIFY(QDir(m_files.filePath("saved")).removeRecursively());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString path = m_files.filePath(QStringLiteral("saved/%1/%2/").arg(pass).arg(i) + names.at(i));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            DialogAnswerer answerer;
+            tab->on_tableWidget_cellClicked(rowOf(*tab, ids.at(i)), 2);
+            if (pass == 0)
+                answerer.pressButton(QDialogButtonBox::Yes);
             answerer.chooseFile(path);
+            answerer.pressButton(QDialogButtonBox::Ok);
+            tab->on_pushButtonDownload_clicked();
+            QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
+            QCOMPARE(FileTest::content(path), ids.at(i).toLatin1());
         }
-        answerer.pressButton(QDialogButtonBox::Ok);
-        tab->on_pushButtonDownload_clicked();
-        QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
     }
-    QVERIFY(ShkjDB::getShkjCachePath("LA") != ShkjDB::getShkjCachePath("LB"));
-    QCOMPARE(FileTest::content(ShkjDB::getShkjCachePath("LA")), QByteArray("LA"));
-    QCOMPARE(FileTest::content(ShkjDB::getShkjCachePath("LB")), QByteArray("LB"));
-    QFile::remove(ShkjDB::getShkjCachePath("LA"));
-    QFile::remove(ShkjDB::getShkjCachePath("LB"));
+    QCOMPARE(RiddleService::methods(*m_server).count("DlShkjResultFile"), 2);
+    QVERIFY(ShkjDB::getShkjCachePath(ids.at(0)) != ShkjDB::getShkjCachePath(ids.at(1)));
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString cache = ShkjDB::getShkjCachePath(ids.at(i));
+        QVERIFY2(cache.endsWith("/" + ids.at(i) + "/" + names.at(i)), qPrintable(cache));
+        QCOMPARE(FileTest::content(cache), ids.at(i).toLatin1());
+        QFile::remove(cache);
+    }
 }
 
 void tst_FormShkjFinished::destructorLogs()

@@ -1,6 +1,26 @@
 #include <win/SingleInstanceLock.h>
 
+#include <ScopedEnvironment.h>
+
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The mode and owner of path itself (not of a link's target); -1 when it does not exist.
+int modeOf(const QString &path, uid_t *owner = nullptr)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    if (owner)
+        *owner = info.st_uid;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace
 
 class tst_SingleInstanceLock : public QObject
 {
@@ -12,18 +32,19 @@ private slots:
     void lockOfEndedProcessIsTakenOver();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
+    void lockFolderIsTheUsersAlone_data();
+    void lockFolderIsTheUsersAlone();
 
 private:
-    QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
 };
 
 void tst_SingleInstanceLock::initTestCase()
 {
-    QVERIFY(m_runtime.isValid());
-    QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     QCOMPARE(SingleInstanceLock::lockFilePath(QStringLiteral("Halvane")),
-             m_runtime.path() + QStringLiteral("/Halvane.lock"));
+             m_config.path() + QStringLiteral("/Halvane/Halvane.lock"));
 }
 
 void tst_SingleInstanceLock::oneHolderAtATime()
@@ -72,6 +93,54 @@ void tst_SingleInstanceLock::folderInThePlaceOfTheLockFails()
     SingleInstanceLock lock(QStringLiteral("Blocked"));
     QCOMPARE(lock.tryLock(), SingleInstanceLock::Failed);
     QVERIFY(!lock.isLocked());
+}
+
+void tst_SingleInstanceLock::lockFolderIsTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("before"); // the folder "Halvane" before the lock is made
+    QTest::addColumn<bool>("acquired");
+    QTest::newRow("missing") << "missing" << true;
+    QTest::newRow("made open by the registry") << "0755" << true;
+    QTest::newRow("another user's") << "other user" << false;
+    QTest::newRow("a link to another folder") << "link" << false;
+}
+
+// The folder is made 0700, or made so; one that another user made first, or a link someone
+// put in its place, is never used.
+void tst_SingleInstanceLock::lockFolderIsTheUsersAlone()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, acquired);
+    QTemporaryDir home;
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString folder = home.filePath(QStringLiteral(".config/Halvane"));
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    if (before == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (before != QLatin1String("missing")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile(folder + QStringLiteral("/registry.ini")).open(QIODevice::WriteOnly));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        if (before == QLatin1String("other user"))
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    }
+
+    SingleInstanceLock lock(QStringLiteral("Halvane"));
+    QCOMPARE(lock.tryLock(), acquired ? SingleInstanceLock::Acquired : SingleInstanceLock::Failed);
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/Halvane.lock")), acquired);
+    QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/Halvane.lock")));
+    uid_t owner = 0;
+    const int mode = modeOf(folder, &owner);
+    if (acquired) {
+        QCOMPARE(mode, 0700);
+        QCOMPARE(owner, ::geteuid());
+    } else if (before == QLatin1String("other user")) {
+        QCOMPARE(mode, 0755);
+        QCOMPARE(owner, uid_t(65534));
+    }
+    if (before == QLatin1String("0755"))
+        QVERIFY(QFile::exists(folder + QStringLiteral("/registry.ini")));
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstanceLock)

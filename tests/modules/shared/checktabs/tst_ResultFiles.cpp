@@ -24,7 +24,7 @@ private slots:
     void proposalOfNoPlainNameIsTheFolderAlone();
     void cacheFolderTakesOnlyAPlainUserCode_data();
     void cacheFolderTakesOnlyAPlainUserCode();
-    void cachedCopyIsNamedAfterTheBatch();
+    void cachedCopyLiesInTheFoldersOfItsTask();
     void archiveHoldsTheFilesByName();
     void failingArchiveLeavesTheTargetAsItWas();
 
@@ -108,17 +108,24 @@ void tst_ResultFiles::cacheFolderTakesOnlyAPlainUserCode()
     }
 }
 
-void tst_ResultFiles::cachedCopyIsNamedAfterTheBatch()
+void tst_ResultFiles::cachedCopyLiesInTheFoldersOfItsTask()
 {
     const QString folder = m_files.path() + "/cache/";
     QDir().mkpath(folder);
-    const QString first = write("same.zip", "first");
-    QCOMPARE(ResultFiles::saveToCache(first, folder, "B1"), folder + "B1_same.zip");
-    write("same.zip", "second");
-    QCOMPARE(ResultFiles::saveToCache(first, folder, "B2"), folder + "B2_same.zip");
-    QCOMPARE(read(folder + "B1_same.zip"), QByteArray("first"));
-    QCOMPARE(read(folder + "B2_same.zip"), QByteArray("second"));
-    QCOMPARE(ResultFiles::saveToCache(first, folder, "../B3"), QString());
+    const QString saved = write("r.zip", "first");
+    QCOMPARE(ResultFiles::saveToCache(saved, folder, {"p", "1_2"}), folder + "p/1_2/r.zip");
+    write("r.zip", "second");
+    // Provider and batch id would join into the same name as above.
+    QCOMPARE(ResultFiles::saveToCache(saved, folder, {"p_1", "2"}), folder + "p_1/2/r.zip");
+    QCOMPARE(read(folder + "p/1_2/r.zip"), QByteArray("first"));
+    QCOMPARE(read(folder + "p_1/2/r.zip"), QByteArray("second"));
+    write("r.zip", "third");
+    QCOMPARE(ResultFiles::saveToCache(saved, folder, {"p", "1_2"}), folder + "p/1_2/r.zip");
+    QCOMPARE(read(folder + "p/1_2/r.zip"), QByteArray("third"));
+
+    for (const QStringList &keys : {QStringList{"../B3"}, QStringList{"p", ".."}, QStringList{"p", ""}, QStringList()})
+        QVERIFY2(ResultFiles::saveToCache(saved, folder, keys).isEmpty(), qPrintable(keys.join('|')));
+    QVERIFY(!QFileInfo::exists(m_files.path() + "/B3"));
 }
 
 void tst_ResultFiles::archiveHoldsTheFilesByName()
