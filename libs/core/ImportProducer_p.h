@@ -29,8 +29,8 @@ public:
     // Stops reading after the current line; the partial chunk is dropped.
     void abort();
 
-    // Reads the files of the fetch list in order; one that cannot be read is skipped from
-    // where reading failed.
+    // Reads the files of the fetch list in order. A file that cannot be opened is skipped and
+    // one whose reading fails ends there; unreadInputs() names both.
     void readFiles();
     // Reads the texts of the fetch list in order.
     void readTexts();

@@ -159,6 +159,8 @@ private slots:
 private:
     // Waits for a started build or export to end.
     void waitForWork(Page &page);
+    // Builds the ten numbers of one made-up segment, 1300000, whose last four digits are alike.
+    void buildTenNumbers(FormHelpme &page, Page &form);
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -190,6 +192,14 @@ void tst_FormHelpme::waitForWork(Page &page)
 {
     QVERIFY(!page.build->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(page.build->isEnabled(), kWorkTimeoutMs);
+}
+
+void tst_FormHelpme::buildTenNumbers(FormHelpme &page, Page &form)
+{
+    page.fetchSegments(manySegments(1));
+    toggleRule(form.rules, 1);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
 }
 
 void tst_FormHelpme::newPageState()
@@ -566,10 +576,7 @@ void tst_FormHelpme::cancelledExportChangesNothing()
     FormHelpme page;
     page.show();
     Page form(page);
-    page.fetchSegments(manySegments(1));
-    toggleRule(form.rules, 1);
-    QTest::mouseClick(form.build, Qt::LeftButton);
-    waitForWork(form);
+    buildTenNumbers(page, form);
 
     DialogAnswerer answerer;
     answerer.reject(); // the grouping dialog
@@ -591,10 +598,7 @@ void tst_FormHelpme::exportKeepsTheUsersFiles()
     FormHelpme page;
     page.show();
     Page form(page);
-    page.fetchSegments(manySegments(1));
-    toggleRule(form.rules, 1);
-    QTest::mouseClick(form.build, Qt::LeftButton);
-    waitForWork(form);
+    buildTenNumbers(page, form);
 
     // The user's files under a carrier's name without a count and under the final name of
     // this export's China Unicom numbers.
