@@ -4,6 +4,7 @@
 #include "NumberListModel.h"
 #include "NumberTextFile_p.h"
 #include "SortedNumbers_p.h"
+#include "WorkingFolder_p.h"
 
 #include <base/DebugLine.h>
 
@@ -260,6 +261,7 @@ void FileCompare::abort()
 
 void FileCompare::run()
 {
+    m_work = std::make_unique<WorkingFolder>(m_exportDir);
     switch (m_type) {
     case FileCompareIntoTwoFiles:
         export2File();
@@ -323,7 +325,7 @@ bool FileCompare::writeComparison(Sides &sides, bool remainderPerFile)
     };
 
     const QString commonPath = resultPath(bothBase + QStringLiteral("_交集_.txt"));
-    NumberTextFile commonFile(NumberTextFile::workingPath(commonPath));
+    NumberTextFile commonFile(m_work->newFile());
     if (!openResult(commonFile, commonPath))
         return false;
     if (!writeSegments(commonFile, firstCount, common, m_weight1, 0))
@@ -334,7 +336,7 @@ bool FileCompare::writeComparison(Sides &sides, bool remainderPerFile)
     const int secondOffset = m_weight1 + m_weight2;
     if (!remainderPerFile) {
         const QString restPath = resultPath(bothBase + QStringLiteral("_去除交集_.txt"));
-        NumberTextFile rest(NumberTextFile::workingPath(restPath));
+        NumberTextFile rest(m_work->newFile());
         if (!openResult(rest, restPath))
             return false;
         if (!writeSegments(rest, firstCount, firstRest, m_weight2, m_weight1)
@@ -348,7 +350,7 @@ bool FileCompare::writeComparison(Sides &sides, bool remainderPerFile)
         if (secondBase == firstBase)
             secondBase += QStringLiteral("_2");
         const QString firstRestPath = resultPath(firstBase + QStringLiteral("_去除交集_.txt"));
-        NumberTextFile firstRestFile(NumberTextFile::workingPath(firstRestPath));
+        NumberTextFile firstRestFile(m_work->newFile());
         if (!openResult(firstRestFile, firstRestPath))
             return false;
         if (!writeSegments(firstRestFile, firstCount, firstRest, m_weight2, m_weight1))
@@ -356,7 +358,7 @@ bool FileCompare::writeComparison(Sides &sides, bool remainderPerFile)
         if (!closeResult(firstRestFile, firstRestPath))
             return false;
         const QString secondRestPath = resultPath(secondBase + QStringLiteral("_去除交集_.txt"));
-        NumberTextFile secondRestFile(NumberTextFile::workingPath(secondRestPath));
+        NumberTextFile secondRestFile(m_work->newFile());
         if (!openResult(secondRestFile, secondRestPath))
             return false;
         if (!writeSegments(secondRestFile, secondCount, secondRest, m_weight3, secondOffset))
@@ -385,7 +387,7 @@ bool FileCompare::integrate()
 {
     emit progressMaxUpdated(100);
     const QString joinedPath = resultPath(QStringLiteral("整合后文件.txt"));
-    NumberTextFile joined(NumberTextFile::workingPath(joinedPath));
+    NumberTextFile joined(m_work->newFile());
     if (!openResult(joined, joinedPath))
         return false;
     qint64 total = 0;
@@ -430,10 +432,11 @@ bool FileCompare::openResult(NumberTextFile &file, const QString &path)
 
 bool FileCompare::closeResult(NumberTextFile &file, const QString &path)
 {
-    if (file.commit(path)) {
+    if (file.close() && WorkingFolder::publish(file.path(), path)) {
         m_resultList.append(path);
         return true;
     }
+    file.discard();
     m_failedPath = path;
     return false;
 }
@@ -447,6 +450,7 @@ bool FileCompare::stopped(NumberTextFile &file)
 
 void FileCompare::endRun(bool written)
 {
+    m_work.reset();
     // A stopped run holds part of the result: none of its files stays.
     if (m_stopped) {
         for (const QString &path : qAsConst(m_resultList))

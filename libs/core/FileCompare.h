@@ -9,9 +9,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 class NumberListModel;
 class NumberTextFile;
+class WorkingFolder;
 
 // Compares two number files, or joins several, from the models the caller imported them into,
 // and writes the result files into one folder, in its own thread. Result files are number
@@ -28,11 +30,12 @@ class NumberTextFile;
 // model, model after model, in storage order and with repeats, and leaves the models as they
 // are.
 //
-// Each result file is written under a working name and gets its name only when whole. The
-// run always ends with fileCompared() or fileIntegrated(), whose list holds the full paths of
-// the result files written whole. When a result file could not be created or written,
-// fileWriteFailed() goes out first; the results written before stay and no further one is
-// written. A stopped run removes every file it wrote and ends with an empty list.
+// Each result file is written in a hidden working folder of the run's own inside the result
+// folder, and gets its name only when whole. The run always ends with fileCompared() or
+// fileIntegrated(), whose list holds the full paths of the result files written whole. When a
+// result file could not be created or written, fileWriteFailed() goes out first; the results
+// written before stay and no further one is written. A stopped run removes every file it
+// wrote and ends with an empty list.
 class KOVCORE_EXPORT FileCompare : public QThread
 {
     Q_OBJECT
@@ -87,13 +90,15 @@ private:
     bool closeResult(NumberTextFile &file, const QString &path);
     // Removes the working file of a stopped run; returns true (nothing failed).
     bool stopped(NumberTextFile &file);
-    // Takes back a stopped run's results and reports a failure.
+    // Removes the working folder, takes back a stopped run's results and reports a failure.
     void endRun(bool written);
 
     QStringList m_files;
     QList<NumberListModel *> m_models;
     FileCompareType m_type;
     QString m_exportDir;
+    // The files of the run while they are written.
+    std::unique_ptr<WorkingFolder> m_work;
     // Shares of the progress: intersection, first remainder and second remainder when
     // comparing; the whole join in the first.
     int m_weight1 = 20;

@@ -8,6 +8,8 @@
 // allocation per line. The text may hold the line ends too; each line is a span of it.
 struct ImportChunk
 {
+    // The input's place in the fetch list.
+    int input = 0;
     QString text;
     QVector<int> lineStarts;
     QVector<int> lineEnds;

@@ -90,7 +90,10 @@ void ImportConsumer::run()
         ImportChunk chunk;
         if (!m_queue->take(&chunk, kTakeWaitMs))
             continue;
-        takeNumbers(chunk);
+        const int found = takeNumbers(chunk);
+        if (m_numbersPerInput.size() <= chunk.input)
+            m_numbersPerInput.resize(chunk.input + 1);
+        m_numbersPerInput[chunk.input] += found;
         if (!m_segments.isEmpty())
             emit childTaskFinished(m_segments, m_numbers);
         // The receiver then holds the only copy and can move the entries out without copying.
@@ -101,24 +104,29 @@ void ImportConsumer::run()
     emit threadDestroy();
 }
 
-void ImportConsumer::takeNumbers(const ImportChunk &chunk)
+int ImportConsumer::takeNumbers(const ImportChunk &chunk)
 {
     m_segments.reserve(chunk.lineCount());
     m_numbers.reserve(chunk.lineCount());
     m_chunkEntries.clear();
+    int found = 0;
     for (int i = 0; i < chunk.lineCount(); ++i) {
         if (m_stop)
-            return;
+            break;
         const QStringView line = chunk.line(i);
         if (m_buildType == NumberBuildFromNumberFile) {
-            if (isNumberLine(line))
+            if (isNumberLine(line)) {
                 addNumber(line);
+                ++found;
+            }
         } else {
             const QStringList numbers = extractNumbers(line.toString());
             for (const QString &number : numbers)
                 addNumber(number);
+            found += numbers.size();
         }
     }
+    return found;
 }
 
 void ImportConsumer::addNumber(QStringView number)

@@ -35,6 +35,10 @@ public:
     // Every number that NumberReg::getCellPhoneReg() finds in line, searching on behind each.
     QStringList extractNumbers(const QString &line);
 
+    // After the run: the numbers found in the chunks of each input, by its place in the fetch
+    // list (inputs past the end found none).
+    QVector<qint64> numbersPerInput() const { return m_numbersPerInput; }
+
 signals:
     void childTaskFinished(const QStringList &segments, const QList<QStringList> &numberslist);
     void threadDestroy();
@@ -44,7 +48,8 @@ protected:
     void run() override;
 
 private:
-    void takeNumbers(const ImportChunk &chunk);
+    // The numbers of chunk; returns how many it found.
+    int takeNumbers(const ImportChunk &chunk);
     // number: 11 ASCII digits.
     void addNumber(QStringView number);
 
@@ -64,4 +69,5 @@ private:
     // single number, and entries of equal content share one list instead of each allocating
     // its own (a second number added to an entry detaches it).
     QVector<QStringList> m_singleSuffixLists;
+    QVector<qint64> m_numbersPerInput;
 };

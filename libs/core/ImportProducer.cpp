@@ -17,6 +17,8 @@ constexpr int kChunkLines = 1000;
 // Reading files pauses while more chunks than this wait, which bounds the memory they hold.
 constexpr int kMaxWaitingChunks = 10;
 constexpr qint64 kReadBlock = 1 << 20;
+// The bytes at the start of a file that tell UTF-16 without a byte-order mark.
+constexpr qint64 kSniffBytes = 4096;
 
 // The offset of the first byte above 0x7f in data[from, to), or to.
 int firstNonAscii(const char *data, int from, int to)
@@ -33,6 +35,29 @@ int firstNonAscii(const char *data, int from, int to)
             return i;
     }
     return to;
+}
+
+// The codec of UTF-16 text without a byte-order mark, told by its zero bytes: every ASCII
+// character, the digits and line ends of a number file among them, has a zero high byte, and
+// GBK text holds no zero byte. Null for anything else.
+QTextCodec *utf16WithoutMark(const QByteArray &head)
+{
+    qint64 zeros[2] = {0, 0};
+    const int pairs = head.size() / 2;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        if (head.at(i) == 0)
+            ++zeros[i % 2];
+    }
+    // Little-endian text has them at odd offsets, big-endian text at even ones; other data
+    // has them at both.
+    const auto mostly = [pairs](qint64 here, qint64 there) {
+        return here > 0 && here * 4 >= pairs && there * 8 <= here;
+    };
+    if (mostly(zeros[1], zeros[0]))
+        return QTextCodec::codecForName("UTF-16LE");
+    if (mostly(zeros[0], zeros[1]))
+        return QTextCodec::codecForName("UTF-16BE");
+    return nullptr;
 }
 
 } // namespace
@@ -75,24 +100,35 @@ void ImportProducer::run()
 void ImportProducer::readFiles()
 {
     QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    for (const QString &path : qAsConst(m_fetchList)) {
+    for (int input = 0; input < m_fetchList.size(); ++input) {
         if (m_stop)
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file(m_fetchList.at(input));
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_unread.append(input);
             continue;
+        }
+        const QByteArray head = file.peek(kSniffBytes);
         // A Unicode byte-order mark selects that encoding, as a text stream would.
-        if (QTextCodec::codecForUtfText(file.peek(4), nullptr)) {
+        if (QTextCodec::codecForUtfText(head, nullptr)) {
             QTextStream stream(&file);
             stream.setCodec(gbk);
-            readStream(stream, true);
+            readStream(stream, input, true);
+        } else if (QTextCodec *const utf16 = utf16WithoutMark(head)) {
+            QTextStream stream(&file);
+            stream.setAutoDetectUnicode(false);
+            stream.setCodec(utf16);
+            readStream(stream, input, true);
         } else {
-            readBytes(file, gbk);
+            readBytes(file, gbk, input);
         }
+        // A read that failed ended the file early.
+        if (file.error() != QFileDevice::NoError)
+            m_unread.append(input);
     }
 }
 
-void ImportProducer::readBytes(QFile &file, QTextCodec *codec)
+void ImportProducer::readBytes(QFile &file, QTextCodec *codec, int input)
 {
     // ASCII is the same in GBK, so a chunk of ASCII lines is its bytes widened, cut at each
     // "\n" with one "\r" before it (or at the very end) dropped, as a text stream reads lines.
@@ -128,7 +164,7 @@ void ImportProducer::readBytes(QFile &file, QTextCodec *codec)
                 chunk.append(line);
             }
         }
-        pushChunk(chunk, true);
+        pushChunk(chunk, input, true);
         starts.clear();
         rawEnds.clear();
         ends.clear();
@@ -178,8 +214,9 @@ void ImportProducer::readBytes(QFile &file, QTextCodec *codec)
     }
 }
 
-void ImportProducer::pushChunk(ImportChunk &chunk, bool throttle)
+void ImportProducer::pushChunk(ImportChunk &chunk, int input, bool throttle)
 {
+    chunk.input = input;
     emit produced(chunk.characters);
     m_queue->push(std::move(chunk), [this] { emit bufferAppended(); });
     if (throttle)
@@ -188,15 +225,16 @@ void ImportProducer::pushChunk(ImportChunk &chunk, bool throttle)
 
 void ImportProducer::readTexts()
 {
-    for (QString text : qAsConst(m_fetchList)) {
+    for (int input = 0; input < m_fetchList.size(); ++input) {
         if (m_stop)
             return;
+        QString text = m_fetchList.at(input);
         QTextStream stream(&text, QIODevice::ReadOnly);
-        readStream(stream, false);
+        readStream(stream, input, false);
     }
 }
 
-void ImportProducer::readStream(QTextStream &stream, bool throttle)
+void ImportProducer::readStream(QTextStream &stream, int input, bool throttle)
 {
     ImportChunk chunk;
     QString line;
@@ -204,7 +242,7 @@ void ImportProducer::readStream(QTextStream &stream, bool throttle)
         chunk.append(line);
         if (chunk.lineCount() < kChunkLines && !stream.atEnd())
             continue;
-        pushChunk(chunk, throttle);
+        pushChunk(chunk, input, throttle);
         chunk = ImportChunk();
     }
 }

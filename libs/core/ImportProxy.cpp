@@ -200,8 +200,13 @@ void ImportProxy::run()
     producer.wait();
     for (const auto &consumer : consumers)
         consumer->abort();
-    for (const auto &consumer : consumers)
+    QVector<qint64> numbersPerInput(m_fetchList.size());
+    for (const auto &consumer : consumers) {
         consumer->wait();
+        const QVector<qint64> found = consumer->numbersPerInput();
+        for (int input = 0; input < found.size() && input < numbersPerInput.size(); ++input)
+            numbersPerInput[input] += found.at(input);
+    }
     consumers.clear();
     if (!completed) {
         // Released here rather than by the destructor, which may run on the graphical thread.
@@ -215,6 +220,11 @@ void ImportProxy::run()
         return;
     }
 
+    if (m_buildType == NumberBuildFromNumberFile || m_buildType == NumberBuildFromTextFile) {
+        const QList<int> unread = producer.unreadInputs();
+        for (int input = 0; input < m_fetchList.size(); ++input)
+            m_report.addFile(m_fetchList.at(input), numbersPerInput.at(input), !unread.contains(input));
+    }
     appendModel();
     emit progressMaxUpdated(1);
     emit progressUpdated(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kovcore_global.h"
+#include "ImportReport.h"
 #include "NumberBuildType.h"
 
 #include <QList>
@@ -25,6 +26,10 @@ class NumberListModel;
 // no parent, lives in the proxy object's thread and belongs to the receiver of numberBuilt().
 // The source model is only read: the receiver replaces and deletes it. After abort() the run
 // ends without numberBuilt(). Destroying a running proxy aborts it and waits.
+//
+// A file that cannot be opened is skipped and one whose reading fails keeps what was read
+// before; the files after it are read all the same. report() names such files, and those
+// that held no number.
 class KOVCORE_EXPORT ImportProxy : public QThread
 {
     Q_OBJECT
@@ -44,6 +49,10 @@ public:
     void setFetchMaxSize();
     // Builds the new model from the collected reports and the source model. run() calls it.
     void appendModel();
+
+    // Once numberBuilt() has come and the thread has ended: each file of the fetch list with
+    // the numbers taken from it (none for texts).
+    ImportReport report() const { return m_report; }
 
 public slots:
     void abort();
@@ -93,4 +102,5 @@ private:
     int m_endedConsumers = 0;
     int m_takenChunks = 0;
     int m_appendedChunks = 0;
+    ImportReport m_report;
 };

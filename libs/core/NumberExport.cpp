@@ -10,15 +10,16 @@
 #include "PrefetchShared_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
+#include "WorkingFolder_p.h"
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegExp>
-#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -200,18 +201,9 @@ private:
 };
 
 // A task of the batch export: a piece of a batch, or a whole batch with its working file,
-// written and closed. The file is removed unless the batch is delivered.
+// written and closed.
 struct BatchPiece
 {
-    BatchPiece() = default;
-    BatchPiece(const BatchPiece &) = delete;
-    BatchPiece &operator=(const BatchPiece &) = delete;
-    ~BatchPiece()
-    {
-        if (!working.isEmpty())
-            QFile::remove(working);
-    }
-
     NumberLines lines;
     QString working;
     bool written = false;
@@ -449,21 +441,18 @@ QString fileNamePart(QString name)
     return name.replace(QStringLiteral(".."), QStringLiteral("_"));
 }
 
-// The working files of the occurrence export, one per number of occurrences d: created afresh
-// when this run first writes to one, appended to afterwards.
+// The working files of the occurrence export, one per number of occurrences d: created when
+// this run first writes to one, appended to afterwards.
 class OccurrenceFiles
 {
 public:
-    explicit OccurrenceFiles(const QString &basePath)
-        : m_basePath(basePath)
+    OccurrenceFiles(WorkingFolder &work, const QString &basePath)
+        : m_work(work)
+        , m_basePath(basePath)
     {
     }
 
-    QString path(int d) const
-    {
-        return m_basePath + QStringLiteral("_出现") + QString::number(d) + QStringLiteral("次")
-               + kTxt;
-    }
+    QString path(int d) const { return m_paths.at(d); }
 
     // The open file for d; null when it cannot be opened (failedPath() tells which).
     NumberTextFile *file(int d)
@@ -473,12 +462,14 @@ public:
             return found->second.get();
         if (int(m_open.size()) >= kMaxOpenOccurrenceFiles && !closeAll())
             return nullptr;
-        auto file = std::make_unique<NumberTextFile>(path(d));
-        if (!file->open(m_started.contains(d))) {
-            m_failedPath = file->path();
+        const auto known = m_paths.find(d);
+        const bool started = known != m_paths.end();
+        auto file = std::make_unique<NumberTextFile>(started ? known->second : m_work.newFile());
+        if (!file->open(started)) {
+            m_failedPath = shownPath(d);
             return nullptr;
         }
-        m_started.insert(d);
+        m_paths.emplace(d, file->path());
         return m_open.emplace(d, std::move(file)).first->second.get();
     }
 
@@ -488,27 +479,27 @@ public:
         for (auto &entry : m_open) {
             if (!entry.second->close() && written) {
                 written = false;
-                m_failedPath = entry.second->path();
+                m_failedPath = shownPath(entry.first);
             }
         }
         m_open.clear();
         return written;
     }
 
-    // After a failure or a stop: no working file of this run stays behind.
-    void removeAll()
-    {
-        closeAll();
-        for (int d : qAsConst(m_started))
-            QFile::remove(path(d));
-    }
-
     QString failedPath() const { return m_failedPath; }
 
 private:
+    // The name a failure gives: the file of d before its count is known.
+    QString shownPath(int d) const
+    {
+        return m_basePath + QStringLiteral("_出现") + QString::number(d) + QStringLiteral("次")
+               + kTxt;
+    }
+
+    WorkingFolder &m_work;
     QString m_basePath;
+    std::map<int, QString> m_paths;
     std::map<int, std::unique_ptr<NumberTextFile>> m_open;
-    QSet<int> m_started;
     QString m_failedPath;
 };
 
@@ -524,6 +515,7 @@ struct NumberExport::OutputFile
 
 NumberExport::NumberExport(NumberListModel *model, const QString &basePath, NumberExportType type)
     : m_basePath(basePath)
+    , m_folder(QFileInfo(basePath).path())
     , m_type(type)
     , m_model(model)
 {
@@ -592,39 +584,57 @@ void NumberExport::run()
 
 void NumberExport::exportByAll()
 {
-    finish(writeAll());
+    exportWith([this] { return writeAll(); });
 }
 
 void NumberExport::exportByBatch()
 {
-    finish(writeBatches());
+    exportWith([this] { return writeBatches(); });
 }
 
 void NumberExport::exportByCorp()
 {
-    finish(writeByCorp());
+    exportWith([this] { return writeByCorp(); });
 }
 
 void NumberExport::exportByRegion()
 {
-    finish(writeByRegion());
+    exportWith([this] { return writeByRegion(); });
 }
 
 void NumberExport::exportByDuplicate()
 {
-    finish(writeByDuplicate());
+    exportWith([this] { return writeByDuplicate(); });
 }
 
 void NumberExport::exportBySegmentByLen(int length)
 {
-    finish(writeBySegmentLength(length));
+    exportWith([this, length] { return writeBySegmentLength(length); });
+}
+
+void NumberExport::exportWith(const std::function<bool()> &write)
+{
+    m_work = std::make_unique<WorkingFolder>(m_folder);
+    m_kept.clear();
+    m_renamed.clear();
+    m_stopped = false;
+    // A stop that comes once everything is written still publishes nothing.
+    const bool written = write() && ((m_stopped || m_stop) ? stopped() : publishAll());
+    // Whatever is still in the working folder belongs to no result.
+    m_work.reset();
+    if (!written)
+        emit exportFailed(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
+    else if (!m_stopped)
+        for (const QString &renamed : qAsConst(m_renamed))
+            emit exportRenamed(renamed);
+    emit exportFinished();
 }
 
 bool NumberExport::writeAll()
 {
     const int count = m_model->getCount();
     const QString counted = m_basePath + QLatin1Char('_') + QString::number(count) + kTxt;
-    NumberTextFile file(NumberTextFile::workingPath(counted));
+    NumberTextFile file(m_work->newFile());
     if (!file.open())
         return failed(counted);
     emit progressMaxUpdated(KOVCore::getBatchGroups(count, m_batchSize));
@@ -633,7 +643,7 @@ bool NumberExport::writeAll()
     const int tasks = int((qint64(count) + kTaskNumbers - 1) / kTaskNumbers);
     const auto firstRow = [count](int task) { return int(qMin<qint64>(count, qint64(task) * kTaskNumbers)); };
     int reported = 0;
-    const auto stop = [&] { return halted(&file); };
+    const auto stop = [this] { return halted(); };
     const bool whole = parallelInOrder<NumberLines>(
         tasks,
         [&](int task, NumberLines &lines) {
@@ -661,13 +671,7 @@ bool NumberExport::writeAll()
             }
             return true;
         });
-    if (!whole)
-        return m_stopped;
-    if (m_stop) {
-        file.discard();
-        return stopped();
-    }
-    return commitFile(file, counted);
+    return whole ? keep(file, counted, true) : m_stopped;
 }
 
 bool NumberExport::writeBatches()
@@ -681,7 +685,7 @@ bool NumberExport::writeBatches()
 
     // Each batch in pieces of at most kBatchTaskNumbers rows, the same number for every batch.
     // A batch of one piece is written to its working file by the thread that formats it, so
-    // batches reach their files side by side and this thread only renames them; the pieces of
+    // batches reach their files side by side and this thread only keeps them; the pieces of
     // larger batches are written here.
     const DisplayRows rows(*m_model);
     const int largest = qMin(m_batchSize, count);
@@ -707,7 +711,7 @@ bool NumberExport::writeBatches()
     };
 
     std::unique_ptr<NumberTextFile> file;
-    const auto stop = [&] { return halted(file.get()); };
+    const auto stop = [this] { return halted(); };
     const bool whole = parallelInOrder<BatchPiece>(
         (m_group ? batches : 1) * pieces,
         [&](int task, BatchPiece &result) {
@@ -718,7 +722,7 @@ bool NumberExport::writeBatches()
             rows.format(p.first, p.end, true, result.lines);
             if (pieces > 1)
                 return;
-            result.working = NumberTextFile::workingPath(p.counted);
+            result.working = m_work->newFile();
             NumberTextFile own(result.working);
             result.written = own.open();
             if (result.written) {
@@ -735,7 +739,7 @@ bool NumberExport::writeBatches()
                     return failed(p.counted);
             } else {
                 if (task % pieces == 0) {
-                    file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(p.counted));
+                    file = std::make_unique<NumberTextFile>(m_work->newFile());
                     if (!file->open()) {
                         file.reset();
                         return failed(p.counted);
@@ -748,14 +752,11 @@ bool NumberExport::writeBatches()
             if (task % pieces < pieces - 1)
                 return true;
             if (pieces == 1) {
-                if (!NumberTextFile::replace(result.working, p.counted))
-                    return failed(p.counted);
-                result.working.clear();
-                m_finished.append(p.counted);
+                m_kept.push_back({result.working, p.counted, true});
             } else {
-                const bool committed = commitFile(*file, p.counted);
+                const bool kept = keep(*file, p.counted, true);
                 file.reset();
-                if (!committed)
+                if (!kept)
                     return false;
             }
             if (!m_group)
@@ -771,7 +772,7 @@ bool NumberExport::writeByCorp()
     const QList<QStringList> numbers = m_model->getNumbers();
     emit progressMaxUpdated(segments.size());
 
-    // Written under the carriers' plain names, which carry no count.
+    // A file per carrier, named once its count is known.
     struct CarrierFile
     {
         QString ending;
@@ -779,17 +780,11 @@ bool NumberExport::writeByCorp()
         int count = 0;
     };
     std::vector<CarrierFile> carriers;
-    const auto discardAll = [&carriers] {
-        for (CarrierFile &carrier : carriers)
-            carrier.file->discard();
-    };
     for (const char *const ending : kCarrierEndings) {
         const QString text = QString::fromUtf8(ending);
-        auto file = std::make_unique<NumberTextFile>(m_basePath + text + kTxt);
-        if (!file->open()) {
-            discardAll();
-            return failed(file->path());
-        }
+        auto file = std::make_unique<NumberTextFile>(m_work->newFile());
+        if (!file->open())
+            return failed(m_basePath + text + kTxt);
         carriers.push_back({text, std::move(file), 0});
     }
 
@@ -825,45 +820,26 @@ bool NumberExport::writeByCorp()
             }
         },
         [&](int task, const CarrierLines &result) {
-            if (m_stop) {
-                discardAll();
+            if (m_stop)
                 return halted();
-            }
             for (int carrier = 0; carrier < kCarriers; ++carrier) {
                 carriers[size_t(carrier)].file->write(result.lines[size_t(carrier)]);
                 carriers[size_t(carrier)].count += result.counts[size_t(carrier)];
             }
-            if (reportSteps(bounds[size_t(task)], bounds[size_t(task) + 1], step, entries))
-                return true;
-            discardAll();
-            return halted();
+            return reportSteps(bounds[size_t(task)], bounds[size_t(task) + 1], step, entries)
+                   || halted();
         });
     if (!whole)
         return m_stopped;
-    if (m_stop) {
-        discardAll();
-        return stopped();
-    }
 
+    // A carrier without numbers gets no file; a taken name is not replaced.
     for (CarrierFile &carrier : carriers) {
-        if (!carrier.file->close()) {
-            const QString path = carrier.file->path();
-            discardAll();
-            return failed(path);
-        }
-    }
-    for (CarrierFile &carrier : carriers) {
-        if (carrier.count == 0) {
-            carrier.file->discard();
-            continue;
-        }
         const QString counted = m_basePath + carrier.ending + QLatin1Char('_')
                                 + QString::number(carrier.count) + kTxt;
-        if (!NumberTextFile::replace(carrier.file->path(), counted)) {
-            discardAll();
-            return failed(counted);
-        }
-        m_finished.append(counted);
+        if (carrier.count == 0)
+            carrier.file->discard();
+        else if (!keep(*carrier.file, counted, false))
+            return false;
     }
     return true;
 }
@@ -916,14 +892,11 @@ bool NumberExport::writeByDuplicate()
 
     // Occurrence count -> distinct numbers that occur that often, over the whole export.
     QMap<int, int> table;
-    OccurrenceFiles files(m_basePath);
+    OccurrenceFiles files(*m_work, m_basePath);
     // Segments hold about the same number of numbers: tasks of about kTaskNumbers numbers.
     const int perTask = int(qBound<qint64>(
         1, qint64(groupCount) * kTaskNumbers / qMax(1, m_model->getCount()), qMax(1, groupCount)));
-    const auto stop = [&files, this] {
-        files.removeAll();
-        return halted();
-    };
+    const auto stop = [this] { return halted(); };
     const bool whole = parallelInOrder<Occurrences>(
         (groupCount + perTask - 1) / perTask,
         [&](int task, Occurrences &result) {
@@ -940,11 +913,8 @@ bool NumberExport::writeByDuplicate()
                 if (entry.second.distinct == 0)
                     continue;
                 NumberTextFile *file = files.file(entry.first);
-                if (!file) {
-                    const QString path = files.failedPath();
-                    files.removeAll();
-                    return failed(path);
-                }
+                if (!file)
+                    return failed(files.failedPath());
                 file->write(entry.second.lines);
                 table[entry.first] += entry.second.distinct;
             }
@@ -959,19 +929,13 @@ bool NumberExport::writeByDuplicate()
     if (!whole)
         return m_stopped;
 
-    if (!files.closeAll()) {
-        const QString path = files.failedPath();
-        files.removeAll();
-        return failed(path);
-    }
+    if (!files.closeAll())
+        return failed(files.failedPath());
+    // A taken name is not replaced.
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
         const QString counted = m_basePath + QStringLiteral("_出现") + QString::number(entry.key())
                                 + QStringLiteral("次_") + QString::number(entry.value()) + kTxt;
-        if (!NumberTextFile::replace(files.path(entry.key()), counted)) {
-            files.removeAll();
-            return failed(counted);
-        }
-        m_finished.append(counted);
+        m_kept.push_back({files.path(entry.key()), counted, false});
     }
     return true;
 }
@@ -1042,7 +1006,7 @@ bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<Out
     }
 
     std::unique_ptr<NumberTextFile> file;
-    const auto stop = [&] { return halted(file.get()); };
+    const auto stop = [this] { return halted(); };
     const bool whole = parallelInOrder<NumberLines>(
         int(tasks.size()),
         [&](int index, NumberLines &lines) {
@@ -1058,7 +1022,7 @@ bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<Out
             const Task &task = tasks[size_t(index)];
             const OutputFile &output = files[size_t(task.file)];
             if (task.first == 0 && !output.counted.isEmpty()) {
-                file = std::make_unique<NumberTextFile>(NumberTextFile::workingPath(output.counted));
+                file = std::make_unique<NumberTextFile>(m_work->newFile());
                 if (!file->open()) {
                     file.reset();
                     return failed(output.counted);
@@ -1069,9 +1033,9 @@ bool NumberExport::writeFiles(const JoinedEntries &joined, const std::vector<Out
             if (task.end < int(output.groups.size()))
                 return true;
             if (file) {
-                const bool committed = commitFile(*file, output.counted);
+                const bool kept = keep(*file, output.counted, true);
                 file.reset();
-                if (!committed)
+                if (!kept)
                     return false;
             }
             return afterFile(task.file) || halted();
@@ -1095,12 +1059,35 @@ bool NumberExport::reportSteps(int from, int to, int step, int total)
     return true;
 }
 
-bool NumberExport::commitFile(NumberTextFile &file, const QString &counted)
+bool NumberExport::keep(NumberTextFile &file, const QString &finalPath, bool replaces)
 {
     // The user is told the name the file was to have.
-    if (!file.commit(counted))
-        return failed(counted);
-    m_finished.append(counted);
+    if (!file.close())
+        return failed(finalPath);
+    m_kept.push_back({file.path(), finalPath, replaces});
+    return true;
+}
+
+bool NumberExport::publishAll()
+{
+    // Published files are the run's own: a later failure takes them back, so that no part of
+    // the list stays under a final name.
+    QStringList published;
+    for (const KeptFile &kept : m_kept) {
+        const QString path = kept.replaces
+            ? (WorkingFolder::publish(kept.working, kept.finalPath) ? kept.finalPath : QString())
+            : WorkingFolder::publishFree(kept.working, kept.finalPath);
+        if (path.isEmpty()) {
+            for (const QString &taken : qAsConst(published))
+                QFile::remove(taken);
+            return failed(kept.finalPath);
+        }
+        published.append(path);
+        if (path != kept.finalPath) {
+            m_renamed.append(QStringLiteral("已有文件“%1”，号码已另存为“%2”。")
+                                 .arg(QFileInfo(kept.finalPath).fileName(), QFileInfo(path).fileName()));
+        }
+    }
     return true;
 }
 
@@ -1110,10 +1097,8 @@ bool NumberExport::stopped()
     return true;
 }
 
-bool NumberExport::halted(NumberTextFile *working)
+bool NumberExport::halted()
 {
-    if (working)
-        working->discard();
     m_stopped = true;
     return false;
 }
@@ -1122,17 +1107,4 @@ bool NumberExport::failed(const QString &path)
 {
     m_failedPath = path;
     return false;
-}
-
-void NumberExport::finish(bool written)
-{
-    // A stopped export holds part of the list: none of its files stays.
-    if (m_stopped) {
-        for (const QString &path : qAsConst(m_finished))
-            QFile::remove(path);
-    }
-    if (!written)
-        emit exportFailed(QStringLiteral("无法写入文件：")
-                          + QDir::toNativeSeparators(m_failedPath));
-    emit exportFinished();
 }

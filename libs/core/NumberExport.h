@@ -9,26 +9,31 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class NumberListModel;
 class NumberTextFile;
+class WorkingFolder;
 
 // Writes the numbers of a NumberListModel to number text files in its own thread: one number
 // a line, GBK text, every line ended by "\r\n" (the single file of NumberExportAll has no line
 // end after its last number). Each file's path is the base path followed by an ending that
-// the type gives, such as "_移动_120.txt" or "_第2批_100000.txt"; an existing file of that
-// name is replaced.
+// the type gives, such as "_移动_120.txt" or "_第2批_100000.txt". A file of that name is
+// replaced, except by the carrier and occurrence files (NumberExportByCorp,
+// NumberExportByDuplicate), which take the first free name with " (2)", " (3)", … before
+// ".txt" instead; exportRenamed() tells the user of each.
 //
 // Give it the model, the base path and the type, call the setters the type reads, connect,
 // then start(). The run reads the model without a lock, from several threads that form the
 // lines, so the caller leaves the model alone until exportFinished(), which ends every run.
-// Files are written, renamed and reported in the same order as by a single thread. Each file is written under a working name and gets
-// its counted name only when whole. When a file could not be created or written,
-// exportFailed() goes out just before exportFinished(): the files finished before stay, and
-// no incomplete file is left under any name. NumberExportByRegion reads the segment database
-// from the export thread. NumberExportByCorp reports progress after every segment entry of up
-// to 1000 entries, and in about 1000 steps over more.
+// Files are written and reported in the same order as by a single thread, in a hidden working
+// folder of the run's own beside them, and all of them get their final names together once
+// the last is whole: a stopped, failed or killed run leaves none of its files under a final
+// name, and never opens a file of the user's for writing. When a file could not be created,
+// written or named, exportFailed() goes out just before exportFinished(). NumberExportByRegion
+// reads the segment database from the export thread. NumberExportByCorp reports progress after
+// every segment entry of up to 1000 entries, and in about 1000 steps over more.
 class KOVCORE_EXPORT NumberExport : public QThread
 {
     Q_OBJECT
@@ -48,9 +53,9 @@ public:
     void setCityOrProvince(bool city);
     // The number of leading digits that NumberExportBySegment groups by (callers pass 2 to 7).
     void setSegment(int length);
-    // Stops a run at its next number or segment entry; the stopped run removes every file it
-    // wrote, so none holds part of the list under a counted name. exportFinished() still
-    // ends it. Any thread may call it.
+    // Stops a run at its next number or segment entry; the stopped run names none of its
+    // files, so none holds part of the list under a final name. exportFinished() still ends
+    // it. Any thread may call it.
     void abort();
 
     // The groupings; run() calls the one of the type. Each ends with exportFinished().
@@ -66,6 +71,9 @@ signals:
     void progressUpdated(int i);
     // message names the file that could not be written, for the user.
     void exportFailed(const QString &message);
+    // message tells the user that a file took a free name because its own was taken; one per
+    // such file, before exportFinished().
+    void exportRenamed(const QString &message);
     void exportFinished();
 
 protected:
@@ -93,18 +101,31 @@ private:
     // once the stop flag is set after a report.
     bool reportSteps(int from, int to, int step, int total);
 
-    // Gives a working file its counted name; one that was not written whole is removed.
-    bool commitFile(NumberTextFile &file, const QString &counted);
+    // A working file that is whole and its final name, given at the end of the run.
+    struct KeptFile
+    {
+        QString working;
+        QString finalPath;
+        // Replaces a file of that name; otherwise takes a free name.
+        bool replaces;
+    };
+
+    // Runs write in a new working folder, names its files and reports the end.
+    void exportWith(const std::function<bool()> &write);
+    // Closes file and keeps it for finalPath; false (finalPath recorded as failed) when it
+    // was not written whole.
+    bool keep(NumberTextFile &file, const QString &finalPath, bool replaces);
+    // Gives every kept file its final name; false after one could not take it.
+    bool publishAll();
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();
-    // Records that the run ended at a stop, removing working if given; returns false, which
-    // ends the run's remaining work.
-    bool halted(NumberTextFile *working = nullptr);
+    // Records that the run ended at a stop; returns false, which ends the run's remaining work.
+    bool halted();
     // Records path as the file that could not be written; returns false.
     bool failed(const QString &path);
-    void finish(bool written);
 
     QString m_basePath;
+    QString m_folder;
     int m_batchSize = 100000;
     int m_segmentLength = 7;
     bool m_group = true;
@@ -113,7 +134,9 @@ private:
     NumberExportType m_type;
     NumberListModel *m_model;
     QString m_failedPath;
-    // The counted files of this run, removed when it stops.
-    QStringList m_finished;
+    std::unique_ptr<WorkingFolder> m_work;
+    std::vector<KeptFile> m_kept;
+    // For the user: the files that took a free name.
+    QStringList m_renamed;
     bool m_stopped = false;
 };

@@ -14,23 +14,12 @@ NumberTextFile::NumberTextFile(const QString &path)
 
 NumberTextFile::~NumberTextFile() = default;
 
-QString NumberTextFile::workingPath(const QString &finalPath)
-{
-    return finalPath + QStringLiteral(".part");
-}
-
-bool NumberTextFile::replace(const QString &from, const QString &to)
-{
-    if (QFile::exists(to) && !QFile::remove(to))
-        return false;
-    return QFile::rename(from, to);
-}
-
 bool NumberTextFile::open(bool append)
 {
     // The blocks are this object's buffer; the file passes each one straight on.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
-                                     | (append ? QIODevice::Append : QIODevice::Truncate);
+                                     | (append ? QIODevice::Append | QIODevice::ExistingOnly
+                                               : QIODevice::NewOnly);
     if (!m_file.open(mode))
         return false;
     m_buffer.clear();
@@ -57,14 +46,6 @@ bool NumberTextFile::close()
     m_file.close();
     m_buffer = NumberLines();
     return !m_failed;
-}
-
-bool NumberTextFile::commit(const QString &finalPath)
-{
-    if (close() && replace(m_file.fileName(), finalPath))
-        return true;
-    m_file.remove();
-    return false;
 }
 
 void NumberTextFile::discard()

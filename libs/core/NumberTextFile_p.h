@@ -6,29 +6,23 @@
 #include <QString>
 
 // A number text file being written for the user: GBK text (the codec of the users' Windows
-// files), no byte-order mark, lines as the caller forms them.
+// files), no byte-order mark, lines as the caller forms them. It is written under a name of a
+// WorkingFolder and moved to its final name only when whole, so an interrupted or failed task
+// never leaves a file that looks finished.
 //
 // Text is collected and written in large blocks; every block must reach the file whole, so a
 // full disk or a failing device is never taken for a written file. close() tells whether all
 // text written since open() arrived.
-//
-// A file meant for a final name is written under workingPath() of that name and moved to it
-// by commit() only when whole, so an interrupted or failed task never leaves a file that looks
-// finished.
 class NumberTextFile
 {
 public:
     explicit NumberTextFile(const QString &path);
     ~NumberTextFile();
 
-    // The name a file is written under until commit() gives it finalPath.
-    static QString workingPath(const QString &finalPath);
-    // Moves a closed, whole file from from to to, replacing a file left there before.
-    static bool replace(const QString &from, const QString &to);
-
     QString path() const { return m_file.fileName(); }
 
-    // Opens for writing, replacing the file's content, or appending to it when append is set.
+    // Creates the file, never opening one that exists; with append set, opens the file this
+    // object closed before to write on at its end.
     bool open(bool append = false);
 
     void write(const QString &text)
@@ -49,9 +43,6 @@ public:
     // Writes what is left and closes; true when everything written since open() reached the
     // file. A file that is not open gives false.
     bool close();
-    // Closes and moves the file to finalPath; false (the file removed) when it was not written
-    // whole or cannot be moved.
-    bool commit(const QString &finalPath);
     // Closes and removes the file.
     void discard();
 

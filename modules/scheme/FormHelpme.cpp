@@ -501,7 +501,9 @@ void FormHelpme::onExportFinished()
     numberModel->clear();
     endWork();
     setDefaultNumberState();
-    ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("导出完成!"), QMessageBox::Ok);
+    const QStringList lines = QStringList{QStringLiteral("导出完成!")} + m_exportRenamed;
+    m_exportRenamed.clear();
+    ServerMessage::information(this, QStringLiteral("提示"), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
 void FormHelpme::onProgressMaxUpdated(int max)
@@ -659,6 +661,7 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     ui->commandLinkButtonClear->setEnabled(false);
     ui->commandLinkButtonExport->setEnabled(false);
     m_exportError.clear();
+    m_exportRenamed.clear();
     numberExport = new NumberExport(numberModel, basePath, NumberExportType(options->getExportType()));
     numberExport->setCityOrProvince(options->isCity());
     numberExport->setBatchSize(options->getBatchSize());
@@ -667,6 +670,8 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     connect(numberExport, &NumberExport::progressMaxUpdated, this, &FormHelpme::onProgressMaxUpdated);
     connect(numberExport, &NumberExport::progressUpdated, this, &FormHelpme::onProgressUpdated);
     connect(numberExport, &NumberExport::exportFailed, this, [this](const QString &message) { m_exportError = message; });
+    connect(numberExport, &NumberExport::exportRenamed, this,
+            [this](const QString &message) { m_exportRenamed.append(message); });
     connect(numberExport, &NumberExport::exportFinished, this, &FormHelpme::onExportFinished);
     numberExport->start(QThread::InheritPriority);
 }

@@ -127,4 +127,6 @@ private:
     // The segment the running quick query asks for; the failure an export reported.
     QString m_querySegment;
     QString m_exportError;
+    // The running export's files that took a free name, told with its end.
+    QStringList m_exportRenamed;
 };

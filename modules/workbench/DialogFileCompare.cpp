@@ -217,7 +217,7 @@ void DialogFileCompare::compare(FileCompareType type)
     m_writeFailure.clear();
     m_ui->lblProgress->show();
     calcFileShares();
-    if (fetchFiles())
+    if (fetchFiles() && reportUnreadFiles())
         startCompare(type);
 }
 
@@ -238,7 +238,7 @@ void DialogFileCompare::on_integrationPB_clicked()
     m_integrateShare = 30;
     m_writeFailure.clear();
     m_ui->lblProgress->show();
-    if (importFiles())
+    if (importFiles() && reportUnreadFiles())
         startIntegrate();
 }
 
@@ -264,6 +264,7 @@ bool DialogFileCompare::fetchFiles()
 {
     clearModels();
     m_builtCount = 0;
+    m_importReport = ImportReport();
     for (int i = 0; i < m_files.size(); ++i) {
         auto *proxy = new ImportProxy(m_emptyModel);
         proxy->setFetchList(QStringList{m_files.at(i)});
@@ -286,6 +287,7 @@ bool DialogFileCompare::importFiles()
 {
     clearModels();
     m_builtCount = 0;
+    m_importReport = ImportReport();
     auto *proxy = new ImportProxy(m_emptyModel);
     proxy->setFetchList(m_files);
     proxy->setBuildType(NumberBuildFromNumberFile);
@@ -299,6 +301,16 @@ bool DialogFileCompare::importFiles()
         return false;
     }
     return true;
+}
+
+bool DialogFileCompare::reportUnreadFiles()
+{
+    const QString message = m_importReport.message();
+    if (message.isEmpty())
+        return true;
+    const QPointer<DialogFileCompare> self(this);
+    ServerMessage::warning(this, QStringLiteral("提示"), message);
+    return bool(self);
 }
 
 void DialogFileCompare::startCompare(FileCompareType type)
@@ -344,6 +356,8 @@ bool DialogFileCompare::runWorker(QThread *worker)
     m_loop = nullptr;
     m_worker = nullptr;
     worker->wait();
+    if (auto *proxy = qobject_cast<ImportProxy *>(worker))
+        m_importReport.append(proxy->report());
     delete worker;
     return true;
 }

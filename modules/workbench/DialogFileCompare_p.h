@@ -1,6 +1,7 @@
 #pragma once
 
 #include <core/FileCompareType.h>
+#include <core/ImportReport.h>
 
 #include <QDialog>
 #include <QList>
@@ -84,6 +85,9 @@ private:
     bool fetchFiles();
     // Imports all files of m_files into one model; false when it delivered none.
     bool importFiles();
+    // Tells the user of the task's files that could not be read or held no number; false when
+    // the dialog went meanwhile.
+    bool reportUnreadFiles();
     void startCompare(FileCompareType type);
     void startIntegrate();
     void compare(FileCompareType type);
@@ -117,6 +121,8 @@ private:
     int m_pageLoad = 0;
     // The message of a result file that could not be written in the running task.
     QString m_writeFailure;
+    // What the running task's imports read of its files.
+    ImportReport m_importReport;
     QThread *m_worker = nullptr;
     QEventLoop *m_loop = nullptr;
 };

@@ -298,6 +298,8 @@ void FormVorn::initWorkbench()
     connect(workbench, &Workbench::progressUpdated, this, &FormVorn::onProgressUpdated);
     connect(workbench, &Workbench::refused, this, [this](Workbench::Refusal refusal) { showRefusal(this, refusal); });
     connect(workbench, &Workbench::exported, this, &FormVorn::showExported);
+    connect(workbench, &Workbench::importIncomplete, this,
+            [this](const QString &message) { ServerMessage::warning(this, QStringLiteral("提示"), message); });
     connect(workbench, &Workbench::copied, this, &FormVorn::showCopied);
 }
 
@@ -385,12 +387,14 @@ void FormVorn::showTaskEnded()
     m_ui->lblProgress->hide();
 }
 
-void FormVorn::showExported(const QString &failure)
+void FormVorn::showExported(const QString &failure, const QStringList &renamed)
 {
-    if (failure.isEmpty())
-        ServerMessage::information(this, QStringLiteral("结果"), QStringLiteral("号码导出完成！"));
-    else
+    if (failure.isEmpty()) {
+        ServerMessage::information(this, QStringLiteral("结果"),
+                                   (QStringList{QStringLiteral("号码导出完成！")} + renamed).join(QLatin1Char('\n')));
+    } else {
         ServerMessage::critical(this, QStringLiteral("错误"), failure);
+    }
 }
 
 void FormVorn::showCopied(const QString &content)

@@ -156,7 +156,7 @@ private:
     void showTargetModel(NumberListModel *model);
     void showTaskRunning();
     void showTaskEnded();
-    void showExported(const QString &failure);
+    void showExported(const QString &failure, const QStringList &renamed);
     void showCopied(const QString &content);
 
     Ui::FormVorn *m_ui;

@@ -235,6 +235,7 @@ void Workbench::removeBlackList(Ticket ticket, List list, const QString &blackLi
     if (!admits(ticket, QStringList{blackListFile}))
         return;
     m_processTarget = list;
+    m_blackListMessage.clear();
     delete m_blackListModel;
     m_blackListModel = new NumberListModel;
     auto *worker = new ImportProxy(m_blackListModel);
@@ -268,7 +269,9 @@ void Workbench::exportList(Ticket ticket, List list, const QString &prefix, Numb
     if (configure)
         configure(worker);
     m_exportFailure.clear();
+    m_exportRenamed.clear();
     connect(worker, &NumberExport::exportFailed, this, &Workbench::onExportFailed);
+    connect(worker, &NumberExport::exportRenamed, this, &Workbench::onExportRenamed);
     start(std::move(ticket), worker, &NumberExport::exportFinished, &Workbench::onExportFinished);
 }
 
@@ -307,12 +310,24 @@ void Workbench::endTask()
     emit finished();
 }
 
+QString Workbench::importMessage() const
+{
+    auto *proxy = qobject_cast<ImportProxy *>(m_worker.get());
+    if (!proxy)
+        return QString();
+    proxy->wait();
+    return proxy->report().message();
+}
+
 void Workbench::onNumberBuilt(NumberListModel *model)
 {
+    const QString unread = importMessage();
     retire();
     setSourceModel(model);
     emit listsChanged();
     endTask();
+    if (!unread.isEmpty())
+        emit importIncomplete(unread);
 }
 
 void Workbench::onNumberProcessed(NumberListModel *model)
@@ -323,7 +338,11 @@ void Workbench::onNumberProcessed(NumberListModel *model)
     else
         setTargetModel(model);
     emit listsChanged();
+    const QString unread = m_blackListMessage;
+    m_blackListMessage.clear();
     endTask();
+    if (!unread.isEmpty())
+        emit importIncomplete(unread);
 }
 
 void Workbench::onNumberMoved(NumberListModel *fromModel, NumberListModel *toModel)
@@ -342,6 +361,7 @@ void Workbench::onNumberMoved(NumberListModel *fromModel, NumberListModel *toMod
 
 void Workbench::onBlackListNumberBuilt(NumberListModel *blackList)
 {
+    m_blackListMessage = importMessage();
     retire();
     delete m_blackListModel;
     m_blackListModel = blackList;
@@ -357,19 +377,26 @@ void Workbench::onExportFailed(const QString &message)
     m_exportFailure = message;
 }
 
+void Workbench::onExportRenamed(const QString &message)
+{
+    m_exportRenamed.append(message);
+}
+
 void Workbench::onExportFinished()
 {
     if (auto *worker = qobject_cast<NumberExport *>(m_worker.get()))
         worker->abort();
     retire();
     const QString failure = m_exportFailure;
+    const QStringList renamed = m_exportRenamed;
     m_exportFailure.clear();
+    m_exportRenamed.clear();
     // A failed export keeps its list: the numbers are not all in the files.
     if (failure.isEmpty())
         model(m_processTarget)->clear();
     emit listsChanged();
     endTask();
-    emit exported(failure);
+    emit exported(failure, renamed);
 }
 
 void Workbench::onNumberCopy(const QString &content)

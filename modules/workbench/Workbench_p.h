@@ -29,8 +29,8 @@ class QThread;
 //
 // Results replace the lists' models; the old model is deleted after sourceReplaced() or
 // targetReplaced() tells the view. Refusals free the gate before refused() is emitted, and
-// refused(), exported() and copied() are the last thing an operation does: a receiver may
-// destroy the workbench from a box it shows.
+// refused(), exported(), copied() and importIncomplete() are the last thing an operation does:
+// a receiver may destroy the workbench from a box it shows.
 //
 // Graphical thread only (the models are shown by views).
 class Workbench : public QObject
@@ -122,8 +122,12 @@ signals:
     // A task ended, with or without its result; the gate is free.
     void finished();
     void refused(Workbench::Refusal refusal);
-    // After finished(): an export ended, failure empty when every file was written.
-    void exported(const QString &failure);
+    // After finished(): an export ended, failure empty when every file was written; renamed
+    // tells of each file that took a free name because its own was taken.
+    void exported(const QString &failure, const QStringList &renamed);
+    // After finished(): files of an import or of a black list could not be read or held no
+    // number; message names them, with the numbers imported.
+    void importIncomplete(const QString &message);
     // After finished(): the numbers of a copy, one per "\r\n" line.
     void copied(const QString &content);
 
@@ -138,6 +142,8 @@ private slots:
     void onBlackListNumberBuilt(NumberListModel *blackList);
     // Comes just before onExportFinished() when a file could not be written.
     void onExportFailed(const QString &message);
+    // Comes before onExportFinished() for each file that took a free name.
+    void onExportRenamed(const QString &message);
 
 private:
     friend class WorkbenchTicket;
@@ -158,6 +164,9 @@ private:
     void retire();
     // The end of every task: the slot empty, the gate free, finished().
     void endTask();
+    // The message on the files the import in the slot could not read or found no number in;
+    // empty when there is none, or no import in the slot.
+    QString importMessage() const;
 
     NumberListModel *m_sourceModel;
     NumberListModel *m_targetModel;
@@ -173,6 +182,9 @@ private:
     List m_processTarget = Source;
     // The failure the running export reported, told when it ends.
     QString m_exportFailure;
+    QStringList m_exportRenamed;
+    // The black list's files that gave no number, told when the filter ends.
+    QString m_blackListMessage;
 };
 
 template <typename Worker, typename Signal, typename Handler>

@@ -134,7 +134,9 @@ private:
                 QApplication::exit(3);
                 return;
             }
-            const QStringList held = QDir(exportFolder()).entryList(QDir::Files);
+            // The export writes in a hidden working folder of its own.
+            const QStringList held
+                = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             if (held.isEmpty())
                 return;
             QFile record(exportFolder() + QStringLiteral("/../at-close.txt"));

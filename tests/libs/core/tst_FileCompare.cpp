@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 #include "WorkerLoop.h"
 
@@ -394,20 +395,24 @@ void tst_FileCompare::unwritableFolder()
 
 void tst_FileCompare::fullDevice()
 {
-    // The first remainder cannot be written: the intersection stays and is listed, the failed
-    // file is removed and no further file is written.
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"),
-                        m_dir->filePath(QStringLiteral("a_去除交集_.txt.part"))));
-    auto firstModel = makeModel(numbersOf({"13900000001", "13900000003"}));
+    // The first remainder, of two numbers, cannot be written where a file holds 20 bytes at
+    // most: the intersection, of one, stays and is listed, the failed file is removed and no
+    // further file is written.
+    auto firstModel = makeModel(numbersOf({"13900000001", "13900000003", "13900000004"}));
     auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
 
-    const CompareRun run = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
-                                      {firstModel.get(), secondModel.get()},
-                                      FileCompareIntoThreeFiles, m_dir->path());
+    CompareRun run;
+    {
+        const FileSizeLimit full(20);
+        run = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                         {firstModel.get(), secondModel.get()}, FileCompareIntoThreeFiles,
+                         m_dir->path());
+    }
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("compared")}));
     QCOMPARE(run.results, QStringList{m_dir->filePath(QStringLiteral("a_b_交集_.txt"))});
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
+    // No working folder stays either.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("a_b_交集_.txt")});
 }
 
@@ -454,7 +459,7 @@ void tst_FileCompare::stopMidwayLeavesNoFile()
 
     QCOMPARE(run.ends, QStringList{signal});
     QCOMPARE(run.results, QStringList());
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("other.txt")});
 }
 

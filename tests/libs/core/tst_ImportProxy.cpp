@@ -11,6 +11,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,7 @@ struct ImportResult
     QList<int> maxima;
     QList<int> progress;
     int built = 0;
+    ImportReport report;
 
     QStringList numbers() const
     {
@@ -54,6 +58,7 @@ ImportResult runImport(const QStringList &fetchList, int buildType,
         result.model.reset(model);
     });
     loop.exec();
+    result.report = proxy.report();
     return result;
 }
 
@@ -76,6 +81,27 @@ QString suffixOf(int value)
     return QString::number(value % 10000).rightJustified(4, QLatin1Char('0'));
 }
 
+// count numbers from 13800000000 on, one a line ended by "\r\n".
+QString consecutiveLines(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::number(13800000000LL + i) + QStringLiteral("\r\n");
+    return text;
+}
+
+QByteArray utf16(const QString &text, QSysInfo::Endian order)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xff);
+        bytes += order == QSysInfo::LittleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                                                  : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
 } // namespace
 
 class tst_ImportProxy : public QObject
@@ -93,6 +119,9 @@ private slots:
     void numbersInText_data();
     void numbersInText();
     void unreadableFileSkipsOnlyItself();
+    void filesThatGiveNoNumberAreReported_data();
+    void filesThatGiveNoNumberAreReported();
+    void fileRemovedDuringTheImportIsReported();
     void buildTypes_data();
     void buildTypes();
     void abort_data();
@@ -218,9 +247,11 @@ void tst_ImportProxy::lineEndsAndEncodings_data()
                                   + lines.mid(2).join(QLatin1Char('\n')));
     QTest::newRow("utf-8 with byte-order mark")
         << QByteArray("\xEF\xBB\xBF") + crlf.toUtf8();
-    QByteArray utf16("\xFF\xFE");
-    utf16.append(reinterpret_cast<const char *>(crlf.utf16()), crlf.size() * 2);
-    QTest::newRow("utf-16 with byte-order mark") << utf16;
+    QTest::newRow("utf-16 with byte-order mark")
+        << QByteArray("\xFF\xFE") + utf16(crlf, QSysInfo::LittleEndian);
+    // Told by the zero bytes of its ASCII characters.
+    QTest::newRow("utf-16 without byte-order mark") << utf16(crlf, QSysInfo::LittleEndian);
+    QTest::newRow("utf-16 big-endian without byte-order mark") << utf16(crlf, QSysInfo::BigEndian);
 }
 
 void tst_ImportProxy::lineEndsAndEncodings()
@@ -292,6 +323,104 @@ void tst_ImportProxy::unreadableFileSkipsOnlyItself()
 
     const ImportResult result = runImport({first, missing, folder, last}, 1);
     QCOMPARE(result.sortedNumbers(), (QStringList{"13800138000", "13912345678"}));
+    QCOMPARE(result.report.unreadFiles(), (QStringList{missing, folder}));
+}
+
+void tst_ImportProxy::filesThatGiveNoNumberAreReported_data()
+{
+    QTest::addColumn<int>("buildType");
+    // The files in fetch order; a null content: no such file.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QByteArray>>("contents");
+    QTest::addColumn<int>("numbers");
+    QTest::addColumn<QStringList>("unread");
+    QTest::addColumn<QStringList>("withoutNumbers");
+
+    const QByteArray two = "13800138000\r\n13912345678\r\n";
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 7919) % 256);
+    const QByteArray prose = QStringLiteral("这是一封信，没有号码。\n第二行 138-0013-8000\n").toUtf8();
+    const QString thousand = consecutiveLines(1000);
+    for (int type : {1, 2}) {
+        const QByteArray prefix = type == 1 ? "number files: " : "text files: ";
+        QTest::newRow(prefix + "unreadable among readable")
+            << type << QStringList{"a.txt", "missing.txt", "b.txt"}
+            << QList<QByteArray>{two, QByteArray(), "15912345678\n"} << 3
+            << QStringList{"missing.txt"} << QStringList();
+        QTest::newRow(prefix + "empty") << type << QStringList{"a.txt", "empty.txt"}
+                                        << QList<QByteArray>{two, ""} << 2 << QStringList()
+                                        << QStringList{"empty.txt"};
+        QTest::newRow(prefix + "binary") << type << QStringList{"data.bin"}
+                                         << QList<QByteArray>{binary} << 0 << QStringList()
+                                         << QStringList{"data.bin"};
+        QTest::newRow(prefix + "other text") << type << QStringList{"letter.txt"}
+                                             << QList<QByteArray>{prose} << 0 << QStringList()
+                                             << QStringList{"letter.txt"};
+        QTest::newRow(prefix + "utf-16 with byte-order mark")
+            << type << QStringList{"marked.txt"}
+            << QList<QByteArray>{QByteArray("\xFF\xFE") + utf16(thousand, QSysInfo::LittleEndian)}
+            << 1000 << QStringList() << QStringList();
+        QTest::newRow(prefix + "utf-16 without byte-order mark")
+            << type << QStringList{"unmarked.txt"}
+            << QList<QByteArray>{utf16(thousand, QSysInfo::LittleEndian)} << 1000 << QStringList()
+            << QStringList();
+    }
+}
+
+void tst_ImportProxy::filesThatGiveNoNumberAreReported()
+{
+    QFETCH(int, buildType);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QByteArray>, contents);
+    QFETCH(int, numbers);
+    QFETCH(QStringList, unread);
+    QFETCH(QStringList, withoutNumbers);
+
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < names.size(); ++i) {
+        paths.append(contents.at(i).isNull() ? dir.filePath(names.at(i))
+                                             : writeFile(dir, names.at(i), contents.at(i)));
+    }
+    const auto pathsOf = [&dir](const QStringList &files) {
+        QStringList list;
+        for (const QString &name : files)
+            list.append(dir.filePath(name));
+        return list;
+    };
+
+    const ImportResult result = runImport(paths, buildType);
+    QCOMPARE(result.model->getCount(), numbers);
+    QCOMPARE(result.report.numbers(), qint64(numbers));
+    QCOMPARE(result.report.unreadFiles(), pathsOf(unread));
+    QCOMPARE(result.report.filesWithoutNumbers(), pathsOf(withoutNumbers));
+    QCOMPARE(result.report.message().isEmpty(), unread.isEmpty() && withoutNumbers.isEmpty());
+}
+
+void tst_ImportProxy::fileRemovedDuringTheImportIsReported()
+{
+    // The first file is a pipe: the import reads it until this test has removed the second
+    // file and closed the pipe.
+    const QString first = m_dir.filePath(QStringLiteral("first.pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+    const QString second = writeFile(m_dir, QStringLiteral("second.txt"), "13912345678\r\n");
+    std::thread writer([&first, &second] {
+        QFile pipe(first);
+        if (!pipe.open(QIODevice::WriteOnly))
+            return;
+        pipe.write(consecutiveLines(5000).toLatin1());
+        pipe.flush();
+        QFile::remove(second);
+    });
+
+    const ImportResult result = runImport({first, second}, 1);
+    writer.join();
+    QCOMPARE(result.model->getCount(), 5000);
+    QCOMPARE(result.report.numbers(), qint64(5000));
+    QCOMPARE(result.report.unreadFiles(), QStringList{second});
+    QVERIFY2(result.report.message().contains(QDir::toNativeSeparators(second)),
+             qPrintable(result.report.message()));
 }
 
 void tst_ImportProxy::buildTypes_data()

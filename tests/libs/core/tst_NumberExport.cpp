@@ -1,4 +1,5 @@
 #include "DbTestFixture.h"
+#include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 #include "GbkTestFile.h"
 #include "SqlTestHelpers.h"
@@ -13,13 +14,22 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 using namespace FileTest;
 
@@ -38,6 +48,8 @@ struct ExportRun
     // "failed" and "finished" in the order the signals arrived.
     QStringList ends;
     QString failure;
+    // The exportRenamed() messages.
+    QStringList renamed;
 };
 
 // A model holding the entries as given (a segment may stand in several entries).
@@ -96,6 +108,7 @@ ExportRun runExport(NumberListModel *model, const QString &base, int type,
         run.ends.append(QStringLiteral("failed"));
         run.failure = message;
     });
+    loop.on(&NumberExport::exportRenamed, [&run](const QString &message) { run.renamed.append(message); });
     loop.quitOn(&NumberExport::exportFinished,
                 [&run] { run.ends.append(QStringLiteral("finished")); });
     loop.exec();
@@ -224,11 +237,89 @@ QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, const QStr
     return files;
 }
 
+// Every entry of dir, hidden ones (a working folder left behind) included.
 QStringList filesIn(const QString &dir)
 {
-    QStringList names = QDir(dir).entryList(QDir::Files | QDir::System, QDir::Name);
+    QStringList names
+        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+
+// The list of the tests of the user's files and of interrupted exports: 8 numbers that each
+// grouping spreads over several files of different sizes (the region test's table knows
+// 1390000, 1390001 and 1350000).
+std::unique_ptr<NumberListModel> spreadModel()
+{
+    return makeModel(
+        {{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("0002")}},
+         {QStringLiteral("1300000"), {QStringLiteral("0005")}},
+         {QStringLiteral("1350000"), {QStringLiteral("0009")}},
+         {QStringLiteral("1700000"), {QStringLiteral("0007")}},
+         {QStringLiteral("1390001"), {QStringLiteral("0004")}},
+         {QStringLiteral("1330000"), {QStringLiteral("0003")}}});
+}
+
+// The options of every run on spreadModel(): batches of 2, every batch, 3 leading digits, cities.
+void configureSpread(NumberExport &e)
+{
+    e.setBatchSize(2);
+    e.setGroupSate(true);
+    e.setSegment(3);
+    e.setCityOrProvince(true);
+}
+
+// The user's files under the names an export used to write before the count was known.
+const QStringList kPlainUserFiles = {QStringLiteral("out.txt"), QStringLiteral("out_移动.txt"),
+                                     QStringLiteral("out_虚拟.txt"), QStringLiteral("out_出现1次.txt"),
+                                     QStringLiteral("out_出现2次.txt"), QStringLiteral("out_8.txt.part")};
+
+QByteArray userContent(const QString &name)
+{
+    return QStringLiteral("the user's %1\r\n").arg(name).toUtf8();
+}
+
+// Whether a progress report of value, of the maximum max, is the one to interrupt at: the
+// first, the first at half the maximum or the one that reaches it.
+bool interruptsAt(const QString &when, int value, int max)
+{
+    const int threshold = when == QLatin1String("first") ? 1 : when == QLatin1String("middle") ? (max + 1) / 2 : max;
+    return value >= threshold;
+}
+
+// Runs as the child of interruptedExportLeavesOnlyUserAndWorkingFiles(): exports spreadModel()
+// with the type to the base path and kills its process at the progress report of when.
+const char kKilledExport[] = "--killed-export";
+
+int killedExport(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int type = arguments.value(2).toInt();
+    // Only the region export reads the segment database.
+    std::unique_ptr<DbTestFixture> fixture;
+    if (type == NumberExportByRegion)
+        fixture = std::make_unique<DbTestFixture>();
+    auto model = spreadModel();
+    NumberExport worker(model.get(), arguments.value(3), NumberExportType(type));
+    configureSpread(worker);
+    const QString when = arguments.value(4);
+    std::atomic_int max{0};
+    QObject::connect(
+        &worker, &NumberExport::progressMaxUpdated, &worker, [&max](int value) { max = value; },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &NumberExport::progressUpdated, &worker,
+        [&](int value) {
+            if (interruptsAt(when, value, max))
+                ::kill(::getpid(), SIGKILL);
+        },
+        Qt::DirectConnection);
+    worker.start();
+    worker.wait();
+    // Not killed: the parent sees a normal exit.
+    return 0;
 }
 
 } // namespace
@@ -262,6 +353,11 @@ private slots:
     void unwritableFolder();
     void fullDevice_data();
     void fullDevice();
+    void userFilesStayAndFinalNamesFollowTheType_data();
+    void userFilesStayAndFinalNamesFollowTheType();
+    void interruptedExportLeavesOnlyUserAndWorkingFiles_data();
+    void interruptedExportLeavesOnlyUserAndWorkingFiles();
+    void abandonedWorkingFoldersAreCleared();
 
 private:
     QString base() const { return m_dir->filePath(QStringLiteral("out")); }
@@ -439,8 +535,8 @@ void tst_NumberExport::stopMidwayLeavesNoFile()
 
 void tst_NumberExport::carriers()
 {
-    // Entries unmerged, a duplicate, segments of no carrier (172, 174) and a leftover file
-    // under a final name.
+    // Entries unmerged, a duplicate, segments of no carrier (172, 174), and the user's files
+    // under a final name and under a carrier's plain name: neither is replaced.
     auto model
         = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
                      {QStringLiteral("1720000"), {QStringLiteral("0001")}},
@@ -450,16 +546,22 @@ void tst_NumberExport::carriers()
                      {QStringLiteral("1700000"), {QStringLiteral("0007")}},
                      {QStringLiteral("1349000"), {}}});
     writeText(base() + QStringLiteral("_移动_3.txt"), "old");
+    writeText(base() + QStringLiteral("_联通.txt"), "mine");
 
     const ExportRun run = runExport(model.get(), base(), NumberExportByCorp);
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
     QCOMPARE(filesIn(m_dir->path()),
-             (QStringList{QStringLiteral("out_移动_3.txt"), QStringLiteral("out_联通_1.txt"),
+             (QStringList{QStringLiteral("out_移动_3 (2).txt"), QStringLiteral("out_移动_3.txt"),
+                          QStringLiteral("out_联通.txt"), QStringLiteral("out_联通_1.txt"),
                           QStringLiteral("out_虚拟_1.txt")}));
-    QCOMPARE(content(base() + QStringLiteral("_移动_3.txt")),
+    QCOMPARE(content(base() + QStringLiteral("_移动_3.txt")), QByteArray("old"));
+    QCOMPARE(content(base() + QStringLiteral("_联通.txt")), QByteArray("mine"));
+    QCOMPARE(content(base() + QStringLiteral("_移动_3 (2).txt")),
              lines({QStringLiteral("13900000001"), QStringLiteral("13900000001"),
                     QStringLiteral("13900000002")}));
+    QCOMPARE(run.renamed,
+             QStringList{QStringLiteral("已有文件“out_移动_3.txt”，号码已另存为“out_移动_3 (2).txt”。")});
     QCOMPARE(content(base() + QStringLiteral("_联通_1.txt")),
              lines({QStringLiteral("13000000005")}));
     QCOMPARE(content(base() + QStringLiteral("_虚拟_1.txt")),
@@ -561,7 +663,8 @@ void tst_NumberExport::occurrences()
                      {QStringLiteral("1350000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
                      {QStringLiteral("1390000"), {QStringLiteral("0003"), QStringLiteral("0001")}},
                      {QStringLiteral("1300000"), {QStringLiteral("0008")}}});
-    // Left by an earlier export: a working file and a final name.
+    // The user's files under an occurrence file's plain name and under a final name: neither
+    // is appended to nor replaced.
     writeText(base() + QStringLiteral("_出现3次.txt"), "13911111111\r\n");
     writeText(base() + QStringLiteral("_出现1次_3.txt"), "old");
 
@@ -569,9 +672,14 @@ void tst_NumberExport::occurrences()
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
     QCOMPARE(filesIn(m_dir->path()),
-             (QStringList{QStringLiteral("out_出现1次_3.txt"), QStringLiteral("out_出现2次_1.txt"),
+             (QStringList{QStringLiteral("out_出现1次_3 (2).txt"), QStringLiteral("out_出现1次_3.txt"),
+                          QStringLiteral("out_出现2次_1.txt"), QStringLiteral("out_出现3次.txt"),
                           QStringLiteral("out_出现3次_1.txt")}));
-    QCOMPARE(content(base() + QStringLiteral("_出现1次_3.txt")),
+    QCOMPARE(content(base() + QStringLiteral("_出现3次.txt")), QByteArray("13911111111\r\n"));
+    QCOMPARE(content(base() + QStringLiteral("_出现1次_3.txt")), QByteArray("old"));
+    QCOMPARE(run.renamed, QStringList{QStringLiteral(
+                              "已有文件“out_出现1次_3.txt”，号码已另存为“out_出现1次_3 (2).txt”。")});
+    QCOMPARE(content(base() + QStringLiteral("_出现1次_3 (2).txt")),
              lines({QStringLiteral("13000000008"), QStringLiteral("13900000003"),
                     QStringLiteral("13900000002")}));
     QCOMPARE(content(base() + QStringLiteral("_出现2次_1.txt")),
@@ -720,53 +828,274 @@ void tst_NumberExport::unwritableFolder()
 void tst_NumberExport::fullDevice_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("linkName");
-    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown");
 
-    // Each file is written under its working name.
-    QTest::newRow("all") << int(NumberExportAll) << QStringLiteral("out_3.txt.part")
-                         << QStringList();
-    QTest::newRow("second batch") << int(NumberExportByBatch)
-                                  << QStringLiteral("out_第2批_1.txt.part")
-                                  << QStringList{QStringLiteral("out_第1批_1.txt")};
-    QTest::newRow("carrier") << int(NumberExportByCorp) << QStringLiteral("out_联通.txt")
-                             << QStringList();
-    QTest::newRow("region") << int(NumberExportByRegion) << QStringLiteral("out_广州_2.txt.part")
-                            << QStringList();
-    QTest::newRow("occurrences") << int(NumberExportByDuplicate)
-                                 << QStringLiteral("out_出现2次.txt") << QStringList();
-    QTest::newRow("leading digits") << int(NumberExportBySegment)
-                                    << QStringLiteral("out_139_2.txt.part")
-                                    << QStringList{QStringLiteral("out_130_1.txt")};
+    // Files of one number (13 bytes) fit under 20 bytes, files of two do not; none fits under
+    // 10. The message names the file as the user will look for it.
+    QTest::newRow("all") << int(NumberExportAll) << 20 << QStringLiteral("out_3.txt");
+    QTest::newRow("batches") << int(NumberExportByBatch) << 10 << QStringLiteral("out_第1批_1.txt");
+    QTest::newRow("carrier") << int(NumberExportByCorp) << 20 << QStringLiteral("out_移动_2.txt");
+    QTest::newRow("region") << int(NumberExportByRegion) << 20 << QStringLiteral("out_广州_2.txt");
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate) << 10
+                                 << QStringLiteral("out_出现1次.txt");
+    QTest::newRow("leading digits, after a whole file") << int(NumberExportBySegment) << 20
+                                                         << QStringLiteral("out_139_2.txt");
 }
 
 void tst_NumberExport::fullDevice()
 {
     QFETCH(int, type);
-    QFETCH(QString, linkName);
-    QFETCH(QStringList, remaining);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
 
-    // Opening works, writing fails: the device reports a full disk.
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), m_dir->filePath(linkName)));
     auto model
         = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
                      {QStringLiteral("1300000"), {QStringLiteral("0002")}}});
-
-    const ExportRun run = runExport(model.get(), base(), type, [](NumberExport &e) {
-        e.setBatchSize(1);
-        e.setGroupSate(true);
-        e.setSegment(3);
-    });
+    ExportRun run;
+    {
+        const FileSizeLimit full{rlim_t(limit)};
+        run = runExport(model.get(), base(), type, [](NumberExport &e) {
+            e.setBatchSize(1);
+            e.setGroupSate(true);
+            e.setSegment(3);
+        });
+    }
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
-    // The message names the file as the user will look for it, without the working ending.
-    QString shown = linkName;
-    shown.remove(QStringLiteral(".part"));
     QVERIFY2(run.failure.contains(shown), qPrintable(run.failure));
-    // Finished files stay; the failed one and every working file are gone.
-    QCOMPARE(filesIn(m_dir->path()), remaining);
+    // Files written whole before stay unnamed: no file and no working file is left.
+    QCOMPARE(filesIn(m_dir->path()), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_NumberExport)
+void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType_data()
+{
+    QTest::addColumn<int>("type");
+    // The user's files under final names of the export.
+    QTest::addColumn<QStringList>("taken");
+    // Final names the export's files cannot take, and the names they take instead.
+    QTest::addColumn<QStringList>("finalNames");
+    QTest::addColumn<QStringList>("freeNames");
+
+    // Where the export names a file by its count alone, it replaces the file of that name.
+    QTest::newRow("all") << int(NumberExportAll) << QStringList{QStringLiteral("out_8.txt")}
+                         << QStringList() << QStringList();
+    QTest::newRow("batches") << int(NumberExportByBatch)
+                             << QStringList{QStringLiteral("out_第2批_2.txt")} << QStringList()
+                             << QStringList();
+    QTest::newRow("region") << int(NumberExportByRegion)
+                            << QStringList{QStringLiteral("out_广州_3.txt")} << QStringList()
+                            << QStringList();
+    QTest::newRow("leading digits") << int(NumberExportBySegment)
+                                    << QStringList{QStringLiteral("out_139_4.txt")}
+                                    << QStringList() << QStringList();
+    // The carrier and occurrence files take the first free name instead.
+    QTest::newRow("carrier") << int(NumberExportByCorp)
+                             << QStringList{QStringLiteral("out_移动_5.txt"),
+                                            QStringLiteral("out_移动_5 (2).txt")}
+                             << QStringList{QStringLiteral("out_移动_5.txt")}
+                             << QStringList{QStringLiteral("out_移动_5 (3).txt")};
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate)
+                                 << QStringList{QStringLiteral("out_出现1次_6.txt")}
+                                 << QStringList{QStringLiteral("out_出现1次_6.txt")}
+                                 << QStringList{QStringLiteral("out_出现1次_6 (2).txt")};
+}
+
+void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, finalNames);
+    QFETCH(QStringList, freeNames);
+
+    const QStringList userFiles = kPlainUserFiles + taken;
+    for (const QString &name : userFiles)
+        writeText(m_dir->filePath(name), userContent(name));
+    auto model = spreadModel();
+    const QMap<QString, QByteArray> expected = expectedFiles(*model, displayNumbers(*model), type, 2);
+
+    const ExportRun run = runExport(model.get(), base(), type, configureSpread);
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QStringList renamed;
+    for (int i = 0; i < finalNames.size(); ++i)
+        renamed.append(QStringLiteral("已有文件“%1”，号码已另存为“%2”。").arg(finalNames.at(i), freeNames.at(i)));
+    QCOMPARE(run.renamed, renamed);
+    QStringList entries = userFiles;
+    for (auto file = expected.cbegin(); file != expected.cend(); ++file) {
+        const int free = finalNames.indexOf(file.key());
+        const QString name = free < 0 ? file.key() : freeNames.at(free);
+        QVERIFY2(content(m_dir->filePath(name)) == file.value(), qPrintable(name));
+        if (!entries.contains(name))
+            entries.append(name);
+    }
+    // The user's files are as they were, but for those that an export names by its count.
+    for (const QString &name : userFiles) {
+        if (!expected.contains(name) || finalNames.contains(name))
+            QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+    }
+    entries.sort();
+    QCOMPARE(filesIn(m_dir->path()), entries);
+}
+
+void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("when");
+    // For a failed publication: the final name of a later file that is a folder.
+    QTest::addColumn<QString>("folder");
+
+    const QList<QPair<int, const char *>> types = {
+        {NumberExportAll, "all"},
+        {NumberExportByBatch, "batches"},
+        {NumberExportByCorp, "carrier"},
+        {NumberExportByRegion, "region"},
+        {NumberExportByDuplicate, "occurrences"},
+        {NumberExportBySegment, "leading digits"}};
+    for (const auto &type : types) {
+        for (const char *how : {"stop", "kill"}) {
+            for (const char *when : {"first", "middle", "last"}) {
+                QTest::addRow("%s, %s after the %s report", type.second, how, when)
+                    << type.first << QString::fromLatin1(how) << QString::fromLatin1(when) << QString();
+            }
+        }
+        // Every grouping has a file of several numbers, which cannot be written.
+        QTest::addRow("%s, a file cannot be written", type.second)
+            << type.first << QStringLiteral("fail") << QString() << QString();
+    }
+    // Files named before the failure are taken back.
+    QTest::newRow("all, its name is a folder") << int(NumberExportAll) << QStringLiteral("fail")
+                                               << QString() << QStringLiteral("out_8.txt");
+    QTest::newRow("batches, the third name is a folder")
+        << int(NumberExportByBatch) << QStringLiteral("fail") << QString()
+        << QStringLiteral("out_第3批_2.txt");
+    QTest::newRow("region, the last name is a folder")
+        << int(NumberExportByRegion) << QStringLiteral("fail") << QString()
+        << QStringLiteral("out_未知地区_3.txt");
+    QTest::newRow("leading digits, the last name is a folder")
+        << int(NumberExportBySegment) << QStringLiteral("fail") << QString()
+        << QStringLiteral("out_170_1.txt");
+}
+
+void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
+{
+    QFETCH(int, type);
+    QFETCH(QString, how);
+    QFETCH(QString, when);
+    QFETCH(QString, folder);
+
+    for (const QString &name : kPlainUserFiles)
+        writeText(m_dir->filePath(name), userContent(name));
+    QStringList userEntries = kPlainUserFiles;
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir(m_dir->path()).mkdir(folder));
+        userEntries.append(folder);
+    }
+    userEntries.sort();
+
+    if (how == QLatin1String("kill")) {
+        // The child's private copies of the databases go with this folder.
+        QTemporaryDir childTemp;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), childTemp.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(kKilledExport), QString::number(type), base(), when});
+        QVERIFY(child.waitForFinished(kTimeoutMs));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+        auto model = spreadModel();
+        std::atomic_int max{0};
+        // Without a folder to fail on, a write fails: files of two numbers and more do not fit.
+        std::optional<FileSizeLimit> full;
+        if (how == QLatin1String("fail") && folder.isEmpty())
+            full.emplace(20);
+        const ExportRun run = runExport(
+            model.get(), base(), type,
+            [&max](NumberExport &e) {
+                configureSpread(e);
+                QObject::connect(
+                    &e, &NumberExport::progressMaxUpdated, &e, [&max](int value) { max = value; },
+                    Qt::DirectConnection);
+            },
+            [&](NumberExport &e, int value) {
+                if (how == QLatin1String("stop") && interruptsAt(when, value, max))
+                    e.abort();
+            });
+        full.reset();
+        const QStringList ends = how == QLatin1String("stop")
+            ? QStringList{QStringLiteral("finished")}
+            : QStringList{QStringLiteral("failed"), QStringLiteral("finished")};
+        QCOMPARE(run.ends, ends);
+    }
+
+    // The user's files as they were, and at most the working folder of a killed run.
+    QStringList entries = filesIn(m_dir->path());
+    const QRegularExpression workingFolder(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
+    for (const QString &name : entries.filter(workingFolder)) {
+        QVERIFY2(how == QLatin1String("kill"), qPrintable(name));
+        const QStringList working = filesIn(m_dir->filePath(name));
+        QCOMPARE(working.filter(QRegularExpression(QStringLiteral("^\\d+\\.part$"))), working);
+        entries.removeOne(name);
+    }
+    QCOMPARE(entries, userEntries);
+    for (const QString &name : kPlainUserFiles)
+        QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+    if (!folder.isEmpty())
+        QCOMPARE(filesIn(m_dir->filePath(folder)), QStringList());
+}
+
+void tst_NumberExport::abandonedWorkingFoldersAreCleared()
+{
+    // A working folder is taken for abandoned when no task holds its lock and it has not
+    // changed for a minute; then its working files go, and the folder unless it holds more.
+    const QDir dir(m_dir->path());
+    const auto makeWorking = [&dir](const QString &name, const QStringList &files, bool old) {
+        QVERIFY(dir.mkdir(name));
+        for (const QString &file : files)
+            writeText(dir.filePath(name + QLatin1Char('/') + file), "13900000001\r\n");
+        if (old) {
+            const timeval times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+            QCOMPARE(::utimes(QFile::encodeName(dir.filePath(name)).constData(), times), 0);
+        }
+    };
+    makeWorking(QStringLiteral(".kovwork-0000000a"), {QStringLiteral("1.part"), QStringLiteral("2.part")}, true);
+    makeWorking(QStringLiteral(".kovwork-0000000b"), {QStringLiteral("1.part")}, false);
+    makeWorking(QStringLiteral(".kovwork-0000000c"), {QStringLiteral("1.part")}, true);
+    makeWorking(QStringLiteral(".kovwork-0000000d"), {QStringLiteral("1.part"), QStringLiteral("notes.txt")}, true);
+    makeWorking(QStringLiteral(".kovwork-mine"), {QStringLiteral("1.part")}, true);
+    // A running task holds the lock of one.
+    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000000c"))).constData(),
+                            O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    auto model = spreadModel();
+    const ExportRun run = runExport(model.get(), base(), NumberExportAll, configureSpread);
+    ::close(held);
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{QStringLiteral(".kovwork-0000000b"), QStringLiteral(".kovwork-0000000c"),
+                          QStringLiteral(".kovwork-0000000d"), QStringLiteral(".kovwork-mine"),
+                          QStringLiteral("out_8.txt")}));
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000b"))), QStringList{QStringLiteral("1.part")});
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000c"))), QStringList{QStringLiteral("1.part")});
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000d"))), QStringList{QStringLiteral("notes.txt")});
+    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-mine"))), QStringList{QStringLiteral("1.part")});
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], kKilledExport) == 0)
+        return killedExport(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_NumberExport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_NumberExport.moc"

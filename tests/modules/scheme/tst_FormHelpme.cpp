@@ -157,12 +157,15 @@ private slots:
     void relationDecidesTheSuffixes();
     void cancelledExportChangesNothing();
     void buildAndExportEndToEnd();
+    void exportKeepsTheUsersFiles();
     void quickQuery();
     void destroyingDuringWork();
 
 private:
     // Waits for a started build or export to end.
     void waitForWork(Page &page);
+    // Builds the ten numbers of one made-up segment, 1300000, whose last four digits are alike.
+    void buildTenNumbers(FormHelpme &page, Page &form);
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -194,6 +197,14 @@ void tst_FormHelpme::waitForWork(Page &page)
 {
     QVERIFY(!page.build->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(page.build->isEnabled(), kWorkTimeoutMs);
+}
+
+void tst_FormHelpme::buildTenNumbers(FormHelpme &page, Page &form)
+{
+    page.fetchSegments(manySegments(1));
+    toggleRule(form.rules, 1);
+    QTest::mouseClick(form.build, Qt::LeftButton);
+    waitForWork(form);
 }
 
 void tst_FormHelpme::newPageState()
@@ -622,10 +633,7 @@ void tst_FormHelpme::cancelledExportChangesNothing()
     FormHelpme page;
     page.show();
     Page form(page);
-    page.fetchSegments(manySegments(1));
-    toggleRule(form.rules, 1);
-    QTest::mouseClick(form.build, Qt::LeftButton);
-    waitForWork(form);
+    buildTenNumbers(page, form);
 
     DialogAnswerer answerer;
     answerer.reject(); // the grouping dialog
@@ -639,6 +647,42 @@ void tst_FormHelpme::cancelledExportChangesNothing()
     QVERIFY(form.build->isEnabled());
     QVERIFY(form.working->isHidden());
     QVERIFY(KOVDataBase::getAllBuildHistory().isEmpty());
+}
+
+void tst_FormHelpme::exportKeepsTheUsersFiles()
+{
+    QTemporaryDir folder;
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    buildTenNumbers(page, form);
+
+    // The user's files under a carrier's name without a count and under the final name of
+    // this export's China Unicom numbers.
+    const QStringList userFiles{"k_联通.txt", "k_联通_10.txt"};
+    for (const QString &name : userFiles)
+        FileTest::writeText(folder.filePath(name), "the user's " + name.toUtf8() + "\r\n");
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(Library);
+    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
+    answerer.chooseFile(folder.filePath("k.txt"));
+    answerer.pressButton(QDialogButtonBox::Ok, "exported-renamed");
+    QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
+    waitForWork(form);
+    QTRY_COMPARE(answerer.answered(), 3);
+
+    QCOMPARE(answerer.seenTitles().last(), QString("提示"));
+    QCOMPARE(answerer.seenTexts().last(),
+             QString("导出完成!\n已有文件“k_联通_10.txt”，号码已另存为“k_联通_10 (2).txt”。"));
+    for (const QString &name : userFiles)
+        QCOMPARE(FileTest::content(folder.filePath(name)), "the user's " + name.toUtf8() + "\r\n");
+    QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.sort();
+    QCOMPARE(entries, (QStringList{"k_联通.txt", "k_联通_10 (2).txt", "k_联通_10.txt"}));
+    QStringList expected;
+    for (int d = 0; d <= 9; ++d)
+        expected << "1300000" + QString(4, QChar('0' + d));
+    QCOMPARE(FileTest::content(folder.filePath("k_联通_10 (2).txt")), FileTest::lines(expected));
 }
 
 void tst_FormHelpme::buildAndExportEndToEnd()
@@ -695,17 +739,17 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     Screenshot::save(&page, Library);
     form.history->clearSelection();
 
-    // The first file cannot be written: the numbers stay, no history row.
+    // The file cannot take its name, which a folder holds: the numbers stay, no history row.
     const QString target = folder.path() + "/a.b.txt";
-    QVERIFY(QFile::link("/dev/full", folder.path() + "/a_移动.txt"));
-    answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
+    QVERIFY(QDir().mkdir(folder.path() + "/a_20.txt"));
+    answerer.handle(chooseGrouping("radioButtonAll"), "from-page");
     answerer.chooseFile(target);
     answerer.pressButton(QDialogButtonBox::Ok, "export-failed");
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
     QTRY_COMPARE(answerer.answered(), 4);
     QCOMPARE(answerer.seenTitles().last(), QString("错误"));
-    QVERIFY2(answerer.seenTexts().last().contains("a_移动.txt"), qPrintable(answerer.seenTexts().last()));
+    QVERIFY2(answerer.seenTexts().last().contains("a_20.txt"), qPrintable(answerer.seenTexts().last()));
     QCOMPARE(form.count->text(), QString("当前号码：20个"));
     QVERIFY(form.exportNumbers->isEnabled());
     QCOMPARE(form.history->rowCount(), 20);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +79,7 @@ private slots:
     void capacityCheck_data();
     void capacityCheck();
     void unwritableResultEndsInErrorBox();
+    void unreadFilesAreNamedAndTheTaskGoesOn();
     void busyDialogRefusesTasksAndClosing();
     void joinHandsSelectedResultsToThePage_data();
     void joinHandsSelectedResultsToThePage();
@@ -313,7 +315,9 @@ void tst_DialogFileCompare::importSharesFollowFileSizes()
 
     DialogAnswerer answerer;
     QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
-    QCOMPARE(answerer.seenTexts(), QStringList{kCompared});
+    // The files hold no number: they are named before the comparison goes on.
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("提示"), QStringLiteral("结果")}));
+    QCOMPARE(answerer.seenTexts().last(), kCompared);
     QCOMPARE(dialog->m_fileShares, shares);
     QList<int> shown;
     for (const QList<QVariant> &value : qAsConst(values))
@@ -422,9 +426,9 @@ void tst_DialogFileCompare::capacityCheck()
 
 void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
 {
-    // The result is written under its working name first.
+    // A folder holds the result's name: the whole file cannot take it.
     const QString common = result(QStringLiteral("x_y_交集_.txt"));
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), common + QStringLiteral(".part")));
+    QVERIFY(QDir().mkdir(common));
     const auto dialog = newDialog();
     choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
     choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
@@ -440,12 +444,53 @@ void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
     QVERIFY(dialog->m_models.isEmpty());
     QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 0);
 
-    // The unfinished result is not left behind; the next comparison runs as usual.
-    QVERIFY(!QFileInfo(common + QStringLiteral(".part")).isSymLink());
-    QVERIFY(!QFileInfo::exists(common));
+    // The unfinished result is not left behind; once the name is free, the next comparison
+    // runs as usual.
+    QCOMPARE(QDir(m_results->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("x_y_交集_.txt")});
+    QVERIFY(QDir().rmdir(common));
     QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().value(1), kCompared);
     QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 2);
+}
+
+void tst_DialogFileCompare::unreadFilesAreNamedAndTheTaskGoesOn()
+{
+    const QString empty = input(QStringLiteral("empty.txt"));
+    FileTest::writeText(empty, QByteArray());
+    const QString gone = input(QStringLiteral("gone.txt"));
+    const auto dialog = newDialog();
+    child<QListWidget>(*dialog, "listWidget1")->addItems({input(QStringLiteral("x.txt")), gone, empty});
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    QList<QMessageBox::Icon> icons;
+    answerer.setInspector([&icons](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            icons.append(message->icon());
+    });
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("compare-import-incomplete"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*dialog, "integrationPB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("提示"), QStringLiteral("结果")}));
+    QCOMPARE(answerer.seenTexts(),
+             (QStringList{QStringLiteral("共导入号码3个。\n以下文件无法读取：\n%1\n以下文件中没有号码：\n%2")
+                              .arg(QDir::toNativeSeparators(gone), QDir::toNativeSeparators(empty)),
+                          QStringLiteral("文件整合完成！")}));
+    QCOMPARE(icons, (QList<QMessageBox::Icon>{QMessageBox::Warning, QMessageBox::Information}));
+    QCOMPARE(sortedLines(result(QStringLiteral("整合后文件.txt"))),
+             QStringList({"13800000001", "13800000002", "13800000003"}));
+
+    // A comparison imports each file on its own; one message names what both imports missed.
+    answerer.chooseFile(input(QStringLiteral("x.txt")));
+    QTest::mouseClick(child<QPushButton>(*dialog, "primaryPB"), Qt::LeftButton);
+    child<QLineEdit>(*dialog, "augEdit")->setText(gone);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().mid(3),
+             (QStringList{QStringLiteral("共导入号码3个。\n以下文件无法读取：\n") + QDir::toNativeSeparators(gone),
+                          kCompared}));
+    QVERIFY(dialog->m_idle);
 }
 
 void tst_DialogFileCompare::busyDialogRefusesTasksAndClosing()

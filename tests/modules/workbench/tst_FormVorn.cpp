@@ -19,6 +19,7 @@
 #include <WidgetTest.h>
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QAbstractButton>
 #include <QDialog>
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMovie>
 #include <QPointer>
@@ -107,6 +109,25 @@ int importThreads()
             ++count;
     }
     return count;
+}
+
+QByteArray md5Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// The icons of the message boxes the answerer is given, in order.
+void collectIcons(DialogAnswerer &answerer, QList<QMessageBox::Icon> &icons)
+{
+    answerer.setInspector([&icons](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            icons.append(box->icon());
+    });
 }
 
 // Clicks importFilePB and picks the entry of its menu with this text, as the user would.
@@ -223,6 +244,9 @@ private slots:
     void exportsWriteTheChosenList_data();
     void exportsWriteTheChosenList();
     void failedExportKeepsTheListAndFreesThePage();
+    void exportsKeepTheUsersFiles();
+    void importNamesTheFilesThatGaveNoNumber();
+    void blackListWithoutNumbersIsNamed();
     void extractionReadsFilesOrTheClipboard_data();
     void extractionReadsFilesOrTheClipboard();
 
@@ -1417,9 +1441,9 @@ void tst_FormVorn::exportsWriteTheChosenList()
 void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
 {
     QTemporaryDir dir;
-    // The export writes under the working name first.
+    // A folder holds the export's name: the whole file cannot take it.
     const QString unwritable = dir.filePath("out_3.txt");
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), unwritable + QStringLiteral(".part")));
+    QVERIFY(QDir().mkdir(unwritable));
     const auto page = newPage();
     page->m_workbench->setSourceModel(modelOf({"15000000001"}));
     page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
@@ -1440,6 +1464,113 @@ void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
     waitForIdle(*page);
     QCOMPARE(answerer.answered(), 2);
     QCOMPARE(page->m_workbench->targetModel()->getCount(), 3);
+}
+
+void tst_FormVorn::exportsKeepTheUsersFiles()
+{
+    // The user's files beside the exports: under a carrier's and an occurrence count's name
+    // without a count, which exports once wrote first, and under a final name.
+    QTemporaryDir dir;
+    const QStringList userFiles{"keep_移动.txt", "keep_虚拟.txt", "keep2_出现1次.txt", "keep2_出现1次_1.txt"};
+    QMap<QString, QByteArray> sums;
+    for (const QString &name : userFiles) {
+        FileTest::writeText(dir.filePath(name), "the user's " + name.toUtf8() + "\r\n");
+        sums.insert(name, md5Of(dir.filePath(name)));
+    }
+    const auto page = newPage();
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+
+    // A list without numbers of virtual operators, by carrier.
+    page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003", "13000000005"}));
+    answerer.chooseFile(dir.filePath("keep.txt"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*page, "exportByCorpPB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("号码导出完成！"));
+
+    // By occurrences: the final name of the numbers found once is taken.
+    page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130001", "13900000003"}));
+    answerer.chooseFile(dir.filePath("keep2.txt"));
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("exported-renamed"));
+    QTest::mouseClick(child<QPushButton>(*page, "exportByTimesPB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("结果"));
+    QCOMPARE(answerer.seenTexts().last(),
+             QStringLiteral("号码导出完成！\n已有文件“keep2_出现1次_1.txt”，号码已另存为“keep2_出现1次_1 (2).txt”。"));
+
+    for (const QString &name : userFiles)
+        QCOMPARE(md5Of(dir.filePath(name)), sums.value(name));
+    QStringList expected = userFiles
+        + QStringList{"keep_移动_3.txt", "keep_联通_1.txt", "keep2_出现1次_1 (2).txt", "keep2_出现2次_1.txt"};
+    expected.sort();
+    QStringList written = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    written.sort();
+    QCOMPARE(written, expected);
+    QCOMPARE(FileTest::content(dir.filePath("keep_移动_3.txt")),
+             FileTest::lines({"13800130001", "13800130002", "13900000003"}));
+    QCOMPARE(FileTest::content(dir.filePath("keep_联通_1.txt")), FileTest::lines({"13000000005"}));
+    QCOMPARE(FileTest::content(dir.filePath("keep2_出现1次_1 (2).txt")), FileTest::lines({"13900000003"}));
+    QCOMPARE(FileTest::content(dir.filePath("keep2_出现2次_1.txt")), FileTest::lines({"13800130001"}));
+}
+
+void tst_FormVorn::importNamesTheFilesThatGaveNoNumber()
+{
+    QTemporaryDir dir;
+    const QString numbersFile = dir.filePath("a.txt");
+    writeNumbers(numbersFile, 13900000000, 2);
+    const QString missing = dir.filePath("gone.txt");
+    const QString empty = dir.filePath("empty.txt");
+    FileTest::writeText(empty, QByteArray());
+    // UTF-16 without a byte-order mark, as some editors save it.
+    const QString wide = dir.filePath("wide.txt");
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QString::number(15900000000LL + i) + QStringLiteral("\r\n");
+    FileTest::writeText(wide, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    const auto page = newPage();
+    fill(*page, 10, 0);
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    QList<QMessageBox::Icon> icons;
+    collectIcons(answerer, icons);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("import-incomplete"));
+    page->onFileDnD({numbersFile, missing, empty, wide});
+    waitForIdle(*page);
+
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 1012);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("共导入号码1002个。\n以下文件无法读取：\n%1\n以下文件中没有号码：\n%2")
+                             .arg(QDir::toNativeSeparators(missing), QDir::toNativeSeparators(empty))});
+    QCOMPARE(icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+
+    // Files that all gave numbers bring no message.
+    page->onFileDnD({numbersFile, wide});
+    waitForIdle(*page);
+    QCOMPARE(page->m_workbench->sourceModel()->getCount(), 2014);
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_FormVorn::blackListWithoutNumbersIsNamed()
+{
+    QTemporaryDir dir;
+    const QString blackList = dir.filePath("黑名单.txt");
+    FileTest::writeText(blackList, "no numbers here\r\n");
+    const QStringList list{"13800000001", "13800000002"};
+    const auto page = newPage();
+    page->m_workbench->setTargetModel(modelOf(list));
+    DialogAnswerer answerer;
+    answerer.chooseFile(blackList);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*page, "blacklist2PB"), Qt::LeftButton);
+    waitForIdle(*page);
+    // Told once the filter has ended: nothing was removed.
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("导入文件"), QStringLiteral("提示")}));
+    QCOMPARE(answerer.seenTexts().last(),
+             QStringLiteral("共导入号码0个。\n以下文件中没有号码：\n") + QDir::toNativeSeparators(blackList));
+    QCOMPARE(numbersOf(page->m_workbench->targetModel()), list);
 }
 
 void tst_FormVorn::extractionReadsFilesOrTheClipboard_data()
