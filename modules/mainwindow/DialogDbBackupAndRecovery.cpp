@@ -8,10 +8,10 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
+#include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,8 +39,8 @@ DialogDbBackupAndRecovery::~DialogDbBackupAndRecovery()
 
 void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("备份文件"), startFolder(),
-                                                      tr("Backup Files (*.bak)"));
+    const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("备份文件"), startFolder(),
+                                                       tr("Backup Files (*.bak)"));
     if (name.isEmpty())
         return;
     KOVDataBase::updateExportDir(QFileInfo(name).absolutePath());
@@ -63,8 +63,8 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 
 void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("恢复文件"), startFolder(),
-                                                      tr("Backup Files (*.bak)"));
+    const QString name = ModalFileDialog::openFileName(this, QStringLiteral("恢复文件"), startFolder(),
+                                                       tr("Backup Files (*.bak)"));
     if (name.isEmpty())
         return;
     QPointer<DialogDbBackupAndRecovery> self(this);
