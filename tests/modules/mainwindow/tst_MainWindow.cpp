@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -207,6 +208,10 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
     QCOMPARE(window->m_labelAppVersion->text(), QStringLiteral("  主程序版本：7.8.6  "));
     QCOMPARE(window->m_labelSegVersion->text(), QStringLiteral("  号段版本：正在检查更新..."));
     QVERIFY(window->m_labelAppVersion->x() > window->m_labelSegVersion->x());
+    // The window cannot be resized: no grip in either corner of the status bar.
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    for (const QSizeGrip *grip : window->findChildren<QSizeGrip *>())
+        QVERIFY(!grip->isVisible());
     QCOMPARE(window->m_labelWelcome->text(), QStringLiteral("欢迎您,请"));
     QVERIFY(window->m_pushButtonLogin->isVisible() && window->m_pushButtonReg->isVisible());
     QVERIFY(!window->m_pushButtonLogout->isVisible() && !window->m_pushButtonAccount->isVisible());
