@@ -154,6 +154,7 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     page.setAccountInfo(Account);
     tabs->setCurrentIndex(1);
+    page.resize(WidgetTest::PageSize);
     QVERIFY(Screenshot::save(&page, "KOVWool"));
     page.stopService();
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Creating."), 1);
@@ -164,6 +165,7 @@ void tst_FormWool::loadingAnimationShowsWholeInEachTab()
 {
     FormWool page;
     page.setAccountInfo(Account);
+    page.resize(WidgetTest::PageSize);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto *tabs = page.findChild<QTabWidget *>("tabWidget");

@@ -29,6 +29,7 @@
 #include <QSizeGrip>
 #include <QSplashScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,6 +198,21 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
     QCOMPARE(widgets.at(2), pageOf(*window, "FormNumCheck", "dunmere"));
     for (int i = 0; i < widgets.size(); ++i)
         QCOMPARE(widgets.at(i)->isVisible(), i == 0);
+    // The sizes the tests of the check pages and their tabs give them.
+    for (QWidget *page : {widgets.at(1), widgets.at(5)}) {
+        widgets.first()->hide();
+        page->show();
+        auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs);
+        QTRY_COMPARE(page->size(), WidgetTest::PageSize);
+        QCOMPARE(tabs->widget(0)->size(), WidgetTest::CheckTabSize);
+        const QList<QWidget *> upload = tabs->widget(0)->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(upload.size(), 2);
+        QCOMPARE(upload.at(0)->size(), WidgetTest::UploadListSize);
+        QCOMPARE(upload.at(1)->size(), WidgetTest::MonitorSize);
+        page->hide();
+        widgets.first()->show();
+    }
 
     QCOMPARE(window->m_toolButtons.first()->text(), QStringLiteral("Halvane"));
     QVERIFY(window->m_toolButtons.first()->isChecked());
