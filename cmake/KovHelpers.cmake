@@ -82,12 +82,17 @@ function(kov_add_module_family family)
     set_target_properties(kovshared_${family} PROPERTIES AUTOUIC ON AUTORCC ON)
 endfunction()
 
+# Where the widget tests leave their pictures and fit rows (Screenshot.h) when the run names no
+# KOV_SCREENSHOT_DIR; the ctest support_FitReport fails on a row that is not accepted.
+set(KOV_FIT_DIR ${CMAKE_BINARY_DIR}/tests/screenshots)
+
 # kov_add_test(<ctest name> SOURCES ... [LIBS ...] [GUI] [DATABASE] [TIMEOUT <seconds>])
 # One test executable per unit, run on the offscreen platform. Its sources live under tests/:
 # a test links the library it checks (or the library's <name>_objects), never a copy of a
 # library source.
 # GUI: a widget test; kovtestsupport's GUI main (QApplication, Chinese-capable font) and
-#   the resource file halvane.rcc, registered by TestResources.
+#   the resource file halvane.rcc, registered by TestResources. Its pictures and fit rows go
+#   to KOV_FIT_DIR, and the fit report's check runs after it (fixture kov_fit).
 # DATABASE: the test opens private copies of the delivered databases (DbTestFixture); it gets
 #   their password and the template user database, and runs after they are generated.
 # LABELS: ctest labels. A test labelled hostile or lifetime runs with lowered bounds of the
@@ -133,14 +138,24 @@ function(kov_add_test name)
     if(ARG_LABELS)
         list(APPEND run_args LABELS ${ARG_LABELS})
     endif()
+    set(environment "")
     if("lifetime" IN_LIST ARG_LABELS)
-        list(APPEND run_args ENVIRONMENT KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000
+        list(APPEND environment KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=2000
              KOV_SOAP_SHORT_DEADLINE_MS=1000)
     elseif("hostile" IN_LIST ARG_LABELS)
-        list(APPEND run_args ENVIRONMENT KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=1000
+        list(APPEND environment KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=1000
              KOV_SOAP_SHORT_DEADLINE_MS=500)
     endif()
+    if(ARG_GUI)
+        list(APPEND environment KOV_FIT_DIR=${KOV_FIT_DIR})
+    endif()
+    if(environment)
+        list(APPEND run_args ENVIRONMENT ${environment})
+    endif()
     kov_add_test_run(${name} ${target} ${run_args})
+    if(ARG_GUI)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED kov_fit)
+    endif()
 endfunction()
 
 # kov_add_test_run(<ctest name> <test program target> [TIMEOUT <seconds>] [LABELS ...]

@@ -13,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    QtTranslations::useChineseDates();
     HugePages::restartWithHugePages(argv);
     QApplication application(argc, argv);
     QtTranslations::installChinese();

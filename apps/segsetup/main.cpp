@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    QtTranslations::useChineseDates();
     QApplication application(argc, argv);
     QtTranslations::installChinese();
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QtGlobal>
 
 namespace QtTranslations {
 
@@ -16,6 +17,12 @@ bool installChinese()
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+void useChineseDates()
+{
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "zh_CN.UTF-8");
 }
 
 } // namespace QtTranslations

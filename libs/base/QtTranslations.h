@@ -9,4 +9,10 @@ namespace QtTranslations {
 // false when the catalogue is missing (the texts then stay English).
 bool installChinese();
 
+// Dates in Chinese as well (the file dialog's date column): Qt takes them from the system
+// locale, which it reads from the environment, so this sets LC_TIME to zh_CN.UTF-8. Call it
+// first in main(), before the application object; a user's LC_ALL, which overrides every
+// category, is left to win.
+void useChineseDates();
+
 } // namespace QtTranslations

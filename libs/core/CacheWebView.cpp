@@ -39,8 +39,12 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
     if (url.isEmpty())
         return;
     m_pageUrl = url;
-    connect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished,
-            Qt::UniqueConnection);
+    // A load still running (the empty page, an earlier address) ends as failed when this one
+    // starts. Stopped unwatched, that end is no failure of this page, which would show the
+    // cache in its place for good.
+    disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
+    stop();
+    connect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
     page()->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     load(QUrl(url));
 }

@@ -12,7 +12,6 @@
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,8 +64,8 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 
 void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("恢复文件"), startFolder(),
-                                                      tr("Backup Files (*.bak)"));
+    const QString name = ModalFileDialog::openFileName(this, QStringLiteral("恢复文件"), startFolder(),
+                                                       tr("Backup Files (*.bak)"));
     if (name.isEmpty())
         return;
     QPointer<DialogDbBackupAndRecovery> self(this);

@@ -4,17 +4,20 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,11 +31,39 @@ namespace Screenshot {
 
 namespace {
 
-// Widget -> reason, for the rows a test accepts.
-QHash<QString, QString> &acceptedRows()
+// The rows that stay, from FitAccepted.txt: "<library>/<picture>  <start of the row>  |  <reason>".
+struct AcceptedRow
 {
-    static QHash<QString, QString> rows;
+    QString start;
+    QString reason;
+};
+
+const QList<AcceptedRow> &acceptedRows()
+{
+    static const QList<AcceptedRow> rows = [] {
+        QList<AcceptedRow> read;
+        QFile file(QStringLiteral(KOV_FIT_ACCEPTED));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return read;
+        const QString separator = QStringLiteral("  |  ");
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(separator);
+            if (!line.startsWith(QLatin1Char('#')) && at > 0)
+                read.append({line.left(at), line.mid(at + separator.size())});
+        }
+        return read;
+    }();
     return rows;
+}
+
+// The reason FitAccepted.txt gives for row ("<library>/<picture>  <problem>"); empty when none.
+QString acceptance(const QString &row)
+{
+    for (const AcceptedRow &accepted : acceptedRows()) {
+        if (row.startsWith(accepted.start))
+            return accepted.reason;
+    }
+    return QString();
 }
 
 QString describe(const QWidget *widget)
@@ -196,15 +227,15 @@ void checkGroupBox(QGroupBox *box, QStringList &rows)
     }
 }
 
-void checkHeader(QHeaderView *header, bool dialog, QStringList &rows)
+void checkHeader(QHeaderView *header, QStringList &rows)
 {
     if (header->orientation() != Qt::Horizontal || !header->model())
         return;
     const QFontMetrics metrics = header->fontMetrics();
-    // Without a horizontal scroll bar, columns past the view's right edge stay out of reach. A
-    // dialog shows at the size of its picture; a page takes its container's, wider than a test's.
+    // Without a horizontal scroll bar, columns past the view's right edge stay out of reach at
+    // the size the test gave the widget, which is the size the user sees.
     auto *view = qobject_cast<QAbstractScrollArea *>(header->parentWidget());
-    const bool scrolls = !dialog || !view || view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    const bool scrolls = !view || view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
     for (int section = 0; section < header->count(); ++section) {
         // A column of no width shows nothing to cut.
         if (header->isSectionHidden(section) || header->sectionSize(section) == 0)
@@ -279,6 +310,53 @@ void checkPlacement(QWidget *widget, QWidget *top, QStringList &rows)
                           .arg(room.y());
 }
 
+// Windows with a frame of the window manager: the pages of a test are not.
+bool framed(const QWidget *widget)
+{
+    return qobject_cast<const QDialog *>(widget) || qobject_cast<const QMainWindow *>(widget);
+}
+
+void checkTitle(QWidget *window, QStringList &rows)
+{
+    const QString title = window->windowTitle();
+    if (title.isEmpty())
+        return;
+    // Offscreen there is no title bar: the window manager's draws the title in the application
+    // font beside the window's icon and its buttons, which take about 100 px.
+    const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(title) + 100;
+    if (needed > window->width())
+        rows << describe(window)
+                    + QStringLiteral("  title \"%1\" needs %2 px of title bar, the window is %3 px wide")
+                          .arg(title)
+                          .arg(needed)
+                          .arg(window->width());
+}
+
+bool isButtonOrBox(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QGroupBox *>(widget)
+           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QLineEdit *>(widget);
+}
+
+// A button or box that touches a window's bottom or right edge looks cut off by the frame.
+void checkEdges(QWidget *widget, QWidget *window, QStringList &rows)
+{
+    // The parts of a box (the edit of a spin box) go with their box.
+    if (!isButtonOrBox(widget) || (widget->parentWidget() && isButtonOrBox(widget->parentWidget()))
+        || widget->size().isEmpty() || scrolls(widget, window))
+        return;
+    const QRect own(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    const int bottom = window->height() - own.y() - own.height();
+    const int right = window->width() - own.x() - own.width();
+    const int edgeRoom = 4;
+    if ((bottom >= 0 && bottom <= edgeRoom) || (right >= 0 && right <= edgeRoom))
+        rows << describe(widget)
+                    + QStringLiteral("  lies %1 px above the window's bottom edge and %2 px left of its right edge")
+                          .arg(bottom)
+                          .arg(right);
+}
+
 void writeReport(const QString &picture, const QStringList &rows)
 {
     const QString folder = QFileInfo(picture).absolutePath();
@@ -311,7 +389,9 @@ void writeReport(const QString &picture, const QStringList &rows)
 
 QString path(const QString &library, const QString &className, const QString &state)
 {
-    const QString root = qEnvironmentVariable("KOV_SCREENSHOT_DIR");
+    QString root = qEnvironmentVariable("KOV_SCREENSHOT_DIR");
+    if (root.isEmpty())
+        root = qEnvironmentVariable("KOV_FIT_DIR");
     if (root.isEmpty())
         return QString();
     // A class of a namespace (quickcheck::FormAd) is saved under its own name.
@@ -321,14 +401,12 @@ QString path(const QString &library, const QString &className, const QString &st
     return QDir(root).filePath(library + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-void accept(const QString &widget, const QString &reason)
-{
-    acceptedRows().insert(widget, reason);
-}
-
 QStringList fitProblems(QWidget *widget)
 {
     QStringList rows;
+    const bool window = framed(widget);
+    if (window)
+        checkTitle(widget, rows);
     QList<QWidget *> widgets{widget};
     widgets += widget->findChildren<QWidget *>();
     for (QWidget *w : qAsConst(widgets)) {
@@ -343,9 +421,11 @@ QStringList fitProblems(QWidget *widget)
         else if (auto *box = qobject_cast<QGroupBox *>(w))
             checkGroupBox(box, rows);
         else if (auto *header = qobject_cast<QHeaderView *>(w))
-            checkHeader(header, qobject_cast<QDialog *>(widget) != nullptr, rows);
+            checkHeader(header, rows);
         if (w != widget)
             checkPlacement(w, widget, rows);
+        if (w != widget && window)
+            checkEdges(w, widget, rows);
     }
     return rows;
 }
@@ -365,11 +445,10 @@ bool save(QWidget *widget, const QString &library, const QString &state)
     QStringList rows;
     QStringList failures;
     for (const QString &problem : fitProblems(widget)) {
-        const QString name = problem.left(problem.indexOf(QStringLiteral("  ")));
-        const auto accepted = acceptedRows().constFind(name);
-        if (accepted != acceptedRows().constEnd()) {
+        const QString reason = acceptance(library + QLatin1Char('/') + picture + QStringLiteral("  ") + problem);
+        if (!reason.isEmpty()) {
             rows << QStringLiteral("accepted: ") + picture + QStringLiteral("  ") + problem
-                        + QStringLiteral(" (") + accepted.value() + QLatin1Char(')');
+                        + QStringLiteral(" (") + reason + QLatin1Char(')');
         } else {
             rows << picture + QStringLiteral("  ") + problem;
             failures << rows.last();

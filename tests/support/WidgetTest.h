@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QSize>
 #include <QtTest>
 
 // main() of a widget test (kov_add_test ... GUI): a QApplication on the offscreen platform
@@ -11,6 +12,15 @@
 // texts, and the program's look: its resource file, style sheet and Qt's Chinese texts. A
 // screenshot run fails the test when a saved picture shows a clipped widget (Screenshot).
 namespace WidgetTest {
+
+// The room the main window (fixed at 1024 x 720) gives what a test builds alone, so that its
+// pictures and fit checks show what the user sees (tst_MainWindow checks them): a module page;
+// a tab of the number-check and anti-abuse pages; the upload list and the task monitor that
+// share their first tab.
+constexpr QSize PageSize(1024, 647);
+constexpr QSize CheckTabSize(715, 565);
+constexpr QSize UploadListSize(715, 170);
+constexpr QSize MonitorSize(715, 395);
 
 inline void prepare()
 {

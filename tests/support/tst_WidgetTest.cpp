@@ -194,6 +194,15 @@ void tst_WidgetTest::fitCheckFindsWhatIsCut_data()
     QTest::newRow("header section too narrow") << "header" << QSize(30, 24) << "section 0 text";
     QTest::newRow("group title free") << "group" << QSize(200, 100) << QString();
     QTest::newRow("group title covered") << "covered" << QSize(200, 100) << "covered by";
+    // A column past the right edge of a view without a horizontal scroll bar is out of reach.
+    QTest::newRow("columns within the view") << "columns" << QSize(80, 24) << QString();
+    QTest::newRow("column past the view") << "columns" << QSize(300, 24) << "section 1 \"备注\" ends at";
+    // Dialogs: the title bar of the window manager and the frame at the edges.
+    QTest::newRow("dialog holds its title and buttons") << "dialog" << QSize(140, 24) << QString();
+    QTest::newRow("dialog too narrow for its title") << "narrow dialog" << QSize(140, 24) << "title \"" + text;
+    QTest::newRow("button on the bottom edge") << "dialog" << QSize(140, 188) << "button  lies 2 px above";
+    QTest::newRow("button near the right edge") << "dialog" << QSize(287, 24) << "left of its right edge";
+    QTest::newRow("page keeps its edges") << "button" << QSize(140, 188) << QString();
 }
 
 void tst_WidgetTest::fitCheckFindsWhatIsCut()
@@ -203,14 +212,18 @@ void tst_WidgetTest::fitCheckFindsWhatIsCut()
     QFETCH(QString, problem);
 
     const QString text = QStringLiteral("按照重复次数导出");
-    QWidget window;
+    QDialog dialog;
+    QWidget page;
+    const bool inDialog = kind.endsWith(QLatin1String("dialog"));
+    QWidget &window = inDialog ? static_cast<QWidget &>(dialog) : page;
     window.resize(300, 200);
+    window.setWindowTitle(kind == QLatin1String("narrow dialog") ? text + text + text : QStringLiteral("提示"));
     QWidget *widget = nullptr;
     if (kind == QLatin1String("label") || kind == QLatin1String("elided")) {
         auto *label = new QLabel(&window);
         label->setText(kind == QLatin1String("label") ? text : QStringLiteral("按照重复…"));
         widget = label;
-    } else if (kind == QLatin1String("button")) {
+    } else if (kind == QLatin1String("button") || inDialog) {
         widget = new QPushButton(text, &window);
     } else if (kind == QLatin1String("check")) {
         widget = new QCheckBox(text, &window);
@@ -222,6 +235,15 @@ void tst_WidgetTest::fitCheckFindsWhatIsCut()
         table->setObjectName(kind);
         size = table->size();
         widget = table;
+    } else if (kind == QLatin1String("columns")) {
+        auto *table = new QTableWidget(1, 2, &window);
+        table->setHorizontalHeaderLabels({QStringLiteral("号码"), QStringLiteral("备注")});
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setColumnWidth(0, 80);
+        table->setColumnWidth(1, size.width());
+        table->resize(280, 100);
+        size = table->size();
+        widget = table;
     } else {
         auto *group = new QGroupBox(text, &window);
         auto *inside = new QLabel(QStringLiteral("号码"), group);
@@ -230,7 +252,7 @@ void tst_WidgetTest::fitCheckFindsWhatIsCut()
         inside->setGeometry(kind == QLatin1String("covered") ? QRect(0, 0, 60, 30) : QRect(10, 40, 60, 30));
         widget = group;
     }
-    widget->setObjectName(kind);
+    widget->setObjectName(inDialog ? QStringLiteral("button") : kind);
     widget->setGeometry(QRect(QPoint(10, 10), size));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -254,13 +276,13 @@ void tst_WidgetTest::fitReportKeepsAcceptedRows()
     auto *label = new QLabel(QStringLiteral("按照重复次数导出号码"), &window);
     label->setObjectName(QStringLiteral("labelNarrow"));
     label->setGeometry(5, 5, 40, 20);
-    Screenshot::accept(QStringLiteral("labelNarrow"), QStringLiteral("a sample of a cut label"));
+    // FitAccepted.txt lists this row.
     QVERIFY(Screenshot::save(&window, QStringLiteral("support"), QStringLiteral("fit")));
     QFile report(own.filePath(QStringLiteral("support/fit-report.txt")));
     QVERIFY(report.open(QIODevice::ReadOnly));
     const QString rows = QString::fromUtf8(report.readAll());
     QVERIFY2(rows.startsWith(QStringLiteral("accepted: QWidget-fit.png  labelNarrow  text")), qPrintable(rows));
-    QVERIFY(rows.contains(QStringLiteral("(a sample of a cut label)")));
+    QVERIFY(rows.contains(QStringLiteral("(a label cut on purpose: the fit check's own test of this list)")));
     QCOMPARE(rows.count(QLatin1Char('\n')), 1);
 
     if (given.isEmpty())

@@ -31,6 +31,8 @@ FormAd::FormAd(const QString &pagePrefix, const QString &destroyedLine, QWidget 
     m_webView->setMinimumWidth(280);
     m_webView->setMaximumWidth(280);
     m_layout->addWidget(m_webView);
+    // Offline no notice page comes: the program's own empty page instead of a grey band.
+    load(QString());
 }
 
 FormAd::~FormAd()
@@ -77,9 +79,10 @@ QString FormAd::buildAccountPageUrl()
 
 void FormAd::load(const QString &address)
 {
-    if (!WebAddress::isWeb(address))
-        return;
-    m_webView->setPageUrl(address, QCoreApplication::applicationDirPath() + QStringLiteral("/../cache/"));
+    if (WebAddress::isWeb(address))
+        m_webView->setPageUrl(address, QCoreApplication::applicationDirPath() + QStringLiteral("/../cache/"));
+    else if (address.isEmpty() && m_webView->pageUrl().isEmpty())
+        m_webView->displayCacheFile();
 }
 
 } // namespace checktabs

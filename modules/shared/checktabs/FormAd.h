@@ -34,7 +34,8 @@ public slots:
     void setAccountInfo(QMap<QString, QString> info);
 
 private:
-    // Only web addresses reach the view: the addresses come from server-refreshed settings.
+    // Only web addresses reach the view: the addresses come from server-refreshed settings. An
+    // empty one shows the program's own empty page until a page has come, then changes nothing.
     void load(const QString &address);
 
     QVBoxLayout *m_layout;

@@ -169,9 +169,7 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
             UploadCells::set(m_table, i, column, key, record.value(key), record, m_workingMovie,
                              m_settings.checkLook);
         }
-        auto *button = new QPushButton(QStringLiteral("查看"));
-        button->setProperty("class", QStringLiteral("txt-green"));
-        button->setCursor(Qt::PointingHandCursor);
+        QPushButton *button = TaskTable::button(QStringLiteral("查看"));
         connect(button, &QPushButton::clicked, this, &UploadTab::onPushButtonViewsClicked);
         button->setEnabled(!TaskTable::userText(m_table, i, MessageColumn).isEmpty());
         m_table->setCellWidget(i, m_table->columnCount() - 1, button);

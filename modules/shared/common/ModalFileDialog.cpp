@@ -2,7 +2,10 @@
 
 #include "ModalDialog.h"
 
+#include <QDateTime>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 
 #include <limits>
 
@@ -21,6 +24,28 @@ void takeTypedNamesAsTheyAre(QFileDialog *dialog)
     names->setMaxLength(std::numeric_limits<int>::max());
     if (dialog->metaObject()->indexOfSlot("_q_autoCompleteFileName(QString)") >= 0)
         QObject::disconnect(names, SIGNAL(textChanged(QString)), dialog, SLOT(_q_autoCompleteFileName(QString)));
+}
+
+// Qt sizes the detail view's size and date columns for English texts; Chinese dates
+// ("2026/12/13 下午8:21") and sizes come out cut. They get the room their longest texts
+// need, or keep a wider width the user gave them (Qt keeps it in its settings).
+void widenColumns(QFileDialog *dialog)
+{
+    QHeaderView *header = dialog->findChild<QHeaderView *>();
+    if (!header || header->count() < 4)
+        return;
+    const QFontMetrics metrics(dialog->font());
+    const int margins = 4 * (dialog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QLocale locale = QLocale::system();
+    const QString size = locale.formattedDataSize(999 * 1024 + 1000);
+    const QString date = locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    const int sizeColumn = 1;
+    const int dateColumn = 3;
+    for (const auto &column : {qMakePair(sizeColumn, size), qMakePair(dateColumn, date)}) {
+        const int needed = metrics.horizontalAdvance(column.second) + margins;
+        if (header->sectionSize(column.first) < needed)
+            header->resizeSection(column.first, needed);
+    }
 }
 
 } // namespace
@@ -62,9 +87,12 @@ QStringList ModalFileDialog::choose(QWidget *parent, const QString &caption, con
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     dialog->setOptions(options);
+    // Qt's own size cuts the side bar and the columns.
+    dialog->resize(800, 560);
     dialog->setDefaultSuffix(defaultSuffix);
     if (mode == QFileDialog::ExistingFiles)
         takeTypedNamesAsTheyAre(dialog.get());
+    widenColumns(dialog.get());
     if (dialog.exec() != QDialog::Accepted || !dialog.get())
         return {};
     return dialog->selectedFiles();

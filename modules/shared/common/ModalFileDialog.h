@@ -9,7 +9,8 @@ class QWidget;
 // QFileDialog's static choices for a parent that may go while the dialog is open: Qt's own
 // keep their dialog on the stack as the parent's child, which the parent's end destroys a
 // second time. Here the dialog goes with its parent, and the answer is then empty, as after
-// a cancel; a caller still checks its own QPointer guard before it touches itself.
+// a cancel; a caller still checks its own QPointer guard before it touches itself. The dialog
+// opens at 800 x 560, where its columns and side bar show whole.
 class ModalFileDialog
 {
 public:

@@ -85,9 +85,12 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
 
 void FormAd::load(const QString &address)
 {
-    // The addresses come from configuration the server refreshes.
+    // The addresses come from configuration the server refreshes; offline they are empty, and
+    // until a page has come the panel shows the program's own empty page, not a grey band.
     if (WebAddress::isWeb(address))
         m_webView->setPageUrl(address, cacheFolder());
+    else if (address.isEmpty() && m_webView->pageUrl().isEmpty())
+        m_webView->displayCacheFile();
 }
 
 void FormAd::onTitleChanged(const QString &title)

@@ -40,6 +40,8 @@ private slots:
     void showsTheCachedCopyWhenTheServerIsGone();
     void showsItsOwnPageWithNothingToShow_data();
     void showsItsOwnPageWithNothingToShow();
+    void pageSetWhileAnotherLoadsIsShownAndCached_data();
+    void pageSetWhileAnotherLoadsIsShownAndCached();
 
 private:
     QString m_root;
@@ -200,6 +202,42 @@ void tst_CacheWebView::showsItsOwnPageWithNothingToShow()
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toBool(), kLoadTimeout);
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
     QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
+}
+
+void tst_CacheWebView::pageSetWhileAnotherLoadsIsShownAndCached_data()
+{
+    QTest::addColumn<bool>("emptyPageFirst");
+
+    // A panel shows the program's empty page until its address comes, which may be at once.
+    QTest::newRow("the empty page still loads") << true;
+    QTest::newRow("an earlier page still loads") << false;
+}
+
+// The load a new address replaces ends as failed; the view shows and caches the new page all
+// the same, instead of taking that end for its own failure and showing the cache for good.
+void tst_CacheWebView::pageSetWhileAnotherLoadsIsShownAndCached()
+{
+    QFETCH(bool, emptyPageFirst);
+
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/earlier.html"), "<html><body>earlier</body></html>");
+    server.serve(QStringLiteral("/ads/notice.html"), "<html><body>notice</body></html>");
+    const QString earlier = server.url(QStringLiteral("/ads/earlier.html"));
+    const QString notice = server.url(QStringLiteral("/ads/notice.html"));
+    m_pageUrls << earlier << notice;
+
+    CacheWebView view;
+    view.show();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    if (emptyPageFirst)
+        view.displayCacheFile();
+    else
+        view.setPageUrl(earlier, QString());
+    view.setPageUrl(notice, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toBool(), kLoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(WebCachePaths::pageFile(m_root, notice)).isFile(), kLoadTimeout);
+    QCOMPARE(view.url(), QUrl(notice));
+    QCOMPARE(view.page()->mainFrame()->toPlainText(), QStringLiteral("notice"));
 }
 
 QTEST_MAIN(tst_CacheWebView)

@@ -13,6 +13,7 @@
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
+#include <core/CacheWebView.h>
 #include <database/KOVDataBase.h>
 
 #include <QLabel>
@@ -143,12 +144,17 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     auto *finished = page.findChild<FormWoolFinished *>();
     QVERIFY(finished);
     QCOMPARE(finished->parentWidget(), page.findChild<QWidget *>("tabDownload"));
-    // The panel beside the tabs, 280 pixels wide; without its page row nothing loads.
+    // The panel beside the tabs, 280 pixels wide; without its page row (offline) it shows the
+    // program's own empty page.
     auto *panel = page.findChild<QWidget *>("FormAd");
     QVERIFY(panel);
-    QCOMPARE(panel->findChild<QWidget *>()->maximumWidth(), 280);
+    auto *view = panel->findChild<CacheWebView *>();
+    QVERIFY(view);
+    QCOMPARE(view->maximumWidth(), 280);
+    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     page.setAccountInfo(Account);
     tabs->setCurrentIndex(1);
+    page.resize(WidgetTest::PageSize);
     QVERIFY(Screenshot::save(&page, "KOVWool"));
     page.stopService();
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool Creating."), 1);
@@ -159,6 +165,7 @@ void tst_FormWool::loadingAnimationShowsWholeInEachTab()
 {
     FormWool page;
     page.setAccountInfo(Account);
+    page.resize(WidgetTest::PageSize);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto *tabs = page.findChild<QTabWidget *>("tabWidget");

@@ -158,6 +158,7 @@ void tst_FormWoolQuery::failedQueryKeepsTheRowsAndEmptyAnswerShowsThePlaceholder
     query(&charges);
     auto *table = charges.findChild<QTableWidget *>("tableWidget");
     QCOMPARE(table->rowCount(), 2);
+    charges.resize(WidgetTest::CheckTabSize);
     QVERIFY(Screenshot::save(&charges, "KOVWool"));
 
     m_server->answerReturn("GetChargeInfo", R"({"rtnCode":-3,"rtnMemo":"查询失败"})");
@@ -194,6 +195,7 @@ void tst_FormWoolQuery::columnsSortByTheirKindAndSelectionReturns()
     QCOMPARE(column(table, 6), (QStringList{"2.5", "9", "10"}));
     table->sortByColumn(4, Qt::AscendingOrder);
     QCOMPARE(column(table, 4), (QStringList{"10", "100", "9"}));
+    fees.resize(WidgetTest::CheckTabSize);
     QVERIFY(Screenshot::save(&fees, "KOVWool"));
 
     // The selected "编号" is selected again after the next query.

@@ -68,7 +68,7 @@ private:
     std::unique_ptr<FormWoolUpload> signedOnTab()
     {
         auto tab = std::make_unique<FormWoolUpload>();
-        tab->resize(700, 170);
+        tab->resize(WidgetTest::UploadListSize);
         tab->setAccountInfo(SignedOn);
         tab->onDataUpdated();
         return tab;

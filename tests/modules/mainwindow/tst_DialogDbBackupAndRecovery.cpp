@@ -252,7 +252,7 @@ QPushButton *button(QWidget *dialog, const char *name)
     return dialog->findChild<QPushButton *>(QLatin1String(name));
 }
 
-// Notes the folder each file dialog opens in, beside the answerer that answers it.
+// Notes the folder and the size each file dialog opens with, beside the answerer that answers it.
 class FileDialogWatcher : public QObject
 {
 public:
@@ -263,16 +263,19 @@ public:
             if (dialog && dialog != m_last) {
                 m_last = dialog;
                 m_folders.append(dialog->directory().absolutePath());
+                m_sizes.append(dialog->size());
             }
         });
         m_timer.start(5);
     }
     QStringList folders() const { return m_folders; }
+    QList<QSize> sizes() const { return m_sizes; }
 
 private:
     QTimer m_timer;
     QPointer<QFileDialog> m_last;
     QStringList m_folders;
+    QList<QSize> m_sizes;
 };
 
 } // namespace
@@ -368,6 +371,7 @@ private slots:
                  QStringList({QStringLiteral("备份文件"), QStringLiteral("提示")}));
         QCOMPARE(answerer.seenTexts().last(), kBackupDone);
         QCOMPARE(watcher.folders(), QStringList(desktopDir()));
+        QCOMPARE(watcher.sizes(), QList<QSize>{QSize(800, 560)});
         QCOMPARE(KOVDataBase::getExportDir(), outDir());
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
 
@@ -558,9 +562,11 @@ private slots:
                                                            : QStringLiteral("restore-failed"));
             titles.append(QStringLiteral("提示"));
         }
+        FileDialogWatcher watcher;
         QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
 
         QCOMPARE(answerer.seenTitles(), titles);
+        QCOMPARE(watcher.sizes(), QList<QSize>{QSize(800, 560)});
         if (!message.isEmpty())
             QCOMPARE(answerer.seenTexts().last(), message);
         QCOMPARE(digest(liveFiles()), liveBefore);

@@ -26,8 +26,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QSplashScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,6 +198,21 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
     QCOMPARE(widgets.at(2), pageOf(*window, "FormNumCheck", "dunmere"));
     for (int i = 0; i < widgets.size(); ++i)
         QCOMPARE(widgets.at(i)->isVisible(), i == 0);
+    // The sizes the tests of the check pages and their tabs give them.
+    for (QWidget *page : {widgets.at(1), widgets.at(5)}) {
+        widgets.first()->hide();
+        page->show();
+        auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs);
+        QTRY_COMPARE(page->size(), WidgetTest::PageSize);
+        QCOMPARE(tabs->widget(0)->size(), WidgetTest::CheckTabSize);
+        const QList<QWidget *> upload = tabs->widget(0)->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(upload.size(), 2);
+        QCOMPARE(upload.at(0)->size(), WidgetTest::UploadListSize);
+        QCOMPARE(upload.at(1)->size(), WidgetTest::MonitorSize);
+        page->hide();
+        widgets.first()->show();
+    }
 
     QCOMPARE(window->m_toolButtons.first()->text(), QStringLiteral("Halvane"));
     QVERIFY(window->m_toolButtons.first()->isChecked());
@@ -207,6 +224,10 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
     QCOMPARE(window->m_labelAppVersion->text(), QStringLiteral("  主程序版本：7.8.6  "));
     QCOMPARE(window->m_labelSegVersion->text(), QStringLiteral("  号段版本：正在检查更新..."));
     QVERIFY(window->m_labelAppVersion->x() > window->m_labelSegVersion->x());
+    // The window cannot be resized: no grip in either corner of the status bar.
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    for (const QSizeGrip *grip : window->findChildren<QSizeGrip *>())
+        QVERIFY(!grip->isVisible());
     QCOMPARE(window->m_labelWelcome->text(), QStringLiteral("欢迎您,请"));
     QVERIFY(window->m_pushButtonLogin->isVisible() && window->m_pushButtonReg->isVisible());
     QVERIFY(!window->m_pushButtonLogout->isVisible() && !window->m_pushButtonAccount->isVisible());

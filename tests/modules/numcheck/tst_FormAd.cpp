@@ -12,6 +12,7 @@
 #include <core/CacheWebView.h>
 
 #include <QElapsedTimer>
+#include <QWebFrame>
 #include <QSignalSpy>
 
 #include <memory>
@@ -30,6 +31,8 @@ private slots:
     void accountPageWithLoginKey();
     void addressBeforeTheClientIdEndsWithThePrefix();
     void nonWebNoticeAddressLoadsNothing();
+    void offlinePanelShowsTheProgramsEmptyPage();
+    void noticeRightAfterConstructionIsShown();
 
 private:
     std::unique_ptr<FormAd> panel();
@@ -136,15 +139,51 @@ void tst_FormAd::nonWebNoticeAddressLoadsNothing()
 {
     auto form = panel();
     KOV_FIND_CHILD(view, CacheWebView, form, QString());
+    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     QSignalSpy started(view, &QWebView::loadStarted);
     QSignalSpy finished(view, &QWebView::loadFinished);
     form->setNoticeUrl("file:///etc/passwd");
     form->setAccountInfo({});
-    QVERIFY(view->url().isEmpty());
+    QCOMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     // Loads start in order: a web page set afterwards is the first load the view starts.
     view->load(QUrl(m_pages->url("/notice")));
     QVERIFY(finished.wait(10000));
     QCOMPARE(started.size(), 1);
+}
+
+// Offline the client configuration gives no notice page: the panel shows the program's own
+// empty page, not an empty grey band, and keeps a page it has shown.
+void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
+{
+    auto form = panel();
+    KOV_FIND_CHILD(view, CacheWebView, form, QString());
+    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
+    form->setNoticeUrl(QString());
+    form->setAccountInfo({});
+    QCOMPARE(view->url(), QUrl("qrc:/nopage.htm"));
+    QCOMPARE(view->width(), 280);
+    Screenshot::save(form.get(), QStringLiteral("KOVNumCheck"), QStringLiteral("offline"));
+
+    form->setNoticeUrl(m_pages->url("/notice"));
+    QTRY_COMPARE(view->url(), QUrl(m_pages->url("/notice")));
+    form->setNoticeUrl(QString());
+    form->setAccountInfo({});
+    QTest::qWait(200);
+    QCOMPARE(view->url(), QUrl(m_pages->url("/notice")));
+}
+
+// The page gives the notice address as soon as it has built the panel, while the empty page
+// may still be loading: the notice is what stays.
+void tst_FormAd::noticeRightAfterConstructionIsShown()
+{
+    auto form = panel();
+    KOV_FIND_CHILD(view, CacheWebView, form, QString());
+    QSignalSpy finished(view, &QWebView::loadFinished);
+    form->setNoticeUrl(m_pages->url("/notice"));
+    QTRY_VERIFY(!finished.isEmpty() && finished.last().first().toBool());
+    QTest::qWait(300);
+    QCOMPARE(view->url(), QUrl(m_pages->url("/notice")));
+    QVERIFY(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("公告")));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormAd)

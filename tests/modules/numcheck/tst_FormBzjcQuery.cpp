@@ -187,6 +187,7 @@ void tst_FormBzjcQuery::failedQueryShowsTheMemoAndKeepsTheRows()
     auto *table = fees->findChild<QTableWidget *>("tableWidget");
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->isEnabled());
+    fees->resize(WidgetTest::CheckTabSize);
     Screenshot::save(fees.get(), Library);
     m_server->answerReturn("GetCostInfo", R"({"rtnCode":-3,"rtnMemo":"会话失效"})");
     advance(30);
@@ -239,6 +240,7 @@ void tst_FormBzjcQuery::chargeIdsSortAsNumbersAndSelectionReturns()
     QCOMPARE(table->rowCount(), 3);
     const int selected = table->selectionModel()->selectedRows().value(0).row();
     QCOMPARE(table->item(selected, 0)->data(Qt::UserRole).toString(), QStringLiteral("10"));
+    charges->resize(WidgetTest::CheckTabSize);
     Screenshot::save(charges.get(), Library);
 }
 

@@ -196,6 +196,7 @@ void tst_FormBzjcUpload::rowsKeepTheirRecordsInEveryOrder()
     QCOMPARE(rowOfFile(*form, a), 0);
     checkRow(a, "a.txt", "成功A");
     checkRow(b, "b.txt", "失败B");
+    form->resize(WidgetTest::UploadListSize);
     Screenshot::save(form.get(), Library);
 }
 

@@ -205,7 +205,7 @@ void tst_FormNumCheck::loginReachesTheChildrenBeforeTheTimers()
         "pu1", "tekh");
     p->m_formUpload->onDataUpdated();
     p->m_formDealing->onDataUpdated();
-    p->resize(1000, 560);
+    p->resize(WidgetTest::PageSize);
     Screenshot::save(p.get(), "KOVNumCheck");
     KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1");
     p->stopService();

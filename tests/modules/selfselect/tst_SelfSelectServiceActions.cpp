@@ -11,6 +11,8 @@
 #include <LifetimeProbe.h>
 #include <WidgetTest.h>
 
+#include <core/CacheWebView.h>
+
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -81,6 +83,18 @@ void tst_SelfSelectServiceActions::initTestCase()
     QVERIFY(m_database.isOpen());
     QDesktopServices::setUrlHandler("http", &m_browser, "open");
     QDesktopServices::setUrlHandler("https", &m_browser, "open");
+    // Threads the web view makes once per process, at its first page (the panel's own empty
+    // page here), are no leak.
+    init();
+    {
+        FormZxsh warmUp;
+        warmUp.show();
+        auto *panel = warmUp.findChild<CacheWebView *>();
+        QVERIFY(panel);
+        QTRY_VERIFY(!panel->url().isEmpty());
+        QTest::qWait(200);
+    }
+    cleanup();
 }
 
 void tst_SelfSelectServiceActions::init()

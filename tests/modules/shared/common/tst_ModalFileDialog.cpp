@@ -5,6 +5,8 @@
 #include <DialogAnswerer.h>
 #include <WidgetTest.h>
 
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -23,6 +25,8 @@ private slots:
     void manyPastedNamesAreAllTaken();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
+    void fileDialogOpensAtItsRoomySize_data();
+    void fileDialogOpensAtItsRoomySize();
 };
 
 void tst_ModalFileDialog::chosenFileIsAnswered()
@@ -79,9 +83,8 @@ void tst_ModalFileDialog::parentDeletedWhileOpen_data()
 namespace {
 
 // Opens the chosen kind of dialog of parent; its answer as text, empty for a cancel.
-QString choose(const QString &kind, QWidget *parent)
+QString choose(const QString &kind, QWidget *parent, const QString &folder = QDir::tempPath())
 {
-    const QString folder = QDir::tempPath();
     if (kind == QLatin1String("open one"))
         return ModalFileDialog::openFileName(parent, QStringLiteral("打开"), folder, QString());
     if (kind == QLatin1String("open several"))
@@ -110,6 +113,58 @@ void tst_ModalFileDialog::parentDeletedWhileOpen()
     QVERIFY(!parent);
     QCOMPARE(answerer.answered(), 1);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_ModalFileDialog::fileDialogOpensAtItsRoomySize_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"open one", "open several", "save", "folder"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// 800 x 560, and its size and date columns hold their texts whole: Chinese dates (ctest runs
+// this test with LC_TIME=zh_CN.UTF-8, as every program sets it) are longer than English ones.
+void tst_ModalFileDialog::fileDialogOpensAtItsRoomySize()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("批次")));
+    QFile file(folder.filePath(QStringLiteral("名单.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(999 * 1024 + 1000, '1'));
+    file.close();
+
+    QWidget parent;
+    parent.show();
+    DialogAnswerer answerer;
+    QSize shown;
+    QStringList cut;
+    answerer.handle([&](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        shown = dialog->size();
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        auto *header = dialog->findChild<QHeaderView *>();
+        const QString batch = folder.filePath(QStringLiteral("批次"));
+        if (model && header && QTest::qWaitFor([&] { return model->index(batch).isValid(); })) {
+            const int margins = 2 * (dialog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            QList<QPair<int, QString>> texts{{3, model->index(batch, 3).data().toString()}};
+            if (kind != QLatin1String("folder"))
+                texts.append({1, model->index(file.fileName(), 1).data().toString()});
+            for (const auto &text : qAsConst(texts)) {
+                if (text.second.isEmpty()
+                    || header->sectionSize(text.first) < dialog->fontMetrics().horizontalAdvance(text.second) + margins)
+                    cut << QStringLiteral("%1 in %2 px").arg(text.second).arg(header->sectionSize(text.first));
+            }
+            if (!texts.first().second.contains(QStringLiteral("午")))
+                cut << QStringLiteral("%1 is no Chinese date").arg(texts.first().second);
+        } else {
+            cut << QStringLiteral("no detail view");
+        }
+        dialog->reject();
+    });
+    QCOMPARE(choose(kind, &parent, folder.path()), QString());
+    QCOMPARE(shown, QSize(800, 560));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_ModalFileDialog)

@@ -37,6 +37,7 @@ private slots:
     void successTitleEmitsUserStateChanged_data();
     void successTitleEmitsUserStateChanged();
     void addressesOtherThanWebPagesAreNotLoaded();
+    void offlinePanelShowsTheProgramsEmptyPage();
     void eachModuleKeepsItsValues();
 
 private:
@@ -139,6 +140,27 @@ void tst_FormAd::addressesOtherThanWebPagesAreNotLoaded()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(started.size(), 1);
     QCOMPARE(m_http->requests(), QStringList{"/public"});
+}
+
+// Offline there is no public page: the panel shows the program's own empty page instead of an
+// empty grey band, until a page comes; a page it has shown stays when an empty address follows.
+void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
+{
+    QVERIFY(SqlTest::exec("delete from sys.page_ad"));
+    setConfig("riddle_url", QString());
+    FormAd ad;
+    QTRY_COMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
+    ad.setAccountInfo({});
+    QCOMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
+    QCOMPARE(view(ad)->width(), 280);
+    ad.resize(280, 400);
+    Screenshot::save(&ad, "KOVRiddle", "offline");
+
+    ad.setAccountInfo(Account);
+    QTRY_COMPARE(view(ad)->title(), QString("账户"));
+    ad.setAccountInfo({});
+    QTest::qWait(200);
+    QCOMPARE(view(ad)->title(), QString("账户"));
 }
 
 void tst_FormAd::eachModuleKeepsItsValues()

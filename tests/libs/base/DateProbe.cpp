@@ -1,0 +1,26 @@
+// Starts as every program of the client starts and prints the date column of the file
+// dialog's model for the one file in the folder given: what a user reads in a file dialog.
+// DateProbe <folder>
+#include <base/QtTranslations.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QtTranslations::useChineseDates();
+    QApplication application(argc, argv);
+    if (argc != 2)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString file = QDir(folder).entryList(QDir::Files).value(0);
+    QFileSystemModel model;
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &application, &QCoreApplication::quit);
+    model.setRootPath(folder);
+    application.exec();
+    // The columns of the file dialog's view: name, size, type, date modified.
+    QTextStream(stdout) << model.index(QDir(folder).filePath(file), 3).data().toString() << '\n';
+    return 0;
+}
