@@ -6,6 +6,8 @@
 #include "SoapTestServer.h"
 #include "WidgetLifetime.h"
 
+#include <shared/common/ClickGuard.h>
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QMap>
@@ -17,11 +19,11 @@
 #include <memory>
 
 // The frame of a module's lifetime test (WidgetLifetime): a private copy of the databases, a
-// browser stand-in for the desktop's http and https links, for each row a fresh SOAP test
-// server (and, for a module that loads web pages, a page server whose "/account" must not be
-// asked for after the end), and a folder where a row's save dialog is answered; a row ends
-// with no file there, since the result never came. A module's test derives from it, points its
-// clients at the servers in prepare() and gives its actions.
+// browser stand-in for the desktop's http and https links, a fixed clock for the click guards,
+// for each row a fresh SOAP test server (and, for a module that loads web pages, a page server
+// whose "/account" must not be asked for after the end), and a folder where a row's save
+// dialog is answered; a row ends with no file there, since the result never came. A module's
+// test derives from it, points its clients at the servers in prepare() and gives its actions.
 class LifetimeTest : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,7 @@ private slots:
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+        ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
         init();
         warmUp();
         cleanup();

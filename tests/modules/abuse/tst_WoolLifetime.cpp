@@ -4,7 +4,6 @@
 #include <abuse/FormWoolFinished.h>
 #include <abuse/WoolAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
-#include <shared/common/ClickGuard.h>
 
 #include "WoolService.h"
 
@@ -120,7 +119,6 @@ public:
     tst_WoolLifetime()
         : LifetimeTest(Pages::None)
     {
-        ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     }
 
 private:

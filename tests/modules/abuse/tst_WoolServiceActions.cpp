@@ -10,12 +10,10 @@
 
 #include "WoolService.h"
 
-#include <FileTestHelpers.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -110,9 +108,7 @@ void syncedLists(Owner &owner)
 // A file goes up; the upload list then shows what the service answered, row by row.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("wool", "", UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(SignedOn);

@@ -4,7 +4,6 @@
 #include <numcheck/NumCheckAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
 #include <shared/checktabs/FormAd.h>
-#include <shared/common/ClickGuard.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -124,7 +123,6 @@ public:
     tst_NumCheckLifetime()
         : LifetimeTest(Pages::Served)
     {
-        ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     }
 
 private:

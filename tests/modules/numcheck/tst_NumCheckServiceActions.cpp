@@ -13,12 +13,10 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
-#include <FileTestHelpers.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -127,9 +125,7 @@ void syncedLists(Owner &owner)
 // A file goes up; the upload list then shows what the service answered, row by row.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(TabTest::signedOn(UserCode));

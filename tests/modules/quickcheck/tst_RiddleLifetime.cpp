@@ -2,7 +2,6 @@
 #include <quickcheck/FormRiddle.h>
 #include <quickcheck/FormShkjFinished.h>
 #include <quickcheck/FormUpload.h>
-#include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 #include <shared/quickcheck/FormAd.h>
 
@@ -108,7 +107,6 @@ public:
     tst_RiddleLifetime()
         : LifetimeTest(Pages::Served)
     {
-        ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
     }
 
 private:

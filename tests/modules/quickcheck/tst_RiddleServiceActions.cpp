@@ -9,12 +9,10 @@
 
 #include "RiddleService.h"
 
-#include <FileTestHelpers.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
@@ -84,9 +82,7 @@ void syncedList(Owner &owner)
 // A file goes up; the tab then shows what the service answered.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("shkj", "", UserCode, QFileInfo(path).fileName(), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
