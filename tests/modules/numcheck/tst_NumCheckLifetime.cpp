@@ -126,6 +126,7 @@ public:
     }
 
 private:
+    // No action saves a file; a page's sign-on waits until the row's call has arrived.
     QMap<QString, Action> actions(const QString &) override
     {
         return ::actions([this] { return arrived(stalledMethod()); });
