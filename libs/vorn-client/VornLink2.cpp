@@ -1,7 +1,5 @@
 #include "VornLink2.h"
 
-#include "Vorn_p.h"
-
 #include <base/GbkMd5.h>
 #include <soapcall/FileBase64.h>
 #include <soapcall/PackPath.h>
@@ -11,17 +9,11 @@
 namespace vorn {
 
 VornLink2::VornLink2(QString host, QString port)
-    : m_host(host)
-    , m_port(port)
+    : VornFacade(host, port)
 {
 }
 
 VornLink2::~VornLink2() = default;
-
-void VornLink2::abort()
-{
-    emit canceled();
-}
 
 QString VornLink2::getShkjInfo(QString type, QString userHash, QString src)
 {
@@ -171,20 +163,6 @@ QString VornLink2::getHotAreaUpdateInfo(QString userHash)
 QString VornLink2::getUserZXSHServiceInfo(QString userHash)
 {
     return call(QStringLiteral("GetUserZXSHServiceInfo"), {{QStringLiteral("userHash"), userHash}});
-}
-
-QString VornLink2::getSysParam(QString src, QString authCode)
-{
-    return call(QStringLiteral("GetSysParam"),
-                {{QStringLiteral("src"), src}, {QStringLiteral("authCode"), authCode}});
-}
-
-// One call object per call, in the calling thread, so that calls from several threads never
-// share one.
-QString VornLink2::call(const QString &method, const SoapArguments &arguments)
-{
-    Vorn vorn(this, m_host, m_port);
-    return vorn.call(method, arguments);
 }
 
 } // namespace vorn

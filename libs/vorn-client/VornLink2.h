@@ -1,38 +1,22 @@
 #pragma once
 
+#include "VornFacade.h"
 #include "vornlink_global.h"
 
-#include <QObject>
-#include <QPair>
 #include <QString>
-#include <QVector>
 
 namespace vorn {
 
 // The workbench and real-number service as the quick check, the self-selected numbers and
-// the configuration refresh use it: one blocking method per operation, returning the reply
-// text (JSON), "" after any failure, or "ABORT" after abort().
-//
-// Built with the service host (KOVDataBase::getVornHost()) and a port text, which follows the
-// services' port rule: "80" and "86" both reach the service port. Each call makes its own
-// call object in the calling thread and waits in a local event loop there (events keep
-// flowing), so a facade made in the graphical thread serves a worker thread, and calls from
-// several threads at once are independent.
-//
-// On the wire an operation is the method's name with an upper-case first letter; the
-// arguments go out in the method's order under the names listed with each method. The sign-on
-// hash (userHash) and the signature (authCode) are never written to the debug output.
-class VORNLINK_EXPORT VornLink2 : public QObject
+// the configuration refresh (getSysParam) use it (calls, results, abort() and the wire form:
+// VornFacade).
+class VORNLINK_EXPORT VornLink2 : public VornFacade
 {
     Q_OBJECT
 
 public:
     VornLink2(QString host, QString port);
     ~VornLink2() override;
-
-    // Ends every call in progress on this facade with "ABORT", unless its reply has arrived.
-    // Any thread; a call that starts afterwards is not affected.
-    void abort();
 
     // --- Quick check
     // type, userHash, src (the client tag "hv-" + version).
@@ -83,19 +67,6 @@ public:
     QString getHotAreaUpdateInfo(QString userHash);
     // userHash.
     QString getUserZXSHServiceInfo(QString userHash);
-
-    // --- Configuration
-    // src ("hv-" + version), authCode (the signature).
-    QString getSysParam(QString src, QString authCode);
-
-signals:
-    void canceled();
-
-private:
-    QString call(const QString &method, const QVector<QPair<QString, QString>> &arguments);
-
-    const QString m_host;
-    const QString m_port;
 };
 
 } // namespace vorn

@@ -11,6 +11,7 @@
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/CountText.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
@@ -373,15 +374,7 @@ QStringList FormHelpme::filterByHistory(QStringList list, int column)
 
 QString FormHelpme::number2Thousandth(int count)
 {
-    const QString digits = QString::number(count);
-    const int length = digits.size();
-    QString text;
-    for (int i = 0; i < length; ++i) {
-        text += digits.at(i);
-        if (length - i > 3 && (length - i) % 3 == 1)
-            text += QLatin1Char(',');
-    }
-    return text;
+    return CountText::grouped(count);
 }
 
 void FormHelpme::on_step1PB_clicked()

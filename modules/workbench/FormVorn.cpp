@@ -23,6 +23,7 @@
 #include <core/NumberListModel.h>
 #include <core/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/CountText.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
@@ -343,15 +344,7 @@ void FormVorn::displayStatistics()
 
 QString FormVorn::number2Thousandth(int n)
 {
-    const QString digits = QString::number(n);
-    QString text;
-    for (int i = 0; i < digits.size(); ++i) {
-        text += digits.at(i);
-        const int remaining = digits.size() - i;
-        if (remaining > 3 && remaining % 3 == 1)
-            text += QLatin1Char(',');
-    }
-    return text;
+    return CountText::grouped(n);
 }
 
 void FormVorn::on_clearoriPB_clicked()

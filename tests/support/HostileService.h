@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTestHelpers.h"
 #include "HostileCheck.h"
 #include "HostileValues.h"
 #include "SoapTestServer.h"
@@ -112,6 +113,14 @@ inline void checkRow(SoapTestServer &server, const QMap<QString, Action> &action
     QFETCH(QString, kind);
     QFETCH(QString, value);
     check(server, actions.value(action), kind, value);
+}
+
+// A number file with the fewest numbers an upload may hold, in the test's temporary folder.
+inline QString smallestUpload()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
+    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    return path;
 }
 
 // Answers a save dialog with a file of the test's temporary folder, taken as it is typed

@@ -24,6 +24,13 @@ inline bool exec(const QString &sql, const QVariantList &values = QVariantList()
     return query.exec();
 }
 
+// Replaces the configuration row name of the system database.
+inline bool setConfig(const QString &name, const QString &value)
+{
+    return exec(QStringLiteral("delete from sys.config where name=?"), {name})
+           && exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
+}
+
 // First column of the first row; an invalid QVariant without a row.
 inline QVariant value(const QString &sql, const QVariantList &values = QVariantList())
 {

@@ -1,3 +1,5 @@
+#include "MergeProgress.h"
+#include "ReferenceHeapSort.h"
 #include "WorkerLoop.h"
 
 #include <core/NumberListModel.h>
@@ -26,34 +28,6 @@ struct Entries
     QList<QStringList> numbers;
 };
 
-// The heap sort exactly as the model's contract gives it, swapping texts and lists.
-void literalAdjust(Entries &e, int start, int n)
-{
-    int i = start;
-    while (2 * i + 1 < n) {
-        int c = 2 * i + 1;
-        if (2 * i + 2 < n && e.segments[2 * i + 1] < e.segments[2 * i + 2])
-            c = 2 * i + 2;
-        if (!(e.segments[i] < e.segments[c]))
-            break;
-        e.segments.swapItemsAt(i, c);
-        e.numbers.swapItemsAt(i, c);
-        i = c;
-    }
-}
-
-void literalHeapSort(Entries &e)
-{
-    const int n = e.segments.size();
-    for (int i = n / 2 - 1; i >= 0; --i)
-        literalAdjust(e, i, n);
-    for (int k = n - 1; k >= 1; --k) {
-        e.segments.swapItemsAt(0, k);
-        e.numbers.swapItemsAt(0, k);
-        literalAdjust(e, 0, k);
-    }
-}
-
 // The join one neighbour at a time of entries the heap sort has ordered; every (max, current)
 // pair it reports.
 ProgressPairs literalJoin(Entries &e)
@@ -80,7 +54,7 @@ ProgressPairs literalJoin(Entries &e)
 
 ProgressPairs literalMerge(Entries &e)
 {
-    literalHeapSort(e);
+    ReferenceHeapSort::sort(e.segments, e.numbers);
     return literalJoin(e);
 }
 
@@ -298,18 +272,6 @@ std::unique_ptr<NumberListModel> makeModel(const Entries &e)
     return model;
 }
 
-ProgressPairs recordMerge(NumberListModel &model)
-{
-    ProgressPairs pairs;
-    int max = -1;
-    QObject::connect(&model, &NumberListModel::optimizeProgressMaxUpdated,
-                     [&max](int value) { max = value; });
-    QObject::connect(&model, &NumberListModel::optimizeProgressCurrentUpdated,
-                     [&](int current) { pairs.append(qMakePair(max, current)); });
-    model.mergeSegment();
-    return pairs;
-}
-
 struct ProcessRun
 {
     std::unique_ptr<NumberListModel> model;
@@ -425,7 +387,7 @@ void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort()
         input.numbers[i] = QStringList{suffixText(i % 10000), QString::number(i)};
 
     Entries sorted = input;
-    literalHeapSort(sorted);
+    ReferenceHeapSort::sort(sorted.segments, sorted.numbers);
     auto sortedModel = makeModel(input);
     sortedModel->quickSortSegment();
     QVERIFY(sortedModel->getSegments() == sorted.segments);
@@ -434,7 +396,7 @@ void tst_NumberEngineEquivalence::mergeMatchesLiteralHeapSort()
     Entries merged = sorted;
     const ProgressPairs pairs = thinned(literalJoin(merged), entries);
     auto mergedModel = makeModel(input);
-    QCOMPARE(recordMerge(*mergedModel), pairs);
+    QCOMPARE(recordMergeProgress(*mergedModel), pairs);
     QVERIFY(mergedModel->getSegments() == merged.segments);
     QVERIFY(mergedModel->getNumbers() == merged.numbers);
     QCOMPARE(mergedModel->getCount(), entries * 2);

@@ -1,3 +1,6 @@
+#include "MergeProgress.h"
+#include "ReferenceHeapSort.h"
+
 #include <core/NumberListModel.h>
 
 #include <QRandomGenerator>
@@ -16,36 +19,9 @@ struct Entries
     ProgressPairs progress;
 };
 
-void referenceAdjust(Entries &e, int start, int n)
-{
-    int i = start;
-    while (2 * i + 1 < n) {
-        int c = 2 * i + 1;
-        if (2 * i + 2 < n && e.segments[2 * i + 1] < e.segments[2 * i + 2])
-            c = 2 * i + 2;
-        if (!(e.segments[i] < e.segments[c]))
-            break;
-        e.segments.swapItemsAt(i, c);
-        e.numbers.swapItemsAt(i, c);
-        i = c;
-    }
-}
-
-void referenceHeapSort(Entries &e)
-{
-    const int n = e.segments.size();
-    for (int i = n / 2 - 1; i >= 0; --i)
-        referenceAdjust(e, i, n);
-    for (int k = n - 1; k >= 1; --k) {
-        e.segments.swapItemsAt(0, k);
-        e.numbers.swapItemsAt(0, k);
-        referenceAdjust(e, 0, k);
-    }
-}
-
 void referenceMerge(Entries &e)
 {
-    referenceHeapSort(e);
+    ReferenceHeapSort::sort(e.segments, e.numbers);
     int n = e.segments.size();
     if (n == 0)
         return;
@@ -107,18 +83,6 @@ QStringList expectedRows(const Entries &e)
             numbers.append(e.segments.at(i) + suffix);
     }
     return numbers;
-}
-
-ProgressPairs recordMergeProgress(NumberListModel &model)
-{
-    ProgressPairs pairs;
-    int max = -1;
-    QObject::connect(&model, &NumberListModel::optimizeProgressMaxUpdated,
-                     [&max](int value) { max = value; });
-    QObject::connect(&model, &NumberListModel::optimizeProgressCurrentUpdated,
-                     [&](int current) { pairs.append(qMakePair(max, current)); });
-    model.mergeSegment();
-    return pairs;
 }
 
 } // namespace
@@ -406,7 +370,7 @@ void tst_NumberListModel::sortAndMergeLikeReference()
     const Entries input = randomEntries(seed, entries, pool);
 
     Entries sorted = input;
-    referenceHeapSort(sorted);
+    ReferenceHeapSort::sort(sorted.segments, sorted.numbers);
     NumberListModel sortedModel;
     sortedModel.setNumberList(input.segments, input.numbers);
     sortedModel.quickSortSegment();

@@ -4,23 +4,18 @@
 #include <abuse/FormWoolFinished.h>
 #include <abuse/WoolAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
-#include <shared/common/ClickGuard.h>
 
 #include "WoolService.h"
 
-#include <BrowserStandIn.h>
-#include <DbTestFixture.h>
+#include <LifetimeTest.h>
 #include <SqlTestHelpers.h>
-#include <WidgetLifetime.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -33,12 +28,6 @@ using WidgetLifetime::setAccount;
 namespace {
 
 const QMap<QString, QString> SignedOn{{"usercode", "u1"}, {"ssohash", "S-1"}};
-
-bool setConfig(const QString &name, const QString &value)
-{
-    return SqlTest::exec("delete from sys.config where name=?", {name})
-           && SqlTest::exec("insert into sys.config values(?,?)", {name, value});
-}
 
 std::unique_ptr<QWidget> strip()
 {
@@ -122,78 +111,42 @@ QMap<QString, Action> actions(const QString &savePath)
 
 // The anti-abuse page, its account strip, query tabs and finished tab deleted or signed off
 // while one of their calls waits on a stalled service.
-class tst_WoolLifetime : public QObject
+class tst_WoolLifetime : public LifetimeTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void endedDuringACall_data();
-    void endedDuringACall();
+public:
+    tst_WoolLifetime()
+        : LifetimeTest(Pages::None)
+    {
+    }
 
 private:
-    QTemporaryDir m_files;
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
-    BrowserStandIn m_browser;
+    QMap<QString, Action> actions(const QString &savePath) override { return ::actions(savePath); }
+    void prepare() override;
+    void warmUp() override;
 };
 
-void tst_WoolLifetime::initTestCase()
-{
-    QVERIFY(m_files.isValid());
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", &m_browser, "open");
-    QDesktopServices::setUrlHandler("https", &m_browser, "open");
-    ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
-    // Threads Qt and the web view make once per process, at the first request and page, are
-    // no leak.
-    init();
-    auto warmUp = actions({}).value("page, strip balance").make();
-    warmUp->show();
-    static_cast<FormWool &>(*warmUp).setAccountInfo(SignedOn);
-    QTest::qWait(200);
-    warmUp.reset();
-    cleanup();
-}
-
-void tst_WoolLifetime::init()
+void tst_WoolLifetime::prepare()
 {
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
-    m_server = std::make_unique<SoapTestServer>();
-    WoolService::pointAt(*m_server);
-    QVERIFY(setConfig("sso_host", "127.0.0.1"));
-    QVERIFY(setConfig("sso_pay_url", "http://pay.example/pay"));
-    m_server->answerReturn("GetUserBalance",
-                           R"({"rtnCode":1,"remainmoney":"12","giftmoney":"1","topaymoney":"3","validnum":"9"})");
-    m_server->answerReturn("GetfhymTask", R"({"rtnCode":1,"rsCount":0})");
-    m_server->answerReturn("GetfhymHt", R"({"rtnCode":1,"rsCount":0})");
-    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
-    m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2024-03-01 10:00:00"})");
-    m_browser.opened.clear();
+    WoolService::pointAt(server());
+    QVERIFY(SqlTest::setConfig("sso_host", "127.0.0.1"));
+    QVERIFY(SqlTest::setConfig("sso_pay_url", "http://pay.example/pay"));
+    server().answerReturn("GetUserBalance",
+                          R"({"rtnCode":1,"remainmoney":"12","giftmoney":"1","topaymoney":"3","validnum":"9"})");
+    server().answerReturn("GetfhymTask", R"({"rtnCode":1,"rsCount":0})");
+    server().answerReturn("GetfhymHt", R"({"rtnCode":1,"rsCount":0})");
+    server().answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    server().answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2024-03-01 10:00:00"})");
 }
 
-void tst_WoolLifetime::cleanup()
+void tst_WoolLifetime::warmUp()
 {
-    m_server.reset();
-}
-
-void tst_WoolLifetime::endedDuringACall_data()
-{
-    WidgetLifetime::addRows(actions({}));
-}
-
-void tst_WoolLifetime::endedDuringACall()
-{
-    QFETCH(QString, action);
-    QFETCH(bool, deleted);
-    const QString savePath = m_files.filePath(QStringLiteral("result.zip"));
-    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_browser.opened);
-    // Nothing was written for the result that did not come.
-    QVERIFY(!QFile::exists(savePath));
+    auto page = actions({}).value("page, strip balance").make();
+    page->show();
+    static_cast<FormWool &>(*page).setAccountInfo(SignedOn);
+    QTest::qWait(200);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_WoolLifetime)

@@ -10,14 +10,10 @@
 
 #include "WoolService.h"
 
-#include <DbTestFixture.h>
-#include <FileTestHelpers.h>
-#include <HostileService.h>
+#include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -112,9 +108,7 @@ void syncedLists(Owner &owner)
 // A file goes up; the upload list then shows what the service answered, row by row.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("wool", "", UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(SignedOn);
@@ -172,55 +166,31 @@ QMap<QString, Action> actions()
 // The anti-abuse tabs and strip against a hostile service: whatever a reply holds shows as
 // text and is no path, and a reply that is too long or never ends fails within the (lowered)
 // deadline.
-class tst_WoolServiceActions : public QObject
+class tst_WoolServiceActions : public ServiceActionsTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void serviceTextStaysText_data();
-    void serviceTextStaysText();
+public:
+    tst_WoolServiceActions()
+        : ServiceActionsTest(UserCode)
+    {
+    }
 
 private:
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
+    QMap<QString, Action> actions() const override { return ::actions(); }
+    void prepare(SoapTestServer &server) override;
 };
 
-void tst_WoolServiceActions::initTestCase()
+void tst_WoolServiceActions::prepare(SoapTestServer &server)
 {
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-}
-
-void tst_WoolServiceActions::init()
-{
-    m_server = std::make_unique<SoapTestServer>();
-    WoolService::pointAt(*m_server);
-    m_server->answerReturn("GetfhymTask", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
-    m_server->answerReturn("GetfhymHt", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
+    WoolService::pointAt(server);
+    server.answerReturn("GetfhymTask", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
+    server.answerReturn("GetfhymHt", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED"));
     QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
-    m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
-    m_server->answerReturn("PackTran", R"({"rtnCode":1})");
-    m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
-}
-
-void tst_WoolServiceActions::cleanup()
-{
-    m_server.reset();
-    QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
-}
-
-void tst_WoolServiceActions::serviceTextStaysText_data()
-{
-    HostileService::addRows(actions().keys());
-}
-
-void tst_WoolServiceActions::serviceTextStaysText()
-{
-    HostileService::checkRow(*m_server, actions());
+    server.answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    server.answerReturn("PackTran", R"({"rtnCode":1})");
+    server.answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
 }
 
 KOV_WIDGET_TEST_MAIN(tst_WoolServiceActions)

@@ -12,16 +12,10 @@
 // server: "sso_host" names 127.0.0.1, the service port setting the server's port.
 namespace AccountServiceTest {
 
-inline bool setConfig(const QString &name, const QString &value)
-{
-    return SqlTest::exec(QStringLiteral("delete from sys.config where name=?"), {name})
-           && SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
-}
-
 inline bool pointAt(const SoapTestServer &server)
 {
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
-    return setConfig(QStringLiteral("sso_host"), QStringLiteral("127.0.0.1"));
+    return SqlTest::setConfig(QStringLiteral("sso_host"), QStringLiteral("127.0.0.1"));
 }
 
 // Answers Encrypt and GetServerTime; the signed part of an address built from them.

@@ -87,8 +87,8 @@ void tst_FormAccountInfo::init()
     m_server = std::make_unique<SoapTestServer>();
     NumCheckService::pointAt(*m_server);
     QVERIFY(AccountServiceTest::pointAt(*m_server));
-    QVERIFY(AccountServiceTest::setConfig("sso_pay_url", "http://pay.example/sso/pay.html"));
-    QVERIFY(AccountServiceTest::setConfig("authcode_url", "sign-%1-url"));
+    QVERIFY(SqlTest::setConfig("sso_pay_url", "http://pay.example/sso/pay.html"));
+    QVERIFY(SqlTest::setConfig("authcode_url", "sign-%1-url"));
     m_browser.opened.clear();
     m_now = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
     ClickGuard::setClock([this] { return m_now; });
@@ -272,7 +272,7 @@ void tst_FormAccountInfo::refreshGuardIsPerButton()
 
 void tst_FormAccountInfo::nonWebBaseOpensNothing()
 {
-    QVERIFY(AccountServiceTest::setConfig("sso_pay_url", "file:///etc/passwd"));
+    QVERIFY(SqlTest::setConfig("sso_pay_url", "file:///etc/passwd"));
     AccountServiceTest::answerSigning(*m_server, "x", "2024-03-01 10:00:00");
     m_server->answerReturn("GetUserBalance", balanceReply("1", "0"));
     auto form = strip();

@@ -56,8 +56,8 @@ void tst_FormAd::init()
     m_soap = std::make_unique<SoapTestServer>();
     m_pages = std::make_unique<HttpTestServer>();
     QVERIFY(AccountServiceTest::pointAt(*m_soap));
-    QVERIFY(AccountServiceTest::setConfig("sso_account_url", m_pages->url("/account")));
-    QVERIFY(AccountServiceTest::setConfig("authcode_url", "ad-%1"));
+    QVERIFY(SqlTest::setConfig("sso_account_url", m_pages->url("/account")));
+    QVERIFY(SqlTest::setConfig("authcode_url", "ad-%1"));
     AccountServiceTest::answerSigning(*m_soap, "en+c", "2024-03-01 10:00:00.5");
     m_pages->serve("/notice", QByteArray("<html><body><h3>公告：号码检测服务</h3></body></html>"));
     m_pages->serve("/account", QByteArray("<html><body><h3>我的账户</h3></body></html>"));

@@ -95,7 +95,7 @@ void tst_FormNumCheck::init()
     m_pages->serve("/notice", "<html><body><h3>公告</h3></body></html>");
     m_pages->serve("/account", "<html><body><h3>我的账户</h3><p>余额与充值</p></body></html>");
     QVERIFY(AccountServiceTest::pointAt(*m_server));
-    QVERIFY(AccountServiceTest::setConfig("sso_account_url", m_pages->url("/account")));
+    QVERIFY(SqlTest::setConfig("sso_account_url", m_pages->url("/account")));
     qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
     KOVDataBase::updateClientConfig(
         {{"tekh", {"天启", m_pages->url("/notice"), "127.0.0.1", "86"}},

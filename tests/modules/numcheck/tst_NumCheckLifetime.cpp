@@ -4,7 +4,6 @@
 #include <numcheck/NumCheckAccountService.h>
 #include <shared/checktabs/FormAccountInfo.h>
 #include <shared/checktabs/FormAd.h>
-#include <shared/common/ClickGuard.h>
 
 #include "AccountServiceTest.h"
 #include "NumCheckService.h"
@@ -12,12 +11,9 @@
 
 #include <base/WaitingCall.h>
 
-#include <BrowserStandIn.h>
-#include <LifetimeProbe.h>
-#include <WidgetLifetime.h>
+#include <LifetimeTest.h>
 #include <WidgetTest.h>
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -119,90 +115,52 @@ QMap<QString, Action> actions(const std::function<bool()> &stalled)
 // one of their calls waits on a stalled service: no crash, the call returns at once (it is
 // aborted, well within the lowered deadline), nothing more is sent, opened, loaded or asked
 // for the account that went, and no thread is left running.
-class tst_NumCheckLifetime : public QObject
+class tst_NumCheckLifetime : public LifetimeTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void endedDuringACall_data();
-    void endedDuringACall();
+public:
+    tst_NumCheckLifetime()
+        : LifetimeTest(Pages::Served)
+    {
+    }
 
 private:
-    bool stalledArrived() const;
+    // No action saves a file; a page's sign-on waits until the row's call has arrived.
+    QMap<QString, Action> actions(const QString &) override
+    {
+        return ::actions([this] { return arrived(stalledMethod()); });
+    }
+    void prepare() override;
+    void warmUp() override;
 
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
-    std::unique_ptr<HttpTestServer> m_pages;
-    BrowserStandIn m_browser;
-    QString m_stalled;
+    bool arrived(const QString &method) { return NumCheckService::methods(server()).contains(method); }
 };
 
-void tst_NumCheckLifetime::initTestCase()
+void tst_NumCheckLifetime::prepare()
 {
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", &m_browser, "open");
-    QDesktopServices::setUrlHandler("https", &m_browser, "open");
-    ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
-    // Threads Qt and the web view make once per process, at the first request and page, are
-    // no leak.
-    init();
-    m_stalled = QStringLiteral("GetUserBalance");
-    auto warmUp = page();
-    warmUp->show();
-    signOnPage(*warmUp, [this] { return stalledArrived(); });
-    warmUp.reset();
-    QTest::qWait(200);
-    cleanup();
-}
-
-void tst_NumCheckLifetime::init()
-{
-    m_server = std::make_unique<SoapTestServer>();
-    m_pages = std::make_unique<HttpTestServer>();
-    m_pages->serve("/notice", "<html><body>n</body></html>");
-    m_pages->serve("/account", "<html><body>a</body></html>");
-    QVERIFY(AccountServiceTest::pointAt(*m_server));
-    QVERIFY(AccountServiceTest::setConfig("sso_account_url", m_pages->url("/account")));
-    QVERIFY(AccountServiceTest::setConfig("sso_pay_url", m_pages->url("/pay")));
-    QVERIFY(AccountServiceTest::setConfig("authcode_url", "sign-%1"));
-    KOVDataBase::updateClientConfig({{"tekh", {"天启", m_pages->url("/notice"), "127.0.0.1", "86"}}},
+    pages().serve("/notice", "<html><body>n</body></html>");
+    pages().serve("/account", "<html><body>a</body></html>");
+    QVERIFY(AccountServiceTest::pointAt(server()));
+    QVERIFY(SqlTest::setConfig("sso_account_url", pages().url("/account")));
+    QVERIFY(SqlTest::setConfig("sso_pay_url", pages().url("/pay")));
+    QVERIFY(SqlTest::setConfig("authcode_url", "sign-%1"));
+    KOVDataBase::updateClientConfig({{"tekh", {"天启", pages().url("/notice"), "127.0.0.1", "86"}}},
                                     "127.0.0.1", "86");
-    m_server->answerReturn("UserLogin", R"({"rtnCode":1,"userHash":"H-1"})");
-    m_server->answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
-    m_server->answerReturn("GetUserBalance",
-                           R"({"rtnCode":1,"remainmoney":"5","giftmoney":"1","topaymoney":"0","validnum":"9"})");
-    AccountServiceTest::answerSigning(*m_server, "e", "2024-03-01 10:00:00");
-    m_browser.opened.clear();
+    server().answerReturn("UserLogin", R"({"rtnCode":1,"userHash":"H-1"})");
+    server().answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
+    server().answerReturn("GetUserBalance",
+                          R"({"rtnCode":1,"remainmoney":"5","giftmoney":"1","topaymoney":"0","validnum":"9"})");
+    AccountServiceTest::answerSigning(server(), "e", "2024-03-01 10:00:00");
 }
 
-void tst_NumCheckLifetime::cleanup()
+void tst_NumCheckLifetime::warmUp()
 {
-    m_server.reset();
-    m_pages.reset();
-}
-
-bool tst_NumCheckLifetime::stalledArrived() const
-{
-    return NumCheckService::methods(*m_server).contains(m_stalled);
-}
-
-void tst_NumCheckLifetime::endedDuringACall_data()
-{
-    WidgetLifetime::addRows(actions({}));
-}
-
-void tst_NumCheckLifetime::endedDuringACall()
-{
-    QFETCH(QString, action);
-    QFETCH(bool, deleted);
-    m_stalled = actions({}).value(action).method;
-    WidgetLifetime::endDuringTheCall(*m_server, actions([this] { return stalledArrived(); }).value(action), deleted,
-                                     m_browser.opened, m_pages.get());
+    auto warmUpPage = page();
+    warmUpPage->show();
+    signOnPage(*warmUpPage, [this] { return arrived(QStringLiteral("GetUserBalance")); });
+    warmUpPage.reset();
+    QTest::qWait(200);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_NumCheckLifetime)

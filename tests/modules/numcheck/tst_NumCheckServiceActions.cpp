@@ -13,14 +13,10 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
-#include <DbTestFixture.h>
-#include <FileTestHelpers.h>
-#include <HostileService.h>
+#include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -129,9 +125,7 @@ void syncedLists(Owner &owner)
 // A file goes up; the upload list then shows what the service answered, row by row.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(TabTest::signedOn(UserCode));
@@ -196,57 +190,33 @@ QMap<QString, Action> actions()
 // The number-check tabs, strip and binding dialog against a hostile service: whatever a reply
 // holds shows as text and is no path, and a reply that is too long or never ends fails within
 // the (lowered) deadline.
-class tst_NumCheckServiceActions : public QObject
+class tst_NumCheckServiceActions : public ServiceActionsTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void serviceTextStaysText_data();
-    void serviceTextStaysText();
+public:
+    tst_NumCheckServiceActions()
+        : ServiceActionsTest(UserCode)
+    {
+        DialogBindSystem::setCodeSource([] { return 42; });
+    }
 
 private:
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
+    QMap<QString, Action> actions() const override { return ::actions(); }
+    void prepare(SoapTestServer &server) override;
 };
 
-void tst_NumCheckServiceActions::initTestCase()
+void tst_NumCheckServiceActions::prepare(SoapTestServer &server)
 {
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-    DialogBindSystem::setCodeSource([] { return 42; });
-}
-
-void tst_NumCheckServiceActions::init()
-{
-    m_server = std::make_unique<SoapTestServer>();
-    NumCheckService::pointAt(*m_server);
-    QVERIFY(AccountServiceTest::pointAt(*m_server));
-    m_server->answerReturn("GetDealInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
-    m_server->answerReturn("GetFinishedInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
+    NumCheckService::pointAt(server);
+    QVERIFY(AccountServiceTest::pointAt(server));
+    server.answerReturn("GetDealInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
+    server.answerReturn("GetFinishedInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, {});
     QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
-    m_server->answerReturn("ChkUserFeeStatus", R"({"rtnCode":1,"rtnMemo":"ok"})");
-    m_server->answerReturn("PackTran", R"({"rtnCode":1})");
-    m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
-}
-
-void tst_NumCheckServiceActions::cleanup()
-{
-    m_server.reset();
-    QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
-}
-
-void tst_NumCheckServiceActions::serviceTextStaysText_data()
-{
-    HostileService::addRows(actions().keys());
-}
-
-void tst_NumCheckServiceActions::serviceTextStaysText()
-{
-    HostileService::checkRow(*m_server, actions());
+    server.answerReturn("ChkUserFeeStatus", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    server.answerReturn("PackTran", R"({"rtnCode":1})");
+    server.answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-9"})");
 }
 
 KOV_WIDGET_TEST_MAIN(tst_NumCheckServiceActions)

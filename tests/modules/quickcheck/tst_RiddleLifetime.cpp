@@ -2,23 +2,18 @@
 #include <quickcheck/FormRiddle.h>
 #include <quickcheck/FormShkjFinished.h>
 #include <quickcheck/FormUpload.h>
-#include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 #include <shared/quickcheck/FormAd.h>
 
 #include "RiddleService.h"
 
-#include <BrowserStandIn.h>
-#include <DbTestFixture.h>
+#include <LifetimeTest.h>
 #include <SqlTestHelpers.h>
-#include <WidgetLifetime.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
 
-#include <QDesktopServices>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -30,12 +25,6 @@ using WidgetLifetime::setAccount;
 namespace {
 
 const QMap<QString, QString> SignedOn{{"usercode", "u1"}, {"ssohash", "S-5ec2e7"}};
-
-bool setConfig(const QString &name, const QString &value)
-{
-    return SqlTest::exec("delete from sys.config where name=?", {name})
-           && SqlTest::exec("insert into sys.config values(?,?)", {name, value});
-}
 
 template<typename Widget>
 std::unique_ptr<QWidget> made()
@@ -110,84 +99,45 @@ QMap<QString, Action> actions(const QString &savePath)
 
 // The quick-check page, its panel, account strip and finished tab deleted or signed off, and
 // its upload form and fee details deleted, while one of their calls waits on a stalled service.
-class tst_RiddleLifetime : public QObject
+class tst_RiddleLifetime : public LifetimeTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void endedDuringACall_data();
-    void endedDuringACall();
+public:
+    tst_RiddleLifetime()
+        : LifetimeTest(Pages::Served)
+    {
+    }
 
 private:
-    QTemporaryDir m_files;
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
-    std::unique_ptr<HttpTestServer> m_pages;
-    BrowserStandIn m_browser;
+    QMap<QString, Action> actions(const QString &savePath) override { return ::actions(savePath); }
+    void prepare() override;
+    void warmUp() override;
 };
 
-void tst_RiddleLifetime::initTestCase()
-{
-    QVERIFY(m_files.isValid());
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    QDesktopServices::setUrlHandler("http", &m_browser, "open");
-    QDesktopServices::setUrlHandler("https", &m_browser, "open");
-    ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
-    // Threads Qt and the web view make once per process, at the first request and page, are
-    // no leak.
-    init();
-    auto warmUp = made<FormRiddle>();
-    warmUp->show();
-    static_cast<FormRiddle &>(*warmUp).setAccountInfo(SignedOn);
-    QTest::qWait(200);
-    warmUp.reset();
-    cleanup();
-}
-
-void tst_RiddleLifetime::init()
+void tst_RiddleLifetime::prepare()
 {
     QVERIFY(SqlTest::exec("delete from user.SHXZ_SHKJ"));
-    m_server = std::make_unique<SoapTestServer>();
-    m_pages = std::make_unique<HttpTestServer>();
-    m_pages->serve("/account", "<html><body>a</body></html>");
-    QVERIFY(RiddleService::pointAt(*m_server));
-    QVERIFY(setConfig("sso_account_url", m_pages->url("/account")));
-    QVERIFY(setConfig("sso_pay_url", m_pages->url("/account/pay")));
-    KOVDataBase::updateExportDir(m_files.path());
-    m_server->answerReturn("GetUserSHKJServiceInfo",
-                           R"({"rtnCode":1,"monthDownShzs":"1","monthMaxDownShzs":"9",)"
-                           R"("monthStartTime":"2026-12-01 00:00:00","monthEndTime":"2026-12-31 23:59:59"})");
-    m_server->answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
-    m_server->answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 10:00:00"})");
-    m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
-    m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":1,"fileContent":"UEs="})");
-    m_browser.opened.clear();
+    pages().serve("/account", "<html><body>a</body></html>");
+    QVERIFY(RiddleService::pointAt(server()));
+    QVERIFY(SqlTest::setConfig("sso_account_url", pages().url("/account")));
+    QVERIFY(SqlTest::setConfig("sso_pay_url", pages().url("/account/pay")));
+    KOVDataBase::updateExportDir(filesPath());
+    server().answerReturn("GetUserSHKJServiceInfo",
+                          R"({"rtnCode":1,"monthDownShzs":"1","monthMaxDownShzs":"9",)"
+                          R"("monthStartTime":"2026-12-01 00:00:00","monthEndTime":"2026-12-31 23:59:59"})");
+    server().answerReturn("Encrypt", R"({"rtnCode":1,"encryptData":"e"})");
+    server().answerReturn("GetServerTime", R"({"rtnCode":1,"serverTime":"2026-12-12 10:00:00"})");
+    server().answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    server().answerReturn("DlShkjResultFile", R"({"rtnCode":1,"fileContent":"UEs="})");
 }
 
-void tst_RiddleLifetime::cleanup()
+void tst_RiddleLifetime::warmUp()
 {
-    m_server.reset();
-    m_pages.reset();
-}
-
-void tst_RiddleLifetime::endedDuringACall_data()
-{
-    WidgetLifetime::addRows(actions({}));
-}
-
-void tst_RiddleLifetime::endedDuringACall()
-{
-    QFETCH(QString, action);
-    QFETCH(bool, deleted);
-    const QString savePath = m_files.filePath(QStringLiteral("result.zip"));
-    WidgetLifetime::endDuringTheCall(*m_server, actions(savePath).value(action), deleted, m_browser.opened, m_pages.get());
-    // Nothing was written for the result that did not come.
-    QVERIFY(!QFile::exists(savePath));
+    auto page = made<FormRiddle>();
+    page->show();
+    static_cast<FormRiddle &>(*page).setAccountInfo(SignedOn);
+    QTest::qWait(200);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_RiddleLifetime)

@@ -9,14 +9,10 @@
 
 #include "RiddleService.h"
 
-#include <DbTestFixture.h>
-#include <FileTestHelpers.h>
-#include <HostileService.h>
+#include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
@@ -86,9 +82,7 @@ void syncedList(Owner &owner)
 // A file goes up; the tab then shows what the service answered.
 void upload(Owner &owner)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/numbers.txt");
-    // The fewest numbers a file may hold.
-    FileTest::writeText(path, FileTest::lines(FileTest::consecutive(13800000000LL, 1000)));
+    const QString path = HostileService::smallestUpload();
     KOVDataBase::addFileUpload("shkj", "", UserCode, QFileInfo(path).fileName(), path, "1", "1", "memo");
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
@@ -168,55 +162,31 @@ QMap<QString, Action> actions()
 // The quick check's tabs, dialogs and strip against a hostile service: whatever a reply holds
 // shows as text and is no path, and a reply that is too long or never ends fails within the
 // (lowered) deadline.
-class tst_RiddleServiceActions : public QObject
+class tst_RiddleServiceActions : public ServiceActionsTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void serviceTextStaysText_data();
-    void serviceTextStaysText();
+public:
+    tst_RiddleServiceActions()
+        : ServiceActionsTest(UserCode)
+    {
+    }
 
 private:
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
+    QMap<QString, Action> actions() const override { return ::actions(); }
+    void prepare(SoapTestServer &server) override;
 };
 
-void tst_RiddleServiceActions::initTestCase()
-{
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-}
-
-void tst_RiddleServiceActions::init()
+void tst_RiddleServiceActions::prepare(SoapTestServer &server)
 {
     QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
     QVERIFY(SqlTest::exec("delete from user.SHXZ_SHKJ"));
-    m_server = std::make_unique<SoapTestServer>();
-    QVERIFY(RiddleService::pointAt(*m_server));
-    m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
-    m_server->answerReturn("PackTran", R"({"rtnCode":1})");
-    m_server->answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-4"})");
-    m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":-1,"rtnMemo":"m"})");
-    m_server->answerReturn("GetShkjInfo", R"({"rtnCode":1,"rsCount":0})");
-}
-
-void tst_RiddleServiceActions::cleanup()
-{
-    m_server.reset();
-    QDir(QCoreApplication::applicationDirPath() + "/../Data/" + UserCode).removeRecursively();
-}
-
-void tst_RiddleServiceActions::serviceTextStaysText_data()
-{
-    HostileService::addRows(actions().keys());
-}
-
-void tst_RiddleServiceActions::serviceTextStaysText()
-{
-    HostileService::checkRow(*m_server, actions());
+    QVERIFY(RiddleService::pointAt(server));
+    server.answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
+    server.answerReturn("PackTran", R"({"rtnCode":1})");
+    server.answerReturn("PackMerge", R"({"rtnCode":1,"fileHash":"FH-4"})");
+    server.answerReturn("DlShkjResultFile", R"({"rtnCode":-1,"rtnMemo":"m"})");
+    server.answerReturn("GetShkjInfo", R"({"rtnCode":1,"rsCount":0})");
 }
 
 KOV_WIDGET_TEST_MAIN(tst_RiddleServiceActions)
