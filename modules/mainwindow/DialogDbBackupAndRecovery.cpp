@@ -87,7 +87,9 @@ void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 bool DialogDbBackupAndRecovery::archiveFiles(const QString &path, const QStringList &files)
 {
     // A worker's transaction could otherwise be half on disk while the files are read.
-    return SaveTarget::archive(path, files, &KOVDataBase::runExclusive);
+    return SaveTarget::archive(path, files, [](const std::function<bool()> &read) {
+        return KOVDataBase::runExclusive(read);
+    });
 }
 
 bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)
