@@ -16,7 +16,7 @@ public:
         m_signal = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = m_before;
         limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
@@ -24,10 +24,14 @@ public:
         std::signal(SIGXFSZ, m_signal);
     }
 
+    // False when the limit could not be set (a test then proves nothing).
+    bool isActive() const { return m_active; }
+
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
 private:
     rlimit m_before{};
+    bool m_active = false;
     void (*m_signal)(int) = SIG_DFL;
 };

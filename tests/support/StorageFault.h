@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FileSizeLimit.h"
 #include "SqlTestHelpers.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <memory>
 
 // While it lives, the process's database connection (DbTestFixture) can store nothing, as on
 // a user's full disk or read-only data file:
@@ -20,24 +20,16 @@ public:
         : m_kind(kind)
     {
         if (m_kind == Full) {
-            // A write past the limit would otherwise end the process.
-            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &m_oldLimit);
-            rlimit none = m_oldLimit;
-            none.rlim_cur = 0;
-            m_active = setrlimit(RLIMIT_FSIZE, &none) == 0;
+            m_full = std::make_unique<FileSizeLimit>(0);
+            m_active = m_full->isActive();
         } else {
             m_active = SqlTest::exec(QStringLiteral("PRAGMA query_only = 1"));
         }
     }
     ~StorageFault()
     {
-        if (m_kind == Full) {
-            setrlimit(RLIMIT_FSIZE, &m_oldLimit);
-            std::signal(SIGXFSZ, m_oldHandler);
-        } else {
+        if (m_kind == ReadOnly)
             SqlTest::exec(QStringLiteral("PRAGMA query_only = 0"));
-        }
     }
     StorageFault(const StorageFault &) = delete;
     StorageFault &operator=(const StorageFault &) = delete;
@@ -48,6 +40,5 @@ public:
 private:
     Kind m_kind;
     bool m_active = false;
-    rlimit m_oldLimit{};
-    void (*m_oldHandler)(int) = SIG_DFL;
+    std::unique_ptr<FileSizeLimit> m_full;
 };
