@@ -14,14 +14,30 @@ set(CMAKE_AUTORCC ON)
 #   shared library is linked from. A test of the library's hidden classes links
 #   <name>_objects (it brings the shared library's dependencies) instead of <name>, so it runs
 #   the very code the product runs, with one copy of every process-wide state.
+# PARTS: the shared library is assembled from object libraries of its sub-folders
+#   (kov_add_library_part), each linking only what its own classes need; <name>_objects then
+#   brings all their objects to a test.
 function(kov_add_library name)
     cmake_parse_arguments(ARG "STATIC;OBJECTS" "INCLUDE_ROOT;DEFINE"
-                          "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+                          "SOURCES;PARTS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(NOT ARG_INCLUDE_ROOT)
         get_filename_component(ARG_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()
     if(NOT ARG_DEFINE)
         string(TOUPPER "${name}_LIBRARY" ARG_DEFINE)
+    endif()
+
+    if(ARG_PARTS)
+        set(compiled ${name}_objects)
+        add_library(${compiled} INTERFACE)
+        foreach(part IN LISTS ARG_PARTS)
+            target_sources(${compiled} INTERFACE $<TARGET_OBJECTS:${part}>)
+        endforeach()
+        target_link_libraries(${compiled} INTERFACE ${ARG_PARTS} ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+        add_library(${name} SHARED)
+        target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+        target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${compiled} ${ARG_PRIVATE_LIBS})
+        return()
     endif()
 
     if(ARG_OBJECTS)
@@ -48,6 +64,26 @@ function(kov_add_library name)
     endforeach()
     target_compile_definitions(${compiled} PRIVATE ${ARG_DEFINE})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# kov_add_library_part(<name> <library> SOURCES ... [LIBS ...])
+# One part of a library built with PARTS, from a sub-folder of the library's folder: an object
+# library of hidden classes compiled as the library's own (its export macro exports), whose
+# headers are included through the library's folder (<core/engine/NumberReg.h>). LIBS: what
+# the part's classes use, other parts of the library included.
+function(kov_add_library_part name library)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    get_filename_component(library_folder ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    get_filename_component(include_root ${library_folder} DIRECTORY)
+    string(TOUPPER "${library}_LIBRARY" define)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PUBLIC ${include_root})
+    target_compile_definitions(${name} PRIVATE ${define})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
 # kov_add_module(<name> [OBJECTS] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

@@ -3,9 +3,9 @@
 #include "StagedRestores.h"
 
 #include <common/AppEnvironment.h>
-#include <core/HardWareManage.h>
-#include <core/UpdateSysDb.h>
-#include <core/VersionCheck.h>
+#include <core/services/HardWareManage.h>
+#include <core/services/UpdateSysDb.h>
+#include <core/services/VersionCheck.h>
 #include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
 #include <database/UserFolder.h>

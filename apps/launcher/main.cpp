@@ -1,6 +1,6 @@
 #include "Launcher.h"
 
-#include <core/HugePages.h>
+#include <core/engine/HugePages.h>
 #include <mainwindow/MainWindow.h>
 #include <win/SingleInstanceLock.h>
 #include <database/KOVDataBase.h>

@@ -3,8 +3,8 @@
 #include "SplashPicture.h"
 #include "SysParamRefresh_p.h"
 
-#include <core/DownloadLimits.h>
-#include <core/HttpDownload.h>
+#include <core/services/DownloadLimits.h>
+#include <core/services/HttpDownload.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>

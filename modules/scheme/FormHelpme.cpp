@@ -4,11 +4,11 @@
 #include "DialogSaveOutput_p.h"
 
 #include <base/DebugLine.h>
-#include <core/CacheWebView.h>
-#include <core/NumberBuild.h>
-#include <core/NumberExport.h>
-#include <core/NumberListModel.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberBuild.h>
+#include <core/engine/NumberExport.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberReg.h>
+#include <core/widgets/CacheWebView.h>
 #include <database/KOVDataBase.h>
 #include <numchk-client/SegmentUpdate.h>
 #include <shared/common/CountText.h>

@@ -3,7 +3,7 @@
 
 #include <base/DebugLine.h>
 #include <base/WebAddress.h>
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "AdLabel_p.h"
 
 #include <base/WebAddress.h>
-#include <core/Advertisement.h>
+#include <core/services/Advertisement.h>
 
 #include <QDesktopServices>
 #include <QUrl>

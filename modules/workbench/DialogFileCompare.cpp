@@ -2,9 +2,9 @@
 #include "ui_DialogFileCompare.h"
 
 #include <base/DebugLine.h>
-#include <core/FileCompare.h>
-#include <core/ImportProxy.h>
-#include <core/NumberListModel.h>
+#include <core/engine/FileCompare.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberListModel.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <core/FileCompareType.h>
-#include <core/ImportReport.h>
+#include <core/engine/FileCompareType.h>
+#include <core/engine/ImportReport.h>
 
 #include <QDialog>
 #include <QList>

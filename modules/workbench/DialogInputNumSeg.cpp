@@ -1,7 +1,7 @@
 #include "DialogInputNumSeg_p.h"
 #include "ui_DialogInputNumSeg.h"
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <QPushButton>
 #include <QRegExpValidator>

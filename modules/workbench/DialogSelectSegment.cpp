@@ -4,7 +4,7 @@
 #include "CustomListView_p.h"
 
 #include <base/DebugLine.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/segments/RegionTreeModel.h>

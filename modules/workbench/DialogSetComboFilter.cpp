@@ -1,7 +1,7 @@
 #include "DialogSetComboFilter_p.h"
 #include "ui_DialogSetComboFilter.h"
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <QPushButton>
 #include <QRegExpValidator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/NumberBuildType.h>
+#include <core/engine/NumberBuildType.h>
 
 #include <QDialog>
 

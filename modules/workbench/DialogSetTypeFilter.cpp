@@ -1,7 +1,7 @@
 #include "DialogSetTypeFilter_p.h"
 #include "ui_DialogSetTypeFilter.h"
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <QPushButton>
 #include <QRegExpValidator>

@@ -1,7 +1,7 @@
 #include "DialogSetValueFilter_p.h"
 #include "ui_DialogSetValueFilter.h"
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <QPushButton>
 #include <QRegExpValidator>

@@ -18,10 +18,10 @@
 #include "Workbench_p.h"
 
 #include <base/DebugLine.h>
-#include <core/CacheWebView.h>
-#include <core/NumberExport.h>
-#include <core/NumberListModel.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberExport.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberReg.h>
+#include <core/widgets/CacheWebView.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/CountText.h>
 #include <shared/common/ModalDialog.h>

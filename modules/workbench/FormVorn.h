@@ -5,9 +5,9 @@
 
 #include <page/ServicePage.h>
 
-#include <core/NumberBuildType.h>
-#include <core/NumberExportType.h>
-#include <core/NumberProcessType.h>
+#include <core/engine/NumberBuildType.h>
+#include <core/engine/NumberExportType.h>
+#include <core/engine/NumberProcessType.h>
 
 #include <QList>
 #include <QMap>

@@ -1,15 +1,15 @@
 #include "Workbench_p.h"
 
 #include <base/DebugLine.h>
-#include <core/ImportProxy.h>
-#include <core/NumberCopy.h>
-#include <core/NumberCreate.h>
-#include <core/NumberExport.h>
-#include <core/NumberListModel.h>
-#include <core/NumberMoveProxy.h>
-#include <core/NumberOutOrder.h>
-#include <core/NumberProcessorProxy.h>
-#include <core/NumberReg.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberCopy.h>
+#include <core/engine/NumberCreate.h>
+#include <core/engine/NumberExport.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberMoveProxy.h>
+#include <core/engine/NumberOutOrder.h>
+#include <core/engine/NumberProcessorProxy.h>
+#include <core/engine/NumberReg.h>
 
 #include <QFile>
 #include <QFileInfo>

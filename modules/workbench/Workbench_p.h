@@ -3,9 +3,9 @@
 #include "NumberMoveDirection.h"
 #include "WorkbenchTicket_p.h"
 
-#include <core/NumberBuildType.h>
-#include <core/NumberExportType.h>
-#include <core/NumberProcessType.h>
+#include <core/engine/NumberBuildType.h>
+#include <core/engine/NumberExportType.h>
+#include <core/engine/NumberProcessType.h>
 
 #include <QElapsedTimer>
 #include <QList>

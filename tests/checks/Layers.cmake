@@ -1,7 +1,10 @@
 # Fails when a layer reaches one above or beside it where docs/architecture.md does not say so:
-# cmake -DROOT=<source dir> -P Layers.cmake
+# cmake -DROOT=<source dir> -DWIDGET_HEADERS=<folder>,... -P Layers.cmake
 #   - platform/ wraps outside code only: no source includes a header of libs/, and no
 #     CMakeLists.txt there names a target that libs/ builds;
+#   - the number engine (libs/core/engine) links no widget or web module of Qt, nor the core's
+#     widgets, and includes no header of the folders WIDGET_HEADERS names (Qt's QtWidgets,
+#     QtWebKit and QtWebKitWidgets);
 #   - a module links another module only as a line "`<module>` → `<module>`" of the
 #     architecture page lists it (families under modules/shared are no modules).
 
@@ -54,6 +57,43 @@ foreach(list IN LISTS platform_lists)
     foreach(target IN LISTS lib_targets)
         if(target IN_LIST words)
             list(APPEND offences "${list} links ${target} of libs/")
+        endif()
+    endforeach()
+endforeach()
+
+# libs/core/engine → widgets
+set(engine ${ROOT}/libs/core/engine)
+targets_of(${ROOT}/libs/core/widgets "kov_add_library_part" widget_targets)
+words_of(${engine}/CMakeLists.txt words)
+foreach(target IN LISTS widget_targets ITEMS Widgets WebKit WebKitWidgets)
+    if(target IN_LIST words)
+        list(APPEND offences "libs/core/engine links ${target}")
+    endif()
+endforeach()
+string(REPLACE "," ";" widget_folders "${WIDGET_HEADERS}")
+set(widget_modules "")
+set(widget_headers "")
+foreach(folder IN LISTS widget_folders)
+    get_filename_component(module ${folder} NAME)
+    file(GLOB names LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
+    list(APPEND widget_modules ${module})
+    list(APPEND widget_headers ${names})
+endforeach()
+if(NOT widget_headers)
+    list(APPEND offences "no header of Qt's widget modules found in WIDGET_HEADERS (${WIDGET_HEADERS})")
+    set(engine_sources "")
+else()
+    file(GLOB engine_sources ${engine}/*.h ${engine}/*.cpp)
+endif()
+foreach(source IN LISTS engine_sources)
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+    foreach(line IN LISTS includes)
+        # <QHeaderView> or <QtWidgets/QHeaderView>
+        string(REGEX MATCH "<(([^>/]+)/)?([^>]+)>" match "${line}")
+        set(folder "${CMAKE_MATCH_2}")
+        set(header "${CMAKE_MATCH_3}")
+        if(folder IN_LIST widget_modules OR (NOT folder AND header IN_LIST widget_headers))
+            list(APPEND offences "${source} includes a widget header: ${line}")
         endif()
     endforeach()
 endforeach()

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include <core/AppConfigParser.h>
-#include <core/DataConfig_p.h>
+#include <core/services/AppConfigParser.h>
+#include <core/services/DataConfig_p.h>
 
 #include <initializer_list>
 

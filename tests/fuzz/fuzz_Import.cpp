@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 
-#include <core/ImportChunkQueue_p.h>
-#include <core/ImportConsumer_p.h>
-#include <core/ImportProducer_p.h>
+#include <core/engine/ImportChunkQueue_p.h>
+#include <core/engine/ImportConsumer_p.h>
+#include <core/engine/ImportProducer_p.h>
 
 #include <QMutex>
 #include <QMutexLocker>

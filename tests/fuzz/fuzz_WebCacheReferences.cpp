@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include <core/CacheWebPage_p.h>
-#include <core/WebCachePaths_p.h>
+#include <core/services/CacheWebPage_p.h>
+#include <core/services/WebCachePaths_p.h>
 
 #include <QUrl>
 

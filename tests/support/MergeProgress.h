@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/NumberListModel.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QList>
 #include <QObject>

@@ -22,16 +22,16 @@
 //        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
 //        run, which reuses the generated file; --only: those operations alone)
 
-#include <core/FileCompare.h>
-#include <core/HugePages.h>
-#include <core/ImportProxy.h>
-#include <core/NumberCreate.h>
-#include <core/NumberExport.h>
-#include <core/NumberListModel.h>
-#include <core/NumberMoveProxy.h>
-#include <core/NumberOutOrder.h>
-#include <core/NumberProcessorProxy.h>
-#include <core/NumberReg.h>
+#include <core/engine/FileCompare.h>
+#include <core/engine/HugePages.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberCreate.h>
+#include <core/engine/NumberExport.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberMoveProxy.h>
+#include <core/engine/NumberOutOrder.h>
+#include <core/engine/NumberProcessorProxy.h>
+#include <core/engine/NumberReg.h>
 
 #include <database/KOVDataBase.h>
 

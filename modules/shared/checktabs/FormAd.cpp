@@ -2,7 +2,7 @@
 
 #include <base/DebugLine.h>
 #include <base/WebAddress.h>
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 #include <page/Account.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>

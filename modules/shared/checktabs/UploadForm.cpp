@@ -2,7 +2,7 @@
 
 #include "ImportFiles.h"
 
-#include <core/ArchiveProgram.h>
+#include <core/engine/ArchiveProgram.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <shared/common/ServerMessage.h>

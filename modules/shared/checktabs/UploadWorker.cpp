@@ -1,7 +1,7 @@
 #include "UploadWorker.h"
 
-#include <core/FilePrepare.h>
-#include <core/FileSplitter.h>
+#include <core/engine/FilePrepare.h>
+#include <core/engine/FileSplitter.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <page/Account.h>

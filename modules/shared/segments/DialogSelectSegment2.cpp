@@ -6,7 +6,7 @@
 #include "TableRows.h"
 
 #include <base/DebugLine.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <numchk-client/SegmentUpdate.h>

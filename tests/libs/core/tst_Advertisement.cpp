@@ -1,4 +1,4 @@
-#include <core/Advertisement.h>
+#include <core/services/Advertisement.h>
 
 #include "DbTestFixture.h"
 

@@ -1,5 +1,5 @@
-#include <core/CacheWebPage_p.h>
-#include <core/WebCachePaths_p.h>
+#include <core/services/CacheWebPage_p.h>
+#include <core/services/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
 

@@ -1,5 +1,5 @@
-#include <core/CacheWebView.h>
-#include <core/WebCachePaths_p.h>
+#include <core/services/WebCachePaths_p.h>
+#include <core/widgets/CacheWebView.h>
 
 #include <BrowserStandIn.h>
 #include <HttpTestServer.h>

@@ -1,4 +1,4 @@
-#include <core/DotTextAutoRepeat.h>
+#include <core/engine/DotTextAutoRepeat.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -2,8 +2,8 @@
 #include "FileTestHelpers.h"
 #include "WorkerLoop.h"
 
-#include <core/FileCompare.h>
-#include <core/NumberListModel.h>
+#include <core/engine/FileCompare.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QDir>
 #include <QFile>

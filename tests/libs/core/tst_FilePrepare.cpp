@@ -1,4 +1,4 @@
-#include <core/FilePrepare.h>
+#include <core/engine/FilePrepare.h>
 
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>

@@ -1,4 +1,4 @@
-#include <core/FileSplitter.h>
+#include <core/engine/FileSplitter.h>
 
 #include <database/TempFolder.h>
 

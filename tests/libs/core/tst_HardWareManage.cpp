@@ -1,4 +1,4 @@
-#include <core/HardWareManage.h>
+#include <core/services/HardWareManage.h>
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include <core/CacheWebPage_p.h>
-#include <core/DownloadLimits.h>
-#include <core/UpdateSysDb.h>
-#include <core/VersionCheck.h>
-#include <core/WebCachePaths_p.h>
+#include <core/services/CacheWebPage_p.h>
+#include <core/services/DownloadLimits.h>
+#include <core/services/UpdateSysDb.h>
+#include <core/services/VersionCheck.h>
+#include <core/services/WebCachePaths_p.h>
 
 #include <ChildRow.h>
 #include <DbTestFixture.h>

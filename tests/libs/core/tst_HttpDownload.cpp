@@ -1,4 +1,4 @@
-#include <core/HttpDownload.h>
+#include <core/services/HttpDownload.h>
 
 #include <HttpTestServer.h>
 

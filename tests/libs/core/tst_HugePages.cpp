@@ -1,4 +1,4 @@
-#include <core/HugePages.h>
+#include <core/engine/HugePages.h>
 
 #include <QProcess>
 #include <QtTest>

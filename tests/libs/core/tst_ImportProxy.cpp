@@ -1,8 +1,8 @@
 #include "DebugCapture.h"
 #include "WorkerLoop.h"
 
-#include <core/ImportProxy.h>
-#include <core/NumberListModel.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QProcess>
 #include <QRandomGenerator>

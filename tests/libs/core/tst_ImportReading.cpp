@@ -1,8 +1,8 @@
 #include "WorkerLoop.h"
 
-#include <core/ImportProxy.h>
-#include <core/NumberListModel.h>
-#include <core/NumberReg.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberReg.h>
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

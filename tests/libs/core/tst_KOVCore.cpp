@@ -1,4 +1,4 @@
-#include <core/KOVCore.h>
+#include <core/engine/KOVCore.h>
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include <core/KOVTimer.h>
+#include <core/engine/KOVTimer.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

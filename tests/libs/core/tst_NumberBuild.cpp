@@ -1,7 +1,7 @@
 #include "WorkerLoop.h"
 
-#include <core/NumberBuild.h>
-#include <core/NumberListModel.h>
+#include <core/engine/NumberBuild.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "WorkerLoop.h"
 
-#include <core/NumberCopy.h>
-#include <core/NumberListModel.h>
+#include <core/engine/NumberCopy.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "WorkerLoop.h"
 
-#include <core/NumberCreate.h>
-#include <core/NumberListModel.h>
+#include <core/engine/NumberCreate.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QtTest>
 

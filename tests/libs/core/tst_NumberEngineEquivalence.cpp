@@ -2,9 +2,9 @@
 #include "ReferenceHeapSort.h"
 #include "WorkerLoop.h"
 
-#include <core/NumberListModel.h>
-#include <core/NumberProcessorProxy.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberProcessorProxy.h>
+#include <core/engine/NumberReg.h>
 
 #include <QHash>
 #include <QRandomGenerator>

@@ -5,9 +5,9 @@
 #include "SqlTestHelpers.h"
 #include "WorkerLoop.h"
 
-#include <core/NumberExport.h>
-#include <core/NumberListModel.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberExport.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberReg.h>
 
 #include <database/KOVDataBase.h>
 

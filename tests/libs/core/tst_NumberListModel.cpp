@@ -1,7 +1,7 @@
 #include "MergeProgress.h"
 #include "ReferenceHeapSort.h"
 
-#include <core/NumberListModel.h>
+#include <core/engine/NumberListModel.h>
 
 #include <QRandomGenerator>
 #include <QtTest>

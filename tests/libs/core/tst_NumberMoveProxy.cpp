@@ -1,9 +1,9 @@
 #include "DebugCapture.h"
 #include "WorkerLoop.h"
 
-#include <core/NumberListModel.h>
-#include <core/NumberMoveProxy.h>
-#include <core/NumberReg.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberMoveProxy.h>
+#include <core/engine/NumberReg.h>
 
 #include <QtTest>
 

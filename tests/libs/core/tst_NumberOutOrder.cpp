@@ -1,8 +1,8 @@
 #include "DebugCapture.h"
 #include "WorkerLoop.h"
 
-#include <core/NumberListModel.h>
-#include <core/NumberOutOrder.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberOutOrder.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "WorkerLoop.h"
 
-#include <core/NumberListModel.h>
-#include <core/NumberProcessorProxy.h>
+#include <core/engine/NumberListModel.h>
+#include <core/engine/NumberProcessorProxy.h>
 
 #include <QPointer>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <QtTest>
 

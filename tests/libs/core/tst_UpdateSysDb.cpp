@@ -1,5 +1,5 @@
-#include <core/DownloadLimits.h>
-#include <core/UpdateSysDb.h>
+#include <core/services/DownloadLimits.h>
+#include <core/services/UpdateSysDb.h>
 
 #include <database/KOVDataBase.h>
 

@@ -1,4 +1,4 @@
-#include <core/VersionCheck.h>
+#include <core/services/VersionCheck.h>
 
 #include <database/KOVDataBase.h>
 

@@ -1,4 +1,4 @@
-#include <core/XCheckBoxHeaderView.h>
+#include <core/widgets/XCheckBoxHeaderView.h>
 
 #include <QProxyStyle>
 #include <QStandardItemModel>

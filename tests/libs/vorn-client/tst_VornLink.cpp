@@ -2,7 +2,7 @@
 #include <vorn-client/VornLink.h>
 #include <vorn-client/VornLink2.h>
 
-#include <core/FileSplitter.h>
+#include <core/engine/FileSplitter.h>
 #include <numchk-client/NumChkLink.h>
 
 #include <DbTestFixture.h>

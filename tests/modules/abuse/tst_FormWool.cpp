@@ -13,7 +13,7 @@
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 #include <database/KOVDataBase.h>
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "MainTestHelpers.h"
 
-#include <core/DownloadLimits.h>
+#include <core/services/DownloadLimits.h>
 #include <database/KOVDataBase.h>
 
 #include <ChildRow.h>

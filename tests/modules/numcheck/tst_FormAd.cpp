@@ -9,7 +9,7 @@
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 
 #include <QElapsedTimer>
 #include <QWebFrame>

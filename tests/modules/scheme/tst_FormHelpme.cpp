@@ -2,7 +2,7 @@
 
 #include "SegmentTestHelpers.h"
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 #include <database/KOVDataBase.h>
 
 #include <DaysAround.h>

@@ -12,7 +12,7 @@
 #include "PackArchive.h"
 #include "ZxshService.h"
 
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 #include <database/KOVDataBase.h>
 #include <database/ZxshDB.h>
 #include <shared/quickcheck/FormAd.h>

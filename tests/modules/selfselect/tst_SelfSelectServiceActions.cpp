@@ -11,7 +11,7 @@
 #include <LifetimeProbe.h>
 #include <WidgetTest.h>
 
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
-#include <core/CacheWebView.h>
+#include <core/widgets/CacheWebView.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include <workbench/DialogFileCompare_p.h>
 
-#include <core/NumberListModel.h>
+#include <core/engine/NumberListModel.h>
 #include <database/KOVDataBase.h>
 
 #include <DbTestFixture.h>

@@ -1,6 +1,6 @@
 #include <workbench/DialogSetComboFilter_p.h>
 
-#include <core/NumberReg.h>
+#include <core/engine/NumberReg.h>
 
 #include <DebugCapture.h>
 #include <Screenshot.h>

@@ -3,10 +3,10 @@
 #include <workbench/DragDropListView_p.h>
 #include <workbench/Workbench_p.h>
 
-#include <core/CacheWebView.h>
-#include <core/ImportProxy.h>
-#include <core/NumberCreate.h>
-#include <core/NumberListModel.h>
+#include <core/engine/ImportProxy.h>
+#include <core/engine/NumberCreate.h>
+#include <core/engine/NumberListModel.h>
+#include <core/widgets/CacheWebView.h>
 
 #include "NumberModels.h"
 

@@ -1,7 +1,7 @@
 #include <workbench/Workbench_p.h>
 
-#include <core/NumberCreate.h>
-#include <core/NumberListModel.h>
+#include <core/engine/NumberCreate.h>
+#include <core/engine/NumberListModel.h>
 
 #include "NumberModels.h"
 

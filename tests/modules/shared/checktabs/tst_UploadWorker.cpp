@@ -8,7 +8,7 @@
 #include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
 
-#include <core/FilePrepare.h>
+#include <core/engine/FilePrepare.h>
 #include <database/TempFolder.h>
 
 #include <QDirIterator>

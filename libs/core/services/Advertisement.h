@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kovcore_global.h"
-#include "StopRequest.h"
+#include <core/engine/kovcore_global.h>
+#include <core/engine/StopRequest.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kovcore_global.h"
+#include <core/engine/kovcore_global.h>
 
 #include <QHeaderView>
 

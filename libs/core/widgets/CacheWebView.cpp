@@ -1,7 +1,7 @@
 #include "CacheWebView.h"
 
-#include "CacheWebPage_p.h"
-#include "WebCachePaths_p.h"
+#include <core/services/CacheWebPage_p.h>
+#include <core/services/WebCachePaths_p.h>
 
 #include <base/DebugLine.h>
 #include <base/WebAddress.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppConfigParser.h"
-#include "kovcore_global.h"
+#include <core/engine/kovcore_global.h>
 
 #include <QObject>
 #include <QString>
