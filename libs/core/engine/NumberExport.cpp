@@ -10,6 +10,7 @@
 #include "PrefetchShared_p.h"
 #include "SegmentGrouping_p.h"
 #include "SegmentPatternCache_p.h"
+#include "SegmentValueTable_p.h"
 #include "WorkingFolder_p.h"
 
 #include <base/DebugLine.h>
@@ -225,8 +226,7 @@ std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
     std::vector<qint8> carriers(size_t(entries), -1);
     // Segments of 7 digits are marked in a table of every value, in one walk on all threads;
     // each marked value is then tested once, and the entries read their carrier from it.
-    constexpr int kSegmentValues = 10000000;
-    std::unique_ptr<std::atomic<qint8>[]> byValue(new std::atomic<qint8>[kSegmentValues]());
+    SegmentValueTable<qint8> byValue;
     std::vector<int> values(static_cast<size_t>(entries));
     std::atomic_bool digits{true};
     const int parts = parallelWorkersFor(entries);
@@ -244,7 +244,7 @@ std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
                 return;
             }
             values[size_t(entry)] = value;
-            byValue[value].store(1, std::memory_order_relaxed);
+            byValue.mark(value);
         }
     });
     if (!digits) {
@@ -252,19 +252,17 @@ std::vector<qint8> entryCarriers(const QStringList &segments, int entries)
             carriers[size_t(entry)] = carrierOf(segments.at(entry));
         return carriers;
     }
-    // Marked values hold 1 and become their carrier + 2 (1 for none).
-    for (int value = 0; value < kSegmentValues; ++value) {
-        if (byValue[value].load(std::memory_order_relaxed) != 0) {
-            const QString segment = QString::number(value).rightJustified(
-                NumberDigits::kSegmentLength, QLatin1Char('0'));
-            byValue[value].store(qint8(carrierOf(segment) + 2), std::memory_order_relaxed);
-        }
-    }
+    // Marked values become their carrier + 2 (1 for none).
+    byValue.giveMarked([&carrierOf](int value) {
+        const QString segment = QString::number(value).rightJustified(NumberDigits::kSegmentLength,
+                                                                       QLatin1Char('0'));
+        return qint8(carrierOf(segment) + 2);
+    });
     parallelFor(parts, [&](int part, int) {
         const int end = partBegin(part + 1);
         for (int entry = partBegin(part); entry < end; ++entry) {
             const int value = values[size_t(entry)];
-            carriers[size_t(entry)] = qint8(byValue[value].load(std::memory_order_relaxed) - 2);
+            carriers[size_t(entry)] = qint8(byValue.at(value) - 2);
         }
     });
     return carriers;

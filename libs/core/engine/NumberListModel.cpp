@@ -4,6 +4,7 @@
 #include "MergeProgress_p.h"
 #include "ParallelFor_p.h"
 #include "PrefetchList_p.h"
+#include "SegmentValueTable_p.h"
 
 #include <QHash>
 #include <QThreadPool>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -27,7 +27,6 @@ constexpr int kReleaseAsideFrom = 100000;
 // of every value.
 constexpr int kRankedFrom = 50000;
 constexpr int kRankedDigits = 7;
-constexpr int kRankedValues = 10000000;
 // Joined entries are built in about this many waves, of at least kMinWave entries each.
 constexpr int kWaves = 50;
 constexpr int kMinWave = 16;
@@ -97,23 +96,7 @@ std::vector<quint32> segmentKeys(const QStringList &segments, int n, int *distin
         // every value; the values themselves serve otherwise.
         if (length > kRankedDigits || n < kRankedFrom)
             return keys;
-        std::unique_ptr<std::atomic<quint32>[]> rank(new std::atomic<quint32>[kRankedValues]());
-        parallelFor(parts, [&](int part, int) {
-            const int end = int(qint64(n) * (part + 1) / parts);
-            for (int i = int(qint64(n) * part / parts); i < end; ++i)
-                rank[keys[size_t(i)]].store(1, std::memory_order_relaxed);
-        });
-        quint32 ranks = 0;
-        for (int value = 0; value < kRankedValues; ++value) {
-            if (rank[value].load(std::memory_order_relaxed))
-                rank[value].store(ranks++, std::memory_order_relaxed);
-        }
-        parallelFor(parts, [&](int part, int) {
-            const int end = int(qint64(n) * (part + 1) / parts);
-            for (int i = int(qint64(n) * part / parts); i < end; ++i)
-                keys[size_t(i)] = rank[keys[size_t(i)]].load(std::memory_order_relaxed);
-        });
-        *distinct = int(ranks);
+        *distinct = SegmentValueTable<quint32>::rank(keys.data(), n);
         return keys;
     }
 

@@ -2,14 +2,13 @@
 
 #include "NumberDigits_p.h"
 #include "ParallelFor_p.h"
+#include "SegmentValueTable_p.h"
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 
 namespace {
 
-constexpr int kSegmentValues = 10000000;
 // From this many entries on, segments are grouped through a table of every value.
 constexpr int kTableFrom = 50000;
 
@@ -45,21 +44,7 @@ bool SegmentGrouping::build(const QStringList &segments, int entries)
     // searching the sorted distinct values for few.
     int groups = 0;
     if (entries >= kTableFrom) {
-        std::unique_ptr<std::atomic<int>[]> groupOf(new std::atomic<int>[kSegmentValues]());
-        parallelFor(parts, [&](int part, int) {
-            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry)
-                groupOf[values[size_t(entry)]].store(1, std::memory_order_relaxed);
-        });
-        for (int value = 0; value < kSegmentValues; ++value) {
-            if (groupOf[value].load(std::memory_order_relaxed))
-                groupOf[value].store(groups++, std::memory_order_relaxed);
-        }
-        parallelFor(parts, [&](int part, int) {
-            for (int entry = partBegin(part); entry < partBegin(part + 1); ++entry) {
-                int &value = values[size_t(entry)];
-                value = groupOf[value].load(std::memory_order_relaxed);
-            }
-        });
+        groups = SegmentValueTable<int>::rank(values.data(), entries);
     } else {
         std::vector<int> distinct(values);
         std::sort(distinct.begin(), distinct.end());
