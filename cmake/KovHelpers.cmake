@@ -97,7 +97,8 @@ set(KOV_FIT_DIR ${CMAKE_BINARY_DIR}/tests/screenshots)
 #   their password and the template user database, and runs after they are generated.
 # LABELS: ctest labels. A test labelled hostile or lifetime runs with lowered bounds of the
 #   service calls (SoapLimits: 1 MB replies; calls 2 s, 1 s at close) so that it stays fast.
-#   A hostile test alone, whose trickled rows each wait for the deadline, gets 1 s and 0.5 s;
+#   A hostile test alone, whose trickled rows each wait for the deadline, gets 1 s and 0.5 s,
+#   and 2 s for each download (DownloadLimits: the configuration documents, HttpDownload);
 #   a lifetime test keeps 2 s, above the time it allows a call to end after a close.
 # TIMEOUT: about twice the test's usual time, where that is longer than the default limit
 #   (DART_TESTING_TIMEOUT in the top CMakeLists.txt).
@@ -144,7 +145,8 @@ function(kov_add_test name)
              KOV_SOAP_SHORT_DEADLINE_MS=1000)
     elseif("hostile" IN_LIST ARG_LABELS)
         list(APPEND environment KOV_SOAP_REPLY_CAP=1048576 KOV_SOAP_DEADLINE_MS=1000
-             KOV_SOAP_SHORT_DEADLINE_MS=500)
+             KOV_SOAP_SHORT_DEADLINE_MS=500 KOV_DOCUMENT_DEADLINE_MS=2000
+             KOV_DOWNLOAD_DEADLINE_MS=2000)
     endif()
     if(ARG_GUI)
         list(APPEND environment KOV_FIT_DIR=${KOV_FIT_DIR})

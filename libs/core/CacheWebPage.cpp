@@ -1,5 +1,6 @@
 #include "CacheWebPage_p.h"
 
+#include "DownloadLimits.h"
 #include "HttpDownload.h"
 #include "WebCachePaths_p.h"
 
@@ -42,7 +43,9 @@ void CacheWebPage::run()
 void CacheWebPage::downloadPage()
 {
     const QString pageDir = createLocalDirByUrl(m_pageUrl);
-    if (HttpDownload().downloadFile(m_pageUrl, pageDir) < 0 || m_abort)
+    HttpDownload page;
+    page.setSizeCap(DownloadLimits::webPageCap());
+    if (page.downloadFile(m_pageUrl, pageDir) < 0 || m_abort)
         return;
 
     QFile file(pageDir + QUrl(m_pageUrl).fileName());
@@ -52,16 +55,17 @@ void CacheWebPage::downloadPage()
     file.close();
 
     const QStringList references = getMatchElementFromPage(text);
-    const QString fileName = m_pageUrl.mid(m_pageUrl.lastIndexOf(QLatin1Char('/')) + 1);
-    QString baseUrl = m_pageUrl;
-    if (!fileName.isEmpty())
-        baseUrl.remove(fileName);
     for (const QString &reference : references) {
         if (m_abort)
             return;
-        const QString url = baseUrl + reference;
+        const QString url = referenceUrl(m_pageUrl, reference);
         HttpDownload().downloadFile(url, createLocalDirByUrl(url));
     }
+}
+
+QString CacheWebPage::referenceUrl(const QString &pageUrl, const QString &reference)
+{
+    return QUrl(pageUrl).resolved(QUrl(reference)).toString();
 }
 
 QStringList CacheWebPage::getMatchElementFromPage(const QString &text)

@@ -9,7 +9,8 @@
 // Refreshes the disk cache of one web page: downloads the page into its cache folder, then the
 // pictures, scripts and style sheets its text names, one after another, each under the page's
 // folder path followed by the reference, so the page's relative references resolve to them.
-// The page text is stored unchanged.
+// The page text is stored unchanged. Each download keeps to its cap (the page, each file it
+// names) and its deadline (DownloadLimits).
 //
 // Set the address only while the thread is not running. abort() may be called from any thread;
 // it is seen after the page download and before each reference (a download in progress ends
@@ -31,6 +32,9 @@ public:
     void downloadPage();
     // The references of a page text, in order of appearance, repeats included.
     static QStringList getMatchElementFromPage(const QString &text);
+    // Where a reference of the page at pageUrl is fetched from: resolved against the page's
+    // address, so on the page's own host.
+    static QString referenceUrl(const QString &pageUrl, const QString &reference);
     // Creates the folders of url's path inside the page's cache folder; returns the innermost,
     // ending in "/".
     QString createLocalDirByUrl(const QString &url) const;

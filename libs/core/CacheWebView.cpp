@@ -46,7 +46,7 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
     stop();
     connect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
     page()->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
-    load(QUrl(url));
+    loadPanelPage(QUrl(url));
 }
 
 void CacheWebView::displayCacheFile()
@@ -54,17 +54,28 @@ void CacheWebView::displayCacheFile()
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
     if (!cached.isFile()) {
         page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-        load(QUrl(QStringLiteral("qrc:/nopage.htm")));
+        loadPanelPage(QUrl(QStringLiteral("qrc:/nopage.htm")));
         return;
     }
-    // The copy is served from disk: keep it from reading other local files or reaching
-    // remote addresses, and keep every link click (local ones too) out of the view.
-    QWebSettings *local = settings();
-    local->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
-    local->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    local->setAttribute(QWebSettings::PluginsEnabled, false);
+    // Every link click of the copy, local ones too, stays out of the view.
     page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    load(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())));
+    loadPanelPage(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())));
+}
+
+void CacheWebView::loadPanelPage(const QUrl &url)
+{
+    // The panels show pages fetched over plain HTTP in an engine without security support:
+    // nothing of a page runs, neither script nor plug-in nor WebGL, and a page served from disk
+    // (the cached copy) reaches neither other local files nor the network. Set with each load,
+    // not at construction: touching the settings starts the engine, which a view that never
+    // loads a page does without.
+    QWebSettings *panel = settings();
+    panel->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel->setAttribute(QWebSettings::WebGLEnabled, false);
+    panel->setAttribute(QWebSettings::PluginsEnabled, false);
+    panel->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    panel->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    load(url);
 }
 
 void CacheWebView::onLinkClicked(const QUrl &url)

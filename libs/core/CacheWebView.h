@@ -42,6 +42,8 @@ private slots:
     void onCacheRefreshed();
 
 private:
+    // Loads url with the panel's settings.
+    void loadPanelPage(const QUrl &url);
     void startCacheRefresh();
 
     QString m_pageUrl;

@@ -1,5 +1,9 @@
 #include "ConfigDocument_p.h"
 
+#include "DownloadLimits.h"
+
+#include <base/XmlBounds.h>
+
 #include <QDomDocument>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,28 +16,52 @@
 
 namespace {
 
-const int kTimeLimitMs = 10000;
+// Bytes the network layer may hold for the reply before they are taken: the body is counted
+// against the cap as it arrives, never gathered whole beyond it.
+constexpr qint64 ReadBufferSize = 64 * 1024;
 
 } // namespace
 
 QString ConfigDocument::download(const QString &url)
 {
+    const qint64 cap = DownloadLimits::documentCap();
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    reply->setReadBufferSize(ReadBufferSize);
+
+    QByteArray body;
+    bool tooLong = false;
+    // A declared length above the cap is refused before its body is read.
+    const auto take = [&] {
+        if (tooLong)
+            return;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (declared > cap || body.size() + reply->bytesAvailable() > cap) {
+            tooLong = true;
+            body.clear();
+            reply->abort();
+            return;
+        }
+        body += reply->readAll();
+    };
 
     QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kTimeLimitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(DownloadLimits::documentDeadline(), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
 
-    // Only a whole answer counts: a document cut off by the time limit may still parse.
+    // Only a whole answer counts: a document cut off by the deadline may still parse.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!reply->isFinished() || reply->error() != QNetworkReply::NoError || status < 200
         || status >= 300)
         return QString();
+    take();
+    if (tooLong)
+        return QString();
 
-    QByteArray body = reply->readAll();
     const int end = body.indexOf('\0');
     if (end >= 0)
         body.truncate(end);
@@ -42,7 +70,7 @@ QString ConfigDocument::download(const QString &url)
 
 bool ConfigDocument::parse(const QString &text, QDomDocument &document)
 {
-    if (!document.setContent(text))
+    if (!XmlBounds::problem(text).isEmpty() || !document.setContent(text))
         return false;
     return document.documentElement().tagName() == QLatin1String("Halvane");
 }

@@ -1,5 +1,7 @@
 #include "HttpDownload.h"
 
+#include "DownloadLimits.h"
+
 #include <base/DebugLine.h>
 
 #include <QEventLoop>
@@ -7,9 +9,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
+
+// Bytes the network layer may hold for the reply before they are written out.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
 
 // The last path segment, decoded; names that would not denote a file of the folder itself
 // are refused as empty.
@@ -26,6 +32,8 @@ QString targetName(const QUrl &url)
 HttpDownload::HttpDownload(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
+    , m_sizeCap(DownloadLimits::webFileCap())
+    , m_deadline(DownloadLimits::fileDeadline())
 {
 }
 
@@ -37,6 +45,16 @@ HttpDownload::~HttpDownload()
 void HttpDownload::setTransferTimeout(int msecs)
 {
     m_transferTimeout = msecs;
+}
+
+void HttpDownload::setSizeCap(qint64 bytes)
+{
+    m_sizeCap = bytes;
+}
+
+void HttpDownload::setDeadline(int msecs)
+{
+    m_deadline = msecs;
 }
 
 int HttpDownload::downloadFile(const QString &url, const QString &folder)
@@ -54,11 +72,18 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
         m_file.reset();
         return CannotWrite;
     }
-    m_writeFailed = false;
+    m_failed = false;
+    m_received = 0;
 
     QEventLoop loop;
     startRequest(address);
     connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The stall time-out leaves a body that keeps trickling in alive; this does not.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, this, &HttpDownload::fail);
+    deadline.start(m_deadline);
     // An abort that came while the request was made: the loop must not wait for the reply.
     if (m_aborted)
         m_reply->abort();
@@ -67,7 +92,7 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
 
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool received = m_reply->error() == QNetworkReply::NoError && status >= 200
-                          && status < 300 && !m_writeFailed;
+                          && status < 300 && !m_failed;
     // Without commit() the temporary file goes and the earlier target stays.
     const bool stored = received && m_file->commit();
     m_file.reset();
@@ -92,6 +117,7 @@ void HttpDownload::startRequest(const QUrl &url)
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_transferTimeout);
     m_reply = m_manager->get(request);
+    m_reply->setReadBufferSize(ReadBufferSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::httpReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::httpFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownload::updateDataReadProgress);
@@ -99,13 +125,25 @@ void HttpDownload::startRequest(const QUrl &url)
 
 void HttpDownload::httpReadyRead()
 {
-    if (!m_file || m_writeFailed)
+    if (!m_file || m_failed)
         return;
-    const QByteArray data = m_reply->readAll();
-    if (m_file->write(data) != data.size()) {
-        m_writeFailed = true;
-        m_reply->abort();
+    // A declared length above the cap is refused before its body is read.
+    const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (declared > m_sizeCap || m_received + m_reply->bytesAvailable() > m_sizeCap) {
+        fail();
+        return;
     }
+    const QByteArray data = m_reply->readAll();
+    m_received += data.size();
+    if (m_file->write(data) != data.size())
+        fail();
+}
+
+void HttpDownload::fail()
+{
+    m_failed = true;
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void HttpDownload::httpFinished()

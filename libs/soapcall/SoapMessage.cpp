@@ -1,5 +1,7 @@
 #include "SoapMessage.h"
 
+#include <base/XmlBounds.h>
+
 #include <QByteArray>
 #include <QTextStream>
 
@@ -39,6 +41,22 @@ QString faultCodeName(SoapMessage::FaultCode code)
     case SoapMessage::Other: break;
     }
     return QStringLiteral("Other");
+}
+
+// Parses data into document; "" when it holds a SOAP 1.1 envelope with a body, else why not.
+QString readEnvelope(const QByteArray &data, QDomDocument &document)
+{
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(data, true, &error, &line, &column))
+        return QStringLiteral("XML parse error: %1 (line %2, column %3)").arg(error).arg(line).arg(column);
+    const QDomElement envelope = document.documentElement();
+    if (envelope.localName() != QLatin1String("Envelope") || envelope.namespaceURI() != EnvelopeNamespace)
+        return QStringLiteral("Invalid SOAP message: no SOAP 1.1 envelope");
+    if (firstChildElement(envelope, QStringLiteral("Body"), EnvelopeNamespace).isNull())
+        return QStringLiteral("Invalid SOAP message: no body");
+    return QString();
 }
 
 } // namespace
@@ -91,19 +109,11 @@ QString SoapMessage::toXmlString() const
 bool SoapMessage::setContent(const QByteArray &data)
 {
     QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    QString problem;
-    if (!document.setContent(data, true, &error, &line, &column)) {
-        problem = QStringLiteral("XML parse error: %1 (line %2, column %3)").arg(error).arg(line).arg(column);
-    } else {
-        const QDomElement envelope = document.documentElement();
-        if (envelope.localName() != QLatin1String("Envelope") || envelope.namespaceURI() != EnvelopeNamespace)
-            problem = QStringLiteral("Invalid SOAP message: no SOAP 1.1 envelope");
-        else if (firstChildElement(envelope, QStringLiteral("Body"), EnvelopeNamespace).isNull())
-            problem = QStringLiteral("Invalid SOAP message: no body");
-    }
+    // SOAP 1.1 forbids a DTD in a message, and no answer nests deeply: such a body is refused
+    // before the DOM parser sees it.
+    QString problem = XmlBounds::problem(data);
+    if (problem.isEmpty())
+        problem = readEnvelope(data, document);
     if (!problem.isEmpty()) {
         clear();
         setFaultCode(Client);

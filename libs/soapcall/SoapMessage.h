@@ -27,8 +27,9 @@ public:
     QString toXmlString() const;
 
     // --- Reading an answer
-    // Reads a received body. A body that is not a SOAP 1.1 envelope makes the message a
-    // Client fault describing why; false then.
+    // Reads a received body. A body that is not a SOAP 1.1 envelope, or that holds a DTD or
+    // elements nested deeper than XmlBounds::MaxDepth, makes the message a Client fault
+    // describing why; false then.
     bool setContent(const QByteArray &data);
     bool isFault() const;
     // Other when the message holds no fault or a fault code of no known class.

@@ -3,6 +3,7 @@
 
 #include "constants.h"
 
+#include <shared/checktabs/ResultFiles.h>
 #include <shared/common/TaskTable.h>
 
 #include <abuse-client/RespDlFhymResultFile.h>
@@ -140,6 +141,16 @@ void FormWoolFinished::setCachePath(const QString &taskId, const QString &path)
 QString FormWoolFinished::namePrefix() const
 {
     return QLatin1String(WoolConstants::ModuleId);
+}
+
+bool FormWoolFinished::archiveFiles(const QString &archivePath, const QStringList &files)
+{
+    return zipFiles(archivePath, files);
+}
+
+bool FormWoolFinished::zipFiles(const QString &zipPath, const QStringList &files)
+{
+    return checktabs::ResultFiles::archive(zipPath, files);
 }
 
 void FormWoolFinished::clearStatistics()

@@ -34,10 +34,12 @@ protected:
     // Statistics of the row: total in column 6, normal, abnormal and unknown in 8 to 10.
     void showStatistics(int row) override;
     void clearStatistics() override;
+    bool archiveFiles(const QString &archivePath, const QStringList &files) override;
 
 private:
     void initStatistics();
     void showCounts(int total, int normal, int abnormal, int unknown);
+    bool zipFiles(const QString &zipPath, const QStringList &files);
 
     Ui::FormWoolFinished *ui;
     wool::WoolLink *m_woolLink = nullptr;

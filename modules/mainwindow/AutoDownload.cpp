@@ -3,6 +3,7 @@
 #include "SplashPicture.h"
 #include "SysParamRefresh_p.h"
 
+#include <core/DownloadLimits.h>
 #include <core/HttpDownload.h>
 #include <database/KOVDataBase.h>
 
@@ -52,6 +53,7 @@ void AutoDownload::downloadSplash()
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     HttpDownload download;
+    download.setSizeCap(DownloadLimits::splashCap());
     if (!m_abort.arm([&download] { download.abort(); }))
         return;
     download.downloadFile(splashUrl(m_testMode), folder);

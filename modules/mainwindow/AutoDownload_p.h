@@ -5,7 +5,8 @@
 #include <QThread>
 
 // Runs once in the background at start: fetches the current splash picture into the splash
-// cache folder, then refreshes the server-parameter groups "vorn2" and "sso".
+// cache folder (within the splash cap and the download deadline of DownloadLimits), then
+// refreshes the server-parameter groups "vorn2" and "sso".
 class AutoDownload : public QThread
 {
     Q_OBJECT

@@ -7,7 +7,6 @@
 #include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
-#include <kovzip/Zip.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
@@ -86,21 +85,10 @@ void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 
 bool DialogDbBackupAndRecovery::archiveFiles(const QString &path, const QStringList &files)
 {
-    // A plain WriteOnly open would truncate the file chosen, destroying an earlier backup
-    // even when this one then fails.
-    if (!SaveTarget::probe(path))
-        return false;
-    Zip zip;
-    if (zip.createArchive(path, true) != Zip::Ok)
-        return false;
     // A worker's transaction could otherwise be half on disk while the files are read.
-    const bool added = KOVDataBase::runExclusive(
-        [&] { return zip.addFiles(files, Zip::AutoFull) == Zip::Ok; });
-    if (!added) {
-        zip.closeArchive();
-        return false;
-    }
-    return zip.closeArchive() == Zip::Ok;
+    return SaveTarget::archive(path, files, [](const std::function<bool()> &read) {
+        return KOVDataBase::runExclusive(read);
+    });
 }
 
 bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)

@@ -4,7 +4,25 @@
 #include <database/TempFolder.h>
 
 #include <QColor>
+#include <QImage>
+#include <QImageReader>
 #include <QSplashScreen>
+
+namespace {
+
+// The downloaded picture, decoded only when its header names a size the splash can show: a
+// small file may declare a picture of gigabytes.
+QImage readDownloaded(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > SplashPicture::MaxSide
+        || size.height() > SplashPicture::MaxSide)
+        return QImage();
+    return reader.read();
+}
+
+} // namespace
 
 QString SplashPicture::cacheFolder()
 {
@@ -22,9 +40,9 @@ QPixmap SplashPicture::load()
 {
     const QString cached = cachedPath();
     if (!cached.isEmpty()) {
-        const QPixmap picture(cached);
+        const QImage picture = readDownloaded(cached);
         if (picture.height() > 100 && picture.width() > 100)
-            return picture;
+            return QPixmap::fromImage(picture);
     }
     return QPixmap(KOVDataBase::getSplashImageName());
 }

@@ -3,6 +3,7 @@
 
 #include "constants.h"
 
+#include <shared/checktabs/ResultFiles.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
@@ -149,6 +150,11 @@ QStringList FormBzjcFinished::cacheFolders(const QString &taskId) const
 QString FormBzjcFinished::namePrefix() const
 {
     return m_clientName;
+}
+
+bool FormBzjcFinished::archiveFiles(const QString &archivePath, const QStringList &files)
+{
+    return checktabs::ResultFiles::archive(archivePath, files);
 }
 
 void FormBzjcFinished::adjustItem(QTableWidgetItem *item, const QString &key, const QString &value)

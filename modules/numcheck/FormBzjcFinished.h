@@ -41,6 +41,7 @@ protected:
     void showStatistics(int row) override;
     void clearStatistics() override;
     void adjustItem(QTableWidgetItem *item, const QString &key, const QString &value) override;
+    bool archiveFiles(const QString &archivePath, const QStringList &files) override;
 
 private:
     friend class tst_FormNumCheck;

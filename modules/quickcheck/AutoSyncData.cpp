@@ -21,7 +21,7 @@ constexpr int kSubmittedState = 3;
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
-    : QThread(parent)
+    : PassThread(parent)
     , m_vornLink(new vorn::VornLink2(KOVDataBase::getVornHost(), QLatin1String(VornPort)))
 {
 }
@@ -33,47 +33,27 @@ AutoSyncData::~AutoSyncData()
     DebugLine::write(QStringLiteral("FormRiddle.AutoSyncData Destroyed."));
 }
 
-void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
+void AutoSyncData::passStarting()
 {
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
-    m_force = true;
+    m_pass = paused() ? Pass{} : takePass();
 }
 
-void AutoSyncData::setPaused(bool paused)
+void AutoSyncData::cancelCall()
 {
-    m_pause = paused;
-}
-
-void AutoSyncData::startPass()
-{
-    // A running pass keeps its abort flag and its account.
-    if (isRunning())
-        return;
-    m_abort = false;
-    m_pass = m_pause ? Pass{} : takePass();
-    start(QThread::InheritPriority);
-}
-
-void AutoSyncData::abort()
-{
-    m_abort = true;
     m_vornLink->abort();
 }
 
 AutoSyncData::Pass AutoSyncData::takePass()
 {
     QMutexLocker lock(&m_inputLock);
-    const Account account = Account::fromMap(m_accountInfo);
+    const Account account = Account::fromMap(accountInfo());
     if (account.ssoHash().isEmpty() || account.userCode().isEmpty())
         return {};
     // Taken together with the map it was set for; a pass without an account leaves it.
-    const Pass pass{account.userCode(), account.ssoHash(), m_force};
-    m_force = false;
-    return pass;
+    return {account.userCode(), account.ssoHash(), takeNewAccount()};
 }
 
-void AutoSyncData::run()
+void AutoSyncData::runPass()
 {
     if (!m_pass.userCode.isEmpty())
         syncData(m_pass);
@@ -81,7 +61,7 @@ void AutoSyncData::run()
 
 void AutoSyncData::syncData(const Pass &pass)
 {
-    if (!checkSynCondition(pass.userCode, pass.forced) || m_abort)
+    if (!checkSynCondition(pass.userCode, pass.forced) || aborted())
         return;
 
     const vorn::RespGetShkjInfo reply(m_vornLink->getShkjInfo(

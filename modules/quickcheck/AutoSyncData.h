@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QMutex>
-#include <QString>
-#include <QThread>
+#include <shared/common/PassThread.h>
 
-#include <atomic>
+#include <QString>
 
 namespace vorn {
 class VornLink2;
@@ -17,11 +14,10 @@ class VornLink2;
 // queue rows off) and emits dataSync().
 //
 // Built in the graphical thread, which makes its service client for the real-number host.
-// The setters are called from the graphical thread. Start passes with startPass(): unless a
-// pass is running, it copies the account, clears the abort flag and starts one, so the pass
-// runs on the account it began with and an abort() that follows it ends that pass before its
-// call begins.
-class AutoSyncData : public QThread
+// A pass (see PassThread) copies the account when startPass() starts it, so the pass runs on
+// the account it began with and an abort() that follows it ends that pass before its call
+// begins. Every map makes the next pass with a signed-in account call the service.
+class AutoSyncData : public PassThread
 {
     Q_OBJECT
 
@@ -29,20 +25,13 @@ public:
     explicit AutoSyncData(QObject *parent = nullptr);
     ~AutoSyncData() override;
 
-    // Read when a pass starts: a paused pass returns at once, without reading a table.
-    void setPaused(bool paused);
-    void startPass();
-    void abort();
-
-public slots:
-    // Every map makes the next pass with a signed-in account call the service.
-    void setAccountInfo(QMap<QString, QString> accountInfo);
-
 signals:
     void dataSync();
 
 protected:
-    void run() override;
+    void passStarting() override;
+    void runPass() override;
+    void cancelCall() override;
 
 private:
     // What one pass works with; empty when it has no signed-in account.
@@ -59,10 +48,5 @@ private:
     bool checkSynCondition(const QString &userCode, bool forced) const;
 
     Pass m_pass;
-    QMutex m_inputLock;
-    QMap<QString, QString> m_accountInfo;
-    bool m_force = true;
-    std::atomic_bool m_abort{false};
-    std::atomic_bool m_pause{false};
     vorn::VornLink2 *m_vornLink;
 };

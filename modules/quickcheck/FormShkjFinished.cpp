@@ -18,7 +18,6 @@
 #include <shared/common/AccountState.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
-#include <shared/common/SaveTarget.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
@@ -693,15 +692,11 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         ServerMessage::critical(this, QStringLiteral("提示"), reply.getRtnMemo());
         return;
     }
-    if (!SaveTarget::write(path, QByteArray::fromBase64(reply.getFileContent().toLatin1()))) {
-        saveFailed();
-        return;
-    }
     // One record's copy never stands for another's: each has a folder of its own.
-    const QString folder =
-        ResultFiles::cacheFolder(QLatin1String(ModuleId), Account::fromMap(m_accountInfo).userCode());
-    const QString cached = ResultFiles::saveToCache(path, folder, {recordId});
-    if (cached.isEmpty()) {
+    QString cached;
+    if (!ResultFiles::saveResult(path, reply.getFileContent(), QLatin1String(ModuleId),
+                                 Account::fromMap(m_accountInfo).userCode(), {recordId}, &cached)
+        || cached.isEmpty()) {
         saveFailed();
         return;
     }

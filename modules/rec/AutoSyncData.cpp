@@ -25,37 +25,26 @@ AutoSyncData::~AutoSyncData()
     DebugLine::write(QStringLiteral("FormRec.AutoSyncData Destroyed."));
 }
 
-void AutoSyncData::setAccountInfo(QMap<QString, QString> accountInfo)
-{
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
-    m_changed = true;
-}
-
-void AutoSyncData::startPass()
-{
-    if (isRunning())
-        return;
-    m_abort = false;
-    start(QThread::InheritPriority);
-}
-
 void AutoSyncData::stopSync()
 {
-    m_abort = true;
+    abort();
+}
+
+void AutoSyncData::cancelCall()
+{
     m_vornLink->abort();
 }
 
-void AutoSyncData::run()
+void AutoSyncData::runPass()
 {
     QString userHash;
     {
         QMutexLocker lock(&m_inputLock);
-        const Account account = Account::fromMap(m_accountInfo);
+        const Account account = Account::fromMap(accountInfo());
         userHash = account.ssoHash();
-        if (userHash.isEmpty() || account.userCode().isEmpty() || !m_changed)
+        // One download per map handed over.
+        if (userHash.isEmpty() || account.userCode().isEmpty() || !takeNewAccount())
             return;
-        m_changed = false;
     }
     syncRecommendSeg(userHash);
     emit dataSync();
@@ -78,11 +67,11 @@ bool AutoSyncData::syncRecommendSeg(const QString &userHash)
 QString AutoSyncData::fetchRecommendSeg(const QString &userHash)
 {
     const QString temp = TempFolder::path();
-    if (temp.isEmpty() || m_abort)
+    if (temp.isEmpty() || aborted())
         return QString();
     const vorn::RespGetRecommendSeg reply(m_vornLink->getRecommendSeg(
         KOVDataBase::getAppVersion(), KOVDataBase::getAppHash(), userHash, QString(), QString()));
-    if (reply.getRtnCode() < 0 || m_abort)
+    if (reply.getRtnCode() < 0 || aborted())
         return QString();
     const QByteArray bytes = QByteArray::fromBase64(reply.getSegRecInfo().toLatin1());
     // An archive that cannot be written whole ends the pass: an older file at the path is

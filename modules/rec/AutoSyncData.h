@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QMutex>
-#include <QString>
-#include <QThread>
+#include <shared/common/PassThread.h>
 
-#include <atomic>
+#include <QString>
 
 namespace vorn {
 class VornLink;
@@ -18,9 +15,9 @@ class VornLink;
 // dataSync() follows every pass that ran, loaded or not.
 //
 // Built in the graphical thread; setAccountInfo() and stopSync() come from there, and a pass
-// copies the map at its start. Start passes with startPass(): stopSync() ends the pass it
-// follows, a download in progress included.
-class AutoSyncData : public QThread
+// copies the map at its start. Start passes with startPass() (see PassThread): stopSync() ends
+// the pass it follows, a download in progress included.
+class AutoSyncData : public PassThread
 {
     Q_OBJECT
 
@@ -28,26 +25,20 @@ public:
     AutoSyncData();
     ~AutoSyncData() override;
 
-    void startPass();
+    // abort() under the recommendation page's name.
     void stopSync();
-
-public slots:
-    void setAccountInfo(QMap<QString, QString> accountInfo);
 
 signals:
     void dataSync();
 
 protected:
-    void run() override;
+    void runPass() override;
+    void cancelCall() override;
 
 private:
     bool syncRecommendSeg(const QString &userHash);
     QString fetchRecommendSeg(const QString &userHash);
     QString extractZipFile(const QString &archive);
 
-    QMutex m_inputLock;
-    QMap<QString, QString> m_accountInfo;
-    bool m_changed = true;
-    std::atomic_bool m_abort{false};
     vorn::VornLink *m_vornLink;
 };

@@ -31,7 +31,7 @@ bool AutoSyncZxshData::checkSynCondition(bool passFlag, const QString &userCode)
 
 void AutoSyncZxshData::syncPass(const Inputs &inputs)
 {
-    if (!checkSynCondition(inputs.passFlag, inputs.userCode) || isAborted())
+    if (!checkSynCondition(inputs.passFlag, inputs.userCode) || aborted())
         return;
     const QString source = QLatin1String(TaskSource) + KOVDataBase::getAppVersion();
     const vorn::RespGetZxshTaskInfo reply(

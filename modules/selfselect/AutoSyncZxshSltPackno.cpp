@@ -18,7 +18,7 @@ bool AutoSyncZxshSltPackno::checkSynCondition(bool passFlag, const QString &user
 
 void AutoSyncZxshSltPackno::syncPass(const Inputs &inputs)
 {
-    if (!checkSynCondition(inputs.passFlag, inputs.userCode) || isAborted())
+    if (!checkSynCondition(inputs.passFlag, inputs.userCode) || aborted())
         return;
     const vorn::RespGetUsrSlfSltPackSltInfo reply(client()->getUsrSlfSltPackSltInfo(inputs.userHash));
     if (reply.getRtnCode() == 1)

@@ -9,7 +9,6 @@
 #include <database/RowMapReader.h>
 #include <database/TempFolder.h>
 #include <database/ZxshDB.h>
-#include <kovzip/Zip.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
@@ -424,17 +423,14 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-QString FormShkjFree::downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash)
+QString FormShkjFree::downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash)
 {
     QByteArray content;
     QString fileName;
     if (!fetchResult(task, userHash, &content, &fileName))
         return QString();
-    const QString name = BatchFolder::fileName(task.ssid, fileName, QStringLiteral(".zip"));
-    if (name.isEmpty())
-        return QString();
-    const QString path = folder + QLatin1Char('/') + name;
-    if (!SaveTarget::write(path, content))
+    const QString path = folder.filePath(task.ssid, fileName, QStringLiteral(".zip"));
+    if (path.isEmpty() || !SaveTarget::write(path, content))
         return QString();
     ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
     return path;
@@ -500,7 +496,7 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     for (int k = 0; k < tasks.size() && !signOnChanged(userHash); ++k) {
         ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
         const QString path =
-                folder.path().isEmpty() ? QString() : downloadResultToFolder(folder.path(), tasks.at(k), userHash);
+                folder.path().isEmpty() ? QString() : downloadResultToFolder(folder, tasks.at(k), userHash);
         if (!self)
             return;
         if (!path.isEmpty())
@@ -532,15 +528,5 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
 
 bool FormShkjFree::zipFiles(const QString &zipPath, const QStringList &files)
 {
-    // The check leaves a file already at the path as it was.
-    if (!SaveTarget::probe(zipPath))
-        return false;
-    Zip zip;
-    if (zip.createArchive(zipPath, true) != Zip::Ok)
-        return false;
-    if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok) {
-        zip.closeArchive();
-        return false;
-    }
-    return zip.closeArchive() == Zip::Ok;
+    return SaveTarget::archive(zipPath, files);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class BatchFolder;
 class QModelIndex;
 class QMovie;
 
@@ -90,7 +91,7 @@ private:
     // The save dialog's proposal for a file name made of outside values.
     QString proposal(const QString &fileName) const;
     void downloadResultFile(const QString &path, const Task &task);
-    QString downloadResultToFolder(const QString &folder, const Task &task, const QString &userHash);
+    QString downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash);
     // The service's check and the download; the decoded file, or false after a message.
     // The calls go out with userHash, the sign-on that asked; false once that sign-on ended.
     bool fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName);

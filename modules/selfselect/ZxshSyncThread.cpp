@@ -25,49 +25,24 @@ ZxshSyncThread::~ZxshSyncThread()
     DebugLine::write(m_destroyedLine);
 }
 
-void ZxshSyncThread::setAccountInfo(QMap<QString, QString> accountInfo)
+void ZxshSyncThread::cancelCall()
 {
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
-    m_passFlag = true;
-}
-
-void ZxshSyncThread::setPause(bool pause)
-{
-    m_pause = pause;
-}
-
-void ZxshSyncThread::startPass()
-{
-    // A running pass keeps its abort flag.
-    if (isRunning())
-        return;
-    m_abort = false;
-    start(QThread::InheritPriority);
-}
-
-void ZxshSyncThread::abort()
-{
-    m_abort = true;
     m_vorn->abort();
 }
 
-void ZxshSyncThread::run()
+void ZxshSyncThread::runPass()
 {
-    if (m_pause)
-        return;
     Inputs inputs;
     {
         QMutexLocker lock(&m_inputLock);
-        inputs.userHash = Account::fromMap(m_accountInfo).ssoHash();
-        inputs.userCode = Account::fromMap(m_accountInfo).userCode();
+        inputs.userHash = Account::fromMap(accountInfo()).ssoHash();
+        inputs.userCode = Account::fromMap(accountInfo()).userCode();
         // Signed off: the flag waits for a pass with a user.
         if (inputs.userHash.isEmpty() || inputs.userCode.isEmpty())
             return;
-        inputs.passFlag = m_passFlag;
-        m_passFlag = false;
+        inputs.passFlag = takeNewAccount();
     }
-    if (m_abort)
+    if (aborted())
         return;
     syncPass(inputs);
 }

@@ -137,7 +137,8 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
 }
 
 // Maps every entry to its place under folder and refuses the archive when one of them could
-// land outside it: by its own name, by being a link, or through a link already in folder.
+// land outside it: by its own name, by being a link, or through a link already in folder; or
+// when it holds more than MaxEntries entries.
 UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions options,
                                     QList<Entry> *entries)
 {
@@ -153,6 +154,8 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
             return Corrupted;
         if (((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink)
             return UnsafeEntry;
+        if (entries->size() == MaxEntries)
+            return TooManyEntries;
 
         Entry entry;
         QStringList parts;
@@ -232,6 +235,8 @@ QString UnZip::formatError(ErrorCode code) const
         return QStringLiteral("Unable to write an extracted file.");
     case TooLarge:
         return QStringLiteral("The archive unpacks to more than the allowed size.");
+    case TooManyEntries:
+        return QStringLiteral("The archive holds more than the allowed number of entries.");
     }
     return QStringLiteral("Unknown error.");
 }

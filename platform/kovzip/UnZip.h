@@ -18,8 +18,9 @@ class QuaZip;
 // MaxExtractedSize bytes): an
 // archive whose entries declare more is refused whole, before anything is written, and the
 // bytes actually written are counted too (entries may share their data), ending the
-// extraction with TooLarge before the file that would pass the cap appears. Blocking; one
-// object per thread. Destroying the reader releases the archive file.
+// extraction with TooLarge before the file that would pass the cap appears. An archive of more
+// than MaxEntries entries is refused whole too (TooManyEntries), before anything is written.
+// Blocking; one object per thread. Destroying the reader releases the archive file.
 class KOVZIP_EXPORT UnZip
 {
 public:
@@ -31,13 +32,18 @@ public:
         UnsafeEntry,
         CreateDirFailed,
         WriteFailed,
-        TooLarge
+        TooLarge,
+        TooManyEntries
     };
 
     // The archives come from the services, whose largest file, the base segment table, is
     // 7.7 MB unpacked today and would stay below 64 MiB even listing every mobile segment;
     // more than that is no archive of theirs and could fill the disk.
     static constexpr qint64 MaxExtractedSize = 64 * 1024 * 1024;
+    // Every archive the client unpacks holds a few entries: one table of a segment update, of
+    // the recommendations or of the pack statistics, a backup's three databases. Each entry
+    // is a file to write (100,000 one-byte entries took over a minute).
+    static constexpr int MaxEntries = 256;
 
     enum ExtractionOption {
         // Recreates the entries' folders inside the target folder; without it every file

@@ -1,4 +1,5 @@
-// The body of every HTTP answer of the services, read as a SOAP 1.1 message.
+// The body of every HTTP answer of the services, read as a SOAP 1.1 message: no DTD and no
+// deep nesting reach the DOM parser.
 
 #include "FuzzSupport.h"
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const bool fault = message.isFault();
     const QString value = message.returnValue();
+    // Nothing read expands: without a DTD a value is never longer than the body it came in.
+    FUZZ_CHECK(value.size() <= int(size));
     const QString faultText = message.faultString();
     message.faultCode();
 

@@ -74,8 +74,9 @@ void checkTarget(UnZip::ErrorCode result)
         }
     }
     FUZZ_CHECK(written <= UnZip::MaxExtractedSize);
+    FUZZ_CHECK(files.size() <= UnZip::MaxEntries);
     // A refused archive writes nothing at all.
-    if (result == UnZip::UnsafeEntry || result == UnZip::OpenFailed)
+    if (result == UnZip::UnsafeEntry || result == UnZip::OpenFailed || result == UnZip::TooManyEntries)
         FUZZ_CHECK(files.isEmpty());
 }
 

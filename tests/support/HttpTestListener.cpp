@@ -1,6 +1,8 @@
 #include "HttpTestListener.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +59,36 @@ void HttpTestListener::answer(QTcpSocket *socket, const QByteArray &target)
                       + reason(answer.status) + "\r\n";
     for (const QByteArray &header : answer.headers)
         head += header + "\r\n";
+    if (answer.endlessIntervalMs >= 0) {
+        socket->write(head + "Connection: close\r\n\r\n");
+        sendEndless(socket, answer.endlessIntervalMs);
+        return;
+    }
     const int announced = answer.body.size() + (answer.stall ? 1 : 0);
     head += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
     socket->write(head + answer.body);
     if (!answer.stall)
         socket->disconnectFromHost();
+}
+
+void HttpTestListener::sendEndless(QTcpSocket *socket, int intervalMs)
+{
+    const QPointer<QTcpSocket> peer(socket);
+    if (intervalMs == 0) {
+        // Only as fast as the peer reads: the server holds a bounded amount.
+        const auto more = [peer] {
+            static const QByteArray piece(64 * 1024, 'x');
+            if (peer && peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() < 256 * 1024)
+                peer->write(piece);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [peer] {
+        if (peer && peer->state() == QAbstractSocket::ConnectedState)
+            peer->write(QByteArray(1024, 'x'));
+    });
+    timer->start(intervalMs);
 }

@@ -23,6 +23,7 @@ protected:
 private:
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QByteArray &target);
+    static void sendEndless(QTcpSocket *socket, int intervalMs);
 
     std::shared_ptr<HttpTestState> m_state;
 };

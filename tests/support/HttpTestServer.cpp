@@ -56,6 +56,15 @@ void HttpTestServer::serveStall(const QString &path, const QByteArray &sentBody)
     m_state->setAnswer(path, answer);
 }
 
+void HttpTestServer::serveEndless(const QString &path, int intervalMs)
+{
+    HttpTestState::Answer answer;
+    answer.status = 200;
+    answer.headers = {"Content-Type: application/octet-stream"};
+    answer.endlessIntervalMs = intervalMs;
+    m_state->setAnswer(path, answer);
+}
+
 QStringList HttpTestServer::requests() const
 {
     return m_state->requests();

@@ -14,8 +14,10 @@ class HttpTestState;
 // A small HTTP/1.1 server listening on 127.0.0.1 at a free port in a thread of its own for
 // the life of the object (one per test). Each GET is recorded and answered from a table the
 // test fills, by path (the query does not count): a body with status 200, another status
-// (404, 500, a redirect …), or a stall. A path without an entry answers 404. Every answer
-// carries "Connection: close" and the connection closes after it.
+// (404, 500, a redirect …), a stall, or a body without end. A path without an entry answers
+// 404. Every answer carries "Connection: close" and the connection closes after it. Through
+// the server as the application's HTTP proxy, a test reaches any host name: the target of such
+// a request is the whole address ("http://xlocalhost/x"), and so is the path it is served by.
 class HttpTestServer
 {
 public:
@@ -35,6 +37,9 @@ public:
     // Sends status 200 announcing one byte more than sentBody, then sentBody, and never the
     // rest; with an empty sentBody nothing at all is sent. The reply never finishes.
     void serveStall(const QString &path, const QByteArray &sentBody = QByteArray());
+    // Status 200 without a length, then a body that never ends: as fast as the client reads
+    // (intervalMs 0), or 1 KiB every intervalMs, until the client closes the connection.
+    void serveEndless(const QString &path, int intervalMs = 0);
 
     // The request target (path and query) of every request, in arrival order.
     QStringList requests() const;

@@ -17,6 +17,9 @@ public:
         QList<QByteArray> headers;
         QByteArray body = "Not Found";
         bool stall = false;
+        // Not negative: after the head (status 200, no length), a body that never ends, in
+        // pieces of 64 KiB as fast as the client reads (0) or of 1 KiB every so many ms.
+        int endlessIntervalMs = -1;
     };
 
     void setAnswer(const QString &path, const Answer &answer)

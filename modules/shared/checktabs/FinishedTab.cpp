@@ -5,6 +5,7 @@
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/BatchFolder.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 namespace checktabs {
 
@@ -325,13 +325,10 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
             ServerMessage::critical(this, ResultTitle, reply.memo);
         return false;
     }
-    if (!ResultFiles::writeFile(savePath, QByteArray::fromBase64(reply.base64.toLatin1()))) {
-        saveFailed(showMessage);
-        return false;
-    }
-    const QString folder = ResultFiles::cacheFolder(m_settings.cacheModule, Account::fromMap(account).userCode());
-    const QString cached = ResultFiles::saveToCache(savePath, folder, cacheFolders(taskId));
-    if (m_settings.cacheRequired && cached.isEmpty()) {
+    QString cached;
+    if (!ResultFiles::saveResult(savePath, reply.base64, m_settings.cacheModule, Account::fromMap(account).userCode(),
+                                 cacheFolders(taskId), &cached)
+        || (m_settings.cacheRequired && cached.isEmpty())) {
         saveFailed(showMessage);
         return false;
     }
@@ -358,8 +355,8 @@ void FinishedTab::on_pushButtonDownload_clicked()
     if (!self || path.isEmpty())
         return;
     // A folder of this download's own: two accounts' task ids may coincide.
-    QTemporaryDir folder(TempFolder::path() + QStringLiteral("/halvane-XXXXXX"));
-    if (!folder.isValid()) {
+    const BatchFolder folder(BatchFolder::Removed);
+    if (folder.path().isEmpty()) {
         ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
         return;
     }
@@ -371,9 +368,9 @@ void FinishedTab::on_pushButtonDownload_clicked()
     QStringList files;
     for (const QString &taskId : qAsConst(taskIds)) {
         // A server's task id names a file: one plain piece or the task is left out.
-        if (!TempFolder::isPlainName(taskId))
+        const QString file = folder.filePath(taskId, QString(), QStringLiteral(".zip"));
+        if (file.isEmpty())
             continue;
-        const QString file = folder.path() + QLatin1Char('/') + taskId + QStringLiteral(".zip");
         if (fetchResultFile(taskId, file, false, account))
             files << file;
         if (!self)
@@ -387,7 +384,7 @@ void FinishedTab::on_pushButtonDownload_clicked()
         return;
     if (files.isEmpty()) {
         ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
-    } else if (ResultFiles::archive(path, files)) {
+    } else if (archiveFiles(path, files)) {
         ServerMessage::information(this, ResultTitle,
                                    QStringLiteral("您选择%1个文件，%2个文件下载成功！")
                                        .arg(taskIds.size())

@@ -110,6 +110,8 @@ protected:
     virtual void clearStatistics() = 0;
     // Further looks of a text cell.
     virtual void adjustItem(QTableWidgetItem *item, const QString &key, const QString &value);
+    // Packs a batch's downloaded files into one zip archive at archivePath (ResultFiles::archive).
+    virtual bool archiveFiles(const QString &archivePath, const QStringList &files) = 0;
 
     QMap<QString, QString> m_accountInfo;
     int m_accountState = 1;

@@ -5,7 +5,6 @@
 #include <shared/common/StartFolder.h>
 
 #include <database/TempFolder.h>
-#include <kovzip/Zip.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -54,6 +53,16 @@ QString ResultFiles::saveToCache(const QString &savePath, const QString &folder,
     return QDir().mkpath(keyFolder) && copyReplacing(savePath, cached) ? cached : QString();
 }
 
+bool ResultFiles::saveResult(const QString &savePath, const QString &base64, const QString &module,
+                             const QString &userCode, const QStringList &keys, QString *cached)
+{
+    cached->clear();
+    if (!writeFile(savePath, QByteArray::fromBase64(base64.toLatin1())))
+        return false;
+    *cached = saveToCache(savePath, cacheFolder(module, userCode), keys);
+    return true;
+}
+
 bool ResultFiles::writeFile(const QString &path, const QByteArray &data)
 {
     return SaveTarget::write(path, data);
@@ -69,16 +78,7 @@ bool ResultFiles::copyReplacing(const QString &from, const QString &to)
 
 bool ResultFiles::archive(const QString &path, const QStringList &files)
 {
-    if (!SaveTarget::probe(path))
-        return false;
-    Zip zip;
-    if (zip.createArchive(path, true) != Zip::Ok)
-        return false;
-    if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok) {
-        zip.closeArchive();
-        return false;
-    }
-    return zip.closeArchive() == Zip::Ok;
+    return SaveTarget::archive(path, files);
 }
 
 } // namespace checktabs

@@ -28,13 +28,20 @@ public:
     // share a file), replacing an older copy. Empty when a key is no plain name or the copy fails.
     static QString saveToCache(const QString &savePath, const QString &folder, const QStringList &keys);
 
+    // Saves a result the service delivered (Base64 text) at savePath whole and copies it into
+    // module's cache folder of userCode (cacheFolder()), in the folders keys (saveToCache()).
+    // False when savePath could not be written; otherwise *cached is the copy, "" when none
+    // was made.
+    static bool saveResult(const QString &savePath, const QString &base64, const QString &module,
+                           const QString &userCode, const QStringList &keys, QString *cached);
+
     // Writes data at path whole (through a temporary file): false leaves path unchanged.
     static bool writeFile(const QString &path, const QByteArray &data);
     // Copies from over to, replacing what to held; false leaves to unchanged.
     static bool copyReplacing(const QString &from, const QString &to);
 
-    // A zip archive at path holding files under their names. The target is checked without
-    // truncating it; a failed archive leaves what was at path.
+    // A zip archive at path holding files under their names (SaveTarget::archive): a failed
+    // archive leaves what was at path.
     static bool archive(const QString &path, const QStringList &files);
 };
 

@@ -34,17 +34,11 @@ enum UploadState {
 
 UploadWorker::UploadWorker(const QString &moduleId, AccountLogin login, bool clientIdRequired,
                            QObject *parent)
-    : QThread(parent)
+    : PassThread(parent)
     , m_moduleID(moduleId)
     , m_login(login)
     , m_clientIdRequired(clientIdRequired)
 {
-}
-
-void UploadWorker::setAccountInfo(QMap<QString, QString> accountInfo)
-{
-    QMutexLocker lock(&m_inputLock);
-    m_accountInfo = accountInfo;
 }
 
 void UploadWorker::setClientID(const QString &clientId)
@@ -60,37 +54,15 @@ void UploadWorker::setHost(const QString &host, const QString &port)
     m_port = port;
 }
 
-void UploadWorker::setPause(bool pause)
-{
-    m_pause = pause;
-}
-
-void UploadWorker::startPass()
-{
-    // A running pass keeps its abort flag.
-    if (isRunning())
-        return;
-    m_abort = false;
-    start(QThread::InheritPriority);
-}
-
-void UploadWorker::abort()
-{
-    m_abort = true;
-    cancelCall();
-}
-
 UploadWorker::Account UploadWorker::takeAccount()
 {
     QMutexLocker lock(&m_inputLock);
-    const ::Account account = ::Account::fromMap(m_accountInfo);
+    const ::Account account = ::Account::fromMap(accountInfo());
     return {account.userCode(), account.loginKey(m_login), m_clientID, m_host, m_port};
 }
 
-void UploadWorker::run()
+void UploadWorker::runPass()
 {
-    if (m_pause)
-        return;
     const Account account = takeAccount();
     if (account.loginKey.isEmpty() || account.userCode.isEmpty()
         || (m_clientIdRequired && account.clientId.isEmpty()))
@@ -100,7 +72,7 @@ void UploadWorker::run()
     // A row that an ended process left uploading would otherwise stay so for ever.
     KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode);
     const RowMapReader rows(KOVDataBase::getAllUpload(m_moduleID, account.clientId, account.userCode));
-    for (int i = 0; i < rows.rowCount() && !m_abort; ++i) {
+    for (int i = 0; i < rows.rowCount() && !aborted(); ++i) {
         const int state = rows.value(QStringLiteral("uploadstate"), i).toInt();
         if (state != Queued && state != Interrupted)
             continue;
@@ -140,7 +112,7 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
         m_rtnMsg = prepare.getRtnMsg();
         return -1;
     }
-    if (m_abort)
+    if (aborted())
         return 0;
     const Reply fees = checkFees(prepare.getCount(), account);
     if (fees.code < 1)
@@ -151,7 +123,7 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
     const QStringList packs = splitter.getSplitResult();
     int sent = 0;
     for (const QString &pack : packs) {
-        if (m_abort)
+        if (aborted())
             return 0;
         if (!rowIn(fileId, Running, account)) {
             splitter.cleanup();
@@ -167,13 +139,13 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
     }
     splitter.cleanup();
 
-    if (m_abort)
+    if (aborted())
         return 0;
     QString fileHash;
     const Reply merged = mergePacks(packs.isEmpty() ? QString() : packs.last(), account, &fileHash);
     if (merged.code != 1)
         return refused(merged);
-    if (m_abort)
+    if (aborted())
         return 0;
     if (!rowIn(fileId, Running, account))
         return kRowGone;
@@ -217,7 +189,7 @@ int UploadWorker::refused(const Reply &reply)
     m_state = Refused;
     // A call that began just as the pass was aborted missed the cancel and ran on: the file
     // is interrupted all the same, not failed for good.
-    if (reply.code == kCancelled || m_abort)
+    if (reply.code == kCancelled || aborted())
         return 0;
     if (reply.code == kNoReply)
         m_state = ServiceDown;

@@ -1,13 +1,9 @@
 #pragma once
 
 #include <page/AccountLogin.h>
+#include <shared/common/PassThread.h>
 
-#include <QMap>
-#include <QMutex>
 #include <QString>
-#include <QThread>
-
-#include <atomic>
 
 // The upload pass that the upload threads of the check modules share. Each start runs one
 // pass over the queue rows (user.FILE_UPLOAD) of the module, client id and user: every row in
@@ -19,12 +15,9 @@
 // nor submitted: the pass checks it before the row, each pack and the submission. A subclass
 // makes its module's service calls.
 //
-// The setters and abort() are called from the graphical thread at any time; a pass copies
-// the account, client id and host at its start and works with that copy. Start passes with
-// startPass() (graphical thread): unless a pass is running, it clears the abort flag and
-// starts one, so an abort() that follows it ends that pass; no service call begins once the
-// flag is set.
-class UploadWorker : public QThread
+// A pass (see PassThread) copies the account, client id and host at its start and works with
+// that copy.
+class UploadWorker : public PassThread
 {
     Q_OBJECT
 
@@ -48,14 +41,6 @@ public:
 
     void setClientID(const QString &clientId);
     void setHost(const QString &host, const QString &port);
-    // Read when a pass begins: a paused pass returns at once.
-    void setPause(bool pause);
-    void startPass();
-    // Ends the pass at its next step; a service call in progress returns "ABORT".
-    void abort();
-
-public slots:
-    void setAccountInfo(QMap<QString, QString> accountInfo);
 
 signals:
     void uploadSucceed();
@@ -68,12 +53,8 @@ protected:
     UploadWorker(const QString &moduleId, AccountLogin login, bool clientIdRequired,
                  QObject *parent);
 
-    void run() override;
-
     // The module's service steps, in the worker thread.
     virtual void useHost(const QString &host, const QString &port) = 0;
-    // From any thread: ends the call in progress.
-    virtual void cancelCall() = 0;
     // Passes with a code of 1 or more.
     virtual Reply checkFees(int count, const Account &account) = 0;
     // Passes with code 1.
@@ -99,6 +80,7 @@ protected:
     int refused(const Reply &reply);
 
 private:
+    void runPass() final;
     // 1 submitted, 0 interrupted, -1 failed (m_state tells how), 2 the row was deleted.
     int uploadFile(int fileId, const QString &filePath, const QString &fileType,
                    const QString &taskType, const QString &memo, const Account &account);
@@ -111,8 +93,6 @@ private:
     const AccountLogin m_login;
     const bool m_clientIdRequired;
 
-    QMutex m_inputLock;
-    QMap<QString, QString> m_accountInfo;
     QString m_clientID;
     QString m_host;
     QString m_port;
@@ -120,6 +100,4 @@ private:
     int m_state = 0;
     QString m_rtnMsg;
     QString m_rtnDetail;
-    std::atomic_bool m_abort{false};
-    std::atomic_bool m_pause{false};
 };

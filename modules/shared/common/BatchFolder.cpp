@@ -4,16 +4,24 @@
 
 #include <QTemporaryDir>
 
-BatchFolder::BatchFolder()
+BatchFolder::BatchFolder(Lifetime lifetime)
 {
     const QString root = TempFolder::path();
     if (root.isEmpty())
         return;
-    QTemporaryDir folder(root + QStringLiteral("/batch-XXXXXX"));
-    if (!folder.isValid())
+    m_folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/batch-XXXXXX"));
+    if (!m_folder->isValid())
         return;
-    folder.setAutoRemove(false);
-    m_path = folder.path();
+    m_folder->setAutoRemove(lifetime == Removed);
+    m_path = m_folder->path();
+}
+
+BatchFolder::~BatchFolder() = default;
+
+QString BatchFolder::filePath(const QString &key, const QString &outsideName, const QString &defaultSuffix) const
+{
+    const QString name = fileName(key, outsideName, defaultSuffix);
+    return m_path.isEmpty() || name.isEmpty() ? QString() : m_path + QLatin1Char('/') + name;
 }
 
 QString BatchFolder::fileName(const QString &key, const QString &outsideName, const QString &defaultSuffix)

@@ -1,5 +1,7 @@
 #include "SaveTarget.h"
 
+#include <kovzip/Zip.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,4 +27,21 @@ bool SaveTarget::write(const QString &path, const QByteArray &data)
         return false;
     // Without commit() the destructor throws the temporary file away.
     return file.write(data) == data.size() && file.commit();
+}
+
+bool SaveTarget::archive(const QString &path, const QStringList &files, const Reading &reading)
+{
+    // A plain WriteOnly open would truncate the file chosen, destroying an earlier one even
+    // when this archive then fails.
+    if (!probe(path))
+        return false;
+    Zip zip;
+    if (zip.createArchive(path, true) != Zip::Ok)
+        return false;
+    const std::function<bool()> read = [&] { return zip.addFiles(files, Zip::AutoFull) == Zip::Ok; };
+    // Not closed on failure: closing would commit an archive whose files were not all read;
+    // the Zip drops it.
+    if (!(reading ? reading(read) : read()))
+        return false;
+    return zip.closeArchive() == Zip::Ok;
 }

@@ -35,6 +35,8 @@ class tst_CacheWebPage : public QObject
 private slots:
     void references_data();
     void references();
+    void referencesResolveAgainstThePage_data();
+    void referencesResolveAgainstThePage();
     void foldersStayInsideThePageFolder_data();
     void foldersStayInsideThePageFolder();
     void cachesThePageAndItsReferences();
@@ -69,6 +71,29 @@ void tst_CacheWebPage::references()
     QFETCH(QString, text);
     QFETCH(QStringList, references);
     QCOMPARE(CacheWebPage::getMatchElementFromPage(text), references);
+}
+
+void tst_CacheWebPage::referencesResolveAgainstThePage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("page in a folder") << "http://h/a/b/page.html" << "img/x.png" << "http://h/a/b/img/x.png";
+    QTest::newRow("file name inside the host") << "http://xlocalhost/x" << "img/a1.png"
+                                               << "http://xlocalhost/img/a1.png";
+    QTest::newRow("file name repeated in the path") << "http://h/ad/ad" << "pic.png" << "http://h/ad/pic.png";
+    QTest::newRow("address ends in a slash") << "http://h/a/" << "x.css" << "http://h/a/x.css";
+    QTest::newRow("query with slashes") << "http://h/a/p.html?next=/x/y.html" << "x.js" << "http://h/a/x.js";
+    QTest::newRow("port kept") << "http://h:8086/p.html" << "a.gif" << "http://h:8086/a.gif";
+}
+
+void tst_CacheWebPage::referencesResolveAgainstThePage()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, reference);
+    QFETCH(QString, url);
+    QCOMPARE(CacheWebPage::referenceUrl(page, reference), url);
 }
 
 void tst_CacheWebPage::foldersStayInsideThePageFolder_data()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +25,20 @@ const QByteArray kRedPage =
     "<html><head><link href=\"css/red.css\" rel=\"stylesheet\"></head><body>"
     "<a id=\"out\" href=\"http://other.example/more.html\">more</a> "
     "<a id=\"local\" href=\"other.html\">local</a></body></html>";
+
+// Counts the windows a page asks its view for.
+class WindowCountingView : public CacheWebView
+{
+public:
+    int windows = 0;
+
+protected:
+    QWebView *createWindow(QWebPage::WebWindowType) override
+    {
+        ++windows;
+        return nullptr;
+    }
+};
 
 } // namespace
 
@@ -42,8 +57,15 @@ private slots:
     void showsItsOwnPageWithNothingToShow();
     void pageSetWhileAnotherLoadsIsShownAndCached_data();
     void pageSetWhileAnotherLoadsIsShownAndCached();
+    void pageScriptNeitherRetitlesNorOpensWindows_data();
+    void pageScriptNeitherRetitlesNorOpensWindows();
 
 private:
+    // Shows view at a panel's size and loads url; the spy records the finished loads.
+    static std::unique_ptr<QSignalSpy> showAndLoad(CacheWebView &view, const QString &url);
+    // A mouse click in the middle of the page's element that selector finds.
+    static void click(CacheWebView &view, const QString &selector);
+
     QString m_root;
     QStringList m_pageUrls;
     BrowserStandIn m_browser;
@@ -150,13 +172,25 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     QVERIFY(!shot.isNull());
     QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 20), QColor(Qt::red));
 
-    // The copy can read no other local file and reach no remote address by script.
+    // Its links go to the browser, web addresses only; none is followed in the view.
+    m_browser.opened.clear();
+    const QUrl shown = view.url();
+    QWebFrame *frame = view.page()->mainFrame();
+    click(view, QStringLiteral("#local"));
+    click(view, QStringLiteral("#out"));
+    // The clicks are handled in order: once the second reached the browser, the first had its turn.
+    QTRY_COMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
+    QCOMPARE(view.url(), shown);
+
+    // Even where script ran (this test alone turns it on), the copy could read no other local
+    // file and reach no remote address.
+    view.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    QCOMPARE(frame->evaluateJavaScript(QStringLiteral("6 * 7")).toInt(), 42);
     HttpTestServer other;
     other.serve(QStringLiteral("/secret.txt"), "remote");
     const QString read = QStringLiteral(
         "(function(u){var x=new XMLHttpRequest();"
         "try{x.open('GET',u,false);x.send();return x.responseText;}catch(e){return 'refused';}})");
-    QWebFrame *frame = view.page()->mainFrame();
     const QString localFile = QFINDTESTDATA("tst_CacheWebView.cpp");
     const QVariant local =
         frame->evaluateJavaScript(read + "('" + QUrl::fromLocalFile(localFile).toString() + "')");
@@ -164,15 +198,56 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     const QVariant remote =
         frame->evaluateJavaScript(read + "('" + other.url(QStringLiteral("/secret.txt")) + "')");
     QVERIFY(remote.toString() != QLatin1String("remote"));
+}
 
-    // Its links go to the browser, web addresses only; none is followed in the view.
-    m_browser.opened.clear();
-    const QUrl shown = view.url();
-    frame->findFirstElement(QStringLiteral("#local")).evaluateJavaScript("this.click()");
-    frame->findFirstElement(QStringLiteral("#out")).evaluateJavaScript("this.click()");
-    // The clicks are handled in order: once the second reached the browser, the first had its turn.
-    QTRY_COMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
-    QCOMPARE(view.url(), shown);
+void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows_data()
+{
+    QTest::addColumn<bool>("script");
+    QTest::newRow("panel") << false;
+    // What the page would do where script ran: the test sees both.
+    QTest::newRow("script turned on in this test alone") << true;
+}
+
+void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows()
+{
+    QFETCH(bool, script);
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ad.html"),
+                 "<html><head><title>原题</title></head><body>"
+                 "<script>document.title = '申请成功';</script>"
+                 "<button id=\"open\" style=\"width:200px;height:60px\" "
+                 "onclick=\"window.open('http://127.0.0.1:1/popup.html')\">打开</button></body></html>");
+    const QString url = server.url(QStringLiteral("/ad.html"));
+    m_pageUrls << url;
+
+    WindowCountingView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    // Before the page arrives: the load goes on in this thread's event loop.
+    if (script)
+        view.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finished->count(), 1, kLoadTimeout);
+    QVERIFY(finished->first().first().toBool());
+    // A click is handled while it is sent: afterwards the page has done all it would.
+    click(view, QStringLiteral("#open"));
+
+    QCOMPARE(view.title(), script ? QStringLiteral("申请成功") : QStringLiteral("原题"));
+    QCOMPARE(view.windows, script ? 1 : 0);
+}
+
+std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)
+{
+    view.resize(320, 200);
+    view.show();
+    auto finished = std::make_unique<QSignalSpy>(&view, &QWebView::loadFinished);
+    view.setPageUrl(url, QString());
+    return finished;
+}
+
+void tst_CacheWebView::click(CacheWebView &view, const QString &selector)
+{
+    const QWebElement element = view.page()->mainFrame()->findFirstElement(selector);
+    QVERIFY2(!element.isNull(), qPrintable(selector));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, element.geometry().center());
 }
 
 void tst_CacheWebView::showsItsOwnPageWithNothingToShow_data()
@@ -195,11 +270,8 @@ void tst_CacheWebView::showsItsOwnPageWithNothingToShow()
         m_pageUrls << url;
     }
     CacheWebView view;
-    view.resize(320, 200);
-    view.show();
-    QSignalSpy finished(&view, &QWebView::loadFinished);
-    view.setPageUrl(url, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toBool(), kLoadTimeout);
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished->isEmpty() && finished->last().at(0).toBool(), kLoadTimeout);
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
     QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
 }

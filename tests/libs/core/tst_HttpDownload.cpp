@@ -10,6 +10,12 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace {
+
+const int kCap = 64 * 1024;
+
+} // namespace
+
 class tst_HttpDownload : public QObject
 {
     Q_OBJECT
@@ -20,6 +26,8 @@ private slots:
     void storesBody_data();
     void storesBody();
     void replacesEarlierFile();
+    void bodyUpToTheCapIsStored_data();
+    void bodyUpToTheCapIsStored();
     void failureKeepsEarlierFile_data();
     void failureKeepsEarlierFile();
     void failureWithoutEarlierFileLeavesNothing();
@@ -99,6 +107,28 @@ void tst_HttpDownload::replacesEarlierFile()
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("page.html"))), QByteArray("new"));
 }
 
+void tst_HttpDownload::bodyUpToTheCapIsStored_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("at the cap") << kCap << true;
+    QTest::newRow("one byte over") << kCap + 1 << false;
+}
+
+void tst_HttpDownload::bodyUpToTheCapIsStored()
+{
+    QFETCH(int, size);
+    QFETCH(bool, stored);
+    m_server->serve(QStringLiteral("/splash.jpg"), QByteArray(size, 'x'), "image/jpeg");
+
+    HttpDownload download;
+    download.setSizeCap(kCap);
+    QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/splash.jpg")), m_dir->path()),
+             int(stored ? HttpDownload::Stored : HttpDownload::Failed));
+    QCOMPARE(QFileInfo(m_dir->filePath(QStringLiteral("splash.jpg"))).size(), stored ? qint64(size) : 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), stored ? 1 : 0);
+}
+
 void tst_HttpDownload::failureKeepsEarlierFile_data()
 {
     QTest::addColumn<QString>("kind");
@@ -109,6 +139,9 @@ void tst_HttpDownload::failureKeepsEarlierFile_data()
     QTest::newRow("refused connection") << "refused";
     QTest::newRow("stall without answer") << "stall";
     QTest::newRow("stall inside the body") << "stallBody";
+    QTest::newRow("declared length over the cap") << "overCap";
+    QTest::newRow("endless body") << "endless";
+    QTest::newRow("trickled body past the deadline") << "trickled";
 }
 
 void tst_HttpDownload::failureKeepsEarlierFile()
@@ -127,8 +160,12 @@ void tst_HttpDownload::failureKeepsEarlierFile()
         url = HttpTestServer::refusedUrl(path);
     else if (kind == QLatin1String("stall"))
         m_server->serveStall(path);
-    else
+    else if (kind == QLatin1String("stallBody"))
         m_server->serveStall(path, "partial body");
+    else if (kind == QLatin1String("overCap"))
+        m_server->serve(path, QByteArray(kCap + 1, 'x'));
+    else
+        m_server->serveEndless(path, kind == QLatin1String("trickled") ? 50 : 0);
     m_server->serve(QStringLiteral("/img/other.png"), "redirect target");
 
     const QString target = m_dir->filePath(QStringLiteral("logo.png"));
@@ -136,6 +173,8 @@ void tst_HttpDownload::failureKeepsEarlierFile()
 
     HttpDownload download;
     download.setTransferTimeout(300);
+    download.setSizeCap(kCap);
+    download.setDeadline(1500);
     QCOMPARE(download.downloadFile(url, m_dir->path()), int(HttpDownload::Failed));
     QCOMPARE(readFile(target), QByteArray("earlier copy"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),

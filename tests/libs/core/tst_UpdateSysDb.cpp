@@ -1,3 +1,4 @@
+#include <core/DownloadLimits.h>
 #include <core/UpdateSysDb.h>
 
 #include <database/KOVDataBase.h>
@@ -349,6 +350,13 @@ void tst_UpdateSysDb::rejectedDocumentStoresNothing_data()
     QTest::newRow("document behind a 500") << "500" << good;
     QTest::newRow("refused connection") << "refused" << good;
     QTest::newRow("no address stored") << "noUrl" << good;
+    QTest::newRow("document type declaration")
+        << "200" << QByteArray("<!DOCTYPE Halvane [<!ENTITY b \"new\">]><Halvane><banner_ad>&b;</banner_ad></Halvane>");
+    // The root and the item are two levels; 31 more pass the limit of 32.
+    QTest::newRow("nested past the depth limit")
+        << "200" << halvane("<banner_ad>" + QByteArray("<a>").repeated(31) + "new" + QByteArray("</a>").repeated(31) + "</banner_ad>");
+    QTest::newRow("longer than the document cap")
+        << "200" << halvane("<banner_ad>new</banner_ad>" + QByteArray(int(DownloadLimits::DefaultDocumentCap), ' '));
 }
 
 void tst_UpdateSysDb::rejectedDocumentStoresNothing()

@@ -138,6 +138,12 @@ void tst_VersionCheck::unreadableDocumentOffersNothing_data()
     QTest::newRow("not well-formed") << "200" << QByteArray("<Halvane><versioninfo minver=\"9.0.0\"");
     QTest::newRow("document behind a 404") << "404" << forced;
     QTest::newRow("refused connection") << "refused" << forced;
+    QTest::newRow("document type declaration")
+        << "200" << QByteArray("<!DOCTYPE Halvane [<!ENTITY v \"9.0.0\">]>"
+                               "<Halvane><versioninfo minver=\"&v;\" maxver=\"&v;\"/></Halvane>");
+    QTest::newRow("nested past the depth limit")
+        << "200" << "<Halvane><versioninfo minver=\"9.0.0\" maxver=\"9.0.0\"/>" + QByteArray("<a>").repeated(32)
+                        + QByteArray("</a>").repeated(32) + "</Halvane>";
 }
 
 void tst_VersionCheck::unreadableDocumentOffersNothing()

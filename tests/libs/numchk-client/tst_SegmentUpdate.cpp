@@ -9,6 +9,7 @@
 #include <GbkTestFile.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
+#include <StoredZip.h>
 
 #include <QDate>
 #include <QDir>
@@ -151,7 +152,8 @@ private slots:
     void serverDown();
     void abortDuringDownloadStopsBeforeInstalling();
     void downloadWithoutArchiveFailsToUnpack();
-    void archivePastUnpackLimitFailsAndChangesNothing();
+    void archivePastUnpackLimitsFailsAndChangesNothing_data();
+    void archivePastUnpackLimitsFailsAndChangesNothing();
     void dynamicStep_data();
     void dynamicStep();
     void dynamicUpdatesOfSeveralAreasAtOnce();
@@ -351,17 +353,25 @@ void tst_SegmentUpdate::downloadWithoutArchiveFailsToUnpack()
     QCOMPARE(KOVDataBase::getSegVersion(), version);
 }
 
-// A small archive of a base file padded with zeros to one byte above 64 MiB.
-void tst_SegmentUpdate::archivePastUnpackLimitFailsAndChangesNothing()
+void tst_SegmentUpdate::archivePastUnpackLimitsFailsAndChangesNothing_data()
 {
-    const QString version = KOVDataBase::getSegVersion();
-    const int count = KOVDataBase::getSegCount();
+    QTest::addColumn<QString>("archive");
+
+    // A small archive of a base file padded with zeros to one byte above 64 MiB.
     QByteArray content = GbkTestFile::encode(BaseLines, "\r\n");
     content.resize(64 * 1024 * 1024 + 1);
-    const QString archive = archiveBase64("baseseg.csv", content);
-    content.clear();
-    QVERIFY(!archive.isEmpty());
-    QVERIFY(archive.size() < 1024 * 1024);
+    const QString large = archiveBase64("baseseg.csv", content);
+    QVERIFY(!large.isEmpty());
+    QVERIFY(large.size() < 1024 * 1024);
+    QTest::newRow("past the size cap") << large;
+    QTest::newRow("100,000 entries") << QString::fromLatin1(StoredZip::manyEntries(100000).toBase64());
+}
+
+void tst_SegmentUpdate::archivePastUnpackLimitsFailsAndChangesNothing()
+{
+    QFETCH(QString, archive);
+    const QString version = KOVDataBase::getSegVersion();
+    const int count = KOVDataBase::getSegCount();
     m_server->answerReturn("chkBaseSegVersion", reply(0));
     m_server->answerReturn("DlBaseSegInfo", reply(1, key("newVersion", "V9") + key("baseSegInfo", archive)));
 

@@ -74,6 +74,16 @@ void tst_SoapMessage::readsAnswer_data()
     QTest::newRow("json body") << QByteArray("{\"rtnCode\":1}") << true << int(SoapMessage::Client) << "*" << "";
     QTest::newRow("other root") << QByteArray("<Envelope><Body/></Envelope>") << true << int(SoapMessage::Client) << "*" << "";
     QTest::newRow("no body") << head + "</E:Envelope>" << true << int(SoapMessage::Client) << "*" << "";
+    // Envelope, body, response and return value are four levels; 28 more reach the limit.
+    const QByteArray deep = QByteArray("<a>").repeated(28) + QByteArray("</a>").repeated(28);
+    QTest::newRow("nested to the depth limit") << head + "<E:Body><r><return>" + deep + "</return></r></E:Body></E:Envelope>"
+                                               << false << int(SoapMessage::Other) << "" << "";
+    QTest::newRow("nested one level deeper") << head + "<E:Body><r><return><b>" + deep + "</b></return></r></E:Body></E:Envelope>"
+                                             << true << int(SoapMessage::Client) << "*" << "";
+    QTest::newRow("document type declaration")
+        << head.left(21) + "<!DOCTYPE E:Envelope [<!ENTITY e \"x\">]>" + head.mid(21)
+               + "<E:Body><r><v>&e;</v></r></E:Body></E:Envelope>"
+        << true << int(SoapMessage::Client) << "*" << "";
 }
 
 void tst_SoapMessage::readsAnswer()

@@ -42,6 +42,9 @@ void tst_SplashPicture::cachedPictureOnlyWhenLargeBothWays_data()
     QTest::newRow("101 x 101") << QSize(101, 101) << true;
     QTest::newRow("missing") << QSize() << false;
     QTest::newRow("not a picture") << QSize(-1, -1) << false;
+    QTest::newRow("4096 wide") << QSize(4096, 101) << true;
+    QTest::newRow("4097 wide") << QSize(4097, 101) << false;
+    QTest::newRow("4097 high") << QSize(101, 4097) << false;
 }
 
 void tst_SplashPicture::cachedPictureOnlyWhenLargeBothWays()

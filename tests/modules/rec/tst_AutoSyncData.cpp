@@ -4,6 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <StoredZip.h>
 
 #include <database/TempFolder.h>
 
@@ -15,7 +16,6 @@
 #include <memory>
 
 using Row = QMap<QString, QString>;
-using Entries = QList<QPair<QString, QByteArray>>;
 
 namespace {
 
@@ -48,8 +48,6 @@ private:
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
 };
-
-Q_DECLARE_METATYPE(Entries)
 
 void tst_AutoSyncData::initTestCase()
 {
@@ -127,27 +125,28 @@ void tst_AutoSyncData::mapWithoutUserCodeMakesNoCall()
 void tst_AutoSyncData::failuresKeepTheTable_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QString>("debugLine"); // start of the line written, "" for none
-    QTest::newRow("code -1") << -1 << Entries{{"REC.CSV", RecService::csv(3)}} << "";
-    QTest::newRow("entry climbing out") << 1 << Entries{{"ok.txt", "x"}, {"../x.csv", RecService::csv(3)}}
+    QTest::newRow("code -1") << -1 << RecService::zip({{"REC.CSV", RecService::csv(3)}}) << "";
+    QTest::newRow("entry climbing out") << 1 << RecService::zip({{"ok.txt", "x"}, {"../x.csv", RecService::csv(3)}})
                                         << "AutoSyncData::extractZipFile Extraction failed: ";
-    QTest::newRow("no csv") << 1 << Entries{{"rec.txt", RecService::csv(3)}} << "";
-    QTest::newRow("no archive") << 1 << Entries() << "AutoSyncData::extractZipFile Failed to open archive: ";
+    QTest::newRow("no csv") << 1 << RecService::zip({{"rec.txt", RecService::csv(3)}}) << "";
+    QTest::newRow("no archive") << 1 << QByteArray("not a zip") << "AutoSyncData::extractZipFile Failed to open archive: ";
+    QTest::newRow("100,000 entries") << 1 << StoredZip::manyEntries(100000)
+                                     << "AutoSyncData::extractZipFile Extraction failed: ";
 }
 
 void tst_AutoSyncData::failuresKeepTheTable()
 {
     QFETCH(int, code);
-    QFETCH(Entries, entries);
+    QFETCH(QByteArray, archive);
     QFETCH(QString, debugLine);
     AutoSyncData thread;
     thread.setAccountInfo(Account);
     QVERIFY(runPass(thread));
     QCOMPARE(RecService::recommendations(), 12);
 
-    m_server->answerReturn("GetRecommendSeg",
-                           RecService::reply(code, entries.isEmpty() ? QByteArray("not a zip") : RecService::zip(entries)));
+    m_server->answerReturn("GetRecommendSeg", RecService::reply(code, archive));
     QSignalSpy synced(&thread, &AutoSyncData::dataSync);
     thread.setAccountInfo(Account);
     DebugCapture capture;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoredZip.h"
+#include <StoredZip.h>
 
 #include <QString>
 #include <QStringList>

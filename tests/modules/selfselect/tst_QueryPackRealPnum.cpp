@@ -1,7 +1,6 @@
 #include <selfselect/QueryPackRealPnum_p.h>
 #include <selfselect/QuerySegRealPnum_p.h>
 
-#include "StoredZip.h"
 #include "ZxshService.h"
 
 #include <database/TempFolder.h>
@@ -9,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <StoredZip.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -126,6 +126,7 @@ void tst_QueryPackRealPnum::queries_data()
     QTest::newRow("not a zip") << archiveReply("no archive at all") << 0 << "Failed to open archive: ";
     QTest::newRow("entry climbing out")
         << archiveReply(StoredZip::build({{"../x.csv", packLines("X")}})) << 0 << "Extraction failed: ";
+    QTest::newRow("100,000 entries") << archiveReply(StoredZip::manyEntries(100000)) << 0 << "Extraction failed: ";
     QTest::newRow("another region's file") << regionArchive("北京", "北京", "B") << 0 << QString();
 }
 

@@ -2,6 +2,8 @@
 
 #include "ArchiveTool.h"
 
+#include <StoredZip.h>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -121,6 +123,8 @@ private slots:
     void sizeCap_data();
     void sizeCap();
     void understatedSizeWritesNothing();
+    void entryCap_data();
+    void entryCap();
     void sharedDataCountsEveryEntry();
 
 private:
@@ -341,9 +345,9 @@ void tst_UnZip::errorTexts()
 {
     const UnZip unzip;
     QSet<QString> texts;
-    for (int code = UnZip::Ok; code <= UnZip::TooLarge; ++code)
+    for (int code = UnZip::Ok; code <= UnZip::TooManyEntries; ++code)
         texts << unzip.formatError(UnZip::ErrorCode(code));
-    QCOMPARE(texts.size(), UnZip::TooLarge + 1);
+    QCOMPARE(texts.size(), UnZip::TooManyEntries + 1);
     QVERIFY(!texts.contains(QString()));
 }
 
@@ -385,6 +389,32 @@ void tst_UnZip::sizeCap()
         QCOMPARE(tree(m_target), QStringList{"zeros0.csv"});
         QCOMPARE(readFile(m_target + "/zeros0.csv"), QByteArray("old"));
     }
+}
+
+void tst_UnZip::entryCap_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("at the cap") << int(UnZip::MaxEntries);
+    QTest::newRow("one entry past the cap") << UnZip::MaxEntries + 1;
+    // 100,000 entries need the ZIP64 end records; unpacked, they took over a minute.
+    QTest::newRow("100,000 entries") << 100000;
+}
+
+void tst_UnZip::entryCap()
+{
+    QFETCH(int, entries);
+    const QString archive = m_dir->filePath("entries.zip");
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(StoredZip::manyEntries(entries));
+    file.close();
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    const bool extracted = entries <= UnZip::MaxEntries;
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)),
+             extracted ? UnZip::Ok : UnZip::TooManyEntries);
+    QCOMPARE(tree(m_target).size(), extracted ? entries : 0);
 }
 
 // An archive whose headers claim less than its entry holds: the entry is read only as far as

@@ -3,8 +3,11 @@
 #include <database/TempFolder.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(BatchFolder::Lifetime)
 
 class tst_BatchFolder : public QObject
 {
@@ -12,8 +15,11 @@ class tst_BatchFolder : public QObject
 
 private slots:
     void eachBatchHasAFolderOfItsOwn();
+    void folderStaysOrGoesWithItsFiles_data();
+    void folderStaysOrGoesWithItsFiles();
     void fileNames_data();
     void fileNames();
+    void filePathLiesInTheFolder();
 };
 
 void tst_BatchFolder::eachBatchHasAFolderOfItsOwn()
@@ -24,6 +30,32 @@ void tst_BatchFolder::eachBatchHasAFolderOfItsOwn()
     QVERIFY(first.path() != second.path());
     QVERIFY(QFileInfo(first.path()).isDir());
     QCOMPARE(QFileInfo(first.path()).absolutePath(), QFileInfo(TempFolder::path()).absoluteFilePath());
+}
+
+void tst_BatchFolder::folderStaysOrGoesWithItsFiles_data()
+{
+    QTest::addColumn<BatchFolder::Lifetime>("lifetime");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("kept") << BatchFolder::Kept << true;
+    QTest::newRow("removed") << BatchFolder::Removed << false;
+}
+
+void tst_BatchFolder::folderStaysOrGoesWithItsFiles()
+{
+    QFETCH(BatchFolder::Lifetime, lifetime);
+    QFETCH(bool, stays);
+    QString path;
+    {
+        const BatchFolder folder(lifetime);
+        path = folder.path();
+        QVERIFY(!path.isEmpty());
+        QFile file(folder.filePath("S1", "r.zip", ".zip"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("result");
+    }
+    QCOMPARE(QFileInfo::exists(path + "/S1_r.zip"), stays);
+    QCOMPARE(QFileInfo(path).isDir(), stays);
+    QDir(path).removeRecursively();
 }
 
 void tst_BatchFolder::fileNames_data()
@@ -49,6 +81,14 @@ void tst_BatchFolder::fileNames()
     QFETCH(QString, outside);
     QFETCH(QString, name);
     QCOMPARE(BatchFolder::fileName(key, outside, ".zip"), name);
+}
+
+void tst_BatchFolder::filePathLiesInTheFolder()
+{
+    const BatchFolder folder(BatchFolder::Removed);
+    QCOMPARE(folder.filePath("S1", "../r.zip", ".zip"), folder.path() + "/S1_r.zip");
+    QCOMPARE(folder.filePath("S1", "", ".zip"), folder.path() + "/S1.zip");
+    QCOMPARE(folder.filePath("../S1", "r.zip", ".zip"), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_BatchFolder)

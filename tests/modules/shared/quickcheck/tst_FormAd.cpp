@@ -36,6 +36,8 @@ private slots:
     void publicPageThenSignedPageThenSignedOutPage();
     void successTitleEmitsUserStateChanged_data();
     void successTitleEmitsUserStateChanged();
+    void onlyThePageOwnTitleSignals_data();
+    void onlyThePageOwnTitleSignals();
     void addressesOtherThanWebPagesAreNotLoaded();
     void offlinePanelShowsTheProgramsEmptyPage();
     void eachModuleKeepsItsValues();
@@ -121,6 +123,28 @@ void tst_FormAd::successTitleEmitsUserStateChanged()
     FormAd ad;
     QSignalSpy changed(&ad, &FormAd::userStateChanged);
     emit view(ad)->titleChanged(title);
+    QCOMPARE(changed.size(), emitted);
+}
+
+void tst_FormAd::onlyThePageOwnTitleSignals_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("emitted");
+    QTest::newRow("title of the page") << QByteArray("<title>申请成功</title>") << 1;
+    // The panel runs no script.
+    QTest::newRow("title set by script")
+        << QByteArray("<title>申请</title><script>document.title = '申请成功';</script>") << 0;
+}
+
+void tst_FormAd::onlyThePageOwnTitleSignals()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(int, emitted);
+    m_http->serve("/public", "<html><head>" + head + "</head><body>实号快检</body></html>");
+    FormAd ad;
+    QSignalSpy changed(&ad, &FormAd::userStateChanged);
+    QSignalSpy finished(view(ad), &QWebView::loadFinished);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(changed.size(), emitted);
 }
 

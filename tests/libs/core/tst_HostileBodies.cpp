@@ -1,0 +1,194 @@
+#include <core/CacheWebPage_p.h>
+#include <core/DownloadLimits.h>
+#include <core/UpdateSysDb.h>
+#include <core/VersionCheck.h>
+#include <core/WebCachePaths_p.h>
+
+#include <ChildRow.h>
+#include <DbTestFixture.h>
+#include <HostileBodies.h>
+#include <HttpTestServer.h>
+#include <SqlTestHelpers.h>
+
+#include <QDirIterator>
+#include <QNetworkProxy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace HostileBodies;
+
+namespace {
+
+// Every row of the tables the configuration refresh writes.
+QStringList configurationRows()
+{
+    QStringList rows;
+    for (const char *table : {"config", "ad", "page_ad", "corp_prefix", "client_config"}) {
+        QSqlQuery query(QSqlDatabase::database());
+        query.exec(QStringLiteral("select * from sys.%1").arg(QLatin1String(table)));
+        while (query.next()) {
+            QStringList values{QLatin1String(table)};
+            for (int i = 0; i < query.record().count(); ++i)
+                values.append(query.value(i).toString());
+            rows.append(values.join(QLatin1Char('|')));
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+// Every file below root, relative to it (a download's temporary files included).
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// Serves the body of an endless, trickled or over-long row at path; cap is the reader's.
+void serve(HttpTestServer &server, const QString &path, Body body, qint64 cap)
+{
+    if (body == Endless)
+        server.serveEndless(path);
+    else if (body == Trickled)
+        server.serveEndless(path, 50);
+    else
+        server.serve(path, QByteArray(int(cap) + 1, 'x'));
+}
+
+} // namespace
+
+// The hostile bodies of a network path through the configuration and version documents and
+// the web cache, each row in a child process: the reader fails as it fails on a lost
+// connection, stores nothing, and the process lives within its memory.
+class tst_HostileBodies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void documentIsRefusedAndNothingStored_data();
+    void documentIsRefusedAndNothingStored();
+    void webCacheStoresNothingPastItsBounds_data();
+    void webCacheStoresNothingPastItsBounds();
+    void pageReferencesAreFetchedFromThePageHost_data();
+    void pageReferencesAreFetchedFromThePageHost();
+
+private:
+    DbTestFixture m_db;
+};
+
+void tst_HostileBodies::initTestCase()
+{
+    QVERIFY(m_db.isOpen());
+}
+
+void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
+{
+    QTest::addColumn<bool>("configuration");
+    addColumn();
+    const std::initializer_list<Body> bodies{Nested, QuadraticEntity, ExternalEntity, Endless,
+                                             Trickled, OverCap};
+    addRows(QStringLiteral("configuration"), bodies, true);
+    addRows(QStringLiteral("version"), bodies, false);
+}
+
+void tst_HostileBodies::documentIsRefusedAndNothingStored()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(bool, configuration);
+    QFETCH(int, body);
+
+    HttpTestServer server;
+    const QString path = QStringLiteral("/halvane/document.xml");
+    if (body == Nested || body == QuadraticEntity || body == ExternalEntity)
+        server.serve(path, xml(Body(body), Document), "text/xml");
+    else
+        serve(server, path, Body(body), DownloadLimits::documentCap());
+    QVERIFY(SqlTest::setConfig(QStringLiteral("dataconfig_url"), server.url(path)));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("appconfig_url"), server.url(path)));
+    const QStringList stored = configurationRows();
+
+    if (configuration) {
+        UpdateSysDb update;
+        QVERIFY(!update.updateDataBase());
+    } else {
+        // Read, the document would offer a forced update to 9.9.9.
+        VersionCheck check;
+        QVERIFY(!check.needUpdate());
+    }
+    QCOMPARE(server.requests(), QStringList{path});
+    QCOMPARE(configurationRows(), stored);
+}
+
+void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()
+{
+    QTest::addColumn<bool>("page");
+    addColumn();
+    const std::initializer_list<Body> bodies{Endless, Trickled, OverCap};
+    addRows(QStringLiteral("page"), bodies, true);
+    addRows(QStringLiteral("picture of the page"), bodies, false);
+}
+
+void tst_HostileBodies::webCacheStoresNothingPastItsBounds()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(bool, page);
+    QFETCH(int, body);
+
+    HttpTestServer server;
+    const QString pagePath = QStringLiteral("/ads/page.html");
+    const QString picturePath = QStringLiteral("/ads/img/logo.png");
+    if (page)
+        serve(server, pagePath, Body(body), DownloadLimits::webPageCap());
+    else
+        server.serve(pagePath, "<img src=\"img/logo.png\">");
+    if (!page)
+        serve(server, picturePath, Body(body), DownloadLimits::webFileCap());
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(pagePath);
+    CacheWebPage cache(pageUrl, root.path());
+    cache.downloadPage();
+
+    const QString pageFile = WebCachePaths::pageFolderName(pageUrl) + QStringLiteral("/ads/page.html");
+    QCOMPARE(filesBelow(root.path()), page ? QStringList() : QStringList{pageFile});
+    QCOMPARE(server.requests(), page ? QStringList{pagePath} : QStringList({pagePath, picturePath}));
+}
+
+void tst_HostileBodies::pageReferencesAreFetchedFromThePageHost_data()
+{
+    addColumn();
+    addRows(QString(), {ForeignHostPage});
+}
+
+// The page "http://xlocalhost/x": removing its file name wherever it occurs would make the
+// host "localhost". The test server is the proxy of every address, so it sees the hosts.
+void tst_HostileBodies::pageReferencesAreFetchedFromThePageHost()
+{
+    HttpTestServer server;
+    const QString pageUrl = QStringLiteral("http://xlocalhost/x");
+    server.serve(pageUrl, "<img src=\"img/a1.png\"><link href=\"css/x.css\">");
+    server.serve(QStringLiteral("http://xlocalhost/img/a1.png"), "A1", "image/png");
+    server.serve(QStringLiteral("http://xlocalhost/css/x.css"), "X", "text/css");
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.port()));
+
+    QTemporaryDir root;
+    CacheWebPage cache(pageUrl, root.path());
+    cache.downloadPage();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+
+    QCOMPARE(server.requests(), QStringList({pageUrl, "http://xlocalhost/img/a1.png",
+                                             "http://xlocalhost/css/x.css"}));
+    const QString folder = WebCachePaths::pageFolderName(pageUrl) + QLatin1Char('/');
+    QCOMPARE(filesBelow(root.path()), QStringList({folder + "css/x.css", folder + "img/a1.png", folder + "x"}));
+}
+
+QTEST_GUILESS_MAIN(tst_HostileBodies)
+#include "tst_HostileBodies.moc"

@@ -1,0 +1,61 @@
+#include <soapcall/SoapCall.h>
+#include <soapcall/SoapLimits.h>
+
+#include <ChildRow.h>
+#include <DebugCapture.h>
+#include <HostileBodies.h>
+#include <SoapTestServer.h>
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace HostileBodies;
+
+// Every hostile body a path can put in place of a SOAP answer, through the one reader of the
+// answers of every service.
+class tst_HostileBodies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answerEndsAsAFailedCall_data();
+    void answerEndsAsAFailedCall();
+};
+
+void tst_HostileBodies::answerEndsAsAFailedCall_data()
+{
+    QTest::addColumn<QString>("fault");
+    addColumn();
+    addRows(QString(), {Nested, QuadraticEntity, ExternalEntity}, QStringLiteral("XML refused"));
+    addRows(QString(), {Endless, OverCap}, QStringLiteral("reply longer than"));
+    addRows(QString(), {Trickled}, QStringLiteral("no complete reply within"));
+}
+
+void tst_HostileBodies::answerEndsAsAFailedCall()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(QString, fault);
+    QFETCH(int, body);
+
+    SoapTestServer server;
+    const QString method = QStringLiteral("GetSysParam");
+    if (body == Endless)
+        server.answerOversized(method, std::numeric_limits<qint64>::max());
+    else if (body == Trickled)
+        server.answerTrickle(method, QString(64 * 1024, QLatin1Char('x')), 50);
+    else if (body == OverCap)
+        server.answerHttp(method, 200, "text/xml", QByteArray(int(SoapLimits::replyCap()) + 1, ' '));
+    else
+        server.answerHttp(method, 200, "text/xml; charset=utf-8", xml(Body(body), SoapAnswer));
+
+    DebugCapture debug;
+    SoapCall call(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(call.call(method, {}), QString());
+    // The call failed as a network or a format failure does: one line says why.
+    QCOMPARE(debug.lines().size(), 1);
+    QVERIFY2(debug.lines().first().contains(fault), qPrintable(debug.lines().first()));
+}
+
+QTEST_GUILESS_MAIN(tst_HostileBodies)
+#include "tst_HostileBodies.moc"

@@ -1,0 +1,134 @@
+#include <shared/common/PassThread.h>
+
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// A pass that records what it saw and, when gated, waits until the test lets it end.
+class RecordingPass : public PassThread
+{
+public:
+    bool gated = false;
+    QSemaphore entered;
+    QSemaphore released;
+    std::atomic_int starts{0};
+    std::atomic_int passes{0};
+    std::atomic_int cancels{0};
+    std::atomic_bool sawAbort{false};
+    std::atomic_bool startedBeforeThread{false};
+    // Read after wait().
+    QList<bool> newAccounts;
+    QMap<QString, QString> lastAccount;
+
+    ~RecordingPass() override { wait(); }
+
+protected:
+    void passStarting() override
+    {
+        ++starts;
+        startedBeforeThread = !isRunning() && QThread::currentThread() == thread();
+    }
+
+    void runPass() override
+    {
+        ++passes;
+        {
+            QMutexLocker lock(&m_inputLock);
+            lastAccount = accountInfo();
+            newAccounts << takeNewAccount();
+        }
+        if (gated) {
+            entered.release();
+            released.acquire();
+        }
+        sawAbort = aborted();
+    }
+
+    void cancelCall() override { ++cancels; }
+};
+
+bool runPass(RecordingPass &pass)
+{
+    pass.startPass();
+    return pass.wait(5000);
+}
+
+const QMap<QString, QString> Account{{"usercode", "u1"}, {"ssohash", "h1"}};
+
+} // namespace
+
+class tst_PassThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startWhileAPassRunsKeepsThatPassAndItsAbort();
+    void pausedThreadRunsNoPass_data();
+    void pausedThreadRunsNoPass();
+    void eachNewMapIsTakenOnce();
+};
+
+void tst_PassThread::startWhileAPassRunsKeepsThatPassAndItsAbort()
+{
+    RecordingPass pass;
+    pass.gated = true;
+    pass.startPass();
+    pass.entered.acquire();
+    pass.abort();
+    QCOMPARE(pass.cancels.load(), 1);
+    pass.startPass();
+    pass.released.release();
+    QVERIFY(pass.wait(5000));
+    QCOMPARE(pass.starts.load(), 1);
+    QCOMPARE(pass.passes.load(), 1);
+    QVERIFY(pass.sawAbort);
+    QVERIFY(pass.startedBeforeThread);
+
+    // The next start clears the flag.
+    pass.gated = false;
+    QVERIFY(runPass(pass));
+    QCOMPARE(pass.passes.load(), 2);
+    QVERIFY(!pass.sawAbort);
+}
+
+void tst_PassThread::pausedThreadRunsNoPass_data()
+{
+    QTest::addColumn<bool>("quickCheckName");
+    QTest::newRow("setPause") << false;
+    QTest::newRow("setPaused") << true;
+}
+
+void tst_PassThread::pausedThreadRunsNoPass()
+{
+    QFETCH(bool, quickCheckName);
+    RecordingPass pass;
+    const auto pause = [&](bool paused) { quickCheckName ? pass.setPaused(paused) : pass.setPause(paused); };
+    pause(true);
+    QVERIFY(runPass(pass));
+    QCOMPARE(pass.passes.load(), 0);
+    pause(false);
+    QVERIFY(runPass(pass));
+    QCOMPARE(pass.passes.load(), 1);
+}
+
+void tst_PassThread::eachNewMapIsTakenOnce()
+{
+    RecordingPass pass;
+    // The first pass is the first with the map of the start.
+    QVERIFY(runPass(pass));
+    pass.setAccountInfo(Account);
+    QVERIFY(runPass(pass));
+    QVERIFY(runPass(pass));
+    pass.setAccountInfo({});
+    pass.setAccountInfo(Account);
+    QVERIFY(runPass(pass));
+    QCOMPARE(pass.newAccounts, QList<bool>({true, true, false, true}));
+    QCOMPARE(pass.lastAccount, Account);
+}
+
+QTEST_GUILESS_MAIN(tst_PassThread)
+#include "tst_PassThread.moc"

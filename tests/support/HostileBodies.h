@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtTest>
+
+#include <initializer_list>
+
+// The one table of hostile bodies that anyone on the network path can send in place of an
+// answer, and the bodies themselves. A test adds the rows of the bodies its reader takes
+// (column "body", a HostileBodies::Body) and gives each row's body to that reader.
+namespace HostileBodies {
+
+enum Body {
+    Nested,          // elements nested 100,000 deep: the DOM parser's recursion overflows the stack
+    QuadraticEntity, // one entity of 4,000 characters referenced 200,000 times (800 M characters)
+    ExternalEntity,  // a DOCTYPE naming a local file as an entity
+    Endless,         // a body without end, as fast as the client reads
+    Trickled,        // a body without end, 1 KiB every 50 ms: never stalls, never passes a cap
+    OverCap,         // a body one byte longer than the reader's cap, its length declared
+    PictureBomb,     // a small PNG declaring 16,000 x 16,000 pixels (1 GB decoded)
+    ManyEntries,     // an archive of 100,000 entries of one byte
+    ForeignHostPage, // the page "http://xlocalhost/x": its file name is in its host
+};
+
+const char *name(Body body);
+
+inline void addColumn()
+{
+    QTest::addColumn<int>("body");
+}
+
+// One row per body, named "<prefix>, <body>" (the body alone without a prefix); leading are
+// the values of the test's own columns, which come first.
+template<typename... Leading>
+inline void addRows(const QString &prefix, std::initializer_list<Body> bodies, const Leading &...leading)
+{
+    for (const Body body : bodies) {
+        const QString row = prefix.isEmpty() ? QString::fromLatin1(name(body))
+                                             : prefix + QStringLiteral(", ") + QString::fromLatin1(name(body));
+        QTestData &data = QTest::newRow(qPrintable(row));
+        (data << ... << leading);
+        data << int(body);
+    }
+}
+
+// What frames an XML body: a SOAP answer (envelope, body, response, return value) or the
+// data-configuration and version document, which, read, would store "banner_ad" and offer
+// the version 9.9.9.
+enum Frame { SoapAnswer, Document };
+
+// The XML bodies: Nested, QuadraticEntity and ExternalEntity.
+QByteArray xml(Body body, Frame frame);
+
+// A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
+// hundred KB.
+QByteArray pictureBomb(int side = 16000);
+
+} // namespace HostileBodies
