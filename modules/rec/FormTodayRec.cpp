@@ -6,10 +6,10 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/TaskTable.h>
 #include <shared/segments/RegionTreeModel.h>
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QSet>
@@ -19,12 +19,6 @@ namespace {
 bool isPercentColumn(int column)
 {
     return column >= 3;
-}
-
-bool isSelectionKey(const QEvent *event)
-{
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Control || key == Qt::Key_Shift;
 }
 
 } // namespace
@@ -215,13 +209,5 @@ void FormTodayRec::emitSelection()
 
 bool FormTodayRec::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isSelectionKey(event)) {
-        ui->tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        return true;
-    }
-    if (event->type() == QEvent::KeyRelease && isSelectionKey(event)) {
-        ui->tableWidget->setSelectionMode(QAbstractItemView::MultiSelection);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return TaskTable::switchSelectionMode(ui->tableWidget, event) || QWidget::eventFilter(watched, event);
 }

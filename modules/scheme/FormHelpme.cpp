@@ -16,6 +16,7 @@
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/common/TaskTable.h>
 #include <shared/segments/DialogSelectSegment2.h>
 #include <shared/segments/SegmentCells.h>
 #include <shared/segments/TableRows.h>
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -59,12 +59,6 @@ constexpr int kHistoryRulesColumn = 2;
 // A build taking every suffix makes 10,000 numbers a segment.
 constexpr int kMaxSegmentsWithoutRule = 1000;
 constexpr int kUserSchemeOffset = 10000;
-
-bool isSelectionKey(const QEvent *event)
-{
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Control || key == Qt::Key_Shift;
-}
 
 } // namespace
 
@@ -130,14 +124,9 @@ FormHelpme::~FormHelpme()
 
 bool FormHelpme::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool press = event->type() == QEvent::KeyPress;
-    if ((press || event->type() == QEvent::KeyRelease) && isSelectionKey(event)) {
-        const auto mode = press ? QAbstractItemView::ExtendedSelection : QAbstractItemView::MultiSelection;
-        ui->segTableWidget->setSelectionMode(mode);
-        ui->historyTableWidget->setSelectionMode(mode);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    // A key on either table switches both.
+    return TaskTable::switchSelectionMode({ui->segTableWidget, ui->historyTableWidget}, event)
+        || QWidget::eventFilter(watched, event);
 }
 
 void FormHelpme::setDefaultNumberState()

@@ -56,11 +56,11 @@ void HttpTestServer::serveStall(const QString &path, const QByteArray &sentBody)
     m_state->setAnswer(path, answer);
 }
 
-void HttpTestServer::serveEndless(const QString &path, int intervalMs)
+void HttpTestServer::serveEndless(const QString &path, int intervalMs, const QByteArray &contentType)
 {
     HttpTestState::Answer answer;
     answer.status = 200;
-    answer.headers = {"Content-Type: application/octet-stream"};
+    answer.headers = {"Content-Type: " + contentType};
     answer.endlessIntervalMs = intervalMs;
     m_state->setAnswer(path, answer);
 }

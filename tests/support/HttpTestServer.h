@@ -39,7 +39,8 @@ public:
     void serveStall(const QString &path, const QByteArray &sentBody = QByteArray());
     // Status 200 without a length, then a body that never ends: as fast as the client reads
     // (intervalMs 0), or 1 KiB every intervalMs, until the client closes the connection.
-    void serveEndless(const QString &path, int intervalMs = 0);
+    void serveEndless(const QString &path, int intervalMs = 0,
+                      const QByteArray &contentType = "application/octet-stream");
 
     // The request target (path and query) of every request, in arrival order.
     QStringList requests() const;

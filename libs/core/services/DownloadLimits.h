@@ -11,7 +11,8 @@
 //
 // Documents: the data-configuration and the version document are a few KB; 1 MiB, within
 // 10000 ms. Splash picture: 4 MiB, within 60000 ms. Web cache: a page 2 MiB, each picture,
-// script or style sheet it names 4 MiB, each within 60000 ms.
+// script or style sheet it names 4 MiB, each within 60000 ms. A web panel: each reply its
+// page loads, 4 MiB within 60000 ms, as a file of the web cache.
 //
 // The environment variables override the defaults (tests lower them); a value that is not a
 // positive number keeps the default. Read when a download is made.
@@ -37,7 +38,7 @@ public:
     static qint64 splashCap();
     static qint64 webPageCap();
     static qint64 webFileCap();
-    // Milliseconds: the document fetch, and each file of HttpDownload.
+    // Milliseconds: the document fetch, and each file of HttpDownload or reply of a web panel.
     static int documentDeadline();
     static int fileDeadline();
 };

@@ -1,6 +1,8 @@
 #include "CacheWebView.h"
 
+#include <core/services/BoundedNetworkManager_p.h>
 #include <core/services/CacheWebPage_p.h>
+#include <core/services/DownloadLimits.h>
 #include <core/services/WebCachePaths_p.h>
 
 #include <base/DebugLine.h>
@@ -64,6 +66,14 @@ void CacheWebView::displayCacheFile()
 
 void CacheWebView::loadPanelPage(const QUrl &url)
 {
+    // Each reply the page asks for, the page itself and every picture or style sheet, keeps to
+    // the cap of a file of the web cache and the download deadline. Installed once, before
+    // the engine fetches anything: it cannot change its access afterwards.
+    if (!m_networkBounded) {
+        page()->setNetworkAccessManager(new BoundedNetworkManager(
+            DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), page()));
+        m_networkBounded = true;
+    }
     // The panels show pages fetched over plain HTTP in an engine without security support:
     // nothing of a page runs, neither script nor plug-in nor WebGL, and a page served from disk
     // (the cached copy) reaches neither other local files nor the network. Set with each load,

@@ -16,7 +16,8 @@ class CacheWebPage;
 // too), never the engine's error page. Links
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
-// without plug-ins.
+// without plug-ins. Every reply a page loads keeps to the cap of a web cache file and the
+// download deadline (DownloadLimits); past either the load fails.
 //
 // Destroying the view waits for a running cache refresh (for the download in progress, at
 // most until its transfer time-out).
@@ -51,4 +52,6 @@ private:
     bool m_cacheShown = false;
     // A good load came while the cache thread was still busy with an earlier one.
     bool m_refreshPending = false;
+    // The page's network access keeps to the bounds of a download.
+    bool m_networkBounded = false;
 };

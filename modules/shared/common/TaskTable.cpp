@@ -196,15 +196,22 @@ void TaskTable::selectOnTickClick(QTableWidget *table, const QModelIndex &index)
         table->selectRow(index.row());
 }
 
-bool TaskTable::switchSelectionMode(QTableWidget *table, QEvent *event)
+bool TaskTable::switchSelectionMode(QAbstractItemView *view, QEvent *event)
+{
+    return switchSelectionMode({view}, event);
+}
+
+bool TaskTable::switchSelectionMode(std::initializer_list<QAbstractItemView *> views, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Control && key != Qt::Key_Shift)
         return false;
-    table->setSelectionMode(event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
-                                                              : QAbstractItemView::MultiSelection);
+    const auto mode = event->type() == QEvent::KeyPress ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::MultiSelection;
+    for (QAbstractItemView *view : views)
+        view->setSelectionMode(mode);
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+
+class QAbstractItemView;
 class QEvent;
 class QModelIndex;
 class QMovie;
@@ -24,8 +27,9 @@ struct TableSorting
 };
 
 // The table code of the check modules' tabs: set-up, the placeholder and loading looks, the
-// fill of a row map (every record in one table row, whatever column the view sorts by), and
-// the ticks and selection kept across a redraw by a key column's user data.
+// fill of a row map (every record in one table row, whatever column the view sorts by), the
+// ticks and selection kept across a redraw by a key column's user data, and the Control/Shift
+// selection switch that every page's multi-selection tables share.
 class TaskTable
 {
 public:
@@ -89,9 +93,11 @@ public:
     static void ticksFollowSelection(QTableWidget *table);
     // A click on a filled cell of the tick column selects its row.
     static void selectOnTickClick(QTableWidget *table, const QModelIndex &index);
-    // While Control or Shift is down the table selects as usual, else a click adds to the
-    // selection; true when event was such a key (the filter eats it).
-    static bool switchSelectionMode(QTableWidget *table, QEvent *event);
+    // While Control or Shift is down the views select as usual, else a click adds to the
+    // selection; true when event was such a key (the filter eats it). The views of one page
+    // switch together.
+    static bool switchSelectionMode(QAbstractItemView *view, QEvent *event);
+    static bool switchSelectionMode(std::initializer_list<QAbstractItemView *> views, QEvent *event);
 
     // A row's "txt-green" push button with the pointing-hand cursor.
     static QPushButton *button(const QString &text, QWidget *parent = nullptr);

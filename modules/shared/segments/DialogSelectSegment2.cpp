@@ -11,12 +11,12 @@
 #include <database/TempFolder.h>
 #include <numchk-client/SegmentUpdate.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/TaskTable.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -39,12 +39,6 @@ constexpr int kDefaultRows = 13;
 constexpr int kAnimationRow = 6;
 // Rows drawn around the scroll position: one above it, nineteen below.
 constexpr int kRowsDrawn = 20;
-
-bool isSelectionKey(const QEvent *event)
-{
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Control || key == Qt::Key_Shift;
-}
 
 // A province or city as one plain piece of a file name.
 QString fileNamePiece(QString text)
@@ -123,15 +117,7 @@ bool DialogSelectSegment2::isAppend() const
 
 bool DialogSelectSegment2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isSelectionKey(event)) {
-        ui->tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        return true;
-    }
-    if (event->type() == QEvent::KeyRelease && isSelectionKey(event)) {
-        ui->tableWidget->setSelectionMode(QAbstractItemView::MultiSelection);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return TaskTable::switchSelectionMode(ui->tableWidget, event) || QDialog::eventFilter(watched, event);
 }
 
 void DialogSelectSegment2::loadCity()

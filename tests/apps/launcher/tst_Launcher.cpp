@@ -32,12 +32,6 @@
 
 namespace {
 
-bool setConfig(const QString &name, const QString &value)
-{
-    return SqlTest::exec(QStringLiteral("delete from sys.config where name=?"), {name})
-           && SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -155,9 +149,9 @@ void tst_Launcher::refusals()
     } else {
         const QString name = step == QLatin1String("rcc") ? QStringLiteral("resource_name") : QStringLiteral("qss_name");
         const QString kept = SqlTest::value(QStringLiteral("select value from sys.config where name=?"), {name}).toString();
-        QVERIFY(setConfig(name, QStringLiteral("missing.") + step));
+        QVERIFY(SqlTest::setConfig(name, QStringLiteral("missing.") + step));
         passed = Launcher::loadResources(program);
-        QVERIFY(setConfig(name, kept));
+        QVERIFY(SqlTest::setConfig(name, kept));
     }
     QVERIFY(!passed);
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
@@ -316,10 +310,10 @@ void tst_Launcher::resourcesAndStyleSheetLoad()
     file.write(QByteArray("QLabel { color: red; }\0garbage", 30));
     file.close();
     const QString kept = KOVDataBase::getQssName();
-    QVERIFY(setConfig(QStringLiteral("qss_name"), QStringLiteral("own.qss")));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("qss_name"), QStringLiteral("own.qss")));
     QVERIFY(Launcher::loadResources(m_database->programDir()));
     QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
-    QVERIFY(setConfig(QStringLiteral("qss_name"), kept));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("qss_name"), kept));
     qApp->setStyleSheet(QString());
 }
 
@@ -392,7 +386,7 @@ void tst_Launcher::versionCheck()
 
     HttpTestServer server;
     server.serve(QStringLiteral("/version.xml"), versionDocument(minver, maxver), "text/xml");
-    QVERIFY(setConfig(QStringLiteral("appconfig_url"), server.url(QStringLiteral("/version.xml"))));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("appconfig_url"), server.url(QStringLiteral("/version.xml"))));
     // The updater: a script in the program folder that records its arguments.
     const QString program = m_database->programDir();
     const QString record = program + QStringLiteral("/updater.args");
@@ -403,7 +397,7 @@ void tst_Launcher::versionCheck()
     file.write("#!/bin/sh\necho \"$*\" > updater.args.part && mv updater.args.part updater.args\n");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    QVERIFY(setConfig(QStringLiteral("appupdate_name"), QStringLiteral("\"./record update.sh\"")));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("appupdate_name"), QStringLiteral("\"./record update.sh\"")));
 
     DialogAnswerer answerer;
     if (answer)

@@ -1,8 +1,12 @@
+#include <core/services/DownloadLimits.h>
 #include <core/services/WebCachePaths_p.h>
 #include <core/widgets/CacheWebView.h>
 
 #include <BrowserStandIn.h>
+#include <ChildRow.h>
+#include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <TestResources.h>
 
 #include <QDesktopServices>
@@ -59,6 +63,8 @@ private slots:
     void pageSetWhileAnotherLoadsIsShownAndCached();
     void pageScriptNeitherRetitlesNorOpensWindows_data();
     void pageScriptNeitherRetitlesNorOpensWindows();
+    void loadEndsAtTheBoundsOfADownload_data();
+    void loadEndsAtTheBoundsOfADownload();
 
 private:
     // Shows view at a panel's size and loads url; the spy records the finished loads.
@@ -232,6 +238,49 @@ void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows()
 
     QCOMPARE(view.title(), script ? QStringLiteral("申请成功") : QStringLiteral("原题"));
     QCOMPARE(view.windows, script ? 1 : 0);
+}
+
+void tst_CacheWebView::loadEndsAtTheBoundsOfADownload_data()
+{
+    using namespace HostileBodies;
+    QTest::addColumn<bool>("page");
+    addColumn();
+    addRows(QStringLiteral("page"), {Endless, Trickled, OverCap}, true);
+    addRows(QStringLiteral("picture of the page"), {Endless, Trickled}, false);
+}
+
+// A page or picture that never ends, trickles on or is longer than the cap of a web cache
+// file ends as a lost connection does, each row in a child process whose memory stays
+// bounded: a page fails and the panel shows its own empty page, a picture is left out of the
+// page it belongs to.
+void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(bool, page);
+    QFETCH(int, body);
+    // Trickled rows end at the deadline, lowered for the test.
+    ScopedEnvironment deadline(DownloadLimits::FileDeadlineVariable, "2000");
+
+    HttpTestServer server;
+    const QString path = page ? QStringLiteral("/endless.html") : QStringLiteral("/endless.png");
+    const QByteArray type = page ? "text/html; charset=utf-8" : "image/png";
+    if (body == HostileBodies::OverCap)
+        server.serve(path, QByteArray(int(DownloadLimits::webFileCap()) + 1, 'x'), type);
+    else
+        server.serveEndless(path, body == HostileBodies::Trickled ? 50 : 0, type);
+    const QString url = page ? server.url(path) : server.url(QStringLiteral("/page.html"));
+    if (!page)
+        server.serve(QStringLiteral("/page.html"), "<html><body><img src=\"endless.png\"></body></html>");
+    m_pageUrls << url;
+
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished->isEmpty(), kLoadTimeout);
+    QCOMPARE(finished->first().first().toBool(), !page);
+    if (page)
+        QTRY_COMPARE_WITH_TIMEOUT(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")), kLoadTimeout);
+    else
+        QCOMPARE(view.url(), QUrl(url));
 }
 
 std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)

@@ -39,12 +39,6 @@ QStringList configurationRows()
     return rows;
 }
 
-void setConfig(const QString &name, const QString &value)
-{
-    QVERIFY(SqlTest::exec(QStringLiteral("delete from sys.config where name=?"), {name}));
-    QVERIFY(SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value}));
-}
-
 // Every file below root, relative to it (a download's temporary files included).
 QStringList filesBelow(const QString &root)
 {
@@ -116,8 +110,8 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored()
         server.serve(path, xml(Body(body), Document), "text/xml");
     else
         serve(server, path, Body(body), DownloadLimits::documentCap());
-    setConfig(QStringLiteral("dataconfig_url"), server.url(path));
-    setConfig(QStringLiteral("appconfig_url"), server.url(path));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("dataconfig_url"), server.url(path)));
+    QVERIFY(SqlTest::setConfig(QStringLiteral("appconfig_url"), server.url(path)));
     const QStringList stored = configurationRows();
 
     if (configuration) {

@@ -13,11 +13,7 @@
 // SOAP test server on 127.0.0.1.
 namespace MainTest {
 
-inline bool setConfig(const QString &name, const QString &value)
-{
-    return SqlTest::exec(QStringLiteral("delete from sys.config where name=?"), {name})
-           && SqlTest::exec(QStringLiteral("insert into sys.config values(?,?)"), {name, value});
-}
+using SqlTest::setConfig;
 
 inline bool pointServicesAt(const SoapTestServer &server)
 {

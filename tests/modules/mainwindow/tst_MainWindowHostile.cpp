@@ -2,10 +2,10 @@
 
 #include "MainTestHelpers.h"
 
-#include <DbTestFixture.h>
 #include <HostileCheck.h>
 #include <HostileValues.h>
 #include <HttpTestServer.h>
+#include <SoapServiceTest.h>
 #include <WidgetTest.h>
 
 #include <QtTest>
@@ -17,44 +17,31 @@ using namespace MainTest;
 // The main window against a hostile service: what the services sent (the user code of the
 // sign-on, the segment version, the heartbeat's answer) shows as text, and a heartbeat whose
 // answer is too long or never ends fails within the (lowered) deadline.
-class tst_MainWindowHostile : public QObject
+class tst_MainWindowHostile : public SoapServiceTest
 {
     Q_OBJECT
 
+public:
+    tst_MainWindowHostile() { qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>"); }
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void serviceTextStaysText_data();
     void serviceTextStaysText();
     void heartBeatEndsAtItsBounds_data();
     void heartBeatEndsAtItsBounds();
 
 private:
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
+    void prepare(SoapTestServer &server) override;
 };
 
-void tst_MainWindowHostile::initTestCase()
+void tst_MainWindowHostile::prepare(SoapTestServer &server)
 {
-    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
+    // The window's start-up download finds no server.
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
-}
-
-void tst_MainWindowHostile::init()
-{
-    m_server = std::make_unique<SoapTestServer>();
-    QVERIFY(pointServicesAt(*m_server));
-    m_server->answerReturn(QStringLiteral("chkBaseSegVersion"), reply(0));
-    m_server->answerReturn(QStringLiteral("UserLogout"), reply(1));
-    m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
-}
-
-void tst_MainWindowHostile::cleanup()
-{
-    m_server.reset();
+    QVERIFY(pointServicesAt(server));
+    server.answerReturn(QStringLiteral("chkBaseSegVersion"), reply(0));
+    server.answerReturn(QStringLiteral("UserLogout"), reply(1));
+    server.answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
 }
 
 void tst_MainWindowHostile::serviceTextStaysText_data()
@@ -76,8 +63,8 @@ void tst_MainWindowHostile::serviceTextStaysText()
     window->onSegUpdated();
     window->onSSOLoginSucceed({{"userid", value}, {"usercode", value}, {"ssohash", "hash-A"}, {"username", value}});
     // A heartbeat answer that signs the user off.
-    m_server->answerReturn(QStringLiteral("HeartBeat"), reply(-1));
-    m_server->setHostile(value);
+    server().answerReturn(QStringLiteral("HeartBeat"), reply(-1));
+    server().setHostile(value);
     window->onTimeOut();
     HostileCheck::settle();
     const QStringList offenders = check.findings();
@@ -98,9 +85,9 @@ void tst_MainWindowHostile::heartBeatEndsAtItsBounds()
 {
     QFETCH(bool, oversized);
     if (oversized)
-        m_server->answerOversized(QStringLiteral("HeartBeat"), 2 * 1024 * 1024);
+        server().answerOversized(QStringLiteral("HeartBeat"), 2 * 1024 * 1024);
     else
-        m_server->answerTrickle(QStringLiteral("HeartBeat"), reply(1) + QString(4000, QLatin1Char(' ')), 50);
+        server().answerTrickle(QStringLiteral("HeartBeat"), reply(1) + QString(4000, QLatin1Char(' ')), 50);
     auto window = std::make_unique<MainWindow>(false);
     window->show();
     window->onSSOLoginSucceed({{"userid", "1"}, {"usercode", "a"}, {"ssohash", "hash-A"}, {"username", "a"}});

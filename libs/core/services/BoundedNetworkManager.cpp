@@ -1,0 +1,45 @@
+#include "BoundedNetworkManager_p.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+// Bytes the network layer may hold for a reply before the engine has taken them. Without it
+// the network thread reads as fast as the host sends and queues it all, hundreds of MB before
+// the progress that the cap is checked on arrives.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
+
+} // namespace
+
+BoundedNetworkManager::BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent)
+    : QNetworkAccessManager(parent)
+    , m_sizeCap(sizeCap)
+    , m_deadline(deadlineMs)
+{
+}
+
+QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
+                                                    const QNetworkRequest &request,
+                                                    QIODevice *outgoingData)
+{
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    reply->setReadBufferSize(ReadBufferSize);
+    const auto end = [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    };
+    // The total is the declared length (-1 without one): a longer declared body ends at once.
+    const qint64 cap = m_sizeCap;
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [end, cap](qint64 received, qint64 total) {
+                if (received > cap || total > cap)
+                    end();
+            });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    deadline->setTimerType(Qt::PreciseTimer);
+    connect(deadline, &QTimer::timeout, reply, end);
+    deadline->start(m_deadline);
+    return reply;
+}
