@@ -21,8 +21,8 @@
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
+#include <shared/quickcheck/PaidDownload.h>
 #include <vorn-client/RespDlShkjResultFile.h>
-#include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
 
 #include <QDateTime>
@@ -676,22 +676,14 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     QPointer<FormShkjFinished> guard(this);
     const QSharedPointer<vorn::VornLink2> client = m_vornLink;
     const QString hash = Account::fromMap(m_accountInfo).ssoHash();
-    const vorn::RespUserServiceVerify verify(client->userServiceVerify(
-        QStringLiteral("DlShkjResultFile"), QStringLiteral("%1,%2").arg(status, count), hash));
     // Deleted, or signed off (or on anew), while waiting: nothing more for that account.
-    if (!guard || hash != Account::fromMap(m_accountInfo).ssoHash())
+    const auto stillWanted = [&] { return guard && hash == Account::fromMap(m_accountInfo).ssoHash(); };
+    if (!quickcheck::PaidDownload::admitted(this, *client, QStringLiteral("DlShkjResultFile"),
+                                            QStringLiteral("%1,%2").arg(status, count), hash, stillWanted))
         return;
-    if (verify.getRtnCode() < 1) {
-        ServerMessage::critical(this, QStringLiteral("提示"), verify.getRtnMemo());
-        return;
-    }
     const vorn::RespDlShkjResultFile reply(client->dlShkjResultFile(recordId, hash));
-    if (!guard || hash != Account::fromMap(m_accountInfo).ssoHash())
+    if (!stillWanted() || !quickcheck::PaidDownload::received(this, reply))
         return;
-    if (reply.getRtnCode() != 1) {
-        ServerMessage::critical(this, QStringLiteral("提示"), reply.getRtnMemo());
-        return;
-    }
     // One record's copy never stands for another's: each has a folder of its own.
     QString cached;
     if (!ResultFiles::saveResult(path, reply.getFileContent(), QLatin1String(ModuleId),

@@ -17,8 +17,8 @@
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/common/TaskTable.h>
+#include <shared/quickcheck/PaidDownload.h>
 #include <vorn-client/RespDlZxshResultFile.h>
-#include <vorn-client/RespUserServiceVerify.h>
 #include <vorn-client/VornLink2.h>
 
 #include <QDateTime>
@@ -376,29 +376,19 @@ bool FormShkjFree::fetchResult(const Task &task, const QString &userHash, QByteA
 {
     DebugLine::write(QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(task.dealStatus, task.needNum, task.updateDays));
     QPointer<FormShkjFree> self(this);
-    const vorn::RespUserServiceVerify verify(m_vorn->userServiceVerify(
-        QStringLiteral("DlZxshResultFile"),
-        QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash));
     // Signed off or on anew meanwhile: nothing more goes out or is written for that user.
-    if (!self || signOnChanged(userHash))
+    if (!quickcheck::PaidDownload::admitted(
+            this, *m_vorn, QStringLiteral("DlZxshResultFile"),
+            QStringLiteral("%1,%2,%3").arg(task.dealStatus, task.needNum, task.updateDays), userHash,
+            [&] { return self && !signOnChanged(userHash); }))
         return false;
-    if (verify.getRtnCode() < 1) {
-        ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), verify.getRtnMemo());
-        return false;
-    }
     setCursor(Qt::WaitCursor);
     const vorn::RespDlZxshResultFile reply(m_vorn->dlZxshResultFile(task.ssid, userHash));
     if (!self)
         return false;
-    if (signOnChanged(userHash)) {
-        setCursor(Qt::ArrowCursor);
-        return false;
-    }
     setCursor(Qt::ArrowCursor);
-    if (reply.getRtnCode() != 1) {
-        ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("提示"), reply.getRtnMemo());
+    if (signOnChanged(userHash) || !quickcheck::PaidDownload::received(this, reply))
         return false;
-    }
     *content = QByteArray::fromBase64(reply.getFileContent().toLatin1());
     *fileName = reply.getFileName();
     DebugLine::write(QStringLiteral("\"%1\"").arg(*fileName));
