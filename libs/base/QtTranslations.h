@@ -10,9 +10,10 @@ namespace QtTranslations {
 bool installChinese();
 
 // Dates in Chinese as well (the file dialog's date column): Qt takes them from the system
-// locale, which it reads from the environment, so this sets LC_TIME to zh_CN.UTF-8. Call it
-// first in main(), before the application object; a user's LC_ALL, which overrides every
-// category, is left to win.
+// locale, which it reads from the environment once, so this lets Qt read LC_TIME as
+// zh_CN.UTF-8 and then puts the environment back as it was. Call it first in main(), before
+// the application object. The C library's locale and the programs the client starts keep the
+// user's settings; a user's LC_ALL, which overrides every category, is left to win.
 void useChineseDates();
 
 } // namespace QtTranslations

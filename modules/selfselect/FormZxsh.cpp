@@ -97,9 +97,9 @@ void FormZxsh::setAccountInfo(QMap<QString, QString> info)
         if (!m_timer->isActive())
             m_timer->start(TaskInterval);
     }
-    // Parts wait for service calls in local event loops (the strip's quota, the hot areas),
-    // during which the page may be deleted or given another account: the rest then gets
-    // nothing of this one.
+    // The page's parts wait for service calls in local event loops (the strip's quota, the hot
+    // areas), during which the page may be deleted or given another account: the rest then
+    // gets nothing of this one.
     const int change = ++m_accountChanges;
     const QPointer<FormZxsh> self(this);
     const auto replaced = [&] { return !self || change != m_accountChanges; };

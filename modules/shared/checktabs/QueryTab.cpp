@@ -118,14 +118,14 @@ void QueryTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         return;
     TaskTable::beginFill(m_table, count);
     for (int column = 0; column < m_columns.size(); ++column) {
-        const Column &spec = m_columns.at(column);
-        const QStringList values = rows.values(spec.key);
+        const Column &described = m_columns.at(column);
+        const QStringList values = rows.values(described.key);
         for (int row = 0; row < count; ++row) {
             const QString text = values.value(row);
             QVariant display;
-            if (spec.kind == Integer)
+            if (described.kind == Integer)
                 display = TaskTable::toInt(text);
-            else if (spec.kind == Real)
+            else if (described.kind == Real)
                 display = TaskTable::toReal(text);
             QTableWidgetItem *cell = TaskTable::item(text, display);
             cell->setToolTip(ServerMessage::toolTip(text));

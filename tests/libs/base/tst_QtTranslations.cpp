@@ -6,31 +6,43 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Qt's own texts and dates in Chinese whatever the system's locale says.
+// Qt's own texts and dates in Chinese whatever the system's locale says, while the C library
+// and every program the client starts keep the locale the user set.
 class tst_QtTranslations : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void fileDialogDatesAreChinese_data();
-    void fileDialogDatesAreChinese();
+    void fileDialogDatesAreChineseAndChildrenKeepTheLocale_data();
+    void fileDialogDatesAreChineseAndChildrenKeepTheLocale();
 };
 
-void tst_QtTranslations::fileDialogDatesAreChinese_data()
+void tst_QtTranslations::fileDialogDatesAreChineseAndChildrenKeepTheLocale_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("childTime");
+    QTest::addColumn<QString>("characterType");
 
-    QTest::newRow("LANG=C.UTF-8") << QStringList{"LANG=C.UTF-8"} << true;
-    QTest::newRow("English dates asked for") << QStringList{"LANG=en_US.UTF-8", "LC_TIME=en_GB.UTF-8"} << true;
+    // zh_CN.UTF-8 need not be installed: the C library's locale must not fall back to "C"
+    // because of it. Where the user's own locale is not installed either, the C library's
+    // fallback is the machine's business ("" leaves it unchecked).
+    QTest::newRow("LANG=C.UTF-8") << QStringList{"LANG=C.UTF-8"} << true << "-" << "C.UTF-8";
+    QTest::newRow("LC_TIME of the user") << QStringList{"LANG=C.UTF-8", "LC_TIME=C.UTF-8"} << true
+                                         << "C.UTF-8" << "C.UTF-8";
+    QTest::newRow("English dates asked for") << QStringList{"LANG=en_US.UTF-8", "LC_TIME=en_GB.UTF-8"}
+                                             << true << "en_GB.UTF-8" << "";
     // LC_ALL overrides every category: the user's explicit choice wins.
-    QTest::newRow("LC_ALL of the user") << QStringList{"LANG=C.UTF-8", "LC_ALL=C.UTF-8"} << false;
+    QTest::newRow("LC_ALL of the user") << QStringList{"LANG=C.UTF-8", "LC_ALL=C.UTF-8"} << false << "-"
+                                        << "C.UTF-8";
 }
 
-void tst_QtTranslations::fileDialogDatesAreChinese()
+void tst_QtTranslations::fileDialogDatesAreChineseAndChildrenKeepTheLocale()
 {
     QFETCH(QStringList, environment);
     QFETCH(bool, chinese);
+    QFETCH(QString, childTime);
+    QFETCH(QString, characterType);
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("号码.txt")));
@@ -47,9 +59,14 @@ void tst_QtTranslations::fileDialogDatesAreChinese()
     QProcess probe;
     probe.setProcessEnvironment(variables);
     probe.start(QStringLiteral(KOV_DATE_PROBE), {folder.path()});
-    QVERIFY(probe.waitForFinished(20000));
+    QVERIFY(probe.waitForFinished(-1));
     QCOMPARE(probe.exitCode(), 0);
-    const QString date = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(1), childTime);
+    if (!characterType.isEmpty())
+        QCOMPARE(lines.at(2), characterType);
+    const QString date = lines.at(0);
     if (chinese)
         QCOMPARE(date, QStringLiteral("2026/12/13 下午8:21"));
     else

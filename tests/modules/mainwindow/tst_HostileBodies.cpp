@@ -26,8 +26,8 @@ using namespace MainTest;
 
 // The hostile bodies of a network path through what the main window fetches at start (the
 // splash picture, the server parameters) and through the backup restore, each row in a child
-// process: the step fails as the Part reports it, stores nothing, and the process lives
-// within its memory.
+// process: the download or refresh fails as on a lost connection and the restore refuses the
+// archive, nothing is stored, and the process lives within its memory.
 class tst_HostileBodies : public QObject
 {
     Q_OBJECT
