@@ -432,7 +432,7 @@ bool FileCompare::openResult(NumberTextFile &file, const QString &path)
 
 bool FileCompare::closeResult(NumberTextFile &file, const QString &path)
 {
-    if (file.close() && WorkingFolder::publish(file.path(), path)) {
+    if (file.close() && m_work->publish(file.path(), path)) {
         m_resultList.append(path);
         return true;
     }
@@ -450,13 +450,13 @@ bool FileCompare::stopped(NumberTextFile &file)
 
 void FileCompare::endRun(bool written)
 {
-    m_work.reset();
-    // A stopped run holds part of the result: none of its files stays.
+    // A stopped run holds part of the result: none of its files stays, and the files they
+    // replaced return.
     if (m_stopped) {
-        for (const QString &path : qAsConst(m_resultList))
-            QFile::remove(path);
+        m_work->undo();
         m_resultList.clear();
     }
+    m_work.reset();
     if (!written)
         emit fileWriteFailed(QStringLiteral("无法写入文件：")
                              + QDir::toNativeSeparators(m_failedPath));

@@ -34,8 +34,8 @@ class WorkingFolder;
 // folder, and gets its name only when whole. The run always ends with fileCompared() or
 // fileIntegrated(), whose list holds the full paths of the result files written whole. When a
 // result file could not be created or written, fileWriteFailed() goes out first; the results
-// written before stay and no further one is written. A stopped run removes every file it
-// wrote and ends with an empty list.
+// written before stay and no further one is written. A stopped run takes back every file it
+// wrote, puts back the files they replaced and ends with an empty list.
 class KOVCORE_EXPORT FileCompare : public QThread
 {
     Q_OBJECT

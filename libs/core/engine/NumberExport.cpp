@@ -1068,19 +1068,15 @@ bool NumberExport::keep(NumberTextFile &file, const QString &finalPath, bool rep
 
 bool NumberExport::publishAll()
 {
-    // Published files are the run's own: a later failure takes them back, so that no part of
-    // the list stays under a final name.
-    QStringList published;
     for (const KeptFile &kept : m_kept) {
         const QString path = kept.replaces
-            ? (WorkingFolder::publish(kept.working, kept.finalPath) ? kept.finalPath : QString())
-            : WorkingFolder::publishFree(kept.working, kept.finalPath);
+            ? (m_work->publish(kept.working, kept.finalPath) ? kept.finalPath : QString())
+            : m_work->publishFree(kept.working, kept.finalPath);
         if (path.isEmpty()) {
-            for (const QString &taken : qAsConst(published))
-                QFile::remove(taken);
+            // No part of the list stays under a final name, and every file replaced returns.
+            m_work->undo();
             return failed(kept.finalPath);
         }
-        published.append(path);
         if (path != kept.finalPath) {
             m_renamed.append(QStringLiteral("已有文件“%1”，号码已另存为“%2”。")
                                  .arg(QFileInfo(kept.finalPath).fileName(), QFileInfo(path).fileName()));

@@ -29,8 +29,11 @@ class WorkingFolder;
 // lines, so the caller leaves the model alone until exportFinished(), which ends every run.
 // Files are written and reported in the same order as by a single thread, in a hidden working
 // folder of the run's own beside them, and all of them get their final names together once
-// the last is whole: a stopped, failed or killed run leaves none of its files under a final
-// name, and never opens a file of the user's for writing. When a file could not be created,
+// the last is whole: a stopped or failed run leaves every final name as it was (a file one of
+// its files replaced returns there), a run killed before the naming leaves none of its files
+// under a final name, and no run opens a file of the user's for writing. A run killed while its
+// files take their names (renames, one per file) may leave those named so far, the files they
+// replaced kept in its working folder (see WorkingFolder). When a file could not be created,
 // written or named, exportFailed() goes out just before exportFinished(). NumberExportByRegion
 // reads the segment database from the export thread. NumberExportByCorp reports progress after
 // every segment entry of up to 1000 entries, and in about 1000 steps over more.
@@ -115,7 +118,8 @@ private:
     // Closes file and keeps it for finalPath; false (finalPath recorded as failed) when it
     // was not written whole.
     bool keep(NumberTextFile &file, const QString &finalPath, bool replaces);
-    // Gives every kept file its final name; false after one could not take it.
+    // Gives every kept file its final name; false after one could not take it, with every
+    // final name as before.
     bool publishAll();
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();

@@ -7,11 +7,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,18 +43,48 @@ int lockFolder(const QString &path)
     return fd;
 }
 
-// Moves from to to unless to exists (errno EEXIST then): the check and the move are one step.
+WorkingFolder::NameCalls nameCalls;
+
+int renameNoReplace(const char *from, const char *to)
+{
+    if (nameCalls.renameNoReplace)
+        return nameCalls.renameNoReplace(from, to);
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int hardLink(const char *from, const char *to)
+{
+    return nameCalls.link ? nameCalls.link(from, to) : ::link(from, to);
+}
+
+// Moves from to to unless to exists (errno EEXIST then).
 bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    // The check and the move are one step.
+    if (renameNoReplace(from.constData(), to.constData()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems whose rename cannot refuse a taken name: a hard link refuses it.
-    if (::link(from.constData(), to.constData()) != 0)
+    if (hardLink(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno == EEXIST)
         return false;
-    ::unlink(from.constData());
-    return true;
+    // File systems that refuse links too (exFAT through FUSE): an exclusive create reserves the
+    // name, and the file moves over the reservation. Another process that replaced the
+    // reservation in between would lose its file; a kill in between leaves the empty file.
+    const int reserved = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reserved < 0)
+        return false;
+    ::close(reserved);
+    if (std::rename(from.constData(), to.constData()) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(to.constData());
+    errno = error;
+    return false;
 }
 
 QString variant(const QString &path, int n)
@@ -62,6 +94,11 @@ QString variant(const QString &path, int n)
 }
 
 } // namespace
+
+void WorkingFolder::setNameCalls(const NameCalls &calls)
+{
+    nameCalls = calls;
+}
 
 WorkingFolder::WorkingFolder(const QString &folder)
 {
@@ -81,23 +118,63 @@ WorkingFolder::WorkingFolder(const QString &folder)
 
 WorkingFolder::~WorkingFolder()
 {
-    if (!m_path.isEmpty())
-        QDir(m_path).removeRecursively();
+    if (!m_path.isEmpty()) {
+        QDir working(m_path);
+        for (const QString &name : working.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (std::find(m_stranded.cbegin(), m_stranded.cend(), QFile::encodeName(working.filePath(name)))
+                == m_stranded.cend())
+                working.remove(name);
+        }
+        QDir().rmdir(m_path);
+    }
     if (m_lock >= 0)
         ::close(m_lock);
 }
 
 QString WorkingFolder::newFile()
 {
+    return newName(QLatin1String(".part"));
+}
+
+QString WorkingFolder::newName(const QLatin1String &ending)
+{
     if (m_path.isEmpty())
         return QString();
-    return m_path + QLatin1Char('/') + QString::number(++m_files) + QStringLiteral(".part");
+    return m_path + QLatin1Char('/') + QString::number(++m_files) + ending;
 }
 
 bool WorkingFolder::publish(const QString &from, const QString &finalPath)
 {
-    // One step: the final name holds either the file before or the whole new one.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(finalPath).constData()) == 0;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(finalPath);
+    struct stat before;
+    if (::lstat(target.constData(), &before) != 0) {
+        if (errno != ENOENT || std::rename(source.constData(), target.constData()) != 0)
+            return false;
+        m_published.push_back({target, QByteArray()});
+        return true;
+    }
+    // A folder of that name is the user's, not a file to replace.
+    if (S_ISDIR(before.st_mode))
+        return false;
+    const QByteArray kept = QFile::encodeName(newName(QLatin1String(".kept")));
+    if (hardLink(target.constData(), kept.constData()) == 0) {
+        // One step: the final name holds either the file before or the whole new one.
+        if (std::rename(source.constData(), target.constData()) != 0) {
+            ::unlink(kept.constData());
+            return false;
+        }
+    } else {
+        if (std::rename(target.constData(), kept.constData()) != 0)
+            return false;
+        if (std::rename(source.constData(), target.constData()) != 0) {
+            if (std::rename(kept.constData(), target.constData()) != 0)
+                m_stranded.push_back(kept);
+            return false;
+        }
+    }
+    m_published.push_back({target, kept});
+    return true;
 }
 
 QString WorkingFolder::publishFree(const QString &from, const QString &finalPath)
@@ -105,12 +182,26 @@ QString WorkingFolder::publishFree(const QString &from, const QString &finalPath
     const QByteArray source = QFile::encodeName(from);
     for (int n = 1; n <= kMaxVariant; ++n) {
         const QString target = n == 1 ? finalPath : variant(finalPath, n);
-        if (moveWithoutReplacing(source, QFile::encodeName(target)))
+        const QByteArray name = QFile::encodeName(target);
+        if (moveWithoutReplacing(source, name)) {
+            m_published.push_back({name, QByteArray()});
             return target;
+        }
         if (errno != EEXIST)
             break;
     }
     return QString();
+}
+
+void WorkingFolder::undo()
+{
+    for (auto published = m_published.crbegin(); published != m_published.crend(); ++published) {
+        if (published->kept.isEmpty())
+            ::unlink(published->finalPath.constData());
+        else if (std::rename(published->kept.constData(), published->finalPath.constData()) != 0)
+            m_stranded.push_back(published->kept);
+    }
+    m_published.clear();
 }
 
 void WorkingFolder::clearAbandoned(const QString &folder)

@@ -439,6 +439,7 @@ void tst_FileCompare::stopMidwayLeavesNoFile()
     QFETCH(int, stopFrom);
 
     // Results finished before the stop go too: together they would hold part of the answer.
+    // The user's file that the intersection replaced comes back.
     QStringList first;
     QStringList second;
     for (int segment = 0; segment < 200; ++segment) {
@@ -449,6 +450,8 @@ void tst_FileCompare::stopMidwayLeavesNoFile()
     auto firstModel = makeModel(first);
     auto secondModel = makeModel(second);
     writeText(m_dir->filePath(QStringLiteral("other.txt")), "x");
+    const QString common = m_dir->filePath(QStringLiteral("a_b_交集_.txt"));
+    writeText(common, "the user's");
 
     const CompareRun run = runCompare(
         {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {firstModel.get(), secondModel.get()},
@@ -460,7 +463,8 @@ void tst_FileCompare::stopMidwayLeavesNoFile()
     QCOMPARE(run.ends, QStringList{signal});
     QCOMPARE(run.results, QStringList());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("other.txt")});
+             (QStringList{QStringLiteral("a_b_交集_.txt"), QStringLiteral("other.txt")}));
+    QCOMPARE(content(common), QByteArray("the user's"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileCompare)

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 #include "GbkTestFile.h"
+#include "RefusedNameCalls.h"
 #include "SqlTestHelpers.h"
 #include "WorkerLoop.h"
 
@@ -28,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -280,6 +282,15 @@ QByteArray userContent(const QString &name)
     return QStringLiteral("the user's %1\r\n").arg(name).toUtf8();
 }
 
+// The file's inode and the time its content last changed: equal for the same file, untouched.
+QPair<qulonglong, qint64> identity(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
 // Whether a progress report of value, of the maximum max, is the one to interrupt at: the
 // first, the first at half the maximum or the one that reaches it.
 bool interruptsAt(const QString &when, int value, int max)
@@ -357,6 +368,7 @@ private slots:
     void userFilesStayAndFinalNamesFollowTheType();
     void interruptedExportLeavesOnlyUserAndWorkingFiles_data();
     void interruptedExportLeavesOnlyUserAndWorkingFiles();
+    void failedBatchExportGivesBackTheFileItReplaced();
     void abandonedWorkingFoldersAreCleared();
 
 private:
@@ -876,29 +888,45 @@ void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType_data()
     // Final names the export's files cannot take, and the names they take instead.
     QTest::addColumn<QStringList>("finalNames");
     QTest::addColumn<QStringList>("freeNames");
+    // The file system refuses rename without replacing and hard links.
+    QTest::addColumn<bool>("refused");
 
     // Where the export names a file by its count alone, it replaces the file of that name.
     QTest::newRow("all") << int(NumberExportAll) << QStringList{QStringLiteral("out_8.txt")}
-                         << QStringList() << QStringList();
+                         << QStringList() << QStringList() << false;
     QTest::newRow("batches") << int(NumberExportByBatch)
                              << QStringList{QStringLiteral("out_第2批_2.txt")} << QStringList()
-                             << QStringList();
+                             << QStringList() << false;
     QTest::newRow("region") << int(NumberExportByRegion)
                             << QStringList{QStringLiteral("out_广州_3.txt")} << QStringList()
-                            << QStringList();
+                            << QStringList() << false;
     QTest::newRow("leading digits") << int(NumberExportBySegment)
                                     << QStringList{QStringLiteral("out_139_4.txt")}
-                                    << QStringList() << QStringList();
+                                    << QStringList() << QStringList() << false;
     // The carrier and occurrence files take the first free name instead.
     QTest::newRow("carrier") << int(NumberExportByCorp)
                              << QStringList{QStringLiteral("out_移动_5.txt"),
                                             QStringLiteral("out_移动_5 (2).txt")}
                              << QStringList{QStringLiteral("out_移动_5.txt")}
-                             << QStringList{QStringLiteral("out_移动_5 (3).txt")};
+                             << QStringList{QStringLiteral("out_移动_5 (3).txt")} << false;
     QTest::newRow("occurrences") << int(NumberExportByDuplicate)
                                  << QStringList{QStringLiteral("out_出现1次_6.txt")}
                                  << QStringList{QStringLiteral("out_出现1次_6.txt")}
-                                 << QStringList{QStringLiteral("out_出现1次_6 (2).txt")};
+                                 << QStringList{QStringLiteral("out_出现1次_6 (2).txt")} << false;
+    // The same where the file system refuses both (exFAT through FUSE): a replaced file moves
+    // aside, a free name is reserved first.
+    QTest::newRow("batches, no links") << int(NumberExportByBatch)
+                                       << QStringList{QStringLiteral("out_第2批_2.txt")}
+                                       << QStringList() << QStringList() << true;
+    QTest::newRow("carrier, no links") << int(NumberExportByCorp)
+                                       << QStringList{QStringLiteral("out_移动_5.txt"),
+                                                      QStringLiteral("out_移动_5 (2).txt")}
+                                       << QStringList{QStringLiteral("out_移动_5.txt")}
+                                       << QStringList{QStringLiteral("out_移动_5 (3).txt")} << true;
+    QTest::newRow("occurrences, no links")
+        << int(NumberExportByDuplicate) << QStringList{QStringLiteral("out_出现1次_6.txt")}
+        << QStringList{QStringLiteral("out_出现1次_6.txt")}
+        << QStringList{QStringLiteral("out_出现1次_6 (2).txt")} << true;
 }
 
 void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType()
@@ -907,6 +935,7 @@ void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType()
     QFETCH(QStringList, taken);
     QFETCH(QStringList, finalNames);
     QFETCH(QStringList, freeNames);
+    QFETCH(bool, refused);
 
     const QStringList userFiles = kPlainUserFiles + taken;
     for (const QString &name : userFiles)
@@ -914,7 +943,11 @@ void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType()
     auto model = spreadModel();
     const QMap<QString, QByteArray> expected = expectedFiles(*model, displayNumbers(*model), type, 2);
 
+    std::optional<RefusedNameCalls> refusing;
+    if (refused)
+        refusing.emplace();
     const ExportRun run = runExport(model.get(), base(), type, configureSpread);
+    refusing.reset();
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
     QStringList renamed;
@@ -945,6 +978,11 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles_data()
     QTest::addColumn<QString>("when");
     // For a failed publication: the final name of a later file that is a folder.
     QTest::addColumn<QString>("folder");
+    // The user's file under the final name of an earlier file, which that file replaces
+    // before the failure.
+    QTest::addColumn<QString>("taken");
+    // The file system refuses rename without replacing and hard links.
+    QTest::addColumn<bool>("refused");
 
     const QList<QPair<int, const char *>> types = {
         {NumberExportAll, "all"},
@@ -957,25 +995,45 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles_data()
         for (const char *how : {"stop", "kill"}) {
             for (const char *when : {"first", "middle", "last"}) {
                 QTest::addRow("%s, %s after the %s report", type.second, how, when)
-                    << type.first << QString::fromLatin1(how) << QString::fromLatin1(when) << QString();
+                    << type.first << QString::fromLatin1(how) << QString::fromLatin1(when) << QString()
+                    << QString() << false;
             }
         }
         // Every grouping has a file of several numbers, which cannot be written.
         QTest::addRow("%s, a file cannot be written", type.second)
-            << type.first << QStringLiteral("fail") << QString() << QString();
+            << type.first << QStringLiteral("fail") << QString() << QString() << QString() << false;
     }
     // Files named before the failure are taken back.
     QTest::newRow("all, its name is a folder") << int(NumberExportAll) << QStringLiteral("fail")
-                                               << QString() << QStringLiteral("out_8.txt");
+                                               << QString() << QStringLiteral("out_8.txt")
+                                               << QString() << false;
     QTest::newRow("batches, the third name is a folder")
         << int(NumberExportByBatch) << QStringLiteral("fail") << QString()
-        << QStringLiteral("out_第3批_2.txt");
+        << QStringLiteral("out_第3批_2.txt") << QString() << false;
     QTest::newRow("region, the last name is a folder")
         << int(NumberExportByRegion) << QStringLiteral("fail") << QString()
-        << QStringLiteral("out_未知地区_3.txt");
+        << QStringLiteral("out_未知地区_3.txt") << QString() << false;
     QTest::newRow("leading digits, the last name is a folder")
         << int(NumberExportBySegment) << QStringLiteral("fail") << QString()
-        << QStringLiteral("out_170_1.txt");
+        << QStringLiteral("out_170_1.txt") << QString() << false;
+    // A file that replaced the user's before the failure gives it back: the user's file, not a
+    // copy, with the same inode and time. The single file of the whole list is named last, so
+    // a failure comes before it replaces anything.
+    QTest::newRow("all, over the user's file, a file cannot be written")
+        << int(NumberExportAll) << QStringLiteral("fail") << QString() << QString()
+        << QStringLiteral("out_8.txt") << false;
+    for (const bool refused : {false, true}) {
+        const char *const links = refused ? ", no links" : "";
+        QTest::addRow("batches, over the user's first, the third name is a folder%s", links)
+            << int(NumberExportByBatch) << QStringLiteral("fail") << QString()
+            << QStringLiteral("out_第3批_2.txt") << QStringLiteral("out_第1批_2.txt") << refused;
+        QTest::addRow("region, over the user's first, the last name is a folder%s", links)
+            << int(NumberExportByRegion) << QStringLiteral("fail") << QString()
+            << QStringLiteral("out_深圳_1.txt") << QStringLiteral("out_北京_1.txt") << refused;
+        QTest::addRow("leading digits, over the user's first, the last name is a folder%s", links)
+            << int(NumberExportBySegment) << QStringLiteral("fail") << QString()
+            << QStringLiteral("out_170_1.txt") << QStringLiteral("out_130_1.txt") << refused;
+    }
 }
 
 void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
@@ -984,10 +1042,18 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
     QFETCH(QString, how);
     QFETCH(QString, when);
     QFETCH(QString, folder);
+    QFETCH(QString, taken);
+    QFETCH(bool, refused);
 
-    for (const QString &name : kPlainUserFiles)
+    QStringList userFiles = kPlainUserFiles;
+    if (!taken.isEmpty())
+        userFiles.append(taken);
+    for (const QString &name : userFiles)
         writeText(m_dir->filePath(name), userContent(name));
-    QStringList userEntries = kPlainUserFiles;
+    QPair<qulonglong, qint64> takenBefore;
+    if (!taken.isEmpty())
+        takenBefore = identity(m_dir->filePath(taken));
+    QStringList userEntries = userFiles;
     if (!folder.isEmpty()) {
         QVERIFY(QDir(m_dir->path()).mkdir(folder));
         userEntries.append(folder);
@@ -1013,6 +1079,9 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
         std::optional<FileSizeLimit> full;
         if (how == QLatin1String("fail") && folder.isEmpty())
             full.emplace(20);
+        std::optional<RefusedNameCalls> refusing;
+        if (refused)
+            refusing.emplace();
         const ExportRun run = runExport(
             model.get(), base(), type,
             [&max](NumberExport &e) {
@@ -1026,10 +1095,16 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
                     e.abort();
             });
         full.reset();
+        refusing.reset();
         const QStringList ends = how == QLatin1String("stop")
             ? QStringList{QStringLiteral("finished")}
             : QStringList{QStringLiteral("failed"), QStringLiteral("finished")};
         QCOMPARE(run.ends, ends);
+        // The user is told the name the folder holds.
+        if (!folder.isEmpty()) {
+            QCOMPARE(run.failure,
+                     QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_dir->filePath(folder)));
+        }
     }
 
     // The user's files as they were, and at most the working folder of a killed run.
@@ -1042,10 +1117,38 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
         entries.removeOne(name);
     }
     QCOMPARE(entries, userEntries);
-    for (const QString &name : kPlainUserFiles)
+    for (const QString &name : qAsConst(userFiles))
         QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+    if (!taken.isEmpty())
+        QCOMPARE(identity(m_dir->filePath(taken)), takenBefore);
     if (!folder.isEmpty())
         QCOMPARE(filesIn(m_dir->filePath(folder)), QStringList());
+}
+
+void tst_NumberExport::failedBatchExportGivesBackTheFileItReplaced()
+{
+    // 50,000 numbers in batches of 7,000 as "y.txt": the first batch replaces the user's file,
+    // the second cannot take its name, a folder's.
+    const QString kept = m_dir->filePath(QStringLiteral("y_第1批_7000.txt"));
+    const QString folder = m_dir->filePath(QStringLiteral("y_第2批_7000.txt"));
+    const QByteArray mine = lines(consecutive(18600000000, 3));
+    writeText(kept, mine);
+    QVERIFY(QDir().mkdir(folder));
+    auto model = makeSequentialModel(50000);
+
+    const ExportRun run
+        = runExport(model.get(), m_dir->filePath(QStringLiteral("y")), NumberExportByBatch,
+                    [](NumberExport &e) {
+                        e.setBatchSize(7000);
+                        e.setGroupSate(true);
+                    });
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+    QCOMPARE(run.failure, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(folder));
+    QCOMPARE(content(kept), mine);
+    QCOMPARE(filesIn(m_dir->path()),
+             (QStringList{QStringLiteral("y_第1批_7000.txt"), QStringLiteral("y_第2批_7000.txt")}));
+    QCOMPARE(filesIn(folder), QStringList());
 }
 
 void tst_NumberExport::abandonedWorkingFoldersAreCleared()
