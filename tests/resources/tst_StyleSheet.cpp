@@ -1,11 +1,34 @@
+#include <Contrast.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -27,9 +50,169 @@ public:
     }
 };
 
+// A window with a field that holds the focus first and, next in the Tab order, the widget of
+// a row.
+class FocusStage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FocusStage()
+        : m_field(new QLineEdit)
+        , m_row(new QHBoxLayout(this))
+    {
+        m_row->addWidget(m_field);
+    }
+
+    QLineEdit *field() const { return m_field; }
+    QBoxLayout *row() const { return m_row; }
+
+private:
+    QLineEdit *m_field;
+    QBoxLayout *m_row;
+};
+
+// Builds a row's widget into the stage and returns the widget the Tab key reaches.
+using Build = QWidget *(*)(QBoxLayout *row);
+
+enum Side { Top = 1, Bottom = 2, Left = 4, Right = 8, AllSides = Top | Bottom | Left | Right };
+
+// WCAG 2.x non-text contrast: the focus mark against what surrounds it.
+constexpr double MarkContrast = 3.0;
+
+template<class Widget>
+Widget *placed(QBoxLayout *row, Widget *widget, const char *styleClass = nullptr)
+{
+    if (styleClass)
+        widget->setProperty("class", QLatin1String(styleClass));
+    row->addWidget(widget);
+    return widget;
+}
+
+QWidget *placedView(QBoxLayout *row, QAbstractItemView *view)
+{
+    view->setFixedSize(160, 90);
+    return placed(row, view);
+}
+
+QWidget *pageButton(QBoxLayout *row, bool open)
+{
+    // As the main window makes them.
+    auto *toolBar = placed(row, new QToolBar);
+    toolBar->setIconSize(QSize(64, 36));
+    auto *button = new QToolButton;
+    button->setIcon(QIcon(QStringLiteral(":/riddle.png")));
+    button->setText(QStringLiteral("实号快检"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCheckable(true);
+    button->setChecked(open);
+    button->setFixedWidth(120);
+    toolBar->addWidget(button);
+    return button;
+}
+
+QRgb opaque(const QImage &image, const QPoint &point)
+{
+    return image.pixel(point) | 0xff000000;
+}
+
+bool marked(const QImage &before, const QImage &after, const QPoint &point)
+{
+    return before.rect().contains(point)
+           && Contrast::ratio(opaque(before, point), opaque(after, point)) >= MarkContrast;
+}
+
+// The share of the positions along one side of rect where the pictures differ by the mark's
+// contrast somewhere from 2 px outside the edge to 3 px inside; the rounded corners left out.
+double coverage(const QImage &before, const QImage &after, const QRect &rect, Side side)
+{
+    const bool across = side == Top || side == Bottom;
+    const int length = across ? rect.width() : rect.height();
+    int covered = 0;
+    for (int along = 4; along < length - 4; ++along) {
+        for (int depth = -2; depth <= 3; ++depth) {
+            const QPoint point = side == Top      ? QPoint(rect.left() + along, rect.top() + depth)
+                                 : side == Bottom ? QPoint(rect.left() + along, rect.bottom() - depth)
+                                 : side == Left   ? QPoint(rect.left() + depth, rect.top() + along)
+                                                  : QPoint(rect.right() - depth, rect.top() + along);
+            if (marked(before, after, point)) {
+                ++covered;
+                break;
+            }
+        }
+    }
+    return length > 8 ? double(covered) / (length - 8) : 0.0;
+}
+
+// The most frequent colour of image within area among the points take() accepts.
+QRgb commonColour(const QImage &image, const QRect &area, const std::function<bool(const QPoint &)> &take)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (take(QPoint(x, y)))
+                ++counts[opaque(image, QPoint(x, y))];
+        }
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            common = it.key();
+            most = it.value();
+        }
+    }
+    return common;
+}
+
+// What is wrong with the focus mark around rect, empty when nothing is: a side where the
+// focused picture does not differ from the unfocused one by 3 : 1, or a mark whose colour (the
+// most frequent one of the changed pixels at the edge) stands out less than 3 : 1 against the
+// fill inside (unless the mark is the fill) or the surroundings outside.
+QString markFault(const QImage &before, const QImage &after, const QRect &rect, int sides)
+{
+    const QList<QPair<Side, QString>> names{{Top, QStringLiteral("top")},
+                                            {Bottom, QStringLiteral("bottom")},
+                                            {Left, QStringLiteral("left")},
+                                            {Right, QStringLiteral("right")}};
+    for (const auto &side : names) {
+        const double share = sides & side.first ? coverage(before, after, rect, side.first) : 1.0;
+        if (share < 1.0)
+            return QStringLiteral("%1 side marked along %2 %").arg(side.second).arg(share * 100, 0, 'f', 0);
+    }
+    const QRect edge = rect.adjusted(3, 3, -3, -3);
+    const QRgb mark = commonColour(after, rect.adjusted(-2, -2, 2, 2), [&](const QPoint &point) {
+        return !edge.contains(point) && marked(before, after, point);
+    });
+    const QRect near = rect.adjusted(-3, -3, 3, 3);
+    const QRgb surroundings = commonColour(after, rect.adjusted(-6, -6, 6, 6), [&](const QPoint &point) {
+        return !near.contains(point);
+    });
+    const QRgb fill = commonColour(after, rect.adjusted(4, 4, -4, -4), [](const QPoint &) { return true; });
+    const double outside = Contrast::ratio(mark, surroundings);
+    const double inside = fill == mark ? MarkContrast : Contrast::ratio(mark, fill);
+    if (outside < MarkContrast || inside < MarkContrast) {
+        return QStringLiteral("mark %1: %2 : 1 against the surroundings %3, %4 : 1 against the fill %5")
+            .arg(QColor(mark).name())
+            .arg(outside, 0, 'f', 2)
+            .arg(QColor(surroundings).name())
+            .arg(inside, 0, 'f', 2)
+            .arg(QColor(fill).name());
+    }
+    return QString();
+}
+
+QRect rectIn(const QWidget *stage, const QWidget *widget, const QRect &rect)
+{
+    return rect.translated(widget->mapTo(stage, QPoint()));
+}
+
 } // namespace
 
-// What the program's style sheet gives every dialog.
+Q_DECLARE_METATYPE(Build)
+
+// What the program's style sheet gives every dialog and every widget that takes the focus.
 class tst_StyleSheet : public QObject
 {
     Q_OBJECT
@@ -39,6 +222,8 @@ private slots:
     void dialogButtonsCarryNoIcons();
     void messageBoxesAreAtLeast300Wide_data();
     void messageBoxesAreAtLeast300Wide();
+    void focusIsMarkedOnEveryKind_data();
+    void focusIsMarkedOnEveryKind();
 };
 
 void tst_StyleSheet::initTestCase()
@@ -89,6 +274,160 @@ void tst_StyleSheet::messageBoxesAreAtLeast300Wide()
     // The width comes from the button box: its buttons keep their room.
     const QStringList rows = Screenshot::fitProblems(&box);
     QVERIFY2(rows.isEmpty(), qPrintable(rows.join(QLatin1Char('\n'))));
+}
+
+void tst_StyleSheet::focusIsMarkedOnEveryKind_data()
+{
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<int>("sides");
+
+    // Every kind of widget the client shows that takes the focus, with every style class of
+    // its buttons. A tab's mark leaves its bottom open to the page below it.
+    QTest::newRow("button") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("查询")));
+    }) << int(AllSides);
+    QTest::newRow("dialog button") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QDialogButtonBox(QDialogButtonBox::Ok))->button(QDialogButtonBox::Ok);
+    }) << int(AllSides);
+    QTest::newRow("link") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("刷新")), "txt-green");
+    }) << int(AllSides);
+    QTest::newRow("bold link") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("付款")), "txt-green-bold");
+    }) << int(AllSides);
+    QTest::newRow("blue link") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("忘记密码")), "link-newcolor");
+    }) << int(AllSides);
+    QTest::newRow("red tag") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("充值")), "small-red-bg");
+    }) << int(AllSides);
+    QTest::newRow("big red button") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QPushButton(QStringLiteral("选择实号")), "big-red-bg");
+    }) << int(AllSides);
+    QTest::newRow("picture button") << Build([](QBoxLayout *row) -> QWidget * {
+        // The size of its table cell.
+        auto *button = placed(row, new QPushButton, "imagebutton");
+        button->setFixedSize(40, 30);
+        return button;
+    }) << int(AllSides);
+    QTest::newRow("command link") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QCommandLinkButton(QStringLiteral("生成号码")));
+    }) << int(AllSides);
+    QTest::newRow("page button") << Build([](QBoxLayout *row) { return pageButton(row, false); })
+                                 << int(AllSides);
+    QTest::newRow("open page button") << Build([](QBoxLayout *row) { return pageButton(row, true); })
+                                        << int(AllSides);
+    QTest::newRow("radio button") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QRadioButton(QStringLiteral("目标号码")));
+    }) << int(AllSides);
+    QTest::newRow("check box") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QCheckBox(QStringLiteral("记住密码")));
+    }) << int(AllSides);
+    QTest::newRow("list") << Build([](QBoxLayout *row) {
+        auto *list = new QListWidget;
+        list->addItems({QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("广州")});
+        list->setCurrentRow(1);
+        return placedView(row, list);
+    }) << int(AllSides);
+    QTest::newRow("table") << Build([](QBoxLayout *row) {
+        auto *table = new QTableWidget(4, 2);
+        table->setHorizontalHeaderLabels({QStringLiteral("文件名"), QStringLiteral("状态")});
+        for (int r = 0; r < table->rowCount(); ++r) {
+            table->setItem(r, 0, new QTableWidgetItem(QStringLiteral("号码%1.txt").arg(r)));
+            table->setItem(r, 1, new QTableWidgetItem(QStringLiteral("完成")));
+        }
+        table->setCurrentCell(1, 0);
+        return placedView(row, table);
+    }) << int(AllSides);
+    QTest::newRow("tree") << Build([](QBoxLayout *row) {
+        auto *tree = new QTreeWidget;
+        tree->setHeaderLabel(QStringLiteral("号码地区"));
+        auto *province = new QTreeWidgetItem(tree, {QStringLiteral("广东")});
+        new QTreeWidgetItem(province, {QStringLiteral("广州")});
+        new QTreeWidgetItem(tree, {QStringLiteral("北京")});
+        tree->setCurrentItem(province);
+        return placedView(row, tree);
+    }) << int(AllSides);
+    QTest::newRow("tab") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *tabs = placed(row, new QTabWidget);
+        tabs->addTab(new QWidget, QStringLiteral("上传数据"));
+        tabs->addTab(new QWidget, QStringLiteral("下载数据"));
+        tabs->setFixedSize(220, 80);
+        return tabs->tabBar();
+    }) << int(Top | Left | Right);
+    QTest::newRow("text field") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QLineEdit(QStringLiteral("138")));
+    }) << int(AllSides);
+    QTest::newRow("combo box") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *box = placed(row, new QComboBox);
+        box->addItems({QStringLiteral("全部号码"), QStringLiteral("目标号码")});
+        return box;
+    }) << int(AllSides);
+    QTest::newRow("spin box") << Build([](QBoxLayout *row) -> QWidget * {
+        return placed(row, new QSpinBox);
+    }) << int(AllSides);
+    QTest::newRow("date") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *date = placed(row, new QDateEdit(QDate(2024, 3, 1)));
+        date->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+        return date;
+    }) << int(AllSides);
+    QTest::newRow("date with calendar") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *date = placed(row, new QDateEdit(QDate(2024, 3, 1)));
+        date->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+        date->setCalendarPopup(true);
+        return date;
+    }) << int(AllSides);
+    QTest::newRow("text view") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *view = placed(row, new QTextBrowser);
+        view->setPlainText(QStringLiteral("有效号码总数：100"));
+        view->setFixedSize(160, 90);
+        return view;
+    }) << int(AllSides);
+    QTest::newRow("text editor") << Build([](QBoxLayout *row) -> QWidget * {
+        auto *editor = placed(row, new QPlainTextEdit(QStringLiteral("13800138000")));
+        editor->setFixedSize(160, 90);
+        return editor;
+    }) << int(AllSides);
+}
+
+// Tabbed to, every widget that takes the focus shows a mark all around it (a tab, an item view
+// and the view's current item too) that differs from its unfocused look by 3 : 1 and stands out
+// 3 : 1 against its fill and its surroundings, and nothing moves or changes size.
+void tst_StyleSheet::focusIsMarkedOnEveryKind()
+{
+    QFETCH(Build, build);
+    QFETCH(int, sides);
+
+    FocusStage stage;
+    QWidget *widget = build(stage.row());
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowActive(&stage));
+    stage.field()->setFocus();
+    QVERIFY(stage.field()->hasFocus());
+    const QRect geometry = widget->geometry();
+    const QSize hint = widget->sizeHint();
+    const QImage before = stage.grab().toImage();
+
+    QTest::keyClick(stage.field(), Qt::Key_Tab);
+    QVERIFY(widget->hasFocus());
+    const QImage after = stage.grab().toImage();
+    Screenshot::save(&stage, QStringLiteral("resources"),
+                     QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->sizeHint(), hint);
+
+    QList<QRect> marks;
+    if (auto *tabBar = qobject_cast<QTabBar *>(widget)) {
+        marks << rectIn(&stage, tabBar, tabBar->tabRect(tabBar->currentIndex()));
+    } else {
+        marks << rectIn(&stage, widget, widget->rect());
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        marks << rectIn(&stage, view->viewport(), view->visualRect(view->currentIndex()));
+    for (const QRect &rect : qAsConst(marks)) {
+        const QString fault = markFault(before, after, rect, sides);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 }
 
 KOV_WIDGET_TEST_MAIN(tst_StyleSheet)

@@ -1,6 +1,7 @@
 #include <shared/checktabs/UploadCells.h>
 #include <shared/common/TaskTable.h>
 
+#include <Contrast.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
@@ -10,29 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using checktabs::UploadCells;
 
 namespace {
 
 enum Column { Text, Link, DisabledLink, FailedLabel, Progress };
-
-double luminance(QRgb rgb)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 // The contrast of the text in a cell of the picture: the cell's most frequent colour is its
 // background, and of the colours that differ from it the one most frequent among those that
@@ -51,12 +34,12 @@ double textContrast(const QImage &image, const QRect &cell)
     }
     double best = 1.0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = qMax(best, contrast(it.key(), background));
+        best = qMax(best, Contrast::ratio(it.key(), background));
     // A pixel or two can pass the text's own colour where smoothing meets a stroke's crossing:
     // take the text colour that several pixels share.
     double text = 1.0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double ratio = contrast(it.key(), background);
+        const double ratio = Contrast::ratio(it.key(), background);
         if (it.value() >= 3 && ratio > text && ratio >= best * 0.8)
             text = ratio;
     }
