@@ -109,9 +109,9 @@ QString SoapMessage::toXmlString() const
 bool SoapMessage::setContent(const QByteArray &data)
 {
     QDomDocument document;
-    // SOAP 1.1 forbids a DTD in a message, and no answer nests deeply: such a body is refused
-    // before the DOM parser sees it.
-    QString problem = XmlBounds::problem(data);
+    // SOAP 1.1 forbids a DTD in a message, and no answer nests deeply or is wide: such a body
+    // is refused before the DOM parser sees it.
+    QString problem = XmlBounds::problem(data, XmlBounds::SoapAnswer);
     if (problem.isEmpty())
         problem = readEnvelope(data, document);
     if (!problem.isEmpty()) {

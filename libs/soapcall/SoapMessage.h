@@ -27,8 +27,9 @@ public:
     QString toXmlString() const;
 
     // --- Reading an answer
-    // Reads a received body. A body that is not a SOAP 1.1 envelope, or that holds a DTD or
-    // elements nested deeper than XmlBounds::MaxDepth, makes the message a Client fault
+    // Reads a received body. A body that is not a SOAP 1.1 envelope, or that passes no
+    // XmlBounds of a SoapAnswer (a DTD, elements nested deeper than XmlBounds::MaxDepth, too
+    // many attributes on an element or too many nodes), makes the message a Client fault
     // describing why; false then.
     bool setContent(const QByteArray &data);
     bool isFault() const;

@@ -1,5 +1,7 @@
 #include "HostileBodies.h"
 
+#include <base/XmlBounds.h>
+
 #include <QDataStream>
 
 #include <zlib.h>
@@ -13,17 +15,40 @@ namespace {
 const int kDepth = 100000;
 const int kEntityLength = 4000;
 const int kEntityReferences = 200000;
+const int kWideAttributes = 100000;
 
-QByteArray frameXml(Frame frame, const QByteArray &doctype, const QByteArray &payload)
+// payload in the return value or in "banner_ad", beside after it.
+QByteArray frameXml(Frame frame, const QByteArray &doctype, const QByteArray &payload,
+                    const QByteArray &beside = QByteArray())
 {
     if (frame == SoapAnswer)
         return "<?xml version=\"1.0\"?>" + doctype
                + "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
                  "<n:Response xmlns:n=\"urn:x\"><return>"
-               + payload + "</return></n:Response></E:Body></E:Envelope>";
+               + payload + "</return>" + beside + "</n:Response></E:Body></E:Envelope>";
     return "<?xml version=\"1.0\"?>" + doctype
            + "<Halvane><versioninfo minver=\"9.9.9\" maxver=\"9.9.9\"/><banner_ad>" + payload
-           + "</banner_ad></Halvane>";
+           + "</banner_ad>" + beside + "</Halvane>";
+}
+
+// An empty element of count attributes, each of another name of three letters.
+QByteArray wideElement(int count)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const int base = int(sizeof letters) - 1;
+    QByteArray element("<w");
+    for (int i = 0; i < count; ++i) {
+        const char name[] = {' ', letters[i / (base * base) % base], letters[i / base % base],
+                             letters[i % base], '=', '"', '"', '\0'};
+        element += name;
+    }
+    return element + "/>";
+}
+
+// The nodes of a frame without doctype: its declaration and elements (it has no comment).
+int nodesOf(const QByteArray &xml)
+{
+    return xml.count('<') - xml.count("</");
 }
 
 QByteArray doctype(Frame frame, const QByteArray &declarations)
@@ -82,13 +107,31 @@ const char *name(Body body)
     case PictureBomb: return "picture bomb";
     case ManyEntries: return "100,000-entry archive";
     case ForeignHostPage: return "xlocalhost page";
+    case WideElement: return "element of 100,000 attributes";
+    case ManyElements: return "empty elements filling the cap";
+    case AtTheLimits: return "as wide as the limits admit";
+    case UndeclaredPrefix: return "undeclared prefixes";
     }
     return "?";
 }
 
-QByteArray xml(Body body, Frame frame)
+QByteArray xml(Body body, Frame frame, const QByteArray &value)
 {
     switch (body) {
+    case WideElement:
+        return frameXml(frame, QByteArray(), value, wideElement(kWideAttributes));
+    case ManyElements:
+        return frameXml(frame, QByteArray(), value,
+                        QByteArray("<a/>").repeated(frame == SoapAnswer ? 16000000 : 250000));
+    case AtTheLimits: {
+        const int nodes = XmlBounds::maxNodes(frame == SoapAnswer ? XmlBounds::SoapAnswer
+                                                                  : XmlBounds::Document);
+        const int fill = nodes - nodesOf(frameXml(frame, QByteArray(), value)) - 1;
+        return frameXml(frame, QByteArray(), value,
+                        wideElement(XmlBounds::MaxAttributes) + QByteArray("<a/>").repeated(fill));
+    }
+    case UndeclaredPrefix:
+        return frameXml(frame, QByteArray(), value, "<x:banner_ad x:link=\"1\">x</x:banner_ad>");
     case Nested:
         return frameXml(frame, QByteArray(), QByteArray("<a>").repeated(kDepth) + QByteArray("</a>").repeated(kDepth));
     case QuadraticEntity:

@@ -21,6 +21,13 @@ enum Body {
     PictureBomb,     // a small PNG declaring 16,000 x 16,000 pixels (1 GB decoded)
     ManyEntries,     // an archive of 100,000 entries of one byte
     ForeignHostPage, // the page "http://xlocalhost/x": its file name is in its host
+    WideElement,     // one element of 100,000 attributes, each compared with every other
+    ManyElements,    // empty elements filling the reader's cap: 16 million in a SOAP answer's
+                     // 64 MiB (4 GB as a DOM), 250,000 in a document's 1 MiB
+    AtTheLimits,     // as wide as XmlBounds admits: an element of XmlBounds::MaxAttributes
+                     // attributes and nodes up to the frame's limit (not hostile: it is read)
+    UndeclaredPrefix, // an element and an attribute with a prefix no namespace declares
+                      // (not hostile: it is read)
 };
 
 const char *name(Body body);
@@ -49,8 +56,11 @@ inline void addRows(const QString &prefix, std::initializer_list<Body> bodies, c
 // the version 9.9.9.
 enum Frame { SoapAnswer, Document };
 
-// The XML bodies: Nested, QuadraticEntity and ExternalEntity.
-QByteArray xml(Body body, Frame frame);
+// The XML bodies: Nested, QuadraticEntity and ExternalEntity in place of the return value or
+// of the text of "banner_ad"; WideElement, ManyElements, AtTheLimits and UndeclaredPrefix
+// beside a return value or a "banner_ad" of value, so that the DOM parser would read them
+// (the DOM parser accepts all four).
+QByteArray xml(Body body, Frame frame, const QByteArray &value = "banner");
 
 // A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
 // hundred KB.

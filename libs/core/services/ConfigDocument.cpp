@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,9 @@ namespace {
 // Bytes the network layer may hold for the reply before they are taken: the body is counted
 // against the cap as it arrives, never gathered whole beyond it.
 constexpr qint64 ReadBufferSize = 64 * 1024;
+
+// Why a document was not parsed: off unless "kov.core.document.debug=true".
+Q_LOGGING_CATEGORY(documentLog, "kov.core.document", QtWarningMsg)
 
 } // namespace
 
@@ -70,7 +74,12 @@ QString ConfigDocument::download(const QString &url)
 
 bool ConfigDocument::parse(const QString &text, QDomDocument &document)
 {
-    if (!XmlBounds::problem(text).isEmpty() || !document.setContent(text))
+    const QString problem = XmlBounds::problem(text, XmlBounds::Document);
+    if (!problem.isEmpty()) {
+        qCDebug(documentLog).noquote() << problem;
+        return false;
+    }
+    if (!document.setContent(text))
         return false;
     return document.documentElement().tagName() == QLatin1String("Halvane");
 }

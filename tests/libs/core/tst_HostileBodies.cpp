@@ -4,13 +4,18 @@
 #include <core/services/VersionCheck.h>
 #include <core/services/WebCachePaths_p.h>
 
+#include <base/XmlBounds.h>
+#include <database/KOVDataBase.h>
+
 #include <ChildRow.h>
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <SqlTestHelpers.h>
 
 #include <QDirIterator>
+#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -61,6 +66,17 @@ void serve(HttpTestServer &server, const QString &path, Body body, qint64 cap)
         server.serve(path, QByteArray(int(cap) + 1, 'x'));
 }
 
+// Serves the body of a row as the configuration and the version document.
+bool serveDocument(HttpTestServer &server, const QString &path, Body body)
+{
+    if (body == Endless || body == Trickled || body == OverCap)
+        serve(server, path, body, DownloadLimits::documentCap());
+    else
+        server.serve(path, xml(body, Document), "text/xml");
+    return SqlTest::setConfig(QStringLiteral("dataconfig_url"), server.url(path))
+           && SqlTest::setConfig(QStringLiteral("appconfig_url"), server.url(path));
+}
+
 } // namespace
 
 // The hostile bodies of a network path through the configuration and version documents and
@@ -74,6 +90,8 @@ private slots:
     void initTestCase();
     void documentIsRefusedAndNothingStored_data();
     void documentIsRefusedAndNothingStored();
+    void documentWithinTheBoundsIsRead_data();
+    void documentWithinTheBoundsIsRead();
     void webCacheStoresNothingPastItsBounds_data();
     void webCacheStoresNothingPastItsBounds();
     void pageReferencesAreFetchedFromThePageHost_data();
@@ -91,28 +109,35 @@ void tst_HostileBodies::initTestCase()
 void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
 {
     QTest::addColumn<bool>("configuration");
+    QTest::addColumn<QString>("refusal"); // why the parse was refused; "" when no text came
     addColumn();
-    const std::initializer_list<Body> bodies{Nested, QuadraticEntity, ExternalEntity, Endless,
-                                             Trickled, OverCap};
-    addRows(QStringLiteral("configuration"), bodies, true);
-    addRows(QStringLiteral("version"), bodies, false);
+    const QString xmlRefused = QStringLiteral("XML refused");
+    const QString wide = QStringLiteral("XML refused: an element with more than %1 attributes")
+                             .arg(XmlBounds::MaxAttributes);
+    const QString many = QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxDocumentNodes);
+    for (const bool configuration : {true, false}) {
+        const QString prefix = configuration ? QStringLiteral("configuration") : QStringLiteral("version");
+        addRows(prefix, {Nested, QuadraticEntity, ExternalEntity}, configuration, xmlRefused);
+        addRows(prefix, {Endless, Trickled, OverCap}, configuration, QString());
+        // The DOM parser would read these: the refusal naming the limit shows they never reach it.
+        addRows(prefix, {WideElement}, configuration, wide);
+        addRows(prefix, {ManyElements}, configuration, many);
+    }
 }
 
 void tst_HostileBodies::documentIsRefusedAndNothingStored()
 {
     KOV_RUN_ROW_IN_CHILD(400, 50000);
     QFETCH(bool, configuration);
+    QFETCH(QString, refusal);
     QFETCH(int, body);
 
     HttpTestServer server;
     const QString path = QStringLiteral("/halvane/document.xml");
-    if (body == Nested || body == QuadraticEntity || body == ExternalEntity)
-        server.serve(path, xml(Body(body), Document), "text/xml");
-    else
-        serve(server, path, Body(body), DownloadLimits::documentCap());
-    QVERIFY(SqlTest::setConfig(QStringLiteral("dataconfig_url"), server.url(path)));
-    QVERIFY(SqlTest::setConfig(QStringLiteral("appconfig_url"), server.url(path)));
+    QVERIFY(serveDocument(server, path, Body(body)));
     const QStringList stored = configurationRows();
+    QLoggingCategory::setFilterRules(QStringLiteral("kov.core.document.debug=true"));
+    DebugCapture debug;
 
     if (configuration) {
         UpdateSysDb update;
@@ -124,6 +149,34 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored()
     }
     QCOMPARE(server.requests(), QStringList{path});
     QCOMPARE(configurationRows(), stored);
+    if (!refusal.isEmpty())
+        QVERIFY2(debug.text().contains(refusal), qPrintable(debug.text()));
+}
+
+void tst_HostileBodies::documentWithinTheBoundsIsRead_data()
+{
+    QTest::addColumn<bool>("configuration");
+    addColumn();
+    addRows(QStringLiteral("configuration"), {AtTheLimits, UndeclaredPrefix}, true);
+    addRows(QStringLiteral("version"), {AtTheLimits, UndeclaredPrefix}, false);
+}
+
+void tst_HostileBodies::documentWithinTheBoundsIsRead()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(bool, configuration);
+    QFETCH(int, body);
+
+    HttpTestServer server;
+    QVERIFY(serveDocument(server, QStringLiteral("/halvane/document.xml"), Body(body)));
+    if (configuration) {
+        UpdateSysDb update;
+        QVERIFY(update.updateDataBase());
+        QCOMPARE(KOVDataBase::getLocalBannerAd(), QStringLiteral("banner"));
+    } else {
+        VersionCheck check;
+        QVERIFY(check.needUpdate());
+    }
 }
 
 void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()

@@ -1,14 +1,18 @@
 #include <soapcall/SoapCall.h>
 #include <soapcall/SoapLimits.h>
 
+#include <base/XmlBounds.h>
+
 #include <ChildRow.h>
 #include <DebugCapture.h>
 #include <HostileBodies.h>
+#include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 
 #include <QtTest>
 
 #include <limits>
+#include <optional>
 
 using namespace HostileBodies;
 
@@ -21,6 +25,8 @@ class tst_HostileBodies : public QObject
 private slots:
     void answerEndsAsAFailedCall_data();
     void answerEndsAsAFailedCall();
+    void answerWithinTheBoundsIsRead_data();
+    void answerWithinTheBoundsIsRead();
 };
 
 void tst_HostileBodies::answerEndsAsAFailedCall_data()
@@ -30,6 +36,12 @@ void tst_HostileBodies::answerEndsAsAFailedCall_data()
     addRows(QString(), {Nested, QuadraticEntity, ExternalEntity}, QStringLiteral("XML refused"));
     addRows(QString(), {Endless, OverCap}, QStringLiteral("reply longer than"));
     addRows(QString(), {Trickled}, QStringLiteral("no complete reply within"));
+    // The DOM parser would read these: the fault naming the limit shows they never reach it.
+    addRows(QString(), {WideElement},
+            QStringLiteral("XML refused: an element with more than %1 attributes")
+                .arg(XmlBounds::MaxAttributes));
+    addRows(QString(), {ManyElements},
+            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxSoapNodes));
 }
 
 void tst_HostileBodies::answerEndsAsAFailedCall()
@@ -37,6 +49,15 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
     KOV_RUN_ROW_IN_CHILD(400, 50000);
     QFETCH(QString, fault);
     QFETCH(int, body);
+
+    // The lowered cap and deadline of hostile tests would end the call before its 64 MB are
+    // read; the many elements must meet the cap and deadline of a real call.
+    std::optional<ScopedEnvironment> cap;
+    std::optional<ScopedEnvironment> deadline;
+    if (body == ManyElements) {
+        cap.emplace(SoapLimits::ReplyCapVariable, QByteArray());
+        deadline.emplace(SoapLimits::DeadlineVariable, QByteArray());
+    }
 
     SoapTestServer server;
     const QString method = QStringLiteral("GetSysParam");
@@ -55,6 +76,27 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
     // The call failed as a network or a format failure does: one line says why.
     QCOMPARE(debug.lines().size(), 1);
     QVERIFY2(debug.lines().first().contains(fault), qPrintable(debug.lines().first()));
+}
+
+void tst_HostileBodies::answerWithinTheBoundsIsRead_data()
+{
+    addColumn();
+    addRows(QString(), {AtTheLimits, UndeclaredPrefix});
+}
+
+void tst_HostileBodies::answerWithinTheBoundsIsRead()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    QFETCH(int, body);
+
+    SoapTestServer server;
+    const QString method = QStringLiteral("GetSysParam");
+    server.answerHttp(method, 200, "text/xml; charset=utf-8", xml(Body(body), SoapAnswer, "{\"code\":1}"));
+
+    DebugCapture debug;
+    SoapCall call(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(call.call(method, {}), QStringLiteral("{\"code\":1}"));
+    QCOMPARE(debug.lines(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_HostileBodies)

@@ -5,13 +5,17 @@
 
 #include "MainTestHelpers.h"
 
+#include <base/XmlBounds.h>
 #include <core/services/DownloadLimits.h>
 #include <database/KOVDataBase.h>
+#include <soapcall/SoapLimits.h>
 
 #include <ChildRow.h>
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 #include <StoredZip.h>
 #include <WidgetTest.h>
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 using namespace HostileBodies;
 using namespace MainTest;
@@ -37,6 +42,7 @@ private slots:
     void init();
     void startDownloadsStoreNothing_data();
     void startDownloadsStoreNothing();
+    void serverParametersWithinTheBoundsAreStored();
     void splashPictureBombShowsTheBuiltInPicture_data();
     void splashPictureBombShowsTheBuiltInPicture();
     void backupOfManyEntriesIsRefused_data();
@@ -68,9 +74,17 @@ void tst_HostileBodies::init()
 void tst_HostileBodies::startDownloadsStoreNothing_data()
 {
     QTest::addColumn<bool>("splash");
+    QTest::addColumn<QString>("fault"); // of both parameter calls; "" for the splash rows
     addColumn();
-    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap}, true);
-    addRows(QStringLiteral("server parameters"), {Nested, QuadraticEntity, ExternalEntity}, false);
+    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap}, true, QString());
+    addRows(QStringLiteral("server parameters"), {Nested, QuadraticEntity, ExternalEntity}, false,
+            QStringLiteral("XML refused"));
+    // The DOM parser would read these: the fault naming the limit shows they never reach it.
+    addRows(QStringLiteral("server parameters"), {WideElement}, false,
+            QStringLiteral("XML refused: an element with more than %1 attributes")
+                .arg(XmlBounds::MaxAttributes));
+    addRows(QStringLiteral("server parameters"), {ManyElements}, false,
+            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxSoapNodes));
 }
 
 // The splash download and the refresh of the server parameters run 2 s after start, with no
@@ -79,7 +93,18 @@ void tst_HostileBodies::startDownloadsStoreNothing()
 {
     KOV_RUN_ROW_IN_CHILD(400, 50000);
     QFETCH(bool, splash);
+    QFETCH(QString, fault);
     QFETCH(int, body);
+
+    // The many elements must meet the reply cap and deadline of a real call, not the lowered
+    // ones of hostile tests, which would end the calls before their 64 MB are read.
+    std::optional<ScopedEnvironment> cap;
+    std::optional<ScopedEnvironment> deadline;
+    if (body == ManyElements) {
+        cap.emplace(SoapLimits::ReplyCapVariable, QByteArray());
+        deadline.emplace(SoapLimits::DeadlineVariable, QByteArray());
+    }
+    DebugCapture debug;
 
     const QString path = QStringLiteral("/product/splash.jpg");
     const QString method = QStringLiteral("GetSysParam");
@@ -107,7 +132,29 @@ void tst_HostileBodies::startDownloadsStoreNothing()
         const QMap<QString, QString> old{{QStringLiteral("old"), QStringLiteral("1")}};
         QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")), old);
         QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), old);
+        QCOMPARE(debug.lines().filter(fault).size(), 2);
     }
+}
+
+// A reply as wide as the bounds admit is read: both groups take its parameters (the
+// workbench service's in "rs", the account service's by name).
+void tst_HostileBodies::serverParametersWithinTheBoundsAreStored()
+{
+    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    m_http->serve(QStringLiteral("/product/splash.jpg"), "picture bytes", "image/jpeg");
+    const QString parameters =
+        reply(1, QStringLiteral(",\"rs\":{\"a\":\"2\"},\"heartBeatTime\":\"20\""));
+    m_soap->answerHttp(QStringLiteral("GetSysParam"), 200, "text/xml; charset=utf-8",
+                       xml(AtTheLimits, SoapAnswer, parameters.toUtf8()));
+
+    AutoDownload download;
+    download.start();
+    QVERIFY(download.wait(40000));
+
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")),
+             (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("2")}}));
+    QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")),
+             (QMap<QString, QString>{{QStringLiteral("heartBeatTime"), QStringLiteral("20")}}));
 }
 
 void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture_data()
