@@ -72,10 +72,14 @@ QVector<TabRow> tabRows()
                "lineEditValidateCode "
                "pushButtonRegister "
                "pushButtonMore"), unfold},
-        {QStringLiteral("DialogAccountInfo"), make<DialogAccountInfo>(),
+        {QStringLiteral("DialogAccountInfo, opened on 服务信息"), make<DialogAccountInfo>(),
          chain("DialogAccountInfo/tabWidget "
                "FormSrvInfo/tabWidget "
                "buttonBox/确定 buttonBox/取消")},
+        {QStringLiteral("DialogAccountInfo 登录信息"), make<DialogAccountInfo>(),
+         chain("DialogAccountInfo/tabWidget "
+               "commandLinkButtonChangePass "
+               "buttonBox/确定 buttonBox/取消"), showTab(QStringLiteral("tabWidget"), 0)},
         {QStringLiteral("DialogAccountInfo 账户资料"), make<DialogAccountInfo>(),
          chain("DialogAccountInfo/tabWidget "
                "lineEditName lineEditPhone lineEditEmail "
@@ -88,22 +92,15 @@ QVector<TabRow> tabRows()
                "FormHvFee/tabWidget "
                "dateEditStart dateEditEnd pushButtonQueryPayInfo "
                "buttonBox/确定 buttonBox/取消"), showTab(QStringLiteral("tabWidget"), 2)},
-        {QStringLiteral("DialogAccountInfo 服务信息"), make<DialogAccountInfo>(),
-         chain("DialogAccountInfo/tabWidget "
-               "FormSrvInfo/tabWidget "
-               "buttonBox/确定 buttonBox/取消"), showTab(QStringLiteral("tabWidget"), 3)},
-        {QStringLiteral("DialogBindSystem"), make<DialogBindSystem>(),
+        {QStringLiteral("DialogBindSystem, opened on 已有系统账号"), make<DialogBindSystem>(),
          chain("tabWidget "
                "lineEditUserID "
                "lineEditUserPwd "
                "lineEditValidateCode "
                "pushButtonBindService")},
-        {QStringLiteral("DialogBindSystem 已有系统账号"), make<DialogBindSystem>(),
+        {QStringLiteral("DialogBindSystem 开通新服务"), make<DialogBindSystem>(),
          chain("tabWidget "
-               "lineEditUserID "
-               "lineEditUserPwd "
-               "lineEditValidateCode "
-               "pushButtonBindService"), showTab(QStringLiteral("tabWidget"), 1)},
+               "pushButtonRegService"), showTab(QStringLiteral("tabWidget"), 0)},
         {QStringLiteral("DialogChangePass"), make<DialogChangePass>(),
          chain("oldPassEdit "
                "newPassEdit "
