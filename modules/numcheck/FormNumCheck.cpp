@@ -14,6 +14,7 @@
 
 #include <shared/checktabs/FormAccountInfo.h>
 #include <shared/checktabs/FormAd.h>
+#include <shared/common/TabChain.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
@@ -117,6 +118,8 @@ void FormNumCheck::initUI()
     ui->verticalLayoutFinished->addWidget(m_formFinished);
     ui->verticalLayoutCharge->addWidget(m_formCharge);
     ui->verticalLayoutFee->addWidget(m_formFee);
+    // The account strip above the tabs, the advertisement beside them.
+    TabChain::link({m_formAccountInfo, ui->tabWidget, m_formAd});
 }
 
 void FormNumCheck::setClientID(QString clientID)

@@ -9,6 +9,7 @@
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/TabChain.h>
 #include <shared/common/ServerMessage.h>
 
 #include <QDateTime>
@@ -61,6 +62,8 @@ void FormRec::initVariables()
 void FormRec::initUI()
 {
     ui->verticalLayoutToday->addWidget(m_today);
+    // Today's recommendations in the tab come before the chosen segments below it.
+    TabChain::link({m_today, ui->groupBox});
     ui->listView->setModel(m_chosen);
     showCount();
 }

@@ -16,6 +16,7 @@
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/common/TabChain.h>
 #include <shared/common/TaskTable.h>
 #include <shared/segments/DialogSelectSegment2.h>
 #include <shared/segments/SegmentCells.h>
@@ -69,11 +70,14 @@ FormHelpme::FormHelpme(QWidget *parent)
     ui->setupUi(this);
 
     helpView = new CacheWebView;
+    helpView->setObjectName(QStringLiteral("helpView"));
     helpView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     helpView->setMinimumHeight(ui->listViewNumber->minimumHeight());
     helpView->setMaximumHeight(ui->listViewNumber->maximumHeight());
     pageAds = KOVDataBase::getLocalPageAds();
     ui->verticalLayoutCachewebview->addWidget(helpView);
+    // The help panel stands in for the number list while it is empty.
+    TabChain::link({ui->listViewNumber, helpView});
     const QString helpUrl = pageAds.value(QStringLiteral("ad_app2_help"));
     helpView->setPageUrl(helpUrl, QCoreApplication::applicationDirPath() + QStringLiteral("/../cache"));
 

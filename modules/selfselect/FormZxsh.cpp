@@ -10,6 +10,7 @@
 #include "FormShkjReserve_p.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/TabChain.h>
 #include <shared/quickcheck/FormAd.h>
 
 #include <QIcon>
@@ -86,6 +87,8 @@ void FormZxsh::initUI()
     ui->verticalLayoutFree->addWidget(m_free);
     ui->verticalLayoutReserve->addWidget(m_reserve);
     ui->verticalLayoutHotArea->addWidget(m_hotArea);
+    // The account strip and the command area above the tabs, the advertisement beside them.
+    TabChain::link({m_accountInfo, m_commandArea, ui->tabWidget, m_ad});
 }
 
 void FormZxsh::setAccountInfo(QMap<QString, QString> info)

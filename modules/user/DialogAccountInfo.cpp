@@ -3,6 +3,8 @@
 
 #include "SignOnHash.h"
 
+#include <shared/common/TabChain.h>
+
 #include <QPointer>
 
 DialogAccountInfo::DialogAccountInfo(QWidget *parent)
@@ -15,6 +17,8 @@ DialogAccountInfo::DialogAccountInfo(QWidget *parent)
     m_ui->verticalLayout_3->addWidget(&m_editUserInfo, 0, Qt::AlignTop);
     m_ui->verticalLayout_4->addWidget(&m_hvFee);
     m_ui->verticalLayout_5->addWidget(&m_srvInfo);
+    // The forms of the tabs come before the dialog's buttons.
+    TabChain::link({&m_srvInfo, m_ui->buttonBox});
     connect(&m_srvInfo, &FormSrvInfo::updateDunmereAccount, this, &DialogAccountInfo::onDunmere);
     connect(&m_srvInfo, &FormSrvInfo::updateTessalyAccount, this, &DialogAccountInfo::onTessaly);
 }

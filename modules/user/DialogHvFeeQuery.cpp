@@ -2,6 +2,7 @@
 #include "ui_DialogHvFeeQuery.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/TabChain.h>
 
 #include <QPushButton>
 
@@ -11,6 +12,8 @@ DialogHvFeeQuery::DialogHvFeeQuery(QWidget *parent)
 {
     m_ui->setupUi(this);
     m_ui->verticalLayout->addWidget(&m_fee);
+    // The payment records come before the dialog's buttons.
+    TabChain::link({&m_fee, m_ui->buttonBox});
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
 }

@@ -147,6 +147,8 @@ void FormSrvInfo::fillServiceTable(const QMultiMap<QString, QString> &rows, int 
     }
     for (int row = 0; row < count; ++row) {
         auto *button = new QPushButton(QString());
+        // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
+        button->setFocusPolicy(Qt::NoFocus);
         table->setCellWidget(row, ButtonColumn, button);
         connect(button, &QPushButton::clicked, this, &FormSrvInfo::onRowPushButtonClick);
         const QTableWidgetItem *status = table->item(row, StatusColumn);

@@ -7,6 +7,7 @@
 #include <core/engine/NumberReg.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/TabChain.h>
 #include <shared/segments/RegionTreeModel.h>
 
 #include <QItemSelectionModel>
@@ -37,8 +38,11 @@ DialogSelectSegment::DialogSelectSegment(QWidget *parent)
     buildRegionTree();
 
     m_listView = new CustomListView(m_ui->verticalLayoutWidget_3);
+    m_listView->setObjectName(QStringLiteral("segmentListView"));
     m_listView->setModel(new QStringListModel(m_listView));
     m_ui->verticalLayout_3->addWidget(m_listView);
+    // The segment list sits under the range fields.
+    TabChain::link({m_ui->endEdit, m_listView});
     connect(m_listView, &CustomListView::updateSelectedSegmentCount, this, &DialogSelectSegment::setSelectedLabel);
 
     m_ui->startEdit->setValidator(new QRegExpValidator(NumberReg::getSegmentReg(), this));

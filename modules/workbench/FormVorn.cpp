@@ -28,6 +28,7 @@
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/common/TabChain.h>
 #include <shared/segments/DialogSelectSegment2.h>
 
 #include <QIcon>
@@ -233,6 +234,7 @@ FormVorn::FormVorn(QWidget *parent)
     initMoveButtons();
     m_ui->importSegmentsPB->hide();
     m_ui->inputnumsegPB->hide();
+    initTabOrder();
 }
 
 FormVorn::~FormVorn()
@@ -264,12 +266,14 @@ void FormVorn::initAD()
     const QString version = KOVDataBase::getAppVersion();
 
     m_upWebView = new CacheWebView(this);
+    m_upWebView->setObjectName(QStringLiteral("upWebView"));
     m_ui->horizontalLayoutSource->addWidget(m_upWebView);
     const QString upUrl = m_pageAds.value(QStringLiteral("ad_app2_index_up"));
     const QString bottomUrl = m_pageAds.value(QStringLiteral("ad_app2_index_bottom"));
     m_upWebView->setPageUrl(upUrl + QStringLiteral("?s=s&ver=") + version, cacheFolder);
 
     m_bottomWebView = new CacheWebView(this);
+    m_bottomWebView->setObjectName(QStringLiteral("bottomWebView"));
     m_ui->verticalLayoutWebview->addWidget(m_bottomWebView);
     m_bottomWebView->setPageUrl(bottomUrl + QStringLiteral("?ver=") + version, cacheFolder);
 
@@ -280,6 +284,7 @@ void FormVorn::initAD()
 void FormVorn::initListView()
 {
     m_sourceListView = new DragDropListView(this);
+    m_sourceListView->setObjectName(QStringLiteral("sourceNumbersView"));
     m_sourceListView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_sourceListView->hide();
     m_ui->horizontalLayoutSource->addWidget(m_sourceListView);
@@ -556,6 +561,10 @@ void FormVorn::initMoveButtons()
 {
     const QList<QHBoxLayout *> rows = {m_ui->horizontalLayout11, m_ui->horizontalLayout22, m_ui->horizontalLayout33,
                                         m_ui->horizontalLayout44};
+    const QStringList names = {QStringLiteral("upByValuePB"), QStringLiteral("downByValuePB"),
+                               QStringLiteral("upByComboPB"), QStringLiteral("downByComboPB"),
+                               QStringLiteral("upByTypePB"),  QStringLiteral("downByTypePB"),
+                               QStringLiteral("upAllPB"),     QStringLiteral("downAllPB")};
     const QList<void (FormVorn::*)()> handlers = {
         &FormVorn::slot_upbyvaluePB_clicked, &FormVorn::slot_downbyvaluePB_clicked,
         &FormVorn::slot_upbycomboPB_clicked, &FormVorn::slot_downbycomboPB_clicked,
@@ -563,6 +572,7 @@ void FormVorn::initMoveButtons()
         &FormVorn::slot_upbyallPB_clicked,   &FormVorn::slot_downbyallPB_clicked};
     for (int i = 0; i < handlers.size(); ++i) {
         auto *button = new QPushButton(i % 2 == 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        button->setObjectName(names.at(i));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setFixedWidth(28);
         button->setFixedHeight(23);
@@ -570,6 +580,17 @@ void FormVorn::initMoveButtons()
         connect(button, &QPushButton::clicked, this, handlers.at(i));
         m_moveButtons.append(button);
     }
+}
+
+void FormVorn::initTabOrder()
+{
+    // The lists, their web panels and the move buttons come from code: in the chain they sit
+    // where the screen shows them, between the source buttons and the target buttons.
+    QList<QWidget *> chain = {m_ui->comparePB, m_upWebView, m_sourceListView};
+    for (QPushButton *button : qAsConst(m_moveButtons))
+        chain.append(button);
+    chain += {m_ui->destListView, m_bottomWebView, m_ui->sort2PB};
+    TabChain::link(chain);
 }
 
 void FormVorn::moveBetweenLists(MoveFilter filter, NumberMoveDirection direction)

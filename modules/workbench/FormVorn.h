@@ -137,6 +137,7 @@ private:
     void buildFromExtract(WorkbenchTicket ticket);
 
     void initMoveButtons();
+    void initTabOrder();
     // Asks the filter's options, then moves from the list direction names to the other one.
     void moveBetweenLists(MoveFilter filter, NumberMoveDirection direction);
     // Sorts, shuffles or cleans the source (0) or target (1) list.

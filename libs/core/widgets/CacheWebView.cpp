@@ -15,10 +15,21 @@
 #include <QWebPage>
 #include <QWebSettings>
 
+namespace {
+
+const char kEmptyPage[] = "qrc:/nopage.htm";
+
+} // namespace
+
 CacheWebView::CacheWebView(QWidget *parent)
     : QWebView(parent)
+    , m_pageFocusPolicy(focusPolicy())
 {
     setAcceptDrops(false);
+    // Empty, or showing the program's empty page, the panel shows nothing a key could reach:
+    // Tab passes it over until a page of its own (or its cached copy) has loaded.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QWebView::loadFinished, this, &CacheWebView::updateFocusPolicy);
     connect(this, &QWebView::linkClicked, this, &CacheWebView::onLinkClicked);
 }
 
@@ -27,6 +38,7 @@ CacheWebView::~CacheWebView()
     // The base destructor ends a load still in progress with loadFinished(false); by then
     // this view's members are gone, so its cache fallback must not run.
     disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
+    disconnect(this, &QWebView::loadFinished, this, &CacheWebView::updateFocusPolicy);
     if (m_cachePage) {
         m_cachePage->abort();
         m_cachePage->wait();
@@ -56,7 +68,7 @@ void CacheWebView::displayCacheFile()
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
     if (!cached.isFile()) {
         page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-        loadPanelPage(QUrl(QStringLiteral("qrc:/nopage.htm")));
+        loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)));
         return;
     }
     // Every link click of the copy, local ones too, stays out of the view.
@@ -86,6 +98,12 @@ void CacheWebView::loadPanelPage(const QUrl &url)
     panel->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
     panel->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
     load(url);
+}
+
+void CacheWebView::updateFocusPolicy(bool ok)
+{
+    const bool showsPage = ok && url() != QUrl(QString::fromLatin1(kEmptyPage));
+    setFocusPolicy(showsPage ? m_pageFocusPolicy : Qt::NoFocus);
 }
 
 void CacheWebView::onLinkClicked(const QUrl &url)

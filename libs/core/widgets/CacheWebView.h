@@ -16,7 +16,8 @@ class CacheWebPage;
 // too), never the engine's error page. Links
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
-// without plug-ins. Every reply a page loads keeps to the cap of a web cache file and the
+// without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
+// empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and the
 // download deadline (DownloadLimits); past either the load fails.
 //
 // Destroying the view waits for a running cache refresh (for the download in progress, at
@@ -39,6 +40,8 @@ public:
 
 private slots:
     void onLinkClicked(const QUrl &url);
+    // The view takes the focus only while it shows a page that loaded.
+    void updateFocusPolicy(bool ok);
     void onWebViewFinished(bool ok);
     void onCacheRefreshed();
 
@@ -54,4 +57,6 @@ private:
     bool m_refreshPending = false;
     // The page's network access keeps to the bounds of a download.
     bool m_networkBounded = false;
+    // QWebView's own focus policy, the view's while it shows a page.
+    Qt::FocusPolicy m_pageFocusPolicy;
 };

@@ -157,6 +157,8 @@ void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         auto *button = new QPushButton;
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("class", QStringLiteral("imagebutton"));
+        // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
         table->setCellWidget(i, table->columnCount() - 1, button);
     }

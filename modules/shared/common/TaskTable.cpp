@@ -220,6 +220,8 @@ QPushButton *TaskTable::button(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setProperty("class", QStringLiteral("txt-green"));
     button->setCursor(Qt::PointingHandCursor);
+    // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <WidgetTest.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+// A page or dialog whose Tab chain the test walks: built as its module's tests build it, shown,
+// arranged (a tab chosen, a part unfolded), then walked from the widget that has the focus.
+struct TabRow
+{
+    QString name;
+    // Makes the widget, not yet shown; the test owns it.
+    std::function<QWidget *()> build;
+    // The object names of the widgets that take the focus, in Tab order, from the first one;
+    // empty when nothing may take it.
+    QStringList chain;
+    // Runs after the widget is shown, before the walk (optional).
+    std::function<void(QWidget *)> arrange = {};
+    // Path fields where Enter, after a typed path, does nothing: no dialog opens (no file
+    // chooser above all) and the dialog stays open.
+    QStringList quietEnter = {};
+};
+
+// The rows of one test program, one program per module, as the modules' hidden classes share
+// names. Called once the databases are open.
+QVector<TabRow> tabRows();
+
+namespace TabRows {
+
+// The object names of a chain, separated by white space (one line of text per screen row).
+inline QStringList chain(const char *names)
+{
+    return QString::fromUtf8(names).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+template <typename Widget>
+std::function<QWidget *()> make()
+{
+    return [] { return new Widget; };
+}
+
+// A page at the size the main window gives it.
+template <typename Page>
+std::function<QWidget *()> makePage()
+{
+    return [] {
+        auto *page = new Page;
+        page->resize(WidgetTest::PageSize);
+        return page;
+    };
+}
+
+// Chooses a tab of the tab widget named tabs, the focus on its bar, as after a click on the tab.
+inline std::function<void(QWidget *)> showTab(const QString &tabs, int index)
+{
+    return [tabs, index](QWidget *widget) {
+        auto *tabWidget = widget->findChild<QTabWidget *>(tabs);
+        tabWidget->setCurrentIndex(index);
+        tabWidget->setFocus(Qt::MouseFocusReason);
+    };
+}
+
+} // namespace TabRows
