@@ -137,6 +137,8 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/hostile-client.XXXXXX")
 host=
+# A client still running is ended first: the run under the X server then ends by itself and
+# takes its X server along.
 cleanup() {
     for file in "$scratch"/*/client.pid; do
         [ -f "$file" ] && kill -KILL "$(cat "$file")" 2> /dev/null || true
@@ -192,8 +194,10 @@ outcome() {
     esac
 }
 
+run=0
 for mode in $modes; do
-    work=$scratch/$mode
+    run=$((run + 1))
+    work=$scratch/$run-$mode
     prepare_client_folder "$build/bin/HalvaneApp" "$build/data" "$work"
     mkdir -p "$work/tmp"
     python3 "$here/hostile-host.py" "$mode" "$build/bench/hostile-client" "$work/ports" \
@@ -206,6 +210,7 @@ for mode in $modes; do
     read -r service_port web_port < "$work/ports"
     point_at_host "$work/bin/sys.db" "$web_port"
 
+    # In the background, so that an interrupt reaches the clean-up at once.
     (
         cd "$work/bin"
         unset QT_QPA_PLATFORM http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
@@ -213,7 +218,8 @@ for mode in $modes; do
         export KOV_SERVICE_PORT="$service_port" KOV_WOOL_HOST=127.0.0.1
         xvfb-run -a -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
             "$build/tests/kovxdriver" "$work/figures"
-    )
+    ) &
+    wait $!
     kill "$host" 2> /dev/null || true
     wait "$host" 2> /dev/null || true
     host=
