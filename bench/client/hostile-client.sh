@@ -40,16 +40,17 @@ sample() {
 # measure <figures file>: runs under the X server, in the copied program folder. Starts the
 # client and samples it every 200 ms until it ends, or until run_seconds have passed and its
 # window came; then closes it as a window manager does (or ends it when it has no window or
-# passed the memory limit). Writes "window peak final_hwm rss_at_run_end ended closed status"
-# to the file: milliseconds from the start for the window and the client's own end, the
-# milliseconds the close took, kilobytes, "-" for what did not happen.
+# passed the memory limit). Writes "window peak final_hwm rss_at_run_end ended stopped closed
+# status" to the file: milliseconds from the start for the window, the client's own end and
+# its stop past the memory limit, the milliseconds the close took, kilobytes, "-" for what did
+# not happen.
 measure() {
     figures=$1
     ./HalvaneApp > ../client.log 2>&1 &
     pid=$!
     echo "$pid" > ../client.pid
     start=$(now_ms)
-    window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- closed=- over=no
+    window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- stopped=- closed=-
     while :; do
         elapsed=$(($(now_ms) - start))
         if ! sample; then
@@ -63,7 +64,7 @@ measure() {
             at_run_end=$rss
         fi
         if [ "$peak" -gt "$memory_limit_kb" ]; then
-            over=yes
+            stopped=$elapsed
             break
         fi
         if [ "$at_run_end" != - ] && { [ "$window" != - ] || [ "$elapsed" -ge $((window_seconds * 1000)) ]; }; then
@@ -73,7 +74,7 @@ measure() {
     done
     code=
     if [ "$ended" = - ]; then
-        if [ "$window" != - ] && [ "$over" = no ]; then
+        if [ "$window" != - ] && [ "$stopped" = - ]; then
             "$driver" "$title" - 10 > /dev/null || true
         else
             kill "$pid" 2> /dev/null || true
@@ -86,16 +87,20 @@ measure() {
         done
         if sample; then
             kill -KILL "$pid" 2> /dev/null || true
-            [ "$peak" -gt "$memory_limit_kb" ] && over=yes || code=killed
+            if [ "$peak" -gt "$memory_limit_kb" ]; then
+                stopped=$(($(now_ms) - start))
+            else
+                code=killed
+            fi
         fi
         closed=$(($(now_ms) - asked))
     fi
     status=0
     wait "$pid" 2> /dev/null || status=$?
     rm -f ../client.pid
-    [ "$over" = no ] || code="over-limit"
+    [ "$stopped" = - ] || code="over-limit"
     code=${code:-$status}
-    echo "$window $peak $hwm $at_run_end $ended $closed $code" > "$figures"
+    echo "$window $peak $hwm $at_run_end $ended $stopped $closed $code" > "$figures"
 }
 
 if [ "${1:-}" = --measure ]; then
@@ -224,9 +229,11 @@ for mode in $modes; do
     wait "$host" 2> /dev/null || true
     host=
 
-    read -r window peak hwm rss ended closed code < "$work/figures"
+    read -r window peak hwm rss ended stopped closed code < "$work/figures"
     line="window $(seconds "$window"), peak VmHWM $(megabytes "$peak") MB (final $(megabytes "$hwm") MB)"
-    if [ "$ended" != - ] && [ "$ended" -lt $((run_seconds * 1000)) ]; then
+    if [ "$stopped" != - ]; then
+        line="$line, $(outcome "$code") after $(seconds "$stopped")"
+    elif [ "$ended" != - ] && [ "$ended" -lt $((run_seconds * 1000)) ]; then
         line="$line, ended by itself after $(seconds "$ended"): $(outcome "$code")"
     else
         line="$line, running at $run_seconds s (VmRSS $(megabytes "$rss") MB)"
