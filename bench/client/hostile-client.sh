@@ -1,0 +1,251 @@
+#!/bin/sh
+# hostile-client.sh [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide ...]
+#
+# Starts the built client from a copy of its program folder on an Xvfb screen, with every
+# network address it uses (service hosts, the service port, the configuration and version
+# documents, the splash picture, the web panels' pages) pointed at one fake host on
+# 127.0.0.1 (hostile-host.py), and prints one line of figures per mode of that host (all four
+# when none is named): the time from start until the window "Halvane2021" is there, the
+# client's peak resident memory (VmHWM, sampled every 200 ms), whether it still runs after
+# 90 s, and how it ended when closed then as a window manager closes it. --verbose lists the
+# requests the host saw, per path; --keep keeps the work folders (the client's debug output is
+# client.log there).
+#
+# Needs the build's kov_programs and kovxdriver, and xvfb-run, xwininfo (x11-utils),
+# sqlcipher and python3. The compressed bodies are made once (a few minutes) and kept in
+# <build folder>/bench/hostile-client.
+set -eu
+
+run_seconds=90
+# A window later than run_seconds is still waited for, up to this.
+window_seconds=240
+# How long a closed client may take to end before it is killed.
+close_seconds=60
+# The client is stopped past this peak, so that a runaway cannot starve the machine.
+memory_limit_kb=$((12 * 1024 * 1024))
+title=Halvane2021
+
+now_ms() { date +%s%3N; }
+
+# sample: reads the client's VmHWM and VmRSS (kB) into hwm and rss, and its peak so far;
+# false once it has ended.
+sample() {
+    status=$(cat "/proc/$pid/status" 2> /dev/null) || return 1
+    case $status in *"State:	Z"*) return 1 ;; esac
+    hwm=$(echo "$status" | awk '/^VmHWM:/ { print $2 }')
+    rss=$(echo "$status" | awk '/^VmRSS:/ { print $2 }')
+    [ "${hwm:-0}" -le "$peak" ] || peak=$hwm
+}
+
+# measure <figures file>: runs under the X server, in the copied program folder. Starts the
+# client and samples it every 200 ms until it ends, or until run_seconds have passed and its
+# window came; then closes it as a window manager does (or ends it when it has no window or
+# passed the memory limit). Writes "window peak final_hwm rss_at_run_end ended stopped closed
+# status" to the file: milliseconds from the start for the window, the client's own end and
+# its stop past the memory limit, the milliseconds the close took, kilobytes, "-" for what did
+# not happen.
+measure() {
+    figures=$1
+    ./HalvaneApp > ../client.log 2>&1 &
+    pid=$!
+    echo "$pid" > ../client.pid
+    start=$(now_ms)
+    window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- stopped=- closed=-
+    while :; do
+        elapsed=$(($(now_ms) - start))
+        if ! sample; then
+            ended=$elapsed
+            break
+        fi
+        if [ "$window" = - ] && xwininfo -name "$title" 2> /dev/null | grep -q IsViewable; then
+            window=$elapsed
+        fi
+        if [ "$at_run_end" = - ] && [ "$elapsed" -ge $((run_seconds * 1000)) ]; then
+            at_run_end=$rss
+        fi
+        if [ "$peak" -gt "$memory_limit_kb" ]; then
+            stopped=$elapsed
+            break
+        fi
+        if [ "$at_run_end" != - ] && { [ "$window" != - ] || [ "$elapsed" -ge $((window_seconds * 1000)) ]; }; then
+            break
+        fi
+        sleep 0.2
+    done
+    code=
+    if [ "$ended" = - ]; then
+        if [ "$window" != - ] && [ "$stopped" = - ]; then
+            "$driver" "$title" - 10 > /dev/null || true
+        else
+            kill "$pid" 2> /dev/null || true
+        fi
+        asked=$(now_ms)
+        # The close may take a while; its memory counts too.
+        while sample && [ "$peak" -le "$memory_limit_kb" ] \
+            && [ $(($(now_ms) - asked)) -lt $((close_seconds * 1000)) ]; do
+            sleep 0.2
+        done
+        if sample; then
+            kill -KILL "$pid" 2> /dev/null || true
+            if [ "$peak" -gt "$memory_limit_kb" ]; then
+                stopped=$(($(now_ms) - start))
+            else
+                code=killed
+            fi
+        fi
+        closed=$(($(now_ms) - asked))
+    fi
+    status=0
+    wait "$pid" 2> /dev/null || status=$?
+    rm -f ../client.pid
+    [ "$stopped" = - ] || code="over-limit"
+    code=${code:-$status}
+    echo "$window $peak $hwm $at_run_end $ended $stopped $closed $code" > "$figures"
+}
+
+if [ "${1:-}" = --measure ]; then
+    driver=$2
+    measure "$3"
+    exit 0
+fi
+
+usage() {
+    echo "usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide ...]" >&2
+    exit 2
+}
+
+verbose=no keep=no
+while :; do
+    case ${1:-} in
+    --verbose) verbose=yes ;;
+    --keep) keep=yes ;;
+    *) break ;;
+    esac
+    shift
+done
+[ $# -ge 1 ] || usage
+[ -d "$1" ] || usage
+build=$(cd "$1" && pwd)
+shift
+modes=${*:-plain gzip deflate wide}
+for mode in $modes; do
+    case $mode in plain | gzip | deflate | wide) ;; *) usage ;; esac
+done
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xwininfo sqlcipher python3; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+for file in bin/HalvaneApp tests/kovxdriver data/sys.db data/mseg.db data/user.db data/db.key; do
+    [ -e "$build/$file" ] || { echo "$build/$file is missing: build kov_programs and kovxdriver" >&2; exit 1; }
+done
+. "$here/../../tests/apps/launcher/ClientFolder.sh"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/hostile-client.XXXXXX")
+host=
+# A client still running is ended first: the run under the X server then ends by itself and
+# takes its X server along.
+cleanup() {
+    for file in "$scratch"/*/client.pid; do
+        [ -f "$file" ] && kill -KILL "$(cat "$file")" 2> /dev/null || true
+    done
+    [ -z "$host" ] || kill "$host" 2> /dev/null || true
+    wait 2> /dev/null || true
+    if [ "$keep" = yes ]; then echo "work folders kept in $scratch"; else rm -rf "$scratch"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# point_at_host <sys.db> <web port>: every address of the system database names the host.
+# The pages and the providers' rows stand for what an earlier configuration refresh stored.
+point_at_host() {
+    web=http://127.0.0.1:$2
+    {
+        # The password goes in on standard input, never on a command line.
+        printf "PRAGMA key='%s';\n" "$(sed "s/'/''/g" "$build/data/db.key")"
+        cat << EOF
+BEGIN;
+UPDATE CONFIG SET value = '127.0.0.1' WHERE name IN ('sso_host', 'vorn_host', 'default_notice_host');
+UPDATE CONFIG SET value = replace(value, 'http://localhost/', '$web/') WHERE value LIKE 'http://localhost/%';
+DELETE FROM client_config;
+INSERT INTO client_config VALUES ('default', 'default', '127.0.0.1', '127.0.0.1', '86');
+INSERT INTO client_config VALUES ('tekh', 'tekh', '$web/notice/tekh.html', '127.0.0.1', '86');
+INSERT INTO client_config VALUES ('dukh', 'dukh', '$web/notice/dukh.html', '127.0.0.1', '86');
+DELETE FROM page_ad;
+INSERT INTO page_ad VALUES ('ad_app2_index_up', '$web/ad/index_up.html');
+INSERT INTO page_ad VALUES ('ad_app2_index_bottom', '$web/ad/index_bottom.html');
+INSERT INTO page_ad VALUES ('ad_app2_riddle', '$web/ad/riddle.html');
+INSERT INTO page_ad VALUES ('ad_app2_zxsh', '$web/ad/zxsh.html');
+INSERT INTO page_ad VALUES ('ad_app2_wool', '$web/ad/wool.html');
+INSERT INTO page_ad VALUES ('ad_app2_help', '$web/ad/help.html');
+COMMIT;
+SELECT name || ' = ' || value FROM CONFIG WHERE value LIKE '%localhost%';
+EOF
+    } | sqlcipher -batch -bail "$1" > "$1.left" 2>&1
+    # Only the PRAGMA's "ok" may come back; any row still naming localhost is reported.
+    if grep -v '^ok$' "$1.left" >&2; then
+        echo "sys.db still names another host, or could not be changed" >&2
+        exit 1
+    fi
+    rm -f "$1.left"
+}
+
+megabytes() { [ "$1" = - ] && echo - || echo $(($1 / 1024)); }
+seconds() { [ "$1" = - ] && echo "none" || echo "$1" | awk '{ printf "%.1f s", $1 / 1000 }'; }
+outcome() {
+    case $1 in
+    killed) echo "did not end, killed" ;;
+    over-limit) echo "stopped past the $(megabytes "$memory_limit_kb") MB limit" ;;
+    *) [ "$1" -gt 128 ] && echo "signal $(($1 - 128))" || echo "exit status $1" ;;
+    esac
+}
+
+run=0
+for mode in $modes; do
+    run=$((run + 1))
+    work=$scratch/$run-$mode
+    prepare_client_folder "$build/bin/HalvaneApp" "$build/data" "$work"
+    mkdir -p "$work/tmp"
+    python3 "$here/hostile-host.py" "$mode" "$build/bench/hostile-client" "$work/ports" \
+        "$work/requests.log" &
+    host=$!
+    while [ ! -f "$work/ports" ]; do
+        kill -0 "$host" 2> /dev/null || { echo "the fake host did not start" >&2; exit 1; }
+        sleep 0.2
+    done
+    read -r service_port web_port < "$work/ports"
+    point_at_host "$work/bin/sys.db" "$web_port"
+
+    # In the background, so that an interrupt reaches the clean-up at once.
+    (
+        cd "$work/bin"
+        unset QT_QPA_PLATFORM http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+        export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+        export KOV_SERVICE_PORT="$service_port" KOV_WOOL_HOST=127.0.0.1
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
+            "$build/tests/kovxdriver" "$work/figures"
+    ) &
+    wait $!
+    kill "$host" 2> /dev/null || true
+    wait "$host" 2> /dev/null || true
+    host=
+
+    read -r window peak hwm rss ended stopped closed code < "$work/figures"
+    line="window $(seconds "$window"), peak VmHWM $(megabytes "$peak") MB (final $(megabytes "$hwm") MB)"
+    if [ "$stopped" != - ]; then
+        line="$line, $(outcome "$code") after $(seconds "$stopped")"
+    elif [ "$ended" != - ] && [ "$ended" -lt $((run_seconds * 1000)) ]; then
+        line="$line, ended by itself after $(seconds "$ended"): $(outcome "$code")"
+    else
+        line="$line, running at $run_seconds s (VmRSS $(megabytes "$rss") MB)"
+        if [ "$ended" != - ]; then
+            line="$line, ended by itself after $(seconds "$ended"): $(outcome "$code")"
+        else
+            line="$line, closed: $(outcome "$code") after $(seconds "$closed")"
+        fi
+    fi
+    printf '%-8s %s\n' "$mode" "$line"
+    if [ "$verbose" = yes ]; then
+        echo "  requests the host saw (count, method, path, SOAP operation):"
+        sort "$work/requests.log" | uniq -c | sort -rn | sed 's/^/  /'
+    fi
+done

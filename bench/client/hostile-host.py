@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""A fake host for the client on 127.0.0.1: every service and web address points here.
+
+usage: hostile-host.py MODE CACHE_FOLDER PORT_FILE REQUEST_LOG
+
+MODE says how every request is answered, whatever its path:
+  plain    GET: 404 with a short page; POST: 500 with a SOAP fault (a host that knows nothing)
+  gzip     a ~10 MB body with "Content-Encoding: gzip" that decodes to 10 GiB of zeros
+  deflate  the same in zlib form, "Content-Encoding: deflate"
+  wide     XML whose one element carries 85,000 attributes: a <Halvane> document for GET,
+           a SOAP envelope for POST
+The compressed bodies are made once with zlib and kept in CACHE_FOLDER.
+
+Two ports are taken from the system, the service port (SOAP) and the web port; once both
+listen, "<service port> <web port>" is written to PORT_FILE. Each request appends one line
+"METHOD PATH [SOAP operation]" to REQUEST_LOG.
+"""
+
+import http.server
+import os
+import re
+import sys
+import threading
+import zlib
+
+DECODED_SIZE = 10 * 1024 ** 3
+WIDE_ATTRIBUTES = 85000
+
+SOAP_FAULT = (b'<?xml version="1.0" encoding="utf-8"?>'
+              b'<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+              b'<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
+              b'<faultstring>unknown service</faultstring></soap:Fault></soap:Body>'
+              b'</soap:Envelope>')
+NOT_FOUND = b'<html><body>not found</body></html>'
+
+# The first element inside the SOAP body names the operation.
+OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
+
+
+def compressed_body(cache, name, wbits):
+    """The cached file of DECODED_SIZE zeros compressed in the form wbits selects."""
+    path = os.path.join(cache, name)
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+    print('making %s once, this takes a few minutes' % path, file=sys.stderr)
+    partial = path + '.part'
+    compressor = zlib.compressobj(6, zlib.DEFLATED, wbits)
+    block = bytes(1 << 20)
+    with open(partial, 'wb') as out:
+        for _ in range(DECODED_SIZE // len(block)):
+            out.write(compressor.compress(block))
+        out.write(compressor.flush())
+    os.replace(partial, path)
+    return path
+
+
+def wide_element(name, extra=''):
+    attributes = ' '.join('a%d="1"' % i for i in range(WIDE_ATTRIBUTES))
+    return '<%s%s %s/>' % (name, extra, attributes)
+
+
+def wide_bodies():
+    declaration = '<?xml version="1.0" encoding="utf-8"?>\n'
+    document = declaration + wide_element('Halvane')
+    envelope = (declaration
+                + '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+                + '<soap:Body>' + wide_element('ns:Response', ' xmlns:ns="http://127.0.0.1/wsdl"')
+                + '</soap:Body></soap:Envelope>')
+    return document.encode(), envelope.encode()
+
+
+class Answers:
+    """What every GET and POST gets: (status, headers, bytes or a file path)."""
+
+    def __init__(self, mode, cache):
+        xml = [('Content-Type', 'text/xml; charset=utf-8')]
+        if mode == 'plain':
+            self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
+            self.post = (500, xml, SOAP_FAULT)
+        elif mode in ('gzip', 'deflate'):
+            file = compressed_body(cache, 'zeros.gz' if mode == 'gzip' else 'zeros.zlib',
+                                   31 if mode == 'gzip' else 15)
+            self.get = self.post = (200, xml + [('Content-Encoding', mode)], file)
+        elif mode == 'wide':
+            document, envelope = wide_bodies()
+            self.get = (200, xml, document)
+            self.post = (200, xml, envelope)
+        else:
+            raise ValueError('unknown mode ' + mode)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    answers = None
+    log_file = None
+    log_lock = threading.Lock()
+
+    def do_GET(self):
+        self.record('')
+        self.answer(self.answers.get)
+
+    def do_POST(self):
+        length = int(self.headers.get('Content-Length') or 0)
+        body = self.rfile.read(length)
+        match = OPERATION.search(body)
+        self.record(match.group(1).decode('ascii', 'replace') if match else '')
+        self.answer(self.answers.post)
+
+    def record(self, operation):
+        line = ' '.join(part for part in (self.command, self.path, operation) if part)
+        with self.log_lock:
+            self.log_file.write(line + '\n')
+            self.log_file.flush()
+
+    def answer(self, reply):
+        status, headers, body = reply
+        size = os.path.getsize(body) if isinstance(body, str) else len(body)
+        try:
+            self.send_response(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header('Content-Length', str(size))
+            self.end_headers()
+            if isinstance(body, str):
+                with open(body, 'rb') as f:
+                    self.wfile.flush()
+                    self.connection.sendfile(f)
+            else:
+                self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            # The client gave up on the reply: what it does then is what is measured.
+            self.close_connection = True
+
+    def log_message(self, format, *args):
+        pass
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.exit(__doc__)
+    mode, cache, port_file, request_log = argv[1:]
+    Handler.answers = Answers(mode, cache)
+    Handler.log_file = open(request_log, 'a', encoding='utf-8')
+    servers = [Server(('127.0.0.1', 0), Handler) for _ in range(2)]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    partial = port_file + '.part'
+    with open(partial, 'w') as f:
+        f.write(' '.join(str(server.server_address[1]) for server in servers) + '\n')
+    os.replace(partial, port_file)
+    threading.Event().wait()
+
+
+if __name__ == '__main__':
+    main(sys.argv)
