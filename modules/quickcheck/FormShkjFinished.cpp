@@ -18,6 +18,7 @@
 #include <shared/common/AccountState.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
@@ -372,7 +373,7 @@ void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
     // Uploads without a file path and records without statistics have nothing to show.
     if (TaskTable::userText(table, row, QuickStatColumn).isEmpty())
         button->setEnabled(false);
-    table->setCellWidget(row, ViewColumn, button);
+    RowButtons::place(table, row, ViewColumn, button);
 }
 
 void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)

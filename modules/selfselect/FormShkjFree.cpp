@@ -13,6 +13,7 @@
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/ModalFileDialog.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/SaveTarget.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
@@ -173,7 +174,7 @@ void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
         if (column == DetailColumn) {
             QPushButton *button = TaskTable::button(QStringLiteral("查看"), this);
             connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonClicked);
-            table->setCellWidget(row, column, button);
+            RowButtons::place(table, row, column, button);
             continue;
         }
         if (column == DownloadColumn) {
@@ -181,7 +182,7 @@ void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)
             const QString status = values.value(QStringLiteral("dealstatus"));
             button->setEnabled(status == QLatin1String("2") || status == QLatin1String("3"));
             connect(button, &QPushButton::clicked, this, &FormShkjFree::onButtonDownloadClicked);
-            table->setCellWidget(row, column, button);
+            RowButtons::place(table, row, column, button);
             continue;
         }
         QString text = value;

@@ -9,6 +9,7 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/TaskTable.h>
 #include <vorn-client/RespGetHotAreaUpdateInfo.h>
 #include <vorn-client/VornLink2.h>
@@ -177,7 +178,7 @@ void FormShkjHotArea::fillHalf(int row, int firstColumn, const QMap<QString, QSt
         if (column == OpColumn) {
             QPushButton *button = TaskTable::button(QStringLiteral("查看"), this);
             connect(button, &QPushButton::clicked, this, &FormShkjHotArea::onButtonClicked);
-            table->setCellWidget(row, target, button);
+            RowButtons::place(table, row, target, button);
             continue;
         }
         QString text = value;

@@ -9,6 +9,7 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 #include <vorn-client/RespDelHmyy.h>
@@ -159,7 +160,7 @@ void FormShkjReserve::fillCell(int row, int column, const QMap<QString, QString>
     case OpColumn: {
         QPushButton *button = TaskTable::button(QStringLiteral("选择实号"), this);
         connect(button, &QPushButton::clicked, this, &FormShkjReserve::onButtonClicked);
-        table->setCellWidget(row, column, button);
+        RowButtons::place(table, row, column, button);
         return;
     }
     default:

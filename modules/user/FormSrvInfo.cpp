@@ -7,6 +7,7 @@
 #include <base/DebugLine.h>
 #include <page/Account.h>
 #include <shared/common/ModalDialog.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/ServerMessage.h>
 #include <sso-client/RespGetSysAccount.h>
 #include <sso-client/RespGetUserSSO.h>
@@ -147,9 +148,7 @@ void FormSrvInfo::fillServiceTable(const QMultiMap<QString, QString> &rows, int 
     }
     for (int row = 0; row < count; ++row) {
         auto *button = new QPushButton(QString());
-        // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
-        button->setFocusPolicy(Qt::NoFocus);
-        table->setCellWidget(row, ButtonColumn, button);
+        RowButtons::place(table, row, ButtonColumn, button);
         connect(button, &QPushButton::clicked, this, &FormSrvInfo::onRowPushButtonClick);
         const QTableWidgetItem *status = table->item(row, StatusColumn);
         if (status && status->data(Qt::UserRole).toString() == QLatin1String("1")) {

@@ -7,6 +7,7 @@
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
 #include <shared/common/ServerMessage.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
@@ -157,10 +158,8 @@ void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         auto *button = new QPushButton;
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("class", QStringLiteral("imagebutton"));
-        // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
-        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
-        table->setCellWidget(i, table->columnCount() - 1, button);
+        RowButtons::place(table, i, table->columnCount() - 1, button);
     }
     TaskTable::endFill(table);
 }

@@ -6,6 +6,7 @@
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/RowButtons.h>
 #include <shared/common/TaskTable.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
@@ -172,7 +173,7 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         QPushButton *button = TaskTable::button(QStringLiteral("查看"));
         connect(button, &QPushButton::clicked, this, &UploadTab::onPushButtonViewsClicked);
         button->setEnabled(!TaskTable::userText(m_table, i, MessageColumn).isEmpty());
-        m_table->setCellWidget(i, m_table->columnCount() - 1, button);
+        RowButtons::place(m_table, i, m_table->columnCount() - 1, button);
     }
     TaskTable::endFill(m_table, m_settings.sorting);
 }

@@ -20,6 +20,8 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab moves on to the next widget; the arrow keys move inside.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->setFixedWidth(30);
     table->verticalHeader()->setHidden(true);
     table->horizontalHeader()->setStyleSheet(QStringLiteral("font:12px"));
@@ -220,8 +222,6 @@ QPushButton *TaskTable::button(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setProperty("class", QStringLiteral("txt-green"));
     button->setCursor(Qt::PointingHandCursor);
-    // The table is one stop of the Tab chain: Tab passes over its rows' buttons.
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

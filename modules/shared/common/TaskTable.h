@@ -99,7 +99,7 @@ public:
     static bool switchSelectionMode(QAbstractItemView *view, QEvent *event);
     static bool switchSelectionMode(std::initializer_list<QAbstractItemView *> views, QEvent *event);
 
-    // A row's "txt-green" push button with the pointing-hand cursor, outside the Tab chain.
+    // A row's "txt-green" push button with the pointing-hand cursor, for RowButtons::place().
     static QPushButton *button(const QString &text, QWidget *parent = nullptr);
 
     // The row whose cell widget in column is widget; -1 when none.

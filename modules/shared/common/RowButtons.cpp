@@ -1,0 +1,67 @@
+#include "RowButtons.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+namespace {
+
+QAbstractButton *pressable(const QTableWidget *table, int row, int column)
+{
+    auto *button = qobject_cast<QAbstractButton *>(table->cellWidget(row, column));
+    return button && button->isEnabled() && button->isVisible() ? button : nullptr;
+}
+
+} // namespace
+
+RowButtons::RowButtons(QTableWidget *table)
+    : QObject(table)
+    , m_table(table)
+{
+    table->installEventFilter(this);
+}
+
+void RowButtons::place(QTableWidget *table, int row, int column, QAbstractButton *button)
+{
+    button->setFocusPolicy(Qt::NoFocus);
+    table->setCellWidget(row, column, button);
+    if (!table->findChild<RowButtons *>(QString(), Qt::FindDirectChildrenOnly))
+        new RowButtons(table);
+}
+
+bool RowButtons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_table || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    QAbstractButton *button = target(key->key());
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+QAbstractButton *RowButtons::target(int key) const
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_Space)
+        return nullptr;
+    const int row = m_table->currentRow();
+    if (row < 0)
+        return nullptr;
+    if (QAbstractButton *current = pressable(m_table, row, m_table->currentColumn()))
+        return current;
+    if (!enter)
+        return nullptr;
+    QAbstractButton *only = nullptr;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        if (QAbstractButton *button = pressable(m_table, row, column)) {
+            if (only)
+                return nullptr;
+            only = button;
+        }
+    }
+    return only;
+}

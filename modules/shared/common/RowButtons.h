@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QAbstractButton;
+class QTableWidget;
+
+// The buttons in a table's rows ("查看", "下载", …) stay out of the Tab chain, so that the
+// table is one stop and Tab moves on past it. From the keyboard they are pressed on their row
+// instead: Enter, Return or Space presses the button of the current cell, and Enter or Return
+// on another cell of a row with one enabled button presses that one.
+class RowButtons : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Puts button into the cell (the table owns it) and lets the keys of the table press it.
+    static void place(QTableWidget *table, int row, int column, QAbstractButton *button);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit RowButtons(QTableWidget *table);
+
+    QAbstractButton *target(int key) const;
+
+    QTableWidget *m_table;
+};

@@ -1,0 +1,96 @@
+#include <shared/common/RowButtons.h>
+#include <shared/common/TaskTable.h>
+
+#include <WidgetTest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+// A table of the service tabs, its rows' buttons placed by RowButtons: row 0 has "查看" and
+// "下载" (two buttons), row 1 only "查看", row 2 a disabled "查看".
+class tst_RowButtons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keysPressTheRowsButton_data();
+    void keysPressTheRowsButton();
+    void tabLeavesTheTable();
+
+private:
+    QWidget m_window;
+    QTableWidget *m_table = nullptr;
+    QLineEdit *m_after = nullptr;
+    QStringList m_pressed;
+};
+
+void tst_RowButtons::initTestCase()
+{
+    auto *layout = new QVBoxLayout(&m_window);
+    m_table = new QTableWidget;
+    m_after = new QLineEdit;
+    layout->addWidget(m_table);
+    layout->addWidget(m_after);
+    TaskTable::setUp(m_table, QStringList{"文件名称", "查看", "下载"}, QList<int>{130, 60, 60});
+    m_table->setRowCount(3);
+    for (int row = 0; row < 3; ++row) {
+        m_table->setItem(row, 0, TaskTable::item(QStringLiteral("号码文件%1.txt").arg(row)));
+        for (int column = 1; column <= (row == 0 ? 2 : 1); ++column) {
+            QPushButton *button = TaskTable::button(column == 1 ? QStringLiteral("查看") : QStringLiteral("下载"));
+            button->setEnabled(row != 2);
+            const QString name = QStringLiteral("%1,%2").arg(row).arg(column);
+            connect(button, &QPushButton::clicked, this, [this, name] { m_pressed.append(name); });
+            RowButtons::place(m_table, row, column, button);
+        }
+    }
+    m_window.resize(360, 200);
+    m_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+}
+
+void tst_RowButtons::keysPressTheRowsButton_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("pressed");
+
+    QTest::newRow("Enter on a button") << 0 << 2 << int(Qt::Key_Return) << "0,2";
+    QTest::newRow("keypad Enter on a button") << 0 << 1 << int(Qt::Key_Enter) << "0,1";
+    QTest::newRow("Space on a button") << 1 << 1 << int(Qt::Key_Space) << "1,1";
+    QTest::newRow("Enter on the text of a row with one button") << 1 << 0 << int(Qt::Key_Return) << "1,1";
+    QTest::newRow("Enter on the text of a row with two buttons") << 0 << 0 << int(Qt::Key_Return) << "";
+    QTest::newRow("Space on the text") << 1 << 0 << int(Qt::Key_Space) << "";
+    QTest::newRow("Enter on a disabled button") << 2 << 1 << int(Qt::Key_Return) << "";
+    QTest::newRow("a letter on a button") << 0 << 1 << int(Qt::Key_A) << "";
+}
+
+void tst_RowButtons::keysPressTheRowsButton()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, key);
+    QFETCH(QString, pressed);
+
+    m_pressed.clear();
+    m_table->setFocus();
+    m_table->setCurrentCell(row, column);
+    QTest::keyClick(m_table, Qt::Key(key));
+    QCOMPARE(m_pressed.join(QLatin1Char(' ')), pressed);
+}
+
+// The buttons take no focus: the table is one stop of the chain.
+void tst_RowButtons::tabLeavesTheTable()
+{
+    m_table->setFocus();
+    m_table->setCurrentCell(0, 1);
+    QTest::keyClick(m_table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_after);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_RowButtons)
+#include "tst_RowButtons.moc"
