@@ -68,6 +68,86 @@ QByteArray zeroRows(int rows, int rowBytes)
     return compressed;
 }
 
+// Raw deflate of count copies of piece, ended by a full flush: whole bytes that refer to
+// nothing before them, so that copies of them may follow one another in one stream; with the
+// check values and the length of what they decode to.
+struct Blocks
+{
+    QByteArray data;
+    uLong crc = crc32(0, Z_NULL, 0);
+    uLong adler = adler32(0, Z_NULL, 0);
+    quint64 size = 0;
+};
+
+Blocks deflateBlocks(const QByteArray &piece, int count)
+{
+    Blocks blocks;
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_RLE);
+    std::vector<Bytef> out(64 * 1024);
+    auto *input = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+    const uLong pieceCrc = crc32(0, input, uInt(piece.size()));
+    const uLong pieceAdler = adler32(1, input, uInt(piece.size()));
+    for (int i = 0; i < count; ++i) {
+        stream.next_in = input;
+        stream.avail_in = uInt(piece.size());
+        const int flush = i + 1 == count ? Z_FULL_FLUSH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            blocks.data.append(reinterpret_cast<const char *>(out.data()),
+                               int(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+        blocks.crc = crc32_combine(blocks.crc, pieceCrc, z_off_t(piece.size()));
+        blocks.adler = adler32_combine(blocks.adler, pieceAdler, z_off_t(piece.size()));
+        blocks.size += quint64(piece.size());
+    }
+    deflateEnd(&stream);
+    return blocks;
+}
+
+void appendLittleEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char(value >> shift));
+}
+
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+// repeats copies of blocks, then the final empty block, in the frame of gzip or of zlib (the
+// content encoding "deflate") with the check value and length of the whole.
+QByteArray frame(bool gzip, const Blocks &blocks, int repeats)
+{
+    uLong crc = crc32(0, Z_NULL, 0);
+    uLong adler = adler32(0, Z_NULL, 0);
+    quint64 size = 0;
+    for (int i = 0; i < repeats; ++i) {
+        crc = crc32_combine(crc, blocks.crc, z_off_t(blocks.size));
+        adler = adler32_combine(adler, blocks.adler, z_off_t(blocks.size));
+        size += blocks.size;
+    }
+    // gzip: no name, no time, best compression, Unix; zlib: deflate with a 32 KiB window, best
+    // compression.
+    QByteArray out = gzip ? QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10)
+                          : QByteArray("\x78\xda", 2);
+    out.reserve(out.size() + blocks.data.size() * repeats + 10);
+    for (int i = 0; i < repeats; ++i)
+        out += blocks.data;
+    out += QByteArray("\x03\x00", 2);
+    if (gzip) {
+        appendLittleEndian(out, quint32(crc));
+        appendLittleEndian(out, quint32(size)); // the length modulo 2^32
+    } else {
+        appendBigEndian(out, quint32(adler));
+    }
+    return out;
+}
+
 } // namespace
 
 const char *name(Body body)
@@ -82,6 +162,8 @@ const char *name(Body body)
     case PictureBomb: return "picture bomb";
     case ManyEntries: return "100,000-entry archive";
     case ForeignHostPage: return "xlocalhost page";
+    case GzipBomb: return "gzip bomb";
+    case DeflateBomb: return "deflate bomb";
     }
     return "?";
 }
@@ -112,6 +194,28 @@ QByteArray pictureBomb(int side)
            << quint8(0);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
            + chunk("IDAT", zeroRows(side, 1 + 4 * side)) + chunk("IEND", QByteArray());
+}
+
+QByteArray contentEncoding(Body bomb)
+{
+    return bomb == GzipBomb ? "gzip" : "deflate";
+}
+
+const QByteArray &compressionBomb(Body bomb)
+{
+    // 2,560 copies of 4 MiB of zeros, compressed once, about 1,000 to 1.
+    static const Blocks zeros = deflateBlocks(QByteArray(1024 * 1024, '\0'), 4);
+    if (bomb == GzipBomb) {
+        static const QByteArray gzip = frame(true, zeros, 2560);
+        return gzip;
+    }
+    static const QByteArray deflate = frame(false, zeros, 2560);
+    return deflate;
+}
+
+QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding)
+{
+    return frame(contentEncoding == "gzip", deflateBlocks(plain, 1), 1);
 }
 
 } // namespace HostileBodies

@@ -21,6 +21,8 @@ enum Body {
     PictureBomb,     // a small PNG declaring 16,000 x 16,000 pixels (1 GB decoded)
     ManyEntries,     // an archive of 100,000 entries of one byte
     ForeignHostPage, // the page "http://xlocalhost/x": its file name is in its host
+    GzipBomb,        // about 10 MB in "Content-Encoding: gzip", without a length, that decode to 10 GiB
+    DeflateBomb,     // the same in "Content-Encoding: deflate"
 };
 
 const char *name(Body body);
@@ -55,5 +57,14 @@ QByteArray xml(Body body, Frame frame);
 // A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
 // hundred KB.
 QByteArray pictureBomb(int side = 16000);
+
+// The content encoding of a GzipBomb or a DeflateBomb row: "gzip" or "deflate".
+QByteArray contentEncoding(Body bomb);
+// The body of a GzipBomb or a DeflateBomb row: 10 GiB of zero bytes in about 10 MB, made once
+// per process.
+const QByteArray &compressionBomb(Body bomb);
+// plain in the content encoding "gzip" or "deflate", as a host that compresses its answers
+// sends it.
+QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding);
 
 } // namespace HostileBodies

@@ -1,5 +1,7 @@
 #include "BoundedNetworkManager_p.h"
 
+#include <base/ContentEncoding.h>
+
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -23,12 +25,20 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest &request,
                                                     QIODevice *outgoingData)
 {
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    // Only HTTP reads the header.
+    QNetworkRequest identity(request);
+    identity.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, identity, outgoingData);
     reply->setReadBufferSize(ReadBufferSize);
     const auto end = [reply] {
         if (reply->isRunning())
             reply->abort();
     };
+    // At the headers, before the body is read.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, end] {
+        if (!ContentEncoding::isIdentity(reply->rawHeader(ContentEncoding::ReplyHeader)))
+            end();
+    });
     // The total is the declared length (-1 without one): a longer declared body ends at once.
     const qint64 cap = m_sizeCap;
     connect(reply, &QNetworkReply::downloadProgress, reply,

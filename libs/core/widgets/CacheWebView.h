@@ -17,7 +17,8 @@ class CacheWebPage;
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Every reply a page loads keeps to the cap of a web cache file and the
-// download deadline (DownloadLimits); past either the load fails.
+// download deadline (DownloadLimits) and comes in no content encoding; past either the load
+// fails.
 //
 // Destroying the view waits for a running cache refresh (for the download in progress, at
 // most until its transfer time-out).

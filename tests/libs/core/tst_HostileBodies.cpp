@@ -50,13 +50,16 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-// Serves the body of an endless, trickled or over-long row at path; cap is the reader's.
+// Serves the body of an endless, trickled, over-long or compressed row at path; cap is the
+// reader's.
 void serve(HttpTestServer &server, const QString &path, Body body, qint64 cap)
 {
     if (body == Endless)
         server.serveEndless(path);
     else if (body == Trickled)
         server.serveEndless(path, 50);
+    else if (body == GzipBomb || body == DeflateBomb)
+        server.serveEncoded(path, contentEncoding(body), compressionBomb(body));
     else
         server.serve(path, QByteArray(int(cap) + 1, 'x'));
 }
@@ -93,7 +96,7 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
     QTest::addColumn<bool>("configuration");
     addColumn();
     const std::initializer_list<Body> bodies{Nested, QuadraticEntity, ExternalEntity, Endless,
-                                             Trickled, OverCap};
+                                             Trickled, OverCap, GzipBomb, DeflateBomb};
     addRows(QStringLiteral("configuration"), bodies, true);
     addRows(QStringLiteral("version"), bodies, false);
 }
@@ -130,7 +133,7 @@ void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()
 {
     QTest::addColumn<bool>("page");
     addColumn();
-    const std::initializer_list<Body> bodies{Endless, Trickled, OverCap};
+    const std::initializer_list<Body> bodies{Endless, Trickled, OverCap, GzipBomb, DeflateBomb};
     addRows(QStringLiteral("page"), bodies, true);
     addRows(QStringLiteral("picture of the page"), bodies, false);
 }

@@ -69,7 +69,7 @@ void tst_HostileBodies::startDownloadsStoreNothing_data()
 {
     QTest::addColumn<bool>("splash");
     addColumn();
-    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap}, true);
+    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap, GzipBomb, DeflateBomb}, true);
     addRows(QStringLiteral("server parameters"), {Nested, QuadraticEntity, ExternalEntity}, false);
 }
 
@@ -86,6 +86,8 @@ void tst_HostileBodies::startDownloadsStoreNothing()
     if (splash) {
         if (body == OverCap)
             m_http->serve(path, QByteArray(int(DownloadLimits::splashCap()) + 1, 'x'), "image/jpeg");
+        else if (body == GzipBomb || body == DeflateBomb)
+            m_http->serveEncoded(path, contentEncoding(Body(body)), compressionBomb(Body(body)), "image/jpeg");
         else
             m_http->serveEndless(path, body == Trickled ? 50 : 0);
         m_soap->answerReturn(method, reply(1, QStringLiteral(",\"rs\":{\"a\":\"2\"}")));
