@@ -1,7 +1,12 @@
 #include "BoundedNetworkManager_p.h"
 
-#include <base/ContentEncoding.h>
+#include "RefusedReply_p.h"
+#include "WebCachePaths_p.h"
 
+#include <base/ContentEncoding.h>
+#include <base/WebAddress.h>
+
+#include <QDir>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -25,6 +30,8 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest &request,
                                                     QIODevice *outgoingData)
 {
+    if (!accepts(request.url()))
+        return new RefusedReply(operation, request, this);
     // Only HTTP reads the header.
     QNetworkRequest identity(request);
     identity.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
@@ -52,4 +59,12 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
     return reply;
+}
+
+bool BoundedNetworkManager::accepts(const QUrl &url)
+{
+    if (WebAddress::isWeb(url) || url.scheme() == QLatin1String("qrc"))
+        return true;
+    const QString cacheRoot = QDir::cleanPath(WebCachePaths::root()) + QLatin1Char('/');
+    return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()).startsWith(cacheRoot);
 }

@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QTcpServer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -292,22 +293,40 @@ void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage_data()
 {
     QTest::addColumn<QString>("answer");
 
+    // The engine follows a redirect itself: to an ftp address through the panel's network
+    // access, to a data address without it.
+    QTest::newRow("redirect to ftp") << "ftp";
+    QTest::newRow("redirect to data") << "data";
     // Sent so although the panel asked for the page as it is.
     QTest::newRow("page in gzip") << "gzip";
     QTest::newRow("page in deflate") << "deflate";
 }
 
 // The load fails, as on a lost connection, and the panel, with no cached copy of the address,
-// shows its own empty page.
+// shows its own empty page; nothing is fetched from the redirect's target.
 void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
 {
     QFETCH(QString, answer);
 
+    // Where the ftp address leads: a connection there would be the redirect followed.
+    QTcpServer ftp;
+    QVERIFY(ftp.listen(QHostAddress::LocalHost));
+    int ftpConnections = 0;
+    connect(&ftp, &QTcpServer::newConnection, &ftp, [&] {
+        ++ftpConnections;
+        delete ftp.nextPendingConnection();
+    });
     const QByteArray page = "<html><body>taken</body></html>";
     HttpTestServer server;
     // An address of its own for each row: the engine's memory cache outlives a view.
     const QString path = QStringLiteral("/ads/%1.html").arg(answer);
-    server.serveEncoded(path, answer.toLatin1(), HostileBodies::encoded(page, answer.toLatin1()));
+    if (answer == QLatin1String("ftp"))
+        server.serveStatus(path, 302, "moved",
+                           {"Location: ftp://127.0.0.1:" + QByteArray::number(ftp.serverPort()) + "/page.html"});
+    else if (answer == QLatin1String("data"))
+        server.serveStatus(path, 302, "moved", {"Location: data:text/html," + page.toPercentEncoding()});
+    else
+        server.serveEncoded(path, answer.toLatin1(), HostileBodies::encoded(page, answer.toLatin1()));
     const QString url = server.url(path);
     m_pageUrls << url;
 
@@ -319,6 +338,7 @@ void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
     QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
     QCOMPARE(server.requests(), QStringList{path});
+    QCOMPARE(ftpConnections, 0);
 }
 
 std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)
