@@ -43,32 +43,7 @@ QByteArray chunk(const char type[4], const QByteArray &data)
     return out;
 }
 
-// Rows of zeros (filter byte and pixels), deflated as they are made: the whole picture is
-// never held.
-QByteArray zeroRows(int rows, int rowBytes)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE);
-    std::vector<Bytef> row(size_t(rowBytes), 0);
-    std::vector<Bytef> out(64 * 1024);
-    QByteArray compressed;
-    for (int r = 0; r < rows; ++r) {
-        stream.next_in = row.data();
-        stream.avail_in = uInt(row.size());
-        const int flush = r + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, flush);
-            compressed.append(reinterpret_cast<const char *>(out.data()),
-                              int(out.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return compressed;
-}
-
-// Raw deflate of count copies of piece, ended by a full flush: whole bytes that refer to
+// Raw deflate of count copies of plain, ended by a full flush: whole bytes that refer to
 // nothing before them, so that copies of them may follow one another in one stream; with the
 // check values and the length of what they decode to.
 struct Blocks
@@ -79,18 +54,18 @@ struct Blocks
     quint64 size = 0;
 };
 
-Blocks deflateBlocks(const QByteArray &piece, int count)
+Blocks deflateBlocks(const QByteArray &plain, int count)
 {
     Blocks blocks;
     z_stream stream{};
     deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_RLE);
     std::vector<Bytef> out(64 * 1024);
-    auto *input = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
-    const uLong pieceCrc = crc32(0, input, uInt(piece.size()));
-    const uLong pieceAdler = adler32(1, input, uInt(piece.size()));
+    auto *input = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+    const uLong plainCrc = crc32(0, input, uInt(plain.size()));
+    const uLong plainAdler = adler32(1, input, uInt(plain.size()));
     for (int i = 0; i < count; ++i) {
         stream.next_in = input;
-        stream.avail_in = uInt(piece.size());
+        stream.avail_in = uInt(plain.size());
         const int flush = i + 1 == count ? Z_FULL_FLUSH : Z_NO_FLUSH;
         do {
             stream.next_out = out.data();
@@ -99,9 +74,9 @@ Blocks deflateBlocks(const QByteArray &piece, int count)
             blocks.data.append(reinterpret_cast<const char *>(out.data()),
                                int(out.size() - stream.avail_out));
         } while (stream.avail_out == 0);
-        blocks.crc = crc32_combine(blocks.crc, pieceCrc, z_off_t(piece.size()));
-        blocks.adler = adler32_combine(blocks.adler, pieceAdler, z_off_t(piece.size()));
-        blocks.size += quint64(piece.size());
+        blocks.crc = crc32_combine(blocks.crc, plainCrc, z_off_t(plain.size()));
+        blocks.adler = adler32_combine(blocks.adler, plainAdler, z_off_t(plain.size()));
+        blocks.size += quint64(plain.size());
     }
     deflateEnd(&stream);
     return blocks;
@@ -192,8 +167,11 @@ QByteArray pictureBomb(int side)
     // Width, height, 8 bits, colour with alpha, deflate, no filter method, no interlace.
     stream << quint32(side) << quint32(side) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
            << quint8(0);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
-           + chunk("IDAT", zeroRows(side, 1 + 4 * side)) + chunk("IEND", QByteArray());
+    // Rows of zeros (filter byte and pixels), deflated row by row: the whole picture is never
+    // held.
+    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * side, '\0'), side), 1);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows)
+           + chunk("IEND", QByteArray());
 }
 
 QByteArray contentEncoding(Body bomb)
