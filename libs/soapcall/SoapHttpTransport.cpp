@@ -2,6 +2,8 @@
 
 #include "SoapLimits.h"
 
+#include <base/ContentEncoding.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -100,6 +102,7 @@ void SoapHttpTransport::submitRequest(const SoapMessage &request, const QString 
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml;charset=utf-8"));
     if (!m_action.isEmpty())
         networkRequest.setRawHeader(QByteArrayLiteral("SOAPAction"), m_action.toLocal8Bit());
+    networkRequest.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
     m_url.setPath(path);
     networkRequest.setUrl(m_url);
 
@@ -110,6 +113,7 @@ void SoapHttpTransport::submitRequest(const SoapMessage &request, const QString 
     m_reply->setReadBufferSize(ReadBufferSize);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &SoapHttpTransport::dataFetched);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &SoapHttpTransport::dataFetched);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &SoapHttpTransport::checkEncoding);
     connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttpTransport::readBody);
 
     m_watchdog.start();
@@ -151,6 +155,15 @@ void SoapHttpTransport::onTimeOut()
 void SoapHttpTransport::onDeadline()
 {
     refuse(QStringLiteral("no complete reply within %1 ms").arg(m_deadline.interval()));
+}
+
+void SoapHttpTransport::checkEncoding()
+{
+    if (!m_reply)
+        return;
+    const QByteArray encoding = m_reply->rawHeader(ContentEncoding::ReplyHeader);
+    if (!ContentEncoding::isIdentity(encoding))
+        refuse(QStringLiteral("reply in content encoding %1").arg(QString::fromLatin1(encoding)));
 }
 
 void SoapHttpTransport::readBody()

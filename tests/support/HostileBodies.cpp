@@ -68,29 +68,84 @@ QByteArray chunk(const char type[4], const QByteArray &data)
     return out;
 }
 
-// Rows of zeros (filter byte and pixels), deflated as they are made: the whole picture is
-// never held.
-QByteArray zeroRows(int rows, int rowBytes)
+// Raw deflate of count copies of plain, ended by a full flush: whole bytes that refer to
+// nothing before them, so that copies of them may follow one another in one stream; with the
+// check values and the length of what they decode to.
+struct Blocks
 {
+    QByteArray data;
+    uLong crc = crc32(0, Z_NULL, 0);
+    uLong adler = adler32(0, Z_NULL, 0);
+    quint64 size = 0;
+};
+
+Blocks deflateBlocks(const QByteArray &plain, int count)
+{
+    Blocks blocks;
     z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE);
-    std::vector<Bytef> row(size_t(rowBytes), 0);
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_RLE);
     std::vector<Bytef> out(64 * 1024);
-    QByteArray compressed;
-    for (int r = 0; r < rows; ++r) {
-        stream.next_in = row.data();
-        stream.avail_in = uInt(row.size());
-        const int flush = r + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
+    auto *input = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+    const uLong plainCrc = crc32(0, input, uInt(plain.size()));
+    const uLong plainAdler = adler32(1, input, uInt(plain.size()));
+    for (int i = 0; i < count; ++i) {
+        stream.next_in = input;
+        stream.avail_in = uInt(plain.size());
+        const int flush = i + 1 == count ? Z_FULL_FLUSH : Z_NO_FLUSH;
         do {
             stream.next_out = out.data();
             stream.avail_out = uInt(out.size());
             deflate(&stream, flush);
-            compressed.append(reinterpret_cast<const char *>(out.data()),
-                              int(out.size() - stream.avail_out));
+            blocks.data.append(reinterpret_cast<const char *>(out.data()),
+                               int(out.size() - stream.avail_out));
         } while (stream.avail_out == 0);
+        blocks.crc = crc32_combine(blocks.crc, plainCrc, z_off_t(plain.size()));
+        blocks.adler = adler32_combine(blocks.adler, plainAdler, z_off_t(plain.size()));
+        blocks.size += quint64(plain.size());
     }
     deflateEnd(&stream);
-    return compressed;
+    return blocks;
+}
+
+void appendLittleEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char(value >> shift));
+}
+
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+// repeats copies of blocks, then the final empty block, in the frame of gzip or of zlib (the
+// content encoding "deflate") with the check value and length of the whole.
+QByteArray frame(bool gzip, const Blocks &blocks, int repeats)
+{
+    uLong crc = crc32(0, Z_NULL, 0);
+    uLong adler = adler32(0, Z_NULL, 0);
+    quint64 size = 0;
+    for (int i = 0; i < repeats; ++i) {
+        crc = crc32_combine(crc, blocks.crc, z_off_t(blocks.size));
+        adler = adler32_combine(adler, blocks.adler, z_off_t(blocks.size));
+        size += blocks.size;
+    }
+    // gzip: no name, no time, best compression, Unix; zlib: deflate with a 32 KiB window, best
+    // compression.
+    QByteArray out = gzip ? QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10)
+                          : QByteArray("\x78\xda", 2);
+    out.reserve(out.size() + blocks.data.size() * repeats + 10);
+    for (int i = 0; i < repeats; ++i)
+        out += blocks.data;
+    out += QByteArray("\x03\x00", 2);
+    if (gzip) {
+        appendLittleEndian(out, quint32(crc));
+        appendLittleEndian(out, quint32(size)); // the length modulo 2^32
+    } else {
+        appendBigEndian(out, quint32(adler));
+    }
+    return out;
 }
 
 } // namespace
@@ -111,6 +166,8 @@ const char *name(Body body)
     case ManyElements: return "empty elements filling the cap";
     case AtTheLimits: return "as wide as the limits admit";
     case UndeclaredPrefix: return "undeclared prefixes";
+    case GzipBomb: return "gzip bomb";
+    case DeflateBomb: return "deflate bomb";
     }
     return "?";
 }
@@ -153,8 +210,33 @@ QByteArray pictureBomb(int side)
     // Width, height, 8 bits, colour with alpha, deflate, no filter method, no interlace.
     stream << quint32(side) << quint32(side) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
            << quint8(0);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
-           + chunk("IDAT", zeroRows(side, 1 + 4 * side)) + chunk("IEND", QByteArray());
+    // Rows of zeros (filter byte and pixels), deflated row by row: the whole picture is never
+    // held.
+    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * side, '\0'), side), 1);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows)
+           + chunk("IEND", QByteArray());
+}
+
+QByteArray contentEncoding(Body bomb)
+{
+    return bomb == GzipBomb ? "gzip" : "deflate";
+}
+
+const QByteArray &compressionBomb(Body bomb)
+{
+    // 2,560 copies of 4 MiB of zeros, compressed once, about 1,000 to 1.
+    static const Blocks zeros = deflateBlocks(QByteArray(1024 * 1024, '\0'), 4);
+    if (bomb == GzipBomb) {
+        static const QByteArray gzip = frame(true, zeros, 2560);
+        return gzip;
+    }
+    static const QByteArray deflate = frame(false, zeros, 2560);
+    return deflate;
+}
+
+QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding)
+{
+    return frame(contentEncoding == "gzip", deflateBlocks(plain, 1), 1);
 }
 
 } // namespace HostileBodies

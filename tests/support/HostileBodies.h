@@ -28,6 +28,8 @@ enum Body {
                      // attributes and nodes up to the frame's limit (not hostile: it is read)
     UndeclaredPrefix, // an element and an attribute with a prefix no namespace declares
                       // (not hostile: it is read)
+    GzipBomb,        // about 10 MB in "Content-Encoding: gzip", without a length, that decode to 10 GiB
+    DeflateBomb,     // the same in "Content-Encoding: deflate"
 };
 
 const char *name(Body body);
@@ -65,5 +67,14 @@ QByteArray xml(Body body, Frame frame, const QByteArray &value = "banner");
 // A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
 // hundred KB.
 QByteArray pictureBomb(int side = 16000);
+
+// The content encoding of a GzipBomb or a DeflateBomb row: "gzip" or "deflate".
+QByteArray contentEncoding(Body bomb);
+// The body of a GzipBomb or a DeflateBomb row: 10 GiB of zero bytes in about 10 MB, made once
+// per process.
+const QByteArray &compressionBomb(Body bomb);
+// plain in the content encoding "gzip" or "deflate", as a host that compresses its answers
+// sends it.
+QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding);
 
 } // namespace HostileBodies

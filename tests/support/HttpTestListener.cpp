@@ -65,8 +65,10 @@ void HttpTestListener::answer(QTcpSocket *socket, const QByteArray &target)
         return;
     }
     const int announced = answer.body.size() + (answer.stall ? 1 : 0);
-    head += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head + answer.body);
+    if (answer.lengthDeclared)
+        head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    socket->write(answer.body);
     if (!answer.stall)
         socket->disconnectFromHost();
 }

@@ -47,6 +47,17 @@ void HttpTestServer::serveStatus(const QString &path, int status, const QByteArr
     m_state->setAnswer(path, answer);
 }
 
+void HttpTestServer::serveEncoded(const QString &path, const QByteArray &contentEncoding,
+                                  const QByteArray &body, const QByteArray &contentType)
+{
+    HttpTestState::Answer answer;
+    answer.status = 200;
+    answer.headers = {"Content-Type: " + contentType, "Content-Encoding: " + contentEncoding};
+    answer.body = body;
+    answer.lengthDeclared = false;
+    m_state->setAnswer(path, answer);
+}
+
 void HttpTestServer::serveStall(const QString &path, const QByteArray &sentBody)
 {
     HttpTestState::Answer answer;

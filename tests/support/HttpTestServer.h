@@ -14,7 +14,7 @@ class HttpTestState;
 // A small HTTP/1.1 server listening on 127.0.0.1 at a free port in a thread of its own for
 // the life of the object (one per test). Each GET is recorded and answered from a table the
 // test fills, by path (the query does not count): a body with status 200, another status
-// (404, 500, a redirect …), a stall, or a body without end. A path without an entry answers
+// (404, 500, a redirect …), a body in a content encoding, a stall, or a body without end. A path without an entry answers
 // 404. Every answer carries "Connection: close" and the connection closes after it. Through
 // the server as the application's HTTP proxy, a test reaches any host name: the target of such
 // a request is the whole address ("http://xlocalhost/x"), and so is the path it is served by.
@@ -34,6 +34,10 @@ public:
     // headers: further header lines without line end, e.g. "Location: /other".
     void serveStatus(const QString &path, int status, const QByteArray &body = QByteArray(),
                      const QList<QByteArray> &headers = QList<QByteArray>());
+    // Status 200 with "Content-Encoding: <contentEncoding>" whatever the request asked for, then
+    // body as it is, without a length: the connection closes after it.
+    void serveEncoded(const QString &path, const QByteArray &contentEncoding, const QByteArray &body,
+                      const QByteArray &contentType = "text/html; charset=utf-8");
     // Sends status 200 announcing one byte more than sentBody, then sentBody, and never the
     // rest; with an empty sentBody nothing at all is sent. The reply never finishes.
     void serveStall(const QString &path, const QByteArray &sentBody = QByteArray());

@@ -17,6 +17,8 @@ public:
         QList<QByteArray> headers;
         QByteArray body = "Not Found";
         bool stall = false;
+        // False: the body goes without a length, ended by closing the connection.
+        bool lengthDeclared = true;
         // Not negative: after the head (status 200, no length), a body that never ends, in
         // pieces of 64 KiB as fast as the client reads (0) or of 1 KiB every so many ms.
         int endlessIntervalMs = -1;

@@ -68,6 +68,12 @@ void SoapTestHandler::processRequestWithPath(const KDSoapMessage &request, KDSoa
         prepareDelayedResponse();
         writeHTTP(rawHeaders(answer.status, answer.contentType, answer.body.size()) + answer.body);
         break;
+    case SoapTestState::Answer::Encoded:
+        prepareDelayedResponse();
+        writeHTTP("HTTP/1.1 200 Test\r\nContent-Type: " + answer.contentType + "\r\nContent-Encoding: "
+                  + answer.contentEncoding + "\r\nConnection: close\r\n\r\n" + answer.body);
+        serverSocket()->disconnectFromHost();
+        break;
     case SoapTestState::Answer::Stall:
         prepareDelayedResponse();
         break;

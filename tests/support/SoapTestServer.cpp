@@ -53,6 +53,18 @@ void SoapTestServer::answerHttp(const QString &method, int status, const QByteAr
     m_state->setAnswer(method, answer);
 }
 
+void SoapTestServer::answerEncoded(const QString &method, const QByteArray &contentEncoding,
+                                   const QByteArray &body)
+{
+    SoapTestState::Answer answer;
+    answer.kind = SoapTestState::Answer::Encoded;
+    answer.status = 200;
+    answer.contentType = "text/xml; charset=utf-8";
+    answer.contentEncoding = contentEncoding;
+    answer.body = body;
+    m_state->setAnswer(method, answer);
+}
+
 void SoapTestServer::setHostile(const QString &value)
 {
     m_state->setHostile(value);

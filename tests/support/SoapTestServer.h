@@ -16,8 +16,8 @@ class SoapTestState;
 // A SOAP 1.1 server on KDSoap's server library, listening on 127.0.0.1 at a free port in a
 // thread of its own for the life of the object (one per test). Requests to "/wsdl" are
 // recorded, and each method answers from a table the test fills: a return value, a SOAP
-// fault (HTTP 500), a raw HTTP answer, a stall (never answers) or a return value trickled
-// out in small pieces. A method without an entry answers a Server fault.
+// fault (HTTP 500), a raw HTTP answer, a body in a content encoding, a stall (never answers)
+// or a return value trickled out in small pieces. A method without an entry answers a Server fault.
 class SoapTestServer
 {
 public:
@@ -46,6 +46,9 @@ public:
     void answerFault(const QString &method, const QString &faultCode, const QString &faultString);
     // Sent as it is, with "Connection: close".
     void answerHttp(const QString &method, int status, const QByteArray &contentType, const QByteArray &body);
+    // Status 200 with "Content-Encoding: <contentEncoding>" whatever the request asked for, then
+    // body as it is, without a length: the connection closes after it.
+    void answerEncoded(const QString &method, const QByteArray &contentEncoding, const QByteArray &body);
     void answerStall(const QString &method);
     // A return value whose answer goes out a few bytes every intervalMs.
     void answerTrickle(const QString &method, const QString &returnText, int intervalMs);

@@ -14,12 +14,13 @@ class SoapTestState
 public:
     struct Answer
     {
-        enum Kind { Return, Fault, Http, Stall, Trickle, Oversized };
+        enum Kind { Return, Fault, Http, Encoded, Stall, Trickle, Oversized };
         Kind kind = Fault;
         QString text;          // return value, fault string
         QString faultCode;
         int status = 0;
         QByteArray contentType;
+        QByteArray contentEncoding;
         QByteArray body;
         int intervalMs = 0;
         qint64 size = 0;       // Oversized: bytes of the return value

@@ -1,5 +1,12 @@
 #include "BoundedNetworkManager_p.h"
 
+#include "RefusedReply_p.h"
+#include "WebCachePaths_p.h"
+
+#include <base/ContentEncoding.h>
+#include <base/WebAddress.h>
+
+#include <QDir>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -23,12 +30,22 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest &request,
                                                     QIODevice *outgoingData)
 {
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    if (!accepts(request.url()))
+        return new RefusedReply(operation, request, this);
+    // Only HTTP reads the header.
+    QNetworkRequest identity(request);
+    identity.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, identity, outgoingData);
     reply->setReadBufferSize(ReadBufferSize);
     const auto end = [reply] {
         if (reply->isRunning())
             reply->abort();
     };
+    // At the headers, before the body is read.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, end] {
+        if (!ContentEncoding::isIdentity(reply->rawHeader(ContentEncoding::ReplyHeader)))
+            end();
+    });
     // The total is the declared length (-1 without one): a longer declared body ends at once.
     const qint64 cap = m_sizeCap;
     connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -42,4 +59,12 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
     return reply;
+}
+
+bool BoundedNetworkManager::accepts(const QUrl &url)
+{
+    if (WebAddress::isWeb(url) || url.scheme() == QLatin1String("qrc"))
+        return true;
+    const QString cacheRoot = QDir::cleanPath(WebCachePaths::root()) + QLatin1Char('/');
+    return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()).startsWith(cacheRoot);
 }

@@ -5,13 +5,24 @@
 // The network access of a web panel: every reply the engine asks for keeps to a byte cap and a
 // deadline, as a download does. A reply that declares more, receives more or is still running
 // at its deadline is aborted, which the engine takes as a failed load. Without this an endless
-// page grows the process by gigabytes within a minute.
+// page grows the process by gigabytes within a minute. Each request asks for the body as the
+// host keeps it; a reply in a content encoding is aborted at its headers (ContentEncoding).
+//
+// Besides web addresses it fetches only the panel's own local content: the program's
+// resources ("qrc:") and files inside the web cache (its cached copies and their pictures).
+// Any other address (ftp, data, another local file …) gets a reply that fails at once. The
+// engine asks here for the target of a redirect it follows too, except a "data:" one, which
+// PanelPage refuses.
 class BoundedNetworkManager : public QNetworkAccessManager
 {
     Q_OBJECT
 
 public:
     BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent = nullptr);
+
+    // What a panel fetches: web addresses, the program's resources and the files inside the
+    // web cache.
+    static bool accepts(const QUrl &url);
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,

@@ -2,6 +2,7 @@
 
 #include "DownloadLimits.h"
 
+#include <base/ContentEncoding.h>
 #include <base/XmlBounds.h>
 
 #include <QDomDocument>
@@ -30,26 +31,37 @@ QString ConfigDocument::download(const QString &url)
 {
     const qint64 cap = DownloadLimits::documentCap();
     QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     reply->setReadBufferSize(ReadBufferSize);
 
     QByteArray body;
-    bool tooLong = false;
+    bool refused = false;
+    const auto refuse = [&] {
+        refused = true;
+        body.clear();
+        reply->abort();
+    };
+    // A body in another encoding is refused at the headers, before it is read.
+    const auto checkEncoding = [&] {
+        if (!ContentEncoding::isIdentity(reply->rawHeader(ContentEncoding::ReplyHeader)))
+            refuse();
+    };
     // A declared length above the cap is refused before its body is read.
     const auto take = [&] {
-        if (tooLong)
+        if (refused)
             return;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (declared > cap || body.size() + reply->bytesAvailable() > cap) {
-            tooLong = true;
-            body.clear();
-            reply->abort();
+            refuse();
             return;
         }
         body += reply->readAll();
     };
 
     QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkEncoding);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(DownloadLimits::documentDeadline(), Qt::PreciseTimer, &loop,
@@ -63,7 +75,7 @@ QString ConfigDocument::download(const QString &url)
         || status >= 300)
         return QString();
     take();
-    if (tooLong)
+    if (refused)
         return QString();
 
     const int end = body.indexOf('\0');

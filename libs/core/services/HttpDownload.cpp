@@ -2,6 +2,7 @@
 
 #include "DownloadLimits.h"
 
+#include <base/ContentEncoding.h>
 #include <base/DebugLine.h>
 
 #include <QEventLoop>
@@ -116,11 +117,19 @@ void HttpDownload::startRequest(const QUrl &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_transferTimeout);
+    request.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
     m_reply = m_manager->get(request);
     m_reply->setReadBufferSize(ReadBufferSize);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpDownload::httpMetaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::httpReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::httpFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpDownload::updateDataReadProgress);
+}
+
+void HttpDownload::httpMetaDataChanged()
+{
+    if (!ContentEncoding::isIdentity(m_reply->rawHeader(ContentEncoding::ReplyHeader)))
+        fail();
 }
 
 void HttpDownload::httpReadyRead()

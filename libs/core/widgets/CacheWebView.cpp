@@ -1,8 +1,9 @@
 #include "CacheWebView.h"
 
+#include "PanelPage_p.h"
+
 #include <core/services/BoundedNetworkManager_p.h>
 #include <core/services/CacheWebPage_p.h>
-#include <core/services/DownloadLimits.h>
 #include <core/services/WebCachePaths_p.h>
 
 #include <base/DebugLine.h>
@@ -53,39 +54,48 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
     if (url.isEmpty())
         return;
     m_pageUrl = url;
+    // A cached copy still waiting to load gives way to the new page.
+    if (m_fallbackPending) {
+        m_fallbackPending = false;
+        m_cacheShown = false;
+    }
     // A load still running (the empty page, an earlier address) ends as failed when this one
     // starts. Stopped unwatched, that end is no failure of this page, which would show the
     // cache in its place for good.
     disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
     stop();
     connect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
-    page()->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
-    loadPanelPage(QUrl(url));
+    // The page would refuse an address the panel does not fetch without a word: it fails as a
+    // load would.
+    if (!BoundedNetworkManager::accepts(QUrl(url))) {
+        onWebViewFinished(false);
+        return;
+    }
+    loadPanelPage(QUrl(url), QWebPage::DelegateExternalLinks);
 }
 
 void CacheWebView::displayCacheFile()
 {
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
+    // Every link click of the copy, local ones too, stays out of the view.
     if (!cached.isFile()) {
-        page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-        loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)));
+        loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)), QWebPage::DelegateAllLinks);
         return;
     }
-    // Every link click of the copy, local ones too, stays out of the view.
-    page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    loadPanelPage(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())));
+    loadPanelPage(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())),
+                  QWebPage::DelegateAllLinks);
 }
 
-void CacheWebView::loadPanelPage(const QUrl &url)
+void CacheWebView::loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links)
 {
-    // Each reply the page asks for, the page itself and every picture or style sheet, keeps to
-    // the cap of a file of the web cache and the download deadline. Installed once, before
-    // the engine fetches anything: it cannot change its access afterwards.
-    if (!m_networkBounded) {
-        page()->setNetworkAccessManager(new BoundedNetworkManager(
-            DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), page()));
-        m_networkBounded = true;
+    // The panel's page keeps each reply to the bounds of a download and goes to no other
+    // address. Set once, before the engine fetches anything: it cannot change its access
+    // afterwards.
+    if (!m_panelPageSet) {
+        setPage(new PanelPage(this));
+        m_panelPageSet = true;
     }
+    page()->setLinkDelegationPolicy(links);
     // The panels show pages fetched over plain HTTP in an engine without security support:
     // nothing of a page runs, neither script nor plug-in nor WebGL, and a page served from disk
     // (the cached copy) reaches neither other local files nor the network. Set with each load,
@@ -118,8 +128,16 @@ void CacheWebView::onWebViewFinished(bool ok)
     if (m_cacheShown)
         return;
     if (!ok) {
+        // A load the page refuses ends inside the engine's own call, where a load started
+        // would not report its end: the copy loads once the engine is back in the event loop.
         m_cacheShown = true;
-        displayCacheFile();
+        m_fallbackPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_fallbackPending)
+                return;
+            m_fallbackPending = false;
+            displayCacheFile();
+        }, Qt::QueuedConnection);
         return;
     }
     if (!m_cachePage) {

@@ -17,8 +17,10 @@ class CacheWebPage;
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
-// empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and the
-// download deadline (DownloadLimits); past either the load fails.
+// empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and
+// the download deadline (DownloadLimits) and comes in no content encoding; past either the load
+// fails. A page reaches only web addresses and the panel's own local content (the program's
+// resources, the web cache): a redirect elsewhere fails the load.
 //
 // Destroying the view waits for a running cache refresh (for the download in progress, at
 // most until its transfer time-out).
@@ -30,8 +32,10 @@ public:
     explicit CacheWebView(QWidget *parent = nullptr);
     ~CacheWebView() override;
 
-    // Loads url; an empty url changes nothing. The cache folder of the caller is not used:
-    // every view caches under the one folder "cache" beside the program folder.
+    // Loads url; an empty url changes nothing, an address the panel does not fetch (neither a
+    // web address nor its own local content) fails as a load does. The cache folder of the
+    // caller is not used: every view caches under the one folder "cache" beside the program
+    // folder.
     void setPageUrl(const QString &url, const QString &folder);
     // The address last given to setPageUrl(), whatever the view shows.
     QString pageUrl() const { return m_pageUrl; }
@@ -46,17 +50,19 @@ private slots:
     void onCacheRefreshed();
 
 private:
-    // Loads url with the panel's settings.
-    void loadPanelPage(const QUrl &url);
+    // Loads url with the panel's page and settings; links clicked go to onLinkClicked() by links.
+    void loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links);
     void startCacheRefresh();
 
     QString m_pageUrl;
     std::unique_ptr<CacheWebPage> m_cachePage;
     bool m_cacheShown = false;
+    // A failed load's cached copy waits for the event loop.
+    bool m_fallbackPending = false;
     // A good load came while the cache thread was still busy with an earlier one.
     bool m_refreshPending = false;
-    // The page's network access keeps to the bounds of a download.
-    bool m_networkBounded = false;
+    // The view shows its PanelPage.
+    bool m_panelPageSet = false;
     // QWebView's own focus policy, the view's while it shows a page.
     Qt::FocusPolicy m_pageFocusPolicy;
 };

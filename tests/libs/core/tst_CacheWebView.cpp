@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QTcpServer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -65,6 +66,8 @@ private slots:
     void pageScriptNeitherRetitlesNorOpensWindows();
     void loadEndsAtTheBoundsOfADownload_data();
     void loadEndsAtTheBoundsOfADownload();
+    void pageThePanelDoesNotTakeShowsItsOwnPage_data();
+    void pageThePanelDoesNotTakeShowsItsOwnPage();
 
 private:
     // Shows view at a panel's size and loads url; the spy records the finished loads.
@@ -245,16 +248,17 @@ void tst_CacheWebView::loadEndsAtTheBoundsOfADownload_data()
     using namespace HostileBodies;
     QTest::addColumn<bool>("page");
     addColumn();
-    addRows(QStringLiteral("page"), {Endless, Trickled, OverCap}, true);
-    addRows(QStringLiteral("picture of the page"), {Endless, Trickled}, false);
+    addRows(QStringLiteral("page"), {Endless, Trickled, OverCap, GzipBomb, DeflateBomb}, true);
+    addRows(QStringLiteral("picture of the page"), {Endless, Trickled, GzipBomb, DeflateBomb}, false);
 }
 
-// A page or picture that never ends, trickles on or is longer than the cap of a web cache
-// file ends as a lost connection does, each row in a child process whose memory stays
-// bounded: a page fails and the panel shows its own empty page, a picture is left out of the
-// page it belongs to.
+// A page or picture that never ends, trickles on, is longer than the cap of a web cache
+// file or comes compressed ends as a lost connection does, each row in a child process whose
+// memory stays bounded: a page fails and the panel shows its own empty page, a picture is left
+// out of the page it belongs to.
 void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
 {
+    using namespace HostileBodies;
     KOV_RUN_ROW_IN_CHILD(400, 50000);
     QFETCH(bool, page);
     QFETCH(int, body);
@@ -264,10 +268,12 @@ void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
     HttpTestServer server;
     const QString path = page ? QStringLiteral("/endless.html") : QStringLiteral("/endless.png");
     const QByteArray type = page ? "text/html; charset=utf-8" : "image/png";
-    if (body == HostileBodies::OverCap)
+    if (body == OverCap)
         server.serve(path, QByteArray(int(DownloadLimits::webFileCap()) + 1, 'x'), type);
+    else if (body == GzipBomb || body == DeflateBomb)
+        server.serveEncoded(path, contentEncoding(Body(body)), compressionBomb(Body(body)), type);
     else
-        server.serveEndless(path, body == HostileBodies::Trickled ? 50 : 0, type);
+        server.serveEndless(path, body == Trickled ? 50 : 0, type);
     const QString url = page ? server.url(path) : server.url(QStringLiteral("/page.html"));
     if (!page)
         server.serve(QStringLiteral("/page.html"), "<html><body><img src=\"endless.png\"></body></html>");
@@ -281,6 +287,63 @@ void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
         QTRY_COMPARE_WITH_TIMEOUT(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")), kLoadTimeout);
     else
         QCOMPARE(view.url(), QUrl(url));
+}
+
+void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    // The engine follows a redirect itself: to an ftp address through the panel's network
+    // access, to a data address without it.
+    QTest::newRow("redirect to ftp") << "ftp";
+    QTest::newRow("redirect to data") << "data";
+    // Sent so although the panel asked for the page as it is.
+    QTest::newRow("page in gzip") << "gzip";
+    QTest::newRow("page in deflate") << "deflate";
+}
+
+// The load fails, as on a lost connection, and the panel, with no cached copy of the address,
+// shows its own empty page; nothing is fetched from the redirect's target.
+void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
+{
+    QFETCH(QString, answer);
+
+    // Where the ftp address leads: a connection there would be the redirect followed.
+    QTcpServer ftp;
+    QVERIFY(ftp.listen(QHostAddress::LocalHost));
+    int ftpConnections = 0;
+    connect(&ftp, &QTcpServer::newConnection, &ftp, [&] {
+        ++ftpConnections;
+        delete ftp.nextPendingConnection();
+    });
+    const QByteArray page = "<html><body>taken</body></html>";
+    HttpTestServer server;
+    // An address of its own for each row: the engine's memory cache outlives a view.
+    const QString path = QStringLiteral("/ads/%1.html").arg(answer);
+    if (answer == QLatin1String("ftp"))
+        server.serveStatus(path, 302, "moved",
+                           {"Location: ftp://127.0.0.1:" + QByteArray::number(ftp.serverPort()) + "/page.html"});
+    else if (answer == QLatin1String("data"))
+        server.serveStatus(path, 302, "moved", {"Location: data:text/html," + page.toPercentEncoding()});
+    else
+        server.serveEncoded(path, answer.toLatin1(), HostileBodies::encoded(page, answer.toLatin1()));
+    const QString url = server.url(path);
+    m_pageUrls << url;
+
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    QTRY_VERIFY_WITH_TIMEOUT(finished->size() >= 2, kLoadTimeout);
+    QVERIFY(!finished->at(0).at(0).toBool());
+    QVERIFY(finished->at(1).at(0).toBool());
+    QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
+    // Qt's network layer may send a request again whose reply was aborted just as its host
+    // closed the connection: the page is asked for, nothing else.
+    const QStringList requests = server.requests();
+    QVERIFY2(!requests.isEmpty() && requests.count(path) == requests.size(), qPrintable(requests.join(' ')));
+    if (answer == QLatin1String("ftp") || answer == QLatin1String("data"))
+        QCOMPARE(requests.size(), 1);
+    QCOMPARE(ftpConnections, 0);
 }
 
 std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)

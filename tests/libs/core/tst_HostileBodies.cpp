@@ -55,13 +55,16 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
-// Serves the body of an endless, trickled or over-long row at path; cap is the reader's.
+// Serves the body of an endless, trickled, over-long or compressed row at path; cap is the
+// reader's.
 void serve(HttpTestServer &server, const QString &path, Body body, qint64 cap)
 {
     if (body == Endless)
         server.serveEndless(path);
     else if (body == Trickled)
         server.serveEndless(path, 50);
+    else if (body == GzipBomb || body == DeflateBomb)
+        server.serveEncoded(path, contentEncoding(body), compressionBomb(body));
     else
         server.serve(path, QByteArray(int(cap) + 1, 'x'));
 }
@@ -69,7 +72,7 @@ void serve(HttpTestServer &server, const QString &path, Body body, qint64 cap)
 // Serves the body of a row as the configuration and the version document.
 bool serveDocument(HttpTestServer &server, const QString &path, Body body)
 {
-    if (body == Endless || body == Trickled || body == OverCap)
+    if (body == Endless || body == Trickled || body == OverCap || body == GzipBomb || body == DeflateBomb)
         serve(server, path, body, DownloadLimits::documentCap());
     else
         server.serve(path, xml(body, Document), "text/xml");
@@ -118,7 +121,7 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
     for (const bool configuration : {true, false}) {
         const QString prefix = configuration ? QStringLiteral("configuration") : QStringLiteral("version");
         addRows(prefix, {Nested, QuadraticEntity, ExternalEntity}, configuration, xmlRefused);
-        addRows(prefix, {Endless, Trickled, OverCap}, configuration, QString());
+        addRows(prefix, {Endless, Trickled, OverCap, GzipBomb, DeflateBomb}, configuration, QString());
         // The DOM parser would read these: the refusal naming the limit shows they never reach it.
         addRows(prefix, {WideElement}, configuration, wide);
         addRows(prefix, {ManyElements}, configuration, many);
@@ -183,7 +186,7 @@ void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()
 {
     QTest::addColumn<bool>("page");
     addColumn();
-    const std::initializer_list<Body> bodies{Endless, Trickled, OverCap};
+    const std::initializer_list<Body> bodies{Endless, Trickled, OverCap, GzipBomb, DeflateBomb};
     addRows(QStringLiteral("page"), bodies, true);
     addRows(QStringLiteral("picture of the page"), bodies, false);
 }

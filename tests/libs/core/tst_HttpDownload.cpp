@@ -1,5 +1,6 @@
 #include <core/services/HttpDownload.h>
 
+#include <HostileBodies.h>
 #include <HttpTestServer.h>
 
 #include <QDir>
@@ -142,6 +143,9 @@ void tst_HttpDownload::failureKeepsEarlierFile_data()
     QTest::newRow("declared length over the cap") << "overCap";
     QTest::newRow("endless body") << "endless";
     QTest::newRow("trickled body past the deadline") << "trickled";
+    // Sent so although the download asked for the body as it is.
+    QTest::newRow("body in gzip") << "gzip";
+    QTest::newRow("body in deflate") << "deflate";
 }
 
 void tst_HttpDownload::failureKeepsEarlierFile()
@@ -164,6 +168,8 @@ void tst_HttpDownload::failureKeepsEarlierFile()
         m_server->serveStall(path, "partial body");
     else if (kind == QLatin1String("overCap"))
         m_server->serve(path, QByteArray(kCap + 1, 'x'));
+    else if (kind == QLatin1String("gzip") || kind == QLatin1String("deflate"))
+        m_server->serveEncoded(path, kind.toLatin1(), HostileBodies::encoded("new copy", kind.toLatin1()));
     else
         m_server->serveEndless(path, kind == QLatin1String("trickled") ? 50 : 0);
     m_server->serve(QStringLiteral("/img/other.png"), "redirect target");

@@ -3,6 +3,7 @@
 #include <database/KOVDataBase.h>
 
 #include <DbTestFixture.h>
+#include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <SqlTestHelpers.h>
 
@@ -141,6 +142,9 @@ void tst_VersionCheck::unreadableDocumentOffersNothing_data()
     QTest::newRow("document type declaration")
         << "200" << QByteArray("<!DOCTYPE Halvane [<!ENTITY v \"9.0.0\">]>"
                                "<Halvane><versioninfo minver=\"&v;\" maxver=\"&v;\"/></Halvane>");
+    // Sent so although the check asked for the document as it is.
+    QTest::newRow("document in gzip") << "gzip" << forced;
+    QTest::newRow("document in deflate") << "deflate" << forced;
     QTest::newRow("nested past the depth limit")
         << "200" << "<Halvane><versioninfo minver=\"9.0.0\" maxver=\"9.0.0\"/>" + QByteArray("<a>").repeated(32)
                         + QByteArray("</a>").repeated(32) + "</Halvane>";
@@ -155,6 +159,9 @@ void tst_VersionCheck::unreadableDocumentOffersNothing()
         m_server->serve(QStringLiteral("/version.xml"), body, "text/xml");
     else if (kind == QLatin1String("refused"))
         setConfigUrl(HttpTestServer::refusedUrl(QStringLiteral("/version.xml")));
+    else if (kind == QLatin1String("gzip") || kind == QLatin1String("deflate"))
+        m_server->serveEncoded(QStringLiteral("/version.xml"), kind.toLatin1(),
+                               HostileBodies::encoded(body, kind.toLatin1()), "text/xml");
     else
         m_server->serveStatus(QStringLiteral("/version.xml"), kind.toInt(), body);
 

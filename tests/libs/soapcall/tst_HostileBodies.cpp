@@ -42,6 +42,8 @@ void tst_HostileBodies::answerEndsAsAFailedCall_data()
                 .arg(XmlBounds::MaxAttributes));
     addRows(QString(), {ManyElements},
             QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxSoapNodes));
+    addRows(QString(), {GzipBomb}, QStringLiteral("reply in content encoding gzip"));
+    addRows(QString(), {DeflateBomb}, QStringLiteral("reply in content encoding deflate"));
 }
 
 void tst_HostileBodies::answerEndsAsAFailedCall()
@@ -65,6 +67,8 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
         server.answerOversized(method, std::numeric_limits<qint64>::max());
     else if (body == Trickled)
         server.answerTrickle(method, QString(64 * 1024, QLatin1Char('x')), 50);
+    else if (body == GzipBomb || body == DeflateBomb)
+        server.answerEncoded(method, contentEncoding(Body(body)), compressionBomb(Body(body)));
     else if (body == OverCap)
         server.answerHttp(method, 200, "text/xml", QByteArray(int(SoapLimits::replyCap()) + 1, ' '));
     else

@@ -76,7 +76,8 @@ void tst_HostileBodies::startDownloadsStoreNothing_data()
     QTest::addColumn<bool>("splash");
     QTest::addColumn<QString>("fault"); // of both parameter calls; "" for the splash rows
     addColumn();
-    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap}, true, QString());
+    addRows(QStringLiteral("splash picture"), {Endless, Trickled, OverCap, GzipBomb, DeflateBomb}, true,
+            QString());
     addRows(QStringLiteral("server parameters"), {Nested, QuadraticEntity, ExternalEntity}, false,
             QStringLiteral("XML refused"));
     // The DOM parser would read these: the fault naming the limit shows they never reach it.
@@ -111,6 +112,8 @@ void tst_HostileBodies::startDownloadsStoreNothing()
     if (splash) {
         if (body == OverCap)
             m_http->serve(path, QByteArray(int(DownloadLimits::splashCap()) + 1, 'x'), "image/jpeg");
+        else if (body == GzipBomb || body == DeflateBomb)
+            m_http->serveEncoded(path, contentEncoding(Body(body)), compressionBomb(Body(body)), "image/jpeg");
         else
             m_http->serveEndless(path, body == Trickled ? 50 : 0);
         m_soap->answerReturn(method, reply(1, QStringLiteral(",\"rs\":{\"a\":\"2\"}")));

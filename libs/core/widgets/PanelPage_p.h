@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWebPage>
+
+// The page of a web panel. Its engine fetches through a BoundedNetworkManager, and its frames
+// go to no address that manager would not fetch: the engine follows a redirect itself and
+// decodes a "data:" target without asking the network access, so such a navigation is refused
+// here, which ends the load as failed.
+class PanelPage : public QWebPage
+{
+    Q_OBJECT
+
+public:
+    explicit PanelPage(QObject *parent = nullptr);
+
+protected:
+    bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
+                                 NavigationType type) override;
+};

@@ -1,0 +1,83 @@
+#include <base/ContentEncoding.h>
+
+#include <HostileBodies.h>
+#include <HttpTestServer.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtTest>
+
+#include <memory>
+
+class tst_ContentEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheIdentityEncodingPasses_data();
+    void onlyTheIdentityEncodingPasses();
+    void bodyAskedForAsItIsComesUndecoded_data();
+    void bodyAskedForAsItIsComesUndecoded();
+};
+
+void tst_ContentEncoding::onlyTheIdentityEncodingPasses_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("identity");
+
+    QTest::newRow("no header") << QByteArray() << true;
+    QTest::newRow("identity") << QByteArray("identity") << true;
+    QTest::newRow("identity, other case and blanks") << QByteArray(" Identity ") << true;
+    QTest::newRow("gzip") << QByteArray("gzip") << false;
+    QTest::newRow("deflate") << QByteArray("deflate") << false;
+    QTest::newRow("one not understood") << QByteArray("br") << false;
+    QTest::newRow("identity, then gzip") << QByteArray("identity, gzip") << false;
+}
+
+void tst_ContentEncoding::onlyTheIdentityEncodingPasses()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, identity);
+    QCOMPARE(ContentEncoding::isIdentity(value), identity);
+}
+
+void tst_ContentEncoding::bodyAskedForAsItIsComesUndecoded_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("askIdentity");
+
+    QTest::newRow("gzip, identity asked for") << QByteArray("gzip") << true;
+    QTest::newRow("deflate, identity asked for") << QByteArray("deflate") << true;
+    // What every request of Qt 5 gets unless it asks: the body decoded in the network thread.
+    QTest::newRow("gzip, nothing asked for") << QByteArray("gzip") << false;
+    QTest::newRow("deflate, nothing asked for") << QByteArray("deflate") << false;
+}
+
+// A request that names the encodings it takes is not decoded by Qt: the reply's bytes are
+// the host's, which the reader's caps then count. Either way the reply names its encoding.
+void tst_ContentEncoding::bodyAskedForAsItIsComesUndecoded()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, askIdentity);
+
+    const QByteArray plain = QByteArray("<Halvane/>").repeated(1000);
+    const QByteArray sent = HostileBodies::encoded(plain, encoding);
+    HttpTestServer server;
+    server.serveEncoded(QStringLiteral("/doc.xml"), encoding, sent, "text/xml");
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(server.url(QStringLiteral("/doc.xml"))));
+    if (askIdentity)
+        request.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->rawHeader(ContentEncoding::ReplyHeader), encoding);
+    QCOMPARE(reply->readAll(), askIdentity ? sent : plain);
+}
+
+QTEST_GUILESS_MAIN(tst_ContentEncoding)
+#include "tst_ContentEncoding.moc"

@@ -1,0 +1,108 @@
+#include <core/services/BoundedNetworkManager_p.h>
+#include <core/services/WebCachePaths_p.h>
+
+#include <HttpTestServer.h>
+#include <TestResources.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+// What a web panel's engine may fetch: web addresses and the panel's own local content; every
+// other address fails at once, whatever lies behind it.
+class tst_BoundedNetworkManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fetchesOnlyWebAddressesAndOwnContent_data();
+    void fetchesOnlyWebAddressesAndOwnContent();
+
+private:
+    QString m_cacheFile;
+    std::unique_ptr<QTemporaryDir> m_elsewhere;
+    std::unique_ptr<HttpTestServer> m_server;
+    QTcpServer m_ftp;
+    int m_ftpConnections = 0;
+};
+
+void tst_BoundedNetworkManager::initTestCase()
+{
+    QVERIFY(TestResources::registerProgramResources());
+    const QString folder = WebCachePaths::root() + QStringLiteral("0123456789abcdef0123456789abcdef");
+    QVERIFY(QDir().mkpath(folder));
+    m_cacheFile = folder + QStringLiteral("/page.html");
+    QVERIFY(writeFile(m_cacheFile, "cached"));
+    m_elsewhere = std::make_unique<QTemporaryDir>();
+    QVERIFY(writeFile(m_elsewhere->filePath(QStringLiteral("secret.txt")), "secret"));
+    m_server = std::make_unique<HttpTestServer>();
+    m_server->serve(QStringLiteral("/page.html"), "web");
+    // Where an ftp address leads: a connection there would be the request made.
+    QVERIFY(m_ftp.listen(QHostAddress::LocalHost));
+    connect(&m_ftp, &QTcpServer::newConnection, this, [this] {
+        ++m_ftpConnections;
+        delete m_ftp.nextPendingConnection();
+    });
+}
+
+void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("body"); // empty: refused
+
+    const QString cacheRoot = QDir::cleanPath(WebCachePaths::root());
+    const QString secret = m_elsewhere->filePath(QStringLiteral("secret.txt"));
+    QTest::newRow("web page") << m_server->url(QStringLiteral("/page.html")) << QByteArray("web");
+    QTest::newRow("program resource") << "qrc:/nopage.htm" << QByteArray("<html>");
+    QTest::newRow("file in the web cache") << QUrl::fromLocalFile(m_cacheFile).toString() << QByteArray("cached");
+    QTest::newRow("file elsewhere") << QUrl::fromLocalFile(secret).toString() << QByteArray();
+    QTest::newRow("file climbing out of the web cache")
+        << QUrl::fromLocalFile(cacheRoot + QStringLiteral("/..").repeated(cacheRoot.count(QLatin1Char('/'))) + secret)
+               .toString()
+        << QByteArray();
+    // A missing file would fail too, but not as refused.
+    QTest::newRow("file in a folder named like the web cache")
+        << QUrl::fromLocalFile(cacheRoot + QStringLiteral("-old/page.html")).toString() << QByteArray();
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/page.html").arg(m_ftp.serverPort()) << QByteArray();
+    QTest::newRow("data") << "data:text/plain,taken" << QByteArray();
+}
+
+void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, body);
+
+    BoundedNetworkManager manager(1024 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(20000));
+
+    if (body.isEmpty()) {
+        QCOMPARE(reply->error(), QNetworkReply::ProtocolUnknownError);
+        QCOMPARE(reply->readAll(), QByteArray());
+    } else {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QVERIFY(reply->readAll().startsWith(body));
+    }
+    QCOMPARE(m_ftpConnections, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)
+#include "tst_BoundedNetworkManager.moc"
