@@ -209,7 +209,12 @@ function(kov_add_test_run name target)
     add_test(NAME ${name}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
                      ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
-    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    # The test's waits end before its limit (TestBound.h), which they read from KOV_TEST_TIMEOUT.
+    set(limit ${DART_TESTING_TIMEOUT})
+    if(ARG_TIMEOUT)
+        set(limit ${ARG_TIMEOUT})
+    endif()
+    set(environment QT_QPA_PLATFORM=offscreen KOV_TEST_TIMEOUT=${limit} ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     if(ARG_TIMEOUT)
         # The timeout is about twice the usual time: as the cost, it makes ctest start the long
