@@ -100,7 +100,7 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
 
 void tst_HostileBodies::documentIsRefusedAndNothingStored()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, configuration);
     QFETCH(int, body);
 
@@ -137,7 +137,7 @@ void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()
 
 void tst_HostileBodies::webCacheStoresNothingPastItsBounds()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, page);
     QFETCH(int, body);
 

@@ -14,6 +14,7 @@
 #include <HttpTestServer.h>
 #include <SoapTestServer.h>
 #include <StoredZip.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDir>
@@ -77,7 +78,7 @@ void tst_HostileBodies::startDownloadsStoreNothing_data()
 // user action.
 void tst_HostileBodies::startDownloadsStoreNothing()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, splash);
     QFETCH(int, body);
 
@@ -96,7 +97,7 @@ void tst_HostileBodies::startDownloadsStoreNothing()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(40000));
+    KOV_WAIT_THREAD(download);
 
     QCOMPARE(m_http->requests(), QStringList{path});
     QCOMPARE(m_soap->requests().size(), 2);
@@ -119,7 +120,7 @@ void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture_data()
 // The download stores the picture as it came; the start and the close read its size first.
 void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     const QByteArray bomb = pictureBomb();
     QVERIFY(bomb.size() < DownloadLimits::splashCap());
     m_http->serve(QStringLiteral("/product/splash.jpg"), bomb, "image/png");
@@ -127,7 +128,7 @@ void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(40000));
+    KOV_WAIT_THREAD(download);
     QCOMPARE(QFileInfo(SplashPicture::cachedPath()).size(), qint64(bomb.size()));
 
     const QPixmap configured(KOVDataBase::getSplashImageName());
@@ -143,7 +144,7 @@ void tst_HostileBodies::backupOfManyEntriesIsRefused_data()
 
 void tst_HostileBodies::backupOfManyEntriesIsRefused()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     DatabaseFiles::setProgramFolder(m_database->programDir());
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("backup.bak"));
