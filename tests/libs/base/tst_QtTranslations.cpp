@@ -1,5 +1,7 @@
 #include <base/QtTranslations.h>
 
+#include <TestBound.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -47,7 +49,7 @@ void tst_QtTranslations::fileDialogDatesAreChinese()
     QProcess probe;
     probe.setProcessEnvironment(variables);
     probe.start(QStringLiteral(KOV_DATE_PROBE), {folder.path()});
-    QVERIFY(probe.waitForFinished(20000));
+    QVERIFY(TestBound::waitForProcess(probe, QStringLiteral("the date probe")));
     QCOMPARE(probe.exitCode(), 0);
     const QString date = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     if (chinese)
