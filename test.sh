@@ -4,11 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-# Most tests wait for servers, timers and threads rather than compute: three per core, and at
-# least ten, which keeps two cores busy while the long tests wait.
-parallel=$((3 * jobs))
-[ "$parallel" -ge 10 ] || parallel=10
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$parallel" "$@")
+# One test per core. The machine is rarely idle (other builds, clients, probes), and the long
+# tests compute: each test beyond a core only stretches the others towards their limits. On 8
+# cores beside other work (load 12-17), the suite took 173 s at 8 at once and 256 s at 4;
+# three per core, with a build of another tree beside it, took tests past their limits.
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
 
 # Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
 # compiles only what the fuzz targets need (tests/fuzz/README.md).
