@@ -66,18 +66,23 @@ private:
     void startAndWait(WorkerAbort when, Abort abort)
     {
         bool gaveUp = false;
-        QTimer::singleShot(TestBound::remainingMs(), &m_loop, [this, &gaveUp] {
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &m_loop, [this, &gaveUp] {
             gaveUp = true;
             m_loop.quit();
         });
+        bound.start(TestBound::remainingMs());
         if (when == WorkerAbort::BeforeStart)
             abort();
         m_worker.start();
         if (when == WorkerAbort::AfterStart)
             abort();
         m_loop.exec();
-        if (TestBound::waitForThread(m_worker, QStringLiteral("the worker")) && gaveUp)
-            QTest::qFail(qPrintable(TestBound::gaveUp(QStringLiteral("the worker's result"))), __FILE__, __LINE__);
+        if (TestBound::waitForThread(m_worker, QStringLiteral("the worker")) && gaveUp) {
+            const QString message = TestBound::gaveUp(QStringLiteral("the worker's result"));
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        }
         QCoreApplication::processEvents();
     }
 
