@@ -168,7 +168,8 @@ void tst_FormZxsh::signOnOffOnWiresOnce()
     int dialogs = 0;
     answerer.handle([&](QWidget *dialog) {
         ++dialogs;
-        TestBound::waitUntil([dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); });
+        TestBound::waitUntil(
+            [dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); });
         dialog->close();
     });
     // The dialog runs inside the emit, as would a second one of a second connection.
@@ -196,14 +197,14 @@ void tst_FormZxsh::stopServiceThenSignOnSyncsAgain()
     FormZxsh page;
     page.setAccountInfo(Account);
     page.m_timer->setInterval(10);
-    QVERIFY(TestBound::waitUntil([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 1; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 1);
     page.stopService();
     QVERIFY(!page.m_timer->isActive());
     QVERIFY(!page.m_syncData->isRunning());
     page.setAccountInfo(Account);
     QVERIFY(page.m_timer->isActive());
     page.m_timer->setInterval(10);
-    QVERIFY(TestBound::waitUntil([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 2; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 2);
 }
 
 void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
@@ -229,7 +230,7 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
         QVERIFY(dialog);
         QTreeView *tree = dialog->findChild<QTreeView *>("treeView");
         dialog->setRegion("广东", "深圳");
-        QVERIFY(TestBound::waitUntil([tree] { return tree->isEnabled(); }));
+        KOV_TRY_VERIFY(tree->isEnabled());
         QTableWidget *grid = dialog->findChild<QTableWidget *>("tableWidget");
         grid->item(0, 0)->setSelected(true);
         grid->item(0, 1)->setSelected(true);
@@ -267,7 +268,7 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
     auto *download = qobject_cast<QPushButton *>(taskTable(page)->cellWidget(0, 10));
     QVERIFY(download->isEnabled());
     QWebView *view = page.m_ad->findChild<QWebView *>();
-    KOV_TRY_COMPARE(view->title(), QString("自选实号"));
+    TestBound::waitUntil([view] { return view->title() == QString("自选实号"); });
     Screenshot::save(&page, "kovzxsh");
 
     const int quotas = ZxshService::count(*m_server, "GetUserZXSHServiceInfo");
@@ -303,7 +304,7 @@ void tst_FormZxsh::reservationFromTheReservationsTab()
     connect(tabs(page), &QTabWidget::currentChanged, this,
             [&] { fetchesWhenTabShown = ZxshService::count(*m_server, "GetMyHmyyInfo"); });
     answerer.handle([&](QWidget *dialog) {
-        QVERIFY(TestBound::waitUntil([dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); }));
+        KOV_TRY_VERIFY(dialog->findChild<QTreeView *>("treeView")->isEnabled());
         DialogAnswerer boxes;
         boxes.pressButton(QDialogButtonBox::Yes);
         boxes.pressButton(QDialogButtonBox::Ok);
@@ -325,7 +326,7 @@ void tst_FormZxsh::destructionEndsABlockedPass()
     page->setAccountInfo(Account);
     page->m_timer->setInterval(10);
     QVERIFY(m_server->waitForRequests(3));
-    QVERIFY(TestBound::waitUntil([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 1; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 1);
     // The web panel keeps its cache copier once its page has loaded.
     QVERIFY(!panelLoaded.isEmpty() || TestBound::waitForSignal(panelLoaded));
     QVERIFY(panelLoaded.first().first().toBool());
@@ -365,9 +366,7 @@ void tst_FormZxsh::webPanelFollowsTheUser()
     QWebView *view = page.m_ad->findChild<QWebView *>();
     QVERIFY(view);
     // The account service's page signed for the user, with the module's page key.
-    QVERIFY(TestBound::waitUntil([view, this] {
-        return view->url().toString().startsWith(m_pages.url("/account.html?s=hv&r="));
-    }));
+    KOV_TRY_VERIFY(view->url().toString().startsWith(m_pages.url("/account.html?s=hv&r=")));
     QVERIFY(view->url().toString().endsWith("&p=ad_zxsh"));
 
     // An application made on the page ("申请成功") has the strip read the quota again.
@@ -376,7 +375,7 @@ void tst_FormZxsh::webPanelFollowsTheUser()
     QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
 
     page.setAccountInfo({});
-    QVERIFY(TestBound::waitUntil([view, this] { return view->url().toString() == m_pages.url("/zxsh.html"); }));
+    KOV_TRY_COMPARE(view->url().toString(), m_pages.url("/zxsh.html"));
     emit page.m_ad->userStateChanged();
     QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
 }
