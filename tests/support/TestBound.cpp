@@ -76,7 +76,11 @@ void TestBound::stop(QThread &thread, const QString &what)
     QTest::qFail(qPrintable(gaveUp(QStringLiteral("the end of ") + what)), __FILE__, __LINE__);
     thread.requestInterruption();
     thread.quit();
-    if (!thread.wait(at(limits.killedAtMs - limits.limitMs / 40)))
+    // Until shortly before ctest ends the program, and a moment at least.
+    QDeadlineTimer grace = at(limits.killedAtMs - limits.limitMs / 40);
+    if (grace.remainingTime() < 1000)
+        grace.setRemainingTime(1000);
+    if (!thread.wait(grace))
         qFatal("%s did not end when it was stopped", qPrintable(what));
 }
 
