@@ -4,10 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-# One test per core. The machine is rarely idle (other builds, clients, probes), and the long
-# tests compute: each test beyond a core only stretches the others towards their limits. On 8
-# cores beside other work (load 12-17), the suite took 173 s at 8 at once and 256 s at 4;
-# three per core, with a build of another tree beside it, took tests past their limits.
+# One test per core: the machine is rarely idle, and the long tests compute. Measured on 8
+# cores: quiet, 113 s at 8 at once; beside a build of another tree at 16 jobs (load 15-27),
+# 181 s at 8, the slowest test at 36 % of its limit, and 136 s at 24, tests at up to 84 % of
+# their limits (three per core had taken tests past them).
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
 
 # Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
