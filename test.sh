@@ -4,11 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-# Most tests wait for servers, timers and threads rather than compute: three per core, and at
-# least ten, which keeps two cores busy while the long tests wait.
-parallel=$((3 * jobs))
-[ "$parallel" -ge 10 ] || parallel=10
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$parallel" "$@")
+# One test per core: the machine is rarely idle, and the long tests compute. Measured on 8
+# cores: quiet, 113 s at 8 at once; beside a build of another tree at 16 jobs (load 15-27),
+# 181 s at 8, the slowest test at 36 % of its limit, and 136 s at 24, tests at up to 84 % of
+# their limits (three per core had taken tests past them).
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
 
 # Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
 # compiles only what the fuzz targets need (tests/fuzz/README.md).

@@ -135,9 +135,11 @@ set(KOV_FIT_DIR ${CMAKE_BINARY_DIR}/tests/screenshots)
 #   service calls (SoapLimits: 1 MB replies; calls 2 s, 1 s at close) so that it stays fast.
 #   A hostile test alone, whose trickled rows each wait for the deadline, gets 1 s and 0.5 s,
 #   and 2 s for each download (DownloadLimits: the configuration documents, HttpDownload);
-#   a lifetime test keeps 2 s, above the time it allows a call to end after a close.
-# TIMEOUT: about twice the test's usual time, where that is longer than the default limit
-#   (DART_TESTING_TIMEOUT in the top CMakeLists.txt).
+#   a lifetime test keeps 2 s for the calls a sign-off leaves to their deadline (the calls a
+#   close aborts get a deadline past the test's bound from LifetimeProbe).
+# TIMEOUT: three times the test's time while one busy loop per core runs (ctest's own time),
+#   rounded up to ten seconds, where that passes the default limit (DART_TESTING_TIMEOUT in the
+#   top CMakeLists.txt). The test's waits end before it (TestBound.h).
 # ctest runs it as kov_add_test_run does.
 function(kov_add_test name)
     cmake_parse_arguments(ARG "GUI;DATABASE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -209,11 +211,16 @@ function(kov_add_test_run name target)
     add_test(NAME ${name}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
                      ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
-    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    # The test's waits end before its limit (TestBound.h), which they read from KOV_TEST_TIMEOUT.
+    set(limit ${DART_TESTING_TIMEOUT})
+    if(ARG_TIMEOUT)
+        set(limit ${ARG_TIMEOUT})
+    endif()
+    set(environment QT_QPA_PLATFORM=offscreen KOV_TEST_TIMEOUT=${limit} ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     if(ARG_TIMEOUT)
-        # The timeout is about twice the usual time: as the cost, it makes ctest start the long
-        # tests first when it has no record of earlier runs (a fresh build, as in CI).
+        # The limit grows with the test's time: as the cost, it makes ctest start the long tests
+        # first when it has no record of earlier runs (a fresh build, as in CI).
         set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
     endif()
     if(ARG_LABELS)

@@ -100,19 +100,25 @@ QString machineRows(const QString &path)
     return rows;
 }
 
+QString liveMachineRows;
+
 } // namespace
+
+// Once per process, before the first input and outside libFuzzer's limit of each input's
+// time: copying and shrinking the databases takes seconds on a loaded machine.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::ensureApplication();
+    SqlCipherDriver::registerAsQSqlite();
+    copyDeliveredFiles();
+    FUZZ_CHECK(DatabaseFileCheck::isDatabase(DatabaseFiles::live(QStringLiteral("sys.db")),
+                                             QStringLiteral("sys.db"), kPassword));
+    liveMachineRows = machineRows(DatabaseFiles::live(QStringLiteral("sys.db")));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QString liveMachineRows;
-    if (liveMachineRows.isEmpty()) {
-        FuzzSupport::ensureApplication();
-        SqlCipherDriver::registerAsQSqlite();
-        copyDeliveredFiles();
-        FUZZ_CHECK(DatabaseFileCheck::isDatabase(DatabaseFiles::live(QStringLiteral("sys.db")),
-                                                 QStringLiteral("sys.db"), kPassword));
-        liveMachineRows = machineRows(DatabaseFiles::live(QStringLiteral("sys.db")));
-    }
     const QString archive =
         FuzzSupport::writeScratchFile(QStringLiteral("backup.bak"), FuzzSupport::bytes(data, size));
     const QList<QByteArray> live = digests(&DatabaseFiles::live);

@@ -129,14 +129,17 @@ void mergeSegments(const QString &path, const QString &version)
 
 } // namespace
 
+// Once per process, before the first input and outside libFuzzer's limit of each input's
+// time: copying and opening the databases takes seconds on a loaded machine.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::ensureApplication();
+    openScratchDatabase();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool opened = false;
-    if (!opened) {
-        FuzzSupport::ensureApplication();
-        openScratchDatabase();
-        opened = true;
-    }
     const InProgramFolder inProgram;
     static int run = 0;
     const QString version = QStringLiteral("v%1").arg(++run);

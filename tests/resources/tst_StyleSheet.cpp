@@ -1,5 +1,6 @@
 #include <Contrast.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -269,7 +270,7 @@ void tst_StyleSheet::messageBoxesAreAtLeast300Wide()
 
     QMessageBox box(QMessageBox::Icon(icon), QStringLiteral("提示"), text, QMessageBox::StandardButtons(buttons));
     box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, TestBound::remainingMs()));
     QVERIFY2(box.width() >= 300, qPrintable(QString::number(box.width())));
     // The width comes from the button box: its buttons keep their room.
     const QStringList rows = Screenshot::fitProblems(&box);

@@ -1,5 +1,7 @@
 #include "ChildRow.h"
 
+#include "TestBound.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,7 +44,7 @@ bool isChild()
     return child;
 }
 
-Outcome run(int timeoutMs)
+Outcome run()
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -54,14 +56,14 @@ Outcome run(int timeoutMs)
                  + QString::fromLatin1(QTest::currentDataTag())});
 
     Outcome outcome;
-    const bool ended = child.waitForFinished(timeoutMs);
+    const bool ended = child.waitForFinished(TestBound::remainingMs());
     if (!ended)
         child.kill();
     child.waitForFinished();
     outcome.output = QString::fromUtf8(child.readAll());
     outcome.passed = ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (!ended)
-        outcome.output += QStringLiteral("\nthe child did not end within %1 ms").arg(timeoutMs);
+        outcome.output += QStringLiteral("\n") + TestBound::gaveUp(QStringLiteral("the child"));
     else if (child.exitStatus() != QProcess::NormalExit)
         outcome.output += QStringLiteral("\nthe child crashed");
     const QRegularExpressionMatch peak =

@@ -23,17 +23,18 @@ struct Outcome
     QString output; // the child's test output, for a failure
 };
 
-// Runs the current function and row in a child and waits at most timeoutMs for it.
-Outcome run(int timeoutMs);
+// Runs the current function and row in a child and waits for it within the test's bound
+// (TestBound.h), which the child shares.
+Outcome run();
 
 } // namespace ChildRow
 
 // At the start of a test function: in the parent, runs the current row in a child, checks it
 // and returns; in the child, goes on with the row.
-#define KOV_RUN_ROW_IN_CHILD(boundMiB, timeoutMs)                                                   \
+#define KOV_RUN_ROW_IN_CHILD(boundMiB)                                                              \
     do {                                                                                            \
         if (!ChildRow::isChild()) {                                                                 \
-            const ChildRow::Outcome outcome_ = ChildRow::run(timeoutMs);                            \
+            const ChildRow::Outcome outcome_ = ChildRow::run();                                     \
             QVERIFY2(outcome_.passed, qPrintable(outcome_.output));                                 \
             qInfo("peak resident memory of the row: %lld KiB", outcome_.peakKiB);                   \
             QVERIFY2(outcome_.peakKiB > 0 && outcome_.peakKiB < qint64(boundMiB) * 1024,            \

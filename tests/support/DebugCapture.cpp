@@ -72,6 +72,11 @@ int DebugCapture::countEndingWith(const QStringList &lines, const QString &text)
                              [&text](const QString &line) { return line.endsWith(text); }));
 }
 
+int DebugCapture::countTransportFaults(const QStringList &lines)
+{
+    return lines.filter(QStringLiteral("Network transport error")).size();
+}
+
 void DebugCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QtMessageHandler previous;

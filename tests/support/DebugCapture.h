@@ -26,6 +26,9 @@ public:
     static int countSystemLines(const QStringList &lines, const QString &text);
     // How many of lines end with text.
     static int countEndingWith(const QStringList &lines, const QString &text);
+    // How many of lines tell of a call that a transport fault ended: its deadline, the stall
+    // watchdog, its reply cap, a lost connection. An aborted call writes no such line.
+    static int countTransportFaults(const QStringList &lines);
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);

@@ -13,7 +13,6 @@ HostileCheck::HostileCheck()
     m_richText.watch(m_answerer);
     for (const char *scheme : LocalSchemes)
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
-    m_clock.start();
 }
 
 HostileCheck::~HostileCheck()

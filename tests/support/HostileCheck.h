@@ -5,14 +5,13 @@
 #include "OutsideWrites.h"
 #include "RichTextCheck.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
 // What a test checks around a page's action against a hostile service. While it lives it
 // answers the dialogs the action opens (queued answers on answerer(), else it rejects them),
 // takes the local and network-share links the desktop would open (file:, smb:), points HOME
-// at a fresh folder and starts a clock. findings() then lists every fault: server text shown
+// at a fresh folder. findings() then lists every fault: server text shown
 // as markup (in the answered dialogs and the widgets shown now), a link opened, a file
 // written outside the test's own folders.
 class HostileCheck : public QObject
@@ -26,7 +25,6 @@ public:
     DialogAnswerer &answerer() { return m_answerer; }
     QString home() const { return m_writes.home(); }
     QStringList findings() const;
-    qint64 elapsed() const { return m_clock.elapsed(); }
 
     // Delivers the events and due timers that code under test left queued, without waiting
     // for more to come.
@@ -37,5 +35,4 @@ private:
     RichTextCheck m_richText;
     DialogAnswerer m_answerer;
     BrowserStandIn m_browser;
-    QElapsedTimer m_clock;
 };

@@ -4,6 +4,7 @@
 #include "HostileCheck.h"
 #include "HostileValues.h"
 #include "SoapTestServer.h"
+#include "TestBound.h"
 
 #include <QDialog>
 #include <QDir>
@@ -94,16 +95,14 @@ inline void check(SoapTestServer &server, const Action &action, const QString &k
     action.run(owner);
     // A page may call from a timer. A call of the graphical thread waits in a loop below this
     // one, so once its request is seen here it has returned; what its reply left queued runs now.
-    QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty(), 10000);
-    const qint64 elapsed = check.elapsed();
+    KOV_TRY_VERIFY(!server.requests().isEmpty());
     HostileCheck::settle();
     const QStringList findings = check.findings();
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     // The lowered deadline (1 s) ends a call that does not end by itself: the trickled answer
-    // needs over 50 s to arrive whole; 20 s leaves room for a loaded machine. Other rows end by
-    // themselves, slowly on a loaded machine.
+    // needs over 50 s to arrive whole, and the client cut it. Other rows end by themselves.
     if (kind == QLatin1String("trickle"))
-        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        KOV_TRY_VERIFY(server.cutAnswers() > 0);
 }
 
 // check() of the current row of a table made by addRows(actions.keys()).

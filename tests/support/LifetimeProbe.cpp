@@ -1,8 +1,11 @@
 #include "LifetimeProbe.h"
 
+#include "DebugCapture.h"
+#include "ScopedEnvironment.h"
+#include "TestBound.h"
+
 #include <soapcall/SoapLimits.h>
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,16 +13,34 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
+
 constexpr int SettleMs = 300;
+
+int transportFaults(const DebugCapture &capture)
+{
+    return DebugCapture::countTransportFaults(capture.lines());
 }
+
+} // namespace
 
 LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
                                           const std::function<bool()> &stalled,
                                           const std::function<void()> &action,
-                                          const std::function<int()> &requestCount, int timeoutMs)
+                                          const std::function<int()> &requestCount, Ending ending)
 {
     Outcome outcome;
+    outcome.ending = ending;
+    std::unique_ptr<ScopedEnvironment> pastTheBound;
+    if (ending == Ending::Aborted) {
+        pastTheBound = std::make_unique<ScopedEnvironment>(
+            SoapLimits::DeadlineVariable, QByteArray::number(qint64(TestBound::remainingMs()) + 60000));
+    }
+    const DebugCapture capture;
+    int faultsAtAction = 0;
+    int faultsAfterAction = 0;
     QElapsedTimer sinceAction;
     // Requests set off before the action (a page's own start, a panel's link) may reach the
     // server late on a loaded machine; the action waits until none has come for a while, so
@@ -42,50 +63,47 @@ LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
         poll.stop();
         outcome.stalled = true;
         outcome.requestsAtAction = requestCount();
+        faultsAtAction = transportFaults(capture);
         sinceAction.start();
         action();
         outcome.actionMs = sinceAction.elapsed();
+        faultsAfterAction = transportFaults(capture);
     });
     poll.start();
     QTimer::singleShot(0, [&] {
-        QElapsedTimer sinceTrigger;
-        sinceTrigger.start();
         trigger();
         outcome.returned = true;
-        outcome.callMs = sinceTrigger.elapsed();
-        if (sinceAction.isValid())
+        if (sinceAction.isValid()) {
             outcome.returnMs = sinceAction.elapsed();
+            outcome.faultsDuringAction = faultsAfterAction - faultsAtAction;
+            outcome.faultsAfterAction = transportFaults(capture) - faultsAfterAction;
+        }
     });
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!outcome.returned && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!TestBound::waitUntil([&] { return outcome.returned; }))
+        qWarning("%s", qPrintable(TestBound::gaveUp(QStringLiteral("the call's return"))));
     poll.stop();
     // Whatever the call's end set off gets a moment to send its requests.
     QTest::qWait(200);
     outcome.requestsAfter = requestCount();
+    qInfo("the action took %lld ms; the call returned %lld ms after the action began",
+          outcome.actionMs, outcome.returnMs);
     return outcome;
 }
 
-QString LifetimeProbe::Outcome::fault(int actionLimitMs, int returnLimitMs) const
+QString LifetimeProbe::Outcome::fault() const
 {
     if (!stalled)
         return QStringLiteral("the call never waited at the server");
     if (!returned)
         return QStringLiteral("the call did not return");
-    if (actionMs >= actionLimitMs)
-        return QStringLiteral("the action took %1 ms").arg(actionMs);
-    if (returnMs >= returnLimitMs)
-        return QStringLiteral("the call returned %1 ms after the action").arg(returnMs);
+    if (faultsDuringAction > 0)
+        return QStringLiteral("a call ended by its deadline or watchdog while the action ran");
+    if (ending == Ending::Aborted && faultsAfterAction > 0)
+        return QStringLiteral("the call was not aborted: it ended by its deadline or watchdog");
     if (requestsAfter != requestsAtAction)
         return QStringLiteral("%1 requests after the action").arg(requestsAfter - requestsAtAction);
     return QString();
-}
-
-int LifetimeProbe::deadline()
-{
-    return SoapLimits::deadline();
 }
 
 int LifetimeProbe::threadCount()
@@ -107,16 +125,10 @@ QStringList LifetimeProbe::threadNames()
     return names;
 }
 
-bool LifetimeProbe::waitForThreads(int count, int timeoutMs)
+bool LifetimeProbe::waitForThreads(int count)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (threadCount() > count) {
-        if (clock.elapsed() >= timeoutMs) {
-            qWarning() << "threads left:" << threadNames();
-            return false;
-        }
-        QTest::qWait(20);
-    }
-    return true;
+    if (TestBound::waitUntil([count] { return threadCount() <= count; }))
+        return true;
+    qWarning() << TestBound::gaveUp(QStringLiteral("the threads to end")) << "threads left:" << threadNames();
+    return false;
 }

@@ -10,38 +10,45 @@
 // run(): trigger makes the call (it returns when the call has returned); once stalled() tells
 // that the request waits at the test server and no other request has arrived for a moment,
 // action runs from the call's own waiting loop (the graphical thread, as a click would).
-// Gives up after timeoutMs.
+// Gives up at the test's bound (TestBound.h).
+//
+// What ended the call is read from the transport faults the calls report (a deadline or the
+// stall watchdog ends a call with one; an abort ends it without). Ending::Aborted: the action
+// ends the call; the calls trigger sets off get a deadline past the test's bound, so that on a
+// loaded machine no deadline comes before the action, and none may end with a transport fault
+// after it. Ending::Deadline: the action leaves the call to its (lowered) deadline, which must
+// not end it while the action runs: the action returns without waiting for the call.
 class LifetimeProbe
 {
 public:
+    enum class Ending { Aborted, Deadline };
+
     struct Outcome
     {
+        Ending ending = Ending::Aborted;
         bool stalled = false;   // the call reached the server, and the action ran
         bool returned = false;  // trigger returned
-        qint64 actionMs = -1;   // how long the action itself took
-        qint64 returnMs = -1;   // from the start of the action to trigger's return
-        // From the start of trigger to its return: below deadline(), no call trigger set off
-        // can have been ended by its deadline, so what ended it was the action.
-        qint64 callMs = -1;
+        int faultsDuringAction = 0; // transport faults while the action ran
+        int faultsAfterAction = 0;  // transport faults from the action's end to trigger's return
+        // For the test log: how long the action took, and from its start to trigger's return.
+        qint64 actionMs = -1;
+        qint64 returnMs = -1;
         int requestsAtAction = 0;
         int requestsAfter = 0;  // a moment after the call returned
 
-        // Empty when the call stalled, the action ran, the action took less than actionLimitMs,
-        // the call returned within returnLimitMs of it and nothing was sent after the action;
-        // otherwise what went wrong.
-        QString fault(int actionLimitMs = 1000, int returnLimitMs = 5000) const;
+        // Empty when the call stalled, the action ran, the call returned and ended as expected,
+        // and nothing was sent after the action; otherwise what went wrong.
+        QString fault() const;
     };
 
     static Outcome run(const std::function<void()> &trigger, const std::function<bool()> &stalled,
                        const std::function<void()> &action, const std::function<int()> &requestCount,
-                       int timeoutMs = 5000);
-
-    // The deadline of the service calls of this process (lowered for these tests).
-    static int deadline();
+                       Ending ending = Ending::Aborted);
 
     // Threads of this process (/proc/self/task) but idle pool threads, and the names of all.
     static int threadCount();
     static QStringList threadNames();
-    // Waits up to timeoutMs, processing events, for the process to have at most count threads.
-    static bool waitForThreads(int count, int timeoutMs = 5000);
+    // Waits, processing events, for the process to have at most count threads; false, naming
+    // the threads left, when the test's bound passed first.
+    static bool waitForThreads(int count);
 };

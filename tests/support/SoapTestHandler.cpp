@@ -126,8 +126,11 @@ void SoapTestHandler::trickle(const QByteArray &body, int intervalMs)
     QPointer<QAbstractSocket> socket = serverSocket();
     auto *timer = new QTimer(this);
     auto sent = std::make_shared<int>(0);
-    connect(timer, &QTimer::timeout, this, [socket, timer, sent, body] {
-        if (!socket || *sent >= body.size()) {
+    connect(timer, &QTimer::timeout, this, [socket, timer, sent, body, state = m_state] {
+        const bool closed = !socket || socket->state() != QAbstractSocket::ConnectedState;
+        if (closed || *sent >= body.size()) {
+            if (closed && *sent < body.size())
+                state->recordCut();
             timer->deleteLater();
             return;
         }

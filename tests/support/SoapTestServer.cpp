@@ -2,8 +2,9 @@
 
 #include "SoapTestListener.h"
 #include "SoapTestState.h"
+#include "TestBound.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 
 SoapTestServer::SoapTestServer()
@@ -110,16 +111,20 @@ QVector<SoapTestServer::Request> SoapTestServer::requests() const
     return m_state->requests();
 }
 
-bool SoapTestServer::waitForRequests(int count, int timeoutMs) const
+bool SoapTestServer::waitForRequests(int count) const
 {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer bound = TestBound::deadline();
     while (requests().size() < count) {
-        if (clock.elapsed() > timeoutMs)
+        if (bound.hasExpired())
             return false;
         QThread::msleep(2);
     }
     return true;
+}
+
+int SoapTestServer::cutAnswers() const
+{
+    return m_state->cutAnswers();
 }
 
 QVector<QPair<QString, QString>> SoapTestServer::arguments(const QStringList &names, const QStringList &values)

@@ -64,8 +64,11 @@ public:
 
     QVector<Request> requests() const;
     // Waits until count requests have arrived (calls that the server stalls are then blocked
-    // in it); false after timeoutMs.
-    bool waitForRequests(int count, int timeoutMs = 10000) const;
+    // in it); false when the test's bound (TestBound.h) passed first.
+    bool waitForRequests(int count) const;
+    // Trickled answers whose client closed the connection before they were whole: calls the
+    // client ended (a deadline, an abort) before the answer did.
+    int cutAnswers() const;
 
     // Argument list of a request: names paired with values in order.
     static QVector<QPair<QString, QString>> arguments(const QStringList &names, const QStringList &values);

@@ -70,6 +70,18 @@ public:
         return m_requests;
     }
 
+    void recordCut()
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_cutAnswers;
+    }
+
+    int cutAnswers() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_cutAnswers;
+    }
+
 private:
     // A JSON return value with every string in it replaced by the hostile value.
     Answer hostile(Answer answer) const
@@ -109,4 +121,5 @@ private:
     QString m_hostile;
     QHash<QString, Answer> m_answers;
     QVector<SoapTestServer::Request> m_requests;
+    int m_cutAnswers = 0;
 };

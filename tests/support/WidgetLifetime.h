@@ -17,8 +17,8 @@
 
 // A page's widget ended, deleted or signed off, while one of its blocking calls waits on a
 // stalled SOAP test server, with the checks every module's lifetime test makes: no crash, the
-// end returns at once, the call returns well within the (lowered) deadline because it was
-// aborted, nothing more is sent, opened, loaded or asked, and no thread is left running.
+// end aborts the call (no deadline or watchdog ends it: LifetimeProbe), nothing more is sent,
+// opened, loaded or asked, and no thread is left running.
 namespace WidgetLifetime {
 
 // A widget and one of its calls: the method it waits on, how the widget is made ready, how
@@ -96,13 +96,11 @@ inline void endDuringTheCall(SoapTestServer &server, const Action &action, bool 
             else
                 action.signOff(*widget);
         },
-        [&] { return server.requests().size(); }, 10000);
+        [&] { return server.requests().size(); });
 
     QVERIFY(outcome.stalled);
     QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 1000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 1500, qPrintable(QString::number(outcome.returnMs)));
-    QVERIFY2(outcome.callMs < LifetimeProbe::deadline(), qPrintable(QString::number(outcome.callMs)));
+    QVERIFY2(outcome.faultsDuringAction == 0 && outcome.faultsAfterAction == 0, qPrintable(outcome.fault()));
     QStringList after;
     for (int i = outcome.requestsAtAction; i < server.requests().size(); ++i)
         after << server.requests().at(i).method;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBound.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
@@ -8,16 +10,14 @@
 
 #include <utility>
 
-// The longest a test waits for a worker or anything else it starts.
-constexpr int kTimeoutMs = 60000;
-
 // When a run calls the worker's abort().
 enum class WorkerAbort { None, BeforeStart, AfterStart };
 
 // Waits for a QThread worker the way the dialogs do: the worker's signals are taken on this
-// thread in a local event loop, which ends on the result (see quitOn()) or after kTimeoutMs;
-// then the thread is waited for and what it still queued is delivered. Slots run on this
-// thread; they may capture the caller's locals that outlive this object.
+// thread in a local event loop, which ends on the result (see quitOn()); then the thread is
+// waited for and what it still queued is delivered. Slots run on this thread; they may capture
+// the caller's locals that outlive this object. A result that does not come within the test's
+// bound (TestBound.h) fails the test, and the worker is aborted and waited for.
 template <typename Worker>
 class WorkerLoop
 {
@@ -65,14 +65,24 @@ private:
     template <typename Abort>
     void startAndWait(WorkerAbort when, Abort abort)
     {
-        QTimer::singleShot(kTimeoutMs, &m_loop, &QEventLoop::quit);
+        bool gaveUp = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &m_loop, [this, &gaveUp] {
+            gaveUp = true;
+            m_loop.quit();
+        });
+        bound.start(TestBound::remainingMs());
         if (when == WorkerAbort::BeforeStart)
             abort();
         m_worker.start();
         if (when == WorkerAbort::AfterStart)
             abort();
         m_loop.exec();
-        m_worker.wait();
+        if (TestBound::waitForThread(m_worker, QStringLiteral("the worker")) && gaveUp) {
+            const QString message = TestBound::gaveUp(QStringLiteral("the worker's result"));
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        }
         QCoreApplication::processEvents();
     }
 

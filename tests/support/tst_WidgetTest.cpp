@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "Screenshot.h"
+#include "TestBound.h"
 #include "WidgetTest.h"
 
 #include <QCheckBox>
@@ -255,7 +256,7 @@ void tst_WidgetTest::fitCheckFindsWhatIsCut()
     widget->setObjectName(inDialog ? QStringLiteral("button") : kind);
     widget->setGeometry(QRect(QPoint(10, 10), size));
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestBound::remainingMs()));
 
     const QStringList rows = Screenshot::fitProblems(&window);
     if (problem.isEmpty())

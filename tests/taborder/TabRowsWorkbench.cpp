@@ -20,6 +20,7 @@
 
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,11 +45,11 @@ void fillBothLists(QWidget *page)
     auto *target = page->findChild<QListView *>(QStringLiteral("destListView"));
     QVERIFY(source && target);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pastePB")), Qt::LeftButton);
-    QTRY_VERIFY(source->isVisible());
+    KOV_TRY_VERIFY(source->isVisible());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("downAllPB")), Qt::LeftButton);
-    QTRY_VERIFY(target->isVisible() && !source->isVisible());
+    KOV_TRY_VERIFY(target->isVisible() && !source->isVisible());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pastePB")), Qt::LeftButton);
-    QTRY_VERIFY(source->isVisible());
+    KOV_TRY_VERIFY(source->isVisible());
     page->findChild<QPushButton *>(QStringLiteral("importFilePB"))->setFocus(Qt::TabFocusReason);
 }
 
@@ -60,7 +61,7 @@ void chooseCity(QWidget *dialog)
     const QModelIndex city = SegmentTest::cityIndex(tree->model(), QStringLiteral("深圳"));
     QVERIFY(city.isValid());
     SegmentTest::clickIndex(tree, city);
-    QTRY_VERIFY_WITH_TIMEOUT(tree->isEnabled() && table->rowCount() > 1, 30000);
+    KOV_TRY_VERIFY(tree->isEnabled() && table->rowCount() > 1);
     SegmentTest::clickRow(table, 0);
     QCOMPARE(QApplication::focusWidget(), table);
     // Control+Tab walks no cell either.

@@ -2,6 +2,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
+#include <TestBound.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,7 +166,7 @@ void tst_TabOrder::tabFollowsTheScreen()
     QVERIFY(widget);
     widget->show();
     widget->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(widget.get()));
+    QVERIFY(QTest::qWaitForWindowActive(widget.get(), TestBound::remainingMs()));
     if (tabRow.arrange)
         tabRow.arrange(widget.get());
     if (QTest::currentTestFailed())
@@ -203,7 +204,7 @@ void tst_TabOrder::enterInAPathFieldOpensNothing()
     const std::unique_ptr<QWidget> dialog(m_rows.at(row).build());
     dialog->show();
     dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get(), TestBound::remainingMs()));
     auto *edit = dialog->findChild<QLineEdit *>(field);
     QVERIFY2(edit, qPrintable(field));
     edit->setFocus(Qt::TabFocusReason);

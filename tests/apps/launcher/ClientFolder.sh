@@ -16,3 +16,13 @@ prepare_client_folder() {
     cp "$1" "$2/sys.db" "$2/mseg.db" "$3/bin/"
     cp "$2/user.db" "$3/Data/user.db"
 }
+
+# Seconds a wait of the run may last: until 90 % of the test's ctest limit (KOV_TEST_TIMEOUT;
+# 600 s by hand) from when this file was read, so that a slow machine slows the run down and a
+# client that never gets there fails with a message before ctest ends the test.
+waits_end=$(( $(date +%s) + ${KOV_TEST_TIMEOUT:-600} * 9 / 10 ))
+seconds_left() {
+    left=$(( waits_end - $(date +%s) ))
+    [ "$left" -gt 0 ] || left=1
+    echo "$left"
+}

@@ -15,7 +15,7 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLA
 export KOV_DRIVER_EXPORT_DIR="$work/export" KOV_DRIVER_NUMBERS="$count"
 cd "$work/bin"
 status=0
-LD_PRELOAD="$driver" timeout "${KOV_DRIVER_TIMEOUT:-120}" ./HalvaneApp || status=$?
+LD_PRELOAD="$driver" timeout "$(seconds_left)" ./HalvaneApp || status=$?
 echo "exit status $status"
 [ "$status" -eq 0 ] || exit 1
 [ -f "$work/at-close.txt" ] || { echo "the window was not closed during the export"; exit 1; }

@@ -53,7 +53,7 @@ cd "$work/bin"
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     ./HalvaneApp &
     client=$!
-    if ! geometry=$("$0" Halvane2021 "$1" 120); then
+    if ! geometry=$("$0" Halvane2021 "$1" "$2"); then
         kill $client
         wait $client || true
         echo "no window Halvane2021"
@@ -63,7 +63,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     wait $client || status=$?
     echo "window at $geometry, exit status $status"
     [ "$geometry" = "128 132 1024 720" ] && [ "$status" -eq 0 ]
-' "$driver" "$shot"
+' "$driver" "$shot" "$(seconds_left)"
 for file in Data $private; do
     [ "$file" = Data ] && want=700 || want=600
     have=$(stat -c %a "$work/$file")

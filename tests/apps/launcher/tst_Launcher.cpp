@@ -8,6 +8,7 @@
 #include <ForeignRuntimeFolder.h>
 #include <HttpTestServer.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QElapsedTimer>
@@ -241,7 +242,7 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), program, QStringLiteral("database-%1-%2").arg(QFileInfo(file).baseName(), damage)});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the child")));
     if (holder) {
         QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK")));
         holder.reset();

@@ -9,6 +9,7 @@
 #include <DialogAnswerer.h>
 #include <ForeignRuntimeFolder.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -28,8 +29,6 @@ const QString kFinished = QStringLiteral("卸载顺利完成！");
 const QString kStillRunning = QStringLiteral("Halvane安装程序尚未完成。确定要退出吗？ ");
 const QString kConfirmTitle = QStringLiteral("卸载Halvane");
 const QString kProgressTitle = QStringLiteral("Halvane安装程序");
-// How long a step may wait for the uninstall to get on.
-constexpr int kWaitMs = 60000;
 
 QString statusOf(QWidget *dialog)
 {
@@ -56,7 +55,7 @@ void whenStatus(DialogAnswerer &answerer, const QString &status,
     answerer.handle([=](QWidget *modal) {
         auto *dialog = qobject_cast<CKOVSetupDlg *>(modal);
         QVERIFY(dialog);
-        QTRY_COMPARE_WITH_TIMEOUT(statusOf(dialog), status, kWaitMs);
+        KOV_TRY_COMPARE(statusOf(dialog), status);
         action(dialog);
     });
 }
@@ -147,12 +146,12 @@ void tst_CKOVSetupApp::finishedUninstallClosesItself()
         QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible());
         QCOMPARE(dialog->windowTitle(), kProgressTitle);
 
-        QTRY_COMPARE_WITH_TIMEOUT(statusOf(dialog), kFinished, kWaitMs);
+        KOV_TRY_COMPARE(statusOf(dialog), kFinished);
         barHidden = !dialog->findChild<QProgressBar *>()->isVisible();
         stillOpen = dialog->isVisible() && !dialog->isRunning();
         if (uncheck)
             QVERIFY(Screenshot::save(dialog, kLibrary, QStringLiteral("finished")));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWaitMs);
+        KOV_TRY_VERIFY(!dialog->isVisible());
         closedItself = true;
     });
     CKOVSetupApp(fixture.programPath()).InitInstance();

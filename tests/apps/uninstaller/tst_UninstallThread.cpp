@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "TestBound.h"
 
 #include <uninstaller/UninstallThread.h>
 
@@ -20,7 +21,7 @@ int runWorker(const QString &programPath, bool deleteUserData)
     UninstallThread worker(record);
     QSignalSpy posted(&worker, &UninstallThread::statusPosted);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the uninstall"));
     return posted.size() == 1 ? posted.first().first().toInt() : -1;
 }
 
@@ -278,7 +279,7 @@ void tst_UninstallThread::stopsBeforeNextStep()
     QSignalSpy posted(&worker, &UninstallThread::statusPosted);
     worker.start();
     worker.requestStop();
-    QVERIFY(worker.wait(5000));
+    KOV_WAIT_THREAD(worker);
     QCOMPARE(posted.size(), 0);
     QCOMPARE(fixture.tree(), before);
 }

@@ -2,6 +2,7 @@
 
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <TestBound.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -72,7 +73,7 @@ void tst_ContentEncoding::bodyAskedForAsItIsComesUndecoded()
         request.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    QVERIFY(finished.wait(20000));
+    KOV_WAIT_SIGNAL(finished);
 
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->rawHeader(ContentEncoding::ReplyHeader), encoding);

@@ -1,5 +1,7 @@
 #include <base/QtTranslations.h>
 
+#include <TestBound.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -59,7 +61,7 @@ void tst_QtTranslations::fileDialogDatesAreChineseAndChildrenKeepTheLocale()
     QProcess probe;
     probe.setProcessEnvironment(variables);
     probe.start(QStringLiteral(KOV_DATE_PROBE), {folder.path()});
-    QVERIFY(probe.waitForFinished(-1));
+    QVERIFY(TestBound::waitForProcess(probe, QStringLiteral("the date probe")));
     QCOMPARE(probe.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);

@@ -2,6 +2,7 @@
 #include <core/services/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
+#include <TestBound.h>
 #include <TestResources.h>
 
 #include <QDir>
@@ -92,7 +93,8 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent()
     BoundedNetworkManager manager(1024 * 1024, 20000);
     const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    QVERIFY(reply->isFinished() || finished.wait(20000));
+    if (!reply->isFinished())
+        KOV_WAIT_SIGNAL(finished);
 
     if (body.isEmpty()) {
         QCOMPARE(reply->error(), QNetworkReply::ProtocolUnknownError);

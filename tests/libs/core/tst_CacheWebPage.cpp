@@ -2,6 +2,7 @@
 #include <core/services/WebCachePaths_p.h>
 
 #include <HttpTestServer.h>
+#include <TestBound.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -149,7 +150,7 @@ void tst_CacheWebPage::cachesThePageAndItsReferences()
     const QString pageUrl = server.url(QStringLiteral("/site/ad/page.html"));
     CacheWebPage page(pageUrl, root.path() + QLatin1Char('/'));
     page.start();
-    QVERIFY(page.wait(20000));
+    KOV_WAIT_THREAD(page);
 
     // Fetched one after another in the page's order, a repeated reference twice.
     QCOMPARE(server.requests(),
@@ -175,7 +176,7 @@ void tst_CacheWebPage::pageWithQueryIsStoredUnderItsFileName()
     const QString pageUrl = server.url(QStringLiteral("/p/index.html?id=7"));
     CacheWebPage page(pageUrl, root.path());
     page.start();
-    QVERIFY(page.wait(20000));
+    KOV_WAIT_THREAD(page);
 
     QCOMPARE(server.requests(), QStringList({"/p/index.html?id=7", "/p/pic/a1.png"}));
     const QString pageDir = root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl);
@@ -191,7 +192,7 @@ void tst_CacheWebPage::failedPageFetchesNoReferences()
     QTemporaryDir root;
     CacheWebPage page(server.url(QStringLiteral("/gone.html")), root.path());
     page.start();
-    QVERIFY(page.wait(20000));
+    KOV_WAIT_THREAD(page);
     QCOMPARE(server.requests(), QStringList({"/gone.html"}));
     QCOMPARE(filesBelow(root.path()), QStringList());
 }
@@ -206,7 +207,7 @@ void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
     CacheWebPage page(pageUrl, root.path());
     page.abort();
     page.start();
-    QVERIFY(page.wait(20000));
+    KOV_WAIT_THREAD(page);
     QCOMPARE(server.requests(), QStringList({"/page.html"}));
     QCOMPARE(filesBelow(root.path()),
              QStringList{WebCachePaths::pageFolderName(pageUrl) + "/page.html"});

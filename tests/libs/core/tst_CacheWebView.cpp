@@ -7,6 +7,7 @@
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <ScopedEnvironment.h>
+#include <TestBound.h>
 #include <TestResources.h>
 
 #include <QDesktopServices>
@@ -20,8 +21,6 @@
 #include <memory>
 
 namespace {
-
-const int kLoadTimeout = 20000;
 
 const char kSchemes[][11] = {"http", "https", "file", "ftp", "javascript", "mailto"};
 
@@ -134,7 +133,7 @@ void tst_CacheWebView::emptyAddressChangesNothing()
     const QString page = server.url(QStringLiteral("/page.html"));
     m_pageUrls << page;
     view.setPageUrl(page, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    KOV_TRY_COMPARE(finished.count(), 1);
     QCOMPARE(started.count(), 1);
     QCOMPARE(view.url(), QUrl(page));
 }
@@ -158,19 +157,18 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
 
     // Each good load refreshes the cache of the page set at that time.
     view.setPageUrl(firstUrl, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    KOV_TRY_COMPARE(finished.count(), 1);
     QVERIFY(finished.at(0).at(0).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(WebCachePaths::pageFile(m_root, firstUrl)).isFile(),
-                             kLoadTimeout);
+    KOV_TRY_VERIFY(QFileInfo(WebCachePaths::pageFile(m_root, firstUrl)).isFile());
     view.setPageUrl(redUrl, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kLoadTimeout);
+    KOV_TRY_COMPARE(finished.count(), 2);
     QVERIFY(finished.at(1).at(0).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(redCss).isFile(), kLoadTimeout);
+    KOV_TRY_VERIFY(QFileInfo(redCss).isFile());
 
     // Offline: the load fails and the cached copy, with its cached style sheet, is shown.
     server.reset();
     view.setPageUrl(redUrl, QString());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 4, kLoadTimeout);
+    KOV_TRY_COMPARE(finished.count(), 4);
     QVERIFY(!finished.at(2).at(0).toBool());
     QVERIFY(finished.at(3).at(0).toBool());
     QVERIFY(view.url().isLocalFile());
@@ -188,7 +186,7 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     click(view, QStringLiteral("#local"));
     click(view, QStringLiteral("#out"));
     // The clicks are handled in order: once the second reached the browser, the first had its turn.
-    QTRY_COMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
+    KOV_TRY_COMPARE(m_browser.opened, QList<QUrl>{QUrl("http://other.example/more.html")});
     QCOMPARE(view.url(), shown);
 
     // Even where script ran (this test alone turns it on), the copy could read no other local
@@ -234,7 +232,7 @@ void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows()
     // Before the page arrives: the load goes on in this thread's event loop.
     if (script)
         view.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
-    QTRY_COMPARE_WITH_TIMEOUT(finished->count(), 1, kLoadTimeout);
+    KOV_TRY_COMPARE(finished->count(), 1);
     QVERIFY(finished->first().first().toBool());
     // A click is handled while it is sent: afterwards the page has done all it would.
     click(view, QStringLiteral("#open"));
@@ -259,7 +257,7 @@ void tst_CacheWebView::loadEndsAtTheBoundsOfADownload_data()
 void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
 {
     using namespace HostileBodies;
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, page);
     QFETCH(int, body);
     // Trickled rows end at the deadline, lowered for the test.
@@ -281,10 +279,10 @@ void tst_CacheWebView::loadEndsAtTheBoundsOfADownload()
 
     CacheWebView view;
     const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
-    QTRY_VERIFY_WITH_TIMEOUT(!finished->isEmpty(), kLoadTimeout);
+    KOV_TRY_VERIFY(!finished->isEmpty());
     QCOMPARE(finished->first().first().toBool(), !page);
     if (page)
-        QTRY_COMPARE_WITH_TIMEOUT(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")), kLoadTimeout);
+        KOV_TRY_COMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
     else
         QCOMPARE(view.url(), QUrl(url));
 }
@@ -332,7 +330,7 @@ void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
 
     CacheWebView view;
     const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
-    QTRY_VERIFY_WITH_TIMEOUT(finished->size() >= 2, kLoadTimeout);
+    KOV_TRY_VERIFY(finished->size() >= 2);
     QVERIFY(!finished->at(0).at(0).toBool());
     QVERIFY(finished->at(1).at(0).toBool());
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
@@ -383,7 +381,7 @@ void tst_CacheWebView::showsItsOwnPageWithNothingToShow()
     }
     CacheWebView view;
     const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
-    QTRY_VERIFY_WITH_TIMEOUT(!finished->isEmpty() && finished->last().at(0).toBool(), kLoadTimeout);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
     QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
 }
@@ -418,8 +416,8 @@ void tst_CacheWebView::pageSetWhileAnotherLoadsIsShownAndCached()
     else
         view.setPageUrl(earlier, QString());
     view.setPageUrl(notice, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toBool(), kLoadTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(WebCachePaths::pageFile(m_root, notice)).isFile(), kLoadTimeout);
+    KOV_TRY_VERIFY(!finished.isEmpty() && finished.last().at(0).toBool());
+    KOV_TRY_VERIFY(QFileInfo(WebCachePaths::pageFile(m_root, notice)).isFile());
     QCOMPARE(view.url(), QUrl(notice));
     QCOMPARE(view.page()->mainFrame()->toPlainText(), QStringLiteral("notice"));
 }

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
+#include "TestBound.h"
 #include "WorkerLoop.h"
 
 #include <core/engine/FileCompare.h>
@@ -99,7 +100,7 @@ QByteArray shell(const QString &dir, const QString &program, const QStringList &
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0)
+    if (!TestBound::waitForProcess(process, program) || process.exitCode() != 0)
         qFatal("%s failed", qPrintable(program));
     return process.readAllStandardOutput();
 }

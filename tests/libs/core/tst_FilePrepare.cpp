@@ -582,14 +582,14 @@ void tst_FilePrepare::passwordArchivesFailAtOnce()
     const QStringList arguments = QStringList{"a", "-bd"} + switches + QStringList{archive, "numbers.txt"};
     QCOMPARE(runArchiveTool("7z", arguments, nullptr, m_dir.filePath(name + ".in")), 0);
 
-    QElapsedTimer timer;
-    timer.start();
     FilePrepare prepare(archive, "1", false, m_module, m_subModule);
     QVERIFY(!prepare.prepare());
     QCOMPARE(prepare.getRtnMsg(), kCannotUnpack);
-    // The program's own time limit is 30 s: a run that waited for a password would take it.
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(QDir(workFolder()).entryList(QDir::Files), QStringList{"output.log"});
+    // The archiver ended by itself, reporting the error: a run that waited for a password
+    // would have been killed at the program's own time limit (30 s), without a report.
+    const QByteArray log = FileTest::content(workFolder() + "output.log");
+    QVERIFY2(log.contains("Error") || log.contains("ERROR"), log.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_FilePrepare)

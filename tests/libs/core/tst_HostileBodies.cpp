@@ -130,7 +130,7 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
 
 void tst_HostileBodies::documentIsRefusedAndNothingStored()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, configuration);
     QFETCH(QString, refusal);
     QFETCH(int, body);
@@ -166,7 +166,7 @@ void tst_HostileBodies::documentWithinTheBoundsIsRead_data()
 
 void tst_HostileBodies::documentWithinTheBoundsIsRead()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, configuration);
     QFETCH(int, body);
 
@@ -193,7 +193,7 @@ void tst_HostileBodies::webCacheStoresNothingPastItsBounds_data()
 
 void tst_HostileBodies::webCacheStoresNothingPastItsBounds()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, page);
     QFETCH(int, body);
 

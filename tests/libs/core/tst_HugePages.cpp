@@ -1,5 +1,7 @@
 #include <core/engine/HugePages.h>
 
+#include <TestBound.h>
+
 #include <QProcess>
 #include <QtTest>
 
@@ -96,7 +98,7 @@ void tst_HugePages::restartedProgramHasItsOwnEnvironmentAndHugePages()
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kReport)});
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(TestBound::waitForProcess(program, QStringLiteral("the report")));
     QCOMPARE(program.exitCode(), 0);
     const QStringList lines =
         QString::fromLatin1(program.readAllStandardOutput()).split(QLatin1Char('\n'));

@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "TestBound.h"
 #include "WorkerLoop.h"
 
 #include <core/engine/ImportProxy.h>
@@ -500,7 +501,7 @@ void tst_ImportProxy::abort()
         if (beforeStart)
             proxy.abort();
         proxy.start();
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.isFinished(), kTimeoutMs);
+        KOV_TRY_VERIFY(proxy.isFinished());
         QTest::qWait(200);
         QCOMPARE(source.getCount(), 1);
     }
@@ -543,9 +544,9 @@ void tst_ImportProxy::matchesGrep()
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     grep.setProcessEnvironment(environment);
     grep.start(QStringLiteral("grep"), {QStringLiteral("-E"), QStringLiteral("^1[3-9][0-9]{9}\r?$"), path});
-    if (!grep.waitForStarted())
+    if (!grep.waitForStarted(TestBound::remainingMs()))
         QSKIP("grep is not available");
-    QVERIFY(grep.waitForFinished(kTimeoutMs));
+    QVERIFY(TestBound::waitForProcess(grep, QStringLiteral("grep")));
     QStringList expected;
     for (const QByteArray &line : grep.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty())

@@ -1,5 +1,6 @@
 #include "MergeProgress.h"
 #include "ReferenceHeapSort.h"
+#include "TestBound.h"
 #include "WorkerLoop.h"
 
 #include <core/engine/NumberListModel.h>
@@ -556,7 +557,7 @@ void tst_NumberEngineEquivalence::deletingLargeModelKeepsSharedCopies()
     const QStringList segments = model->getSegments();
     const QList<QStringList> numbers = model->getNumbers();
     model.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(kTimeoutMs));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestBound::remainingMs()));
     QVERIFY(segments == input.segments);
     QVERIFY(numbers == input.numbers);
 }

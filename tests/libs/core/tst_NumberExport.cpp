@@ -4,6 +4,7 @@
 #include "GbkTestFile.h"
 #include "RefusedNameCalls.h"
 #include "SqlTestHelpers.h"
+#include "TestBound.h"
 #include "WorkerLoop.h"
 
 #include <core/engine/NumberExport.h>
@@ -1070,7 +1071,7 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QLatin1String(kKilledExport), QString::number(type), base(), when});
-        QVERIFY(child.waitForFinished(kTimeoutMs));
+        QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the killed export")));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     } else {
         auto model = spreadModel();

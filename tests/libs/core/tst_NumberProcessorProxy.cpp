@@ -1,3 +1,4 @@
+#include "TestBound.h"
 #include "WorkerLoop.h"
 
 #include <core/engine/NumberListModel.h>
@@ -338,7 +339,7 @@ void tst_NumberProcessorProxy::abortEndsWithoutResult()
                 });
         processor.abort();
         processor.start();
-        QVERIFY(processor.wait(kTimeoutMs));
+        KOV_WAIT_THREAD(processor);
         QCoreApplication::processEvents();
     }
     QCOMPARE(results, 0);

@@ -1,5 +1,7 @@
 #include <core/widgets/XCheckBoxHeaderView.h>
 
+#include <TestBound.h>
+
 #include <QProxyStyle>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -96,7 +98,7 @@ void tst_XCheckBoxHeaderView::clicks()
     QSignalSpy selectedSpy(table.header, &XCheckBoxHeaderView::selected);
     QSignalSpy unselectedSpy(table.header, &XCheckBoxHeaderView::unselected);
     table.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&table.view, TestBound::remainingMs()));
 
     for (int section : sections)
         table.clickSection(section);
@@ -123,7 +125,7 @@ void tst_XCheckBoxHeaderView::boxIsDrawnAtItsFixedPlace()
     CheckTable table(checkSection);
     table.header->setStyle(&style);
     table.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&table.view, TestBound::remainingMs()));
 
     table.header->grab();
     QVERIFY(!style.rects.isEmpty());

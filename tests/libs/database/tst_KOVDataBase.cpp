@@ -1,4 +1,5 @@
 #include "DbTestFixture.h"
+#include "TestBound.h"
 
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
@@ -38,7 +39,7 @@ bool onFiveThreads(const std::function<void(int)> &work)
     work(4);
     bool ended = true;
     for (QThread *thread : threads) {
-        if (thread->wait(60000))
+        if (thread->wait(TestBound::deadline()))
             delete thread; // a thread still running is left, as destroying it would abort
         else
             ended = false;
@@ -173,8 +174,7 @@ private:
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--child"), program, userDir, password, mode});
-        if (!process.waitForFinished(60000))
-            qFatal("child did not finish");
+        TestBound::waitForProcess(process, QStringLiteral("the child"));
         return {parse(process.readAllStandardOutput()), process.readAllStandardError()};
     }
 
@@ -471,7 +471,7 @@ private slots:
             return !writer->wait(300) && !written;
         });
         QVERIFY(heldBack);
-        QVERIFY(writer->wait(60000));
+        KOV_WAIT_THREAD(*writer);
         QCOMPARE(KOVDataBase::getExportDir(), QStringLiteral("after"));
         QVERIFY(!KOVDataBase::runExclusive([] { return false; }));
     }

@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "GbkTestFile.h"
 #include "SqlTestHelpers.h"
+#include "TestBound.h"
 
 #include <database/KOVDataBase.h>
 
@@ -227,7 +228,7 @@ void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
         QVERIFY2(listed == 0 || listed == large, qPrintable(QString::number(listed)));
         ++reads;
     }
-    QVERIFY(installer->wait());
+    KOV_WAIT_THREAD(*installer);
     QVERIFY(reads > 0);
     QCOMPARE(KOVDataBase::getSegCount(), large);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("large"));
@@ -255,12 +256,13 @@ void tst_KOVDataBaseSegments::fileIsReadWithoutLockingTheDatabase()
     std::unique_ptr<QThread> reader(
         QThread::create([&version] { version = KOVDataBase::getSegVersion(); }));
     reader->start();
-    const bool answered = reader->wait(10000);
+    // A reader held back by the installer would answer only once the file is closed.
+    const bool answered = reader->wait(TestBound::deadline());
 
     writer.write(GbkTestFile::encode(lines.mid(4)));
     writer.close();
-    QVERIFY(installer->wait());
-    QVERIFY(reader->wait());
+    KOV_WAIT_THREAD(*installer);
+    KOV_WAIT_THREAD(*reader);
 
     QVERIFY2(answered, "a reader waited for the installer's file");
     QCOMPARE(version, QStringLiteral("before"));

@@ -10,10 +10,10 @@
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 #include <StoredZip.h>
+#include <TestBound.h>
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -85,7 +85,7 @@ QStringList runOnce(SegmentUpdateMethod method, const QString &key = QString(),
         update.setPara(key, value);
     Reports reports(update);
     update.start();
-    update.wait();
+    TestBound::waitForThread(update, QStringLiteral("the segment update"));
     return reports.list();
 }
 
@@ -324,19 +324,16 @@ void tst_SegmentUpdate::abortDuringDownloadStopsBeforeInstalling()
     SegmentUpdate update;
     Reports reports(update);
     update.start();
-    QElapsedTimer clock;
-    clock.start();
-    while (m_server->requests().size() < 2 && clock.elapsed() < 10000)
-        QThread::msleep(5);
+    QVERIFY(m_server->waitForRequests(2));
     QCOMPARE(m_server->requests().size(), 2);
     update.abort();
-    QVERIFY(update.wait(20000));
+    KOV_WAIT_THREAD(update);
     QCOMPARE(reports.list().mid(3),
              QStringList({progress("正在下载新版本V7,共1个号段...", 0), progress(Installing, 0), Finished}));
 
     m_server->answerReturn("DlBaseSegInfo", reply(1, key("newVersion", "V7") + key("baseSegInfo", archive)));
     update.start();
-    QVERIFY(update.wait(20000));
+    KOV_WAIT_THREAD(update);
     QCOMPARE(reports.list().mid(reports.list().size() - 2), QStringList({progress(Installing, 0), Finished}));
     QCOMPARE(KOVDataBase::getSegVersion(), version);
     QCOMPARE(KOVDataBase::getSegCount(), count);
@@ -445,7 +442,7 @@ void tst_SegmentUpdate::dynamicUpdatesOfSeveralAreasAtOnce()
     for (const auto &update : updates)
         update->start();
     for (const auto &update : updates)
-        QVERIFY(update->wait(20000));
+        KOV_WAIT_THREAD(*update);
     days.close();
 
     const QStringList done = {progress(Downloading, 0), progress(Installing, 0), progress(UpToDate, 1), Finished};

@@ -48,7 +48,7 @@ void tst_HostileBodies::answerEndsAsAFailedCall_data()
 
 void tst_HostileBodies::answerEndsAsAFailedCall()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(QString, fault);
     QFETCH(int, body);
 
@@ -90,7 +90,7 @@ void tst_HostileBodies::answerWithinTheBoundsIsRead_data()
 
 void tst_HostileBodies::answerWithinTheBoundsIsRead()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(int, body);
 
     SoapTestServer server;

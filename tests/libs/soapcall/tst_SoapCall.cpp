@@ -2,8 +2,8 @@
 
 #include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -105,10 +105,8 @@ void tst_SoapCall::cancelInsideTheWaitGivesAbort()
     server.answerStall("M");
     SoapCall call("127.0.0.1", server.port());
     QTimer::singleShot(100, &call, &SoapCall::onCanceled);
-    QElapsedTimer clock;
-    clock.start();
+    // The reply tells that the cancel ended the call, not a deadline.
     QCOMPARE(call.call("M", {}), QString("ABORT"));
-    QVERIFY(clock.elapsed() < 5000);
 }
 
 void tst_SoapCall::cancelAfterTheReplyKeepsIt()
@@ -157,7 +155,7 @@ void tst_SoapCall::callsFromWorkerThreads()
         threads.last()->start();
     }
     for (QThread *thread : threads) {
-        QVERIFY(thread->wait(30000));
+        KOV_WAIT_THREAD(*thread);
         delete thread;
     }
     QCOMPARE(replies, QVector<QString>({"slow", "fast", "slow", "fast"}));

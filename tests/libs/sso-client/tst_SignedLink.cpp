@@ -2,11 +2,11 @@
 #include <sso-client/SsoLink.h>
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <SqlTestHelpers.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -137,10 +137,10 @@ void tst_SignedLink::linkDestroyedDuringACallEndsTheBuild()
         }
     });
     poll.start(10);
-    QElapsedTimer clock;
-    clock.start();
+    DebugCapture log;
     const QString built = SignedLink::build(*sso, SignedLink::AccountPage, UserHash, "index");
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // The owner's end aborted the call: no deadline or watchdog ended it.
+    QCOMPARE(DebugCapture::countTransportFaults(log.lines()), 0);
     QVERIFY(!owner);
     QCOMPARE(built, QString());
     QTest::qWait(100);
@@ -161,10 +161,10 @@ void tst_SignedLink::abortOfTheLinkEndsTheBuild()
             sso.abort();
     });
     poll.start(10);
-    QElapsedTimer clock;
-    clock.start();
+    DebugCapture log;
     QCOMPARE(SignedLink::build(sso, SignedLink::AccountPage, UserHash, "index"), QString());
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    // The abort ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(log.lines()), 0);
     QTest::qWait(100);
     QCOMPARE(m_server->requests().size(), 1);
 }

@@ -11,6 +11,7 @@
 #include <SqlTestHelpers.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -252,19 +253,19 @@ void tst_VornLink::abortEndsTheCallsOfWorkersAndNoLaterOne()
     clock.start();
     link2.abort();
     for (int i = 0; i < 2; ++i)
-        QVERIFY(workers[i]->wait(5000));
-    const qint64 took = clock.elapsed();
+        KOV_WAIT_THREAD(*workers[i]);
+    qInfo("the aborted calls returned in %lld ms", clock.elapsed());
+    // Their reply tells that the abort ended them, not a deadline.
     QCOMPARE(replies.mid(0, 2), QStringList({"ABORT", "ABORT"}));
-    QVERIFY2(took < 200, qPrintable(QString::number(took)));
     // Another facade's call goes on until its own abort().
     QVERIFY(!workers[2]->wait(50));
     link.abort();
-    QVERIFY(workers[2]->wait(5000));
+    KOV_WAIT_THREAD(*workers[2]);
     QCOMPARE(replies[2], QString("ABORT"));
 
     workers[0].reset(QThread::create([&] { replies[0] = link2.getShkjInfo("4", Hash, "hv-7.8.6"); }));
     workers[0]->start();
-    QVERIFY(workers[0]->wait(10000));
+    KOV_WAIT_THREAD(*workers[0]);
     QCOMPARE(replies[0], later);
 }
 

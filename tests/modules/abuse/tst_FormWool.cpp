@@ -11,6 +11,7 @@
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <core/widgets/CacheWebView.h>
@@ -125,8 +126,8 @@ QString tst_FormWool::uploadState(int fileId)
 void tst_FormWool::tickAndWait(FormWool &page)
 {
     page.onTimeOutTask();
-    QVERIFY(page.m_upload->wait(60000));
-    QVERIFY(page.m_sync->wait(60000));
+    KOV_WAIT_THREAD(*page.m_upload);
+    KOV_WAIT_THREAD(*page.m_sync);
 }
 
 void tst_FormWool::pageIsTheFormWithFourTabs()
@@ -151,7 +152,7 @@ void tst_FormWool::pageIsTheFormWithFourTabs()
     auto *view = panel->findChild<CacheWebView *>();
     QVERIFY(view);
     QCOMPARE(view->maximumWidth(), 280);
-    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
+    KOV_TRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     page.setAccountInfo(Account);
     tabs->setCurrentIndex(1);
     page.resize(WidgetTest::PageSize);
@@ -167,7 +168,7 @@ void tst_FormWool::loadingAnimationShowsWholeInEachTab()
     page.setAccountInfo(Account);
     page.resize(WidgetTest::PageSize);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, TestBound::remainingMs()));
     auto *tabs = page.findChild<QTabWidget *>("tabWidget");
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
@@ -241,7 +242,7 @@ void tst_FormWool::tickWithBothWorkersRunningOnlyLogsTheStart()
     DebugCapture capture;
     page.onTimeOutTask();
     // The balance and both stalled calls.
-    QVERIFY(m_server->waitForRequests(3, 20000));
+    QVERIFY(m_server->waitForRequests(3));
     QCOMPARE(capture.takeLines(), (QStringList{"FormWool::onTimeOutTask start",
                                                "FormWool::onTimeOutTask m_upload->start()",
                                                "FormWool::onTimeOutTask m_sync->start()"}));
@@ -277,7 +278,7 @@ void tst_FormWool::logoutDuringAStalledPackStopsTheService()
     page.setAccountInfo(Account);
     page.onTimeOutTask();
     // The balance, the permission, the stalled pack and the stalled running tasks.
-    QVERIFY(m_server->waitForRequests(4, 20000));
+    QVERIFY(m_server->waitForRequests(4));
 
     page.setAccountInfo({});
     // Joined at once: the stalled calls were cancelled.
@@ -304,7 +305,7 @@ void tst_FormWool::deletingThePageDuringAStalledPackStopsFirst()
     auto page = std::make_unique<FormWool>();
     page->setAccountInfo(Account);
     page->onTimeOutTask();
-    QTRY_VERIFY_WITH_TIMEOUT(!WoolService::requestsOf(*m_server, "PackTran").isEmpty(), 20000);
+    KOV_TRY_VERIFY(!WoolService::requestsOf(*m_server, "PackTran").isEmpty());
     DebugCapture capture;
     page.reset();
     QCOMPARE(uploadState(id), QString("2"));

@@ -12,6 +12,7 @@
 
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QPushButton>
@@ -91,7 +92,7 @@ void syncedLists(Owner &owner)
     AutoSyncData worker;
     worker.setAccountInfo(SignedOn);
     worker.startPass();
-    QVERIFY(worker.wait(20000));
+    KOV_WAIT_THREAD(worker);
     auto *dealing = new FormWoolDealing;
     owner.emplace_back(dealing);
     dealing->setAccountInfo(SignedOn);
@@ -113,7 +114,7 @@ void upload(Owner &owner)
     AutoUploadFile worker;
     worker.setAccountInfo(SignedOn);
     worker.startPass();
-    QVERIFY(worker.wait(20000));
+    KOV_WAIT_THREAD(worker);
     auto *tab = new FormWoolUpload;
     owner.emplace_back(tab);
     tab->setAccountInfo(SignedOn);

@@ -8,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <HttpTestServer.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ void tst_AutoDownload::fetchesTheSplashThenRefreshes()
     AutoDownload download;
     download.setStartMode(testMode);
     download.start();
-    QVERIFY(download.wait(20000));
+    KOV_WAIT_THREAD(download);
 
     QCOMPARE(http.requests(), QStringList{path});
     QFile picture(SplashPicture::cachedPath());
@@ -89,7 +90,7 @@ void tst_AutoDownload::endsWithNothingListening()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(60000));
+    KOV_WAIT_THREAD(download);
     QVERIFY(QDir(SplashPicture::cacheFolder()).exists());
     QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), stored);
@@ -104,13 +105,14 @@ void tst_AutoDownload::abortEndsAStalledSplashDownload()
 
     AutoDownload download;
     download.start();
-    QTRY_COMPARE_WITH_TIMEOUT(http.requests().size(), 1, 5000);
+    KOV_TRY_COMPARE(http.requests().size(), 1);
     QElapsedTimer clock;
     clock.start();
     download.abort();
-    QVERIFY(download.wait(5000));
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-    // Nothing after the abort: no server parameters were asked for.
+    KOV_WAIT_THREAD(download);
+    qInfo("the download ended %lld ms after the abort", clock.elapsed());
+    // Nothing after the abort: no server parameters were asked for, as they would have been
+    // had the download ended by its own time-out.
     QVERIFY(m_soap->requests().isEmpty());
     QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
 }

@@ -8,6 +8,7 @@
 #include <DebugCapture.h>
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <QSignalSpy>
 #include <QTextCodec>
@@ -95,7 +96,7 @@ void tst_AutoLogin::signsOnTheNewestAutomaticLogin()
     AutoLogin login;
     QSignalSpy ok(&login, &AutoLogin::autoLoginOK);
     login.start();
-    QVERIFY(login.wait(20000));
+    KOV_WAIT_THREAD(login);
 
     const QVector<QStringList> sentLogins = sent(*m_server, QStringLiteral("UserLogin"));
     if (request.isEmpty()) {
@@ -135,7 +136,7 @@ void tst_AutoLogin::refusedSignInReportsNothing()
     AutoLogin login;
     QSignalSpy ok(&login, &AutoLogin::autoLoginOK);
     login.start();
-    QVERIFY(login.wait(20000));
+    KOV_WAIT_THREAD(login);
     QCOMPARE(sent(*m_server, QStringLiteral("UserLogin")).size(), 1);
     QCOMPARE(ok.size(), 0);
 }

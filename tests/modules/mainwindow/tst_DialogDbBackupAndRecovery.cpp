@@ -3,6 +3,7 @@
 #include "DialogAnswerer.h"
 #include "Screenshot.h"
 #include "SqlTestHelpers.h"
+#include "TestBound.h"
 #include "WidgetTest.h"
 
 #include <database/KOVDataBase.h>
@@ -68,7 +69,7 @@ QByteArray runTool(const QString &tool, const QStringList &arguments,
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+    if (!TestBound::waitForProcess(process, QStringLiteral("the tool")) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return "<failed>";
     return process.readAllStandardOutput();
@@ -204,7 +205,7 @@ public:
     {
         m_stop = true;
         for (const auto &thread : m_threads)
-            thread->wait();
+            TestBound::waitForThread(*thread, QStringLiteral("a task writer"));
     }
 
     std::atomic_int passes{0};
@@ -402,7 +403,7 @@ private slots:
         answerer.handle([&listed](QWidget *files) {
             const auto *view = files->findChild<QListView *>(QStringLiteral("listView"));
             // The folder's list is read in the background.
-            QTRY_VERIFY((listed = shownNames(view)).contains(QStringLiteral("b38.bak")));
+            KOV_TRY_VERIFY((listed = shownNames(view)).contains(QStringLiteral("b38.bak")));
             static_cast<QDialog *>(files)->reject();
         });
         QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
@@ -432,13 +433,13 @@ private slots:
     void backupWhileWorkersWriteIsConsistent()
     {
         TaskWriters writers;
-        QTRY_VERIFY_WITH_TIMEOUT(writers.passes > 8, 60000);
+        KOV_TRY_VERIFY(writers.passes > 8);
 
         const QString target = outDir() + QStringLiteral("/busy.bak");
         DialogDbBackupAndRecovery dialog;
         const bool archived = dialog.archiveFiles(target, liveFiles());
         const int passesWhenArchived = writers.passes;
-        QTRY_VERIFY_WITH_TIMEOUT(writers.passes > passesWhenArchived + 8, 60000);
+        KOV_TRY_VERIFY(writers.passes > passesWhenArchived + 8);
         writers.stopAndWait();
         QVERIFY(archived);
 

@@ -9,6 +9,7 @@
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLabel>
@@ -109,7 +110,7 @@ void tst_DialogUpdateSeg::upToDateReportsUpdatedAndShowsTheVersion()
     QCOMPARE(shownStates(&dialog), QStringList{"labelAnimation"});
     QVERIFY(!checkButton(&dialog)->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     QVERIFY(updated.size() >= 2);
     QCOMPARE(shownStates(&dialog), QStringList{"labelOk"});
     QVERIFY(!label(&dialog, "labelOk")->pixmap()->isNull());
@@ -128,7 +129,7 @@ void tst_DialogUpdateSeg::networkFailureEnablesTheCheckAgain()
 
     DialogUpdateSeg dialog;
     QSignalSpy updated(&dialog, &DialogUpdateSeg::segUpdated);
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     // Only the end of the run counts as updated: no report said the database is current.
     QCOMPARE(updated.size(), 1);
     QVERIFY(shownStates(&dialog) == QStringList{"labelWarning"} || shownStates(&dialog) == QStringList{"labelError"});
@@ -155,7 +156,7 @@ void tst_DialogUpdateSeg::progressCodeChoosesThePicture()
     QFETCH(int, updated);
     answerUpToDate();
     DialogUpdateSeg dialog;
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
 
     QSignalSpy spy(&dialog, &DialogUpdateSeg::segUpdated);
     QVERIFY(QMetaObject::invokeMethod(&dialog, "onProgressUpdated", Q_ARG(QString, QStringLiteral("文字")),
@@ -173,13 +174,13 @@ void tst_DialogUpdateSeg::checkDuringACheckStartsNoSecondRun()
     label(&dialog, "labelCurrentVersion")->clear();
     dialog.checkSegVersion();
     QCOMPARE(label(&dialog, "labelCurrentVersion")->text(), versionLine());
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     QCOMPARE(sent(*m_server, QStringLiteral("chkBaseSegVersion")).size(), 1);
 
     // Idle again: the button starts the next run.
     QTest::mouseClick(checkButton(&dialog), Qt::LeftButton);
     QVERIFY(!checkButton(&dialog)->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     QCOMPARE(sent(*m_server, QStringLiteral("chkBaseSegVersion")).size(), 2);
 }
 
@@ -192,7 +193,7 @@ void tst_DialogUpdateSeg::hiddenAtStartAndAfterCloseWhileTheCheckReports()
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonHide")), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QSignalSpy updated(&dialog, &DialogUpdateSeg::segUpdated);
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     QVERIFY(updated.size() >= 2);
     QVERIFY(!dialog.isVisible());
 }
@@ -204,7 +205,7 @@ void tst_DialogUpdateSeg::newerVersionIsPassedOn()
     m_server->answerFault(QStringLiteral("DlBaseSegInfo"), QStringLiteral("Server"), QStringLiteral("busy"));
     DialogUpdateSeg dialog;
     QSignalSpy found(&dialog, &DialogUpdateSeg::segNewVersionFound);
-    QTRY_VERIFY_WITH_TIMEOUT(checkButton(&dialog)->isEnabled(), 15000);
+    KOV_TRY_VERIFY(checkButton(&dialog)->isEnabled());
     QCOMPARE(found.size(), 1);
 }
 

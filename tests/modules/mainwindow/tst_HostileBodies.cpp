@@ -18,6 +18,7 @@
 #include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 #include <StoredZip.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDir>
@@ -92,7 +93,7 @@ void tst_HostileBodies::startDownloadsStoreNothing_data()
 // user action.
 void tst_HostileBodies::startDownloadsStoreNothing()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(bool, splash);
     QFETCH(QString, fault);
     QFETCH(int, body);
@@ -124,7 +125,7 @@ void tst_HostileBodies::startDownloadsStoreNothing()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(40000));
+    KOV_WAIT_THREAD(download);
 
     QCOMPARE(m_http->requests(), QStringList{path});
     QCOMPARE(m_soap->requests().size(), 2);
@@ -143,7 +144,7 @@ void tst_HostileBodies::startDownloadsStoreNothing()
 // workbench service's in "rs", the account service's by name).
 void tst_HostileBodies::serverParametersWithinTheBoundsAreStored()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     m_http->serve(QStringLiteral("/product/splash.jpg"), "picture bytes", "image/jpeg");
     const QString parameters =
         reply(1, QStringLiteral(",\"rs\":{\"a\":\"2\"},\"heartBeatTime\":\"20\""));
@@ -152,7 +153,7 @@ void tst_HostileBodies::serverParametersWithinTheBoundsAreStored()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(40000));
+    KOV_WAIT_THREAD(download);
 
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")),
              (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("2")}}));
@@ -169,7 +170,7 @@ void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture_data()
 // The download stores the picture as it came; the start and the close read its size first.
 void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     const QByteArray bomb = pictureBomb();
     QVERIFY(bomb.size() < DownloadLimits::splashCap());
     m_http->serve(QStringLiteral("/product/splash.jpg"), bomb, "image/png");
@@ -177,7 +178,7 @@ void tst_HostileBodies::splashPictureBombShowsTheBuiltInPicture()
 
     AutoDownload download;
     download.start();
-    QVERIFY(download.wait(40000));
+    KOV_WAIT_THREAD(download);
     QCOMPARE(QFileInfo(SplashPicture::cachedPath()).size(), qint64(bomb.size()));
 
     const QPixmap configured(KOVDataBase::getSplashImageName());
@@ -193,7 +194,7 @@ void tst_HostileBodies::backupOfManyEntriesIsRefused_data()
 
 void tst_HostileBodies::backupOfManyEntriesIsRefused()
 {
-    KOV_RUN_ROW_IN_CHILD(400, 50000);
+    KOV_RUN_ROW_IN_CHILD(400);
     DatabaseFiles::setProgramFolder(m_database->programDir());
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("backup.bak"));

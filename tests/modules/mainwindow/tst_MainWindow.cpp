@@ -20,6 +20,7 @@
 #include <HttpTestServer.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
@@ -204,7 +205,7 @@ void tst_MainWindow::builtWithTheWorkbenchShown()
         page->show();
         auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
         QVERIFY(tabs);
-        QTRY_COMPARE(page->size(), WidgetTest::PageSize);
+        KOV_TRY_COMPARE(page->size(), WidgetTest::PageSize);
         QCOMPARE(tabs->widget(0)->size(), WidgetTest::CheckTabSize);
         const QList<QWidget *> upload = tabs->widget(0)->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(upload.size(), 2);
@@ -319,7 +320,7 @@ void tst_MainWindow::segmentCheckShowsTheVersion()
     auto window = makeWindow();
     const QString shown = QStringLiteral("  号段版本：<font color=red>") + KOVDataBase::getSegVersion()
                           + QStringLiteral("</font>  ");
-    QTRY_COMPARE_WITH_TIMEOUT(window->m_labelSegVersion->text(), shown, 15000);
+    KOV_TRY_COMPARE(window->m_labelSegVersion->text(), shown);
     QVERIFY(!window->m_dialogUpdateSeg->isVisible());
     closeWindow(window);
 }
@@ -330,7 +331,7 @@ void tst_MainWindow::newerSegmentsShowTheDialogAndPauseThePages()
                            reply(1, QStringLiteral(",\"newVersion\":\"V9\",\"newNum\":\"3\"")));
     m_server->answerFault(QStringLiteral("DlBaseSegInfo"), QStringLiteral("Server"), QStringLiteral("busy"));
     auto window = makeWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(window->m_dialogUpdateSeg->isVisible(), 15000);
+    KOV_TRY_VERIFY(window->m_dialogUpdateSeg->isVisible());
     closeWindow(window);
 }
 
@@ -370,9 +371,8 @@ void tst_MainWindow::signOnShowsTheUserAndFetchesProviderAccounts()
     QVERIFY(window->m_pushButtonLogout->isVisible() && window->m_pushButtonAccount->isVisible());
     QVERIFY(!window->m_pushButtonLogin->isVisible() && !window->m_pushButtonReg->isVisible());
     // The first provider's page signs on with the provider account; the thread is gone then.
-    QTRY_VERIFY_WITH_TIMEOUT(window->m_ssoManages.isEmpty(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() > 0
-                                 && !sent(*m_server, QStringLiteral("UserLogin")).isEmpty(), 10000);
+    KOV_TRY_VERIFY(window->m_ssoManages.isEmpty());
+    KOV_TRY_VERIFY(m_server->requests().size() > 0 && !sent(*m_server, QStringLiteral("UserLogin")).isEmpty());
     QCOMPARE(sent(*m_server, QStringLiteral("UserLogin")).first().value(0), QStringLiteral("t-user"));
     QCOMPARE(sent(*m_server, QStringLiteral("GetUserSSO")), QVector<QStringList>{{"hash-A"}});
     Screenshot::save(window.get(), QStringLiteral("KOVMain"), QStringLiteral("signedon"));
@@ -393,10 +393,10 @@ void tst_MainWindow::providerAccountsOfAnEarlierSignOnReachNoPage()
     QVERIFY(m_server->waitForRequests(1));
     window->logout();
     window->onSSOLoginSucceed(account(QStringLiteral("b"), QStringLiteral("hash-B")));
-    QTRY_VERIFY_WITH_TIMEOUT(window->m_ssoManages.isEmpty(), 15000);
+    KOV_TRY_VERIFY(window->m_ssoManages.isEmpty());
     // The sign-on threads have ended; whatever they reported reaches the pages now.
     QCoreApplication::sendPostedEvents();
-    QTRY_VERIFY_WITH_TIMEOUT(!sent(*m_server, QStringLiteral("UserLogin")).isEmpty(), 10000);
+    KOV_TRY_VERIFY(!sent(*m_server, QStringLiteral("UserLogin")).isEmpty());
     // Closing ends every page's login thread: each login a page began has been counted.
     closeWindow(window);
     for (const QStringList &login : sent(*m_server, QStringLiteral("UserLogin")))
@@ -508,7 +508,7 @@ void tst_MainWindow::oneHeartBeatInFlightAtATime()
     });
     closer.start(10);
     QTimer::singleShot(0, window.get(), &MainWindow::onTimeOut);
-    QTRY_VERIFY_WITH_TIMEOUT(window->m_partsDeleted, 10000);
+    KOV_TRY_VERIFY(window->m_partsDeleted);
     QTest::qWait(100);
     window.reset();
 }

@@ -2,10 +2,12 @@
 
 #include "MainTestHelpers.h"
 
+#include <DebugCapture.h>
 #include <HostileCheck.h>
 #include <HostileValues.h>
 #include <HttpTestServer.h>
 #include <SoapServiceTest.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QtTest>
@@ -92,8 +94,11 @@ void tst_MainWindowHostile::heartBeatEndsAtItsBounds()
     window->show();
     window->onSSOLoginSucceed({{"userid", "1"}, {"usercode", "a"}, {"ssohash", "hash-A"}, {"username", "a"}});
     HostileCheck check;
+    DebugCapture capture;
     window->onTimeOut();
-    QVERIFY2(check.elapsed() < 4000, qPrintable(QString::number(check.elapsed())));
+    // The bound ended the call.
+    const QString bound = oversized ? QStringLiteral("reply longer than") : QStringLiteral("no complete reply within");
+    KOV_TRY_COMPARE(capture.lines().filter(bound).size(), 1);
     // A failed heartbeat leaves the user signed on, with nothing to say.
     QCOMPARE(check.answerer().answered(), 0);
     const QStringList findings = check.findings();

@@ -8,6 +8,7 @@
 #include <DialogAnswerer.h>
 #include <HttpTestServer.h>
 #include <LifetimeProbe.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <base/WaitingCall.h>
@@ -48,8 +49,9 @@ QStringList forUserAfter(const SoapTestServer &server, int count, const QString 
 
 // The main window closed, or the user signed off, while one of its calls waits on a stalled
 // service; and a close while the splash host never answers or the sign-off trickles. No
-// crash, the close ends within 5 s, nothing but the sign-off goes out for the user afterwards,
-// and no thread is left running.
+// crash, the close ends the call (it is aborted, or left to its deadline after a sign-off) and
+// returns, nothing but the sign-off goes out for the user afterwards, and no thread is left
+// running. How long a close took goes to the test log.
 class tst_MainWindowLifetime : public QObject
 {
     Q_OBJECT
@@ -66,10 +68,10 @@ private slots:
     void closeEndsWhateverTheServersDo();
 
 private:
-    // The close or sign-off came while the call waited, both ended within 5 s, and nothing
-    // but the sign-off went out for the user afterwards. aborted: the close or sign-off ended
-    // the call, before its deadline could have.
-    void verifyEnded(const LifetimeProbe::Outcome &outcome, bool aborted);
+    // The close or sign-off came while the call waited, both returned, and nothing but the
+    // sign-off went out for the user afterwards. An outcome of Ending::Aborted: the close or
+    // sign-off ended the call; no deadline or watchdog did, neither while it ran nor after.
+    void verifyEnded(const LifetimeProbe::Outcome &outcome);
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -109,14 +111,12 @@ void tst_MainWindowLifetime::cleanup()
     m_server.reset();
 }
 
-void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome, bool aborted)
+void tst_MainWindowLifetime::verifyEnded(const LifetimeProbe::Outcome &outcome)
 {
     QVERIFY(outcome.stalled);
     QVERIFY(outcome.returned);
-    QVERIFY2(outcome.actionMs < 5000, qPrintable(QString::number(outcome.actionMs)));
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
-    if (aborted)
-        QVERIFY2(outcome.callMs < LifetimeProbe::deadline(), qPrintable(QString::number(outcome.callMs)));
+    if (outcome.ending == LifetimeProbe::Ending::Aborted)
+        QVERIFY2(outcome.faultsDuringAction == 0 && outcome.faultsAfterAction == 0, qPrintable(outcome.fault()));
     const QStringList others = forUserAfter(*m_server, outcome.requestsAtAction, QStringLiteral("hash-A"));
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QLatin1Char(' '))));
     QVERIFY(m_browser.opened.isEmpty());
@@ -163,10 +163,11 @@ void tst_MainWindowLifetime::endedDuringABlockingCall()
             else
                 window->logout();
         },
-        [&] { return m_server->requests().size(); });
+        [&] { return m_server->requests().size(); },
+        // Signing off leaves the window's call to its deadline; the answer then concerns no one.
+        close ? LifetimeProbe::Ending::Aborted : LifetimeProbe::Ending::Deadline);
 
-    // Signing off leaves the window's call to its deadline; the answer then concerns no one.
-    verifyEnded(outcome, close);
+    verifyEnded(outcome);
     if (QTest::currentTestFailed())
         return;
     window.reset();
@@ -207,14 +208,12 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
 
     const auto stalledArrived = [&] { return !sent(*m_server, stalled).isEmpty(); };
     bool ended = false;
+    bool callsReturned = false;
     const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
         [&] {
             // Returns once the page's calls have returned.
             window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 10000 && !(ended && WaitingCall::count() == 0))
-                QTest::qWait(10);
+            callsReturned = TestBound::waitUntil([&] { return ended && WaitingCall::count() == 0; });
         },
         stalledArrived,
         [&] {
@@ -224,15 +223,16 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
             else
                 window->logout();
         },
-        [&] { return m_server->requests().size(); }, 15000);
+        [&] { return m_server->requests().size(); });
 
-    verifyEnded(outcome, true);
+    QVERIFY2(callsReturned, qPrintable(TestBound::gaveUp(QStringLiteral("the page's calls to return"))));
+    verifyEnded(outcome);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(answerer.answered(), 0);
     // Closed: the pages went once the call had returned.
     if (close)
-        QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<ServicePage *>().isEmpty(), 5000);
+        KOV_TRY_VERIFY(window->findChildren<ServicePage *>().isEmpty());
     window.reset();
     QVERIFY(LifetimeProbe::waitForThreads(threads));
 }
@@ -262,14 +262,18 @@ void tst_MainWindowLifetime::closeEndsWhateverTheServersDo()
     window->show();
     window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
     if (stalledSplash)
-        QTRY_COMPARE_WITH_TIMEOUT(http.requests().size(), 1, 5000);
+        KOV_TRY_COMPARE(http.requests().size(), 1);
     QTest::qWait(100);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(window->close());
     window.reset();
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    qInfo("the close took %lld ms", clock.elapsed());
     QCOMPARE(sent(*m_server, QStringLiteral("UserLogout")).size(), 1);
+    // The close ended the sign-off at its short deadline: the client cut the trickled answer,
+    // which takes 50 s to arrive whole.
+    if (trickledSignOff)
+        KOV_TRY_COMPARE(m_server->cutAnswers(), 1);
     QVERIFY(LifetimeProbe::waitForThreads(threads));
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
 }

@@ -4,6 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -72,7 +73,7 @@ void tst_SSOManage::fetchesTheListedProviderAccounts()
     SSOManage manage(QStringLiteral("hash-A"));
     QSignalSpy updated(&manage, &SSOManage::accountInfoUpdated);
     manage.start();
-    QVERIFY(manage.wait(20000));
+    KOV_WAIT_THREAD(manage);
     QCOMPARE(updated.size(), 1);
     tessaly.insert(QStringLiteral("ssohash"), QStringLiteral("hash-A"));
     dunmere.insert(QStringLiteral("ssohash"), QStringLiteral("hash-A"));
@@ -88,7 +89,7 @@ void tst_SSOManage::refusedServiceListGivesNoAccounts()
     QSignalSpy updated(&manage, &SSOManage::accountInfoUpdated);
     QSignalSpy message(&manage, &SSOManage::message);
     manage.start();
-    QVERIFY(manage.wait(20000));
+    KOV_WAIT_THREAD(manage);
     QCOMPARE(updated.size(), 0);
     QCOMPARE(message.size(), 1);
     QCOMPARE(message.at(0).at(0).toString(), QStringLiteral("获取登录信息失败!"));
@@ -103,7 +104,7 @@ void tst_SSOManage::abortEndsAStalledCallSilently()
     manage.start();
     QVERIFY(m_server->waitForRequests(1));
     manage.abort();
-    QVERIFY(manage.wait(5000));
+    KOV_WAIT_THREAD(manage);
     QCOMPARE(updated.size() + message.size(), 0);
 }
 

@@ -51,7 +51,7 @@ inline QString argument(const SoapTestServer::Request &request, const QString &n
 // Waits until the server has received count requests (a stalled call is then under way).
 inline bool waitForRequests(const SoapTestServer &server, int count)
 {
-    return server.waitForRequests(count, 20000);
+    return server.waitForRequests(count);
 }
 
 } // namespace NumCheckService

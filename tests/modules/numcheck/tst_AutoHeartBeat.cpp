@@ -4,6 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <TestBound.h>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -58,7 +59,7 @@ int tst_AutoHeartBeat::beat(AutoHeartBeat &thread)
     thread.setHost(NumCheckService::host(), NumCheckService::port());
     QSignalSpy changed(&thread, &AutoHeartBeat::userStateChanged);
     thread.start();
-    if (!thread.wait(60000))
+    if (!TestBound::waitForThread(thread, QStringLiteral("the heartbeat")))
         return -1;
     return changed.size();
 }

@@ -5,6 +5,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <base/GbkMd5.h>
 
@@ -83,7 +84,7 @@ QList<Account> tst_AutoLogin::login(AutoLogin &thread)
 {
     QSignalSpy finished(&thread, &AutoLogin::loginFinished);
     thread.start();
-    if (!thread.wait(60000))
+    if (!TestBound::waitForThread(thread, QStringLiteral("the login")))
         return {};
     QList<Account> maps;
     for (const QList<QVariant> &arguments : finished)
@@ -222,9 +223,11 @@ void tst_AutoLogin::abortEndsAStalledLoginPromptly()
     QSignalSpy finished(&thread, &AutoLogin::loginFinished);
     thread.start();
     QVERIFY(NumCheckService::waitForRequests(*m_server, 1));
+    DebugCapture capture;
     thread.abort();
-    // Far below the transport's watchdog (11 s): the call ended on the abort.
-    QVERIFY(thread.wait(5000));
+    KOV_WAIT_THREAD(thread);
+    // The call ended on the abort: no deadline or watchdog ended it.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
 
     QCOMPARE(finished.size(), 1);
     QVERIFY(!finished.first().at(0).value<Account>().contains("userhash"));

@@ -4,6 +4,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -238,7 +239,7 @@ void tst_DialogSubmit::archiveIsUnpackedFlat()
     QProcess zip;
     zip.setWorkingDirectory(m_files.filePath("tree"));
     zip.start("7z", {"a", "-tzip", "-bd", archive, "."});
-    QVERIFY(zip.waitForFinished(30000));
+    QVERIFY(TestBound::waitForProcess(zip, QStringLiteral("7z")));
     QCOMPARE(zip.exitCode(), 0);
 
     auto dialog = openDialog(archive, m_userCode);
@@ -262,7 +263,7 @@ void tst_DialogSubmit::archiveWithoutTextFilesIsRefused()
     QProcess zip;
     zip.setWorkingDirectory(m_files.filePath("docs"));
     zip.start("7z", {"a", "-tzip", "-bd", archive, "notes.doc"});
-    QVERIFY(zip.waitForFinished(30000));
+    QVERIFY(TestBound::waitForProcess(zip, QStringLiteral("7z")));
 
     auto dialog = openDialog(archive, m_userCode);
     DialogAnswerer answerer;

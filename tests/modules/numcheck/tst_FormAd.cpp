@@ -7,11 +7,11 @@
 #include <ChildCheck.h>
 #include <HttpTestServer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <core/widgets/CacheWebView.h>
 
-#include <QElapsedTimer>
 #include <QWebFrame>
 #include <QSignalSpy>
 
@@ -72,11 +72,7 @@ std::unique_ptr<FormAd> tst_FormAd::panel()
 
 bool tst_FormAd::waitForPages(int count)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_pages->requests().size() < count && clock.elapsed() < 10000)
-        QTest::qWait(10);
-    return m_pages->requests().size() >= count;
+    return TestBound::waitUntil([this, count] { return m_pages->requests().size() >= count; });
 }
 
 void tst_FormAd::panelIsTheFixedWidthView()
@@ -112,10 +108,7 @@ void tst_FormAd::accountPageWithLoginKey()
     form->setClientID("dukh");
     form->setAccountInfo(TabTest::signedOn("u"));
     form->setAccountInfo(TabTest::signedOn("u"));
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_pages->requests().join(' ').contains("/account") && clock.elapsed() < 10000)
-        QTest::qWait(10);
+    KOV_TRY_VERIFY(m_pages->requests().join(' ').contains("/account"));
     const QString expected = "/account?s=hv&r=" + AccountServiceTest::signature("ad-%1", "2024-03-01 10:00:00.5")
                              + "&u=en%2Bc&p=ad_dukh";
     // The view also refreshes its cache of a loaded page: every page request is the address.
@@ -139,7 +132,7 @@ void tst_FormAd::nonWebNoticeAddressLoadsNothing()
 {
     auto form = panel();
     KOV_FIND_CHILD(view, CacheWebView, form, QString());
-    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
+    KOV_TRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     QSignalSpy started(view, &QWebView::loadStarted);
     QSignalSpy finished(view, &QWebView::loadFinished);
     form->setNoticeUrl("file:///etc/passwd");
@@ -147,7 +140,7 @@ void tst_FormAd::nonWebNoticeAddressLoadsNothing()
     QCOMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     // Loads start in order: a web page set afterwards is the first load the view starts.
     view->load(QUrl(m_pages->url("/notice")));
-    QVERIFY(finished.wait(10000));
+    KOV_WAIT_SIGNAL(finished);
     QCOMPARE(started.size(), 1);
 }
 
@@ -157,7 +150,7 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
 {
     auto form = panel();
     KOV_FIND_CHILD(view, CacheWebView, form, QString());
-    QTRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
+    KOV_TRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
     form->setNoticeUrl(QString());
     form->setAccountInfo({});
     QCOMPARE(view->url(), QUrl("qrc:/nopage.htm"));
@@ -165,7 +158,7 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
     Screenshot::save(form.get(), QStringLiteral("KOVNumCheck"), QStringLiteral("offline"));
 
     form->setNoticeUrl(m_pages->url("/notice"));
-    QTRY_COMPARE(view->url(), QUrl(m_pages->url("/notice")));
+    KOV_TRY_COMPARE(view->url(), QUrl(m_pages->url("/notice")));
     form->setNoticeUrl(QString());
     form->setAccountInfo({});
     QTest::qWait(200);
@@ -180,7 +173,7 @@ void tst_FormAd::noticeRightAfterConstructionIsShown()
     KOV_FIND_CHILD(view, CacheWebView, form, QString());
     QSignalSpy finished(view, &QWebView::loadFinished);
     form->setNoticeUrl(m_pages->url("/notice"));
-    QTRY_VERIFY(!finished.isEmpty() && finished.last().first().toBool());
+    KOV_TRY_VERIFY(!finished.isEmpty() && finished.last().first().toBool());
     QTest::qWait(300);
     QCOMPARE(view->url(), QUrl(m_pages->url("/notice")));
     QVERIFY(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("公告")));

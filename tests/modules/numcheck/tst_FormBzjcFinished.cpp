@@ -9,6 +9,7 @@
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -451,7 +452,7 @@ void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
     QCOMPARE(calls(), 3);
     QProcess unzip;
     unzip.start("unzip", {"-Z1", path});
-    QVERIFY(unzip.waitForFinished());
+    QVERIFY(TestBound::waitForProcess(unzip, QStringLiteral("unzip")));
     QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     names.sort();
     QCOMPARE(names, QStringList({"11.zip", "12.zip"}));

@@ -15,13 +15,13 @@
 #include <HttpTestServer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -61,8 +61,8 @@ private slots:
 
 private:
     std::unique_ptr<FormNumCheck> page();
-    // Runs the event loop until the page's timers run or timeoutMs passed.
-    bool waitForService(FormNumCheck &page, int timeoutMs = 10000);
+    // Runs the event loop until the page's timers run, within the test's bound.
+    static bool waitForService(FormNumCheck &page);
     static bool anyThreadRunning(FormNumCheck &page)
     {
         return page.m_autoLogin->isRunning() || page.m_autoHeartBeat->isRunning() || page.m_autoSync->isRunning()
@@ -70,9 +70,9 @@ private:
     }
     static void waitForThreads(FormNumCheck &page)
     {
-        page.m_autoUpload->wait();
-        page.m_autoSync->wait();
-        page.m_autoHeartBeat->wait();
+        TestBound::waitForThread(*page.m_autoUpload, QStringLiteral("the upload pass"));
+        TestBound::waitForThread(*page.m_autoSync, QStringLiteral("the sync pass"));
+        TestBound::waitForThread(*page.m_autoHeartBeat, QStringLiteral("the heartbeat"));
         QCoreApplication::processEvents();
     }
     int calls(const QString &method) const { return NumCheckService::methods(*m_server).count(method); }
@@ -123,13 +123,9 @@ std::unique_ptr<FormNumCheck> tst_FormNumCheck::page()
     return result;
 }
 
-bool tst_FormNumCheck::waitForService(FormNumCheck &page, int timeoutMs)
+bool tst_FormNumCheck::waitForService(FormNumCheck &page)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!page.m_taskTimer->isActive() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return page.m_taskTimer->isActive();
+    return TestBound::waitUntil([&page] { return page.m_taskTimer->isActive(); });
 }
 
 void tst_FormNumCheck::pageIsTheDesignedForm()
@@ -156,10 +152,7 @@ void tst_FormNumCheck::clientIdConfiguresTheChildren()
     QCOMPARE(p->m_host, QStringLiteral("127.0.0.1"));
     QCOMPARE(p->m_port, QStringLiteral("86"));
     // The notice page of the configuration is loaded by the panel.
-    QElapsedTimer clock;
-    clock.start();
-    while (m_pages->requests().isEmpty() && clock.elapsed() < 10000)
-        QTest::qWait(10);
+    QVERIFY(TestBound::waitUntil([this] { return !m_pages->requests().isEmpty(); }));
     QCOMPARE(m_pages->requests().value(0), QStringLiteral("/notice"));
     QCOMPARE(p->m_formFinished->m_clientName, QStringLiteral("天启"));
     QCOMPARE(p->m_formFinished->m_host, QStringLiteral("127.0.0.1"));
@@ -225,7 +218,7 @@ void tst_FormNumCheck::secondMapDuringALoginStartsNoSecondLogin()
     second["usercode"] = "pu2";
     p->setAccountInfo(second);
     QVERIFY(waitForService(*p));
-    QVERIFY(p->m_autoLogin->wait(20000));
+    KOV_WAIT_THREAD(*p->m_autoLogin);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!p->m_autoLogin->isRunning());
     QCOMPARE(calls("UserLogin"), 1);
@@ -273,7 +266,7 @@ void tst_FormNumCheck::pauseHoldsUploadSyncAndRefreshButNotHeartbeats()
     p->onSyncPause();
     p->setAccountInfo(Provider);
     QVERIFY(waitForService(*p));
-    p->m_autoLogin->wait();
+    KOV_WAIT_THREAD(*p->m_autoLogin);
     QCOMPARE(calls("GetSysParam"), 0);
     KOVDataBase::addFileUpload("bzjc", "tekh", "pu1", "a.txt", "/nowhere/a.txt", "1", "1", "");
     p->onTimeOutTask();
@@ -309,17 +302,6 @@ void tst_FormNumCheck::balanceOutShowsWaitingTasksAsUnpaid()
 }
 
 namespace {
-
-// Runs the event loop until done() holds or timeoutMs passed.
-template<typename Condition>
-bool waitUntil(Condition done, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QTest::qWait(50);
-    return done();
-}
 
 // One provider's service on its own host.
 void answerProvider(SoapTestServer &server, const QString &letter)
@@ -391,7 +373,7 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
         pages[i]->setAccountInfo({{"usercode", "e2e" + ids[i]}, {"userpwd", "pw"}, {"ssohash", "sso-e2e"}});
     }
     for (auto &page : pages)
-        QVERIFY(waitUntil([&] { return page->m_formAccountInfo->userState() == 0; }));
+        QVERIFY(TestBound::waitUntil([&] { return page->m_formAccountInfo->userState() == 0; }));
     QCOMPARE(countOf(first, "UserLogin"), 1);
     QCOMPARE(countOf(second, "UserLogin"), 1);
     // The page's own task timer drives every pass below; its 5 s period (checked above) only
@@ -418,9 +400,9 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     for (int i = 0; i < 2; ++i) {
         auto *monitor = pages[i]->m_formDealing->findChild<QTableWidget *>("tableWidget");
         auto *uploads = pages[i]->m_formUpload->findChild<QTableWidget *>("tableWidget");
-        QVERIFY(waitUntil([&] {
+        QVERIFY(TestBound::waitUntil([&] {
             return TabTest::rowOf(monitor, 1, "B-" + QString(i == 0 ? "T" : "D")) >= 0 && !uploads->isEnabled();
-        }, 40000));
+        }));
     }
     for (int i = 0; i < 2; ++i) {
         QVERIFY(countOf(*servers[i], "PackTran") >= 1);
@@ -441,7 +423,7 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     for (int i = 0; i < 2; ++i) {
         auto *results = pages[i]->m_formFinished->findChild<QTableWidget *>("tableWidget");
         const QString batch = "B-" + QString(i == 0 ? "T" : "D");
-        QVERIFY(waitUntil([&] { return TabTest::rowOf(results, 0, batch) >= 0; }, 40000));
+        QVERIFY(TestBound::waitUntil([&] { return TabTest::rowOf(results, 0, batch) >= 0; }));
         const QString saved = files.filePath(batch + ".zip");
         DialogAnswerer answerer;
         answerer.chooseFile(saved);
@@ -472,13 +454,13 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     KOVDataBase::addFileUpload("bzjc", "tekh", "e2etekh", "n.txt", numberFile, "1", "1", "");
     // A tick of the task timer after the file was queued, and the passes it started.
     QSignalSpy ticks(pages[0]->m_taskTimer, &QTimer::timeout);
-    QVERIFY(ticks.wait(15000));
+    KOV_WAIT_SIGNAL(ticks);
     waitForThreads(*pages[0]);
     QCOMPARE(countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo"), pausedDeals);
     QCOMPARE(countOf(first, "ChkUserFeeStatus"), pausedFees);
     for (auto &page : pages)
         page->onSyncResume();
-    QVERIFY(waitUntil([&] { return countOf(first, "ChkUserFeeStatus") > pausedFees; }, 15000));
+    QVERIFY(TestBound::waitUntil([&] { return countOf(first, "ChkUserFeeStatus") > pausedFees; }));
 
     QList<QPointer<QObject>> parts;
     for (auto &page : pages) {

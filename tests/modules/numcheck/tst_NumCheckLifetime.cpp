@@ -12,9 +12,9 @@
 #include <base/WaitingCall.h>
 
 #include <LifetimeTest.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -74,14 +74,11 @@ std::unique_ptr<QWidget> page()
 }
 
 // Runs the event loop until no call of the graphical thread waits (the page's login result
-// arrives queued and then makes its calls).
+// arrives queued and then makes its calls), within the test's bound.
 void signOnPage(QWidget &widget, const std::function<bool()> &stalled)
 {
     static_cast<FormNumCheck &>(widget).setAccountInfo(Provider);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000 && !(stalled() && WaitingCall::count() == 0))
-        QTest::qWait(10);
+    TestBound::waitUntil([&stalled] { return stalled() && WaitingCall::count() == 0; });
 }
 
 QMap<QString, Action> actions(const std::function<bool()> &stalled)

@@ -15,6 +15,7 @@
 
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLineEdit>
@@ -107,7 +108,7 @@ void syncedLists(Owner &owner)
     worker.setHost(NumCheckService::host(), NumCheckService::port());
     worker.setAccountInfo(TabTest::signedOn(UserCode));
     worker.startPass();
-    QVERIFY(worker.wait(20000));
+    KOV_WAIT_THREAD(worker);
     auto *dealing = new FormBzjcDealing;
     owner.emplace_back(dealing);
     dealing->setClientID(ClientId);
@@ -132,7 +133,7 @@ void upload(Owner &owner)
     worker.setClientID(ClientId);
     worker.setHost(NumCheckService::host(), NumCheckService::port());
     worker.startPass();
-    QVERIFY(worker.wait(20000));
+    KOV_WAIT_THREAD(worker);
     auto *tab = new FormBzjcUpload;
     owner.emplace_back(tab);
     tab->setClientID(ClientId);

@@ -5,6 +5,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <database/ShkjDB.h>
 
@@ -99,7 +100,7 @@ int tst_AutoSyncData::queueSubmitted(const QString &module, const QString &userC
 bool tst_AutoSyncData::runPass(AutoSyncData &thread)
 {
     thread.startPass();
-    return thread.wait(20000);
+    return TestBound::waitForThread(thread, QStringLiteral("the pass"));
 }
 
 void tst_AutoSyncData::firstPassCallsThenOnlyWhileSomethingIsOutstanding()
@@ -214,7 +215,7 @@ void tst_AutoSyncData::abortJustAfterStartMakesNoCall()
     QSignalSpy synced(&thread, &AutoSyncData::dataSync);
     thread.startPass();
     thread.abort();
-    QVERIFY(thread.wait(20000));
+    KOV_WAIT_THREAD(thread);
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(synced.size(), 0);
 
@@ -223,11 +224,14 @@ void tst_AutoSyncData::abortJustAfterStartMakesNoCall()
     thread.setAccountInfo(Account);
     thread.startPass();
     QVERIFY(m_server->waitForRequests(1));
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     thread.abort();
-    QVERIFY(thread.wait(5000));
-    QVERIFY(clock.elapsed() < 1000);
+    KOV_WAIT_THREAD(thread);
+    qInfo("the pass ended %lld ms after the abort", clock.elapsed());
+    // The abort ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QCOMPARE(synced.size(), 0);
 }
 
@@ -242,7 +246,7 @@ void tst_AutoSyncData::replacedAccountKeepsRunningPassOnItsValues()
     QVERIFY(m_server->waitForRequests(1));
     thread.setAccountInfo({{"usercode", "u9"}, {"ssohash", "other"}});
     thread.abort();
-    QVERIFY(thread.wait(5000));
+    KOV_WAIT_THREAD(thread);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(RiddleService::arguments(m_server->requests().first()).value("userHash"), SsoHash);
 
@@ -250,7 +254,7 @@ void tst_AutoSyncData::replacedAccountKeepsRunningPassOnItsValues()
     thread.setAccountInfo({});
     thread.startPass();
     thread.setAccountInfo(Account);
-    QVERIFY(thread.wait(5000));
+    KOV_WAIT_THREAD(thread);
     QCOMPARE(m_server->requests().size(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLabel>
@@ -79,7 +80,7 @@ std::unique_ptr<DialogSubmit> tst_DialogSubmit::openDialog()
     // Shown without modality, so that only the dialogs it opens are modal.
     dialog->show();
     auto *tip = dialog->findChild<QLabel *>("labelTip");
-    [&] { QTRY_VERIFY(!tip->text().isEmpty()); }();
+    [&] { KOV_TRY_VERIFY(!tip->text().isEmpty()); }();
     return dialog;
 }
 

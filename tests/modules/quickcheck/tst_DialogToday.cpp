@@ -3,9 +3,11 @@
 #include "RiddleService.h"
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QElapsedTimer>
@@ -72,7 +74,7 @@ void tst_DialogToday::dialogKeepsItsSizeAndPassesTheMapOn()
 
     dialog.setAccountInfo(Account);
     auto *table = dialog.findChild<QTableWidget *>("tableWidget");
-    QTRY_VERIFY(table->isEnabled());
+    KOV_TRY_VERIFY(table->isEnabled());
     QCOMPARE(RiddleService::methods(*m_server), QStringList{"GetRecommendSeg"});
     Screenshot::save(&dialog, "KOVRiddle");
 
@@ -90,10 +92,13 @@ void tst_DialogToday::closingDuringAStalledDownloadReturnsPromptly()
     auto dialog = std::make_unique<DialogToday>();
     dialog->setAccountInfo(Account);
     QVERIFY(m_server->waitForRequests(1));
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     dialog.reset();
-    QVERIFY(clock.elapsed() < 1000);
+    qInfo("the dialog went in %lld ms", clock.elapsed());
+    // The close ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_DialogToday)

@@ -6,6 +6,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -108,7 +109,7 @@ void tst_DialogViewFeeDetail::replyFillsTheQuotaTable()
     DialogViewFeeDetail dialog;
     dialog.show();
     dialog.setAccountInfo(Account);
-    QTRY_COMPARE(cell(dialog, 4, 0), QString("实号快检"));
+    KOV_TRY_COMPARE(cell(dialog, 4, 0), QString("实号快检"));
     QCOMPARE(RiddleService::arguments(m_server->requests().first()), (Row{{"userHash", "S-5ec2e7"}}));
     const QList<QStringList> expected{
         {"自选实号", "[1-7天]", "120", "880", "800", "4200"},
@@ -136,12 +137,12 @@ void tst_DialogViewFeeDetail::refusalShowsTheMemoAndKeepsTheTable()
     DialogViewFeeDetail dialog;
     dialog.show();
     dialog.setAccountInfo(Account);
-    QTRY_COMPARE(cell(dialog, 0, 2), QString("120"));
+    KOV_TRY_COMPARE(cell(dialog, 0, 2), QString("120"));
     m_server->answerReturn("GetUserSHXZServiceInfo", R"({"rtnCode":-1,"rtnMemo":"登录已过期"})");
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
     dialog.setAccountInfo({});
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"资费信息"});
     QCOMPARE(answerer.seenTexts(), QStringList{"登录已过期"});
     QCOMPARE(cell(dialog, 0, 2), QString("120"));
@@ -154,7 +155,7 @@ void tst_DialogViewFeeDetail::mapsWithinTheIntervalLoadOnce()
     DialogViewFeeDetail dialog;
     dialog.setAccountInfo(Account);
     dialog.setAccountInfo(Account);
-    QTRY_COMPARE(cell(dialog, 0, 2), QString("120"));
+    KOV_TRY_COMPARE(cell(dialog, 0, 2), QString("120"));
     // Loaded, with no further load pending: the two calls came to one.
     QVERIFY(!dialog.m_loadTimer->isActive());
     QCOMPARE(m_server->requests().size(), 1);

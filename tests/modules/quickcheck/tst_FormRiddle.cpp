@@ -11,6 +11,7 @@
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/ShkjDB.h>
@@ -120,8 +121,8 @@ void tst_FormRiddle::cleanup()
 void tst_FormRiddle::tick(FormRiddle &page)
 {
     page.onTimeOut();
-    QVERIFY(page.m_uploadWorker->wait(60000));
-    QVERIFY(page.m_syncThread->wait(60000));
+    KOV_WAIT_THREAD(*page.m_uploadWorker);
+    KOV_WAIT_THREAD(*page.m_syncThread);
     QCoreApplication::processEvents();
 }
 
@@ -270,11 +271,14 @@ void tst_FormRiddle::stopServiceEndsAStalledUpload()
     FormRiddle page;
     page.setAccountInfo(Account);
     page.onTimeOut();
-    QTRY_VERIFY_WITH_TIMEOUT(!RiddleService::requestsOf(*m_server, "PackTran").isEmpty(), 20000);
+    KOV_TRY_VERIFY(!RiddleService::requestsOf(*m_server, "PackTran").isEmpty());
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     page.stopService();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    qInfo("the service stopped in %lld ms", clock.elapsed());
+    // The stop ended the stalled call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QVERIFY(!page.m_uploadWorker->isRunning());
     QVERIFY(!page.m_timer->isActive());
     QCOMPARE(SqlTest::value("select UPLOAD_STATE from user.FILE_UPLOAD").toInt(), 2);

@@ -6,6 +6,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -192,7 +193,7 @@ void tst_FormShkjUpload::uploadInProgressShowsItsWholeProgressText()
     form.onDataUpdated();
     form.resize(720, 170);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowExposed(&form, TestBound::remainingMs()));
 
     QTableWidget *t = table(form);
     auto *bar = t->cellWidget(rowOf(form, uploading), 7)->findChild<QProgressBar *>();

@@ -11,6 +11,7 @@
 
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void syncedList(Owner &owner)
     AutoSyncData thread;
     thread.setAccountInfo(Account);
     thread.startPass();
-    QVERIFY(thread.wait(20000));
+    KOV_WAIT_THREAD(thread);
     auto *dealing = new FormShkjDealing;
     owner.emplace_back(dealing);
     dealing->setAccountInfo(Account);
@@ -87,7 +88,7 @@ void upload(Owner &owner)
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
     worker.startPass();
-    QVERIFY(worker.wait(20000));
+    KOV_WAIT_THREAD(worker);
     viewEveryRow(finishedTab(owner));
 }
 

@@ -5,6 +5,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <StoredZip.h>
+#include <TestBound.h>
 
 #include <database/TempFolder.h>
 
@@ -72,7 +73,7 @@ void tst_AutoSyncData::cleanup()
 bool tst_AutoSyncData::runPass(AutoSyncData &thread)
 {
     thread.startPass();
-    return thread.wait(20000);
+    return TestBound::waitForThread(thread, QStringLiteral("the pass"));
 }
 
 void tst_AutoSyncData::signedInMapDownloadsAndLoadsTheRecommendations()
@@ -182,12 +183,15 @@ void tst_AutoSyncData::signingOutEndsAStalledDownload()
     thread.setAccountInfo(Account);
     thread.startPass();
     QVERIFY(m_server->waitForRequests(2));
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     thread.setAccountInfo({});
     thread.stopSync();
-    QVERIFY(thread.wait(5000));
-    QVERIFY(clock.elapsed() < 1000);
+    KOV_WAIT_THREAD(thread);
+    qInfo("the pass ended %lld ms after the sign-out", clock.elapsed());
+    // The sign-out ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QCOMPARE(RecService::recommendations(), 12);
     QCOMPARE(synced.size(), 1);
 }

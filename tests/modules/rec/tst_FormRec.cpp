@@ -7,6 +7,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/TempFolder.h>
@@ -139,7 +140,7 @@ void tst_FormRec::submissionWritesTheFileAndQueuesIt()
     FormRec page;
     page.setAccountInfo(Account);
     QTableWidget *today = page.findChild<QTableWidget *>("tableWidget");
-    QTRY_VERIFY(today->isEnabled());
+    KOV_TRY_VERIFY(today->isEnabled());
     QCOMPARE(today->rowCount(), 10);
     today->selectRow(0);
     QTest::mouseClick(page.findChild<QPushButton *>("pushButtonAdd"), Qt::LeftButton);
@@ -197,7 +198,9 @@ void tst_FormRec::destructorEndsAStalledDownload()
         QVERIFY(m_server->waitForRequests(1));
         clock.start();
     }
-    QVERIFY(clock.elapsed() < 1000);
+    qInfo("the page went in %lld ms", clock.elapsed());
+    // The destructor ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     for (const char *line : {"FormRec Creating...", "FormRec Created!", "FormRec Destroyed.",
                              "FormRec.AutoSyncData Destroyed.", "FormTodayRec Destroyed."})
         QCOMPARE(DebugCapture::countSystemLines(capture.lines(), line), 1);

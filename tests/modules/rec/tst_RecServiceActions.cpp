@@ -3,9 +3,11 @@
 #include "RecService.h"
 
 #include <DbTestFixture.h>
+#include <DebugCapture.h>
 #include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/TempFolder.h>
@@ -88,8 +90,10 @@ void tst_RecServiceActions::pageAgainstAHostileService()
         page.show();
         page.setAccountInfo(Account);
         QVERIFY(m_server->waitForRequests(1));
-        // The download ends, whatever the reply, within the lowered deadline.
-        QVERIFY(LifetimeProbe::waitForThreads(threads, 4000));
+        // The download ends, whatever the reply; the lowered deadline cuts a trickled one.
+        QVERIFY(LifetimeProbe::waitForThreads(threads));
+        if (kind == QLatin1String("trickle"))
+            KOV_TRY_VERIFY(m_server->cutAnswers() > 0);
         HostileCheck::settle();
         const QStringList offenders = check.findings();
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
@@ -113,17 +117,20 @@ void tst_RecServiceActions::endedDuringTheDownload()
     page->setAccountInfo(Account);
     QVERIFY(m_server->waitForRequests(1));
     const int requests = m_server->requests().size();
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     if (signOff)
         page->setAccountInfo({});
     else
         page.reset();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    qInfo("the page let go of its download in %lld ms", clock.elapsed());
     QTest::qWait(200);
     QCOMPARE(m_server->requests().size(), requests);
     page.reset();
     QVERIFY(LifetimeProbe::waitForThreads(threads));
+    // The sign-off or the deletion ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_RecServiceActions)

@@ -13,6 +13,7 @@
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <StorageFault.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCommandLinkButton>
@@ -37,7 +38,6 @@ using namespace SegmentTest;
 
 namespace {
 
-constexpr int kWorkTimeoutMs = 60000;
 const QString Library = QStringLiteral("KOVHelpMe");
 
 // The page's widgets by their form names.
@@ -196,7 +196,7 @@ void tst_FormHelpme::cleanup()
 void tst_FormHelpme::waitForWork(Page &page)
 {
     QVERIFY(!page.build->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(page.build->isEnabled(), kWorkTimeoutMs);
+    KOV_TRY_VERIFY(page.build->isEnabled());
 }
 
 void tst_FormHelpme::buildTenNumbers(FormHelpme &page, Page &form)
@@ -435,7 +435,7 @@ void tst_FormHelpme::segmentCells()
     for (int row = 0; row < 20; ++row)
         expected << row;
     QCOMPARE(drawn(), expected);
-    QTRY_VERIFY(table->verticalScrollBar()->maximum() >= 30);
+    KOV_TRY_VERIFY(table->verticalScrollBar()->maximum() >= 30);
     table->verticalScrollBar()->setValue(30);
     for (int row = 29; row < 50; ++row)
         expected << row;
@@ -669,7 +669,7 @@ void tst_FormHelpme::exportKeepsTheUsersFiles()
     answerer.pressButton(QDialogButtonBox::Ok, "exported-renamed");
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
-    QTRY_COMPARE(answerer.answered(), 3);
+    KOV_TRY_COMPARE(answerer.answered(), 3);
 
     QCOMPARE(answerer.seenTitles().last(), QString("提示"));
     QCOMPARE(answerer.seenTexts().last(),
@@ -700,7 +700,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
         auto *tree = dialog->findChild<QTreeView *>("treeView");
         auto *table = dialog->findChild<QTableWidget *>("tableWidget");
         clickIndex(tree, cityIndex(tree->model(), "深圳"));
-        QTRY_VERIFY_WITH_TIMEOUT(tree->isEnabled(), kWorkTimeoutMs);
+        KOV_TRY_VERIFY(tree->isEnabled());
         const QRegExp mobile = NumberReg::getCMCCReg();
         for (int row = 0; row < table->rowCount() && chosen.size() < 2; ++row) {
             const QString segment = table->item(row, 0)->data(Qt::UserRole).toString();
@@ -747,7 +747,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     answerer.pressButton(QDialogButtonBox::Ok, "export-failed");
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
-    QTRY_COMPARE(answerer.answered(), 4);
+    KOV_TRY_COMPARE(answerer.answered(), 4);
     QCOMPARE(answerer.seenTitles().last(), QString("错误"));
     QVERIFY2(answerer.seenTexts().last().contains("a_20.txt"), qPrintable(answerer.seenTexts().last()));
     QCOMPARE(form.count->text(), QString("当前号码：20个"));
@@ -762,7 +762,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     DaysAround days;
     QTest::mouseClick(form.exportNumbers, Qt::LeftButton);
     waitForWork(form);
-    QTRY_COMPARE(answerer.answered(), 7);
+    KOV_TRY_COMPARE(answerer.answered(), 7);
     days.close();
     QCOMPARE(answerer.seenTexts().last(), QString("导出完成!"));
     QCOMPARE(KOVDataBase::getExportDir(), folder.path());
@@ -819,7 +819,7 @@ void tst_FormHelpme::quickQuery()
     // One query at a time.
     form.segmentEdit->setText("1344567");
     QVERIFY(!form.add->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    KOV_TRY_VERIFY(form.add->isEnabled());
     QCOMPARE(page.getCurrentSegmentsInfo(),
              QList<QStringList>{QStringList({place.at(1), "1344567", "61", "20", "10", "9", "150", "70", "3"})});
     QCOMPARE(form.segments->item(0, 9)->text(), QString("61%"));
@@ -828,15 +828,15 @@ void tst_FormHelpme::quickQuery()
     QCOMPARE(m_server->requests().at(0).arguments.value(0).second, QString("1344567"));
 
     QTest::keyClick(form.segmentEdit, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, kWorkTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
+    KOV_TRY_COMPARE(m_server->requests().size(), 2);
+    KOV_TRY_VERIFY(form.add->isEnabled());
     QCOMPARE(form.segments->rowCount(), 1);
 
     m_server->answerReturn("GetDySeg", reply(1, ",\"segChkInfo\":\"1344567,61,20,10,9\""));
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(form.add, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_VERIFY(form.add->isEnabled());
+    KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
     QCOMPARE(answerer.seenTexts(), QStringList{"参数无效或非法的数据格式"});
     QCOMPARE(form.segments->rowCount(), 1);
@@ -844,8 +844,8 @@ void tst_FormHelpme::quickQuery()
     m_server->answerReturn("GetDySeg", reply(0));
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(form.add, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.add->isEnabled(), kWorkTimeoutMs);
-    QTRY_COMPARE(answerer.answered(), 2);
+    KOV_TRY_VERIFY(form.add->isEnabled());
+    KOV_TRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.seenTexts().last(), QString("没有该号段的数据!"));
     QCOMPARE(form.segments->rowCount(), 1);
 }
@@ -866,14 +866,13 @@ void tst_FormHelpme::destroyingDuringWork()
     querying->show();
     QTest::keyClicks(Page(*querying).segmentEdit, "1344567");
     QTest::mouseClick(Page(*querying).add, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWorkTimeoutMs);
+    KOV_TRY_COMPARE(m_server->requests().size(), 1);
     delete querying;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormHelpme Destroyed."), 2);
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 0);
 
     // The query outlives its page, ends with the answer and deletes itself.
-    QTRY_COMPARE_WITH_TIMEOUT(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1,
-                              kWorkTimeoutMs);
+    KOV_TRY_COMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormHelpme)

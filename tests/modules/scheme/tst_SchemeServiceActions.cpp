@@ -3,12 +3,15 @@
 #include "SegmentTestHelpers.h"
 
 #include <database/KOVDataBase.h>
+#include <soapcall/SoapLimits.h>
 
 #include <DbTestFixture.h>
 #include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
+#include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QComboBox>
@@ -84,11 +87,11 @@ void tst_SchemeServiceActions::segmentQueryAgainstAHostileService()
     HostileCheck check;
     auto *add = page.findChild<QPushButton *>("pushButtonQuick");
     QTest::keyClicks(page.findChild<QLineEdit *>("lineEditSeg"), "1344567");
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(add, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 10000);
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    KOV_TRY_VERIFY(add->isEnabled());
+    // The lowered deadline ended the query: the client cut the trickled answer.
+    if (kind == QLatin1String("trickle"))
+        KOV_TRY_VERIFY(m_server->cutAnswers() > 0);
     HostileCheck::settle();
     const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
@@ -98,18 +101,24 @@ void tst_SchemeServiceActions::pageDeletedDuringTheQuery()
 {
     m_server->answerStall("GetDySeg");
     const int threads = LifetimeProbe::threadCount();
+    // No deadline of the query comes within the test: while its call waits, its thread runs.
+    const ScopedEnvironment noDeadline(SoapLimits::DeadlineVariable,
+                                       QByteArray::number(qint64(TestBound::remainingMs()) + 60000));
     auto *page = new FormHelpme;
     page->show();
     QTest::keyClicks(page->findChild<QLineEdit *>("lineEditSeg"), "1344567");
     QTest::mouseClick(page->findChild<QPushButton *>("pushButtonQuick"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 5000);
+    KOV_TRY_COMPARE(m_server->requests().size(), 1);
     QElapsedTimer clock;
     clock.start();
     delete page;
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    // The query's thread ends at the (lowered) deadline, by itself.
-    QVERIFY(LifetimeProbe::waitForThreads(threads, 5000));
+    qInfo("the page went in %lld ms", clock.elapsed());
+    // The page went without waiting for its query, whose thread still waits at the server.
+    QVERIFY(LifetimeProbe::threadCount() > threads);
     QCOMPARE(m_server->requests().size(), 1);
+    // Once the service has gone, the query's thread ends by itself.
+    m_server.reset();
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
 }
 
 void tst_SchemeServiceActions::pageDeletedWhileItsDialogIsOpen_data()

@@ -11,9 +11,9 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,11 +151,7 @@ QModelIndex tst_DialogSelectSegment::cityIndex(DialogSelectSegment &dialog, cons
 bool tst_DialogSelectSegment::waitForQuery(DialogSelectSegment &dialog)
 {
     QTreeView *tree = dialog.findChild<QTreeView *>("treeView");
-    QElapsedTimer clock;
-    clock.start();
-    while (!tree->isEnabled() && clock.elapsed() < 20000)
-        QTest::qWait(10);
-    return tree->isEnabled();
+    return TestBound::waitUntil([tree] { return tree->isEnabled(); });
 }
 
 bool tst_DialogSelectSegment::clickCity(DialogSelectSegment &dialog, const QString &province, const QString &city)
@@ -285,7 +281,7 @@ void tst_DialogSelectSegment::badgesAndPictures()
         if (signedOn) {
             table(dialog)->item(0, 0)->setSelected(true);
             table(dialog)->item(0, 2)->setSelected(true);
-            QTRY_VERIFY(dialog.findChild<QLabel *>("labelTip")->text().contains("7天内实号数"));
+            KOV_TRY_VERIFY(dialog.findChild<QLabel *>("labelTip")->text().contains("7天内实号数"));
             Screenshot::save(&dialog, "kovzxsh");
         }
     }
@@ -340,7 +336,7 @@ void tst_DialogSelectSegment::feeLine()
     dialog.setFilter({{"updatedays", period}});
     dialog.show();
     // The timer's first reading, then the button's.
-    QTRY_VERIFY(!dialog.m_feeTimer->isActive());
+    KOV_TRY_VERIFY(!dialog.m_feeTimer->isActive());
     QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), account.isEmpty() ? 0 : 1);
     dialog.findChild<QLabel *>("labelTip")->clear();
     dialog.findChild<QPushButton *>("pushButtonSync")->click();
@@ -354,7 +350,7 @@ void tst_DialogSelectSegment::syncButtonIsDisabledDuringItsCall()
     DialogSelectSegment dialog;
     dialog.setAccountInfo(Account);
     // The timer's first reading.
-    QTRY_COMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), 1);
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), 1);
     bool disabledDuringCall = false;
     m_server->answerTrickle("GetUserZXSHServiceInfo", ZxshService::failure("忙"), 1);
     QTimer probe;

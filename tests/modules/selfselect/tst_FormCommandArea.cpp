@@ -10,9 +10,9 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -30,11 +30,7 @@ const Row Account{{"usercode", "u1"}, {"ssohash", "HASH-77"}};
 bool waitForTree(QWidget *dialog)
 {
     QTreeView *tree = dialog->findChild<QTreeView *>("treeView");
-    QElapsedTimer clock;
-    clock.start();
-    while (!tree->isEnabled() && clock.elapsed() < 20000)
-        QTest::qWait(10);
-    return tree->isEnabled();
+    return TestBound::waitUntil([tree] { return tree->isEnabled(); });
 }
 
 } // namespace

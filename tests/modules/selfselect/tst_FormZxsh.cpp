@@ -23,6 +23,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QElapsedTimer>
@@ -64,15 +65,6 @@ QString task(const QString &ssid, const QString &status)
                                   {"updatedays", "7"}, {"isp", "0"}, {"neednum", "200"}, {"rpnum", "180"},
                                   {"inserttime", QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")},
                                   {"finishtime", ""}}});
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return condition();
 }
 
 } // namespace
@@ -176,7 +168,8 @@ void tst_FormZxsh::signOnOffOnWiresOnce()
     int dialogs = 0;
     answerer.handle([&](QWidget *dialog) {
         ++dialogs;
-        waitFor([dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); });
+        TestBound::waitUntil(
+            [dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); });
         dialog->close();
     });
     // The dialog runs inside the emit, as would a second one of a second connection.
@@ -194,7 +187,7 @@ void tst_FormZxsh::signOnOffOnWiresOnce()
     const int requests = m_server->requests().size();
     QSignalSpy ticks(page.m_timer, &QTimer::timeout);
     page.m_timer->setInterval(10);
-    QTRY_VERIFY(ticks.size() >= 5);
+    KOV_TRY_VERIFY(ticks.size() >= 5);
     QCOMPARE(m_server->requests().size(), requests);
     QVERIFY(page.m_timer->isActive());
 }
@@ -204,14 +197,14 @@ void tst_FormZxsh::stopServiceThenSignOnSyncsAgain()
     FormZxsh page;
     page.setAccountInfo(Account);
     page.m_timer->setInterval(10);
-    QVERIFY(waitFor([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 1; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 1);
     page.stopService();
     QVERIFY(!page.m_timer->isActive());
     QVERIFY(!page.m_syncData->isRunning());
     page.setAccountInfo(Account);
     QVERIFY(page.m_timer->isActive());
     page.m_timer->setInterval(10);
-    QVERIFY(waitFor([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 2; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 2);
 }
 
 void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
@@ -237,7 +230,7 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
         QVERIFY(dialog);
         QTreeView *tree = dialog->findChild<QTreeView *>("treeView");
         dialog->setRegion("广东", "深圳");
-        QVERIFY(waitFor([tree] { return tree->isEnabled(); }));
+        KOV_TRY_VERIFY(tree->isEnabled());
         QTableWidget *grid = dialog->findChild<QTableWidget *>("tableWidget");
         grid->item(0, 0)->setSelected(true);
         grid->item(0, 1)->setSelected(true);
@@ -265,18 +258,17 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
     // timer's 5 s period only spaces the passes out: it ticks faster until the list shows it.
     m_server->answerReturn("GetZxshTaskInfo", task("SS-1", "2"));
     page.m_timer->setInterval(10);
-    QVERIFY(waitFor([&] { return taskTable(page)->item(0, 8) && taskTable(page)->item(0, 8)->text() == "处理完毕"; },
-                    15000));
+    KOV_TRY_VERIFY(taskTable(page)->item(0, 8) && taskTable(page)->item(0, 8)->text() == "处理完毕");
     // Back to its period; the passes under way end and refresh the list before its buttons are used.
     page.m_timer->setInterval(5000);
-    page.m_syncData->wait();
-    page.m_syncPackno->wait();
+    KOV_WAIT_THREAD(*page.m_syncData);
+    KOV_WAIT_THREAD(*page.m_syncPackno);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(taskTable(page)->item(0, 8)->foreground().color(), QColor(Qt::red));
     auto *download = qobject_cast<QPushButton *>(taskTable(page)->cellWidget(0, 10));
     QVERIFY(download->isEnabled());
     QWebView *view = page.m_ad->findChild<QWebView *>();
-    waitFor([view] { return view->title() == QString("自选实号"); }, 5000);
+    TestBound::waitUntil([view] { return view->title() == QString("自选实号"); });
     Screenshot::save(&page, "kovzxsh");
 
     const int quotas = ZxshService::count(*m_server, "GetUserZXSHServiceInfo");
@@ -312,7 +304,7 @@ void tst_FormZxsh::reservationFromTheReservationsTab()
     connect(tabs(page), &QTabWidget::currentChanged, this,
             [&] { fetchesWhenTabShown = ZxshService::count(*m_server, "GetMyHmyyInfo"); });
     answerer.handle([&](QWidget *dialog) {
-        QVERIFY(waitFor([dialog] { return dialog->findChild<QTreeView *>("treeView")->isEnabled(); }));
+        KOV_TRY_VERIFY(dialog->findChild<QTreeView *>("treeView")->isEnabled());
         DialogAnswerer boxes;
         boxes.pressButton(QDialogButtonBox::Yes);
         boxes.pressButton(QDialogButtonBox::Ok);
@@ -334,9 +326,9 @@ void tst_FormZxsh::destructionEndsABlockedPass()
     page->setAccountInfo(Account);
     page->m_timer->setInterval(10);
     QVERIFY(m_server->waitForRequests(3));
-    QVERIFY(waitFor([this] { return ZxshService::count(*m_server, "GetZxshTaskInfo") == 1; }));
+    KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 1);
     // The web panel keeps its cache copier once its page has loaded.
-    QVERIFY(!panelLoaded.isEmpty() || panelLoaded.wait(20000));
+    QVERIFY(!panelLoaded.isEmpty() || TestBound::waitForSignal(panelLoaded));
     QVERIFY(panelLoaded.first().first().toBool());
     AutoSyncZxshData *sync = page->m_syncData;
     QVERIFY(sync->isRunning());
@@ -344,7 +336,9 @@ void tst_FormZxsh::destructionEndsABlockedPass()
     QElapsedTimer clock;
     clock.start();
     delete page;
-    QVERIFY(clock.elapsed() < 1000);
+    qInfo("the page went in %lld ms", clock.elapsed());
+    // The destruction ended the blocked call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QStringList destroyed;
     for (const QString &line : capture.lines()) {
         if (line.contains("Destroyed."))
@@ -372,9 +366,7 @@ void tst_FormZxsh::webPanelFollowsTheUser()
     QWebView *view = page.m_ad->findChild<QWebView *>();
     QVERIFY(view);
     // The account service's page signed for the user, with the module's page key.
-    QVERIFY(waitFor([view, this] {
-        return view->url().toString().startsWith(m_pages.url("/account.html?s=hv&r="));
-    }));
+    KOV_TRY_VERIFY(view->url().toString().startsWith(m_pages.url("/account.html?s=hv&r=")));
     QVERIFY(view->url().toString().endsWith("&p=ad_zxsh"));
 
     // An application made on the page ("申请成功") has the strip read the quota again.
@@ -383,7 +375,7 @@ void tst_FormZxsh::webPanelFollowsTheUser()
     QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
 
     page.setAccountInfo({});
-    QVERIFY(waitFor([view, this] { return view->url().toString() == m_pages.url("/zxsh.html"); }));
+    KOV_TRY_COMPARE(view->url().toString(), m_pages.url("/zxsh.html"));
     emit page.m_ad->userStateChanged();
     QCOMPARE(ZxshService::count(*m_server, "GetUserZXSHServiceInfo"), quotas + 1);
 }

@@ -9,6 +9,7 @@
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
 #include <StoredZip.h>
+#include <TestBound.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ int tst_QueryPackRealPnum::run(RealPnumQuery *query, const QString &province, co
     query->setRegion(province, city);
     query->start(QThread::InheritPriority);
     // The query deletes itself when its run has ended.
-    return destroyed.wait(30000) ? finished->load() : -1;
+    return TestBound::waitForSignal(destroyed) ? finished->load() : -1;
 }
 
 void tst_QueryPackRealPnum::queries_data()
@@ -180,7 +181,7 @@ void tst_QueryPackRealPnum::olderQueryFinishingLastLeavesTheNewerRegion()
     QVERIFY(m_server->waitForRequests(1));
     QCOMPARE(run(new QueryPackRealPnum, "北京", "北京"), 1);
     QCOMPARE(packRows("packid like 'B%'"), 5);
-    QVERIFY(olderGone.wait(30000));
+    KOV_WAIT_SIGNAL(olderGone);
     QCOMPARE(packRows("packid like 'B%'"), 5);
     QCOMPARE(packRows(), 5);
 }

@@ -9,12 +9,12 @@
 #include <HostileCheck.h>
 #include <HostileService.h>
 #include <LifetimeProbe.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <core/widgets/CacheWebView.h>
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest>
@@ -91,7 +91,7 @@ void tst_SelfSelectServiceActions::initTestCase()
         warmUp.show();
         auto *panel = warmUp.findChild<CacheWebView *>();
         QVERIFY(panel);
-        QTRY_VERIFY(!panel->url().isEmpty());
+        KOV_TRY_VERIFY(!panel->url().isEmpty());
         QTest::qWait(200);
     }
     cleanup();
@@ -139,10 +139,10 @@ void tst_SelfSelectServiceActions::stripAgainstAHostileService()
     m_server->setHostile(hostileValue);
 
     HostileCheck check;
-    QElapsedTimer clock;
-    clock.start();
     chosen.run(strip);
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // The lowered deadline ended the call: the client cut the trickled answer.
+    if (kind == QLatin1String("trickle"))
+        KOV_TRY_VERIFY(m_server->cutAnswers() > 0);
     QTest::qWait(100);
     const QStringList offenders = check.findings();
     QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
@@ -177,10 +177,9 @@ void tst_SelfSelectServiceActions::stripDeletedDuringACall()
     DialogAnswerer answerer;
     const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
         [&] { chosen.run(*strip); }, stalled, [&] { strip.reset(); },
-        [&] { return m_server->requests().size(); });
+        [&] { return m_server->requests().size(); }, LifetimeProbe::Ending::Deadline);
     QVERIFY(outcome.stalled);
     QVERIFY(outcome.returned);
-    QVERIFY2(outcome.returnMs < 5000, qPrintable(QString::number(outcome.returnMs)));
     QCOMPARE(outcome.requestsAfter, outcome.requestsAtAction);
     QVERIFY(m_browser.opened.isEmpty());
     QCOMPARE(answerer.answered(), 0);
@@ -210,7 +209,7 @@ void tst_SelfSelectServiceActions::pageDeletedDuringItsSignOnCalls()
     const LifetimeProbe::Outcome outcome = LifetimeProbe::run(
         [&] { page->setAccountInfo(Account); },
         [&] { return ZxshService::count(*m_server, method) > 0; }, [&] { page.reset(); },
-        [&] { return m_server->requests().size(); });
+        [&] { return m_server->requests().size(); }, LifetimeProbe::Ending::Deadline);
     QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));

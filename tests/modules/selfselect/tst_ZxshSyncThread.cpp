@@ -8,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -50,7 +51,7 @@ int pass(ZxshSyncThread &worker)
 {
     QSignalSpy synced(&worker, &ZxshSyncThread::dataSync);
     worker.startPass();
-    return worker.wait(60000) ? synced.size() : -1;
+    return TestBound::waitForThread(worker, QStringLiteral("the pass")) ? synced.size() : -1;
 }
 
 } // namespace
@@ -259,11 +260,14 @@ void tst_ZxshSyncThread::abortEndsABlockedPass()
     worker->setAccountInfo(Account);
     worker->startPass();
     QVERIFY(m_server->waitForRequests(1));
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     worker->abort();
-    QVERIFY(worker->wait(5000));
-    QVERIFY(clock.elapsed() < 1000);
+    KOV_WAIT_THREAD(*worker);
+    qInfo("the pass ended %lld ms after the abort", clock.elapsed());
+    // The abort ended the call: no deadline or watchdog did.
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QCOMPARE(SqlTest::value("select count(*) from user.SHKJ_ZXSH_TASK").toInt(), 0);
 }
 

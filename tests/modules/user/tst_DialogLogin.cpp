@@ -4,6 +4,7 @@
 
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
@@ -97,7 +98,7 @@ std::unique_ptr<DialogLogin> tst_DialogLogin::openDialog()
 {
     auto dialog = std::make_unique<DialogLogin>();
     dialog->show();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
+    if (!QTest::qWaitForWindowExposed(dialog.get(), TestBound::remainingMs()))
         QTest::qFail("the dialog was not shown", __FILE__, __LINE__);
     return dialog;
 }

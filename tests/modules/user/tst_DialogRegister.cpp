@@ -4,6 +4,7 @@
 
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <base/GbkMd5.h>
@@ -70,7 +71,7 @@ std::unique_ptr<DialogRegister> tst_DialogRegister::openDialog()
 {
     auto dialog = std::make_unique<DialogRegister>();
     dialog->show();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
+    if (!QTest::qWaitForWindowExposed(dialog.get(), TestBound::remainingMs()))
         QTest::qFail("the dialog was not shown", __FILE__, __LINE__);
     return dialog;
 }

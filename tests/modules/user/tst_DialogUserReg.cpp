@@ -5,6 +5,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <base/GbkMd5.h>
@@ -66,7 +67,7 @@ std::unique_ptr<DialogUserReg> tst_DialogUserReg::openDialog()
 {
     auto dialog = std::make_unique<DialogUserReg>();
     dialog->show();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
+    if (!QTest::qWaitForWindowExposed(dialog.get(), TestBound::remainingMs()))
         QTest::qFail("the dialog was not shown", __FILE__, __LINE__);
     return dialog;
 }

@@ -4,6 +4,7 @@
 #include <DebugCapture.h>
 #include <HttpTestServer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <core/widgets/CacheWebView.h>
@@ -52,7 +53,7 @@ void tst_FormSSOWelcome::emptyOrNonWebAddressLeavesTheView()
     HttpTestServer server;
     server.serve(QStringLiteral("/welcome"), QByteArray("<html><body>welcome</body></html>"));
     form.loadPage(server.url(QStringLiteral("/welcome")));
-    QVERIFY(finished.wait(10000));
+    KOV_WAIT_SIGNAL(finished);
     QCOMPARE(started.size(), 1);
     QCOMPARE(view->url(), QUrl(server.url(QStringLiteral("/welcome"))));
 }
@@ -67,7 +68,7 @@ void tst_FormSSOWelcome::pageFromTheServerLoads()
     auto *view = form.findChild<CacheWebView *>();
     QSignalSpy finished(view, &QWebView::loadFinished);
     form.loadPage(server.url(QStringLiteral("/welcome")));
-    QVERIFY(finished.wait(10000));
+    KOV_WAIT_SIGNAL(finished);
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(view->title(), QString("欢迎"));
     Screenshot::save(&form, QStringLiteral("KOVUser"));

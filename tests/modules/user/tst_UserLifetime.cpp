@@ -73,8 +73,8 @@ QMap<QString, Opener> openers()
 } // namespace
 
 // The account pages deleted while one of their calls waits on a stalled service: no crash,
-// the delete returns at once, the call returns within the (lowered) deadline and nothing
-// more is sent for the page that went.
+// the delete returns without waiting for the call, the call returns at its (lowered) deadline
+// and nothing more is sent for the page that went.
 class tst_UserLifetime : public QObject
 {
     Q_OBJECT
@@ -149,7 +149,8 @@ void tst_UserLifetime::pageDeletedDuringItsCall()
             }
             return false;
         },
-        [&] { owner.clear(); }, [&] { return m_server->requests().size(); });
+        [&] { owner.clear(); }, [&] { return m_server->requests().size(); },
+        LifetimeProbe::Ending::Deadline);
 
     QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     // Nothing about the page that went is shown.
@@ -229,7 +230,8 @@ void tst_UserLifetime::accountDialogDeletedDuringItsCalls()
             }
             return false;
         },
-        [&] { dialog.reset(); }, [&] { return m_server->requests().size(); });
+        [&] { dialog.reset(); }, [&] { return m_server->requests().size(); },
+        LifetimeProbe::Ending::Deadline);
     QVERIFY2(outcome.fault().isEmpty(), qPrintable(outcome.fault()));
     QCOMPARE(answerer.answered(), 0);
     QVERIFY(LifetimeProbe::waitForThreads(threads));

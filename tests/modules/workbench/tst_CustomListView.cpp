@@ -1,5 +1,6 @@
 #include <workbench/CustomListView_p.h>
 
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ void tst_CustomListView::everyReleaseAsksForARecount()
     view.setModel(&segments);
     view.resize(300, 200);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, TestBound::remainingMs()));
     QSignalSpy recount(&view, &CustomListView::updateSelectedSegmentCount);
 
     const QPoint at = onItem ? view.visualRect(segments.index(0)).center() : QPoint(290, 190);

@@ -1,6 +1,7 @@
 #include <workbench/DialogExportBatchSet_p.h>
 
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -68,7 +69,7 @@ void tst_DialogExportBatchSet::screenshot()
     DialogExportBatchSet dialog;
     dialog.show();
     QTest::keyClicks(dialog.findChild<QLineEdit *>("quatityEdit"), "100000");
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

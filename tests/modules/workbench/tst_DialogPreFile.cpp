@@ -8,6 +8,7 @@
 #include <FileTestHelpers.h>
 #include <GbkTestFile.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLineEdit>
@@ -94,7 +95,7 @@ void tst_DialogPreFile::loadsAChosenGbkFile()
              QStringLiteral("号码 13800138000\n13900000000\n"));
     QCOMPARE(dialog.findChild<QLineEdit *>("lineEdit")->text(), path);
     QCOMPARE(KOVDataBase::getImportDir(), QDir(dir.path()).absolutePath());
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 
     // A cancelled choice changes nothing.

@@ -7,6 +7,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -205,7 +206,7 @@ void tst_DialogSelectSegment::selectionIsCountedOnRelease()
     const QStringList all = KOVDataBase::getSegmentByCityAll(kCity);
     DialogSelectSegment dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     auto *tree = child<QTreeView>(dialog, "treeView");
     clickIndex(tree, cityIndex(tree->model(), kCity));
     auto *list = dialog.findChild<QListView *>();

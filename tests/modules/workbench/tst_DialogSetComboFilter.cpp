@@ -4,6 +4,7 @@
 
 #include <DebugCapture.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -138,7 +139,7 @@ void tst_DialogSetComboFilter::focusStaysInTheDigitString()
 {
     DialogSetComboFilter dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
     tick(dialog, "speciCB");
     auto *edit = dialog.findChild<QLineEdit *>("speciEdit");
     edit->setFocus();
@@ -156,7 +157,7 @@ void tst_DialogSetComboFilter::screenshot()
     QTest::keyClicks(dialog.findChild<QLineEdit *>("speciEdit"), "520");
     tick(dialog, "lastaabbCB");
     tick(dialog, "lastababCB");
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

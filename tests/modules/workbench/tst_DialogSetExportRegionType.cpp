@@ -1,6 +1,7 @@
 #include <workbench/DialogSetExportRegionType_p.h>
 
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -41,7 +42,7 @@ void tst_DialogSetExportRegionType::screenshot()
     DialogSetExportRegionType dialog;
     dialog.show();
     dialog.findChild<QRadioButton *>("byCityRB")->setChecked(true);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

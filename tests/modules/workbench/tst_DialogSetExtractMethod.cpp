@@ -1,6 +1,7 @@
 #include <workbench/DialogSetExtractMethod_p.h>
 
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -40,7 +41,7 @@ void tst_DialogSetExtractMethod::screenshot()
     DialogSetExtractMethod dialog;
     dialog.show();
     dialog.findChild<QRadioButton *>("fromPasteRB")->setChecked(true);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

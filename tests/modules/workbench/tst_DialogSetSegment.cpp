@@ -1,6 +1,7 @@
 #include <workbench/DialogSetSegment_p.h>
 
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -49,7 +50,7 @@ void tst_DialogSetSegment::screenshot()
     DialogSetSegment dialog;
     dialog.show();
     dialog.findChild<QSpinBox *>("spinBox")->setValue(5);
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

@@ -2,6 +2,7 @@
 
 #include <DebugCapture.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -133,7 +134,7 @@ void tst_DialogSetTypeFilter::screenshot()
     QTest::mouseClick(form.range, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::keyClicks(form.from, "13800000000");
     QTest::keyClicks(form.to, "13899999999");
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

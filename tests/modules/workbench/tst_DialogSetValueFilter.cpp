@@ -2,6 +2,7 @@
 
 #include <DebugCapture.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDialogButtonBox>
@@ -99,7 +100,7 @@ void tst_DialogSetValueFilter::editsTakeOneAllowedDigit()
 
     DialogSetValueFilter dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
     QLineEdit *edit = digit(dialog, position);
     edit->setFocus();
     QTest::keyClicks(edit, typed);
@@ -115,7 +116,7 @@ void tst_DialogSetValueFilter::editsMoveTheFocusOn()
 {
     DialogSetValueFilter dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
     digit(dialog, 5)->setFocus();
     QTest::keyClick(digit(dialog, 5), Qt::Key_4);
     QCOMPARE(QApplication::focusWidget(), digit(dialog, 6));
@@ -135,7 +136,7 @@ void tst_DialogSetValueFilter::screenshot()
     digit(dialog, 2)->setText("3");
     digit(dialog, 3)->setText("8");
     digit(dialog, 11)->setText("8");
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
     QVERIFY(Screenshot::save(&dialog, QStringLiteral("KOVVorn")));
 }
 

@@ -16,6 +16,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QClipboard>
@@ -285,7 +286,7 @@ bool tst_FormVorn::noWorker(const FormVorn &page)
 
 void tst_FormVorn::waitForIdle(const FormVorn &page)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(page.m_workbench->isIdle(), 60000);
+    KOV_TRY_VERIFY(page.m_workbench->isIdle());
     QVERIFY(noWorker(page));
 }
 
@@ -464,7 +465,7 @@ void tst_FormVorn::busyPageRefusesAndTheResultFreesIt()
         QTest::mouseClick(child<QPushButton>(*page, "clearoriPB"), Qt::LeftButton);
     }, Qt::QueuedConnection);
     chooseImportEntry(*page, QStringLiteral("输入号段..."));
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered(), 2, 10000);
+    KOV_TRY_COMPARE(answerer.answered(), 2);
     disconnect(pressClear);
     QVERIFY(running);
     QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("输入号段"), QStringLiteral("提示")}));
@@ -704,8 +705,8 @@ void tst_FormVorn::webPanelsAskForTheConfiguredPages()
     QCOMPARE(page->m_upWebView->pageUrl(), up);
     QCOMPARE(page->m_bottomWebView->pageUrl(), bottom);
     // Nothing to show (no address, or no server and no cached copy): the program's own page.
-    QTRY_COMPARE(page->m_upWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
-    QTRY_COMPARE(page->m_bottomWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    KOV_TRY_COMPARE(page->m_upWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    KOV_TRY_COMPARE(page->m_bottomWebView->url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
 }
 
 void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses_data()
@@ -772,7 +773,7 @@ void tst_FormVorn::filledPageScreenshot()
     fill(*page, 1234567, 86420);
     child<QProgressBar>(*page, "progressBar")->setValue(40);
     child<AdLabel>(*page, "adLabel")->showAd(QStringLiteral("号码分析服务上线"), QStringLiteral("http://ads.example/"));
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(page.get(), TestBound::remainingMs()));
     QCOMPARE(child<QLabel>(*page, "sourcecounterLabel")->text(), QStringLiteral("当前原始号码：1,234,567个"));
     QCOMPARE(child<QLabel>(*page, "destcounterLabel")->text(), QStringLiteral("当前目标号码：86,420个"));
     QVERIFY(page->m_sourceListView->isVisible());
@@ -1089,12 +1090,12 @@ void tst_FormVorn::destructionDuringALargeImportStopsIt()
     QVERIFY(worker);
     QVERIFY(worker->isRunning());
     // A new thread takes its name once it runs.
-    QTRY_VERIFY(importThreads() > 0);
+    KOV_TRY_VERIFY(importThreads() > 0);
     page.reset();
     QVERIFY(worker.isNull());
-    // A waited-for thread may still be leaving the system's task list for a moment; one left
-    // running would still be reading the 1.5 million lines.
-    QTRY_COMPARE_WITH_TIMEOUT(importThreads(), 0, 500);
+    // The worker went, so its threads were waited for (destroying a running one would abort);
+    // the system's task list may keep them for a moment longer.
+    KOV_TRY_COMPARE(importThreads(), 0);
     QCoreApplication::processEvents();
 }
 

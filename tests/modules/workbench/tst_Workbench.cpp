@@ -7,6 +7,7 @@
 
 #include <DbTestFixture.h>
 #include <FileTestHelpers.h>
+#include <TestBound.h>
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -69,7 +70,7 @@ void tst_Workbench::initTestCase()
 
 void tst_Workbench::waitForEnd(const Workbench &workbench)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(workbench.isIdle(), 60000);
+    KOV_TRY_VERIFY(workbench.isIdle());
     QVERIFY(!workbench.m_worker);
 }
 
@@ -177,7 +178,7 @@ void tst_Workbench::blackListTaskHoldsTheGateUntilTheFilteredList()
     WorkbenchTicket ticket = workbench.take();
     workbench.removeBlackList(std::move(ticket), Workbench::Target, blackList);
     // The reader's own end must not end the task that its filter continues.
-    QTRY_VERIFY_WITH_TIMEOUT(workbench.m_blackListModel && workbench.m_blackListModel->getCount() == 1, 60000);
+    KOV_TRY_VERIFY(workbench.m_blackListModel && workbench.m_blackListModel->getCount() == 1);
     waitForEnd(workbench);
     QCOMPARE(ends.size(), 1);
     QCOMPARE(workbench.targetModel()->getCount(), 1);

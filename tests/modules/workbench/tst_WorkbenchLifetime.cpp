@@ -2,6 +2,7 @@
 
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QApplication>
@@ -64,9 +65,9 @@ void tst_WorkbenchLifetime::pageDeletedWhileItsDialogIsOpen()
     QApplication::clipboard()->setText(QStringLiteral("13912345678\n15000000001\n18611112222\n"));
     QTest::mouseClick(page->findChild<QPushButton *>("pastePB"), Qt::LeftButton);
     auto *count = page->findChild<QLabel *>("sourcecounterLabel");
-    QTRY_VERIFY_WITH_TIMEOUT(count->text().contains(QLatin1Char('3')), 10000);
+    KOV_TRY_VERIFY(count->text().contains(QLatin1Char('3')));
     // The page is free again once its task's progress is gone.
-    QTRY_VERIFY(!page->findChild<QLabel *>("lblProgress")->isVisible());
+    KOV_TRY_VERIFY(!page->findChild<QLabel *>("lblProgress")->isVisible());
     page->findChild<QRadioButton *>("sourceRb")->setChecked(true);
 
     DialogAnswerer answerer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <TestBound.h>
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,7 +20,7 @@ inline int runArchiveTool(const QString &tool, const QStringList &arguments,
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!TestBound::waitForProcess(process, QStringLiteral("the tool")) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (output)
         *output = process.readAllStandardOutput();

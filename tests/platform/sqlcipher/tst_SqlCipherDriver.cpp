@@ -1,5 +1,7 @@
 #include <sqlcipher/SqlCipherDriver.h>
 
+#include <TestBound.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -268,11 +270,11 @@ void tst_SqlCipherDriver::sqlcipherProgramReadsIt()
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
     QProcess sqlcipher;
     sqlcipher.start(program, {file});
-    QVERIFY(sqlcipher.waitForStarted());
+    QVERIFY(sqlcipher.waitForStarted(TestBound::remainingMs()));
     sqlcipher.write(QStringLiteral("PRAGMA key='%1';\nselect a, b from t order by b;\n")
                         .arg(escaped).toUtf8());
     sqlcipher.closeWriteChannel();
-    QVERIFY(sqlcipher.waitForFinished());
+    QVERIFY(TestBound::waitForProcess(sqlcipher, QStringLiteral("sqlcipher")));
     QCOMPARE(sqlcipher.exitCode(), 0);
     const QStringList lines =
         QString::fromUtf8(sqlcipher.readAllStandardOutput()).split(QLatin1Char('\n'),

@@ -1,6 +1,7 @@
 #include <win/SingleInstanceLock.h>
 
 #include <ScopedEnvironment.h>
+#include <TestBound.h>
 
 #include <QtTest>
 
@@ -66,7 +67,7 @@ void tst_SingleInstanceLock::lockOfEndedProcessIsTakenOver()
 {
     QProcess ended;
     ended.start(QStringLiteral("true"), QStringList());
-    QVERIFY(ended.waitForFinished());
+    QVERIFY(TestBound::waitForProcess(ended, QStringLiteral("true")));
     const qint64 pid = ended.processId() ? ended.processId() : 999999;
 
     QFile stale(SingleInstanceLock::lockFilePath(QStringLiteral("Halvane")));

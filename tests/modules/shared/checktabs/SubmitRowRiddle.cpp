@@ -2,6 +2,8 @@
 
 #include "../../quickcheck/RiddleService.h"
 
+#include <TestBound.h>
+
 #include <quickcheck/DialogSubmit.h>
 
 #include <QLabel>
@@ -50,7 +52,7 @@ checktabs::SubmitDialog *makeDialog(const QString &userCode)
     dialog->setAccountInfo({{"usercode", userCode}, {"ssohash", "S-5ec2e7"}});
     dialog->show();
     auto *tip = dialog->findChild<QLabel *>("labelTip");
-    [&] { QTRY_VERIFY(!tip->text().isEmpty()); }();
+    [&] { KOV_TRY_VERIFY(!tip->text().isEmpty()); }();
     return dialog;
 }
 

@@ -2,6 +2,7 @@
 
 #include <DaysAround.h>
 #include <DbTestFixture.h>
+#include <TestBound.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,7 +136,7 @@ void tst_ResultFiles::archiveHoldsTheFilesByName()
     QVERIFY(ResultFiles::archive(archive, files));
     QProcess unzip;
     unzip.start("unzip", {"-Z1", archive});
-    QVERIFY(unzip.waitForFinished());
+    QVERIFY(TestBound::waitForProcess(unzip, QStringLiteral("unzip")));
     QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
              QStringList({"11.zip", "12.zip"}));
 }

@@ -6,6 +6,7 @@
 #include <DebugCapture.h>
 #include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <database/KOVDataBase.h>
 
@@ -82,7 +83,7 @@ int tst_SyncWorker::pass(SyncWorker &worker)
 {
     QSignalSpy synced(&worker, &SyncWorker::dataSync);
     worker.startPass();
-    return worker.wait(60000) ? synced.size() : -1;
+    return TestBound::waitForThread(worker, QStringLiteral("the pass")) ? synced.size() : -1;
 }
 
 void tst_SyncWorker::answer(SoapTestServer &server, const QString &method, const QString &reply)
@@ -248,9 +249,9 @@ void tst_SyncWorker::abortDuringTheRunningFetchStoresNothing()
     auto sync = worker();
     QSignalSpy synced(sync.get(), &SyncWorker::dataSync);
     sync->startPass();
-    QVERIFY(m_server->waitForRequests(1, 20000));
+    QVERIFY(m_server->waitForRequests(1));
     sync->abort();
-    QVERIFY(sync->wait(60000));
+    KOV_WAIT_THREAD(*sync);
     QCOMPARE(ServiceTest::methods(*m_server), QStringList{SyncRow::RunningMethod});
     QCOMPARE(SyncRow::runningIds(), QStringList{"100"});
     QCOMPARE(SyncRow::finishedIds(), QStringList{"100"});
@@ -265,9 +266,9 @@ void tst_SyncWorker::abortDuringTheFinishedFetchStoresTheRunningList()
     auto sync = worker();
     QSignalSpy synced(sync.get(), &SyncWorker::dataSync);
     sync->startPass();
-    QVERIFY(m_server->waitForRequests(2, 20000));
+    QVERIFY(m_server->waitForRequests(2));
     sync->abort();
-    QVERIFY(sync->wait(60000));
+    KOV_WAIT_THREAD(*sync);
     QCOMPARE(SyncRow::runningIds(), QStringList{"7"});
     QCOMPARE(SyncRow::finishedIds(), QStringList{"100"});
     QCOMPARE(synced.size(), SyncRow::ReportsRunningListOnAbort ? 1 : 0);
@@ -288,7 +289,7 @@ void tst_SyncWorker::abortJustAfterStartCallsNothing()
         starting->abort();
         return true;
     });
-    QVERIFY(sync->wait(60000));
+    KOV_WAIT_THREAD(*sync);
     QCOMPARE(calls(), 2);
     QCOMPARE(synced.size(), 0);
 }
@@ -338,12 +339,13 @@ void tst_SyncWorker::accountEmptiedDuringPassesNeverCrashes()
     DebugCapture capture;
     sync->startPass();
     // The pass has taken its account once its first call arrived.
-    QVERIFY(m_server->waitForRequests(1, 20000));
+    QVERIFY(m_server->waitForRequests(1));
     int round = 0;
-    while (!sync->wait(5)) {
+    while (!sync->wait(5) && !TestBound::deadline().hasExpired()) {
         sync->setAccountInfo(round % 2 ? Row{} : Row{{"usercode", "u9"}, {"ssohash", "other"}, {"userhash", "other"}});
         ++round;
     }
+    KOV_WAIT_THREAD(*sync);
     QVERIFY(round > 0);
     QCOMPARE(calls(), 2);
     for (const auto &request : m_server->requests())

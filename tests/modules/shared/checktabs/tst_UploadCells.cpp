@@ -3,6 +3,7 @@
 
 #include <Contrast.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QHash>
@@ -87,7 +88,7 @@ void tst_UploadCells::initTestCase()
     }
     m_window.resize(520, 200);
     m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window, TestBound::remainingMs()));
     m_table->selectRow(1);
 }
 
@@ -118,7 +119,7 @@ void tst_UploadCells::selectedRowKeepsItsTextReadable()
         m_table->setFocus();
     else
         m_elsewhere->setFocus();
-    QTRY_COMPARE(m_table->hasFocus(), focused);
+    KOV_TRY_COMPARE(m_table->hasFocus(), focused);
     QVERIFY(m_table->item(1, Text)->isSelected());
     const QImage picture = m_table->viewport()->grab().toImage();
     for (int row = 0; row < 2; ++row) {

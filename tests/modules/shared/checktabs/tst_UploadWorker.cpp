@@ -7,6 +7,7 @@
 #include <FileTestHelpers.h>
 #include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 
 #include <core/engine/FilePrepare.h>
 #include <database/TempFolder.h>
@@ -146,7 +147,7 @@ std::unique_ptr<UploadWorker> tst_UploadWorker::worker(const Row &account, const
 bool tst_UploadWorker::runPass(UploadWorker &worker)
 {
     worker.startPass();
-    return worker.wait(60000);
+    return TestBound::waitForThread(worker, QStringLiteral("the pass"));
 }
 
 void tst_UploadWorker::collectPercents(UploadWorker &worker, int fileId, QList<double> &percents)
@@ -288,10 +289,10 @@ void tst_UploadWorker::outcomes()
     DebugCapture capture;
     pass->startPass();
     if (answer == "stall") {
-        QVERIFY(m_server->waitForRequests(calls.size(), 20000));
+        QVERIFY(m_server->waitForRequests(calls.size()));
         pass->abort();
     }
-    QVERIFY(pass->wait(60000));
+    KOV_WAIT_THREAD(*pass);
 
     const Row stored = row(id);
     QCOMPARE(stored.value("uploadstate"), state);
@@ -370,13 +371,15 @@ void tst_UploadWorker::abortDuringAStalledPackResumesWithTheRest()
             },
             Qt::DirectConnection);
     pass->startPass();
-    QVERIFY(m_server->waitForRequests(4, 60000));
-    // The cancel reaches the stalled call at once.
+    QVERIFY(m_server->waitForRequests(4));
+    // The cancel reaches the stalled call: no deadline or watchdog ends it.
+    DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
     pass->abort();
-    QVERIFY(pass->wait(5000));
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    KOV_WAIT_THREAD(*pass);
+    qInfo("the pass ended %lld ms after the abort", clock.elapsed());
+    QCOMPARE(DebugCapture::countTransportFaults(capture.lines()), 0);
     QCOMPARE(methods(), (QStringList{UploadRow::FeeMethod, "PackTran", "PackTran", "PackTran"}));
     const Row stored = row(id);
     QCOMPARE(stored.value("uploadstate"), QString("2"));
@@ -409,7 +412,7 @@ void tst_UploadWorker::abortJustAfterStartTouchesNothing()
         starting->abort();
         return true;
     });
-    QVERIFY(pass->wait(60000));
+    KOV_WAIT_THREAD(*pass);
     QCOMPARE(row(id).value("uploadstate"), QString("0"));
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(failed.size(), 0);
@@ -423,9 +426,9 @@ void tst_UploadWorker::abortDuringTheFirstRowLeavesTheSecond()
     m_server->answerStall("PackTran");
     auto pass = worker();
     pass->startPass();
-    QVERIFY(m_server->waitForRequests(2, 60000));
+    QVERIFY(m_server->waitForRequests(2));
     pass->abort();
-    QVERIFY(pass->wait(60000));
+    KOV_WAIT_THREAD(*pass);
     QCOMPARE(row(first).value("uploadstate"), QString("2"));
     QCOMPARE(row(second).value("uploadstate"), QString("0"));
     QCOMPARE(row(second).value("rtnmsg"), QString());
@@ -550,12 +553,13 @@ void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()
     pass->startPass();
     // The pass has taken its account once its first call arrived; the page then replaces
     // the map while the packs go up.
-    QVERIFY(m_server->waitForRequests(1, 20000));
+    QVERIFY(m_server->waitForRequests(1));
     int round = 0;
-    while (!pass->wait(5)) {
+    while (!pass->wait(5) && !TestBound::deadline().hasExpired()) {
         pass->setAccountInfo(round % 2 ? Row{} : Row{{"usercode", "u9"}, {"ssohash", "other"}, {"userhash", "other"}});
         ++round;
     }
+    KOV_WAIT_THREAD(*pass);
     QVERIFY(round > 0);
     for (const auto &request : m_server->requests())
         QCOMPARE(ServiceTest::arguments(request).value("userHash"), UploadRow::LoginKey);
@@ -572,12 +576,12 @@ void tst_UploadWorker::replacedAccountKeepsRunningPassOnItsValues()
     m_server->answerStall("PackMerge");
     pass->startPass();
     // The pass copies the account when it starts: its first request shows it has.
-    QVERIFY(m_server->waitForRequests(1, 20000));
+    QVERIFY(m_server->waitForRequests(1));
     pass->setAccountInfo({});
-    QVERIFY(m_server->waitForRequests(calls, 20000));
+    QVERIFY(m_server->waitForRequests(calls));
     pass->setAccountInfo({});
     pass->abort();
-    QVERIFY(pass->wait(5000));
+    KOV_WAIT_THREAD(*pass);
     for (const auto &request : m_server->requests())
         QCOMPARE(ServiceTest::arguments(request).value("userHash"), UploadRow::LoginKey);
     QCOMPARE(row(id).value("uploadstate"), QString("2"));

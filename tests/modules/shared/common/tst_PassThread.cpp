@@ -1,5 +1,7 @@
 #include <shared/common/PassThread.h>
 
+#include <TestBound.h>
+
 #include <QMutexLocker>
 #include <QSemaphore>
 #include <QtTest>
@@ -54,7 +56,7 @@ protected:
 bool runPass(RecordingPass &pass)
 {
     pass.startPass();
-    return pass.wait(5000);
+    return TestBound::waitForThread(pass, QStringLiteral("the pass"));
 }
 
 const QMap<QString, QString> Account{{"usercode", "u1"}, {"ssohash", "h1"}};
@@ -77,12 +79,12 @@ void tst_PassThread::startWhileAPassRunsKeepsThatPassAndItsAbort()
     RecordingPass pass;
     pass.gated = true;
     pass.startPass();
-    pass.entered.acquire();
+    QVERIFY(pass.entered.tryAcquire(1, TestBound::remainingMs()));
     pass.abort();
     QCOMPARE(pass.cancels.load(), 1);
     pass.startPass();
     pass.released.release();
-    QVERIFY(pass.wait(5000));
+    KOV_WAIT_THREAD(pass);
     QCOMPARE(pass.starts.load(), 1);
     QCOMPARE(pass.passes.load(), 1);
     QVERIFY(pass.sawAbort);

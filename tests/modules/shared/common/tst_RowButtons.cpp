@@ -2,6 +2,7 @@
 #include <shared/common/TaskTable.h>
 
 #include <WidgetTest.h>
+#include <TestBound.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +50,7 @@ void tst_RowButtons::initTestCase()
     }
     m_window.resize(360, 200);
     m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window, TestBound::remainingMs()));
 }
 
 void tst_RowButtons::keysPressTheRowsButton_data()

@@ -1,5 +1,7 @@
 #include <shared/common/SaveTarget.h>
 
+#include <TestBound.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(readings, 1);
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
-        QVERIFY(unzip.waitForFinished());
+        QVERIFY(TestBound::waitForProcess(unzip, QStringLiteral("unzip")));
         QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
                  QStringList({QStringLiteral("11.zip"), QStringLiteral("12.zip")}));
     }

@@ -6,6 +6,7 @@
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QSignalSpy>
@@ -93,18 +94,18 @@ void tst_FormAd::publicPageThenSignedPageThenSignedOutPage()
     QCOMPARE(ad.minimumSize().width(), 0);
     QCOMPARE(view(ad)->minimumWidth(), 280);
     QCOMPARE(view(ad)->maximumWidth(), 280);
-    QTRY_VERIFY(m_http->requests().contains("/public"));
+    KOV_TRY_VERIFY(m_http->requests().contains("/public"));
 
     ad.setAccountInfo(Account);
     const QString signedPage = "/account?s=hv&r=" + Signature + "&u=a%2Bb%2Fc%3D%26d&p=ad_shkj";
-    QTRY_VERIFY(m_http->requests().contains(signedPage));
+    KOV_TRY_VERIFY(m_http->requests().contains(signedPage));
     QCOMPARE(m_soap->requests().first().arguments.value(0).second, QString("S-5ec2e7"));
-    QTRY_COMPARE(view(ad)->title(), QString("账户"));
+    KOV_TRY_COMPARE(view(ad)->title(), QString("账户"));
     ad.resize(280, 400);
     Screenshot::save(&ad, "KOVRiddle");
 
     ad.setAccountInfo({});
-    QTRY_VERIFY(m_http->requests().contains("/riddle"));
+    KOV_TRY_VERIFY(m_http->requests().contains("/riddle"));
 }
 
 void tst_FormAd::successTitleEmitsUserStateChanged_data()
@@ -144,7 +145,7 @@ void tst_FormAd::onlyThePageOwnTitleSignals()
     FormAd ad;
     QSignalSpy changed(&ad, &FormAd::userStateChanged);
     QSignalSpy finished(view(ad), &QWebView::loadFinished);
-    QTRY_COMPARE(finished.size(), 1);
+    KOV_TRY_COMPARE(finished.size(), 1);
     QCOMPARE(changed.size(), emitted);
 }
 
@@ -161,7 +162,7 @@ void tst_FormAd::addressesOtherThanWebPagesAreNotLoaded()
     QCOMPARE(view(ad)->url(), QUrl());
     // Loads start in order: a web page set afterwards is the first load the view starts.
     view(ad)->load(QUrl(m_http->url("/public")));
-    QTRY_COMPARE(finished.size(), 1);
+    KOV_TRY_COMPARE(finished.size(), 1);
     QCOMPARE(started.size(), 1);
     QCOMPARE(m_http->requests(), QStringList{"/public"});
 }
@@ -173,7 +174,7 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
     QVERIFY(SqlTest::exec("delete from sys.page_ad"));
     setConfig("riddle_url", QString());
     FormAd ad;
-    QTRY_COMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
+    KOV_TRY_COMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
     ad.setAccountInfo({});
     QCOMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
     QCOMPARE(view(ad)->width(), 280);
@@ -181,7 +182,7 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
     Screenshot::save(&ad, "KOVRiddle", "offline");
 
     ad.setAccountInfo(Account);
-    QTRY_COMPARE(view(ad)->title(), QString("账户"));
+    KOV_TRY_COMPARE(view(ad)->title(), QString("账户"));
     ad.setAccountInfo({});
     QTest::qWait(200);
     QCOMPARE(view(ad)->title(), QString("账户"));
@@ -193,9 +194,9 @@ void tst_FormAd::eachModuleKeepsItsValues()
                           {m_http->url("/account")}));
     {
         FormAd zxsh(FormAd::selfSelectValues());
-        QTRY_VERIFY(m_http->requests().contains("/account"));
+        KOV_TRY_VERIFY(m_http->requests().contains("/account"));
         zxsh.setAccountInfo(Account);
-        QTRY_VERIFY(m_http->requests().contains("/account?s=hv&r=" + Signature + "&u=a%2Bb%2Fc%3D%26d&p=ad_zxsh"));
+        KOV_TRY_VERIFY(m_http->requests().contains("/account?s=hv&r=" + Signature + "&u=a%2Bb%2Fc%3D%26d&p=ad_zxsh"));
     }
     DebugCapture capture;
     delete new FormAd(FormAd::recommendationValues());

@@ -13,6 +13,7 @@
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDate>
@@ -33,7 +34,6 @@ using namespace SegmentTest;
 
 namespace {
 
-constexpr int kUpdateTimeoutMs = 30000;
 const QString Library = QStringLiteral("KOVHelpMe");
 
 // The dialog's widgets by their form names.
@@ -149,7 +149,7 @@ void tst_DialogSelectSegment2::chooseCity(DialogSelectSegment2 &dialog, const QS
     QVERIFY2(index.isValid(), qPrintable(city));
     clickIndex(form.tree, index);
     QVERIFY(!form.tree->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
+    KOV_TRY_VERIFY(form.tree->isEnabled());
 }
 
 void tst_DialogSelectSegment2::firstClickDownloadsSecondChecksBaseVersion()
@@ -331,7 +331,7 @@ void tst_DialogSelectSegment2::confirmWhileUpdating()
     const QString name = dialog.getSaveFileName().value("filename");
     QCOMPARE(name, QString("号码推荐_重庆_重庆_(共0个号段).txt"));
     QCOMPARE(FileTest::content(segmentFile(name)), QByteArray());
-    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
+    KOV_TRY_VERIFY(form.tree->isEnabled());
 }
 
 void tst_DialogSelectSegment2::cancelLeavesAppendUnset()
@@ -549,7 +549,7 @@ void tst_DialogSelectSegment2::quickPositionSelectsTheSegment()
     form.startEdit->setText("1344567");
     QVERIFY(!form.position->isEnabled());
     QTest::keyClick(form.startEdit, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(form.tree->isEnabled(), kUpdateTimeoutMs);
+    KOV_TRY_VERIFY(form.tree->isEnabled());
     QCOMPARE(m_server->requests().size() - before, 1);
 
     QCOMPARE(form.tree->currentIndex().data().toString(), place.at(1));
@@ -592,7 +592,7 @@ void tst_DialogSelectSegment2::closingDuringUpdateLeavesTheThreadAlone()
         return finished >= 0
                && DebugCapture::countSystemLines(lines.mid(finished), "SegmentUpdate Destroyed.") == 1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(deletedAfterItsRun(), kUpdateTimeoutMs);
+    KOV_TRY_VERIFY(deletedAfterItsRun());
     QCOMPARE(m_server->requests().size(), 1);
 }
 
