@@ -67,4 +67,30 @@ inline std::function<void(QWidget *)> showTab(const QString &tabs, int index)
     };
 }
 
+// The four tabs of a number-check page (the number check's and the anti-abuse check's):
+// named page, its fee form fee and its charge form charge.
+template <typename Page>
+QVector<TabRow> checkPageRows(const QString &page, const QString &fee, const QString &charge)
+{
+    const QString tabs = QStringLiteral("tabWidget");
+    const auto query = [](const QString &form) {
+        return QStringList{QStringLiteral("tabWidget"), form + QStringLiteral("/dateEditStart"),
+                           form + QStringLiteral("/dateEditEnd"),
+                           form + QStringLiteral("/pushButtonQuery"),
+                           QStringLiteral("pushButtonLogin")};
+    };
+    return {
+        {page, makePage<Page>(),
+         chain("pushButtonLogin "
+               "tabWidget "
+               "checkBox pushButtonAddFile pushButtonDel")},
+        {page + QStringLiteral(" 下载数据"), makePage<Page>(),
+         chain("tabWidget "
+               "checkBoxAll radioButtonAll pushButtonDownload "
+               "pushButtonLogin"), showTab(tabs, 1)},
+        {page + QStringLiteral(" 费用查询"), makePage<Page>(), query(fee), showTab(tabs, 2)},
+        {page + QStringLiteral(" 充值查询"), makePage<Page>(), query(charge), showTab(tabs, 3)},
+    };
+}
+
 } // namespace TabRows

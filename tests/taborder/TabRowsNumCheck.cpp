@@ -6,30 +6,14 @@
 
 using TabRows::chain;
 using TabRows::make;
-using TabRows::makePage;
 using TabRows::showTab;
 
 QVector<TabRow> tabRows()
 {
     const QString tabs = QStringLiteral("tabWidget");
-    return {
-        {QStringLiteral("FormNumCheck"), makePage<FormNumCheck>(),
-         chain("pushButtonLogin "
-               "tabWidget "
-               "checkBox pushButtonAddFile pushButtonDel")},
-        {QStringLiteral("FormNumCheck 下载数据"), makePage<FormNumCheck>(),
-         chain("tabWidget "
-               "checkBoxAll radioButtonAll pushButtonDownload "
-               "pushButtonLogin"), showTab(tabs, 1)},
-        {QStringLiteral("FormNumCheck 费用查询"), makePage<FormNumCheck>(),
-         chain("tabWidget "
-               "FormBzjcFee/dateEditStart FormBzjcFee/dateEditEnd FormBzjcFee/pushButtonQuery "
-               "pushButtonLogin"), showTab(tabs, 2)},
-        {QStringLiteral("FormNumCheck 充值查询"), makePage<FormNumCheck>(),
-         chain("tabWidget "
-               "FormBzjcCharge/dateEditStart FormBzjcCharge/dateEditEnd "
-               "FormBzjcCharge/pushButtonQuery "
-               "pushButtonLogin"), showTab(tabs, 3)},
+    QVector<TabRow> rows = TabRows::checkPageRows<FormNumCheck>(
+        QStringLiteral("FormNumCheck"), QStringLiteral("FormBzjcFee"), QStringLiteral("FormBzjcCharge"));
+    rows += {
         {QStringLiteral("DialogBindSystem"), make<DialogBindSystem>(),
          chain("tabWidget "
                "pushButtonRegService")},
@@ -45,4 +29,5 @@ QVector<TabRow> tabRows()
                "radioButtonNum checkBoxMultiTask "
                "pushButtonSubmit pushButtonClose")},
     };
+    return rows;
 }
