@@ -138,8 +138,8 @@ set(KOV_FIT_DIR ${CMAKE_BINARY_DIR}/tests/screenshots)
 #   a lifetime test keeps 2 s for the calls a sign-off leaves to their deadline (the calls a
 #   close aborts get a deadline past the test's bound from LifetimeProbe).
 # TIMEOUT: three times the test's time while one busy loop per core runs (ctest's own time),
-#   rounded up to ten seconds, where that passes the default limit (DART_TESTING_TIMEOUT in the
-#   top CMakeLists.txt). The test's waits end before it (TestBound.h).
+#   rounded up to ten seconds, where that passes the default limit (KOV_TEST_LIMIT in the top
+#   CMakeLists.txt). The test's waits end before it (TestBound.h).
 # ctest runs it as kov_add_test_run does.
 function(kov_add_test name)
     cmake_parse_arguments(ARG "GUI;DATABASE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -211,19 +211,28 @@ function(kov_add_test_run name target)
     add_test(NAME ${name}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
                      ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
-    # The test's waits end before its limit (TestBound.h), which they read from KOV_TEST_TIMEOUT.
-    set(limit ${DART_TESTING_TIMEOUT})
-    if(ARG_TIMEOUT)
-        set(limit ${ARG_TIMEOUT})
-    endif()
-    set(environment QT_QPA_PLATFORM=offscreen KOV_TEST_TIMEOUT=${limit} ${ARG_ENVIRONMENT})
+    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
-    if(ARG_TIMEOUT)
-        # The limit grows with the test's time: as the cost, it makes ctest start the long tests
-        # first when it has no record of earlier runs (a fresh build, as in CI).
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT})
-    endif()
+    kov_set_test_limit(${name} ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
+endfunction()
+
+# kov_set_test_limit(<ctest name> [<seconds>])
+# The limit of a test of the current folder, KOV_TEST_LIMIT unless it names its own: ctest ends
+# the test there (TIMEOUT), and passes it in KOV_TEST_TIMEOUT, as the test's waits end before it
+# (TestBound.h). Every test of the build gets its limit so, after its ENVIRONMENT is set, whatever
+# ctest's default; checks_TestLimits fails on a test without. A limit of the test's own is also
+# its cost: ctest starts the long tests first when it has no record of earlier runs (a fresh
+# build, as in CI).
+function(kov_set_test_limit name)
+    set(limit ${KOV_TEST_LIMIT})
+    if(ARGC GREATER 1)
+        set(limit ${ARGV1})
+        set_tests_properties(${name} PROPERTIES COST ${limit})
+        set_property(GLOBAL APPEND PROPERTY KOV_NAMED_TEST_LIMITS ${name}=${limit})
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${limit})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT KOV_TEST_TIMEOUT=${limit})
 endfunction()

@@ -36,7 +36,7 @@ LifetimeProbe::Outcome LifetimeProbe::run(const std::function<void()> &trigger,
     std::unique_ptr<ScopedEnvironment> pastTheBound;
     if (ending == Ending::Aborted) {
         pastTheBound = std::make_unique<ScopedEnvironment>(
-            SoapLimits::DeadlineVariable, QByteArray::number(qint64(TestBound::remainingMs()) + 60000));
+            SoapLimits::DeadlineVariable, QByteArray::number(TestBound::pastTheBoundMs()));
     }
     const DebugCapture capture;
     int faultsAtAction = 0;

@@ -55,6 +55,11 @@ int TestBound::remainingMs()
     return int(qBound<qint64>(0, deadline().remainingTime(), std::numeric_limits<int>::max()));
 }
 
+int TestBound::pastTheBoundMs()
+{
+    return int(qMin<qint64>(qint64(remainingMs()) + 60000, std::numeric_limits<int>::max()));
+}
+
 QString TestBound::gaveUp(const QString &what)
 {
     return QStringLiteral("Gave up waiting for %1: the test's waits end at 90 % of its %2 s limit.")

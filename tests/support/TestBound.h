@@ -27,6 +27,11 @@ QDeadlineTimer deadline();
 // Milliseconds left before deadline(), 0 once it has passed: for calls that take a time-out.
 int remainingMs();
 
+// Milliseconds for a time-out of the code under test that must not come while the test runs: a
+// minute past the bound. Only what the test does (an abort, a close) can then end that work
+// before the bound; without it the test's wait fails there.
+int pastTheBoundMs();
+
 // What a wait that gave up says: what it waited for, and that the bound passed.
 QString gaveUp(const QString &what);
 

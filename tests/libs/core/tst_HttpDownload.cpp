@@ -37,6 +37,7 @@ private slots:
     void unwritableTargetSendsNoRequest();
     void keepsThreadEventsFlowing();
     void worksInWorkerThread();
+    void abortFromAnotherThreadEndsTheDownload_data();
     void abortFromAnotherThreadEndsTheDownload();
     void progressSlotTakesTheTransferProgress();
 
@@ -254,9 +255,17 @@ void tst_HttpDownload::worksInWorkerThread()
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), QByteArray("picture"));
 }
 
+void tst_HttpDownload::abortFromAnotherThreadEndsTheDownload_data()
+{
+    QTest::addColumn<QByteArray>("sentBody");
+    QTest::newRow("host never answers") << QByteArray();
+    QTest::newRow("body stops") << QByteArray("part");
+}
+
 void tst_HttpDownload::abortFromAnotherThreadEndsTheDownload()
 {
-    m_server->serveStall(QStringLiteral("/splash.jpg"), "part");
+    QFETCH(QByteArray, sentBody);
+    m_server->serveStall(QStringLiteral("/splash.jpg"), sentBody);
     const QString url = m_server->url(QStringLiteral("/splash.jpg"));
     const QString folder = m_dir->path();
     std::atomic<HttpDownload *> running{nullptr};
@@ -264,6 +273,10 @@ void tst_HttpDownload::abortFromAnotherThreadEndsTheDownload()
 
     std::unique_ptr<QThread> thread(QThread::create([&] {
         HttpDownload download;
+        // Neither the stall's time-out nor the deadline comes while the test runs: only the
+        // abort can end the transfer before the thread's wait gives up.
+        download.setTransferTimeout(TestBound::pastTheBoundMs());
+        download.setDeadline(TestBound::pastTheBoundMs());
         running = &download;
         results[0] = download.downloadFile(url, folder);
         // Once aborted, the object sends nothing more.
@@ -279,7 +292,6 @@ void tst_HttpDownload::abortFromAnotherThreadEndsTheDownload()
     qInfo("the download ended %lld ms after the abort", clock.elapsed());
     QCOMPARE(results[0], int(HttpDownload::Failed));
     QCOMPARE(results[1], int(HttpDownload::Failed));
-    // No second request: the abort, not the stall's time-out, ended the first download.
     QCOMPARE(m_server->requests().size(), 1);
     QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

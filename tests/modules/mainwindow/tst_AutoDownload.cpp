@@ -3,10 +3,12 @@
 
 #include "MainTestHelpers.h"
 
+#include <core/services/DownloadLimits.h>
 #include <database/KOVDataBase.h>
 
 #include <DbTestFixture.h>
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 #include <TestBound.h>
 
@@ -28,7 +30,7 @@ private slots:
     void fetchesTheSplashThenRefreshes_data();
     void fetchesTheSplashThenRefreshes();
     void endsWithNothingListening();
-    void abortEndsAStalledSplashDownload();
+    void abortEndsASplashDownloadWithoutEnd();
     void splashAddressUsesTheApplicationHost_data();
     void splashAddressUsesTheApplicationHost();
 
@@ -97,10 +99,14 @@ void tst_AutoDownload::endsWithNothingListening()
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")), stored);
 }
 
-void tst_AutoDownload::abortEndsAStalledSplashDownload()
+void tst_AutoDownload::abortEndsASplashDownloadWithoutEnd()
 {
     HttpTestServer http;
-    http.serveStall(QStringLiteral("/product/splash.jpg"));
+    // A body that keeps coming, so the stall's time-out never comes, and a deadline past the
+    // test's bound: only the abort can end the download before the thread's wait gives up.
+    http.serveEndless(QStringLiteral("/product/splash.jpg"), 1000, "image/jpeg");
+    const ScopedEnvironment noDeadline(DownloadLimits::FileDeadlineVariable,
+                                       QByteArray::number(TestBound::pastTheBoundMs()));
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), http.url(QStringLiteral("/halvane/appconfig.xml"))));
 
     AutoDownload download;
@@ -111,8 +117,7 @@ void tst_AutoDownload::abortEndsAStalledSplashDownload()
     download.abort();
     KOV_WAIT_THREAD(download);
     qInfo("the download ended %lld ms after the abort", clock.elapsed());
-    // Nothing after the abort: no server parameters were asked for, as they would have been
-    // had the download ended by its own time-out.
+    // Nothing after the abort: no server parameters were asked for.
     QVERIFY(m_soap->requests().isEmpty());
     QVERIFY(!QFile::exists(SplashPicture::cachedPath()));
 }

@@ -8,10 +8,12 @@
 #include <DialogAnswerer.h>
 #include <HttpTestServer.h>
 #include <LifetimeProbe.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <base/WaitingCall.h>
+#include <core/services/DownloadLimits.h>
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -48,7 +50,7 @@ QStringList forUserAfter(const SoapTestServer &server, int count, const QString 
 } // namespace
 
 // The main window closed, or the user signed off, while one of its calls waits on a stalled
-// service; and a close while the splash host never answers or the sign-off trickles. No
+// service; and a close while the splash picture never ends or the sign-off trickles. No
 // crash, the close ends the call (it is aborted, or left to its deadline after a sign-off) and
 // returns, nothing but the sign-off goes out for the user afterwards, and no thread is left
 // running. How long a close took goes to the test log.
@@ -239,20 +241,24 @@ void tst_MainWindowLifetime::endedDuringAPageCall()
 
 void tst_MainWindowLifetime::closeEndsWhateverTheServersDo_data()
 {
-    QTest::addColumn<bool>("stalledSplash");
+    QTest::addColumn<bool>("endlessSplash");
     QTest::addColumn<bool>("trickledSignOff");
-    QTest::newRow("splash host never answers") << true << false;
+    QTest::newRow("splash picture without end") << true << false;
     QTest::newRow("sign-off trickles") << false << true;
     QTest::newRow("both") << true << true;
 }
 
 void tst_MainWindowLifetime::closeEndsWhateverTheServersDo()
 {
-    QFETCH(bool, stalledSplash);
+    QFETCH(bool, endlessSplash);
     QFETCH(bool, trickledSignOff);
     HttpTestServer http;
-    http.serveStall(QStringLiteral("/product/splash.jpg"));
-    if (stalledSplash)
+    // A body that keeps coming, so the stall's time-out never comes, and a deadline past the
+    // test's bound: only the close can end the download before the wait for the threads gives up.
+    http.serveEndless(QStringLiteral("/product/splash.jpg"), 1000, "image/jpeg");
+    const ScopedEnvironment noDeadline(DownloadLimits::FileDeadlineVariable,
+                                       QByteArray::number(TestBound::pastTheBoundMs()));
+    if (endlessSplash)
         QVERIFY(setConfig(QStringLiteral("appconfig_url"), http.url(QStringLiteral("/halvane/appconfig.xml"))));
     if (trickledSignOff)
         m_server->answerTrickle(QStringLiteral("UserLogout"), QString(4000, QLatin1Char('A')), 50);
@@ -261,7 +267,7 @@ void tst_MainWindowLifetime::closeEndsWhateverTheServersDo()
     auto window = std::make_unique<MainWindow>(false);
     window->show();
     window->onSSOLoginSucceed(account(QStringLiteral("hash-A")));
-    if (stalledSplash)
+    if (endlessSplash)
         KOV_TRY_COMPARE(http.requests().size(), 1);
     QTest::qWait(100);
     QElapsedTimer clock;

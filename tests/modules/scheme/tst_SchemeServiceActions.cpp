@@ -103,7 +103,7 @@ void tst_SchemeServiceActions::pageDeletedDuringTheQuery()
     const int threads = LifetimeProbe::threadCount();
     // No deadline of the query comes within the test: while its call waits, its thread runs.
     const ScopedEnvironment noDeadline(SoapLimits::DeadlineVariable,
-                                       QByteArray::number(qint64(TestBound::remainingMs()) + 60000));
+                                       QByteArray::number(TestBound::pastTheBoundMs()));
     auto *page = new FormHelpme;
     page->show();
     QTest::keyClicks(page->findChild<QLineEdit *>("lineEditSeg"), "1344567");
