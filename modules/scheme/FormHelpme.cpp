@@ -477,7 +477,9 @@ void FormHelpme::onExportFinished()
         const QString error = m_exportError;
         m_exportError.clear();
         endWork();
-        ServerMessage::critical(this, QStringLiteral("错误"), error, QMessageBox::Ok);
+        const QStringList lines = QStringList{error} + m_exportRenamed;
+        m_exportRenamed.clear();
+        ServerMessage::critical(this, QStringLiteral("错误"), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
         return;
     }
     KOVDataBase::addBuildSolution(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), buildRegion,

@@ -215,6 +215,7 @@ void DialogFileCompare::compare(FileCompareType type)
     m_baseShare = 60;
     m_compareShare = 40;
     m_writeFailure.clear();
+    m_renamed.clear();
     m_ui->lblProgress->show();
     calcFileShares();
     if (fetchFiles() && reportUnreadFiles())
@@ -237,6 +238,7 @@ void DialogFileCompare::on_integrationPB_clicked()
     m_baseShare = 70;
     m_integrateShare = 30;
     m_writeFailure.clear();
+    m_renamed.clear();
     m_ui->lblProgress->show();
     if (importFiles() && reportUnreadFiles())
         startIntegrate();
@@ -321,6 +323,7 @@ void DialogFileCompare::startCompare(FileCompareType type)
     connect(compare, &FileCompare::progressUpdated, this, &DialogFileCompare::onCompareProgressUpdated);
     connect(compare, &FileCompare::progressMaxUpdated, this, &DialogFileCompare::onCompareFileProgressMaxUpdated);
     connect(compare, &FileCompare::fileWriteFailed, this, &DialogFileCompare::onFileWriteFailed);
+    connect(compare, &FileCompare::fileRenamed, this, &DialogFileCompare::onFileRenamed);
     connect(compare, &FileCompare::fileCompared, this, &DialogFileCompare::onFileCompared);
     if (runWorker(compare) && !m_idle)
         endTask();
@@ -335,6 +338,7 @@ void DialogFileCompare::startIntegrate()
     connect(integrate, &FileCompare::progressMaxUpdated, this,
             &DialogFileCompare::onIntegrateFileProgressMaxUpdated);
     connect(integrate, &FileCompare::fileWriteFailed, this, &DialogFileCompare::onFileWriteFailed);
+    connect(integrate, &FileCompare::fileRenamed, this, &DialogFileCompare::onFileRenamed);
     connect(integrate, &FileCompare::fileIntegrated, this, &DialogFileCompare::onFileIntegrated);
     if (runWorker(integrate) && !m_idle)
         endTask();
@@ -423,6 +427,11 @@ void DialogFileCompare::onFileWriteFailed(const QString &message)
     m_writeFailure = message;
 }
 
+void DialogFileCompare::onFileRenamed(const QString &message)
+{
+    m_renamed.append(message);
+}
+
 void DialogFileCompare::onFileCompared(const QStringList &resultList)
 {
     finishTask(resultList, QStringLiteral("文件比对完成。"));
@@ -440,11 +449,13 @@ void DialogFileCompare::finishTask(const QStringList &resultList, const QString 
     m_ui->listWidget2->addItems(resultList);
     endTask();
     const QString failure = m_writeFailure;
+    const QStringList renamed = m_renamed;
     m_writeFailure.clear();
+    m_renamed.clear();
     if (failure.isEmpty())
-        ServerMessage::information(this, QStringLiteral("结果"), doneText);
+        ServerMessage::information(this, QStringLiteral("结果"), (QStringList{doneText} + renamed).join(QLatin1Char('\n')));
     else
-        ServerMessage::critical(this, QStringLiteral("错误"), failure);
+        ServerMessage::critical(this, QStringLiteral("错误"), (QStringList{failure} + renamed).join(QLatin1Char('\n')));
 }
 
 void DialogFileCompare::endTask()

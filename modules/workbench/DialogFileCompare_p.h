@@ -66,6 +66,7 @@ private slots:
     void onIntegrateFileProgressMaxUpdated(int max);
     void onIntegrateProgressUpdated(int current);
     void onFileWriteFailed(const QString &message);
+    void onFileRenamed(const QString &message);
     void onFileCompared(const QStringList &resultList);
     void onFileIntegrated(const QStringList &resultList);
 
@@ -121,6 +122,8 @@ private:
     int m_pageLoad = 0;
     // The message of a result file that could not be written in the running task.
     QString m_writeFailure;
+    // The running task's files of the user's that went beside their names.
+    QStringList m_renamed;
     // What the running task's imports read of its files.
     ImportReport m_importReport;
     QThread *m_worker = nullptr;

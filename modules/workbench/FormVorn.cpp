@@ -391,7 +391,7 @@ void FormVorn::showExported(const QString &failure, const QStringList &renamed)
         ServerMessage::information(this, QStringLiteral("结果"),
                                    (QStringList{QStringLiteral("号码导出完成！")} + renamed).join(QLatin1Char('\n')));
     } else {
-        ServerMessage::critical(this, QStringLiteral("错误"), failure);
+        ServerMessage::critical(this, QStringLiteral("错误"), (QStringList{failure} + renamed).join(QLatin1Char('\n')));
     }
 }
 

@@ -123,7 +123,8 @@ signals:
     void finished();
     void refused(Workbench::Refusal refusal);
     // After finished(): an export ended, failure empty when every file was written; renamed
-    // tells of each file that took a free name because its own was taken.
+    // tells of each file that took a free name because its own was taken, and of each file of
+    // the user's that went beside its name, whatever the end.
     void exported(const QString &failure, const QStringList &renamed);
     // After finished(): files of an import or of a black list could not be read or held no
     // number; message names them, with the numbers imported.

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // Reading and writing the number text files the workers write: one number a line, "\r\n"
 // line ends.
@@ -49,6 +53,24 @@ inline void writeText(const QString &path, const QByteArray &text)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(text), qint64(text.size()));
+}
+
+// The file's inode and the time its content last changed: equal for the same file, untouched
+// (a rename keeps both).
+inline QPair<qulonglong, qint64> identity(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+// Every entry of dir, hidden ones (a working folder left behind) included, sorted.
+inline QStringList entriesOf(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
 }
 
 } // namespace FileTest

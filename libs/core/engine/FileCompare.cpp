@@ -450,13 +450,16 @@ bool FileCompare::stopped(NumberTextFile &file)
 
 void FileCompare::endRun(bool written)
 {
-    // A stopped run holds part of the result: none of its files stays, and the files they
-    // replaced return.
-    if (m_stopped) {
+    // A stopped or failed run holds part of the result: none of its files stays, and the files
+    // they replaced return.
+    if (m_stopped || !written) {
         m_work->undo();
         m_resultList.clear();
     }
+    const QStringList movedAside = m_work->movedAside();
     m_work.reset();
+    for (const QString &message : movedAside)
+        emit fileRenamed(message);
     if (!written)
         emit fileWriteFailed(QStringLiteral("无法写入文件：")
                              + QDir::toNativeSeparators(m_failedPath));

@@ -32,10 +32,14 @@ class WorkingFolder;
 //
 // Each result file is written in a hidden working folder of the run's own inside the result
 // folder, and gets its name only when whole. The run always ends with fileCompared() or
-// fileIntegrated(), whose list holds the full paths of the result files written whole. When a
-// result file could not be created or written, fileWriteFailed() goes out first; the results
-// written before stay and no further one is written. A stopped run takes back every file it
-// wrote, puts back the files they replaced and ends with an empty list.
+// fileIntegrated(), whose list holds the full paths of the result files. When a result file
+// could not be created, written or named, fileWriteFailed() goes out first. A stopped or failed
+// run takes back every file it wrote, puts back the files they replaced and ends with an empty
+// list: every final name is as it was, unless another run named a file there meanwhile, which
+// stays. A run killed while it names its results leaves them to the next export or comparison
+// into the folder, which takes them back the same way (see WorkingFolder). A file of the user's
+// that could not return to its name, as another file holds it, goes beside it under a free name
+// with " (2)", " (3)", …; fileRenamed() tells the user of each.
 class KOVCORE_EXPORT FileCompare : public QThread
 {
     Q_OBJECT
@@ -58,6 +62,9 @@ signals:
     void fileIntegrated(const QStringList &resultList);
     // message names the result file that could not be written, for the user.
     void fileWriteFailed(const QString &message);
+    // message tells the user that a file of theirs went beside its name; one per such file,
+    // before fileWriteFailed() and the result signal.
+    void fileRenamed(const QString &message);
     void progressMaxUpdated(int max);
     void progressUpdated(int i);
 
@@ -90,7 +97,8 @@ private:
     bool closeResult(NumberTextFile &file, const QString &path);
     // Removes the working file of a stopped run; returns true (nothing failed).
     bool stopped(NumberTextFile &file);
-    // Removes the working folder, takes back a stopped run's results and reports a failure.
+    // Takes back a stopped or failed run's results, removes the working folder and reports the
+    // files moved beside their names and a failure.
     void endRun(bool written);
 
     QStringList m_files;

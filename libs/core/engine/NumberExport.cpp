@@ -618,8 +618,13 @@ void NumberExport::exportWith(const std::function<bool()> &write)
     m_stopped = false;
     // A stop that comes once everything is written still publishes nothing.
     const bool written = write() && ((m_stopped || m_stop) ? stopped() : publishAll());
+    // Files of the user's that went beside their names as this run or the clearing of an
+    // earlier one took a publication back.
+    const QStringList movedAside = m_work->movedAside();
     // Whatever is still in the working folder belongs to no result.
     m_work.reset();
+    for (const QString &message : movedAside)
+        emit exportRenamed(message);
     if (!written)
         emit exportFailed(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
     else if (!m_stopped)

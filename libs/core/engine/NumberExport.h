@@ -30,13 +30,16 @@ class WorkingFolder;
 // Files are written and reported in the same order as by a single thread, in a hidden working
 // folder of the run's own beside them, and all of them get their final names together once
 // the last is whole: a stopped or failed run leaves every final name as it was (a file one of
-// its files replaced returns there), a run killed before the naming leaves none of its files
-// under a final name, and no run opens a file of the user's for writing. A run killed while its
-// files take their names (renames, one per file) may leave those named so far, the files they
-// replaced kept in its working folder (see WorkingFolder). When a file could not be created,
-// written or named, exportFailed() goes out just before exportFinished(). NumberExportByRegion
-// reads the segment database from the export thread. NumberExportByCorp reports progress after
-// every segment entry of up to 1000 entries, and in about 1000 steps over more.
+// its files replaced returns there; a name another run took meanwhile keeps that run's file), a
+// run killed before the naming leaves none of its files under a final name, and no run opens a
+// file of the user's for writing. A run killed while its files take their names (renames, one
+// per file) leaves them to the next export or comparison into the folder, which takes them back
+// the same way (see WorkingFolder). A file of the user's that could not return to its name, as
+// another file holds it, goes beside it under a free name; exportRenamed() tells the user of
+// that too, whatever the run's end. When a file could not be created, written or named,
+// exportFailed() goes out just before exportFinished(). NumberExportByRegion reads the segment
+// database from the export thread. NumberExportByCorp reports progress after every segment
+// entry of up to 1000 entries, and in about 1000 steps over more.
 class KOVCORE_EXPORT NumberExport : public QThread
 {
     Q_OBJECT
@@ -74,8 +77,9 @@ signals:
     void progressUpdated(int i);
     // message names the file that could not be written, for the user.
     void exportFailed(const QString &message);
-    // message tells the user that a file took a free name because its own was taken; one per
-    // such file, before exportFinished().
+    // message tells the user that a file took a free name because its own was taken, or that a
+    // file of theirs went beside its name; one per such file, before exportFailed() and
+    // exportFinished().
     void exportRenamed(const QString &message);
     void exportFinished();
 

@@ -1,5 +1,7 @@
 #include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
+#include "KillingNameCalls.h"
+#include "RefusedNameCalls.h"
 #include "TestBound.h"
 #include "WorkerLoop.h"
 
@@ -14,9 +16,14 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace FileTest;
 
@@ -29,6 +36,9 @@ struct CompareRun
     // Signal names in the order they arrived.
     QStringList ends;
     QStringList results;
+    QString failure;
+    // The fileRenamed() messages.
+    QStringList renamed;
 };
 
 // A model of numbers in the given order, split into entries of at most chunk numbers per
@@ -75,8 +85,11 @@ CompareRun runCompare(const QStringList &files, const QList<NumberListModel *> &
             &worker, &FileCompare::progressMaxUpdated, &worker,
             [&worker, &during] { during(worker, -1); }, Qt::DirectConnection);
     }
-    loop.on(&FileCompare::fileWriteFailed,
-            [&run](const QString &) { run.ends.append(QStringLiteral("failed")); });
+    loop.on(&FileCompare::fileWriteFailed, [&run](const QString &message) {
+        run.ends.append(QStringLiteral("failed"));
+        run.failure = message;
+    });
+    loop.on(&FileCompare::fileRenamed, [&run](const QString &message) { run.renamed.append(message); });
     const auto done = [&run](const QString &signal, const QStringList &results) {
         run.ends.append(signal);
         run.results = results;
@@ -123,6 +136,44 @@ QStringList numbersOf(std::initializer_list<const char *> texts)
     return numbers;
 }
 
+QByteArray userContent(const QString &name)
+{
+    return "the user's " + name.toUtf8();
+}
+
+// The two lists of the comparisons over the user's files.
+std::unique_ptr<NumberListModel> firstOfTwo()
+{
+    return makeModel(numbersOf({"13900000001", "13900000002", "13900000003"}));
+}
+
+std::unique_ptr<NumberListModel> secondOfTwo()
+{
+    return makeModel(numbersOf({"13900000002", "13900000004"}));
+}
+
+// Runs as the child of killedComparisonIsTakenBackByTheNext(): compares firstOfTwo() as "a.txt"
+// with secondOfTwo() as "b.txt" into two files in the folder, and is killed at the name call
+// of the spec (see KillingNameCalls).
+const char kKilledComparison[] = "--killed-comparison";
+
+int killedComparison(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (!KillingNameCalls::install(arguments.value(3), arguments.value(4) == QLatin1String("1")))
+        return 2;
+    auto first = firstOfTwo();
+    auto second = secondOfTwo();
+    FileCompare worker({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, FileCompareIntoTwoFiles);
+    worker.setModel({first.get(), second.get()});
+    worker.setExportDir(arguments.value(2));
+    worker.start();
+    worker.wait();
+    // Not killed: the parent sees a normal exit.
+    return 0;
+}
+
 } // namespace
 
 class tst_FileCompare : public QObject
@@ -141,9 +192,13 @@ private slots:
     void integrate();
     void unwritableFolder_data();
     void unwritableFolder();
-    void fullDevice();
+    void failedLaterResultLeavesEveryName_data();
+    void failedLaterResultLeavesEveryName();
     void stopMidwayLeavesNoFile_data();
     void stopMidwayLeavesNoFile();
+    void stoppedRunLeavesAnotherRunsResults();
+    void killedComparisonIsTakenBackByTheNext_data();
+    void killedComparisonIsTakenBackByTheNext();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -394,27 +449,68 @@ void tst_FileCompare::unwritableFolder()
     QCOMPARE(run.results, QStringList());
 }
 
-void tst_FileCompare::fullDevice()
+void tst_FileCompare::failedLaterResultLeavesEveryName_data()
 {
-    // The first remainder, of two numbers, cannot be written where a file holds 20 bytes at
-    // most: the intersection, of one, stays and is listed, the failed file is removed and no
-    // further file is written.
-    auto firstModel = makeModel(numbersOf({"13900000001", "13900000003", "13900000004"}));
+    QTest::addColumn<int>("type");
+    // A name that is a folder, or else a full device: a file of the first list's 401 numbers
+    // does not fit, the intersection of one and the journal do.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("failed");
+
+    QTest::newRow("two files, the remainder's name is a folder")
+        << int(FileCompareIntoTwoFiles) << QStringLiteral("a_b_去除交集_.txt") << QStringLiteral("a_b_去除交集_.txt");
+    QTest::newRow("two files, the device full at the remainder")
+        << int(FileCompareIntoTwoFiles) << QString() << QStringLiteral("a_b_去除交集_.txt");
+    QTest::newRow("three files, the second remainder's name is a folder")
+        << int(FileCompareIntoThreeFiles) << QStringLiteral("b_去除交集_.txt") << QStringLiteral("b_去除交集_.txt");
+    QTest::newRow("three files, the device full at the first remainder")
+        << int(FileCompareIntoThreeFiles) << QString() << QStringLiteral("a_去除交集_.txt");
+}
+
+void tst_FileCompare::failedLaterResultLeavesEveryName()
+{
+    QFETCH(int, type);
+    QFETCH(QString, folder);
+    QFETCH(QString, failed);
+
+    // The user's files under the names of the results written before the failure: the run
+    // reports it and takes those results back, the user's files return and no working folder
+    // stays.
+    const QStringList userFiles{QStringLiteral("a_b_交集_.txt"), QStringLiteral("a_去除交集_.txt")};
+    QMap<QString, QPair<qulonglong, qint64>> before;
+    for (const QString &name : userFiles) {
+        writeText(m_dir->filePath(name), userContent(name));
+        before.insert(name, identity(m_dir->filePath(name)));
+    }
+    QStringList entries = userFiles;
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir(m_dir->path()).mkdir(folder));
+        entries.append(folder);
+    }
+    entries.sort();
+    QStringList first = numbersOf({"13900000001"});
+    first += consecutive(13800000000, 400);
+    auto firstModel = makeModel(first);
     auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
 
     CompareRun run;
     {
-        const FileSizeLimit full(20);
+        std::optional<FileSizeLimit> full;
+        if (folder.isEmpty())
+            full.emplace(4096);
         run = runCompare({QStringLiteral("a.txt"), QStringLiteral("b.txt")},
-                         {firstModel.get(), secondModel.get()}, FileCompareIntoThreeFiles,
-                         m_dir->path());
+                         {firstModel.get(), secondModel.get()}, FileCompareType(type), m_dir->path());
     }
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("compared")}));
-    QCOMPARE(run.results, QStringList{m_dir->filePath(QStringLiteral("a_b_交集_.txt"))});
-    // No working folder stays either.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("a_b_交集_.txt")});
+    QCOMPARE(run.failure, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_dir->filePath(failed)));
+    QCOMPARE(run.results, QStringList());
+    QCOMPARE(run.renamed, QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+    for (const QString &name : userFiles) {
+        QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+        QCOMPARE(identity(m_dir->filePath(name)), before.value(name));
+    }
 }
 
 void tst_FileCompare::stopMidwayLeavesNoFile_data()
@@ -468,6 +564,109 @@ void tst_FileCompare::stopMidwayLeavesNoFile()
     QCOMPARE(content(common), QByteArray("the user's"));
 }
 
-QTEST_GUILESS_MAIN(tst_FileCompare)
+void tst_FileCompare::stoppedRunLeavesAnotherRunsResults()
+{
+    // Two comparisons write the same names; the first is stopped after the second has named its
+    // results over the first's intersection. The second's results stay; the user's file, which
+    // the first replaced, cannot return under the name and goes beside it.
+    const QString common = m_dir->filePath(QStringLiteral("a_b_交集_.txt"));
+    const QString rest = m_dir->filePath(QStringLiteral("a_b_去除交集_.txt"));
+    writeText(common, "the user's");
+    auto firstModel = firstOfTwo();
+    auto secondModel = secondOfTwo();
+    auto otherFirst = makeModel(numbersOf({"13700000007", "13700000008"}));
+    auto otherSecond = makeModel(numbersOf({"13700000007"}));
+    std::atomic_bool otherRan{false};
+    QStringList otherResults;
+
+    const CompareRun run = runCompare(
+        {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {firstModel.get(), secondModel.get()},
+        FileCompareIntoTwoFiles, m_dir->path(), [&](FileCompare &worker, int value) {
+            // The intersection is named once its progress reaches 20.
+            if (value <= 20 || otherRan.exchange(true))
+                return;
+            FileCompare other({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, FileCompareIntoTwoFiles);
+            other.setModel({otherFirst.get(), otherSecond.get()});
+            other.setExportDir(m_dir->path());
+            QObject::connect(&other, &FileCompare::fileCompared, &other,
+                             [&otherResults](const QStringList &results) { otherResults = results; },
+                             Qt::DirectConnection);
+            other.start();
+            other.wait();
+            worker.abort();
+        });
+
+    QVERIFY(otherRan);
+    QCOMPARE(otherResults, (QStringList{common, rest}));
+    QCOMPARE(run.ends, QStringList{QStringLiteral("compared")});
+    QCOMPARE(run.results, QStringList());
+    QCOMPARE(run.renamed, QStringList{QStringLiteral("已有文件“a_b_交集_.txt”，原来的文件已另存为“a_b_交集_ (2).txt”。")});
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList{QStringLiteral("a_b_交集_ (2).txt"), QStringLiteral("a_b_交集_.txt"),
+                                                    QStringLiteral("a_b_去除交集_.txt")}));
+    QCOMPARE(content(common), lines(numbersOf({"13700000007"})));
+    QCOMPARE(content(rest), lines(numbersOf({"13700000008"})));
+    QCOMPARE(content(m_dir->filePath(QStringLiteral("a_b_交集_ (2).txt"))), QByteArray("the user's"));
+}
+
+void tst_FileCompare::killedComparisonIsTakenBackByTheNext_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("no links, between its two results") << "in:1" << true;
+    QTest::newRow("hard links, between its two results") << "in:1" << false;
+    QTest::newRow("no links, the second result's file before moved aside") << "aside:2" << true;
+    QTest::newRow("hard links, the second result's file before linked aside") << "aside:2" << false;
+}
+
+void tst_FileCompare::killedComparisonIsTakenBackByTheNext()
+{
+    QFETCH(QString, killed);
+    QFETCH(bool, refused);
+
+    const QStringList userFiles{QStringLiteral("a_b_交集_.txt"), QStringLiteral("a_b_去除交集_.txt"),
+                                QStringLiteral("u.txt")};
+    QMap<QString, QPair<qulonglong, qint64>> before;
+    for (const QString &name : userFiles) {
+        writeText(m_dir->filePath(name), userContent(name));
+        before.insert(name, identity(m_dir->filePath(name)));
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(kKilledComparison), m_dir->path(), killed, refused ? QStringLiteral("1") : QStringLiteral("0")});
+    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the killed comparison")));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The next comparison into the folder, of other files.
+    auto firstModel = firstOfTwo();
+    auto secondModel = secondOfTwo();
+    std::optional<RefusedNameCalls> refusing;
+    if (refused)
+        refusing.emplace();
+    const CompareRun run = runCompare({QStringLiteral("c.txt"), QStringLiteral("d.txt")},
+                                      {firstModel.get(), secondModel.get()}, FileCompareIntoTwoFiles, m_dir->path());
+    refusing.reset();
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("compared")});
+    QCOMPARE(run.renamed, QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList{QStringLiteral("a_b_交集_.txt"), QStringLiteral("a_b_去除交集_.txt"),
+                                                    QStringLiteral("c_d_交集_.txt"), QStringLiteral("c_d_去除交集_.txt"),
+                                                    QStringLiteral("u.txt")}));
+    for (const QString &name : userFiles) {
+        QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+        QCOMPARE(identity(m_dir->filePath(name)), before.value(name));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], kKilledComparison) == 0)
+        return killedComparison(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_FileCompare test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_FileCompare.moc"

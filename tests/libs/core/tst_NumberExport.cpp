@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 #include "GbkTestFile.h"
+#include "KillingNameCalls.h"
 #include "RefusedNameCalls.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
@@ -30,7 +31,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -240,15 +240,6 @@ QMap<QString, QByteArray> expectedFiles(const NumberListModel &model, const QStr
     return files;
 }
 
-// Every entry of dir, hidden ones (a working folder left behind) included.
-QStringList filesIn(const QString &dir)
-{
-    QStringList names
-        = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 
 // The list of the tests of the user's files and of interrupted exports: 8 numbers that each
 // grouping spreads over several files of different sizes (the region test's table knows
@@ -281,15 +272,6 @@ const QStringList kPlainUserFiles = {QStringLiteral("out.txt"), QStringLiteral("
 QByteArray userContent(const QString &name)
 {
     return QStringLiteral("the user's %1\r\n").arg(name).toUtf8();
-}
-
-// The file's inode and the time its content last changed: equal for the same file, untouched.
-QPair<qulonglong, qint64> identity(const QString &path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
 // Whether a progress report of value, of the maximum max, is the one to interrupt at: the
@@ -334,6 +316,26 @@ int killedExport(int argc, char *argv[])
     return 0;
 }
 
+// Runs as the child of killedBatchExportIsTakenBackByTheNext(): exports 16 numbers in batches
+// of 2 to the base path and is killed at the name call of the spec (see KillingNameCalls).
+const char kKilledBatches[] = "--killed-batches";
+
+int killedBatches(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (!KillingNameCalls::install(arguments.value(3), arguments.value(4) == QLatin1String("1")))
+        return 2;
+    auto model = makeSequentialModel(16);
+    NumberExport worker(model.get(), arguments.value(2), NumberExportByBatch);
+    worker.setBatchSize(2);
+    worker.setGroupSate(true);
+    worker.start();
+    worker.wait();
+    // Not killed: the parent sees a normal exit.
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
@@ -370,6 +372,8 @@ private slots:
     void interruptedExportLeavesOnlyUserAndWorkingFiles_data();
     void interruptedExportLeavesOnlyUserAndWorkingFiles();
     void failedBatchExportGivesBackTheFileItReplaced();
+    void killedBatchExportIsTakenBackByTheNext_data();
+    void killedBatchExportIsTakenBackByTheNext();
     void abandonedWorkingFoldersAreCleared();
 
 private:
@@ -446,7 +450,7 @@ void tst_NumberExport::allInDisplayOrder()
                                     [batchSize](NumberExport &e) { e.setBatchSize(batchSize); });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QFileInfo(path).fileName()});
     QByteArray expected = lines(numbers);
     expected.chop(numbers.isEmpty() ? 0 : 2);
     QCOMPARE(content(path), expected);
@@ -495,7 +499,7 @@ void tst_NumberExport::batches()
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
     QStringList expectedFiles = files;
     expectedFiles.sort();
-    QCOMPARE(filesIn(m_dir->path()), expectedFiles);
+    QCOMPARE(entriesOf(m_dir->path()), expectedFiles);
     QByteArray written;
     for (const QString &file : files)
         written += content(m_dir->filePath(file));
@@ -543,7 +547,7 @@ void tst_NumberExport::stopMidwayLeavesNoFile()
         [](NumberExport &e, int) { e.abort(); });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("other.txt")});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("other.txt")});
 }
 
 void tst_NumberExport::carriers()
@@ -564,7 +568,7 @@ void tst_NumberExport::carriers()
     const ExportRun run = runExport(model.get(), base(), NumberExportByCorp);
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()),
+    QCOMPARE(entriesOf(m_dir->path()),
              (QStringList{QStringLiteral("out_移动_3 (2).txt"), QStringLiteral("out_移动_3.txt"),
                           QStringLiteral("out_联通.txt"), QStringLiteral("out_联通_1.txt"),
                           QStringLiteral("out_虚拟_1.txt")}));
@@ -598,7 +602,7 @@ void tst_NumberExport::carrierProgressOfLongLists()
     QCOMPARE(run.progress.first(), 5);
     QCOMPARE(run.progress.last(), 5003);
     QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("out_移动_5003.txt")});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("out_移动_5003.txt")});
 }
 
 void tst_NumberExport::regions_data()
@@ -658,7 +662,7 @@ void tst_NumberExport::regions()
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
     QStringList expectedFiles = files;
     expectedFiles.sort();
-    QCOMPARE(filesIn(m_dir->path()), expectedFiles);
+    QCOMPARE(entriesOf(m_dir->path()), expectedFiles);
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(content(m_dir->filePath(files.at(i))), lines(contents.at(i)));
     // Six merged segments.
@@ -684,7 +688,7 @@ void tst_NumberExport::occurrences()
     const ExportRun run = runExport(model.get(), base(), NumberExportByDuplicate);
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()),
+    QCOMPARE(entriesOf(m_dir->path()),
              (QStringList{QStringLiteral("out_出现1次_3 (2).txt"), QStringLiteral("out_出现1次_3.txt"),
                           QStringLiteral("out_出现2次_1.txt"), QStringLiteral("out_出现3次.txt"),
                           QStringLiteral("out_出现3次_1.txt")}));
@@ -747,7 +751,7 @@ void tst_NumberExport::leadingDigits()
                                     [length](NumberExport &e) { e.setSegment(length); });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), files);
+    QCOMPARE(entriesOf(m_dir->path()), files);
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(content(m_dir->filePath(files.at(i))), lines(contents.at(i)));
     QCOMPARE(run.maxima, QList<int>{4});
@@ -803,7 +807,7 @@ void tst_NumberExport::longListsMatchTheirDefinition()
     });
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(m_dir->path()), expected.keys());
+    QCOMPARE(entriesOf(m_dir->path()), expected.keys());
     for (auto file = expected.cbegin(); file != expected.cend(); ++file)
         QVERIFY2(content(m_dir->filePath(file.key())) == file.value(), qPrintable(file.key()));
 }
@@ -835,7 +839,7 @@ void tst_NumberExport::unwritableFolder()
 
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
     QVERIFY2(run.failure.contains(notAFolder), qPrintable(run.failure));
-    QCOMPARE(filesIn(m_dir->path()), QStringList{QStringLiteral("file")});
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("file")});
 }
 
 void tst_NumberExport::fullDevice_data()
@@ -878,7 +882,7 @@ void tst_NumberExport::fullDevice()
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
     QVERIFY2(run.failure.contains(shown), qPrintable(run.failure));
     // Files written whole before stay unnamed: no file and no working file is left.
-    QCOMPARE(filesIn(m_dir->path()), QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
 
 void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType_data()
@@ -969,7 +973,7 @@ void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType()
             QCOMPARE(content(m_dir->filePath(name)), userContent(name));
     }
     entries.sort();
-    QCOMPARE(filesIn(m_dir->path()), entries);
+    QCOMPARE(entriesOf(m_dir->path()), entries);
 }
 
 void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles_data()
@@ -1109,11 +1113,11 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
     }
 
     // The user's files as they were, and at most the working folder of a killed run.
-    QStringList entries = filesIn(m_dir->path());
+    QStringList entries = entriesOf(m_dir->path());
     const QRegularExpression workingFolder(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
     for (const QString &name : entries.filter(workingFolder)) {
         QVERIFY2(how == QLatin1String("kill"), qPrintable(name));
-        const QStringList working = filesIn(m_dir->filePath(name));
+        const QStringList working = entriesOf(m_dir->filePath(name));
         QCOMPARE(working.filter(QRegularExpression(QStringLiteral("^\\d+\\.part$"))), working);
         entries.removeOne(name);
     }
@@ -1123,7 +1127,7 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
     if (!taken.isEmpty())
         QCOMPARE(identity(m_dir->filePath(taken)), takenBefore);
     if (!folder.isEmpty())
-        QCOMPARE(filesIn(m_dir->filePath(folder)), QStringList());
+        QCOMPARE(entriesOf(m_dir->filePath(folder)), QStringList());
 }
 
 void tst_NumberExport::failedBatchExportGivesBackTheFileItReplaced()
@@ -1147,9 +1151,80 @@ void tst_NumberExport::failedBatchExportGivesBackTheFileItReplaced()
     QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
     QCOMPARE(run.failure, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(folder));
     QCOMPARE(content(kept), mine);
-    QCOMPARE(filesIn(m_dir->path()),
+    QCOMPARE(entriesOf(m_dir->path()),
              (QStringList{QStringLiteral("y_第1批_7000.txt"), QStringLiteral("y_第2批_7000.txt")}));
-    QCOMPARE(filesIn(folder), QStringList());
+    QCOMPARE(entriesOf(folder), QStringList());
+}
+
+void tst_NumberExport::killedBatchExportIsTakenBackByTheNext_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::addColumn<bool>("refused");
+    // A batch file of the user's replaced by another file of theirs after the kill.
+    QTest::addColumn<QString>("replacedSince");
+
+    QTest::newRow("no links, after the third moved aside") << "aside:3" << true << QString();
+    QTest::newRow("hard links, after the third linked aside") << "aside:3" << false << QString();
+    QTest::newRow("hard links, after the third named") << "in:3" << false << QString();
+    QTest::newRow("no links, after the third named, the second replaced since")
+        << "in:3" << true << QStringLiteral("out_第2批_2.txt");
+}
+
+void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
+{
+    QFETCH(QString, killed);
+    QFETCH(bool, refused);
+    QFETCH(QString, replacedSince);
+
+    // The user's eight batch files under the names of a batch export of 16 numbers.
+    QStringList userFiles{QStringLiteral("u.txt")};
+    for (int batch = 1; batch <= 8; ++batch)
+        userFiles.append(QStringLiteral("out_第%1批_2.txt").arg(batch));
+    QMap<QString, QPair<qulonglong, qint64>> before;
+    for (const QString &name : qAsConst(userFiles)) {
+        writeText(m_dir->filePath(name), userContent(name));
+        before.insert(name, identity(m_dir->filePath(name)));
+    }
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(kKilledBatches), base(), killed, refused ? QStringLiteral("1") : QStringLiteral("0")});
+    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the killed export")));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    if (!replacedSince.isEmpty()) {
+        QVERIFY(QFile::remove(m_dir->filePath(replacedSince)));
+        writeText(m_dir->filePath(replacedSince), "the user's since");
+    }
+
+    // The next export into the folder, under other names.
+    auto model = makeSequentialModel(16);
+    std::optional<RefusedNameCalls> refusing;
+    if (refused)
+        refusing.emplace();
+    const ExportRun run = runExport(model.get(), m_dir->filePath(QStringLiteral("other")), NumberExportAll);
+    refusing.reset();
+
+    QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
+    QStringList entries = userFiles + QStringList{QStringLiteral("other_16.txt")};
+    if (replacedSince.isEmpty()) {
+        QCOMPARE(run.renamed, QStringList());
+    } else {
+        // The user's file cannot return under its name, which holds their new one: it goes beside.
+        const QString aside = QFileInfo(replacedSince).completeBaseName() + QStringLiteral(" (2).txt");
+        QCOMPARE(run.renamed, QStringList{QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(replacedSince, aside)});
+        QCOMPARE(content(m_dir->filePath(aside)), userContent(replacedSince));
+        QCOMPARE(identity(m_dir->filePath(aside)), before.value(replacedSince));
+        QCOMPARE(content(m_dir->filePath(replacedSince)), QByteArray("the user's since"));
+        entries.append(aside);
+        userFiles.removeOne(replacedSince);
+    }
+    entries.sort();
+    QCOMPARE(entriesOf(m_dir->path()), entries);
+    for (const QString &name : qAsConst(userFiles)) {
+        QCOMPARE(content(m_dir->filePath(name)), userContent(name));
+        QCOMPARE(identity(m_dir->filePath(name)), before.value(name));
+    }
 }
 
 void tst_NumberExport::abandonedWorkingFoldersAreCleared()
@@ -1182,20 +1257,22 @@ void tst_NumberExport::abandonedWorkingFoldersAreCleared()
     ::close(held);
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QCOMPARE(filesIn(dir.path()),
+    QCOMPARE(entriesOf(dir.path()),
              (QStringList{QStringLiteral(".kovwork-0000000b"), QStringLiteral(".kovwork-0000000c"),
                           QStringLiteral(".kovwork-0000000d"), QStringLiteral(".kovwork-mine"),
                           QStringLiteral("out_8.txt")}));
-    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000b"))), QStringList{QStringLiteral("1.part")});
-    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000c"))), QStringList{QStringLiteral("1.part")});
-    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-0000000d"))), QStringList{QStringLiteral("notes.txt")});
-    QCOMPARE(filesIn(dir.filePath(QStringLiteral(".kovwork-mine"))), QStringList{QStringLiteral("1.part")});
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral(".kovwork-0000000b"))), QStringList{QStringLiteral("1.part")});
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral(".kovwork-0000000c"))), QStringList{QStringLiteral("1.part")});
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral(".kovwork-0000000d"))), QStringList{QStringLiteral("notes.txt")});
+    QCOMPARE(entriesOf(dir.filePath(QStringLiteral(".kovwork-mine"))), QStringList{QStringLiteral("1.part")});
 }
 
 int main(int argc, char *argv[])
 {
     if (argc == 5 && qstrcmp(argv[1], kKilledExport) == 0)
         return killedExport(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], kKilledBatches) == 0)
+        return killedBatches(argc, argv);
     QCoreApplication app(argc, argv);
     tst_NumberExport test;
     QTEST_SET_MAIN_SOURCE_PATH

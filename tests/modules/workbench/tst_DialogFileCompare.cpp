@@ -1,5 +1,6 @@
 #include <workbench/DialogFileCompare_p.h>
 
+#include <core/engine/FileCompare.h>
 #include <core/engine/NumberListModel.h>
 #include <database/KOVDataBase.h>
 
@@ -8,6 +9,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMovie>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,7 +26,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +61,42 @@ QStringList sortedLines(const QString &path)
     return lines;
 }
 
+NumberListModel *modelOf(const QStringList &numbers)
+{
+    QStringList segments;
+    QList<QStringList> suffixes;
+    for (const QString &number : numbers) {
+        segments.append(number.left(7));
+        suffixes.append(QStringList{number.mid(7)});
+    }
+    auto *model = new NumberListModel;
+    model->setNumberList(segments, suffixes);
+    return model;
+}
+
+// The child of userFileThatCannotReturnIsNamedInTheMessage(): compares the numbers of x.txt and
+// y.txt into two files in the folder of arguments [result folder, x.txt, y.txt], and is killed
+// once the intersection has its name, while the remainder is written.
+int killedComparison(const QStringList &arguments)
+{
+    std::unique_ptr<NumberListModel> x(modelOf({"13800000001", "13800000002", "13800000003"}));
+    std::unique_ptr<NumberListModel> y(modelOf({"13800000002", "13800000003", "13900000004"}));
+    FileCompare worker(arguments.mid(1), FileCompareIntoTwoFiles);
+    worker.setModel({x.get(), y.get()});
+    worker.setExportDir(arguments.value(0));
+    // The intersection's progress ends at 20.
+    QObject::connect(
+        &worker, &FileCompare::progressUpdated, &worker,
+        [](int value) {
+            if (value > 20)
+                ::kill(::getpid(), SIGKILL);
+        },
+        Qt::DirectConnection);
+    worker.start();
+    worker.wait();
+    return 0;
+}
+
 } // namespace
 
 class tst_DialogFileCompare : public QObject
@@ -79,6 +121,8 @@ private slots:
     void capacityCheck_data();
     void capacityCheck();
     void unwritableResultEndsInErrorBox();
+    void unwritableSecondResultKeepsTheUsersFirst();
+    void userFileThatCannotReturnIsNamedInTheMessage();
     void unreadFilesAreNamedAndTheTaskGoesOn();
     void busyDialogRefusesTasksAndClosing();
     void joinHandsSelectedResultsToThePage_data();
@@ -88,6 +132,8 @@ private slots:
 
 private:
     std::unique_ptr<DialogFileCompare> newDialog();
+    // A dialog with x.txt and y.txt chosen to be compared.
+    std::unique_ptr<DialogFileCompare> newComparisonOfXAndY();
     // Chooses path through the button's file dialog.
     static void choose(DialogFileCompare &dialog, const char *button, const QString &path);
     QString input(const QString &name) const { return m_inputs.filePath(name); }
@@ -115,6 +161,14 @@ std::unique_ptr<DialogFileCompare> tst_DialogFileCompare::newDialog()
 {
     auto dialog = std::make_unique<DialogFileCompare>();
     dialog->show();
+    return dialog;
+}
+
+std::unique_ptr<DialogFileCompare> tst_DialogFileCompare::newComparisonOfXAndY()
+{
+    auto dialog = newDialog();
+    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
+    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
     return dialog;
 }
 
@@ -238,9 +292,7 @@ void tst_DialogFileCompare::comparisonListsItsResults()
     QFETCH(QStringList, results);
     QFETCH(QList<QStringList>, contents);
 
-    const auto dialog = newDialog();
-    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
-    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    const auto dialog = newComparisonOfXAndY();
     QStringList listed;
     for (const QString &name : results)
         listed.append(result(name));
@@ -429,9 +481,7 @@ void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
     // A folder holds the result's name: the whole file cannot take it.
     const QString common = result(QStringLiteral("x_y_交集_.txt"));
     QVERIFY(QDir().mkdir(common));
-    const auto dialog = newDialog();
-    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
-    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    const auto dialog = newComparisonOfXAndY();
 
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
@@ -452,6 +502,57 @@ void tst_DialogFileCompare::unwritableResultEndsInErrorBox()
     QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().value(1), kCompared);
     QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 2);
+}
+
+void tst_DialogFileCompare::unwritableSecondResultKeepsTheUsersFirst()
+{
+    // The user's file under the first result's name, a folder under the second's: the failed
+    // comparison names the second and leaves the user's file as it was.
+    const QString common = result(QStringLiteral("x_y_交集_.txt"));
+    const QString rest = result(QStringLiteral("x_y_去除交集_.txt"));
+    FileTest::writeText(common, "the user's");
+    QVERIFY(QDir().mkdir(rest));
+    const auto dialog = newComparisonOfXAndY();
+
+    DialogAnswerer answerer;
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("错误")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(rest)});
+    QCOMPARE(child<QListWidget>(*dialog, "listWidget2")->count(), 0);
+    QCOMPARE(FileTest::content(common), QByteArray("the user's"));
+    QCOMPARE(QDir(m_results->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("x_y_交集_.txt"), QStringLiteral("x_y_去除交集_.txt")}));
+}
+
+void tst_DialogFileCompare::userFileThatCannotReturnIsNamedInTheMessage()
+{
+    // A comparison was killed once its intersection had replaced the user's file, and the user
+    // has saved another file under that name since. The next comparison into the folder takes
+    // the killed one back: the user's file goes beside the name, and the message says where.
+    const QString common = result(QStringLiteral("x_y_交集_.txt"));
+    FileTest::writeText(common, "the user's");
+    QProcess killed;
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--child"), m_results->path(), input(QStringLiteral("x.txt")), input(QStringLiteral("y.txt"))});
+    QVERIFY(TestBound::waitForProcess(killed, QStringLiteral("the killed comparison")));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFile::remove(common));
+    FileTest::writeText(common, "the user's since");
+
+    const auto dialog = newComparisonOfXAndY();
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(kLibrary);
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("moved-aside"));
+    QTest::mouseClick(child<QPushButton>(*dialog, "export2PB"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{kCompared + QStringLiteral("\n已有文件“x_y_交集_.txt”，原来的文件已另存为“x_y_交集_ (2).txt”。")});
+    QCOMPARE(FileTest::content(result(QStringLiteral("x_y_交集_ (2).txt"))), QByteArray("the user's"));
+    QCOMPARE(sortedLines(common), QStringList({"13800000002", "13800000003"}));
+    QCOMPARE(QDir(m_results->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("x_y_交集_ (2).txt"), QStringLiteral("x_y_交集_.txt"),
+                          QStringLiteral("x_y_去除交集_.txt")}));
 }
 
 void tst_DialogFileCompare::unreadFilesAreNamedAndTheTaskGoesOn()
@@ -495,9 +596,7 @@ void tst_DialogFileCompare::unreadFilesAreNamedAndTheTaskGoesOn()
 
 void tst_DialogFileCompare::busyDialogRefusesTasksAndClosing()
 {
-    const auto dialog = newDialog();
-    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
-    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    const auto dialog = newComparisonOfXAndY();
     child<QListWidget>(*dialog, "listWidget2")->addItem(input(QStringLiteral("x.txt")));
     child<QListWidget>(*dialog, "listWidget2")->item(0)->setSelected(true);
     QSignalSpy joined(dialog.get(), &DialogFileCompare::joinSource);
@@ -585,9 +684,7 @@ void tst_DialogFileCompare::destructionWritesItsLine()
 
 void tst_DialogFileCompare::filledDialogScreenshot()
 {
-    const auto dialog = newDialog();
-    choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
-    choose(*dialog, "augPB", input(QStringLiteral("y.txt")));
+    const auto dialog = newComparisonOfXAndY();
     choose(*dialog, "addFilePB", input(QStringLiteral("x.txt")));
     choose(*dialog, "addFilePB", input(QStringLiteral("y.txt")));
     DialogAnswerer answerer;
@@ -597,5 +694,5 @@ void tst_DialogFileCompare::filledDialogScreenshot()
     QVERIFY(Screenshot::save(dialog.get(), kLibrary));
 }
 
-KOV_WIDGET_TEST_MAIN(tst_DialogFileCompare)
+KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_DialogFileCompare, killedComparison)
 #include "tst_DialogFileCompare.moc"

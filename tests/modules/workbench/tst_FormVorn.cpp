@@ -1465,6 +1465,14 @@ void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()
     waitForIdle(*page);
     QCOMPARE(answerer.answered(), 2);
     QCOMPARE(page->m_workbench->targetModel()->getCount(), 3);
+
+    // A file of the user's that went beside its name as the export was taken back is named
+    // with the failure.
+    const QString aside = QStringLiteral("已有文件“out_3.txt”，原来的文件已另存为“out_3 (2).txt”。");
+    answerer.pressButton(QDialogButtonBox::Ok);
+    page->showExported(QStringLiteral("无法写入文件：out_3.txt"), {aside});
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("错误"));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("无法写入文件：out_3.txt\n") + aside);
 }
 
 void tst_FormVorn::exportsKeepTheUsersFiles()
