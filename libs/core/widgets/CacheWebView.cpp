@@ -12,13 +12,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QUrl>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
 
 namespace {
 
 const char kEmptyPage[] = "qrc:/nopage.htm";
+
+// A focused link is ringed in the focus blue of the program's style sheet (7 : 1 on white; the
+// engine's own dotted ring is faint), over whatever the page says; an outline changes no size.
+// The engine reads a style sheet in this one form of address at once, without a load.
+const char kLinkFocusStyle[] = "a:focus { outline: 2px solid #245a98 !important; }";
+const char kStyleSheetAddress[] = "data:text/css;charset=utf-8;base64,";
 
 } // namespace
 
@@ -107,7 +116,28 @@ void CacheWebView::loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy
     panel->setAttribute(QWebSettings::PluginsEnabled, false);
     panel->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
     panel->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    panel->setUserStyleSheetUrl(QUrl(QString::fromLatin1(kStyleSheetAddress)
+                                     + QString::fromLatin1(QByteArray(kLinkFocusStyle).toBase64())));
     load(url);
+}
+
+void CacheWebView::focusInEvent(QFocusEvent *event)
+{
+    QWebView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    const bool forward = reason == Qt::TabFocusReason;
+    // The engine would go on from a link a click left focused: its focus runs out past the
+    // page's end first.
+    if (!page()->mainFrame()->findFirstElement(QStringLiteral(":focus")).isNull()) {
+        while (page()->focusNextPrevChild(forward)) {
+        }
+    }
+    // Tab lands on the first link (Shift+Tab on the last), not on the view around them; a page
+    // without one is no stop.
+    if (!page()->focusNextPrevChild(forward))
+        QWidget::focusNextPrevChild(forward);
 }
 
 void CacheWebView::updateFocusPolicy(bool ok)

@@ -17,7 +17,10 @@ class CacheWebPage;
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
-// empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and
+// empty page takes no focus. Then Tab goes from the widget before the view straight to the
+// page's first link, from link to link and on from the last to the widget after it (Shift+Tab
+// the reverse), passing over a page without links; a focused link is ringed in the focus blue
+// of the program's style sheet. Every reply a page loads keeps to the cap of a web cache file and
 // the download deadline (DownloadLimits) and comes in no content encoding; past either the load
 // fails. A page reaches only web addresses and the panel's own local content (the program's
 // resources, the web cache): a redirect elsewhere fails the load.
@@ -41,6 +44,9 @@ public:
     QString pageUrl() const { return m_pageUrl; }
     // Loads the cached copy of the current page, or the program's own empty page.
     void displayCacheFile();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private slots:
     void onLinkClicked(const QUrl &url);
