@@ -64,10 +64,7 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
         return;
     m_pageUrl = url;
     // A cached copy still waiting to load gives way to the new page.
-    if (m_fallbackPending) {
-        m_fallbackPending = false;
-        m_cacheShown = false;
-    }
+    m_fallbackPending = false;
     // A load still running (the empty page, an earlier address) ends as failed when this one
     // starts. Stopped unwatched, that end is no failure of this page, which would show the
     // cache in its place for good.
@@ -86,13 +83,18 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
 void CacheWebView::displayCacheFile()
 {
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
-    // Every link click of the copy, local ones too, stays out of the view.
     if (!cached.isFile()) {
-        loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)), QWebPage::DelegateAllLinks);
+        showEmptyPage();
         return;
     }
+    // Every link click of the copy, local ones too, stays out of the view.
     loadPanelPage(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())),
                   QWebPage::DelegateAllLinks);
+}
+
+void CacheWebView::showEmptyPage()
+{
+    loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)), QWebPage::DelegateAllLinks);
 }
 
 void CacheWebView::loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links)
@@ -155,21 +157,27 @@ void CacheWebView::onLinkClicked(const QUrl &url)
 void CacheWebView::onWebViewFinished(bool ok)
 {
     disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
-    if (m_cacheShown)
-        return;
     if (!ok) {
         // A load the page refuses ends inside the engine's own call, where a load started
         // would not report its end: the copy loads once the engine is back in the event loop.
-        m_cacheShown = true;
+        // Only the first failure shows the copy; a later one shows the empty page, since the
+        // engine's error page names the failed address (a signed one carries the user's key).
         m_fallbackPending = true;
         QMetaObject::invokeMethod(this, [this] {
             if (!m_fallbackPending)
                 return;
             m_fallbackPending = false;
+            if (m_cacheShown) {
+                showEmptyPage();
+                return;
+            }
+            m_cacheShown = true;
             displayCacheFile();
         }, Qt::QueuedConnection);
         return;
     }
+    if (m_cacheShown)
+        return;
     if (!m_cachePage) {
         m_cachePage = std::make_unique<CacheWebPage>(m_pageUrl, WebCachePaths::root());
         connect(m_cachePage.get(), &QThread::finished, this, &CacheWebView::onCacheRefreshed);

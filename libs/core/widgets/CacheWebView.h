@@ -13,7 +13,7 @@ class CacheWebPage;
 // page set with setPageUrl() it refreshes that page's disk cache in a background thread;
 // when a load fails it shows the cached copy instead, once for the life of the view, and the
 // program's own empty page (":/nopage.htm") when there is no copy (an address without a host,
-// too), never the engine's error page. Links
+// too) and after every later failure, never the engine's error page. Links
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
@@ -59,11 +59,12 @@ private:
     // Loads url with the panel's page and settings; links clicked go to onLinkClicked() by links.
     void loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links);
     void startCacheRefresh();
+    void showEmptyPage();
 
     QString m_pageUrl;
     std::unique_ptr<CacheWebPage> m_cachePage;
     bool m_cacheShown = false;
-    // A failed load's cached copy waits for the event loop.
+    // A failed load's cached copy (or empty page) waits for the event loop.
     bool m_fallbackPending = false;
     // A good load came while the cache thread was still busy with an earlier one.
     bool m_refreshPending = false;

@@ -127,6 +127,8 @@ private slots:
     void tabGoesFromLinkToLink_data();
     void tabGoesFromLinkToLink();
     void focusedLinkIsRinged();
+    void laterFailedLoadShowsTheEmptyPage_data();
+    void laterFailedLoadShowsTheEmptyPage();
 
 private:
     // Shows view at a panel's size and loads url; the spy records the finished loads.
@@ -555,6 +557,66 @@ void tst_CacheWebView::focusedLinkIsRinged()
     QCOMPARE(frame->findFirstElement(QStringLiteral("#second")).geometry(), link);
     const QString fault = Contrast::markFault(unfocused, focused, link);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_CacheWebView::laterFailedLoadShowsTheEmptyPage_data()
+{
+    QTest::addColumn<bool>("firstCached");
+    QTest::addColumn<bool>("secondCached");
+
+    // The first failure showed the program's empty page, or the cached copy of its page.
+    QTest::newRow("nothing cached") << false << false;
+    QTest::newRow("first copy shown") << true << false;
+    // A copy of the later address is not shown either: the view falls back once.
+    QTest::newRow("both cached") << true << true;
+}
+
+// A failed load after the first failure shows the program's empty page, never the engine's
+// error page, which would show the failed address: a signed page's address carries the user's
+// sign-on key.
+void tst_CacheWebView::laterFailedLoadShowsTheEmptyPage()
+{
+    QFETCH(bool, firstCached);
+    QFETCH(bool, secondCached);
+
+    const QString key = QStringLiteral("K7%1Q").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
+    const QString firstPath = QStringLiteral("/ads/first-%1.html").arg(key);
+    const QString secondPath = QStringLiteral("/sso/account-%1.html?s=hv&u=%1&p=ad_shkj").arg(key);
+    auto server = std::make_unique<HttpTestServer>();
+    server->serve(firstPath.section(QLatin1Char('?'), 0, 0), "<html><body>first</body></html>");
+    server->serve(secondPath.section(QLatin1Char('?'), 0, 0), "<html><body>account</body></html>");
+    const QString first = server->url(firstPath);
+    const QString second = server->url(secondPath);
+    m_pageUrls << first << second;
+
+    CacheWebView view;
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.resize(280, 200);
+    view.show();
+    for (const QString &url : {first, second}) {
+        if (url == first ? !firstCached : !secondCached)
+            continue;
+        const int loads = finished.size();
+        view.setPageUrl(url, QString());
+        KOV_TRY_VERIFY(finished.size() > loads);
+        QVERIFY(finished.last().at(0).toBool());
+        KOV_TRY_VERIFY(QFileInfo(WebCachePaths::pageFile(m_root, url)).isFile());
+    }
+
+    // Offline: the first failure shows the copy or the empty page ...
+    server.reset();
+    view.setPageUrl(first, QString());
+    KOV_TRY_VERIFY(!finished.isEmpty() && finished.last().at(0).toBool()
+                   && (firstCached ? view.url().isLocalFile() : view.url() == QUrl(QStringLiteral("qrc:/nopage.htm"))));
+
+    // ... and a later one the empty page.
+    const int loads = finished.size();
+    view.setPageUrl(second, QString());
+    KOV_TRY_VERIFY(finished.size() >= loads + 2 && finished.last().at(0).toBool());
+    QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
+    QVERIFY(!view.page()->mainFrame()->toHtml().contains(key));
+    QVERIFY(!view.title().contains(key));
 }
 
 QTEST_MAIN(tst_CacheWebView)
