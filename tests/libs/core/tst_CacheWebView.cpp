@@ -52,7 +52,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         before->setObjectName(QStringLiteral("before"));
         after->setObjectName(QStringLiteral("after"));
-        view->resize(280, 160);
+        view->setFixedSize(280, 160);
         layout->addWidget(before);
         layout->addWidget(view);
         layout->addWidget(after);
@@ -126,6 +126,7 @@ private slots:
     void pageThePanelDoesNotTakeShowsItsOwnPage();
     void tabGoesFromLinkToLink_data();
     void tabGoesFromLinkToLink();
+    void focusedLinkIsRinged_data();
     void focusedLinkIsRinged();
     void laterFailedLoadShowsTheEmptyPage_data();
     void laterFailedLoadShowsTheEmptyPage();
@@ -541,18 +542,31 @@ void tst_CacheWebView::tabGoesFromLinkToLink()
     QCOMPARE(stage.walk(backwards.size(), true), backwards);
 }
 
+void tst_CacheWebView::focusedLinkIsRinged_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("page") << kLinksPage;
+    // Pages often take the engine's ring away; the panel's ring stays.
+    QTest::newRow("page without focus rings")
+        << QByteArray(kLinksPage).replace("<html>", "<html><head><style>a:focus { outline: none !important; }</style></head>");
+}
+
 // A focused link is ringed all around, 3 : 1 or more against the page around it, and the page
 // keeps its layout.
 void tst_CacheWebView::focusedLinkIsRinged()
 {
+    QFETCH(QByteArray, body);
+
     PanelStage stage;
-    showStage(stage, kLinksPage);
+    showStage(stage, body);
     QWebFrame *frame = stage.view->page()->mainFrame();
     const QRect link = frame->findFirstElement(QStringLiteral("#second")).geometry();
     const QImage unfocused = stage.view->grab().toImage();
     QCOMPARE(stage.walk(2, false), QStringList({"#first", "#second"}));
     const QImage focused = stage.view->grab().toImage();
-    Screenshot::save(stage.view, QStringLiteral("KOVCore"), QStringLiteral("link-focus"));
+    if (body == kLinksPage)
+        Screenshot::save(stage.view, QStringLiteral("KOVCore"), QStringLiteral("link-focus"));
 
     QCOMPARE(frame->findFirstElement(QStringLiteral("#second")).geometry(), link);
     const QString fault = Contrast::markFault(unfocused, focused, link);
