@@ -4,13 +4,11 @@
 #include <WidgetTest.h>
 
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,8 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <functional>
 
 namespace {
 
@@ -76,10 +72,10 @@ private:
 // Builds a row's widget into the stage and returns the widget the Tab key reaches.
 using Build = QWidget *(*)(QBoxLayout *row);
 
-enum Side { Top = 1, Bottom = 2, Left = 4, Right = 8, AllSides = Top | Bottom | Left | Right };
-
-// WCAG 2.x non-text contrast: the focus mark against what surrounds it.
-constexpr double MarkContrast = 3.0;
+using Contrast::AllSides;
+using Contrast::Left;
+using Contrast::Right;
+using Contrast::Top;
 
 template<class Widget>
 Widget *placed(QBoxLayout *row, Widget *widget, const char *styleClass = nullptr)
@@ -110,98 +106,6 @@ QWidget *pageButton(QBoxLayout *row, bool open)
     button->setFixedWidth(120);
     toolBar->addWidget(button);
     return button;
-}
-
-QRgb opaque(const QImage &image, const QPoint &point)
-{
-    return image.pixel(point) | 0xff000000;
-}
-
-bool marked(const QImage &before, const QImage &after, const QPoint &point)
-{
-    return before.rect().contains(point)
-           && Contrast::ratio(opaque(before, point), opaque(after, point)) >= MarkContrast;
-}
-
-// The share of the positions along one side of rect where the pictures differ by the mark's
-// contrast somewhere from 2 px outside the edge to 3 px inside; the rounded corners left out.
-double coverage(const QImage &before, const QImage &after, const QRect &rect, Side side)
-{
-    const bool across = side == Top || side == Bottom;
-    const int length = across ? rect.width() : rect.height();
-    int covered = 0;
-    for (int along = 4; along < length - 4; ++along) {
-        for (int depth = -2; depth <= 3; ++depth) {
-            const QPoint point = side == Top      ? QPoint(rect.left() + along, rect.top() + depth)
-                                 : side == Bottom ? QPoint(rect.left() + along, rect.bottom() - depth)
-                                 : side == Left   ? QPoint(rect.left() + depth, rect.top() + along)
-                                                  : QPoint(rect.right() - depth, rect.top() + along);
-            if (marked(before, after, point)) {
-                ++covered;
-                break;
-            }
-        }
-    }
-    return length > 8 ? double(covered) / (length - 8) : 0.0;
-}
-
-// The most frequent colour of image within area among the points take() accepts.
-QRgb commonColour(const QImage &image, const QRect &area, const std::function<bool(const QPoint &)> &take)
-{
-    QHash<QRgb, int> counts;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (take(QPoint(x, y)))
-                ++counts[opaque(image, QPoint(x, y))];
-        }
-    }
-    QRgb common = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            common = it.key();
-            most = it.value();
-        }
-    }
-    return common;
-}
-
-// What is wrong with the focus mark around rect, empty when nothing is: a side where the
-// focused picture does not differ from the unfocused one by 3 : 1, or a mark whose colour (the
-// most frequent one of the changed pixels at the edge) stands out less than 3 : 1 against the
-// fill inside (unless the mark is the fill) or the surroundings outside.
-QString markFault(const QImage &before, const QImage &after, const QRect &rect, int sides)
-{
-    const QList<QPair<Side, QString>> names{{Top, QStringLiteral("top")},
-                                            {Bottom, QStringLiteral("bottom")},
-                                            {Left, QStringLiteral("left")},
-                                            {Right, QStringLiteral("right")}};
-    for (const auto &side : names) {
-        const double share = sides & side.first ? coverage(before, after, rect, side.first) : 1.0;
-        if (share < 1.0)
-            return QStringLiteral("%1 side marked along %2 %").arg(side.second).arg(share * 100, 0, 'f', 0);
-    }
-    const QRect edge = rect.adjusted(3, 3, -3, -3);
-    const QRgb mark = commonColour(after, rect.adjusted(-2, -2, 2, 2), [&](const QPoint &point) {
-        return !edge.contains(point) && marked(before, after, point);
-    });
-    const QRect near = rect.adjusted(-3, -3, 3, 3);
-    const QRgb surroundings = commonColour(after, rect.adjusted(-6, -6, 6, 6), [&](const QPoint &point) {
-        return !near.contains(point);
-    });
-    const QRgb fill = commonColour(after, rect.adjusted(4, 4, -4, -4), [](const QPoint &) { return true; });
-    const double outside = Contrast::ratio(mark, surroundings);
-    const double inside = fill == mark ? MarkContrast : Contrast::ratio(mark, fill);
-    if (outside < MarkContrast || inside < MarkContrast) {
-        return QStringLiteral("mark %1: %2 : 1 against the surroundings %3, %4 : 1 against the fill %5")
-            .arg(QColor(mark).name())
-            .arg(outside, 0, 'f', 2)
-            .arg(QColor(surroundings).name())
-            .arg(inside, 0, 'f', 2)
-            .arg(QColor(fill).name());
-    }
-    return QString();
 }
 
 QRect rectIn(const QWidget *stage, const QWidget *widget, const QRect &rect)
@@ -426,7 +330,7 @@ void tst_StyleSheet::focusIsMarkedOnEveryKind()
     if (auto *view = qobject_cast<QAbstractItemView *>(widget))
         marks << rectIn(&stage, view->viewport(), view->visualRect(view->currentIndex()));
     for (const QRect &rect : qAsConst(marks)) {
-        const QString fault = markFault(before, after, rect, sides);
+        const QString fault = Contrast::markFault(before, after, rect, sides);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 }

@@ -51,11 +51,12 @@ QString focusName(const QWidget *widget)
 }
 
 // Presses Tab (Shift+Tab) on widget until the focus leaves it: once, or, in a date edit,
-// which passes Tab from one section to the next first, once for each section.
+// which passes Tab from one section to the next first, once for each section, and in a web
+// panel, which passes it from one link to the next, once for each link and once more.
 QWidget *pressTab(QWidget *widget, bool backwards)
 {
     const auto *dateEdit = qobject_cast<const QDateTimeEdit *>(widget);
-    const int presses = dateEdit ? dateEdit->sectionCount() : 1;
+    const int presses = dateEdit ? dateEdit->sectionCount() : widget->inherits("QWebView") ? kMaxStops : 1;
     for (int press = 0; press < presses && QApplication::focusWidget() == widget; ++press)
         QTest::keyClick(widget, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
     return QApplication::focusWidget();

@@ -12,13 +12,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QUrl>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
 
 namespace {
 
 const char kEmptyPage[] = "qrc:/nopage.htm";
+
+// A focused link is ringed in the focus blue of the program's style sheet (7 : 1 on white; the
+// engine's own dotted ring is faint), over whatever the page says; an outline changes no size.
+// The engine reads a style sheet in this one form of address at once, without a load.
+const char kLinkFocusStyle[] = "a:focus { outline: 2px solid #245a98 !important; }";
+const char kStyleSheetAddress[] = "data:text/css;charset=utf-8;base64,";
 
 } // namespace
 
@@ -55,10 +64,7 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
         return;
     m_pageUrl = url;
     // A cached copy still waiting to load gives way to the new page.
-    if (m_fallbackPending) {
-        m_fallbackPending = false;
-        m_cacheShown = false;
-    }
+    m_fallbackPending = false;
     // A load still running (the empty page, an earlier address) ends as failed when this one
     // starts. Stopped unwatched, that end is no failure of this page, which would show the
     // cache in its place for good.
@@ -77,13 +83,18 @@ void CacheWebView::setPageUrl(const QString &url, const QString &folder)
 void CacheWebView::displayCacheFile()
 {
     const QFileInfo cached(WebCachePaths::pageFile(WebCachePaths::root(), m_pageUrl));
-    // Every link click of the copy, local ones too, stays out of the view.
     if (!cached.isFile()) {
-        loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)), QWebPage::DelegateAllLinks);
+        showEmptyPage();
         return;
     }
+    // Every link click of the copy, local ones too, stays out of the view.
     loadPanelPage(QUrl::fromLocalFile(QDir::cleanPath(cached.absoluteFilePath())),
                   QWebPage::DelegateAllLinks);
+}
+
+void CacheWebView::showEmptyPage()
+{
+    loadPanelPage(QUrl(QString::fromLatin1(kEmptyPage)), QWebPage::DelegateAllLinks);
 }
 
 void CacheWebView::loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links)
@@ -107,7 +118,28 @@ void CacheWebView::loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy
     panel->setAttribute(QWebSettings::PluginsEnabled, false);
     panel->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
     panel->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    panel->setUserStyleSheetUrl(QUrl(QString::fromLatin1(kStyleSheetAddress)
+                                     + QString::fromLatin1(QByteArray(kLinkFocusStyle).toBase64())));
     load(url);
+}
+
+void CacheWebView::focusInEvent(QFocusEvent *event)
+{
+    QWebView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    const bool forward = reason == Qt::TabFocusReason;
+    // The engine would go on from a link a click left focused: its focus runs out past the
+    // page's end first.
+    if (!page()->mainFrame()->findFirstElement(QStringLiteral(":focus")).isNull()) {
+        while (page()->focusNextPrevChild(forward)) {
+        }
+    }
+    // Tab lands on the first link (Shift+Tab on the last), not on the view around them; a page
+    // without one is no stop.
+    if (!page()->focusNextPrevChild(forward))
+        QWidget::focusNextPrevChild(forward);
 }
 
 void CacheWebView::updateFocusPolicy(bool ok)
@@ -125,21 +157,27 @@ void CacheWebView::onLinkClicked(const QUrl &url)
 void CacheWebView::onWebViewFinished(bool ok)
 {
     disconnect(this, &QWebView::loadFinished, this, &CacheWebView::onWebViewFinished);
-    if (m_cacheShown)
-        return;
     if (!ok) {
         // A load the page refuses ends inside the engine's own call, where a load started
         // would not report its end: the copy loads once the engine is back in the event loop.
-        m_cacheShown = true;
+        // Only the first failure shows the copy; a later one shows the empty page, since the
+        // engine's error page names the failed address (a signed one carries the user's key).
         m_fallbackPending = true;
         QMetaObject::invokeMethod(this, [this] {
             if (!m_fallbackPending)
                 return;
             m_fallbackPending = false;
+            if (m_cacheShown) {
+                showEmptyPage();
+                return;
+            }
+            m_cacheShown = true;
             displayCacheFile();
         }, Qt::QueuedConnection);
         return;
     }
+    if (m_cacheShown)
+        return;
     if (!m_cachePage) {
         m_cachePage = std::make_unique<CacheWebPage>(m_pageUrl, WebCachePaths::root());
         connect(m_cachePage.get(), &QThread::finished, this, &CacheWebView::onCacheRefreshed);

@@ -13,11 +13,14 @@ class CacheWebPage;
 // page set with setPageUrl() it refreshes that page's disk cache in a background thread;
 // when a load fails it shows the cached copy instead, once for the life of the view, and the
 // program's own empty page (":/nopage.htm") when there is no copy (an address without a host,
-// too), never the engine's error page. Links
+// too) and after every later failure, never the engine's error page. Links
 // open in the system web browser (http and https only). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
-// empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and
+// empty page takes no focus. Then Tab goes from the widget before the view straight to the
+// page's first link, from link to link and on from the last to the widget after it (Shift+Tab
+// the reverse), passing over a page without links; a focused link is ringed in the focus blue
+// of the program's style sheet. Every reply a page loads keeps to the cap of a web cache file and
 // the download deadline (DownloadLimits) and comes in no content encoding; past either the load
 // fails. A page reaches only web addresses and the panel's own local content (the program's
 // resources, the web cache): a redirect elsewhere fails the load.
@@ -42,6 +45,9 @@ public:
     // Loads the cached copy of the current page, or the program's own empty page.
     void displayCacheFile();
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private slots:
     void onLinkClicked(const QUrl &url);
     // The view takes the focus only while it shows a page that loaded.
@@ -53,11 +59,12 @@ private:
     // Loads url with the panel's page and settings; links clicked go to onLinkClicked() by links.
     void loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links);
     void startCacheRefresh();
+    void showEmptyPage();
 
     QString m_pageUrl;
     std::unique_ptr<CacheWebPage> m_cachePage;
     bool m_cacheShown = false;
-    // A failed load's cached copy waits for the event loop.
+    // A failed load's cached copy (or empty page) waits for the event loop.
     bool m_fallbackPending = false;
     // A good load came while the cache thread was still busy with an earlier one.
     bool m_refreshPending = false;

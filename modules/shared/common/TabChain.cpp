@@ -5,44 +5,23 @@
 
 namespace {
 
-bool takesFocus(const QWidget *widget)
+// The widgets of part in chain order: part itself, then every widget inside it in the order
+// they already have, so that everything inside moves with part: the pages of a tab widget with
+// its bar, a web panel that takes the focus only once its page has come with the form holding
+// it.
+QList<QWidget *> widgetsOf(QWidget *part)
 {
-    return widget->focusPolicy() != Qt::NoFocus;
-}
-
-// A widget that takes no focus but hands it on to one inside it, as a button box to its first
-// button: Tab stops where the box sits in the chain, not where its buttons sit.
-bool handsFocusOn(const QWidget *widget)
-{
-    return !takesFocus(widget) && widget->focusProxy() && widget->isAncestorOf(widget->focusProxy());
-}
-
-// The widgets part stands for, in chain order: itself when it takes the focus (the bar of a
-// tab widget, the editor of a spin box move with it), else the widgets inside it that take or
-// hand on the focus and lie in no widget that takes it; part alone when there are none.
-QList<QWidget *> stopsOf(QWidget *part)
-{
-    if (takesFocus(part))
-        return {part};
-    QList<QWidget *> stops;
-    if (handsFocusOn(part))
-        stops.append(part);
+    QList<QWidget *> widgets{part};
     for (QWidget *widget = part->nextInFocusChain(); widget != part; widget = widget->nextInFocusChain()) {
-        if (!part->isAncestorOf(widget) || !(takesFocus(widget) || handsFocusOn(widget)))
-            continue;
-        bool inside = false;
-        for (QWidget *above = widget->parentWidget(); above != part && !inside; above = above->parentWidget())
-            inside = takesFocus(above);
-        if (!inside)
-            stops.append(widget);
+        if (part->isAncestorOf(widget))
+            widgets.append(widget);
     }
-    if (stops.isEmpty())
-        stops.append(part);
-    return stops;
+    return widgets;
 }
 
-// Qt leaves the order alone while either widget takes no focus: such a widget takes it for
-// the call, without handing it on, so that it moves alone.
+// Qt moves a widget alone only while it takes the focus itself and hands it to no other (it
+// moves a button box's buttons, a tab widget's bar with the widget, and leaves a widget that
+// takes no focus where it is): for the call each widget takes the focus itself.
 class Lent
 {
 public:
@@ -51,17 +30,15 @@ public:
         , m_policy(widget->focusPolicy())
         , m_proxy(widget->focusProxy())
     {
-        if (m_policy != Qt::NoFocus)
-            return;
         if (m_proxy)
             m_widget->setFocusProxy(nullptr);
-        m_widget->setFocusPolicy(Qt::TabFocus);
+        if (m_policy == Qt::NoFocus)
+            m_widget->setFocusPolicy(Qt::TabFocus);
     }
     ~Lent()
     {
-        if (m_policy != Qt::NoFocus)
-            return;
-        m_widget->setFocusPolicy(m_policy);
+        if (m_policy == Qt::NoFocus)
+            m_widget->setFocusPolicy(m_policy);
         if (m_proxy)
             m_widget->setFocusProxy(m_proxy);
     }
@@ -90,13 +67,13 @@ void place(QWidget *first, QWidget *second)
 
 void TabChain::link(const QList<QWidget *> &parts)
 {
-    QList<QWidget *> stops;
+    QList<QWidget *> widgets;
     for (QWidget *part : parts) {
-        for (QWidget *stop : stopsOf(part)) {
-            if (!stops.contains(stop))
-                stops.append(stop);
+        for (QWidget *widget : widgetsOf(part)) {
+            if (!widgets.contains(widget))
+                widgets.append(widget);
         }
     }
-    for (int i = 1; i < stops.size(); ++i)
-        place(stops.at(i - 1), stops.at(i));
+    for (int i = 1; i < widgets.size(); ++i)
+        place(widgets.at(i - 1), widgets.at(i));
 }

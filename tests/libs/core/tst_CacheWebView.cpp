@@ -4,15 +4,21 @@
 
 #include <BrowserStandIn.h>
 #include <ChildRow.h>
+#include <Contrast.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <ScopedEnvironment.h>
+#include <Screenshot.h>
 #include <TestBound.h>
 #include <TestResources.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -29,6 +35,57 @@ const QByteArray kRedPage =
     "<html><head><link href=\"css/red.css\" rel=\"stylesheet\"></head><body>"
     "<a id=\"out\" href=\"http://other.example/more.html\">more</a> "
     "<a id=\"local\" href=\"other.html\">local</a></body></html>";
+
+// A panel's page with three links in two lines of text, on white.
+const QByteArray kLinksPage =
+    "<html><body style=\"background: #ffffff; margin: 12px\">"
+    "<p>今日推荐 <a id=\"first\" href=\"http://ads.example/1.html\">号码套餐</a></p>"
+    "<p><a id=\"second\" href=\"http://ads.example/2.html\">充值优惠</a> "
+    "<a id=\"third\" href=\"http://ads.example/3.html\">使用帮助</a></p></body></html>";
+
+// A window holding a field, a panel and a button, in this Tab order, as a page holds its panel.
+class PanelStage : public QWidget
+{
+public:
+    PanelStage()
+    {
+        auto *layout = new QVBoxLayout(this);
+        before->setObjectName(QStringLiteral("before"));
+        after->setObjectName(QStringLiteral("after"));
+        view->setFixedSize(280, 160);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        layout->addWidget(after);
+    }
+
+    // Where the focus is: a widget by its name, in the panel the link that has it ("#id"), or
+    // "panel" for the view itself.
+    QString stop() const
+    {
+        const QWidget *widget = QApplication::focusWidget();
+        if (widget != view)
+            return widget ? widget->objectName() : QString();
+        const QWebElement link = view->page()->mainFrame()->findFirstElement(QStringLiteral(":focus"));
+        return link.isNull() ? QStringLiteral("panel") : QLatin1Char('#') + link.attribute(QStringLiteral("id"));
+    }
+
+    // The stops that Tab (Shift+Tab backwards) reaches, pressed presses times from the focus.
+    QStringList walk(int presses, bool backwards) const
+    {
+        QStringList stops;
+        for (int press = 0; press < presses; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            stops << stop();
+        }
+        return stops;
+    }
+
+    QLineEdit *before = new QLineEdit;
+    CacheWebView *view = new CacheWebView;
+    QPushButton *after = new QPushButton(QStringLiteral("确定"));
+    // A server of its own for each panel's page: the engine's memory cache outlives a view.
+    HttpTestServer server;
+};
 
 // Counts the windows a page asks its view for.
 class WindowCountingView : public CacheWebView
@@ -67,12 +124,20 @@ private slots:
     void loadEndsAtTheBoundsOfADownload();
     void pageThePanelDoesNotTakeShowsItsOwnPage_data();
     void pageThePanelDoesNotTakeShowsItsOwnPage();
+    void tabGoesFromLinkToLink_data();
+    void tabGoesFromLinkToLink();
+    void focusedLinkIsRinged_data();
+    void focusedLinkIsRinged();
+    void laterFailedLoadShowsTheEmptyPage_data();
+    void laterFailedLoadShowsTheEmptyPage();
 
 private:
     // Shows view at a panel's size and loads url; the spy records the finished loads.
     static std::unique_ptr<QSignalSpy> showAndLoad(CacheWebView &view, const QString &url);
     // A mouse click in the middle of the page's element that selector finds.
     static void click(CacheWebView &view, const QString &selector);
+    // Shows stage with the page body loaded into its panel, the focus on the field before it.
+    void showStage(PanelStage &stage, const QByteArray &body);
 
     QString m_root;
     QStringList m_pageUrls;
@@ -420,6 +485,152 @@ void tst_CacheWebView::pageSetWhileAnotherLoadsIsShownAndCached()
     KOV_TRY_VERIFY(QFileInfo(WebCachePaths::pageFile(m_root, notice)).isFile());
     QCOMPARE(view.url(), QUrl(notice));
     QCOMPARE(view.page()->mainFrame()->toPlainText(), QStringLiteral("notice"));
+}
+
+void tst_CacheWebView::showStage(PanelStage &stage, const QByteArray &body)
+{
+    stage.server.serve(QStringLiteral("/ads/panel.html"), body);
+    const QString url = stage.server.url(QStringLiteral("/ads/panel.html"));
+    m_pageUrls << url;
+    QSignalSpy finished(stage.view, &QWebView::loadFinished);
+    stage.show();
+    stage.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&stage, TestBound::remainingMs()));
+    stage.view->setPageUrl(url, QString());
+    KOV_TRY_VERIFY(!finished.isEmpty());
+    QVERIFY(finished.last().at(0).toBool());
+    stage.before->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(stage.stop(), QStringLiteral("before"));
+}
+
+void tst_CacheWebView::tabGoesFromLinkToLink_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("earlierPresses");
+    QTest::addColumn<QStringList>("forwards");
+
+    const QStringList links{"#first", "#second", "#third", "after"};
+    QTest::newRow("links") << kLinksPage << 0 << links;
+    // The page keeps its focused link when a click puts the focus elsewhere; the next walk
+    // starts at the page's start all the same.
+    QTest::newRow("a link left by a click") << kLinksPage << 2 << links;
+    QTest::newRow("no link") << QByteArray("<html><body><p>今日推荐</p></body></html>") << 0
+                             << QStringList{"after"};
+}
+
+// Tab goes from the widget before the panel straight to its first link, from link to link and
+// from the last on to the widget after it; Shift+Tab the same way back. The view itself is no
+// stop of its own.
+void tst_CacheWebView::tabGoesFromLinkToLink()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, earlierPresses);
+    QFETCH(QStringList, forwards);
+
+    PanelStage stage;
+    showStage(stage, body);
+    if (earlierPresses > 0) {
+        QCOMPARE(stage.walk(earlierPresses, false), forwards.mid(0, earlierPresses));
+        QTest::mouseClick(stage.before, Qt::LeftButton);
+        QCOMPARE(stage.stop(), QStringLiteral("before"));
+    }
+    QCOMPARE(stage.walk(forwards.size(), false), forwards);
+
+    QStringList backwards = forwards.mid(0, forwards.size() - 1);
+    std::reverse(backwards.begin(), backwards.end());
+    backwards << QStringLiteral("before");
+    QCOMPARE(stage.walk(backwards.size(), true), backwards);
+}
+
+void tst_CacheWebView::focusedLinkIsRinged_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("page") << kLinksPage;
+    // Pages often take the engine's ring away; the panel's ring stays.
+    QTest::newRow("page without focus rings")
+        << QByteArray(kLinksPage).replace("<html>", "<html><head><style>a:focus { outline: none !important; }</style></head>");
+}
+
+// A focused link is ringed all around, 3 : 1 or more against the page around it, and the page
+// keeps its layout.
+void tst_CacheWebView::focusedLinkIsRinged()
+{
+    QFETCH(QByteArray, body);
+
+    PanelStage stage;
+    showStage(stage, body);
+    QWebFrame *frame = stage.view->page()->mainFrame();
+    const QRect link = frame->findFirstElement(QStringLiteral("#second")).geometry();
+    const QImage unfocused = stage.view->grab().toImage();
+    QCOMPARE(stage.walk(2, false), QStringList({"#first", "#second"}));
+    const QImage focused = stage.view->grab().toImage();
+    if (body == kLinksPage)
+        Screenshot::save(stage.view, QStringLiteral("KOVCore"), QStringLiteral("link-focus"));
+
+    QCOMPARE(frame->findFirstElement(QStringLiteral("#second")).geometry(), link);
+    const QString fault = Contrast::markFault(unfocused, focused, link);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_CacheWebView::laterFailedLoadShowsTheEmptyPage_data()
+{
+    QTest::addColumn<bool>("firstCached");
+    QTest::addColumn<bool>("secondCached");
+
+    // The first failure showed the program's empty page, or the cached copy of its page.
+    QTest::newRow("nothing cached") << false << false;
+    QTest::newRow("first copy shown") << true << false;
+    // A copy of the later address is not shown either: the view falls back once.
+    QTest::newRow("both cached") << true << true;
+}
+
+// A failed load after the first failure shows the program's empty page, never the engine's
+// error page, which would show the failed address: a signed page's address carries the user's
+// sign-on key.
+void tst_CacheWebView::laterFailedLoadShowsTheEmptyPage()
+{
+    QFETCH(bool, firstCached);
+    QFETCH(bool, secondCached);
+
+    const QString key = QStringLiteral("K7%1Q").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
+    const QString firstPath = QStringLiteral("/ads/first-%1.html").arg(key);
+    const QString secondPath = QStringLiteral("/sso/account-%1.html?s=hv&u=%1&p=ad_shkj").arg(key);
+    auto server = std::make_unique<HttpTestServer>();
+    server->serve(firstPath.section(QLatin1Char('?'), 0, 0), "<html><body>first</body></html>");
+    server->serve(secondPath.section(QLatin1Char('?'), 0, 0), "<html><body>account</body></html>");
+    const QString first = server->url(firstPath);
+    const QString second = server->url(secondPath);
+    m_pageUrls << first << second;
+
+    CacheWebView view;
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.resize(280, 200);
+    view.show();
+    for (const QString &url : {first, second}) {
+        if (url == first ? !firstCached : !secondCached)
+            continue;
+        const int loads = finished.size();
+        view.setPageUrl(url, QString());
+        KOV_TRY_VERIFY(finished.size() > loads);
+        QVERIFY(finished.last().at(0).toBool());
+        KOV_TRY_VERIFY(QFileInfo(WebCachePaths::pageFile(m_root, url)).isFile());
+    }
+
+    // Offline: the first failure shows the copy or the empty page ...
+    server.reset();
+    view.setPageUrl(first, QString());
+    KOV_TRY_VERIFY(!finished.isEmpty() && finished.last().at(0).toBool()
+                   && (firstCached ? view.url().isLocalFile() : view.url() == QUrl(QStringLiteral("qrc:/nopage.htm"))));
+
+    // ... and a later one the empty page.
+    const int loads = finished.size();
+    view.setPageUrl(second, QString());
+    KOV_TRY_VERIFY(finished.size() >= loads + 2 && finished.last().at(0).toBool());
+    QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/nopage.htm")));
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("Halvane"));
+    QVERIFY(!view.page()->mainFrame()->toHtml().contains(key));
+    QVERIFY(!view.title().contains(key));
 }
 
 QTEST_MAIN(tst_CacheWebView)
