@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QUrl>
 
 CacheWebPage::CacheWebPage(const QString &pageUrl, const QString &cacheRoot, QObject *parent)
@@ -31,7 +32,10 @@ void CacheWebPage::setPageUrl(const QString &pageUrl)
 
 void CacheWebPage::abort()
 {
+    QMutexLocker lock(&m_downloadMutex);
     m_abort = true;
+    if (m_download)
+        m_download->abort();
 }
 
 void CacheWebPage::run()
@@ -44,7 +48,7 @@ void CacheWebPage::downloadPage()
     const QString pageDir = createLocalDirByUrl(m_pageUrl);
     HttpDownload page;
     page.setSizeCap(DownloadLimits::webPageCap());
-    if (page.downloadFile(m_pageUrl, pageDir) < 0 || m_abort)
+    if (fetch(page, m_pageUrl, pageDir) < 0 || m_abort)
         return;
 
     QFile file(pageDir + QUrl(m_pageUrl).fileName());
@@ -58,8 +62,24 @@ void CacheWebPage::downloadPage()
         if (m_abort)
             return;
         const QString url = referenceUrl(m_pageUrl, reference);
-        HttpDownload().downloadFile(url, createLocalDirByUrl(url));
+        HttpDownload download;
+        fetch(download, url, createLocalDirByUrl(url));
     }
+}
+
+int CacheWebPage::fetch(HttpDownload &download, const QString &url, const QString &folder)
+{
+    {
+        QMutexLocker lock(&m_downloadMutex);
+        if (m_abort)
+            return HttpDownload::Failed;
+        m_download = &download;
+    }
+    const int result = download.downloadFile(url, folder);
+    // Once out of abort()'s reach, the downloader may go.
+    QMutexLocker lock(&m_downloadMutex);
+    m_download = nullptr;
+    return result;
 }
 
 QString CacheWebPage::referenceUrl(const QString &pageUrl, const QString &reference)

@@ -1,7 +1,10 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/WebCachePaths_p.h>
 
+#include <core/services/DownloadLimits.h>
+
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 
 #include <QDir>
@@ -61,7 +64,8 @@ private slots:
     void cachesThePageAndItsReferences();
     void pageWithQueryIsStoredUnderItsFileName();
     void failedPageFetchesNoReferences();
-    void abortBeforeStartFetchesOnlyThePage();
+    void abortBeforeStartFetchesNothing();
+    void abortEndsTheDownloadInProgress();
 };
 
 void tst_CacheWebPage::references_data()
@@ -258,7 +262,7 @@ void tst_CacheWebPage::failedPageFetchesNoReferences()
     QCOMPARE(filesBelow(root.path()), QStringList());
 }
 
-void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
+void tst_CacheWebPage::abortBeforeStartFetchesNothing()
 {
     HttpTestServer server;
     server.serve(QStringLiteral("/page.html"), "<img src=\"img/x.png\">");
@@ -269,9 +273,31 @@ void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
     page.abort();
     page.start();
     KOV_WAIT_THREAD(page);
-    QCOMPARE(server.requests(), QStringList({"/page.html"}));
+    QCOMPARE(server.requests(), QStringList());
+    QCOMPARE(filesBelow(root.path()), QStringList());
+}
+
+// The reference trickles on: it never stalls, and its cap and deadline lie beyond the test's
+// limit, so only the abort ends it before the test's bound.
+void tst_CacheWebPage::abortEndsTheDownloadInProgress()
+{
+    ScopedEnvironment deadline(DownloadLimits::FileDeadlineVariable, "3600000");
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/page.html"), "<p>slow/x.png later/y.png</p>");
+    server.serveEndless(QStringLiteral("/ads/slow/x.png"), 50);
+    server.serve(QStringLiteral("/ads/later/y.png"), "Y", "image/png");
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/ads/page.html"));
+    CacheWebPage page(pageUrl, root.path());
+    page.start();
+    KOV_TRY_VERIFY(server.requests().contains(QStringLiteral("/ads/slow/x.png")));
+    page.abort();
+    KOV_WAIT_THREAD(page);
+
+    QCOMPARE(server.requests(), QStringList({"/ads/page.html", "/ads/slow/x.png"}));
     QCOMPARE(filesBelow(root.path()),
-             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/page.html"});
+             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"});
 }
 
 QTEST_GUILESS_MAIN(tst_CacheWebPage)

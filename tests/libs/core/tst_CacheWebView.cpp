@@ -67,6 +67,8 @@ private slots:
     void loadEndsAtTheBoundsOfADownload();
     void pageThePanelDoesNotTakeShowsItsOwnPage_data();
     void pageThePanelDoesNotTakeShowsItsOwnPage();
+    void closingAbortsTheCacheRefresh_data();
+    void closingAbortsTheCacheRefresh();
 
 private:
     // Shows view at a panel's size and loads url; the spy records the finished loads.
@@ -342,6 +344,36 @@ void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
     if (answer == QLatin1String("ftp") || answer == QLatin1String("data"))
         QCOMPARE(requests.size(), 1);
     QCOMPARE(ftpConnections, 0);
+}
+
+void tst_CacheWebView::closingAbortsTheCacheRefresh_data()
+{
+    QTest::addColumn<QString>("reference");
+    // Named in the page's text, not shown: only the cache fetches it.
+    QTest::newRow("reference that trickles on") << "slow/x.png";
+}
+
+// The reference trickles on: it never stalls, and its cap and deadline lie beyond the test's
+// limit, so only the abort ends the view's destruction before the test's bound (in a child
+// process, whose end the test waits for within it).
+void tst_CacheWebView::closingAbortsTheCacheRefresh()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(QString, reference);
+    ScopedEnvironment deadline(DownloadLimits::FileDeadlineVariable, "3600000");
+
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/slow.html"), "<html><body>" + reference.toLatin1() + "</body></html>");
+    server.serveEndless(QStringLiteral("/ads/") + reference, 50);
+    const QString url = server.url(QStringLiteral("/ads/slow.html"));
+    m_pageUrls << url;
+
+    auto view = std::make_unique<CacheWebView>();
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(*view, url);
+    KOV_TRY_VERIFY(server.requests().contains(QStringLiteral("/ads/") + reference));
+    view.reset();
+    const QString file = QFileInfo(WebCachePaths::pageFile(m_root, url)).path() + QLatin1Char('/') + reference;
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)
