@@ -6,7 +6,7 @@
 #include <base/ContentEncoding.h>
 #include <base/WebAddress.h>
 
-#include <QDir>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -65,6 +65,10 @@ bool BoundedNetworkManager::accepts(const QUrl &url)
 {
     if (WebAddress::isWeb(url) || url.scheme() == QLatin1String("qrc"))
         return true;
-    const QString cacheRoot = QDir::cleanPath(WebCachePaths::root()) + QLatin1Char('/');
-    return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()).startsWith(cacheRoot);
+    if (!url.isLocalFile())
+        return false;
+    // Where the file really is: a link inside the cache leads there.
+    const QString cacheRoot = QFileInfo(WebCachePaths::root()).canonicalFilePath();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !cacheRoot.isEmpty() && file.startsWith(cacheRoot + QLatin1Char('/'));
 }

@@ -9,10 +9,10 @@
 // host keeps it; a reply in a content encoding is aborted at its headers (ContentEncoding).
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
-// resources ("qrc:") and files inside the web cache (its cached copies and their pictures).
-// Any other address (ftp, data, another local file …) gets a reply that fails at once. The
-// engine asks here for the target of a redirect it follows too, except a "data:" one, which
-// PanelPage refuses.
+// resources ("qrc:") and files inside the web cache (its cached copies and their pictures),
+// judged by where a file really is, links followed. Any other address (ftp, data, another
+// local file …) gets a reply that fails at once. The engine asks here for the target of a
+// redirect it follows too, except a "data:" one, which PanelPage refuses.
 class BoundedNetworkManager : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -20,8 +20,8 @@ class BoundedNetworkManager : public QNetworkAccessManager
 public:
     BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent = nullptr);
 
-    // What a panel fetches: web addresses, the program's resources and the files inside the
-    // web cache.
+    // What a panel fetches: web addresses, the program's resources and the existing files
+    // whose canonical path lies inside the web cache's.
     static bool accepts(const QUrl &url);
 
 protected:

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
@@ -53,6 +54,11 @@ void tst_BoundedNetworkManager::initTestCase()
     QVERIFY(writeFile(m_cacheFile, "cached"));
     m_elsewhere = std::make_unique<QTemporaryDir>();
     QVERIFY(writeFile(m_elsewhere->filePath(QStringLiteral("secret.txt")), "secret"));
+    // What a local user may place in the cache: links to a file and to a folder outside it.
+    QFile::remove(folder + QStringLiteral("/link.html"));
+    QFile::remove(folder + QStringLiteral("/linked"));
+    QVERIFY(QFile::link(m_elsewhere->filePath(QStringLiteral("secret.txt")), folder + QStringLiteral("/link.html")));
+    QVERIFY(QFile::link(m_elsewhere->path(), folder + QStringLiteral("/linked")));
     m_server = std::make_unique<HttpTestServer>();
     m_server->serve(QStringLiteral("/page.html"), "web");
     // Where an ftp address leads: a connection there would be the request made.
@@ -81,6 +87,11 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent_data()
     // A missing file would fail too, but not as refused.
     QTest::newRow("file in a folder named like the web cache")
         << QUrl::fromLocalFile(cacheRoot + QStringLiteral("-old/page.html")).toString() << QByteArray();
+    QTest::newRow("link in the web cache to a file elsewhere")
+        << QUrl::fromLocalFile(QFileInfo(m_cacheFile).path() + QStringLiteral("/link.html")).toString() << QByteArray();
+    QTest::newRow("file in a linked folder elsewhere")
+        << QUrl::fromLocalFile(QFileInfo(m_cacheFile).path() + QStringLiteral("/linked/secret.txt")).toString()
+        << QByteArray();
     QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/page.html").arg(m_ftp.serverPort()) << QByteArray();
     QTest::newRow("data") << "data:text/plain,taken" << QByteArray();
 }
