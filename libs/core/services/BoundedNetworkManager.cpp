@@ -1,5 +1,6 @@
 #include "BoundedNetworkManager_p.h"
 
+#include "PanelReply_p.h"
 #include "RefusedReply_p.h"
 #include "WebCachePaths_p.h"
 
@@ -58,7 +59,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
-    return reply;
+    return new PanelReply(reply, request, this);
 }
 
 bool BoundedNetworkManager::accepts(const QUrl &url)

@@ -7,6 +7,8 @@
 // at its deadline is aborted, which the engine takes as a failed load. Without this an endless
 // page grows the process by gigabytes within a minute. Each request asks for the body as the
 // host keeps it; a reply in a content encoding is aborted at its headers (ContentEncoding).
+// The engine gets each reply whole, once it has finished, and only what PanelBody lets through
+// (PanelReply): no picture larger than PictureBound, no "data:" address but such a picture.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
 // resources ("qrc:") and files inside the web cache (its cached copies and their pictures),

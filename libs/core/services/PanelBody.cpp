@@ -1,0 +1,181 @@
+#include "PanelBody_p.h"
+
+#include "MarkupText_p.h"
+#include "PanelPicture_p.h"
+#include "PictureBound.h"
+
+#include <QHash>
+#include <QTextCodec>
+
+#include <array>
+
+namespace {
+
+// The bytes that may begin the spelling of "data:", "charset" or "encoding": the letter itself
+// or a reference or escape that spells it.
+const std::array<bool, 256> kStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char c : {'d', 'D', 'c', 'C', 'e', 'E', '&', '\\'})
+        starts[uchar(c)] = true;
+    return starts;
+}();
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isAlphanumeric(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isBase64(char c)
+{
+    return isAlphanumeric(c) || c == '+' || c == '/' || c == '=';
+}
+
+bool startsAt(const QByteArray &bytes, int at, QLatin1String word)
+{
+    return QLatin1String(bytes.constData() + at, qMin(word.size(), bytes.size() - at))
+               .compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The end of a picture address after its "data:" at at, when it is written plainly and holds a
+// picture of the engine's own formats within the bound: "image/<type>", parameters,
+// ";base64,", Base64 and white space up to a quote or ")". -1 otherwise.
+int pictureEnd(const QByteArray &body, int at)
+{
+    const int size = body.size();
+    if (!startsAt(body, at, QLatin1String("image/")))
+        return -1;
+    at += 6;
+    const auto isToken = [&](int i) {
+        return i < size && (isAlphanumeric(body.at(i)) || body.at(i) == '.' || body.at(i) == '+'
+                            || body.at(i) == '-');
+    };
+    if (!isToken(at))
+        return -1;
+    while (isToken(at))
+        ++at;
+    const QLatin1String base64(";base64,");
+    while (at < size && body.at(at) == ';' && !startsAt(body, at, base64)) {
+        ++at;
+        while (isToken(at) || (at < size && (body.at(at) == '=' || body.at(at) == '_')))
+            ++at;
+    }
+    if (!startsAt(body, at, base64))
+        return -1;
+    at += base64.size();
+    QByteArray encoded;
+    for (; at < size && (isBase64(body.at(at)) || isSpace(body.at(at))); ++at) {
+        if (!isSpace(body.at(at)))
+            encoded.append(body.at(at));
+    }
+    if (at >= size || (body.at(at) != '"' && body.at(at) != '\'' && body.at(at) != ')'))
+        return -1;
+    // Padding only at the end, where every decoder reads it alike.
+    const int padding = encoded.size() - encoded.indexOf('=');
+    if (encoded.contains('=') && (padding > 2 || encoded.count('=') != padding))
+        return -1;
+    const QByteArray::FromBase64Result picture =
+        QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!picture)
+        return -1;
+    const QByteArray format = PanelPicture::engineFormat(*picture);
+    if (format.isEmpty() || !PictureBound::admits(PanelPicture::declaredSize(*picture, format)))
+        return -1;
+    return at;
+}
+
+// Reads with the codec as ASCII what spells an address's scheme here: letters, digits, the
+// marks of references and the separator. (A backslash read otherwise only makes the filter
+// find more.)
+bool keepsAscii(QTextCodec *codec)
+{
+    static const QByteArray probe = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                    "0123456789&#;: \t\r\n";
+    return codec->fromUnicode(QString::fromLatin1(probe)) == probe
+           && codec->toUnicode(probe) == QString::fromLatin1(probe);
+}
+
+// The character set named after "charset" or "encoding" ending at at; empty for none.
+QByteArray charsetAfter(const MarkupText &text, int at)
+{
+    int next = 0;
+    int c = text.read(at, &next);
+    for (int skipped = 0; skipped < 16 && (c == ' ' || c == '=' || c == ':' || c == '"'
+                                           || c == '\'' || c == '\f');
+         ++skipped) {
+        at = next;
+        c = text.read(at, &next);
+    }
+    QByteArray name;
+    while (name.size() < 40 && c >= 0 && c < 128
+           && (isAlphanumeric(char(c)) || c == '.' || c == '_' || c == '+' || c == '-')) {
+        name.append(char(c));
+        at = next;
+        c = text.read(at, &next);
+    }
+    return name;
+}
+
+} // namespace
+
+std::optional<QByteArray> PanelBody::check(const QByteArray &body, const QByteArray &contentType)
+{
+    // The content type's character set is read as one a body declares.
+    if (!withoutDataAddresses(contentType))
+        return std::nullopt;
+    const QByteArray format = PanelPicture::format(body);
+    if (!format.isEmpty()) {
+        if (!PictureBound::admits(PanelPicture::declaredSize(body, format)))
+            return std::nullopt;
+    } else if (body.contains('\0')) {
+        return std::nullopt;
+    }
+    return withoutDataAddresses(body);
+}
+
+std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body)
+{
+    const MarkupText text(body);
+    const QLatin1String leftOut(LeftOutScheme);
+    QHash<QByteArray, bool> charsets;
+    QByteArray filtered;
+    int copied = 0;
+    int pos = 0;
+    while (pos < body.size()) {
+        if (!kStarts[uchar(body.at(pos))]) {
+            ++pos;
+            continue;
+        }
+        int end = 0;
+        if (text.spells(pos, QLatin1String("data:"), &end)) {
+            const int picture = pictureEnd(body, end);
+            if (picture >= 0) {
+                pos = picture;
+                continue;
+            }
+            filtered.append(body.constData() + copied, pos - copied);
+            filtered.append(leftOut.data(), leftOut.size());
+            copied = pos = end;
+            continue;
+        }
+        if (text.spells(pos, QLatin1String("charset"), &end)
+            || text.spells(pos, QLatin1String("encoding"), &end)) {
+            const QByteArray name = charsetAfter(text, end);
+            if (!name.isEmpty() && !charsets.contains(name)) {
+                QTextCodec *codec = QTextCodec::codecForName(name);
+                charsets.insert(name, !codec || keepsAscii(codec));
+            }
+            if (!name.isEmpty() && !charsets.value(name))
+                return std::nullopt;
+        }
+        ++pos;
+    }
+    if (copied == 0)
+        return body;
+    filtered.append(body.constData() + copied, body.size() - copied);
+    return filtered;
+}
