@@ -41,21 +41,28 @@ bool startsAt(const QByteArray &bytes, int at, QLatin1String word)
                .compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// The end of a picture address after its "data:" at at, when it is written plainly and holds a
-// picture of the engine's own formats within the bound: "image/<type>", parameters,
-// ";base64,", Base64 and white space up to a quote or ")". -1 otherwise.
-int pictureEnd(const QByteArray &body, int at)
+// A "data:" address read after its scheme, from at.
+struct DataAddress
+{
+    // Where a plainly written picture address ends, at its quote or ")": "image/<type>",
+    // parameters, ";base64,", Base64 and white space; -1 for any other address.
+    int end = -1;
+    // It holds a picture of the engine's own formats within the bound.
+    bool admitted = false;
+};
+
+DataAddress readDataAddress(const QByteArray &body, int at)
 {
     const int size = body.size();
     if (!startsAt(body, at, QLatin1String("image/")))
-        return -1;
+        return {};
     at += 6;
     const auto isToken = [&](int i) {
         return i < size && (isAlphanumeric(body.at(i)) || body.at(i) == '.' || body.at(i) == '+'
                             || body.at(i) == '-');
     };
     if (!isToken(at))
-        return -1;
+        return {};
     while (isToken(at))
         ++at;
     const QLatin1String base64(";base64,");
@@ -65,7 +72,7 @@ int pictureEnd(const QByteArray &body, int at)
             ++at;
     }
     if (!startsAt(body, at, base64))
-        return -1;
+        return {};
     at += base64.size();
     QByteArray encoded;
     for (; at < size && (isBase64(body.at(at)) || isSpace(body.at(at))); ++at) {
@@ -73,19 +80,21 @@ int pictureEnd(const QByteArray &body, int at)
             encoded.append(body.at(at));
     }
     if (at >= size || (body.at(at) != '"' && body.at(at) != '\'' && body.at(at) != ')'))
-        return -1;
+        return {};
+    DataAddress address;
+    address.end = at;
     // Padding only at the end, where every decoder reads it alike.
     const int padding = encoded.size() - encoded.indexOf('=');
     if (encoded.contains('=') && (padding > 2 || encoded.count('=') != padding))
-        return -1;
+        return address;
     const QByteArray::FromBase64Result picture =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!picture)
-        return -1;
+        return address;
     const QByteArray format = PanelPicture::engineFormat(*picture);
-    if (format.isEmpty() || !PictureBound::admits(PanelPicture::declaredSize(*picture, format)))
-        return -1;
-    return at;
+    address.admitted = !format.isEmpty()
+                       && PictureBound::admits(PanelPicture::declaredSize(*picture, format));
+    return address;
 }
 
 // Reads with the codec as ASCII what spells an address's scheme here: letters, digits, the
@@ -152,14 +161,16 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
         }
         int end = 0;
         if (text.spells(pos, QLatin1String("data:"), &end)) {
-            const int picture = pictureEnd(body, end);
-            if (picture >= 0) {
-                pos = picture;
+            const DataAddress address = readDataAddress(body, end);
+            if (address.admitted) {
+                pos = address.end;
                 continue;
             }
+            // The scheme goes, and with it a plainly written address's picture, which the
+            // engine would otherwise hold as the address of a refused request.
             filtered.append(body.constData() + copied, pos - copied);
             filtered.append(leftOut.data(), leftOut.size());
-            copied = pos = end;
+            copied = pos = address.end >= 0 ? address.end : end;
             continue;
         }
         if (text.spells(pos, QLatin1String("charset"), &end)

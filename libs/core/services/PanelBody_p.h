@@ -16,7 +16,8 @@
 //   engine's own formats within the bound, written plainly as "data:image/...;base64," and
 //   Base64 up to a quote or ")": the engine decodes such addresses itself, without asking
 //   the network access. A left-out address gets the scheme "data-left-out:", which the
-//   engine asks the network access for and is refused, so no part of it is decoded.
+//   engine asks the network access for and is refused, so no part of it is decoded; a plainly
+//   written one loses its Base64 too.
 class PanelBody
 {
 public:

@@ -218,22 +218,36 @@ QSize xbmSize(const QByteArray &body)
     return sizeOf(width, height);
 }
 
+struct EngineFormat
+{
+    const char *name;
+    // The leading bytes by which the engine takes a body for this format.
+    bool (*leads)(const QByteArray &body);
+    QSize (*size)(const QByteArray &body);
+};
+
+const EngineFormat kEngineFormats[] = {
+    {"png", [](const QByteArray &body) { return body.startsWith("\x89PNG"); }, pngSize},
+    {"jpeg", [](const QByteArray &body) { return body.startsWith("\xFF\xD8\xFF"); }, jpegSize},
+    {"gif", [](const QByteArray &body) { return body.startsWith("GIF8"); }, gifSize},
+    {"bmp", [](const QByteArray &body) { return body.startsWith("BM"); }, bmpSize},
+    {"ico",
+     [](const QByteArray &body) {
+         return body.startsWith(QByteArray("\0\0\1\0", 4)) || body.startsWith(QByteArray("\0\0\2\0", 4));
+     },
+     icoSize},
+    {"webp", [](const QByteArray &body) { return body.startsWith("RIFF") && body.mid(8, 4) == "WEBP"; },
+     webpSize},
+};
+
 } // namespace
 
 QByteArray PanelPicture::engineFormat(const QByteArray &body)
 {
-    if (body.startsWith("\x89PNG"))
-        return "png";
-    if (body.startsWith("\xFF\xD8\xFF"))
-        return "jpeg";
-    if (body.startsWith("GIF8"))
-        return "gif";
-    if (body.startsWith("BM"))
-        return "bmp";
-    if (body.startsWith(QByteArray("\0\0\1\0", 4)) || body.startsWith(QByteArray("\0\0\2\0", 4)))
-        return "ico";
-    if (body.startsWith("RIFF") && body.mid(8, 4) == "WEBP")
-        return "webp";
+    for (const EngineFormat &format : kEngineFormats) {
+        if (format.leads(body))
+            return format.name;
+    }
     return QByteArray();
 }
 
@@ -263,18 +277,10 @@ QByteArray PanelPicture::format(const QByteArray &body)
 
 QSize PanelPicture::declaredSize(const QByteArray &body, const QByteArray &format)
 {
-    if (format == "png")
-        return pngSize(body);
-    if (format == "jpeg")
-        return jpegSize(body);
-    if (format == "gif")
-        return gifSize(body);
-    if (format == "bmp")
-        return bmpSize(body);
-    if (format == "ico")
-        return icoSize(body);
-    if (format == "webp")
-        return webpSize(body);
+    for (const EngineFormat &own : kEngineFormats) {
+        if (format == own.name)
+            return own.size(body);
+    }
     if (format == "xbm")
         return xbmSize(body);
     QBuffer buffer;

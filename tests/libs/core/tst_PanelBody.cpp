@@ -197,12 +197,11 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
         << "<img src='" + small.left(40) + "\n " + small.mid(40) + "'>";
     QTest::newRow("picture within the bound in a style sheet")
         << "a{background:url(" + small + ")}" << "a{background:url(" + small + ")}";
-    QTest::newRow("picture past the bound")
-        << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + bombPayload + "\">";
+    // Read whole, the address goes with its Base64.
+    QTest::newRow("picture past the bound") << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + "\">";
     QTest::newRow("picture past the bound in a style sheet")
-        << "a{background:url(" + bomb + ")}" << "a{background:url(" + kLeftOut + bombPayload + ")}";
-    QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">"
-                                << "<img src=\"" + kLeftOut + bombPayload + "\">";
+        << "a{background:url(" + bomb + ")}" << "a{background:url(" + kLeftOut + ")}";
+    QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">";
     // The HTML parser reads references in attributes; the address parser drops tabs and line
     // breaks; style sheets read escapes, also spelled by references in a style attribute.
     for (const char *spelling : {"data&#58;", "data&#x3A", "data&#0000058;", "data&colon;", "&#100;ata:",
@@ -210,16 +209,16 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
                                  "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:", "d&bsol;61 ta:"}) {
         const QByteArray spelled(spelling);
         QTest::newRow(spelling) << "<div style=\"background:url(" + spelled + bombPayload + ")\">"
-                                << "<div style=\"background:url(" + kLeftOut + bombPayload + ")\">";
+                                << "<div style=\"background:url(" + kLeftOut + ")\">";
     }
     // Only a picture of the engine's own formats, written plainly, is read whole.
     const QByteArray svg = "data:image/svg+xml;base64," + QByteArray("<svg/>").toBase64();
-    QTest::newRow("svg picture") << "<img src=\"" + svg + "\">"
-                                 << "<img src=\"" + kLeftOut + svg.mid(5) + "\">";
+    QTest::newRow("svg picture") << "<img src=\"" + svg + "\">" << "<img src=\"" + kLeftOut + "\">";
     const QByteArray pbm = "data:image/x-portable-bitmap;base64," + saved("pbm").toBase64();
     QTest::newRow("picture Qt reads, not the engine") << "<img src=\"" + pbm + "\">"
-                                                      << "<img src=\"" + kLeftOut + pbm.mid(5) + "\">";
+                                                      << "<img src=\"" + kLeftOut + "\">";
     const QByteArray page = "data:text/html,<b>x</b>";
+    // Not read whole: the scheme goes, the rest stays behind it.
     QTest::newRow("page") << "<iframe src=\"" + page + "\">" << "<iframe src=\"" + kLeftOut + page.mid(5) + "\">";
     // "%69" for the first letter, "i", which the engine decodes before the Base64.
     const QByteArray percent = "data:image/png;base64,%69" + small.mid(23);
@@ -231,7 +230,7 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
     QTest::newRow("not ended by a quote") << "<img src=" + small + " alt=x>"
                                           << "<img src=" + kLeftOut + small.mid(5) + " alt=x>";
     QTest::newRow("padding inside") << "<img src=\"" + small.left(30) + "=" + small.mid(30) + "\">"
-                                    << "<img src=\"" + kLeftOut + small.mid(5, 25) + "=" + small.mid(30) + "\">";
+                                    << "<img src=\"" + kLeftOut + "\">";
     // On the safe side: the word in a text, too.
     QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>";
     QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>");
