@@ -1,15 +1,17 @@
 #!/bin/sh
-# hostile-client.sh [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide ...]
+# hostile-client.sh [--verbose] [--keep] <build folder>
+#                   [plain | gzip | deflate | wide | picture | data-picture | word ...]
 #
 # Starts the built client from a copy of its program folder on an Xvfb screen, with every
 # network address it uses (service hosts, the service port, the configuration and version
 # documents, the splash picture, the web panels' pages) pointed at one fake host on
-# 127.0.0.1 (hostile-host.py), and prints one line of figures per mode of that host (all four
-# when none is named): the time from start until the window "Halvane2021" is there, the
-# client's peak resident memory (VmHWM, sampled every 200 ms), whether it still runs after
-# 90 s, and how it ended when closed then as a window manager closes it. --verbose lists the
-# requests the host saw, per path; --keep keeps the work folders (the client's debug output is
-# client.log there).
+# 127.0.0.1 (hostile-host.py), and prints one line of figures per mode of that host (the first
+# four when none is named): the time from start until the window "Halvane2021" is there, the
+# client's peak resident memory (VmHWM, sampled every 200 ms), how its window answered the
+# pings a window manager sends (_NET_WM_PING, once a second from the window's arrival until the
+# close: its graphical thread answers them), whether it still runs after 90 s, and how it
+# ended when closed then as a window manager closes it. --verbose lists the requests the host
+# saw, per path; --keep keeps the work folders (the client's debug output is client.log there).
 #
 # Needs the build's kov_programs and kovxdriver, and xvfb-run, xwininfo (x11-utils),
 # sqlcipher and python3. The compressed bodies are made once (a few minutes) and kept in
@@ -21,6 +23,8 @@ run_seconds=90
 window_seconds=240
 # How long a closed client may take to end before it is killed.
 close_seconds=60
+# A ping not answered within this many milliseconds counts as unanswered.
+ping_ms=1000
 # The client is stopped past this peak, so that a runaway cannot starve the machine.
 memory_limit_kb=$((12 * 1024 * 1024))
 title=Halvane2021
@@ -50,7 +54,8 @@ measure() {
     pid=$!
     echo "$pid" > ../client.pid
     start=$(now_ms)
-    window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- stopped=- closed=-
+    window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- stopped=- closed=- pinged=0
+    : > ../pings.log
     while :; do
         elapsed=$(($(now_ms) - start))
         if ! sample; then
@@ -59,6 +64,11 @@ measure() {
         fi
         if [ "$window" = - ] && xwininfo -name "$title" 2> /dev/null | grep -q IsViewable; then
             window=$elapsed
+        fi
+        # In the background, so that a window that does not answer delays no sample.
+        if [ "$window" != - ] && [ $((elapsed - pinged)) -ge 1000 ]; then
+            pinged=$elapsed
+            ("$driver" --ping "$title" "$ping_ms" >> ../pings.log 2> /dev/null || true) &
         fi
         if [ "$at_run_end" = - ] && [ "$elapsed" -ge $((run_seconds * 1000)) ]; then
             at_run_end=$rss
@@ -97,6 +107,8 @@ measure() {
     fi
     status=0
     wait "$pid" 2> /dev/null || status=$?
+    # The pings still out end within ping_ms.
+    wait 2> /dev/null || true
     rm -f ../client.pid
     [ "$stopped" = - ] || code="over-limit"
     code=${code:-$status}
@@ -110,7 +122,8 @@ if [ "${1:-}" = --measure ]; then
 fi
 
 usage() {
-    echo "usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide ...]" >&2
+    echo "usage: $0 [--verbose] [--keep] <build folder>" \
+        "[plain | gzip | deflate | wide | picture | data-picture | word ...]" >&2
     exit 2
 }
 
@@ -129,7 +142,7 @@ build=$(cd "$1" && pwd)
 shift
 modes=${*:-plain gzip deflate wide}
 for mode in $modes; do
-    case $mode in plain | gzip | deflate | wide) ;; *) usage ;; esac
+    case $mode in plain | gzip | deflate | wide | picture | data-picture | word) ;; *) usage ;; esac
 done
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo sqlcipher python3; do
@@ -204,7 +217,8 @@ for mode in $modes; do
     run=$((run + 1))
     work=$scratch/$run-$mode
     prepare_client_folder "$build/bin/HalvaneApp" "$build/data" "$work"
-    mkdir -p "$work/tmp"
+    # The web panels' cache beside the program folder, as an installed client has it.
+    mkdir -p "$work/tmp" "$work/cache"
     python3 "$here/hostile-host.py" "$mode" "$build/bench/hostile-client" "$work/ports" \
         "$work/requests.log" &
     host=$!
@@ -231,6 +245,12 @@ for mode in $modes; do
 
     read -r window peak hwm rss ended stopped closed code < "$work/figures"
     line="window $(seconds "$window"), peak VmHWM $(megabytes "$peak") MB (final $(megabytes "$hwm") MB)"
+    pings=$(wc -l < "$work/pings.log")
+    if [ "$pings" -gt 0 ]; then
+        answered=$(grep -cv -- '^-1$' "$work/pings.log" || true)
+        slowest=$(grep -v -- '^-1$' "$work/pings.log" | sort -n | tail -1)
+        line="$line, answered $answered of $pings pings within $ping_ms ms (slowest ${slowest:--} ms)"
+    fi
     if [ "$stopped" != - ]; then
         line="$line, $(outcome "$code") after $(seconds "$stopped")"
     elif [ "$ended" != - ] && [ "$ended" -lt $((run_seconds * 1000)) ]; then

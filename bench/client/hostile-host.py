@@ -9,16 +9,23 @@ MODE says how every request is answered, whatever its path:
   deflate  the same in zlib form, "Content-Encoding: deflate"
   wide     XML whose one element carries 85,000 attributes: a <Halvane> document for GET,
            a SOAP envelope for POST
-The compressed bodies are made once with zlib and kept in CACHE_FOLDER.
+  picture       every page (a GET of a path ending in ".html") shows the picture bomb.png, a
+                PNG of about 1 MB that declares 16,000 x 16,000 pixels (1 GB decoded)
+  data-picture  every page holds that picture as a "data:" address
+  word          every page is 2 MiB of one word ending in ".x"
+In the last three modes every other GET is answered as in plain, and so is every POST.
+The compressed bodies and the picture are made once with zlib and kept in CACHE_FOLDER.
 
 Two ports are taken from the system, the service port (SOAP) and the web port; once both
 listen, "<service port> <web port>" is written to PORT_FILE. Each request appends one line
 "METHOD PATH [SOAP operation]" to REQUEST_LOG.
 """
 
+import base64
 import http.server
 import os
 import re
+import struct
 import sys
 import threading
 import zlib
@@ -55,6 +62,34 @@ def compressed_body(cache, name, wbits):
     return path
 
 
+def picture_bomb(cache, side=16000):
+    """The cached PNG of side x side transparent pixels, its rows of zeros deflated."""
+    path = os.path.join(cache, 'bomb-%d.png' % side)
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data
+                + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+
+    compressor = zlib.compressobj(9)
+    row = bytes(1 + 4 * side)
+    rows = b''.join(compressor.compress(row) for _ in range(side)) + compressor.flush()
+    header = struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0)
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', rows)
+                  + chunk(b'IEND', b''))
+    os.replace(partial, path)
+    return path
+
+
+def panel_page(picture):
+    return ('<html><head><meta charset="utf-8"></head><body><p>广告</p><img src="%s"></body></html>'
+            % picture).encode()
+
+
 def wide_element(name, extra=''):
     attributes = ' '.join('a%d="1"' % i for i in range(WIDE_ATTRIBUTES))
     return '<%s%s %s/>' % (name, extra, attributes)
@@ -71,11 +106,14 @@ def wide_bodies():
 
 
 class Answers:
-    """What every GET and POST gets: (status, headers, bytes or a file path)."""
+    """What every GET and POST gets: (status, headers, bytes or a file path); pages and the
+    picture, in the modes that have them, by their paths."""
 
     def __init__(self, mode, cache):
         xml = [('Content-Type', 'text/xml; charset=utf-8')]
-        if mode == 'plain':
+        html = [('Content-Type', 'text/html; charset=utf-8')]
+        self.page = self.picture = None
+        if mode in ('plain', 'picture', 'data-picture', 'word'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -88,6 +126,15 @@ class Answers:
             self.post = (200, xml, envelope)
         else:
             raise ValueError('unknown mode ' + mode)
+        if mode == 'picture':
+            self.page = (200, html, panel_page('bomb.png'))
+            self.picture = (200, [('Content-Type', 'image/png')], picture_bomb(cache))
+        elif mode == 'data-picture':
+            with open(picture_bomb(cache), 'rb') as f:
+                data = 'data:image/png;base64,' + base64.b64encode(f.read()).decode()
+            self.page = (200, html, panel_page(data))
+        elif mode == 'word':
+            self.page = (200, html, b'a' * (2 * 1024 * 1024 - 2) + b'.x')
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -98,7 +145,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record('')
-        self.answer(self.answers.get)
+        path = self.path.split('?', 1)[0]
+        if self.answers.page and path.endswith('.html'):
+            self.answer(self.answers.page)
+        elif self.answers.picture and path.endswith('/bomb.png'):
+            self.answer(self.answers.picture)
+        else:
+            self.answer(self.answers.get)
 
     def do_POST(self):
         length = int(self.headers.get('Content-Length') or 0)

@@ -1,5 +1,6 @@
 #include "SplashPicture.h"
 
+#include <core/services/PictureBound.h>
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 
@@ -15,9 +16,7 @@ namespace {
 QImage readDownloaded(const QString &path)
 {
     QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > SplashPicture::MaxSide
-        || size.height() > SplashPicture::MaxSide)
+    if (!PictureBound::admits(reader.size()))
         return QImage();
     return reader.read();
 }

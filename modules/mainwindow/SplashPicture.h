@@ -9,14 +9,11 @@ class QSplashScreen;
 
 // The splash picture of the start and of the close: the one downloaded during an earlier run
 // into the private temporary folder, when it is larger than 100 pixels both ways and at most
-// MaxSide pixels either way, else the configured picture ("splashimage_name"). The size is
-// read from the picture's header before anything is decoded.
+// PictureBound::MaxSide pixels either way, else the configured picture ("splashimage_name").
+// The size is read from the picture's header before anything is decoded.
 class KOVMAIN_EXPORT SplashPicture
 {
 public:
-    // Far more than any screen shows; a picture of 4096 x 4096 pixels decodes to 64 MiB.
-    static constexpr int MaxSide = 4096;
-
     // The folder of the downloaded picture, "<private temporary folder>/halvane"; "" when
     // there is no private temporary folder.
     static QString cacheFolder();

@@ -1,12 +1,13 @@
 #include "BoundedNetworkManager_p.h"
 
+#include "PanelReply_p.h"
 #include "RefusedReply_p.h"
 #include "WebCachePaths_p.h"
 
 #include <base/ContentEncoding.h>
 #include <base/WebAddress.h>
 
-#include <QDir>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -58,13 +59,17 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
-    return reply;
+    return new PanelReply(reply, request, this);
 }
 
 bool BoundedNetworkManager::accepts(const QUrl &url)
 {
     if (WebAddress::isWeb(url) || url.scheme() == QLatin1String("qrc"))
         return true;
-    const QString cacheRoot = QDir::cleanPath(WebCachePaths::root()) + QLatin1Char('/');
-    return url.isLocalFile() && QDir::cleanPath(url.toLocalFile()).startsWith(cacheRoot);
+    if (!url.isLocalFile())
+        return false;
+    // Where the file really is: a link inside the cache leads there.
+    const QString cacheRoot = QFileInfo(WebCachePaths::root()).canonicalFilePath();
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !cacheRoot.isEmpty() && file.startsWith(cacheRoot + QLatin1Char('/'));
 }

@@ -7,12 +7,14 @@
 // at its deadline is aborted, which the engine takes as a failed load. Without this an endless
 // page grows the process by gigabytes within a minute. Each request asks for the body as the
 // host keeps it; a reply in a content encoding is aborted at its headers (ContentEncoding).
+// The engine gets each reply whole, once it has finished, and only what PanelBody lets through
+// (PanelReply): no picture larger than PictureBound, no "data:" address but such a picture.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
-// resources ("qrc:") and files inside the web cache (its cached copies and their pictures).
-// Any other address (ftp, data, another local file …) gets a reply that fails at once. The
-// engine asks here for the target of a redirect it follows too, except a "data:" one, which
-// PanelPage refuses.
+// resources ("qrc:") and files inside the web cache (its cached copies and their pictures),
+// judged by where a file really is, links followed. Any other address (ftp, data, another
+// local file …) gets a reply that fails at once. The engine asks here for the target of a
+// redirect it follows too, except a "data:" one, which PanelPage refuses.
 class BoundedNetworkManager : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -20,8 +22,8 @@ class BoundedNetworkManager : public QNetworkAccessManager
 public:
     BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent = nullptr);
 
-    // What a panel fetches: web addresses, the program's resources and the files inside the
-    // web cache.
+    // What a panel fetches: web addresses, the program's resources and the existing files
+    // whose canonical path lies inside the web cache's.
     static bool accepts(const QUrl &url);
 
 protected:

@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QMutexLocker>
 #include <QUrl>
 
 CacheWebPage::CacheWebPage(const QString &pageUrl, const QString &cacheRoot, QObject *parent)
@@ -32,7 +32,10 @@ void CacheWebPage::setPageUrl(const QString &pageUrl)
 
 void CacheWebPage::abort()
 {
+    QMutexLocker lock(&m_downloadMutex);
     m_abort = true;
+    if (m_download)
+        m_download->abort();
 }
 
 void CacheWebPage::run()
@@ -45,7 +48,7 @@ void CacheWebPage::downloadPage()
     const QString pageDir = createLocalDirByUrl(m_pageUrl);
     HttpDownload page;
     page.setSizeCap(DownloadLimits::webPageCap());
-    if (page.downloadFile(m_pageUrl, pageDir) < 0 || m_abort)
+    if (fetch(page, m_pageUrl, pageDir) < 0 || m_abort)
         return;
 
     QFile file(pageDir + QUrl(m_pageUrl).fileName());
@@ -59,8 +62,24 @@ void CacheWebPage::downloadPage()
         if (m_abort)
             return;
         const QString url = referenceUrl(m_pageUrl, reference);
-        HttpDownload().downloadFile(url, createLocalDirByUrl(url));
+        HttpDownload download;
+        fetch(download, url, createLocalDirByUrl(url));
     }
+}
+
+int CacheWebPage::fetch(HttpDownload &download, const QString &url, const QString &folder)
+{
+    {
+        QMutexLocker lock(&m_downloadMutex);
+        if (m_abort)
+            return HttpDownload::Failed;
+        m_download = &download;
+    }
+    const int result = download.downloadFile(url, folder);
+    // Once out of abort()'s reach, the downloader may go.
+    QMutexLocker lock(&m_downloadMutex);
+    m_download = nullptr;
+    return result;
 }
 
 QString CacheWebPage::referenceUrl(const QString &pageUrl, const QString &reference)
@@ -68,14 +87,60 @@ QString CacheWebPage::referenceUrl(const QString &pageUrl, const QString &refere
     return QUrl(pageUrl).resolved(QUrl(reference)).toString();
 }
 
+// The references the expression "[a-zA-Z0-9]+/?[a-zA-Z0-9]+\\.((jpg)|(gif)|(bmp)|(ico)|(png)|(js)|(css))"
+// finds when scanned from the start, each match followed by the next after its end, read in one
+// pass. A match starts at the first letter of a run of letters and digits: every later start
+// in the run ends at the same character and fails where the first fails (a start without a
+// second letter before the "." only more so), so a run is looked at once. The expression
+// itself backtracks over every split of a long run, quadratic in its length.
 QStringList CacheWebPage::getMatchElementFromPage(const QString &text)
 {
-    const QRegularExpression reference(QStringLiteral(
-        "[a-zA-Z0-9]+/?[a-zA-Z0-9]+\\.{1}((jpg)|(gif)|(bmp)|(ico)|(png)|(js)|(css))"));
+    const int size = text.size();
+    const auto isWord = [&](int i) {
+        if (i >= size)
+            return false;
+        const ushort c = text.at(i).unicode();
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    // The length of the first extension at i, in the expression's order; 0 for none.
+    const auto extension = [&](int i) {
+        for (const char *name : {"jpg", "gif", "bmp", "ico", "png", "js", "css"}) {
+            const QLatin1String candidate(name);
+            if (QStringView(text).mid(i).startsWith(candidate))
+                return int(candidate.size());
+        }
+        return 0;
+    };
+
     QStringList references;
-    QRegularExpressionMatchIterator it = reference.globalMatch(text);
-    while (it.hasNext())
-        references.append(it.next().captured(0));
+    int pos = 0;
+    while (pos < size) {
+        if (!isWord(pos)) {
+            ++pos;
+            continue;
+        }
+        const int start = pos;
+        int end = start;
+        while (isWord(end))
+            ++end;
+        int dot = -1;
+        if (end < size && text.at(end) == QLatin1Char('/')) {
+            int second = end + 1;
+            while (isWord(second))
+                ++second;
+            if (second > end + 1 && second < size && text.at(second) == QLatin1Char('.'))
+                dot = second;
+        } else if (end < size && text.at(end) == QLatin1Char('.') && end - start >= 2) {
+            dot = end;
+        }
+        const int length = dot < 0 ? 0 : extension(dot + 1);
+        if (length == 0) {
+            pos = end;
+            continue;
+        }
+        pos = dot + 1 + length;
+        references.append(text.mid(start, pos - start));
+    }
     return references;
 }
 

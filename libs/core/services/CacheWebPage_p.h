@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -12,9 +13,10 @@
 // The page text is stored unchanged. Each download keeps to its cap (the page, each file it
 // names) and its deadline (DownloadLimits).
 //
-// Set the address only while the thread is not running. abort() may be called from any thread;
-// it is seen after the page download and before each reference (a download in progress ends
-// first).
+// Set the address only while the thread is not running. abort() may be called from any thread:
+// it ends the download in progress at once, and no further one starts.
+class HttpDownload;
+
 class CacheWebPage : public QThread
 {
     Q_OBJECT
@@ -45,9 +47,15 @@ protected:
 private:
     // Creates the page's cache folder (one level) in the root and remembers it.
     void createPageCachePath();
+    // download.downloadFile(url, folder), which abort() ends; Failed without a request once
+    // aborted.
+    int fetch(HttpDownload &download, const QString &url, const QString &folder);
 
     QString m_pageUrl;
     QString m_cacheRoot;
     QString m_pageCacheDir;
     std::atomic_bool m_abort{false};
+    // Guards the downloader abort() reaches against its end in the thread.
+    QMutex m_downloadMutex;
+    HttpDownload *m_download = nullptr;
 };

@@ -25,8 +25,8 @@ class CacheWebPage;
 // fails. A page reaches only web addresses and the panel's own local content (the program's
 // resources, the web cache): a redirect elsewhere fails the load.
 //
-// Destroying the view waits for a running cache refresh (for the download in progress, at
-// most until its transfer time-out).
+// Destroying the view aborts a running cache refresh, the download in progress too, and waits
+// for its thread to end.
 class KOVCORE_EXPORT CacheWebView : public QWebView
 {
     Q_OBJECT

@@ -3,6 +3,12 @@
 // size ("x y width height", relative to the screen), saves a picture of the whole screen, and
 // asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 // Exit status 0 when the window was found and asked; 1 otherwise.
+//
+// kovxdriver --ping <title> <milliseconds>
+// Pings the mapped top-level window named <title> as a window manager does (_NET_WM_PING):
+// the program behind it answers from its graphical thread, so only one whose event loop runs
+// answers. Prints the milliseconds the answer took. Exit status 0 when it answered within
+// <milliseconds>; 1 when it did not, or there is no such window.
 
 #include <QImage>
 #include <QString>
@@ -82,12 +88,60 @@ bool saveScreen(Display *display, const char *path)
     return picture.save(QString::fromLocal8Bit(path), "PNG");
 }
 
+// The milliseconds window took to answer a ping; -1 when it did not within timeoutMs.
+long long ping(Display *display, Window window, int timeoutMs)
+{
+    const Window root = DefaultRootWindow(display);
+    const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
+    // The answer goes to the root window, to those who watch its structure.
+    XSelectInput(display, root, StructureNotifyMask);
+    const auto start = std::chrono::steady_clock::now();
+    const long stamp = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                start.time_since_epoch()).count() & 0x7fffffff);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(pingAtom);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent answer;
+            XNextEvent(display, &answer);
+            if (answer.type == ClientMessage && answer.xclient.data.l[0] == long(pingAtom)
+                && answer.xclient.data.l[1] == stamp && answer.xclient.data.l[2] == long(window)) {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && std::string(argv[1]) == "--ping") {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            return 1;
+        XSetErrorHandler(ignoreError);
+        const Window window = findWindow(display, QString::fromUtf8(argv[2]));
+        const long long ms = window ? ping(display, window, std::atoi(argv[3])) : -1;
+        XCloseDisplay(display);
+        std::printf("%lld\n", ms);
+        return ms < 0 ? 1 : 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: kovxdriver <title> <screenshot.png|-> <seconds>\n");
+        std::fprintf(stderr, "usage: kovxdriver <title> <screenshot.png|-> <seconds>\n"
+                             "       kovxdriver --ping <title> <milliseconds>\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);

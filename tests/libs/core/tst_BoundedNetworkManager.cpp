@@ -1,12 +1,14 @@
 #include <core/services/BoundedNetworkManager_p.h>
 #include <core/services/WebCachePaths_p.h>
 
+#include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <TestBound.h>
 #include <TestResources.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
@@ -23,6 +25,31 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// Gets address through manager and waits for the reply's end.
+std::unique_ptr<QNetworkReply> fetched(QNetworkAccessManager &manager, const QString &address)
+{
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !TestBound::waitForSignal(finished))
+        qWarning("%s", qPrintable(TestBound::gaveUp(QStringLiteral("the reply of ") + address)));
+    return reply;
+}
+
+// What the engine reads of a reply besides its body.
+QStringList metadata(QNetworkReply &reply)
+{
+    QStringList lines{reply.url().toString(), QString::number(reply.error())};
+    for (const QNetworkRequest::Attribute attribute :
+         {QNetworkRequest::HttpStatusCodeAttribute, QNetworkRequest::HttpReasonPhraseAttribute,
+          QNetworkRequest::RedirectionTargetAttribute}) {
+        lines.append(reply.attribute(attribute).toString());
+    }
+    for (const QNetworkReply::RawHeaderPair &header : reply.rawHeaderPairs())
+        lines.append(QString::fromLatin1(header.first + ": " + header.second));
+    lines.append(reply.header(QNetworkRequest::ContentTypeHeader).toString());
+    return lines;
+}
+
 } // namespace
 
 // What a web panel's engine may fetch: web addresses and the panel's own local content; every
@@ -35,6 +62,10 @@ private slots:
     void initTestCase();
     void fetchesOnlyWebAddressesAndOwnContent_data();
     void fetchesOnlyWebAddressesAndOwnContent();
+    void repliesKeepWhatTheRealOnesSay_data();
+    void repliesKeepWhatTheRealOnesSay();
+    void pictureOverTheBoundFailsAsRefused_data();
+    void pictureOverTheBoundFailsAsRefused();
 
 private:
     QString m_cacheFile;
@@ -53,6 +84,11 @@ void tst_BoundedNetworkManager::initTestCase()
     QVERIFY(writeFile(m_cacheFile, "cached"));
     m_elsewhere = std::make_unique<QTemporaryDir>();
     QVERIFY(writeFile(m_elsewhere->filePath(QStringLiteral("secret.txt")), "secret"));
+    // What a local user may place in the cache: links to a file and to a folder outside it.
+    QFile::remove(folder + QStringLiteral("/link.html"));
+    QFile::remove(folder + QStringLiteral("/linked"));
+    QVERIFY(QFile::link(m_elsewhere->filePath(QStringLiteral("secret.txt")), folder + QStringLiteral("/link.html")));
+    QVERIFY(QFile::link(m_elsewhere->path(), folder + QStringLiteral("/linked")));
     m_server = std::make_unique<HttpTestServer>();
     m_server->serve(QStringLiteral("/page.html"), "web");
     // Where an ftp address leads: a connection there would be the request made.
@@ -81,6 +117,11 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent_data()
     // A missing file would fail too, but not as refused.
     QTest::newRow("file in a folder named like the web cache")
         << QUrl::fromLocalFile(cacheRoot + QStringLiteral("-old/page.html")).toString() << QByteArray();
+    QTest::newRow("link in the web cache to a file elsewhere")
+        << QUrl::fromLocalFile(QFileInfo(m_cacheFile).path() + QStringLiteral("/link.html")).toString() << QByteArray();
+    QTest::newRow("file in a linked folder elsewhere")
+        << QUrl::fromLocalFile(QFileInfo(m_cacheFile).path() + QStringLiteral("/linked/secret.txt")).toString()
+        << QByteArray();
     QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1:%1/page.html").arg(m_ftp.serverPort()) << QByteArray();
     QTest::newRow("data") << "data:text/plain,taken" << QByteArray();
 }
@@ -104,6 +145,67 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent()
         QVERIFY(reply->readAll().startsWith(body));
     }
     QCOMPARE(m_ftpConnections, 0);
+}
+
+void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
+{
+    QTest::addColumn<QString>("address");
+
+    m_server->serveStatus(QStringLiteral("/gone.html"), 404, "<p>gone</p>", {"X-Reason: test"});
+    m_server->serveStatus(QStringLiteral("/moved.html"), 302, "moved", {"Location: /page.html"});
+    m_server->serve(QStringLiteral("/style.css"), "a { color: red; }", "text/css; charset=gbk");
+    QTest::newRow("page") << m_server->url(QStringLiteral("/page.html"));
+    QTest::newRow("style sheet") << m_server->url(QStringLiteral("/style.css"));
+    QTest::newRow("missing page") << m_server->url(QStringLiteral("/gone.html"));
+    QTest::newRow("redirect") << m_server->url(QStringLiteral("/moved.html"));
+    QTest::newRow("refused connection") << HttpTestServer::refusedUrl(QStringLiteral("/page.html"));
+    QTest::newRow("file in the web cache") << QUrl::fromLocalFile(m_cacheFile).toString();
+    QTest::newRow("program resource") << "qrc:/nopage.htm";
+}
+
+// Status, reason, headers, redirection target, address, error and body, as the real reply gives
+// them, only later: all at once at its end.
+void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay()
+{
+    QFETCH(QString, address);
+
+    QNetworkAccessManager plain;
+    BoundedNetworkManager bounded(1024 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> real = fetched(plain, address);
+    const std::unique_ptr<QNetworkReply> reply = fetched(bounded, address);
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->bytesAvailable(), real->bytesAvailable());
+    QCOMPARE(reply->readAll(), real->readAll());
+    // A file's reply says "200 OK" once its body has been read.
+    QCOMPARE(metadata(*reply), metadata(*real));
+}
+
+void tst_BoundedNetworkManager::pictureOverTheBoundFailsAsRefused_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("from the web") << false;
+    QTest::newRow("from the web cache") << true;
+}
+
+// The engine learns neither the picture's size nor any byte of it.
+void tst_BoundedNetworkManager::pictureOverTheBoundFailsAsRefused()
+{
+    QFETCH(bool, cached);
+
+    const QByteArray bomb = HostileBodies::pictureBomb(4097);
+    QString address = m_server->url(QStringLiteral("/bomb.png"));
+    m_server->serve(QStringLiteral("/bomb.png"), bomb, "image/png");
+    if (cached) {
+        const QString file = QFileInfo(m_cacheFile).path() + QStringLiteral("/bomb.png");
+        QVERIFY(writeFile(file, bomb));
+        address = QUrl::fromLocalFile(file).toString();
+    }
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, address);
+    QCOMPARE(reply->error(), QNetworkReply::ContentAccessDenied);
+    QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    QVERIFY(reply->rawHeaderPairs().isEmpty());
+    QCOMPARE(reply->readAll(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

@@ -1,10 +1,15 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/WebCachePaths_p.h>
 
+#include <core/services/DownloadLimits.h>
+
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +32,19 @@ QStringList filesBelow(const QString &root)
     return files;
 }
 
+// The references as the expression of the web cache's first design finds them, each match
+// followed by the next after its end. It backtracks over every split of a long word.
+QStringList expressionReferences(const QString &text)
+{
+    static const QRegularExpression reference(QStringLiteral(
+        "[a-zA-Z0-9]+/?[a-zA-Z0-9]+\\.{1}((jpg)|(gif)|(bmp)|(ico)|(png)|(js)|(css))"));
+    QStringList references;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext())
+        references.append(it.next().captured(0));
+    return references;
+}
+
 } // namespace
 
 class tst_CacheWebPage : public QObject
@@ -36,6 +54,9 @@ class tst_CacheWebPage : public QObject
 private slots:
     void references_data();
     void references();
+    void referencesAreThoseOfTheExpression();
+    void longWordsAreReadInOnePass_data();
+    void longWordsAreReadInOnePass();
     void referencesResolveAgainstThePage_data();
     void referencesResolveAgainstThePage();
     void foldersStayInsideThePageFolder_data();
@@ -43,7 +64,8 @@ private slots:
     void cachesThePageAndItsReferences();
     void pageWithQueryIsStoredUnderItsFileName();
     void failedPageFetchesNoReferences();
-    void abortBeforeStartFetchesOnlyThePage();
+    void abortBeforeStartFetchesNothing();
+    void abortEndsTheDownloadInProgress();
 };
 
 void tst_CacheWebPage::references_data()
@@ -68,6 +90,49 @@ void tst_CacheWebPage::references_data()
 }
 
 void tst_CacheWebPage::references()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, references);
+    QCOMPARE(CacheWebPage::getMatchElementFromPage(text), references);
+    QCOMPARE(expressionReferences(text), references);
+}
+
+// Short texts of the characters the expression turns on: letters and digits of words and
+// extensions in both cases, "/", ".", a space and a letter beyond ASCII.
+void tst_CacheWebPage::referencesAreThoseOfTheExpression()
+{
+    const QString alphabet = QStringLiteral("a1/.jpgsciofbnmP J") + QChar(0x00e9);
+    QRandomGenerator random(20240517);
+    for (int round = 0; round < 50000; ++round) {
+        QString text;
+        const int length = random.bounded(24);
+        for (int i = 0; i < length; ++i)
+            text.append(alphabet.at(random.bounded(alphabet.size())));
+        QCOMPARE(CacheWebPage::getMatchElementFromPage(text), expressionReferences(text));
+    }
+}
+
+void tst_CacheWebPage::longWordsAreReadInOnePass_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("references");
+
+    // A few megabytes: the expression needs hours for these (its time grows with the square
+    // of a word's length), so a scan slower than linear ends at the test's time limit.
+    const int length = 4 * 1024 * 1024;
+    const QString word(length, QLatin1Char('a'));
+    QTest::newRow("one word ending in .x") << word + QStringLiteral(".x") << QStringList();
+    QString words;
+    while (words.size() < length)
+        words += QString(160000, QLatin1Char('b')) + QStringLiteral(".x ");
+    QTest::newRow("words of 160,000 letters ending in .x") << words << QStringList();
+    QTest::newRow("one word ending in a slash and a name")
+        << word + QStringLiteral("/b.png") << QStringList{word + QStringLiteral("/b.png")};
+    QTest::newRow("reference after a long word")
+        << word + QStringLiteral(".x img/logo.gif") << QStringList{QStringLiteral("img/logo.gif")};
+}
+
+void tst_CacheWebPage::longWordsAreReadInOnePass()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, references);
@@ -197,7 +262,7 @@ void tst_CacheWebPage::failedPageFetchesNoReferences()
     QCOMPARE(filesBelow(root.path()), QStringList());
 }
 
-void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
+void tst_CacheWebPage::abortBeforeStartFetchesNothing()
 {
     HttpTestServer server;
     server.serve(QStringLiteral("/page.html"), "<img src=\"img/x.png\">");
@@ -208,9 +273,31 @@ void tst_CacheWebPage::abortBeforeStartFetchesOnlyThePage()
     page.abort();
     page.start();
     KOV_WAIT_THREAD(page);
-    QCOMPARE(server.requests(), QStringList({"/page.html"}));
+    QCOMPARE(server.requests(), QStringList());
+    QCOMPARE(filesBelow(root.path()), QStringList());
+}
+
+// The reference trickles on: it never stalls, and its cap and deadline lie beyond the test's
+// limit, so only the abort ends it before the test's bound.
+void tst_CacheWebPage::abortEndsTheDownloadInProgress()
+{
+    ScopedEnvironment deadline(DownloadLimits::FileDeadlineVariable, "3600000");
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/page.html"), "<p>slow/x.png later/y.png</p>");
+    server.serveEndless(QStringLiteral("/ads/slow/x.png"), 50);
+    server.serve(QStringLiteral("/ads/later/y.png"), "Y", "image/png");
+
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/ads/page.html"));
+    CacheWebPage page(pageUrl, root.path());
+    page.start();
+    KOV_TRY_VERIFY(server.requests().contains(QStringLiteral("/ads/slow/x.png")));
+    page.abort();
+    KOV_WAIT_THREAD(page);
+
+    QCOMPARE(server.requests(), QStringList({"/ads/page.html", "/ads/slow/x.png"}));
     QCOMPARE(filesBelow(root.path()),
-             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/page.html"});
+             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"});
 }
 
 QTEST_GUILESS_MAIN(tst_CacheWebPage)

@@ -13,6 +13,7 @@
 #include <TestResources.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
@@ -86,6 +87,27 @@ public:
     // A server of its own for each panel's page: the engine's memory cache outlives a view.
     HttpTestServer server;
 };
+// Where a panel's page takes a picture from.
+enum PictureSource { NetworkPicture, CachedPicture, DataPictureInPage, DataPictureInStyleSheet };
+
+// A red picture of 40 x 30 pixels.
+QByteArray redPicture()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return png;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+           && file.write(content) == content.size();
+}
 
 // Counts the windows a page asks its view for.
 class WindowCountingView : public CacheWebView
@@ -130,8 +152,17 @@ private slots:
     void focusedLinkIsRinged();
     void laterFailedLoadShowsTheEmptyPage_data();
     void laterFailedLoadShowsTheEmptyPage();
+    void pictureWithinTheBoundIsShown_data();
+    void pictureWithinTheBoundIsShown();
+    void pictureOverTheBoundIsLeftOut_data();
+    void pictureOverTheBoundIsLeftOut();
+    void closingAbortsTheCacheRefresh_data();
+    void closingAbortsTheCacheRefresh();
 
 private:
+    // Serves, or puts into the web cache, a page at the top of which picture is shown from
+    // source; the address the panel loads.
+    static QString pageWithPicture(HttpTestServer &server, PictureSource source, const QByteArray &picture);
     // Shows view at a panel's size and loads url; the spy records the finished loads.
     static std::unique_ptr<QSignalSpy> showAndLoad(CacheWebView &view, const QString &url);
     // A mouse click in the middle of the page's element that selector finds.
@@ -407,6 +438,121 @@ void tst_CacheWebView::pageThePanelDoesNotTakeShowsItsOwnPage()
     if (answer == QLatin1String("ftp") || answer == QLatin1String("data"))
         QCOMPARE(requests.size(), 1);
     QCOMPARE(ftpConnections, 0);
+}
+
+void tst_CacheWebView::pictureWithinTheBoundIsShown_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("network picture") << int(NetworkPicture);
+    QTest::newRow("cached copy's picture") << int(CachedPicture);
+    QTest::newRow("data picture in the page") << int(DataPictureInPage);
+    QTest::newRow("data picture in a style sheet") << int(DataPictureInStyleSheet);
+}
+
+void tst_CacheWebView::pictureWithinTheBoundIsShown()
+{
+    QFETCH(int, source);
+
+    HttpTestServer server;
+    const QString url = pageWithPicture(server, PictureSource(source), redPicture());
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("text"));
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(shot.pixelColor(20, 15), QColor(Qt::red));
+}
+
+void tst_CacheWebView::pictureOverTheBoundIsLeftOut_data()
+{
+    using namespace HostileBodies;
+    QTest::addColumn<int>("source");
+    addColumn();
+    addRows(QStringLiteral("network picture"), {PictureBomb}, int(NetworkPicture));
+    addRows(QStringLiteral("cached copy's picture"), {PictureBomb}, int(CachedPicture));
+    addRows(QStringLiteral("data picture in the page"), {PictureBomb}, int(DataPictureInPage));
+    addRows(QStringLiteral("data picture in a style sheet"), {PictureBomb}, int(DataPictureInStyleSheet));
+}
+
+// A picture that declares 16,000 x 16,000 pixels (1 GB decoded) in a few hundred KB: the panel
+// shows the rest of its page, without the picture, in a child process whose memory stays
+// bounded. The engine never learns the picture's size: its place keeps the size of a missing
+// picture.
+void tst_CacheWebView::pictureOverTheBoundIsLeftOut()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(int, source);
+
+    HttpTestServer server;
+    const QString url = pageWithPicture(server, PictureSource(source), HostileBodies::pictureBomb());
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("text"));
+    // Painted, as on the screen: a picture the engine took would be decoded now.
+    QVERIFY(!view.grab().isNull());
+    const QWebElement picture = view.page()->mainFrame()->findFirstElement(QStringLiteral("#picture"));
+    QVERIFY(picture.geometry().width() < 100 && picture.geometry().height() < 100);
+}
+
+QString tst_CacheWebView::pageWithPicture(HttpTestServer &server, PictureSource source, const QByteArray &picture)
+{
+    const QByteArray data = "data:image/png;base64," + picture.toBase64();
+    QByteArray page = "<html><head><style>body { margin: 0 }</style>";
+    if (source == DataPictureInStyleSheet)
+        page += "<link href=\"css/picture.css\" rel=\"stylesheet\">";
+    page += "</head><body>";
+    if (source == DataPictureInStyleSheet)
+        page += "<div id=\"picture\"></div>";
+    else
+        page += "<img id=\"picture\" src=\"" + (source == DataPictureInPage ? data : "img/picture.png") + "\">";
+    page += "<p>text</p></body></html>";
+    server.serve(QStringLiteral("/ads/css/picture.css"),
+                 "#picture { width: 40px; height: 30px; background-image: url(\"" + data + "\") }",
+                 "text/css");
+    server.serve(QStringLiteral("/ads/img/picture.png"), picture, "image/png");
+    if (source != CachedPicture) {
+        server.serve(QStringLiteral("/ads/picture.html"), page);
+        return server.url(QStringLiteral("/ads/picture.html"));
+    }
+    // Offline: the panel shows the copy the cache holds.
+    const QString url = HttpTestServer::refusedUrl(QStringLiteral("/ads/picture.html"));
+    const QString file = WebCachePaths::pageFile(WebCachePaths::root(), url);
+    if (!writeFile(file, page) || !writeFile(QFileInfo(file).path() + QStringLiteral("/img/picture.png"), picture))
+        qWarning("the cached copy could not be written");
+    return url;
+}
+
+void tst_CacheWebView::closingAbortsTheCacheRefresh_data()
+{
+    QTest::addColumn<QString>("reference");
+    // Named in the page's text, not shown: only the cache fetches it.
+    QTest::newRow("reference that trickles on") << "slow/x.png";
+}
+
+// The reference trickles on: it never stalls, and its cap and deadline lie beyond the test's
+// limit, so only the abort ends the view's destruction before the test's bound (in a child
+// process, whose end the test waits for within it).
+void tst_CacheWebView::closingAbortsTheCacheRefresh()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(QString, reference);
+    ScopedEnvironment deadline(DownloadLimits::FileDeadlineVariable, "3600000");
+
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/slow.html"), "<html><body>" + reference.toLatin1() + "</body></html>");
+    server.serveEndless(QStringLiteral("/ads/") + reference, 50);
+    const QString url = server.url(QStringLiteral("/ads/slow.html"));
+    m_pageUrls << url;
+
+    auto view = std::make_unique<CacheWebView>();
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(*view, url);
+    KOV_TRY_VERIFY(server.requests().contains(QStringLiteral("/ads/") + reference));
+    view.reset();
+    const QString file = QFileInfo(WebCachePaths::pageFile(m_root, url)).path() + QLatin1Char('/') + reference;
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 std::unique_ptr<QSignalSpy> tst_CacheWebView::showAndLoad(CacheWebView &view, const QString &url)

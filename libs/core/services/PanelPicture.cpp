@@ -1,0 +1,292 @@
+#include "PanelPicture_p.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace {
+
+int byteAt(const QByteArray &data, int at)
+{
+    return at >= 0 && at < data.size() ? uchar(data.at(at)) : -1;
+}
+
+// Little- and big-endian unsigned fields; -1 where data ends first.
+qint64 little(const QByteArray &data, int at, int bytes)
+{
+    if (at < 0 || bytes > data.size() - at)
+        return -1;
+    qint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | uchar(data.at(at + i));
+    return value;
+}
+
+qint64 big(const QByteArray &data, int at, int bytes)
+{
+    if (at < 0 || bytes > data.size() - at)
+        return -1;
+    qint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | uchar(data.at(at + i));
+    return value;
+}
+
+QSize sizeOf(qint64 width, qint64 height)
+{
+    if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX)
+        return QSize();
+    return QSize(int(width), int(height));
+}
+
+// The first chunk, IHDR, names the size; animation frames lie within it.
+QSize pngSize(const QByteArray &data)
+{
+    if (data.mid(12, 4) != "IHDR")
+        return QSize();
+    return sizeOf(big(data, 16, 4), big(data, 20, 4));
+}
+
+// The first start-of-frame marker before the scan names the size.
+QSize jpegSize(const QByteArray &data)
+{
+    int at = 2;
+    while (at < data.size()) {
+        if (byteAt(data, at) != 0xFF)
+            return QSize();
+        while (byteAt(data, at) == 0xFF)
+            ++at;
+        const int marker = byteAt(data, at++);
+        if (marker < 0 || marker == 0xD9 || marker == 0xDA)
+            return QSize();
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;
+        const qint64 length = big(data, at, 2);
+        if (length < 2)
+            return QSize();
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                           && marker != 0xCC;
+        if (frame)
+            return sizeOf(big(data, at + 5, 2), big(data, at + 3, 2));
+        at += int(length);
+    }
+    return QSize();
+}
+
+// Skips the data sub-blocks at at; -1 where data ends first.
+int afterSubBlocks(const QByteArray &data, int at)
+{
+    for (;;) {
+        const int length = byteAt(data, at);
+        if (length < 0)
+            return -1;
+        at += 1 + length;
+        if (length == 0)
+            return at;
+    }
+}
+
+// The logical screen, which the engine widens to a first frame larger than it; later frames
+// are clipped to it. Every frame counts here.
+QSize gifSize(const QByteArray &data)
+{
+    qint64 width = little(data, 6, 2);
+    qint64 height = little(data, 8, 2);
+    const int flags = byteAt(data, 10);
+    if (width < 0 || height < 0 || flags < 0)
+        return QSize();
+    int at = 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+    while (at >= 0 && at < data.size()) {
+        const int block = byteAt(data, at);
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            at = afterSubBlocks(data, at + 2);
+        } else if (block == 0x2C) {
+            const qint64 frameWidth = little(data, at + 5, 2);
+            const qint64 frameHeight = little(data, at + 7, 2);
+            const int frameFlags = byteAt(data, at + 9);
+            if (frameWidth < 0 || frameHeight < 0 || frameFlags < 0)
+                break;
+            width = std::max(width, frameWidth);
+            height = std::max(height, frameHeight);
+            at += 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
+            at = afterSubBlocks(data, at + 1); // after the code size
+        } else {
+            break;
+        }
+    }
+    return sizeOf(width, height);
+}
+
+// The bitmap header: 16-bit sides in the oldest form, else 32-bit ones, the height negative
+// for rows stored top down.
+QSize bmpSize(const QByteArray &data)
+{
+    const qint64 header = little(data, 14, 4);
+    if (header == 12)
+        return sizeOf(little(data, 18, 2), little(data, 20, 2));
+    if (header < 16)
+        return QSize();
+    const qint64 width = little(data, 18, 4);
+    const qint64 height = little(data, 22, 4);
+    if (width < 0 || height < 0)
+        return QSize();
+    const auto side = [](qint64 value) { return std::abs(qint64(qint32(quint32(value)))); };
+    return sizeOf(side(width), side(height));
+}
+
+// The largest entry of the directory, each side at most 256 (an embedded PNG of another size
+// fails in the engine).
+QSize icoSize(const QByteArray &data)
+{
+    const qint64 count = little(data, 4, 2);
+    if (count <= 0 || 6 + count * 16 > data.size())
+        return QSize();
+    int width = 0;
+    int height = 0;
+    for (int entry = 0; entry < count; ++entry) {
+        const int at = 6 + entry * 16;
+        width = std::max(width, byteAt(data, at) ? byteAt(data, at) : 256);
+        height = std::max(height, byteAt(data, at + 1) ? byteAt(data, at + 1) : 256);
+    }
+    return QSize(width, height);
+}
+
+// The canvas of the extended form, else the frame of the lossy or the lossless form.
+QSize webpSize(const QByteArray &data)
+{
+    const QByteArray chunk = data.mid(12, 4);
+    if (chunk == "VP8X") {
+        const qint64 width = little(data, 24, 3);
+        const qint64 height = little(data, 27, 3);
+        return width < 0 || height < 0 ? QSize() : sizeOf(width + 1, height + 1);
+    }
+    if (chunk == "VP8 ") {
+        const qint64 width = little(data, 26, 2);
+        const qint64 height = little(data, 28, 2);
+        return width < 0 || height < 0 ? QSize() : sizeOf(width & 0x3FFF, height & 0x3FFF);
+    }
+    if (chunk == "VP8L") {
+        const qint64 bits = little(data, 21, 4);
+        return bits < 0 ? QSize() : sizeOf((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    }
+    return QSize();
+}
+
+// Qt's XBM reader decodes the whole picture to tell whether it can read it (up to 128 MiB):
+// it is recognised here instead, as Qt does: the first line that starts with "#" within the
+// first 4 KiB, every line before it shorter than 298 bytes, defines the width and the next
+// line the height. The start of that line; -1 for none.
+int xbmDefinitions(const QByteArray &body)
+{
+    int at = 0;
+    while (at < body.size() && at < 4096) {
+        int end = body.indexOf('\n', at);
+        if (end < 0)
+            end = body.size();
+        if (end - at >= 298)
+            return -1;
+        if (body.at(at) == '#')
+            return body.mid(at, 8) == "#define " || body.mid(at, 8) == "#define\t" ? at : -1;
+        at = end + 1;
+    }
+    return -1;
+}
+
+// The number ending the "#define" line at at; moves at to the next line. -1 for none.
+qint64 definedNumber(const QByteArray &body, int *at)
+{
+    int end = body.indexOf('\n', *at);
+    if (end < 0)
+        end = body.size();
+    const QByteArray line = body.mid(*at, end - *at).simplified();
+    *at = end + 1;
+    bool ok = false;
+    const qint64 value = line.mid(line.lastIndexOf(' ') + 1).toLongLong(&ok);
+    return ok && line.startsWith("#define ") ? value : -1;
+}
+
+QSize xbmSize(const QByteArray &body)
+{
+    int at = xbmDefinitions(body);
+    if (at < 0)
+        return QSize();
+    const qint64 width = definedNumber(body, &at);
+    const qint64 height = definedNumber(body, &at);
+    return sizeOf(width, height);
+}
+
+struct EngineFormat
+{
+    const char *name;
+    // The leading bytes by which the engine takes a body for this format.
+    bool (*leads)(const QByteArray &body);
+    QSize (*size)(const QByteArray &body);
+};
+
+const EngineFormat kEngineFormats[] = {
+    {"png", [](const QByteArray &body) { return body.startsWith("\x89PNG"); }, pngSize},
+    {"jpeg", [](const QByteArray &body) { return body.startsWith("\xFF\xD8\xFF"); }, jpegSize},
+    {"gif", [](const QByteArray &body) { return body.startsWith("GIF8"); }, gifSize},
+    {"bmp", [](const QByteArray &body) { return body.startsWith("BM"); }, bmpSize},
+    {"ico",
+     [](const QByteArray &body) {
+         return body.startsWith(QByteArray("\0\0\1\0", 4)) || body.startsWith(QByteArray("\0\0\2\0", 4));
+     },
+     icoSize},
+    {"webp", [](const QByteArray &body) { return body.startsWith("RIFF") && body.mid(8, 4) == "WEBP"; },
+     webpSize},
+};
+
+} // namespace
+
+QByteArray PanelPicture::engineFormat(const QByteArray &body)
+{
+    for (const EngineFormat &format : kEngineFormats) {
+        if (format.leads(body))
+            return format.name;
+    }
+    return QByteArray();
+}
+
+QByteArray PanelPicture::format(const QByteArray &body)
+{
+    const QByteArray own = engineFormat(body);
+    if (!own.isEmpty())
+        return own;
+    if (xbmDefinitions(body) >= 0)
+        return "xbm";
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    // Each reader asked by name, so that none guesses from the content (Qt's XBM reader would
+    // decode).
+    for (const QByteArray &candidate : QImageReader::supportedImageFormats()) {
+        if (candidate == "xbm" || candidate == "svg" || candidate == "svgz")
+            continue;
+        QImageReader reader(&buffer, candidate);
+        reader.setAutoDetectImageFormat(false);
+        if (reader.canRead())
+            return candidate;
+        buffer.seek(0);
+    }
+    return QByteArray();
+}
+
+QSize PanelPicture::declaredSize(const QByteArray &body, const QByteArray &format)
+{
+    for (const EngineFormat &own : kEngineFormats) {
+        if (format == own.name)
+            return own.size(body);
+    }
+    if (format == "xbm")
+        return xbmSize(body);
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}

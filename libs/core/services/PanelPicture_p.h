@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+// What a web panel's engine would decode a body to. The engine decodes PNG, JPEG, GIF, BMP,
+// ICO/CUR and WebP itself, recognised by their leading bytes whatever the reply's content type
+// says; any other body it hands to Qt's image readers, which recognise their formats by content.
+// The sizes are read from the headers as the engine reads them, nothing is decoded, and the
+// time is linear in the body.
+class PanelPicture
+{
+public:
+    // The engine's own format of body by its leading bytes ("png", "jpeg", "gif", "bmp", "ico",
+    // "webp"); empty for none.
+    static QByteArray engineFormat(const QByteArray &body);
+    // The engine's own format, else the format one of Qt's image readers recognises in body;
+    // empty when body is no picture. SVG is no picture here: the engine draws it as a document.
+    static QByteArray format(const QByteArray &body);
+    // The size the engine would decode body of that format to; invalid when it cannot be read.
+    static QSize declaredSize(const QByteArray &body, const QByteArray &format);
+};

@@ -1,0 +1,108 @@
+#include "PanelReply_p.h"
+
+#include "PanelBody_p.h"
+
+#include <cstring>
+
+PanelReply::PanelReply(QNetworkReply *real, const QNetworkRequest &request, QObject *parent)
+    : QNetworkReply(parent)
+    , m_real(real)
+{
+    // Not a child: the manager's end deletes every reply it finds among its children's
+    // children too, this one's included.
+    m_real->setParent(nullptr);
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(m_real->operation());
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    connect(m_real.get(), &QNetworkReply::readyRead, this, &PanelReply::take);
+    connect(m_real.get(), &QNetworkReply::finished, this, &PanelReply::complete);
+}
+
+PanelReply::~PanelReply() = default;
+
+void PanelReply::abort()
+{
+    if (isFinished())
+        return;
+    m_real->disconnect(this);
+    m_real->abort();
+    m_body.clear();
+    close();
+    end(OperationCanceledError, QStringLiteral("Operation canceled"));
+}
+
+qint64 PanelReply::bytesAvailable() const
+{
+    return m_body.size() - m_read + QNetworkReply::bytesAvailable();
+}
+
+qint64 PanelReply::readData(char *data, qint64 maxSize)
+{
+    if (m_read >= m_body.size())
+        return isFinished() ? -1 : 0;
+    const qint64 count = qMin(maxSize, m_body.size() - m_read);
+    std::memcpy(data, m_body.constData() + m_read, size_t(count));
+    m_read += count;
+    return count;
+}
+
+void PanelReply::take()
+{
+    m_body += m_real->readAll();
+}
+
+void PanelReply::complete()
+{
+    take();
+    // A reply ended at its bounds, or cut off, has no whole body to give.
+    if (m_real->error() == OperationCanceledError) {
+        forward(QByteArray());
+        return;
+    }
+    const std::optional<QByteArray> body =
+        PanelBody::check(m_body, m_real->rawHeader("Content-Type"));
+    if (body)
+        forward(*body);
+    else
+        refuse();
+}
+
+void PanelReply::forward(const QByteArray &body)
+{
+    setUrl(m_real->url());
+    for (int code = 0; code < QNetworkRequest::User; ++code) {
+        const auto attribute = QNetworkRequest::Attribute(code);
+        const QVariant value = m_real->attribute(attribute);
+        if (value.isValid())
+            setAttribute(attribute, value);
+    }
+    for (const RawHeaderPair &header : m_real->rawHeaderPairs()) {
+        const bool length = header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        setRawHeader(header.first, length ? QByteArray::number(body.size()) : header.second);
+    }
+    m_body = body;
+    m_read = 0;
+    emit metaDataChanged();
+    end(m_real->error(), m_real->errorString());
+}
+
+void PanelReply::refuse()
+{
+    m_body.clear();
+    end(ContentAccessDenied, QStringLiteral("Content refused"));
+}
+
+void PanelReply::end(NetworkError error, const QString &text)
+{
+    if (error != NoError)
+        setError(error, text);
+    setFinished(true);
+    if (!m_body.isEmpty()) {
+        emit downloadProgress(m_body.size(), m_body.size());
+        emit readyRead();
+    }
+    if (error != NoError)
+        emit errorOccurred(error);
+    emit finished();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QNetworkReply>
+
+#include <memory>
+
+// The reply a web panel's engine gets in place of the real one: it takes the real reply's body
+// whole and hands the engine nothing before the real reply has finished. Then it gives the
+// engine what PanelBody lets through, with the real reply's status, reason, headers (the
+// length of the body it gives), redirection target, address and error; a body PanelBody
+// refuses fails as an address the panel does not fetch does (ContentAccessDenied, nothing but
+// the address). The real reply keeps its bounds (BoundedNetworkManager); the body it holds is
+// at most its cap.
+class PanelReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    // Takes real over; request: the engine's request.
+    PanelReply(QNetworkReply *real, const QNetworkRequest &request, QObject *parent = nullptr);
+    ~PanelReply() override;
+
+    void abort() override;
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+
+private:
+    void take();
+    void complete();
+    // Gives the engine the real reply's metadata and body.
+    void forward(const QByteArray &body);
+    void refuse();
+    void end(NetworkError error, const QString &text);
+
+    std::unique_ptr<QNetworkReply> m_real;
+    QByteArray m_body;
+    qint64 m_read = 0;
+};

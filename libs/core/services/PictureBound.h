@@ -1,0 +1,18 @@
+#pragma once
+
+#include <core/engine/kovcore_global.h>
+
+class QSize;
+
+// The largest picture the client decodes from what arrives (the splash picture, the pictures of
+// the web panels): far more than any screen shows; a picture of 4096 x 4096 pixels decodes to
+// 64 MiB. A small file may declare a picture of gigabytes, so its size is read from its header
+// and checked before anything is decoded.
+class KOVCORE_EXPORT PictureBound
+{
+public:
+    static constexpr int MaxSide = 4096;
+
+    // A size read from a picture's header: known, and at most MaxSide pixels either way.
+    static bool admits(const QSize &size);
+};

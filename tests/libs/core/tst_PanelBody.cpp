@@ -1,0 +1,284 @@
+#include <core/services/PanelBody_p.h>
+#include <core/services/PictureBound.h>
+
+#include <HostileBodies.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+    return out;
+}
+
+QByteArray bigEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char(value >> (8 * i)));
+    return out;
+}
+
+// The leading bytes of a picture of each format, as far as they declare its size.
+QByteArray pngHeader(int width, int height)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + bigEndian(width, 4) + bigEndian(height, 4)
+           + QByteArray("\x08\x06\0\0\0", 5);
+}
+
+// A screen of screenWidth x screenHeight and one frame of frameWidth x frameHeight.
+QByteArray gif(int screenWidth, int screenHeight, int frameWidth, int frameHeight)
+{
+    return "GIF89a" + littleEndian(screenWidth, 2) + littleEndian(screenHeight, 2)
+           + QByteArray("\0\0\0", 3)
+           // A comment extension, then the frame without a colour table, then its data.
+           + QByteArray("\x21\xfe\x02hi\0", 6) + QByteArray("\x2c\0\0\0\0", 5)
+           + littleEndian(frameWidth, 2) + littleEndian(frameHeight, 2)
+           + QByteArray("\0\x02\x02\x44\x01\0\x3b", 7);
+}
+
+QByteArray bmp(qint32 width, qint32 height)
+{
+    return "BM" + QByteArray(12, '\0') + littleEndian(40, 4) + littleEndian(quint32(width), 4)
+           + littleEndian(quint32(height), 4) + QByteArray(28, '\0');
+}
+
+// A JFIF segment before the frame, as in every camera's file.
+QByteArray jpeg(int width, int height)
+{
+    return QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20)
+           + QByteArray("\xff\xc0\0\x11\x08", 5) + bigEndian(height, 2) + bigEndian(width, 2)
+           + QByteArray("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+}
+
+QByteArray webp(const QByteArray &chunk, const QByteArray &data)
+{
+    return "RIFF" + littleEndian(4 + 8 + data.size(), 4) + "WEBP" + chunk
+           + littleEndian(data.size(), 4) + data;
+}
+
+QByteArray webpExtended(int width, int height)
+{
+    return webp("VP8X", QByteArray(4, '\0') + littleEndian(width - 1, 3) + littleEndian(height - 1, 3));
+}
+
+QByteArray webpLossless(int width, int height)
+{
+    return webp("VP8L", "\x2f" + littleEndian(quint32(width - 1) | (quint32(height - 1) << 14), 4));
+}
+
+QByteArray webpLossy(int width, int height)
+{
+    return webp("VP8 ", QByteArray("\0\0\0\x9d\x01\x2a", 6) + littleEndian(width, 2) + littleEndian(height, 2));
+}
+
+QByteArray saved(const char *format)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+QByteArray dataAddress(const QByteArray &picture)
+{
+    return "data:image/png;base64," + picture.toBase64();
+}
+
+const QByteArray kLeftOut = PanelBody::LeftOutScheme;
+const QByteArray kRefused = "<refused>";
+
+// What the engine gets of body, or kRefused.
+QByteArray passed(const QByteArray &body, const QByteArray &contentType)
+{
+    return PanelBody::check(body, contentType).value_or(kRefused);
+}
+
+} // namespace
+
+// What a web panel's engine gets of a body: no picture that declares more than the bound, no
+// "data:" address but a picture within the bound, however it is spelled, and no text that
+// cannot be read for such addresses.
+class tst_PanelBody : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void picturesWithinTheBoundPass_data();
+    void picturesWithinTheBoundPass();
+    void picturesPastTheBoundAreRefused_data();
+    void picturesPastTheBoundAreRefused();
+    void dataAddressesAreLeftOut_data();
+    void dataAddressesAreLeftOut();
+    void textThatCannotBeReadIsRefused_data();
+    void textThatCannotBeReadIsRefused();
+};
+
+void tst_PanelBody::picturesWithinTheBoundPass_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const int side = PictureBound::MaxSide;
+    for (const char *format : {"png", "jpeg", "bmp", "ico", "pbm", "xpm", "xbm"}) {
+        const QByteArray picture = saved(format);
+        QVERIFY2(!picture.isEmpty(), format);
+        QTest::newRow(qPrintable(QStringLiteral("small %1").arg(QLatin1String(format)))) << picture;
+    }
+    QTest::newRow("png at the bound") << pngHeader(side, side);
+    QTest::newRow("gif at the bound") << gif(side, side, side, side);
+    QTest::newRow("gif frame within its screen") << gif(side, side, 10, 10);
+    QTest::newRow("bmp at the bound, rows top down") << bmp(side, -side);
+    QTest::newRow("jpeg at the bound") << jpeg(side, side);
+    QTest::newRow("webp at the bound") << webpExtended(side, side);
+    QTest::newRow("lossless webp at the bound") << webpLossless(side, side);
+    QTest::newRow("lossy webp at the bound") << webpLossy(side, side);
+    QTest::newRow("xbm at the bound")
+        << QByteArray("#define x_width 4096\n#define x_height 4096\nstatic char x_bits[] = {0x00};\n");
+}
+
+void tst_PanelBody::picturesWithinTheBoundPass()
+{
+    QFETCH(QByteArray, body);
+    QCOMPARE(passed(body, "image/png"), body);
+}
+
+void tst_PanelBody::picturesPastTheBoundAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const int over = PictureBound::MaxSide + 1;
+    QTest::newRow("png bomb") << HostileBodies::pictureBomb(over);
+    QTest::newRow("png, wide") << pngHeader(over, 1);
+    QTest::newRow("png, tall") << pngHeader(1, over);
+    QTest::newRow("png without its size") << pngHeader(1, 1).left(20);
+    // Qt's reader gives the screen's size; the engine widens it to a first frame larger.
+    QTest::newRow("gif frame larger than its screen") << gif(10, 10, 16000, 16000);
+    QTest::newRow("gif screen") << gif(16000, 10, 10, 10);
+    QTest::newRow("gif cut short") << QByteArray("GIF89a\x10");
+    QTest::newRow("bmp, rows top down") << bmp(16000, -16000);
+    QTest::newRow("bmp, wide") << bmp(over, 1);
+    QTest::newRow("jpeg") << jpeg(16000, 16000);
+    QTest::newRow("jpeg without a frame") << jpeg(16000, 16000).left(24);
+    QTest::newRow("webp") << webpExtended(16000, 16000);
+    QTest::newRow("lossless webp") << webpLossless(16000, 16000);
+    QTest::newRow("lossy webp") << webpLossy(16000, 16000);
+    QTest::newRow("xbm") << QByteArray("/* x */\n#define x_width 16000\n#define x_height 16000\n");
+    QTest::newRow("pbm") << QByteArray("P4\n16000 16000\n");
+}
+
+void tst_PanelBody::picturesPastTheBoundAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QCOMPARE(passed(body, "image/png"), kRefused);
+    // Whatever the host calls it.
+    QCOMPARE(passed(body, "text/html"), kRefused);
+}
+
+void tst_PanelBody::dataAddressesAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("filtered");
+
+    const QByteArray small = dataAddress(saved("png"));
+    const QByteArray bomb = dataAddress(pngHeader(16000, 16000));
+    const QByteArray bombPayload = bomb.mid(5);
+    QTest::newRow("picture within the bound") << "<img src=\"" + small + "\">" << "<img src=\"" + small + "\">";
+    QTest::newRow("picture within the bound, single quotes, line breaks")
+        << "<img src='" + small.left(40) + "\n " + small.mid(40) + "'>"
+        << "<img src='" + small.left(40) + "\n " + small.mid(40) + "'>";
+    QTest::newRow("picture within the bound in a style sheet")
+        << "a{background:url(" + small + ")}" << "a{background:url(" + small + ")}";
+    // Read whole, the address goes with its Base64.
+    QTest::newRow("picture past the bound") << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + "\">";
+    QTest::newRow("picture past the bound in a style sheet")
+        << "a{background:url(" + bomb + ")}" << "a{background:url(" + kLeftOut + ")}";
+    QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">";
+    // The HTML parser reads references in attributes; the address parser drops tabs and line
+    // breaks; style sheets read escapes, also spelled by references in a style attribute.
+    for (const char *spelling : {"data&#58;", "data&#x3A", "data&#0000058;", "data&colon;", "&#100;ata:",
+                                 "d&#x61;ta:", "da\nta:", "d\ta\rta:", "da&Tab;t&NewLine;a:", "d\\61 ta:",
+                                 "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:", "d&bsol;61 ta:"}) {
+        const QByteArray spelled(spelling);
+        QTest::newRow(spelling) << "<div style=\"background:url(" + spelled + bombPayload + ")\">"
+                                << "<div style=\"background:url(" + kLeftOut + ")\">";
+    }
+    // Only a picture of the engine's own formats, written plainly, is read whole.
+    const QByteArray svg = "data:image/svg+xml;base64," + QByteArray("<svg/>").toBase64();
+    QTest::newRow("svg picture") << "<img src=\"" + svg + "\">" << "<img src=\"" + kLeftOut + "\">";
+    const QByteArray pbm = "data:image/x-portable-bitmap;base64," + saved("pbm").toBase64();
+    QTest::newRow("picture Qt reads, not the engine") << "<img src=\"" + pbm + "\">"
+                                                      << "<img src=\"" + kLeftOut + "\">";
+    const QByteArray page = "data:text/html,<b>x</b>";
+    // Not read whole: the scheme goes, the rest stays behind it.
+    QTest::newRow("page") << "<iframe src=\"" + page + "\">" << "<iframe src=\"" + kLeftOut + page.mid(5) + "\">";
+    // "%69" for the first letter, "i", which the engine decodes before the Base64.
+    const QByteArray percent = "data:image/png;base64,%69" + small.mid(23);
+    QTest::newRow("percent-encoded Base64") << "<img src=\"" + percent + "\">"
+                                            << "<img src=\"" + kLeftOut + percent.mid(5) + "\">";
+    const QByteArray raw = "data:image/png," + saved("png").toPercentEncoding();
+    QTest::newRow("percent-encoded bytes") << "<img src=\"" + raw + "\">"
+                                           << "<img src=\"" + kLeftOut + raw.mid(5) + "\">";
+    QTest::newRow("not ended by a quote") << "<img src=" + small + " alt=x>"
+                                          << "<img src=" + kLeftOut + small.mid(5) + " alt=x>";
+    QTest::newRow("padding inside") << "<img src=\"" + small.left(30) + "=" + small.mid(30) + "\">"
+                                    << "<img src=\"" + kLeftOut + "\">";
+    // On the safe side: the word in a text, too.
+    QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>";
+    QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>");
+    QTest::newRow("references that spell nothing")
+        << QByteArray("&#;&#x;&amp;colon; \\ &") << QByteArray("&#;&#x;&amp;colon; \\ &");
+}
+
+void tst_PanelBody::dataAddressesAreLeftOut()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, filtered);
+    QCOMPARE(passed(body, "text/html; charset=utf-8"), filtered);
+}
+
+void tst_PanelBody::textThatCannotBeReadIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("refused");
+
+    QTextCodec *utf16 = QTextCodec::codecForName("UTF-16LE");
+    const QByteArray page = "<img src=\"" + dataAddress(pngHeader(16000, 16000)) + "\">";
+    QTest::newRow("UTF-16") << utf16->fromUnicode(QString::fromLatin1(page)) << QByteArray("text/html") << true;
+    QTest::newRow("charset of the reply") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=UTF-16") << true;
+    QTest::newRow("charset of a meta element")
+        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">")
+        << QByteArray("text/html") << true;
+    QTest::newRow("charset of a style sheet") << QByteArray("@charset \"UTF-32\"; a{}") << QByteArray("text/css") << true;
+    QTest::newRow("encoding of a document") << QByteArray("<?xml version=\"1.0\" encoding='utf-16'?><a/>")
+                                            << QByteArray("text/xml") << true;
+    QTest::newRow("charset spelled by a reference")
+        << QByteArray("<meta content=\"text/html; &#99;harset=utf-16\">") << QByteArray("text/html") << true;
+    if (QTextCodec::codecForName("IBM037"))
+        QTest::newRow("EBCDIC") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=IBM037") << true;
+    QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << true;
+    for (const char *charset : {"utf-8", "GBK", "gb2312", "GB18030", "Big5", "ISO-8859-1", "unknown-x"}) {
+        QTest::newRow(charset) << "<meta charset=\"" + QByteArray(charset) + "\"><p>x</p>"
+                               << "text/html; charset=" + QByteArray(charset) << false;
+    }
+}
+
+void tst_PanelBody::textThatCannotBeReadIsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, refused);
+    QCOMPARE(passed(body, contentType), refused ? kRefused : body);
+}
+
+QTEST_GUILESS_MAIN(tst_PanelBody)
+#include "tst_PanelBody.moc"
