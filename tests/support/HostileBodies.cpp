@@ -239,4 +239,11 @@ QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding)
     return frame(contentEncoding == "gzip", deflateBlocks(plain, 1), 1);
 }
 
+void addPlainLabelRows()
+{
+    QTest::addColumn<QByteArray>("label");
+    for (const char *label : {"none", "UTF-8", "binary"})
+        QTest::newRow(label) << QByteArray(label);
+}
+
 } // namespace HostileBodies

@@ -77,4 +77,8 @@ const QByteArray &compressionBomb(Body bomb);
 // sends it.
 QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding);
 
+// Column "label" (a QByteArray) and one row for each content encoding some servers name for a
+// body that is not compressed: "none", "UTF-8", "binary".
+void addPlainLabelRows();
+
 } // namespace HostileBodies

@@ -10,8 +10,8 @@ class ConfigDocument
 public:
     // GETs url and returns the body decoded as UTF-8 up to its first NUL byte. Blocks the
     // calling thread in a local event loop for at most the document deadline (10000 ms). A
-    // reply that has not finished by then, failed, answered with a status outside 2xx, came in
-    // a content encoding (ContentEncoding) or whose body passes the document cap
+    // reply that has not finished by then, failed, answered with a status outside 2xx, came
+    // compressed (ContentEncoding) or whose body passes the document cap
     // (DownloadLimits) gives "".
     static QString download(const QString &url);
 

@@ -18,7 +18,7 @@ class CacheWebPage;
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
 // empty page takes no focus. Every reply a page loads keeps to the cap of a web cache file and
-// the download deadline (DownloadLimits) and comes in no content encoding; past either the load
+// the download deadline (DownloadLimits) and comes uncompressed; past either the load
 // fails. A page reaches only web addresses and the panel's own local content (the program's
 // resources, the web cache): a redirect elsewhere fails the load.
 //
