@@ -86,7 +86,7 @@ QString ConfigDocument::download(const QString &url)
 
 bool ConfigDocument::parse(const QString &text, QDomDocument &document)
 {
-    const QString problem = XmlBounds::problem(text, XmlBounds::Document);
+    const QString problem = XmlBounds::problem(text);
     if (!problem.isEmpty()) {
         qCDebug(documentLog).noquote() << problem;
         return false;

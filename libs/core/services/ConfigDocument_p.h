@@ -16,8 +16,8 @@ public:
     static QString download(const QString &url);
 
     // Parses text without namespace processing into document; true when it is well-formed
-    // and its root element is "Halvane". What passes no XmlBounds of a Document (a DTD,
-    // elements nested deeper than XmlBounds::MaxDepth, too many attributes on an element or
-    // too many nodes) is refused before it is parsed.
+    // and its root element is "Halvane". What passes no XmlBounds (a DTD, elements
+    // nested deeper than XmlBounds::MaxDepth, too many attributes on an element or too many
+    // nodes) is refused before it is parsed.
     static bool parse(const QString &text, QDomDocument &document);
 };
