@@ -1,29 +1,29 @@
 #include "XmlBounds.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
+#include <QIODevice>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr int Utf8Mib = 106;
 
-template<typename Unit>
-bool startsWith(const Unit *p, const Unit *end, const char *literal)
+bool startsWith(const QChar *p, const QChar *end, const char *literal)
 {
     for (; *literal; ++p, ++literal) {
-        if (p == end || *p != Unit(*literal))
+        if (p == end || *p != QLatin1Char(*literal))
             return false;
     }
     return true;
 }
 
 // Just past the first literal at or after p; end when none follows.
-template<typename Unit>
-const Unit *past(const Unit *p, const Unit *end, const char *literal)
+const QChar *past(const QChar *p, const QChar *end, const char *literal)
 {
     for (; p != end; ++p) {
         if (startsWith(p, end, literal))
@@ -32,32 +32,56 @@ const Unit *past(const Unit *p, const Unit *end, const char *literal)
     return end;
 }
 
-// Counts the attributes of each start tag and the nodes in one pass, stopping at the first
-// count over its limit. Comments, CDATA sections, processing instructions and quoted values
+// The blanks of XML; a text of nothing else between markup makes no node of the DOM.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+           || c == QLatin1Char('\r');
+}
+
+// Counts the attributes of each start tag and the nodes of the DOM in one pass, stopping at
+// the first count over its limit. Comments, CDATA sections, processing instructions and quoted values
 // are skipped whole: markup inside them counts nothing. It does not validate: wherever it
 // could misread the text, the text is not XML there and the streaming reader stops at or
 // before that place. At "<!" opening neither a comment nor a CDATA section (a DOCTYPE, or no
-// XML) it stops too; the streaming reader refuses the text there.
-template<typename Unit>
-QString countMarkup(const Unit *p, const Unit *end, int maxNodes)
+// XML) it stops too; the streaming reader refuses the text there. A text between markup
+// counts as one node, as the DOM parser keeps one node for it, references and all.
+QString countMarkup(const QChar *p, const QChar *end)
 {
+    const auto closeTag = [end](const QChar *q) { return q == end ? end : q + 1; };
+    const auto tooMany = [](int nodes) {
+        return nodes <= XmlBounds::MaxNodes
+                   ? QString()
+                   : QStringLiteral("XML refused: more than %1 nodes (elements, attributes, "
+                                    "texts, comments, CDATA sections, processing instructions)")
+                         .arg(XmlBounds::MaxNodes);
+    };
     int nodes = 0;
-    while ((p = std::find(p, end, Unit('<'))) != end) {
-        ++p;
-        if (startsWith(p, end, "!--")) {
+    while (p != end) {
+        const QChar *open = std::find(p, end, QLatin1Char('<'));
+        if (std::find_if_not(p, open, isBlank) != open)
+            ++nodes;
+        if (open == end)
+            break;
+        p = open + 1;
+        if (startsWith(p, end, "/")) {
+            // An end tag: no node.
+            p = closeTag(std::find(p, end, QLatin1Char('>')));
+        } else if (startsWith(p, end, "!--")) {
             p = past(p + 3, end, "-->");
+            ++nodes;
         } else if (startsWith(p, end, "![CDATA[")) {
             p = past(p + 8, end, "]]>");
+            ++nodes;
         } else if (startsWith(p, end, "?")) {
             p = past(p + 1, end, "?>");
+            ++nodes;
         } else if (startsWith(p, end, "!")) {
             return QString();
-        } else if (startsWith(p, end, "/")) {
-            continue; // an end tag: no node
         } else {
             int attributes = 0;
-            for (; p != end && *p != Unit('>'); ++p) {
-                if (*p != Unit('"') && *p != Unit('\''))
+            for (; p != end && *p != QLatin1Char('>'); ++p) {
+                if (*p != QLatin1Char('"') && *p != QLatin1Char('\''))
                     continue;
                 if (++attributes > XmlBounds::MaxAttributes)
                     return QStringLiteral("XML refused: an element with more than %1 attributes")
@@ -66,17 +90,90 @@ QString countMarkup(const Unit *p, const Unit *end, int maxNodes)
                 if (p == end)
                     break;
             }
+            p = closeTag(p);
+            nodes += 1 + attributes;
         }
-        if (++nodes > maxNodes)
-            return QStringLiteral("XML refused: more than %1 nodes (elements, comments, CDATA "
-                                  "sections, processing instructions)")
-                .arg(maxNodes);
+        if (nodes > XmlBounds::MaxNodes)
+            break;
     }
-    return QString();
+    return tooMany(nodes);
 }
 
-QString scan(QXmlStreamReader &reader)
+// Where the XML declaration at the start of text ends (just past its "?>"); 0 without one.
+int declarationEnd(const QString &text)
 {
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6
+        || !(isBlank(text.at(5)) || text.at(5) == QLatin1Char('?')))
+        return 0;
+    const int close = text.indexOf(QLatin1String("?>"), 5);
+    return close < 0 ? text.size() : close + 2;
+}
+
+// The UTF-8 bytes of a text for the streaming reader, made a slice at a time as it reads, so
+// that no second copy of the whole text is made. Its XML declaration reads as blanks: the DOM
+// parser takes any version and any encoding name there and reads the text in its own codec,
+// where the streaming reader would refuse a name Qt does not know.
+class ScannedText : public QIODevice
+{
+public:
+    explicit ScannedText(const QString &text)
+        : m_text(text)
+        , m_blanked(declarationEnd(text))
+        , m_encoder(QTextCodec::codecForMib(Utf8Mib)->makeEncoder(QTextCodec::IgnoreHeader))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+
+    qint64 bytesAvailable() const override
+    {
+        const bool more = m_position < m_text.size() || m_taken < m_slice.size();
+        return (more ? 1 : 0) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_taken == m_slice.size())
+            takeSlice();
+        const qint64 size = qMin<qint64>(maxSize, m_slice.size() - m_taken);
+        std::memcpy(data, m_slice.constData() + m_taken, size_t(size));
+        m_taken += int(size);
+        return size;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    static constexpr int SliceLength = 16 * 1024;
+
+    void takeSlice()
+    {
+        const int start = m_position;
+        m_position = qMin(start + SliceLength, m_text.size());
+        QString slice = m_text.mid(start, m_position - start);
+        for (int i = start; i < qMin(m_position, m_blanked); ++i) {
+            if (slice.at(i - start) != QLatin1Char('\n') && slice.at(i - start) != QLatin1Char('\r'))
+                slice[i - start] = QLatin1Char(' ');
+        }
+        // The encoder keeps a surrogate pair that two slices divide.
+        m_slice = m_encoder->fromUnicode(slice);
+        m_taken = 0;
+    }
+
+    const QString &m_text;
+    const int m_blanked;
+    const std::unique_ptr<QTextEncoder> m_encoder;
+    int m_position = 0;
+    QByteArray m_slice;
+    int m_taken = 0;
+};
+
+QString scan(const QString &text)
+{
+    ScannedText source(text);
+    QXmlStreamReader reader(&source);
     // Undeclared prefixes are the DOM parser's to accept or refuse.
     reader.setNamespaceProcessing(false);
     int depth = 0;
@@ -125,56 +222,71 @@ QTextCodec *codecOfTheStart(const QByteArray &data)
     return QTextCodec::codecForMib(mib);
 }
 
-// The encoding QXmlInputSource takes from the start of the text: the first quoted value after
-// "encoding" in a declaration up to the first ">", well-formed or not.
-QString declaredEncoding(const QString &start)
+// QDomDocument::setContent(QByteArray) hands QXmlInputSource the bytes 1,024 at a time, and
+// it looks for the declared encoding in the characters of those reads until it has one
+// with a ">" or 255 characters: in a document of 1,024 bytes or more, in those of the first
+// read alone (no codec makes fewer than 255 of them).
+constexpr int DomReadSize = 1024;
+constexpr int DomDeclarationLength = 255;
+
+// The encoding QXmlInputSource takes from the characters read so far: the first quoted value
+// after "encoding" in a declaration up to the first ">", well-formed or not. more is true
+// while it would read on.
+QString declaredEncoding(const QString &start, bool *more)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral("\\A<\\?xml[^>]*?encoding[^>'\"]*['\"]([^>'\"]*)"));
+    *more = false;
+    if (!start.startsWith(QStringLiteral("<?xml").left(start.size())))
+        return QString();
     const int close = start.indexOf(QLatin1Char('>'));
-    return close < 0 ? QString() : declaration.match(start.leftRef(close + 1)).captured(1);
+    if (close < 0) {
+        *more = start.size() < DomDeclarationLength;
+        return QString();
+    }
+    const QStringRef declaration = start.leftRef(close);
+    const int word = declaration.indexOf(QLatin1String("encoding"));
+    if (word < 0)
+        return QString();
+    const auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    const QChar *open = std::find_if(declaration.begin() + word, declaration.end(), isQuote);
+    if (open == declaration.end())
+        return QString();
+    const QChar *closing = std::find_if(open + 1, declaration.end(), isQuote);
+    return QString(open + 1, int(closing - open - 1));
 }
 
-// The text the DOM parser reads from data; null when that is the bytes read as UTF-8, as the
-// streaming reader reads them too. A codec declared in the text replaces the first one for
-// the whole of it; one no codec knows leaves the first (and the streaming reader refuses it).
+// The characters the DOM parser reads from data. A codec declared in its first read replaces
+// the first one for the whole of it; a name no codec knows leaves the first.
 QString domText(const QByteArray &data)
 {
-    QTextCodec *first = codecOfTheStart(data);
-    const bool utf8 = first->mibEnum() == Utf8Mib;
-    // No byte of a character in UTF-8 but ">" itself is a ">": the declaration ends at the first.
-    const QString start = first->toUnicode(data.constData(),
-                                           utf8 ? data.indexOf('>') + 1 : data.size());
-    const QString declared = declaredEncoding(start);
+    QTextCodec *codec = codecOfTheStart(data);
+    const std::unique_ptr<QTextDecoder> first(codec->makeDecoder());
+    QString start;
+    QString declared;
+    bool more = true;
+    for (int read = 0; more && read < data.size(); read += DomReadSize) {
+        start += first->toUnicode(data.constData() + read, qMin(DomReadSize, data.size() - read));
+        declared = declaredEncoding(start, &more);
+    }
     QTextCodec *named = declared.isEmpty() ? nullptr : QTextCodec::codecForName(declared.toLatin1());
-    if (named && named->mibEnum() != first->mibEnum())
-        return named->toUnicode(data);
-    return utf8 ? QString() : start;
+    if (named && named->mibEnum() != codec->mibEnum())
+        codec = named;
+    const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    return decoder->toUnicode(data);
 }
 
 } // namespace
 
-QString XmlBounds::problem(const QByteArray &data, Frame frame)
+QString XmlBounds::problem(const QByteArray &data)
 {
     // Counted and scanned as the DOM parser will read it: bytes that declare another codec
     // than their first characters show would hide their markup from a count of the bytes.
-    const QString text = domText(data);
-    if (!text.isNull())
-        return problem(text, frame);
-    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    const QString counted = countMarkup(bytes, bytes + data.size(), maxNodes(frame));
-    if (!counted.isEmpty())
-        return counted;
-    QXmlStreamReader reader(data);
-    return scan(reader);
+    return problem(domText(data));
 }
 
-QString XmlBounds::problem(const QString &text, Frame frame)
+QString XmlBounds::problem(const QString &text)
 {
-    const ushort *units = text.utf16();
-    const QString counted = countMarkup(units, units + text.size(), maxNodes(frame));
+    const QString counted = countMarkup(text.constData(), text.constData() + text.size());
     if (!counted.isEmpty())
         return counted;
-    QXmlStreamReader reader(text);
-    return scan(reader);
+    return scan(text);
 }

@@ -162,7 +162,7 @@ void SoapHttpTransport::checkEncoding()
     if (!m_reply)
         return;
     const QByteArray encoding = m_reply->rawHeader(ContentEncoding::ReplyHeader);
-    if (!ContentEncoding::isIdentity(encoding))
+    if (ContentEncoding::isCompressed(encoding))
         refuse(QStringLiteral("reply in content encoding %1").arg(QString::fromLatin1(encoding)));
 }
 

@@ -19,7 +19,7 @@ class QNetworkReply;
 // sent (also with HTTP 4xx/5xx), or a Client fault "Network transport error (%1): %2".
 // A watchdog aborts a request whose upload and download have both made no progress for
 // the stall limit (11000 ms, checked every 15000 ms). A request still unanswered at its
-// deadline, a reply longer than the reply cap (SoapLimits) and a reply in a content encoding
+// deadline, a reply longer than the reply cap (SoapLimits) and a compressed reply
 // (ContentEncoding: the request asks for none) are aborted too; each abort ends as the Client
 // fault of a network error. One request per transport.
 class SoapHttpTransport : public QObject
@@ -64,7 +64,7 @@ private slots:
     void dataFetched(qint64 bytesFetched, qint64 bytesTotal);
     void onTimeOut();
     void onDeadline();
-    // At the reply's headers: a body in another encoding is refused before it is read.
+    // At the reply's headers: a compressed body is refused before it is read.
     void checkEncoding();
     void readBody();
 

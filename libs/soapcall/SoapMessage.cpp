@@ -111,7 +111,7 @@ bool SoapMessage::setContent(const QByteArray &data)
     QDomDocument document;
     // SOAP 1.1 forbids a DTD in a message, and no answer nests deeply or is wide: such a body
     // is refused before the DOM parser sees it.
-    QString problem = XmlBounds::problem(data, XmlBounds::SoapAnswer);
+    QString problem = XmlBounds::problem(data);
     if (problem.isEmpty())
         problem = readEnvelope(data, document);
     if (!problem.isEmpty()) {

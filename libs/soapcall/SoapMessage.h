@@ -28,8 +28,8 @@ public:
 
     // --- Reading an answer
     // Reads a received body. A body that is not a SOAP 1.1 envelope, or that passes no
-    // XmlBounds of a SoapAnswer (a DTD, elements nested deeper than XmlBounds::MaxDepth, too
-    // many attributes on an element or too many nodes), makes the message a Client fault
+    // XmlBounds (a DTD, elements nested deeper than XmlBounds::MaxDepth, too many attributes
+    // on an element or too many nodes), makes the message a Client fault
     // describing why; false then.
     bool setContent(const QByteArray &data);
     bool isFault() const;

@@ -16,39 +16,86 @@ const int kDepth = 100000;
 const int kEntityLength = 4000;
 const int kEntityReferences = 200000;
 const int kWideAttributes = 100000;
+const int kEncodingWords = 400000;
+const int kLongestList = 10000;
+const int kVersionZeros = 3000000;
+
+const QByteArray kDeclaration = "<?xml version=\"1.0\"?>";
+const QByteArray kEnvelope = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>";
 
 // payload in the return value or in "banner_ad", beside after it.
 QByteArray frameXml(Frame frame, const QByteArray &doctype, const QByteArray &payload,
-                    const QByteArray &beside = QByteArray())
+                    const QByteArray &beside = QByteArray(), const QByteArray &declaration = kDeclaration)
 {
     if (frame == SoapAnswer)
-        return "<?xml version=\"1.0\"?>" + doctype
-               + "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
-                 "<n:Response xmlns:n=\"urn:x\"><return>"
-               + payload + "</return>" + beside + "</n:Response></E:Body></E:Envelope>";
-    return "<?xml version=\"1.0\"?>" + doctype
+        return declaration + doctype + kEnvelope + "<n:Response xmlns:n=\"urn:x\"><return>" + payload
+               + "</return>" + beside + "</n:Response></E:Body></E:Envelope>";
+    return declaration + doctype
            + "<Halvane><versioninfo minver=\"9.9.9\" maxver=\"9.9.9\"/><banner_ad>" + payload
            + "</banner_ad>" + beside + "</Halvane>";
 }
 
-// An empty element of count attributes, each of another name of three letters.
+// An empty element of count attributes, each of another name of letters.
 QByteArray wideElement(int count)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const int base = int(sizeof letters) - 1;
     QByteArray element("<w");
     for (int i = 0; i < count; ++i) {
-        const char name[] = {' ', letters[i / (base * base) % base], letters[i / base % base],
-                             letters[i % base], '=', '"', '"', '\0'};
-        element += name;
+        element += ' ';
+        for (int rest = i; ; rest = rest / base - 1) {
+            element += letters[rest % base];
+            if (rest < base)
+                break;
+        }
+        element += "=\"\"";
     }
     return element + "/>";
 }
 
-// The nodes of a frame without doctype: its declaration and elements (it has no comment).
+// The nodes of a frame as XmlBounds counts them: its declaration, elements, attributes (the
+// declaration has one pseudo-attribute) and texts (it has no comment).
 int nodesOf(const QByteArray &xml)
 {
-    return xml.count('<') - xml.count("</");
+    int texts = 0;
+    for (int i = xml.indexOf('>'); i >= 0 && i + 1 < xml.size(); i = xml.indexOf('>', i + 1))
+        texts += xml.at(i + 1) == '<' ? 0 : 1;
+    return xml.count('<') - xml.count("</") + xml.count("=\"") - 1 + texts;
+}
+
+// A SOAP fault of the fault string faultString whose detail lists a stack trace of count
+// frames, one element each.
+QByteArray longFault(const QByteArray &faultString, int count)
+{
+    QByteArray frames;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        frames += "<frame>at com.example.service.Handler.step" + n + "(Handler.java:" + n + ")</frame>";
+    }
+    return kDeclaration + kEnvelope + "<E:Fault><faultcode>E:Server</faultcode><faultstring>"
+           + faultString + "</faultstring><detail><stack>" + frames
+           + "</stack></detail></E:Fault></E:Body></E:Envelope>";
+}
+
+// The four lists of the data-configuration document, count entries each, every one of them
+// stored by the configuration refresh.
+QByteArray longLists(int count)
+{
+    QByteArray text;
+    QByteArray page;
+    QByteArray prefixes;
+    QByteArray clients;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "<ad link=\"http://ad.example.com/text/" + n + ".html\">号码检测特惠 " + n + "</ad>";
+        page += "<ad link=\"http://ad.example.com/page/" + n + ".html\">" + n + "</ad>";
+        prefixes += "<prefix corp=\"carrier" + n + "\">134,135,136,137,138,139,150,151</prefix>";
+        clients += "<client name=\"服务" + n + "\" notice_url=\"http://notice.example.com/" + n
+                   + ".html\" host=\"host" + n + ".example.com\" port=\"8080\">client" + n + "</client>";
+    }
+    return "<text_ads>" + text + "</text_ads><page_ads>" + page + "</page_ads><corp_prefix>"
+           + prefixes + "</corp_prefix><client_config default_host=\"service.example.com\" "
+           "default_port=\"8080\">" + clients + "</client_config>";
 }
 
 QByteArray doctype(Frame frame, const QByteArray &declarations)
@@ -164,31 +211,54 @@ const char *name(Body body)
     case ForeignHostPage: return "xlocalhost page";
     case WideElement: return "element of 100,000 attributes";
     case ManyElements: return "empty elements filling the cap";
+    case EncodingWords: return "declaration of 400,000 words \"encoding\"";
     case AtTheLimits: return "as wide as the limits admit";
     case UndeclaredPrefix: return "undeclared prefixes";
+    case UnknownEncoding: return "declared x-unknown-enc";
+    case XGbkEncoding: return "declared x-gbk";
+    case LongestLists: return "lists of 10,000 entries";
+    case PaddedVersions: return "versions behind 3,000,000 zeros";
     case GzipBomb: return "gzip bomb";
     case DeflateBomb: return "deflate bomb";
     }
     return "?";
 }
 
-QByteArray xml(Body body, Frame frame, const QByteArray &value)
+QByteArray xml(Body body, Frame frame, const QByteArray &value, qint64 size)
 {
+    const auto sized = [size](int unit, int count) { return size > 0 ? int(size / unit) : count; };
     switch (body) {
     case WideElement:
-        return frameXml(frame, QByteArray(), value, wideElement(kWideAttributes));
+        return frameXml(frame, QByteArray(), value, wideElement(sized(8, kWideAttributes)));
     case ManyElements:
         return frameXml(frame, QByteArray(), value,
-                        QByteArray("<a/>").repeated(frame == SoapAnswer ? 16000000 : 250000));
+                        QByteArray("<a/>").repeated(sized(4, frame == SoapAnswer ? 16000000 : 2000000)));
+    case EncodingWords:
+        return frameXml(frame, QByteArray(), value, QByteArray(),
+                        "<?xml version=\"1.0\" " + QByteArray("encoding ").repeated(sized(9, kEncodingWords))
+                            + "?>");
     case AtTheLimits: {
-        const int nodes = XmlBounds::maxNodes(frame == SoapAnswer ? XmlBounds::SoapAnswer
-                                                                  : XmlBounds::Document);
-        const int fill = nodes - nodesOf(frameXml(frame, QByteArray(), value)) - 1;
-        return frameXml(frame, QByteArray(), value,
-                        wideElement(XmlBounds::MaxAttributes) + QByteArray("<a/>").repeated(fill));
+        const QByteArray wide = wideElement(XmlBounds::MaxAttributes);
+        const int fill = XmlBounds::MaxNodes - nodesOf(frameXml(frame, QByteArray(), value, wide));
+        return frameXml(frame, QByteArray(), value, wide + QByteArray("<a/>").repeated(fill));
     }
     case UndeclaredPrefix:
         return frameXml(frame, QByteArray(), value, "<x:banner_ad x:link=\"1\">x</x:banner_ad>");
+    case UnknownEncoding:
+        return frameXml(frame, QByteArray(), value, QByteArray(),
+                        "<?xml version=\"1.0\" encoding=\"x-unknown-enc\"?>");
+    case XGbkEncoding:
+        // "中文" in GBK.
+        return frameXml(frame, QByteArray(), value, "<note>\xd6\xd0\xce\xc4</note>",
+                        "<?xml version=\"1.0\" encoding=\"x-gbk\"?>");
+    case LongestLists:
+        return frame == SoapAnswer ? longFault(value, kLongestList)
+                                   : frameXml(frame, QByteArray(), value, longLists(kLongestList));
+    case PaddedVersions: {
+        const QByteArray version = QByteArray(sized(2, kVersionZeros), '0') + "9.9.9";
+        return kDeclaration + "<Halvane><versioninfo minver=\"" + version + "\" maxver=\"" + version
+               + "\"/><banner_ad>" + value + "</banner_ad></Halvane>";
+    }
     case Nested:
         return frameXml(frame, QByteArray(), QByteArray("<a>").repeated(kDepth) + QByteArray("</a>").repeated(kDepth));
     case QuadraticEntity:
@@ -237,6 +307,13 @@ const QByteArray &compressionBomb(Body bomb)
 QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding)
 {
     return frame(contentEncoding == "gzip", deflateBlocks(plain, 1), 1);
+}
+
+void addPlainLabelRows()
+{
+    QTest::addColumn<QByteArray>("label");
+    for (const char *label : {"none", "UTF-8", "binary"})
+        QTest::newRow(label) << QByteArray(label);
 }
 
 } // namespace HostileBodies

@@ -23,11 +23,23 @@ enum Body {
     ForeignHostPage, // the page "http://xlocalhost/x": its file name is in its host
     WideElement,     // one element of 100,000 attributes, each compared with every other
     ManyElements,    // empty elements filling the reader's cap: 16 million in a SOAP answer's
-                     // 64 MiB (4 GB as a DOM), 250,000 in a document's 1 MiB
+                     // 64 MiB (4 GB as a DOM), 2 million in a document's 8 MiB
+    EncodingWords,   // an XML declaration of the word "encoding " 400,000 times (3.6 MB), which a
+                     // backtracking match of the declaration takes hours over
     AtTheLimits,     // as wide as XmlBounds admits: an element of XmlBounds::MaxAttributes
-                     // attributes and nodes up to the frame's limit (not hostile: it is read)
+                     // attributes and XmlBounds::MaxNodes nodes (not hostile: it is read)
     UndeclaredPrefix, // an element and an attribute with a prefix no namespace declares
                       // (not hostile: it is read)
+    UnknownEncoding, // declares the encoding "x-unknown-enc", which no codec of Qt has: the DOM
+                     // parser reads it as UTF-8 (not hostile: it is read)
+    XGbkEncoding,    // declares "x-gbk", as some servers write GBK, with GBK text beside the
+                     // value: the DOM parser reads it as UTF-8, the GBK text as replacement
+                     // characters (not hostile: it is read)
+    LongestLists,    // the longest answers the services may send: a SOAP fault whose detail
+                     // lists a stack trace of 10,000 frames, a document of 10,000 entries in
+                     // each of its four lists (not hostile: it is read)
+    PaddedVersions,  // a document whose versions are 9.9.9 behind 3,000,000 zeros each (6 MB;
+                     // not hostile: it is read)
     GzipBomb,        // about 10 MB in "Content-Encoding: gzip", without a length, that decode to 10 GiB
     DeflateBomb,     // the same in "Content-Encoding: deflate"
 };
@@ -59,10 +71,13 @@ inline void addRows(const QString &prefix, std::initializer_list<Body> bodies, c
 enum Frame { SoapAnswer, Document };
 
 // The XML bodies: Nested, QuadraticEntity and ExternalEntity in place of the return value or
-// of the text of "banner_ad"; WideElement, ManyElements, AtTheLimits and UndeclaredPrefix
-// beside a return value or a "banner_ad" of value, so that the DOM parser would read them
-// (the DOM parser accepts all four).
-QByteArray xml(Body body, Frame frame, const QByteArray &value = "banner");
+// of the text of "banner_ad"; WideElement, ManyElements, AtTheLimits, UndeclaredPrefix and
+// XGbkEncoding beside a return value or a "banner_ad" of value, so that the DOM parser would
+// read them (it accepts all five); EncodingWords and UnknownEncoding before them. LongestLists
+// is a fault of the fault string value in a SOAP answer, and PaddedVersions a document. size,
+// when not 0, is the length in bytes of the shapes that come in any length (WideElement,
+// ManyElements, EncodingWords, PaddedVersions), give or take the frame.
+QByteArray xml(Body body, Frame frame, const QByteArray &value = "banner", qint64 size = 0);
 
 // A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
 // hundred KB.
@@ -76,5 +91,9 @@ const QByteArray &compressionBomb(Body bomb);
 // plain in the content encoding "gzip" or "deflate", as a host that compresses its answers
 // sends it.
 QByteArray encoded(const QByteArray &plain, const QByteArray &contentEncoding);
+
+// Column "label" (a QByteArray) and one row for each content encoding some servers name for a
+// body that is not compressed: "none", "UTF-8", "binary".
+void addPlainLabelRows();
 
 } // namespace HostileBodies

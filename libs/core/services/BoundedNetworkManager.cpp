@@ -44,7 +44,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     };
     // At the headers, before the body is read.
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, end] {
-        if (!ContentEncoding::isIdentity(reply->rawHeader(ContentEncoding::ReplyHeader)))
+        if (ContentEncoding::isCompressed(reply->rawHeader(ContentEncoding::ReplyHeader)))
             end();
     });
     // The total is the declared length (-1 without one): a longer declared body ends at once.

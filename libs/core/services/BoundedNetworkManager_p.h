@@ -6,7 +6,7 @@
 // deadline, as a download does. A reply that declares more, receives more or is still running
 // at its deadline is aborted, which the engine takes as a failed load. Without this an endless
 // page grows the process by gigabytes within a minute. Each request asks for the body as the
-// host keeps it; a reply in a content encoding is aborted at its headers (ContentEncoding).
+// host keeps it; a compressed reply is aborted at its headers (ContentEncoding).
 // The engine gets each reply whole, once it has finished, and only what PanelBody lets through
 // (PanelReply): no picture larger than PictureBound, no "data:" address but such a picture.
 //

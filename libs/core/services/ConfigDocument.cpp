@@ -43,9 +43,9 @@ QString ConfigDocument::download(const QString &url)
         body.clear();
         reply->abort();
     };
-    // A body in another encoding is refused at the headers, before it is read.
+    // A compressed body is refused at the headers, before it is read.
     const auto checkEncoding = [&] {
-        if (!ContentEncoding::isIdentity(reply->rawHeader(ContentEncoding::ReplyHeader)))
+        if (ContentEncoding::isCompressed(reply->rawHeader(ContentEncoding::ReplyHeader)))
             refuse();
     };
     // A declared length above the cap is refused before its body is read.
@@ -86,7 +86,7 @@ QString ConfigDocument::download(const QString &url)
 
 bool ConfigDocument::parse(const QString &text, QDomDocument &document)
 {
-    const QString problem = XmlBounds::problem(text, XmlBounds::Document);
+    const QString problem = XmlBounds::problem(text);
     if (!problem.isEmpty()) {
         qCDebug(documentLog).noquote() << problem;
         return false;

@@ -128,7 +128,7 @@ void HttpDownload::startRequest(const QUrl &url)
 
 void HttpDownload::httpMetaDataChanged()
 {
-    if (!ContentEncoding::isIdentity(m_reply->rawHeader(ContentEncoding::ReplyHeader)))
+    if (ContentEncoding::isCompressed(m_reply->rawHeader(ContentEncoding::ReplyHeader)))
         fail();
 }
 

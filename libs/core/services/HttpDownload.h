@@ -20,7 +20,7 @@ class QUrl;
 // the transfer ended without error and with a 2xx status, within its byte cap and its
 // deadline. After any failure an earlier file of that name is left as it was, and nothing is
 // stored under the final name. Redirects are not followed. The body is asked for as the host
-// keeps it; a reply in another content encoding fails at its headers (ContentEncoding).
+// keeps it; a compressed reply fails at its headers (ContentEncoding).
 class KOVCORE_EXPORT HttpDownload : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
     // folder, with or without a trailing "/". Returns Stored, CannotWrite when the target
     // cannot be written (no request is sent: an empty file name, a missing folder, a folder of
     // that name), or Failed when the transfer failed (network error, stall, deadline, status
-    // outside 2xx, body over the cap, a content encoding, the file could not be completed).
+    // outside 2xx, body over the cap, a compressed body, the file could not be completed).
     int downloadFile(const QString &url, const QString &folder);
     // Any thread: the download in progress and every later one of this object fail at once.
     void abort();

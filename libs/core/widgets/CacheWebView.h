@@ -21,7 +21,7 @@ class CacheWebPage;
 // page's first link, from link to link and on from the last to the widget after it (Shift+Tab
 // the reverse), passing over a page without links; a focused link is ringed in the focus blue
 // of the program's style sheet. Every reply a page loads keeps to the cap of a web cache file and
-// the download deadline (DownloadLimits) and comes in no content encoding; past either the load
+// the download deadline (DownloadLimits) and comes uncompressed; past either the load
 // fails. A page reaches only web addresses and the panel's own local content (the program's
 // resources, the web cache): a redirect elsewhere fails the load.
 //

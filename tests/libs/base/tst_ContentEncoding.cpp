@@ -16,31 +16,39 @@ class tst_ContentEncoding : public QObject
     Q_OBJECT
 
 private slots:
-    void onlyTheIdentityEncodingPasses_data();
-    void onlyTheIdentityEncodingPasses();
+    void onlyCompressingCodingsAreRefused_data();
+    void onlyCompressingCodingsAreRefused();
     void bodyAskedForAsItIsComesUndecoded_data();
     void bodyAskedForAsItIsComesUndecoded();
 };
 
-void tst_ContentEncoding::onlyTheIdentityEncodingPasses_data()
+void tst_ContentEncoding::onlyCompressingCodingsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<bool>("identity");
+    QTest::addColumn<bool>("compressed");
 
-    QTest::newRow("no header") << QByteArray() << true;
-    QTest::newRow("identity") << QByteArray("identity") << true;
-    QTest::newRow("identity, other case and blanks") << QByteArray(" Identity ") << true;
-    QTest::newRow("gzip") << QByteArray("gzip") << false;
-    QTest::newRow("deflate") << QByteArray("deflate") << false;
-    QTest::newRow("one not understood") << QByteArray("br") << false;
-    QTest::newRow("identity, then gzip") << QByteArray("identity, gzip") << false;
+    QTest::newRow("no header") << QByteArray() << false;
+    QTest::newRow("identity") << QByteArray("identity") << false;
+    // Labels some servers give a plain body.
+    QTest::newRow("none") << QByteArray("none") << false;
+    QTest::newRow("a character set") << QByteArray("UTF-8") << false;
+    QTest::newRow("binary") << QByteArray("binary") << false;
+    QTest::newRow("blanks only") << QByteArray("  ") << false;
+    QTest::newRow("a list of plain labels") << QByteArray("identity, none,,") << false;
+    QTest::newRow("a coding's name inside another word") << QByteArray("gzipped") << false;
+
+    for (const char *coding : {"gzip", "x-gzip", "deflate", "compress", "x-compress", "br", "zstd"})
+        QTest::newRow(coding) << QByteArray(coding) << true;
+    QTest::newRow("other case and blanks") << QByteArray(" GZip\t") << true;
+    QTest::newRow("last of a list") << QByteArray("identity, br") << true;
+    QTest::newRow("first of a list without blanks") << QByteArray("deflate,none") << true;
 }
 
-void tst_ContentEncoding::onlyTheIdentityEncodingPasses()
+void tst_ContentEncoding::onlyCompressingCodingsAreRefused()
 {
     QFETCH(QByteArray, value);
-    QFETCH(bool, identity);
-    QCOMPARE(ContentEncoding::isIdentity(value), identity);
+    QFETCH(bool, compressed);
+    QCOMPARE(ContentEncoding::isCompressed(value), compressed);
 }
 
 void tst_ContentEncoding::bodyAskedForAsItIsComesUndecoded_data()

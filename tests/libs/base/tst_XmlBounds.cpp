@@ -1,7 +1,12 @@
 #include <base/XmlBounds.h>
 
+#include <HostileBodies.h>
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QDomDocument>
 #include <QTextCodec>
+#include <QXmlInputSource>
 #include <QtTest>
 
 class tst_XmlBounds : public QObject
@@ -11,10 +16,17 @@ class tst_XmlBounds : public QObject
 private slots:
     void shapeOfTheDocument_data();
     void shapeOfTheDocument();
-    void nodesOfTheFrame_data();
-    void nodesOfTheFrame();
+    void nodesToTheLimit_data();
+    void nodesToTheLimit();
     void answerIsCountedAsTheDomParserDecodesIt_data();
     void answerIsCountedAsTheDomParserDecodesIt();
+    void declaredEncodingIsTheOneTheDomParserTakes_data();
+    void declaredEncodingIsTheOneTheDomParserTakes();
+    void encodingQtDoesNotKnowIsReadAsTheDomParserReadsIt_data();
+    void encodingQtDoesNotKnowIsReadAsTheDomParserReadsIt();
+    void hostileBodyIsCountedInOnePass_data();
+    void hostileBodyIsCountedInOnePass();
+    void widestBodyOfTheTableIsAtTheLimits();
 };
 
 namespace {
@@ -47,6 +59,33 @@ void checkProblem(const QString &found, const QString &problem)
     QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.startsWith(problem), qPrintable(found));
 }
 
+// The characters QDomDocument::setContent(QByteArray) reads from data: its input source over a
+// buffer of the bytes.
+QString domCharacters(const QByteArray &data)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QBuffer buffer;
+    buffer.setData(data);
+    QXmlInputSource source(&buffer);
+    QString text;
+    for (QChar c = source.next(); c.unicode() != QXmlInputSource::EndOfDocument; c = source.next()) {
+        if (c.unicode() != QXmlInputSource::EndOfData)
+            text += c;
+    }
+    QT_WARNING_POP
+    return text;
+}
+
+// The nodes below parent, attributes included.
+int domNodes(const QDomNode &parent)
+{
+    int nodes = 0;
+    for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling())
+        nodes += 1 + node.attributes().count() + domNodes(node);
+    return nodes;
+}
+
 } // namespace
 
 // What every frame refuses or accepts alike (the frames differ only in their number of nodes,
@@ -77,6 +116,9 @@ void tst_XmlBounds::shapeOfTheDocument_data()
     QTest::newRow("undeclared entity") << QByteArray("<r>&e;</r>") << "XML parse error: ";
     QTest::newRow("unclosed") << QByteArray("<r><a></r>") << "XML parse error: ";
     QTest::newRow("empty") << QByteArray() << "XML parse error: ";
+    // Where the streaming reader would refuse them.
+    QTest::newRow("declared version 1.1 and an encoding name of no codec, as the DOM parser takes them")
+        << QByteArray("<?xml version=\"1.1\" encoding=\"no such codec\"?><r/>") << "";
 
     QTest::newRow("attributes to the limit, quotes and > in their values")
         << "<r>" + wide(XmlBounds::MaxAttributes) + "</r>" << "";
@@ -92,11 +134,11 @@ void tst_XmlBounds::shapeOfTheDocument_data()
     // elements than any frame admits, in a comment, a CDATA section, a processing instruction
     // and values, make four nodes.
     const QByteArray hidden = wide(XmlBounds::MaxAttributes + 1)
-                              + QByteArray("<a/>").repeated(XmlBounds::MaxDocumentNodes);
+                              + QByteArray("<a/>").repeated(XmlBounds::MaxNodes);
     QTest::newRow("markup in comments, CDATA sections and processing instructions")
         << "<r><!--" + hidden + "--><![CDATA[" + hidden + "]]><?pi " + hidden + "?></r>" << "";
     QTest::newRow("markup in values")
-        << "<r a=\"" + QByteArray("a='' b='' /&gt;").repeated(XmlBounds::MaxDocumentNodes) + "\"/>"
+        << "<r a=\"" + QByteArray("a='' b='' /&gt;").repeated(XmlBounds::MaxNodes) + "\"/>"
         << "";
 }
 
@@ -106,47 +148,49 @@ void tst_XmlBounds::shapeOfTheDocument()
     QFETCH(QString, problem);
 
     // As bytes (a SOAP answer) and as decoded text (the configuration documents).
-    checkProblem(XmlBounds::problem(document, XmlBounds::Document), problem);
+    checkProblem(XmlBounds::problem(document), problem);
     if (!document.contains("GBK"))
-        checkProblem(XmlBounds::problem(QString::fromUtf8(document), XmlBounds::Document), problem);
+        checkProblem(XmlBounds::problem(QString::fromUtf8(document)), problem);
 }
 
-// Elements, comments, CDATA sections and processing instructions are nodes: up to the frame's
-// limit is accepted, one more refused.
-void tst_XmlBounds::nodesOfTheFrame_data()
+// Elements, attributes, texts, comments, CDATA sections and processing instructions are nodes
+// of the DOM, each counted as one: up to the limit is accepted, one more refused. At the limit
+// the DOM parser keeps as many.
+void tst_XmlBounds::nodesToTheLimit_data()
 {
-    QTest::addColumn<int>("frame");
-    QTest::addColumn<QByteArray>("document");
-    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<int>("nodes"); // of one unit
 
-    const QList<QPair<const char *, QByteArray>> kinds{
-        {"elements", "<a/>"}, {"comments", "<!-- -->"}, {"CDATA sections", "<![CDATA[x]]>"},
-        {"processing instructions", "<?pi x?>"}};
-    for (const XmlBounds::Frame frame : {XmlBounds::SoapAnswer, XmlBounds::Document}) {
-        const int limit = XmlBounds::maxNodes(frame);
-        const QString prefix = frame == XmlBounds::SoapAnswer ? "SOAP answer" : "document";
-        for (const auto &kind : kinds) {
-            // The root is the first node.
-            const auto document = [&kind](int nodes) {
-                return "<r>" + kind.second.repeated(nodes - 1) + "</r>";
-            };
-            QTest::newRow(qPrintable(QStringLiteral("%1: %2 to the limit").arg(prefix, kind.first)))
-                << int(frame) << document(limit) << "";
-            QTest::newRow(qPrintable(QStringLiteral("%1: %2 over the limit").arg(prefix, kind.first)))
-                << int(frame) << document(limit + 1)
-                << QStringLiteral("XML refused: more than %1 nodes").arg(limit);
-        }
-    }
+    QTest::newRow("elements") << QByteArray("<a/>") << 1;
+    QTest::newRow("attributes") << QByteArray("<a b=\"\" c='' d=\"'\"/>") << 4;
+    QTest::newRow("texts") << QByteArray("x<a/>") << 2;
+    QTest::newRow("texts with references") << QByteArray("a&amp;b&#60;c<a/>") << 2;
+    QTest::newRow("blanks, no text") << QByteArray(" \r\n\t<a/>") << 1;
+    QTest::newRow("comments") << QByteArray("<!-- -->") << 1;
+    QTest::newRow("CDATA sections") << QByteArray("<![CDATA[x]]>") << 1;
+    QTest::newRow("processing instructions") << QByteArray("<?pi x?>") << 1;
 }
 
-void tst_XmlBounds::nodesOfTheFrame()
+void tst_XmlBounds::nodesToTheLimit()
 {
-    QFETCH(int, frame);
-    QFETCH(QByteArray, document);
-    QFETCH(QString, problem);
+    QFETCH(QByteArray, unit);
+    QFETCH(int, nodes);
 
-    checkProblem(XmlBounds::problem(document, XmlBounds::Frame(frame)), problem);
-    checkProblem(XmlBounds::problem(QString::fromUtf8(document), XmlBounds::Frame(frame)), problem);
+    // The root, the units and empty elements up to the limit.
+    const int units = (XmlBounds::MaxNodes - 1) / nodes;
+    const QByteArray atTheLimit = "<r>" + unit.repeated(units)
+                                  + QByteArray("<a/>").repeated(XmlBounds::MaxNodes - 1 - units * nodes);
+    const QByteArray overTheLimit = atTheLimit + "<a/>";
+    const QString tooMany = QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes);
+
+    checkProblem(XmlBounds::problem(atTheLimit + "</r>"), QString());
+    checkProblem(XmlBounds::problem(QString::fromUtf8(atTheLimit + "</r>")), QString());
+    checkProblem(XmlBounds::problem(overTheLimit + "</r>"), tooMany);
+    checkProblem(XmlBounds::problem(QString::fromUtf8(overTheLimit + "</r>")), tooMany);
+
+    QDomDocument document;
+    QVERIFY(document.setContent(atTheLimit + "</r>"));
+    QCOMPARE(domNodes(document), XmlBounds::MaxNodes);
 }
 
 // A SOAP answer's bytes are counted in the text the DOM parser decodes from them, so that no
@@ -183,7 +227,132 @@ void tst_XmlBounds::answerIsCountedAsTheDomParserDecodesIt()
     QFETCH(QByteArray, answer);
     QFETCH(QString, problem);
 
-    checkProblem(XmlBounds::problem(answer, XmlBounds::SoapAnswer), problem);
+    checkProblem(XmlBounds::problem(answer), problem);
+}
+
+// QXmlInputSource, the DOM parser's input, takes the first quoted value after "encoding" in a
+// declaration up to the first ">", well-formed or not, from the characters of its first read
+// of 1,024 bytes. Each declaration names UTF-7, in which the answer after it holds an element
+// over the limit of attributes: that refusal shows UTF-7 was taken, as the DOM parser's
+// characters do.
+void tst_XmlBounds::declaredEncodingIsTheOneTheDomParserTakes_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<bool>("utf7"); // taken by the DOM parser
+
+    QTest::newRow("well-formed") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>") << true;
+    QTest::newRow("single quotes, lower case")
+        << QByteArray("<?xml version='1.0' encoding='utf-7'?>") << true;
+    QTest::newRow("blanks around the equals sign")
+        << QByteArray("<?xml version=\"1.0\" encoding = \"UTF-7\" ?>") << true;
+    QTest::newRow("two encodings, UTF-7 first")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\" encoding=\"UTF-8\"?>") << true;
+    QTest::newRow("two encodings, UTF-7 second")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-7\"?>") << false;
+    QTest::newRow("quotes of both kinds") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7'?>") << true;
+    QTest::newRow("no quotes") << QByteArray("<?xml version=\"1.0\" encoding=UTF-7?>") << false;
+    QTest::newRow("no quotes, the next quoted value")
+        << QByteArray("<?xml version=\"1.0\" encoding=UTF-8 standalone=\"UTF-7\"?>") << true;
+    QTest::newRow("\">\" inside the value") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7>\"?>") << true;
+    QTest::newRow("\">\" before the value")
+        << QByteArray("<?xml version=\"1.0\" encoding=>\"UTF-7\"?>") << false;
+    QTest::newRow("the word inside another")
+        << QByteArray("<?xml version=\"1.0\" xencodingx=\"UTF-7\"?>") << true;
+    QTest::newRow("the word inside the version's value")
+        << QByteArray("<?xml version=\"encoding\" standalone=\"UTF-7\"?>") << false;
+    QTest::newRow("empty value") << QByteArray("<?xml version=\"1.0\" encoding=\"\"?>") << false;
+    QTest::newRow("after the declaration")
+        << QByteArray("<?xml version=\"1.0\"?><!-- encoding=\"UTF-7\" -->") << false;
+    QTest::newRow("processing instruction xml-stylesheet")
+        << QByteArray("<?xml-stylesheet encoding=\"UTF-7\"?>") << true;
+    QTest::newRow("blank before the declaration")
+        << QByteArray(" <?xml version=\"1.0\" encoding=\"UTF-7\"?>") << false;
+    QTest::newRow("upper case XML") << QByteArray("<?XML version=\"1.0\" encoding=\"UTF-7\"?>") << false;
+    const QByteArray named = "<?xml encoding=\"UTF-7\"";
+    QTest::newRow("its \">\" the 1,024th byte") << named + QByteArray(1024 - named.size() - 2, ' ') + "?>" << true;
+    QTest::newRow("its \">\" the 1,025th byte") << named + QByteArray(1025 - named.size() - 2, ' ') + "?>" << false;
+    QTest::newRow("400,000 words \"encoding\" before the value")
+        << "<?xml version=\"1.0\" " + QByteArray("encoding ").repeated(400000) + "encoding=\"UTF-7\"?>" << false;
+}
+
+void tst_XmlBounds::declaredEncodingIsTheOneTheDomParserTakes()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(bool, utf7);
+
+    // In UTF-8 one element holding a text, in UTF-7 an element over the limit of attributes.
+    QByteArray answer = declaration + "<r>+ADw-w";
+    for (int i = 0; i <= XmlBounds::MaxAttributes; ++i)
+        answer += " a" + QByteArray::number(i) + "=+ACIAIg-";
+    answer += "/+AD4-</r>";
+
+    QCOMPARE(domCharacters(answer).contains(QLatin1String("<w ")), utf7);
+    // A declaration not at the start is refused as the streaming reader reads it.
+    const QString problem = XmlBounds::problem(answer);
+    QVERIFY2(problem.startsWith(QString(wideProblem)) == utf7, qPrintable(problem));
+}
+
+// The DOM parser reads a declared encoding that Qt has no codec for in the codec of the first
+// bytes (UTF-8), bytes that are no UTF-8 as replacement characters; so does the check, which
+// neither refuses the name nor the bytes.
+void tst_XmlBounds::encodingQtDoesNotKnowIsReadAsTheDomParserReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+
+    using namespace HostileBodies;
+    for (const Body body : {UnknownEncoding, XGbkEncoding}) {
+        QTest::newRow(qPrintable(QStringLiteral("SOAP answer, %1").arg(name(body)))) << xml(body, SoapAnswer);
+        QTest::newRow(qPrintable(QStringLiteral("document, %1").arg(name(body)))) << xml(body, Document);
+    }
+}
+
+void tst_XmlBounds::encodingQtDoesNotKnowIsReadAsTheDomParserReadsIt()
+{
+    QFETCH(QByteArray, answer);
+
+    QDomDocument document;
+    QVERIFY(document.setContent(answer));
+    checkProblem(XmlBounds::problem(answer), QString());
+    // A document is read from its text.
+    checkProblem(XmlBounds::problem(QString::fromUtf8(answer)), QString());
+}
+
+// Hostile shapes of some megabytes: a check slower than linear would not end within the
+// test's time limit.
+void tst_XmlBounds::hostileBodyIsCountedInOnePass_data()
+{
+    QTest::addColumn<QString>("problem");
+    HostileBodies::addColumn();
+
+    using namespace HostileBodies;
+    // The DOM parser refuses the declaration.
+    addRows(QString(), {EncodingWords}, QString());
+    addRows(QString(), {ManyElements}, QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes));
+    addRows(QString(), {WideElement}, QString(wideProblem));
+    addRows(QString(), {PaddedVersions}, QString());
+}
+
+void tst_XmlBounds::hostileBodyIsCountedInOnePass()
+{
+    QFETCH(QString, problem);
+    QFETCH(int, body);
+
+    const QByteArray document = HostileBodies::xml(HostileBodies::Body(body), HostileBodies::Document);
+    checkProblem(XmlBounds::problem(document), problem);
+    checkProblem(XmlBounds::problem(QString::fromUtf8(document)), problem);
+}
+
+// The readers' tests read it as the widest body admitted: one element more is refused.
+void tst_XmlBounds::widestBodyOfTheTableIsAtTheLimits()
+{
+    using namespace HostileBodies;
+    for (const Frame frame : {SoapAnswer, Document}) {
+        QByteArray body = xml(AtTheLimits, frame);
+        checkProblem(XmlBounds::problem(body), QString());
+        body.insert(body.indexOf("<a/>"), "<a/>");
+        checkProblem(XmlBounds::problem(body),
+                     QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_XmlBounds)

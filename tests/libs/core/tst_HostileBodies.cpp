@@ -95,6 +95,7 @@ private slots:
     void documentIsRefusedAndNothingStored();
     void documentWithinTheBoundsIsRead_data();
     void documentWithinTheBoundsIsRead();
+    void longestListsAreStored();
     void webCacheStoresNothingPastItsBounds_data();
     void webCacheStoresNothingPastItsBounds();
     void pageReferencesAreFetchedFromThePageHost_data();
@@ -117,10 +118,12 @@ void tst_HostileBodies::documentIsRefusedAndNothingStored_data()
     const QString xmlRefused = QStringLiteral("XML refused");
     const QString wide = QStringLiteral("XML refused: an element with more than %1 attributes")
                              .arg(XmlBounds::MaxAttributes);
-    const QString many = QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxDocumentNodes);
+    const QString many = QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes);
     for (const bool configuration : {true, false}) {
         const QString prefix = configuration ? QStringLiteral("configuration") : QStringLiteral("version");
         addRows(prefix, {Nested, QuadraticEntity, ExternalEntity}, configuration, xmlRefused);
+        // The DOM parser refuses it, in one pass as the check does.
+        addRows(prefix, {EncodingWords}, configuration, QString());
         addRows(prefix, {Endless, Trickled, OverCap, GzipBomb, DeflateBomb}, configuration, QString());
         // The DOM parser would read these: the refusal naming the limit shows they never reach it.
         addRows(prefix, {WideElement}, configuration, wide);
@@ -160,8 +163,9 @@ void tst_HostileBodies::documentWithinTheBoundsIsRead_data()
 {
     QTest::addColumn<bool>("configuration");
     addColumn();
-    addRows(QStringLiteral("configuration"), {AtTheLimits, UndeclaredPrefix}, true);
-    addRows(QStringLiteral("version"), {AtTheLimits, UndeclaredPrefix}, false);
+    addRows(QStringLiteral("configuration"), {AtTheLimits, UndeclaredPrefix, UnknownEncoding, XGbkEncoding},
+            true);
+    addRows(QStringLiteral("version"), {AtTheLimits, UndeclaredPrefix, PaddedVersions}, false);
 }
 
 void tst_HostileBodies::documentWithinTheBoundsIsRead()
@@ -179,6 +183,26 @@ void tst_HostileBodies::documentWithinTheBoundsIsRead()
     } else {
         VersionCheck check;
         QVERIFY(check.needUpdate());
+    }
+}
+
+// Every entry of a document of 10,000 in each of its four lists is stored.
+void tst_HostileBodies::longestListsAreStored()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    HttpTestServer server;
+    QVERIFY(serveDocument(server, QStringLiteral("/halvane/document.xml"), LongestLists));
+    UpdateSysDb update;
+    QVERIFY(update.updateDataBase());
+    QCOMPARE(KOVDataBase::getLocalBannerAd(), QStringLiteral("banner"));
+    // The clients' table holds the default client too.
+    const QList<QPair<const char *, int>> tables{
+        {"ad", 10000}, {"page_ad", 10000}, {"corp_prefix", 10000}, {"client_config", 10001}};
+    for (const auto &table : tables) {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec(QStringLiteral("select count(*) from sys.%1").arg(QLatin1String(table.first))));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), table.second);
     }
 }
 

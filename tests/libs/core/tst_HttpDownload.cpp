@@ -30,6 +30,8 @@ private slots:
     void replacesEarlierFile();
     void bodyUpToTheCapIsStored_data();
     void bodyUpToTheCapIsStored();
+    void labelledPlainBodyIsStored_data();
+    void labelledPlainBodyIsStored();
     void failureKeepsEarlierFile_data();
     void failureKeepsEarlierFile();
     void failureWithoutEarlierFileLeavesNothing();
@@ -130,6 +132,22 @@ void tst_HttpDownload::bodyUpToTheCapIsStored()
              int(stored ? HttpDownload::Stored : HttpDownload::Failed));
     QCOMPARE(QFileInfo(m_dir->filePath(QStringLiteral("splash.jpg"))).size(), stored ? qint64(size) : 0);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), stored ? 1 : 0);
+}
+
+void tst_HttpDownload::labelledPlainBodyIsStored_data()
+{
+    HostileBodies::addPlainLabelRows();
+}
+
+void tst_HttpDownload::labelledPlainBodyIsStored()
+{
+    QFETCH(QByteArray, label);
+
+    m_server->serveEncoded(QStringLiteral("/splash.jpg"), label, "plain body", "image/jpeg");
+    HttpDownload download;
+    QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/splash.jpg")), m_dir->path()),
+             int(HttpDownload::Stored));
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("splash.jpg"))), QByteArray("plain body"));
 }
 
 void tst_HttpDownload::failureKeepsEarlierFile_data()

@@ -23,6 +23,8 @@ private slots:
     void decision();
     void unreadableDocumentOffersNothing_data();
     void unreadableDocumentOffersNothing();
+    void labelledPlainDocumentIsRead_data();
+    void labelledPlainDocumentIsRead();
 
 private:
     void setConfigUrl(const QString &url);
@@ -168,6 +170,22 @@ void tst_VersionCheck::unreadableDocumentOffersNothing()
     VersionCheck check;
     QVERIFY(!check.needUpdate());
     QVERIFY(!check.isForce());
+}
+
+void tst_VersionCheck::labelledPlainDocumentIsRead_data()
+{
+    HostileBodies::addPlainLabelRows();
+}
+
+void tst_VersionCheck::labelledPlainDocumentIsRead()
+{
+    QFETCH(QByteArray, label);
+
+    m_server->serveEncoded(QStringLiteral("/version.xml"), label,
+                           versionDocument(QStringLiteral("7.9.0"), QStringLiteral("8.0.0")), "text/xml");
+    VersionCheck check;
+    QVERIFY(check.needUpdate());
+    QVERIFY(check.isForce());
 }
 
 QTEST_GUILESS_MAIN(tst_VersionCheck)

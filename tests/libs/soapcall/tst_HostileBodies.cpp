@@ -27,6 +27,7 @@ private slots:
     void answerEndsAsAFailedCall();
     void answerWithinTheBoundsIsRead_data();
     void answerWithinTheBoundsIsRead();
+    void faultOfTheLongestDetailKeepsItsFaultString();
 };
 
 void tst_HostileBodies::answerEndsAsAFailedCall_data()
@@ -34,6 +35,8 @@ void tst_HostileBodies::answerEndsAsAFailedCall_data()
     QTest::addColumn<QString>("fault");
     addColumn();
     addRows(QString(), {Nested, QuadraticEntity, ExternalEntity}, QStringLiteral("XML refused"));
+    // The DOM parser refuses it, in one pass as the check does.
+    addRows(QString(), {EncodingWords}, QStringLiteral("XML parse error"));
     addRows(QString(), {Endless, OverCap}, QStringLiteral("reply longer than"));
     addRows(QString(), {Trickled}, QStringLiteral("no complete reply within"));
     // The DOM parser would read these: the fault naming the limit shows they never reach it.
@@ -41,7 +44,7 @@ void tst_HostileBodies::answerEndsAsAFailedCall_data()
             QStringLiteral("XML refused: an element with more than %1 attributes")
                 .arg(XmlBounds::MaxAttributes));
     addRows(QString(), {ManyElements},
-            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxSoapNodes));
+            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes));
     addRows(QString(), {GzipBomb}, QStringLiteral("reply in content encoding gzip"));
     addRows(QString(), {DeflateBomb}, QStringLiteral("reply in content encoding deflate"));
 }
@@ -52,11 +55,12 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
     QFETCH(QString, fault);
     QFETCH(int, body);
 
-    // The lowered cap and deadline of hostile tests would end the call before its 64 MB are
-    // read; the many elements must meet the cap and deadline of a real call.
+    // The lowered cap and deadline of hostile tests would end the call before its megabytes are
+    // read; the many elements and the long declaration must meet the reader, under the cap and
+    // deadline of a real call.
     std::optional<ScopedEnvironment> cap;
     std::optional<ScopedEnvironment> deadline;
-    if (body == ManyElements) {
+    if (body == ManyElements || body == EncodingWords) {
         cap.emplace(SoapLimits::ReplyCapVariable, QByteArray());
         deadline.emplace(SoapLimits::DeadlineVariable, QByteArray());
     }
@@ -85,7 +89,7 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
 void tst_HostileBodies::answerWithinTheBoundsIsRead_data()
 {
     addColumn();
-    addRows(QString(), {AtTheLimits, UndeclaredPrefix});
+    addRows(QString(), {AtTheLimits, UndeclaredPrefix, UnknownEncoding, XGbkEncoding});
 }
 
 void tst_HostileBodies::answerWithinTheBoundsIsRead()
@@ -101,6 +105,19 @@ void tst_HostileBodies::answerWithinTheBoundsIsRead()
     SoapCall call(QStringLiteral("127.0.0.1"), server.port());
     QCOMPARE(call.call(method, {}), QStringLiteral("{\"code\":1}"));
     QCOMPARE(debug.lines(), QStringList());
+}
+
+// A fault of a stack trace of 10,000 frames is read: its fault string is what the call logs.
+void tst_HostileBodies::faultOfTheLongestDetailKeepsItsFaultString()
+{
+    SoapTestServer server;
+    const QString method = QStringLiteral("GetSysParam");
+    server.answerHttp(method, 500, "text/xml; charset=utf-8", xml(LongestLists, SoapAnswer, "quota exceeded"));
+
+    DebugCapture debug;
+    SoapCall call(QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(call.call(method, {}), QString());
+    QCOMPARE(debug.lines(), QStringList{QStringLiteral("\"quota exceeded\"")});
 }
 
 QTEST_GUILESS_MAIN(tst_HostileBodies)

@@ -1,5 +1,6 @@
 #include <soapcall/SoapCall.h>
 
+#include <HostileBodies.h>
 #include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
 #include <TestBound.h>
@@ -17,6 +18,8 @@ private slots:
     void servicePort_data();
     void servicePort();
     void returnsTheReturnValue();
+    void labelledPlainAnswerIsRead_data();
+    void labelledPlainAnswerIsRead();
     void failuresGiveEmptyTextAndLogTheFault_data();
     void failuresGiveEmptyTextAndLogTheFault();
     void cancelInsideTheWaitGivesAbort();
@@ -62,6 +65,24 @@ void tst_SoapCall::returnsTheReturnValue()
     QCOMPARE(call.call("GetDealInfo", {{"userHash", "h"}}), QString("{\"rtnCode\":1}"));
     QCOMPARE(server.requests().first().methodNamespace, QString("http://127.0.0.1/wsdl"));
     QCOMPARE(server.requests().first().path, QString("/wsdl"));
+}
+
+void tst_SoapCall::labelledPlainAnswerIsRead_data()
+{
+    HostileBodies::addPlainLabelRows();
+}
+
+void tst_SoapCall::labelledPlainAnswerIsRead()
+{
+    QFETCH(QByteArray, label);
+
+    SoapTestServer server;
+    server.answerEncoded("GetDealInfo", label,
+                         "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body>"
+                         "<n:GetDealInfoResponse xmlns:n=\"urn:x\"><return>{\"rtnCode\":1}</return>"
+                         "</n:GetDealInfoResponse></E:Body></E:Envelope>");
+    SoapCall call("127.0.0.1", server.port());
+    QCOMPARE(call.call("GetDealInfo", {}), QString("{\"rtnCode\":1}"));
 }
 
 void tst_SoapCall::failuresGiveEmptyTextAndLogTheFault_data()

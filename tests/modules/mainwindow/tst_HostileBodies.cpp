@@ -86,7 +86,7 @@ void tst_HostileBodies::startDownloadsStoreNothing_data()
             QStringLiteral("XML refused: an element with more than %1 attributes")
                 .arg(XmlBounds::MaxAttributes));
     addRows(QStringLiteral("server parameters"), {ManyElements}, false,
-            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxSoapNodes));
+            QStringLiteral("XML refused: more than %1 nodes").arg(XmlBounds::MaxNodes));
 }
 
 // The splash download and the refresh of the server parameters run 2 s after start, with no
