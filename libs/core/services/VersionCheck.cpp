@@ -24,12 +24,15 @@ QStringList groups(const QString &version)
     const QStringList parts = version.split(QLatin1Char('.'));
     QStringList numbers;
     for (int i = 0; i < 3; ++i) {
-        QString part = parts.value(i);
-        if (!digits.match(part).hasMatch())
-            part = QStringLiteral("0");
-        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
-            part.remove(0, 1);
-        numbers.append(part);
+        const QString part = parts.value(i);
+        if (!digits.match(part).hasMatch()) {
+            numbers.append(QStringLiteral("0"));
+            continue;
+        }
+        int zeros = 0;
+        while (zeros + 1 < part.size() && part.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        numbers.append(part.mid(zeros));
     }
     return numbers;
 }
