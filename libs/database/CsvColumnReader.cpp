@@ -17,6 +17,22 @@ bool isSegment(const QStringRef &field)
     return true;
 }
 
+// The first count fields of line, fewer when it has fewer: the rest of a line is never split,
+// however many commas it holds.
+QVector<QStringRef> leadingFields(const QString &line, int count)
+{
+    QVector<QStringRef> fields;
+    int begin = 0;
+    while (fields.size() < count) {
+        const int comma = line.indexOf(QLatin1Char(','), begin);
+        fields.append(line.midRef(begin, (comma < 0 ? line.size() : comma) - begin));
+        if (comma < 0)
+            break;
+        begin = comma + 1;
+    }
+    return fields;
+}
+
 } // namespace
 
 CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates, Keys keys)
@@ -47,7 +63,7 @@ bool CsvColumnReader::read(const QString &path)
     while (stream.readLineInto(&line)) {
         if (line.isEmpty())
             continue;
-        const QVector<QStringRef> fields = line.splitRef(QLatin1Char(','));
+        const QVector<QStringRef> fields = leadingFields(line, m_fieldCount);
         if (accepts(line, fields)) {
             add(fields);
             ++m_acceptedLines;

@@ -1,11 +1,14 @@
 #include "ReplyParams.h"
 
+#include <QSet>
+
 QMap<QString, QString> ReplyParams::pick(const QVector<ReplyValue::Member> &members,
                                          const QStringList &names)
 {
+    const QSet<QString> kept(names.cbegin(), names.cend());
     QMap<QString, QString> params;
     for (const ReplyValue::Member &member : members) {
-        if (names.contains(member.name))
+        if (kept.contains(member.name))
             params.insert(member.name, member.value.toString());
     }
     return params;

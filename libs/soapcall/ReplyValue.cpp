@@ -1,9 +1,8 @@
 #include "ReplyValue.h"
 
-#include <QRegularExpression>
+#include <QHash>
 #include <QStringList>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +27,46 @@ bool isNameStart(QChar c)
 bool isNamePart(QChar c)
 {
     return isNameStart(c) || c.isDigit();
+}
+
+// The grammars of numbers take ASCII digits only.
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// The character at position, or QChar() past the end.
+QChar charAt(const QStringRef &text, int position)
+{
+    return position < text.size() ? text.at(position) : QChar();
+}
+
+// The end of the run of ASCII digits that starts at position.
+int digitsEnd(const QStringRef &text, int position)
+{
+    while (isAsciiDigit(charAt(text, position)))
+        ++position;
+    return position;
+}
+
+// The end of the exponent ("e" or "E", an optional sign, digits) that starts at position;
+// position itself when none starts there.
+int exponentEnd(const QStringRef &text, int position)
+{
+    const QChar e = charAt(text, position);
+    if (e != QLatin1Char('e') && e != QLatin1Char('E'))
+        return position;
+    int digits = position + 1;
+    const QChar sign = charAt(text, digits);
+    if (sign == QLatin1Char('+') || sign == QLatin1Char('-'))
+        ++digits;
+    return isAsciiDigit(charAt(text, digits)) ? digitsEnd(text, digits) : position;
+}
+
+// A character that a quoted text holds as it is: no quote of its kind, escape or line end.
+bool isPlainTextChar(QChar c, QChar quote)
+{
+    return c != quote && c != QLatin1Char('\\') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
 }
 
 int hexDigit(QChar c)
@@ -79,13 +118,22 @@ QString numberText(double number)
 // A decimal number text already checked for its form, read independently of the process
 // locale (Qt applies the system locale to the C library); beyond the range of a double it
 // is infinite and below it zero, as in a script.
-double latin1Number(const QString &text)
+double latin1Number(const QStringRef &text)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    return strtod_l(text.toLatin1().constData(), nullptr, cLocale);
+    // A number of the usual length is copied to the stack, not to the heap.
+    char buffer[64];
+    if (text.size() >= int(sizeof buffer))
+        return strtod_l(text.toLatin1().constData(), nullptr, cLocale);
+    for (int i = 0; i < text.size(); ++i)
+        buffer[i] = char(text.at(i).unicode());
+    buffer[text.size()] = '\0';
+    return strtod_l(buffer, nullptr, cLocale);
 }
 
-// ECMAScript ToNumber applied to a text.
+// ECMAScript ToNumber applied to a text, in one pass: blanks around it; "0x" or "0X" and hex
+// digits; or a sign, then "Infinity" or ASCII digits with an optional point and fraction (at
+// least one digit on either side) and an optional exponent. Anything else is NaN.
 double textNumber(const QString &text)
 {
     int begin = 0;
@@ -94,29 +142,95 @@ double textNumber(const QString &text)
         ++begin;
     while (end > begin && isBlank(text.at(end - 1)))
         --end;
-    const QString t = text.mid(begin, end - begin);
+    const QStringRef t = text.midRef(begin, end - begin);
     if (t.isEmpty())
         return 0;
 
-    static const QRegularExpression hex(QStringLiteral("\\A0[xX]([0-9a-fA-F]+)\\z"));
-    const QRegularExpressionMatch hexMatch = hex.match(t);
-    if (hexMatch.hasMatch()) {
+    if (t.size() >= 2 && t.at(0) == QLatin1Char('0')
+        && (t.at(1) == QLatin1Char('x') || t.at(1) == QLatin1Char('X'))) {
         double value = 0;
-        for (const QChar c : hexMatch.captured(1))
-            value = value * 16 + hexDigit(c);
-        return value;
+        for (int i = 2; i < t.size(); ++i) {
+            const int digit = hexDigit(t.at(i));
+            if (digit < 0)
+                return std::nan("");
+            value = value * 16 + digit;
+        }
+        return t.size() > 2 ? value : std::nan("");
     }
 
-    static const QRegularExpression decimal(
-        QStringLiteral("\\A[+-]?(Infinity|([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)\\z"));
-    if (!decimal.match(t).hasMatch())
+    const bool negative = t.at(0) == QLatin1Char('-');
+    const int unsignedBegin = negative || t.at(0) == QLatin1Char('+') ? 1 : 0;
+    if (t.mid(unsignedBegin) == QLatin1String("Infinity"))
+        return negative ? -INFINITY : INFINITY;
+    int position = digitsEnd(t, unsignedBegin);
+    bool hasDigits = position > unsignedBegin;
+    if (charAt(t, position) == QLatin1Char('.')) {
+        const int fractionEnd = digitsEnd(t, position + 1);
+        hasDigits = hasDigits || fractionEnd > position + 1;
+        position = fractionEnd;
+    }
+    if (!hasDigits)
         return std::nan("");
-    if (t.endsWith(QLatin1String("Infinity")))
-        return t.startsWith(QLatin1Char('-')) ? -INFINITY : INFINITY;
-    return latin1Number(t);
+    position = exponentEnd(t, position);
+    return position == t.size() ? latin1Number(t) : std::nan("");
+}
+
+// The position of the last UTF-16 code unit of text that is a surrogate without its partner,
+// -1 when there is none.
+int lastUnpairedSurrogate(const QString &text)
+{
+    int last = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            last = i;
+    }
+    return last;
 }
 
 } // namespace
+
+// The elements of an array, or the members of an object and where each name is: found by a
+// search in order while the members are few, by a hash from IndexedFrom members on, so that
+// every member costs the same to add or to find however many the object has.
+struct ReplyValue::Content
+{
+    static constexpr int IndexedFrom = 8;
+
+    QVector<ReplyValue> elements;
+    QVector<Member> members;
+    QHash<QString, int> positions;
+
+    int indexOf(const QString &name) const
+    {
+        if (members.size() >= IndexedFrom)
+            return positions.value(name, -1);
+        for (int i = 0; i < members.size(); ++i) {
+            if (members.at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+
+    // A repeated name keeps its first place and takes the last value, as in a script.
+    void set(QString &&name, ReplyValue &&value)
+    {
+        const int at = indexOf(name);
+        if (at >= 0) {
+            members[at].value = std::move(value);
+            return;
+        }
+        members.append({std::move(name), std::move(value)});
+        if (members.size() == IndexedFrom) {
+            for (int i = 0; i < members.size(); ++i)
+                positions.insert(members.at(i).name, i);
+        } else if (members.size() > IndexedFrom) {
+            positions.insert(members.last().name, members.size() - 1);
+        }
+    }
+};
 
 // Reads one literal value from the whole of a text, by recursive descent.
 class ReplyLiteralReader
@@ -124,6 +238,7 @@ class ReplyLiteralReader
 public:
     explicit ReplyLiteralReader(const QString &text)
         : m_text(text)
+        , m_lastUnpairedSurrogate(lastUnpairedSurrogate(text))
     {
     }
 
@@ -186,7 +301,7 @@ private:
 
     bool readObject(ReplyValue &value, int depth)
     {
-        auto members = std::make_shared<QVector<ReplyValue::Member>>();
+        const auto object = QSharedPointer<ReplyValue::Content>::create();
         ++m_pos;
         skipBlanks();
         while (!take(QLatin1Char('}'))) {
@@ -206,12 +321,7 @@ private:
             ReplyValue memberValue;
             if (!readValue(memberValue, depth + 1))
                 return false;
-            auto same = std::find_if(members->begin(), members->end(),
-                                     [&name](const ReplyValue::Member &m) { return m.name == name; });
-            if (same != members->end())
-                same->value = memberValue;
-            else
-                members->append({name, memberValue});
+            object->set(std::move(name), std::move(memberValue));
             skipBlanks();
             if (take(QLatin1Char(','))) {
                 skipBlanks();
@@ -220,20 +330,20 @@ private:
             }
         }
         value.m_type = ReplyValue::Type::Object;
-        value.m_members = members;
+        value.m_content = object;
         return true;
     }
 
     bool readArray(ReplyValue &value, int depth)
     {
-        auto elements = std::make_shared<QVector<ReplyValue>>();
+        const auto array = QSharedPointer<ReplyValue::Content>::create();
         ++m_pos;
         skipBlanks();
         while (!take(QLatin1Char(']'))) {
             ReplyValue element;
             if (!readValue(element, depth + 1))
                 return false;
-            elements->append(element);
+            array->elements.append(std::move(element));
             skipBlanks();
             if (take(QLatin1Char(','))) {
                 skipBlanks();
@@ -242,7 +352,7 @@ private:
             }
         }
         value.m_type = ReplyValue::Type::Array;
-        value.m_elements = elements;
+        value.m_content = array;
         return true;
     }
 
@@ -252,15 +362,17 @@ private:
         const QChar quote = m_text.at(m_pos++);
         text.clear();
         while (!atEnd()) {
+            const int run = m_pos;
+            while (!atEnd() && isPlainTextChar(m_text.at(m_pos), quote))
+                ++m_pos;
+            text.append(m_text.midRef(run, m_pos - run));
+            if (atEnd())
+                return false;
             const QChar c = m_text.at(m_pos++);
             if (c == quote)
                 return true;
-            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            if (c != QLatin1Char('\\'))
                 return false;
-            if (c != QLatin1Char('\\')) {
-                text.append(c);
-                continue;
-            }
             if (atEnd())
                 return false;
             const QChar e = m_text.at(m_pos++);
@@ -299,15 +411,29 @@ private:
         return false;
     }
 
+    // JSON's number, -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, longest form first, and no
+    // character of a name right after it. A number with an unpaired surrogate anywhere after
+    // it in the text is refused too, as replies have always been read.
     bool readNumber(double &number)
     {
-        static const QRegularExpression json(
-            QStringLiteral("\\G-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?"));
-        const QRegularExpressionMatch match = json.match(m_text, m_pos);
-        if (!match.hasMatch() || isNamePart(peekAt(match.capturedEnd())))
+        const QStringRef text(&m_text);
+        const int begin = m_pos;
+        int end = begin;
+        if (charAt(text, end) == QLatin1Char('-'))
+            ++end;
+        if (charAt(text, end) == QLatin1Char('0'))
+            ++end;
+        else if (isAsciiDigit(charAt(text, end)))
+            end = digitsEnd(text, end);
+        else
             return false;
-        number = latin1Number(match.captured());
-        m_pos = match.capturedEnd();
+        if (charAt(text, end) == QLatin1Char('.') && isAsciiDigit(charAt(text, end + 1)))
+            end = digitsEnd(text, end + 1);
+        end = exponentEnd(text, end);
+        if (isNamePart(charAt(text, end)) || begin <= m_lastUnpairedSurrogate)
+            return false;
+        number = latin1Number(text.mid(begin, end - begin));
+        m_pos = end;
         return true;
     }
 
@@ -321,12 +447,8 @@ private:
         return m_text.mid(begin, m_pos - begin);
     }
 
-    QChar peekAt(int position) const
-    {
-        return position < m_text.size() ? m_text.at(position) : QChar();
-    }
-
     const QString &m_text;
+    const int m_lastUnpairedSurrogate;
     int m_pos = 0;
 };
 
@@ -338,22 +460,19 @@ ReplyValue ReplyValue::fromText(const QString &text)
 const QVector<ReplyValue::Member> &ReplyValue::members() const
 {
     static const QVector<Member> none;
-    return m_members ? *m_members : none;
+    return m_content ? m_content->members : none;
 }
 
 const QVector<ReplyValue> &ReplyValue::elements() const
 {
     static const QVector<ReplyValue> none;
-    return m_elements ? *m_elements : none;
+    return m_content ? m_content->elements : none;
 }
 
 ReplyValue ReplyValue::member(const QString &name) const
 {
-    for (const Member &m : members()) {
-        if (m.name == name)
-            return m.value;
-    }
-    return ReplyValue();
+    const int at = m_content ? m_content->indexOf(name) : -1;
+    return at < 0 ? ReplyValue() : m_content->members.at(at).value;
 }
 
 double ReplyValue::toNumber() const
@@ -393,7 +512,7 @@ QString ReplyValue::toString() const
     case Type::String: return m_text;
     case Type::Array: {
         QStringList texts;
-        for (const ReplyValue &element : *m_elements)
+        for (const ReplyValue &element : m_content->elements)
             texts.append(element.m_type == Type::Null ? QString() : element.toString());
         return texts.join(QLatin1Char(','));
     }

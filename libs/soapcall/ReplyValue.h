@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QSharedPointer>
 #include <QString>
 #include <QVector>
-
-#include <memory>
 
 // One value of a service's reply text, read as data: strict JSON, plus the two liberties of
 // a script object literal that the services use (keys without quotes, texts in single
@@ -29,6 +28,7 @@ public:
     // The elements of an array in text order; none for any other value.
     const QVector<ReplyValue> &elements() const;
     // The member of that name (exact case); Invalid when there is none or this is no object.
+    // Takes the same time however many members the object has.
     ReplyValue member(const QString &name) const;
 
     // ECMAScript ToInt32; an Invalid value gives 0.
@@ -38,6 +38,7 @@ public:
 
 private:
     friend class ReplyLiteralReader;
+    struct Content;
 
     double toNumber() const;
 
@@ -45,8 +46,8 @@ private:
     bool m_boolean = false;
     double m_number = 0;
     QString m_text;
-    std::shared_ptr<const QVector<Member>> m_members;
-    std::shared_ptr<const QVector<ReplyValue>> m_elements;
+    // The members of an object or the elements of an array, shared by the copies of the value.
+    QSharedPointer<const Content> m_content;
 };
 
 struct ReplyValue::Member
@@ -54,3 +55,7 @@ struct ReplyValue::Member
     QString name;
     ReplyValue value;
 };
+
+// Made of Qt's movable types alone: a vector of values grows by moving its memory.
+Q_DECLARE_TYPEINFO(ReplyValue, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ReplyValue::Member, Q_MOVABLE_TYPE);

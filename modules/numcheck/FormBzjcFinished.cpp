@@ -14,7 +14,6 @@
 
 #include <QDebug>
 #include <QPixmap>
-#include <QRegExp>
 #include <QTableWidgetItem>
 
 namespace {
@@ -182,13 +181,15 @@ void FormBzjcFinished::showResultStatistics(const QString &resulttj)
         clearStatistics();
         return;
     }
-    const QRegExp share(QStringLiteral("\\((.+)\\)"));
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
+        // The share is what stands between the line's first "(" (not its first character) and
+        // its last ")", at least one character.
         QString percent = QStringLiteral("0");
-        const int at = share.indexIn(line, 0);
-        if (at > 0)
-            percent = share.cap(1).remove(QLatin1Char('%'));
+        const int open = line.indexOf(QLatin1Char('('));
+        const int close = line.lastIndexOf(QLatin1Char(')'));
+        if (open > 0 && close >= open + 2)
+            percent = line.mid(open + 1, close - open - 1).remove(QLatin1Char('%'));
         const Category &category = m_categories.at(i);
         category.text->setText(line);
         // A share over 100 % is bad data: the bar stays inside the strip.

@@ -156,9 +156,10 @@ void FormShkjFree::fillTable(const QMultiMap<QString, QString> &rows)
         return;
     QTableWidget *table = ui->tableWidget;
     // Filled unsorted, so that each row holds one task's cells.
+    const RowMapReader reader(rows);
     TaskTable::beginFill(table, count);
     for (int row = 0; row < count; ++row)
-        fillTaskRow(row, TaskTable::record(rows, m_keys, row));
+        fillTaskRow(row, TaskTable::record(reader, m_keys, row));
     // Sorted once by the first column in the shown order; a sort the user chose on another
     // column is reset.
     table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());

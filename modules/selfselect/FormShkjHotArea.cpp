@@ -150,10 +150,11 @@ void FormShkjHotArea::fillTable(const QMultiMap<QString, QString> &rows)
     // Filled unsorted, so that the cells of one hot area stay in one row.
     TaskTable::beginFill(table, count - left);
     const QStringList keys = m_keys.mid(0, HalfColumns);
+    const RowMapReader reader(rows);
     for (int r = 0; r < left; ++r)
-        fillHalf(r, 0, TaskTable::record(rows, keys, r));
+        fillHalf(r, 0, TaskTable::record(reader, keys, r));
     for (int r = 0; r < count - left; ++r)
-        fillHalf(r, HalfColumns, TaskTable::record(rows, keys, left + r));
+        fillHalf(r, HalfColumns, TaskTable::record(reader, keys, left + r));
     // Sorted once by the first column in the shown order; a sort the user chose on another
     // column is reset.
     table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());

@@ -134,9 +134,10 @@ void FormShkjReserve::fillTable(const QMultiMap<QString, QString> &rows)
     showNoData();
     if (count == 0)
         return;
+    const RowMapReader reader(rows);
     TaskTable::beginFill(ui->tableWidget, count);
     for (int row = 0; row < count; ++row) {
-        const QMap<QString, QString> values = TaskTable::record(rows, m_keys, row);
+        const QMap<QString, QString> values = TaskTable::record(reader, m_keys, row);
         for (int column = 0; column < m_keys.size(); ++column)
             fillCell(row, column, values);
     }

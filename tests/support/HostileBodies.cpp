@@ -220,6 +220,19 @@ const char *name(Body body)
     case PaddedVersions: return "versions behind 3,000,000 zeros";
     case GzipBomb: return "gzip bomb";
     case DeflateBomb: return "deflate bomb";
+    case ManyMembers: return "object of many members";
+    case RepeatedKey: return "one key repeated";
+    case ManyNumbers: return "array of numbers";
+    case ManyRecords: return "array of small records";
+    case RealisticRecords: return "list of realistic records";
+    case LongNumber: return "long run of digits";
+    case DigitsThenLetter: return "digits and a letter read as a number";
+    case LongWord: return "long word";
+    case ManyCommas: return "line of commas";
+    case ManyLines: return "many short lines";
+    case ManySeparators: return "name of path separators";
+    case ManyDigitRuns: return "many digit runs";
+    case ManyParentheses: return "many opening parentheses";
     }
     return "?";
 }
@@ -268,6 +281,59 @@ QByteArray xml(Body body, Frame frame, const QByteArray &value, qint64 size)
     case ExternalEntity:
         return frameXml(frame, doctype(frame, "<!ENTITY x SYSTEM \"file:///etc/passwd\">"),
                         "&x;");
+    default:
+        return QByteArray();
+    }
+}
+
+QByteArray text(Body body, int count)
+{
+    switch (body) {
+    case ManyMembers: {
+        QByteArray object("{");
+        object.reserve(13 * count + 2);
+        for (int i = 0; i < count; ++i)
+            object += "\"k" + QByteArray::number(i).rightJustified(7, '0') + "\":1,";
+        object.chop(count > 0 ? 1 : 0);
+        return object + "}";
+    }
+    case RepeatedKey:
+        return "{" + QByteArray("\"k\":1,").repeated(count) + "\"k\":2}";
+    case ManyNumbers:
+        return "[" + QByteArray("12345,").repeated(count) + "1]";
+    case ManyRecords:
+        return "[" + QByteArray("{\"a\":12,\"b\":34},").repeated(count) + "{}]";
+    case RealisticRecords: {
+        QByteArray reply = "{\"rtnCode\":1,\"rtnMemo\":\"成功\",\"rsCount\":" + QByteArray::number(count);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray id = QByteArray::number(20260000 + i);
+            reply += ",\"" + QByteArray::number(i) + "\":{\"serialnum\":" + QByteArray::number(i + 1)
+                     + ",\"batchid\":\"B" + id + "\",\"batchtype\":\"1\","
+                       "\"detail\":\"批次：B" + id + "\\r\\n文件：numbers-" + id + ".txt\\r\\n号码：120000\","
+                       "\"resulttj\":\"实号(60.5%)\\r\\n空号(20.1%)\\r\\n停机(9.4%)\\r\\n其他(10%)\","
+                       "\"usercode\":\"user01\",\"submittime\":\"2026-01-02 10:11:12\","
+                       "\"finishtime\":\"2026-01-02 11:12:13\",\"settlefee\":12.5,\"giftfee\":0,"
+                       "\"numcount\":120000,\"dlcount\":2,\"finishcount\":120000,\"optstatus\":\"1\","
+                       "\"ispass\":\"1\",\"isdeliver\":\"0\",\"delivertime\":\"\"}";
+        }
+        return reply + "}";
+    }
+    case LongNumber:
+        return "[" + QByteArray(count, '1') + "]";
+    case DigitsThenLetter:
+        return "{\"rtnCode\":\"" + QByteArray(count, '1') + "a\",\"rtnMemo\":\"\"}";
+    case LongWord:
+        return "{" + QByteArray(count, 'a') + ":1}";
+    case ManyCommas:
+        return QByteArray(count, ',');
+    case ManyLines:
+        return QByteArray("1,2,3,45\n").repeated(count);
+    case ManySeparators:
+        return QByteArray("/\\").repeated(count / 2);
+    case ManyDigitRuns:
+        return QByteArray("1 ").repeated(count);
+    case ManyParentheses:
+        return "x" + QByteArray(count, '(');
     default:
         return QByteArray();
     }

@@ -42,6 +42,22 @@ enum Body {
                      // not hostile: it is read)
     GzipBomb,        // about 10 MB in "Content-Encoding: gzip", without a length, that decode to 10 GiB
     DeflateBomb,     // the same in "Content-Encoding: deflate"
+
+    // Texts inside an answer (text(body, count)): reply texts, lines of service files, names.
+    ManyMembers,      // an object of count members of different names, 13 bytes each
+    RepeatedKey,      // an object of one key count times, 6 bytes each
+    ManyNumbers,      // an array of count numbers, 6 bytes each
+    ManyRecords,      // an array of count records of two members, 16 bytes each
+    RealisticRecords, // a list reply of count finished number-check batches as members, about
+                      // 420 characters each (not hostile: it is read)
+    LongNumber,       // an array of one number of count digits
+    DigitsThenLetter, // a reply whose "rtnCode" is a text of count digits and a letter
+    LongWord,         // an object of one member whose unquoted name is a word of count letters
+    ManyCommas,       // one line of count commas
+    ManyLines,        // count lines of a segment file's four short fields, 9 bytes each
+    ManySeparators,   // a name of count path separators, "/" and "\\" in turn
+    ManyDigitRuns,    // count runs of one digit, a blank after each
+    ManyParentheses,  // "x" and count opening parentheses
 };
 
 const char *name(Body body);
@@ -64,6 +80,10 @@ inline void addRows(const QString &prefix, std::initializer_list<Body> bodies, c
         data << int(body);
     }
 }
+
+// The text of a body of the texts inside an answer, count items long (the row's comment says
+// what an item is and how long).
+QByteArray text(Body body, int count);
 
 // What frames an XML body: a SOAP answer (envelope, body, response, return value) or the
 // data-configuration and version document, which, read, would store "banner_ad" and offer

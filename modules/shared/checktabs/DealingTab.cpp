@@ -1,5 +1,6 @@
 #include "DealingTab.h"
 
+#include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/TaskTable.h>
@@ -64,7 +65,7 @@ void DealingTab::onDataUpdated()
     }
     // The selected task is kept by its id across redraws; the table has no ticks.
     const TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
-    fillTable(rows, TaskTable::rowCount(rows));
+    fillTable(rows, RowMapReader::rowCount(rows));
     TaskTable::restore(m_table, m_settings.idColumn, {m_settings.keepSelection ? marks.selected : QString(), {}},
                        false, m_settings.focusOnRedraw);
 }
@@ -85,9 +86,10 @@ void DealingTab::showLoading()
 
 void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
 {
+    const RowMapReader reader(rows);
     TaskTable::beginFill(m_table, count);
     for (int i = 0; i < count; ++i)
-        setRowCells(m_table, i, TaskTable::record(rows, m_settings.keys, i));
+        setRowCells(m_table, i, TaskTable::record(reader, m_settings.keys, i));
     TaskTable::endFill(m_table, m_settings.sorting);
 }
 

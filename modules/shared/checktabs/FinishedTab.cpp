@@ -2,6 +2,7 @@
 
 #include "ResultFiles.h"
 
+#include <database/RowMapReader.h>
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
@@ -136,7 +137,7 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
         return;
     }
     const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
-    fillTable(rows, TaskTable::rowCount(rows));
+    fillTable(rows, RowMapReader::rowCount(rows));
     // Ticks come back also when no row was selected before.
     const int selected = TaskTable::restore(m_widgets.table, IdColumn, marks, true);
     if (selected >= 0)
@@ -150,9 +151,10 @@ void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         return;
     QTableWidget *table = m_widgets.table;
     const QStringList &keys = m_settings.keys;
+    const RowMapReader reader(rows);
     TaskTable::beginFill(table, count);
     for (int i = 0; i < count; ++i) {
-        const QMap<QString, QString> record = TaskTable::record(rows, keys, i);
+        const QMap<QString, QString> record = TaskTable::record(reader, keys, i);
         for (int column = 0; column < keys.size(); ++column)
             setCell(i, column, keys.at(column), record.value(keys.at(column)), record);
         auto *button = new QPushButton;

@@ -1,5 +1,6 @@
 #include "QueryTab.h"
 
+#include <database/RowMapReader.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
@@ -101,7 +102,7 @@ void QueryTab::queryData()
         return;
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, 0);
-    fillTable(answer.rows, TaskTable::rowCount(answer.rows));
+    fillTable(answer.rows, RowMapReader::rowCount(answer.rows));
     TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, false);
 }
 

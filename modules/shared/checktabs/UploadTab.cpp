@@ -4,6 +4,7 @@
 #include "UploadCells.h"
 
 #include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/RowButtons.h>
@@ -153,7 +154,7 @@ void UploadTab::refreshTable()
         return;
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, FileIdColumn);
-    fillTable(rows, TaskTable::rowCount(rows));
+    fillTable(rows, RowMapReader::rowCount(rows));
     TaskTable::restore(m_table, FileIdColumn, marks, m_settings.ticksWithoutSelection, m_settings.focusOnRedraw);
 }
 
@@ -162,9 +163,10 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
     showNoData();
     if (count == 0)
         return;
+    const RowMapReader reader(rows);
     TaskTable::beginFill(m_table, count);
     for (int i = 0; i < count; ++i) {
-        const QMap<QString, QString> record = TaskTable::record(rows, m_settings.columnKeys, i);
+        const QMap<QString, QString> record = TaskTable::record(reader, m_settings.columnKeys, i);
         for (int column = 0; column < m_settings.columnKeys.size(); ++column) {
             const QString &key = m_settings.columnKeys.at(column);
             UploadCells::set(m_table, i, column, key, record.value(key), record, m_workingMovie,

@@ -28,9 +28,8 @@ QString BatchFolder::fileName(const QString &key, const QString &outsideName, co
 {
     if (!TempFolder::isPlainName(key))
         return QString();
-    QString baseName = outsideName;
-    baseName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    baseName = baseName.section(QLatin1Char('/'), -1);
+    const int cut = qMax(outsideName.lastIndexOf(QLatin1Char('/')), outsideName.lastIndexOf(QLatin1Char('\\')));
+    const QString baseName = outsideName.mid(cut + 1);
     if (!TempFolder::isPlainName(baseName))
         return key + defaultSuffix;
     return key + QLatin1Char('_') + baseName;

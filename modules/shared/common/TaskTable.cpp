@@ -2,6 +2,8 @@
 
 #include "ServerMessage.h"
 
+#include <database/RowMapReader.h>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,18 +79,11 @@ void TaskTable::showLoading(QTableWidget *table, int rows, int row, int column, 
         table->setSortingEnabled(true);
 }
 
-int TaskTable::rowCount(const QMultiMap<QString, QString> &rows)
-{
-    const int keys = rows.uniqueKeys().size();
-    return keys == 0 ? 0 : rows.size() / keys;
-}
-
-QMap<QString, QString> TaskTable::record(const QMultiMap<QString, QString> &rows,
-                                         const QStringList &keys, int i)
+QMap<QString, QString> TaskTable::record(const RowMapReader &rows, const QStringList &keys, int i)
 {
     QMap<QString, QString> result;
     for (const QString &key : keys)
-        result.insert(key, rows.values(key).value(i));
+        result.insert(key, rows.value(key, i));
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 class QAbstractItemView;
+class RowMapReader;
 class QEvent;
 class QModelIndex;
 class QMovie;
@@ -65,11 +66,9 @@ public:
                             const QString &text, Qt::Alignment alignment, QMovie *movie,
                             int movieColumn, Qt::Alignment movieAlignment, Sorting sorting = {});
 
-    // Rows of a row map: entries divided by distinct keys (0 without keys).
-    static int rowCount(const QMultiMap<QString, QString> &rows);
-    // Record i of a row map: for each key its i-th value.
-    static QMap<QString, QString> record(const QMultiMap<QString, QString> &rows,
-                                         const QStringList &keys, int i);
+    // Record i of a row map: for each key its i-th value. The reader keeps each key's values,
+    // so that a fill reads every record in the same time however many there are.
+    static QMap<QString, QString> record(const RowMapReader &rows, const QStringList &keys, int i);
 
     // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills.
     static void beginFill(QTableWidget *table, int count);

@@ -7,9 +7,30 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace quickcheck {
+
+namespace {
+
+// The first runs of ASCII digits of text, at most limit of them, in one pass.
+QStringList digitRuns(const QString &text, int limit)
+{
+    const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    QStringList runs;
+    for (int i = 0; i < text.size() && runs.size() < limit;) {
+        if (!isDigit(text.at(i))) {
+            ++i;
+            continue;
+        }
+        const int begin = i;
+        while (i < text.size() && isDigit(text.at(i)))
+            ++i;
+        runs.append(text.mid(begin, i - begin));
+    }
+    return runs;
+}
+
+} // namespace
 
 DialogSubmitResponseDetail::DialogSubmitResponseDetail(QWidget *parent)
     : QDialog(parent)
@@ -46,11 +67,9 @@ void DialogSubmitResponseDetail::setResponse(QString text)
     const int bracket = rest.indexOf(QLatin1Char('['));
     const QString result = bracket < 0 ? rest : rest.left(bracket);
 
-    QStringList runs;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("\\d+")).globalMatch(lines.size() >= 2 ? lines.at(1) : rest);
-    while (it.hasNext())
-        runs << it.next().captured();
+    // The counts are the three runs of ASCII digits of the line; with any other number of runs
+    // only the first counts.
+    const QStringList runs = digitRuns(lines.size() >= 2 ? lines.at(1) : rest, 4);
     const QString zero = QStringLiteral("0");
     const bool three = runs.size() == 3;
     // Without any digit run the valid count reads 0 as well.

@@ -11,6 +11,7 @@
 #include <abuse-client/RespUserServiceVerify.h>
 #include <numchk-client/RespGetCostInfo.h>
 
+#include <HostileBodies.h>
 #include <ReplyTestHelpers.h>
 
 #include <QtTest>
@@ -61,6 +62,7 @@ private slots:
     void taskListKeysAndSettleFee();
     void costRenamesAndCounts();
     void rowListElsewhereGivesNoRows();
+    void longListIsReadInOnePass();
     void systemParameters();
     void textAndIntegerFields();
     void sameNamedCostRepliesOfTwoClients();
@@ -243,6 +245,20 @@ void tst_Replies::rowListElsewhereGivesNoRows()
     QVERIFY(wool::RespGetCostInfo(R"({"rs":[5,"x",null,[1]]})").getRs().isEmpty());
     QVERIFY(wool::RespGetChargeInfo("ABORT").getRs().isEmpty());
     QVERIFY(wool::RespGetFhymTask("").getRs().isEmpty());
+}
+
+// A list of a few megabytes: a reader that searches each record's members for every key, or
+// the reply's text again for each number, runs past the test's time limit.
+void tst_Replies::longListIsReadInOnePass()
+{
+    const int count = 150000;
+    const QByteArray records =
+        HostileBodies::text(HostileBodies::ManyRecords, count).replace("\"a\":", "\"taskid\":");
+    const wool::RespGetCostInfo cost(QString::fromUtf8(R"({"rtnCode":1,"rs":)" + records + "}"));
+    QCOMPARE(cost.getRtnCode(), 1);
+    const Rows rows = cost.getRs();
+    QVERIFY(rowsAligned(rows, 11, count));
+    QCOMPARE(rows.value("taskid"), QString("12"));
 }
 
 void tst_Replies::systemParameters()

@@ -79,6 +79,10 @@ void tst_VersionCheck::compare_data()
     QTest::newRow("first group by value") << "9.0.0" << "10.0.0" << true;
     QTest::newRow("beyond 32 bits") << "1.2.3" << "1.99999999999.0" << true;
     QTest::newRow("beyond 32 bits, reversed") << "1.99999999999.0" << "1.2.3" << false;
+    // Leading zeros of a few megabytes are dropped in one pass.
+    const QString zeros(3000000, '0');
+    QTest::newRow("megabytes of leading zeros") << zeros + "1.2.3" << "1.2.4" << true;
+    QTest::newRow("megabytes of zeros") << "1.2.3" << "1.2." + zeros << false;
 }
 
 void tst_VersionCheck::compare()

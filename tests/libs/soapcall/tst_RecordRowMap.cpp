@@ -1,6 +1,11 @@
 #include <soapcall/RecordRowMap.h>
 
+#include <ChildRow.h>
+#include <HostileBodies.h>
+
 #include <QtTest>
+
+using namespace HostileBodies;
 
 class tst_RecordRowMap : public QObject
 {
@@ -9,6 +14,8 @@ class tst_RecordRowMap : public QObject
 private slots:
     void rowsNewestFirstWithEveryField_data();
     void rowsNewestFirstWithEveryField();
+    void manyRecordsAndFieldsAreReadInOnePass_data();
+    void manyRecordsAndFieldsAreReadInOnePass();
 };
 
 void tst_RecordRowMap::rowsNewestFirstWithEveryField_data()
@@ -36,5 +43,38 @@ void tst_RecordRowMap::rowsNewestFirstWithEveryField()
     QCOMPARE(rows.values("name"), QStringList({"", "甲"}));
 }
 
-QTEST_APPLESS_MAIN(tst_RecordRowMap)
+// A few megabytes of records, or one record read for each of its many members: a lookup that
+// searches the members in order runs past the test's time limit.
+void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass_data()
+{
+    QTest::addColumn<int>("count");
+    addColumn();
+    addRows(QString(), {ManyRecords}, 300000);
+    addRows(QString(), {ManyMembers}, 200000);
+}
+
+void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(int, count);
+    QFETCH(int, body);
+
+    const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(text(Body(body), count)));
+    if (body == ManyRecords) {
+        const QMultiMap<QString, QString> rows = RecordRowMap::read(value.elements(), {"a", "b", "c"});
+        QCOMPARE(rows.size(), 3 * (count + 1));
+        // The last record, {}, comes first.
+        QCOMPARE(rows.values("a").mid(0, 2), QStringList({"", "12"}));
+        QCOMPARE(rows.values("b").last(), QString("34"));
+        return;
+    }
+    QStringList fields;
+    for (const ReplyValue::Member &member : value.members())
+        fields << member.name;
+    const QMultiMap<QString, QString> rows = RecordRowMap::read(QVector<ReplyValue>{value}, fields);
+    QCOMPARE(rows.size(), count);
+    QCOMPARE(rows.value("k0199999"), QString("1"));
+}
+
+QTEST_GUILESS_MAIN(tst_RecordRowMap)
 #include "tst_RecordRowMap.moc"

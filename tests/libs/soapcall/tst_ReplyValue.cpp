@@ -1,6 +1,11 @@
 #include <soapcall/ReplyValue.h>
 
+#include <ChildRow.h>
+#include <HostileBodies.h>
+
 #include <QtTest>
+
+using namespace HostileBodies;
 
 class tst_ReplyValue : public QObject
 {
@@ -10,13 +15,18 @@ private slots:
     void readsOneValue_data();
     void readsOneValue();
     void keepsMemberOrder();
+    void keepsMemberOrderOfWideObjects();
     void keepsElementOrder();
+    void numberForms_data();
+    void numberForms();
     void scriptLiteralReadsLikeJson();
     void toInt32_data();
     void toInt32();
     void toString_data();
     void toString();
     void deepNestingIsRefused();
+    void hostileShapesAreReadInOnePass_data();
+    void hostileShapesAreReadInOnePass();
 };
 
 void tst_ReplyValue::readsOneValue_data()
@@ -73,6 +83,28 @@ void tst_ReplyValue::keepsMemberOrder()
     QVERIFY(ReplyValue::fromText("[1]").members().isEmpty());
 }
 
+// Past a few members an object finds its names by a hash: order, repeats and lookups stay.
+void tst_ReplyValue::keepsMemberOrderOfWideObjects()
+{
+    QString text = "{";
+    for (int i = 0; i < 40; ++i)
+        text += QString("n%1:%2,").arg(39 - i).arg(i);
+    text += "n39:'first again',n0:'last again',n7:null}";
+    const ReplyValue value = ReplyValue::fromText(text);
+    QCOMPARE(value.members().size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QString("n%1").arg(39 - i);
+        QCOMPARE(value.members().at(i).name, name);
+        QCOMPARE(value.member(name).toString(), value.members().at(i).value.toString());
+    }
+    QCOMPARE(value.member("n39").toString(), QString("first again"));
+    QCOMPARE(value.member("n0").toString(), QString("last again"));
+    QCOMPARE(value.member("n7").type(), ReplyValue::Type::Null);
+    QCOMPARE(value.member("n20").toString(), QString("19"));
+    QCOMPARE(value.member("n40").type(), ReplyValue::Type::Invalid);
+    QCOMPARE(value.member("N1").type(), ReplyValue::Type::Invalid);
+}
+
 void tst_ReplyValue::keepsElementOrder()
 {
     const ReplyValue value = ReplyValue::fromText(R"([3,{"a":1},null,"x"])");
@@ -100,6 +132,72 @@ void tst_ReplyValue::scriptLiteralReadsLikeJson()
     QCOMPARE(script.member("nested").member("a").toString(), QString("中A"));
 }
 
+// Every form of a number literal, read or refused: JSON's own, nothing more.
+void tst_ReplyValue::numberForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // the number as text; "" when the text is refused
+
+    QTest::newRow("zero") << "[0]" << "0";
+    QTest::newRow("negative zero") << "[-0]" << "0";
+    QTest::newRow("integer") << "[120]" << "120";
+    QTest::newRow("negative") << "[-7]" << "-7";
+    QTest::newRow("fraction") << "[0.25]" << "0.25";
+    QTest::newRow("exponent") << "[1e5]" << "100000";
+    QTest::newRow("upper exponent with sign") << "[1E+5]" << "100000";
+    QTest::newRow("negative exponent") << "[25e-1]" << "2.5";
+    QTest::newRow("everything") << "[-12.5e3]" << "-12500";
+    QTest::newRow("many digits") << "[123456789012345678901]" << "123456789012345680000";
+    QTest::newRow("beyond a double") << "[1e400]" << "Infinity";
+    QTest::newRow("below a double") << "[1e-400]" << "0";
+    QTest::newRow("blanks around") << "[ 3 ,4]" << "3";
+    QTest::newRow("leading zero") << "[01]" << "";
+    QTest::newRow("two zeros") << "[00]" << "";
+    QTest::newRow("plus sign") << "[+1]" << "";
+    QTest::newRow("minus alone") << "[-]" << "";
+    QTest::newRow("minus and blank") << "[- 1]" << "";
+    QTest::newRow("minus and letter") << "[-a]" << "";
+    QTest::newRow("point without fraction") << "[1.]" << "";
+    QTest::newRow("point without integer") << "[.5]" << "";
+    QTest::newRow("point and exponent") << "[1.e5]" << "";
+    QTest::newRow("two points") << "[1.2.3]" << "";
+    QTest::newRow("exponent without digits") << "[1e]" << "";
+    QTest::newRow("exponent with sign only") << "[1e+]" << "";
+    QTest::newRow("letter after") << "[1x]" << "";
+    QTest::newRow("letter after exponent") << "[1.5e3x]" << "";
+    QTest::newRow("underscore after") << "[1_]" << "";
+    QTest::newRow("dollar after") << "[1$]" << "";
+    QTest::newRow("Chinese letter after") << "[1中]" << "";
+    QTest::newRow("other digit after") << QString("[1") + QChar(0x0663) + "]" << "";
+    QTest::newRow("other digit alone") << QString("[") + QChar(0x0663) + "]" << "";
+    QTest::newRow("hex") << "[0x10]" << "";
+    QTest::newRow("Infinity") << "[Infinity]" << "";
+    QTest::newRow("NaN") << "[NaN]" << "";
+    // As the reader has always read them: a number with an unpaired surrogate anywhere after it
+    // is refused, one before it or a surrogate pair is not.
+    QTest::newRow("unpaired surrogate after")
+        << QString("[1,'") + QChar(0xD800) + "']" << "";
+    QTest::newRow("unpaired low surrogate after")
+        << QString("[1,'") + QChar(0xDC00) + "']" << "";
+    QTest::newRow("unpaired surrogate before")
+        << QString("['") + QChar(0xD800) + "',1]" << QString(QChar(0xD800));
+    QTest::newRow("surrogate pair after")
+        << QString("[1,'") + QChar(0xD83D) + QChar(0xDE00) + "']" << "1";
+}
+
+void tst_ReplyValue::numberForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const ReplyValue value = ReplyValue::fromText(text);
+    if (expected.isEmpty()) {
+        QCOMPARE(value.type(), ReplyValue::Type::Invalid);
+        return;
+    }
+    QCOMPARE(value.type(), ReplyValue::Type::Array);
+    QCOMPARE(value.elements().first().toString(), expected);
+}
+
 void tst_ReplyValue::toInt32_data()
 {
     QTest::addColumn<QString>("value");
@@ -119,6 +217,20 @@ void tst_ReplyValue::toInt32_data()
     QTest::newRow("empty text") << "''" << 0;
     QTest::newRow("text no number") << "'12abc'" << 0;
     QTest::newRow("text Infinity") << "'Infinity'" << 0;
+    QTest::newRow("text signed Infinity") << "'-Infinity'" << 0;
+    QTest::newRow("text point without fraction") << "'7.'" << 7;
+    QTest::newRow("text point without integer") << "'-.5e1'" << -5;
+    QTest::newRow("text plus sign") << "'+.5e1'" << 5;
+    QTest::newRow("text upper hex") << "'0X1f'" << 31;
+    QTest::newRow("text hex without digits") << "'0x'" << 0;
+    QTest::newRow("text hex with a sign") << "'-0x1F'" << 0;
+    QTest::newRow("text hex and a letter") << "'0x1g'" << 0;
+    QTest::newRow("text exponent without digits") << "'1e'" << 0;
+    QTest::newRow("text exponent with sign only") << "'1e+'" << 0;
+    QTest::newRow("text point alone") << "'.'" << 0;
+    QTest::newRow("text two numbers") << "'1 2'" << 0;
+    QTest::newRow("text other blanks") << "'\\u00a0\\t7\\ufeff\\n'" << 7;
+    QTest::newRow("text other digit") << QString("'") + QChar(0x0663) + "'" << 0;
     QTest::newRow("true") << "true" << 1;
     QTest::newRow("false") << "false" << 0;
     QTest::newRow("null") << "null" << 0;
@@ -176,6 +288,62 @@ void tst_ReplyValue::deepNestingIsRefused()
     QCOMPARE(ReplyValue::fromText(deep).type(), ReplyValue::Type::Invalid);
     const QString shallow = QString(50, '[') + QString(50, ']');
     QCOMPARE(ReplyValue::fromText(shallow).type(), ReplyValue::Type::Array);
+}
+
+// Each shape of a few megabytes, read in a child process within a memory bound: a reader that
+// compares every member with every other, or checks the rest of the text for each number, runs
+// past the test's time limit.
+void tst_ReplyValue::hostileShapesAreReadInOnePass_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("read"); // what the text reads as
+    addColumn();
+
+    addRows(QString(), {ManyMembers}, 400000, QString("object of 400000 members"));
+    addRows(QString(), {RepeatedKey}, 1000000, QString("object of 1 members"));
+    addRows(QString(), {ManyNumbers}, 1000000, QString("array of 1000001 elements"));
+    addRows(QString(), {ManyRecords}, 300000, QString("array of 300001 elements"));
+    addRows(QString(), {RealisticRecords}, 10000, QString("object of 10003 members"));
+    addRows(QString(), {LongNumber}, 4000000, QString("array of 1 elements"));
+    addRows(QString(), {LongWord}, 4000000, QString("object of 1 members"));
+    addRows(QString(), {DigitsThenLetter}, 4000000, QString("object of 2 members"));
+}
+
+void tst_ReplyValue::hostileShapesAreReadInOnePass()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(int, count);
+    QFETCH(QString, read);
+    QFETCH(int, body);
+
+    const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(text(Body(body), count)));
+    const QString shape = value.isObject()
+                              ? QString("object of %1 members").arg(value.members().size())
+                              : QString("array of %1 elements").arg(value.elements().size());
+    QCOMPARE(shape, read);
+    switch (body) {
+    case ManyMembers:
+        QCOMPARE(value.members().last().name, QString("k0399999"));
+        QCOMPARE(value.member("k0200000").toInt32(), 1);
+        break;
+    case RepeatedKey:
+        QCOMPARE(value.member("k").toInt32(), 2);
+        break;
+    case ManyRecords:
+        QCOMPARE(value.elements().at(299999).member("b").toInt32(), 34);
+        break;
+    case RealisticRecords:
+        QCOMPARE(value.member("9999").member("batchid").toString(), QString("B20269999"));
+        break;
+    case LongNumber:
+        QCOMPARE(value.elements().first().toString(), QString("Infinity"));
+        break;
+    case DigitsThenLetter:
+        QCOMPARE(value.member("rtnCode").toInt32(), 0);
+        break;
+    default:
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyValue)

@@ -22,6 +22,7 @@
 #include <database/ShkjDB.h>
 
 #include <DbTestFixture.h>
+#include <HostileBodies.h>
 #include <SqlTestHelpers.h>
 
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void listsKeepEveryKeyInEveryRow_data();
     void listsKeepEveryKeyInEveryRow();
     void listOfAnotherShapeGivesNoRows();
+    void longListIsReadInOnePass();
     void parameters_data();
     void parameters();
     void quickCheckRecordsReachTheRecordStore();
@@ -252,6 +254,18 @@ void tst_VornReplies::listOfAnotherShapeGivesNoRows()
     // Records as top-level members are not this service's lists.
     QVERIFY(RespGetZxshTaskInfo(R"({"rtnCode":1,"t1":{"ssid":"S1"}})").getRs().isEmpty());
     QVERIFY(RespGetMyHmyyInfo("ABORT").getRs().isEmpty());
+}
+
+// A list of a few megabytes: every record adds every key, in one pass over the records.
+void tst_VornReplies::longListIsReadInOnePass()
+{
+    const int count = 150000;
+    const RespGetShkjInfo reply(QString::fromUtf8(
+        R"({"rtnCode":1,"rs":)" + HostileBodies::text(HostileBodies::ManyRecords, count) + "}"));
+    QCOMPARE(reply.getRtnCode(), 1);
+    const QMultiMap<QString, QString> rs = reply.getRs();
+    QCOMPARE(rs.size(), 12 * (count + 1));
+    QCOMPARE(rs.value("ltfid"), QString());
 }
 
 void tst_VornReplies::parameters_data()

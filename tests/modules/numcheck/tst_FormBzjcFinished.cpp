@@ -7,6 +7,7 @@
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <HostileBodies.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -287,6 +288,12 @@ void tst_FormBzjcFinished::statisticsFillTheBars_data()
     odd[4] = "无法接通 (1) (2)";
     QTest::newRow("leading parenthesis") << odd.join("\r\n") << "labelBarHrxz" << 0 << "labelHrxz" << odd.at(3);
     QTest::newRow("two parentheses") << odd.join("\r\n") << "labelBarWfjt" << 0 << "labelWfjt" << odd.at(4);
+    // Read in one pass: trying each opening parenthesis against the rest of the line would run
+    // past the test's time limit.
+    QStringList open = lines;
+    open[5] = QString::fromLatin1(HostileBodies::text(HostileBodies::ManyParentheses, 1000000));
+    QTest::newRow("many opening parentheses") << open.join("\r\n") << "labelBarLdtx" << 0 << "labelLdtx"
+                                              << open.at(5);
 }
 
 void tst_FormBzjcFinished::statisticsFillTheBars()

@@ -2,6 +2,8 @@
 
 #include <database/TempFolder.h>
 
+#include <HostileBodies.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +75,12 @@ void tst_BatchFolder::fileNames_data()
     QTest::newRow("ends in a slash") << "S1" << "a/" << "S1.zip";
     QTest::newRow("key with a slash") << "S/1" << "r.zip" << "";
     QTest::newRow("key dots") << ".." << "r.zip" << "";
+    // Names of a few megabytes are read in one pass.
+    const QString separators = QString::fromLatin1(HostileBodies::text(HostileBodies::ManySeparators, 4000000));
+    QTest::newRow("many separators") << "S1" << separators + "r.zip" << "S1_r.zip";
+    QTest::newRow("many separators at the end") << "S1" << "r.zip" + separators << "S1.zip";
+    const QString word(4000000, 'w');
+    QTest::newRow("long word") << "S1" << word << "S1_" + word;
 }
 
 void tst_BatchFolder::fileNames()

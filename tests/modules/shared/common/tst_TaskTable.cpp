@@ -1,5 +1,7 @@
 #include <shared/common/TaskTable.h>
 
+#include <database/RowMapReader.h>
+
 #include <WidgetTest.h>
 
 #include <QKeyEvent>
@@ -59,6 +61,7 @@ private slots:
     void clicksToggleRowsAndHeldKeysSelectAsExtended_data();
     void clicksToggleRowsAndHeldKeysSelectAsExtended();
     void viewsOfOnePageSwitchTogether();
+    void recordsOfALongRowMapAreReadInOnePass();
 };
 
 void tst_TaskTable::selectionKeysSwitchTheModeAndAreEaten_data()
@@ -169,6 +172,29 @@ void tst_TaskTable::viewsOfOnePageSwitchTogether()
     QVERIFY(TaskTable::switchSelectionMode({&segments, &history}, &release));
     QCOMPARE(segments.selectionMode(), QAbstractItemView::MultiSelection);
     QCOMPARE(history.selectionMode(), QAbstractItemView::MultiSelection);
+}
+
+// A fill reads every record of a row map of many rows; taking a key's values again for each
+// record runs past the test's time limit.
+void tst_TaskTable::recordsOfALongRowMapAreReadInOnePass()
+{
+    const int count = 200000;
+    QMultiMap<QString, QString> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.insert("id", QString::number(i));
+        rows.insert("name", QString("n%1").arg(i));
+    }
+    const RowMapReader reader(rows);
+    QCOMPARE(reader.rowCount(), count);
+    const QStringList keys{"id", "name", "none"};
+    for (int i = 0; i < count; ++i) {
+        const QMap<QString, QString> record = TaskTable::record(reader, keys, i);
+        // The last row inserted comes first.
+        if (record.value("id") != QString::number(count - 1 - i))
+            QFAIL(qPrintable(QString("record %1 reads id %2").arg(i).arg(record.value("id"))));
+    }
+    const QMap<QString, QString> first{{"id", "199999"}, {"name", "n199999"}, {"none", ""}};
+    QCOMPARE(TaskTable::record(reader, keys, 0), first);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_TaskTable)

@@ -1,6 +1,7 @@
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <DialogAnswerer.h>
+#include <HostileBodies.h>
 #include <Screenshot.h>
 #include <WidgetTest.h>
 
@@ -82,6 +83,11 @@ void tst_DialogSubmitResponseDetail::answerTexts_data()
     QTest::newRow("short line") << "[2026-12" << QStringList{"2026-12", "", "0", "0", "0", ""} << "";
     QTest::newRow("empty lines kept") << FirstLine + "\r\n1 2 3\r\n\r\n138" << QStringList{
         "2026-12-12", "10:00:00", "1", "2", "3", "提交成功，请等待检测"} << "\r\n138\r\n";
+    // Read in one pass: searching the rest of the line again for each run would run past the
+    // test's time limit.
+    QTest::newRow("digit runs of a few megabytes")
+        << FirstLine + "\r\n" + QString::fromLatin1(HostileBodies::text(HostileBodies::ManyDigitRuns, 2000000))
+        << QStringList{"2026-12-12", "10:00:00", "1", "0", "0", "提交成功，请等待检测"} << "";
 }
 
 void tst_DialogSubmitResponseDetail::answerTexts()
