@@ -23,12 +23,19 @@ void EnterKey::pressesButtons(QWidget *parent)
     }
 }
 
+void EnterKey::pressesDefaultOnce(QWidget *dialog)
+{
+    new EnterKey(dialog, {});
+}
+
 bool EnterKey::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    if (!m_action && !key->isAutoRepeat())
         return false;
     event->accept();
     if (key->isAutoRepeat())

@@ -20,6 +20,10 @@ public:
     // Space does. A dialog with a path field keeps all its buttons so: it has no default
     // button, and Enter in the field or in a list presses none (no file chooser opens).
     static void pressesButtons(QWidget *parent);
+    // A held Enter that reaches dialog from a widget that leaves the key to it (a radio button,
+    // the focus Qt moved on from a widget it disabled) presses the default button once: the
+    // repeats go no further.
+    static void pressesDefaultOnce(QWidget *dialog);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,5 +31,6 @@ protected:
 private:
     EnterKey(QWidget *widget, std::function<void()> action);
 
+    // Empty: the filter only stops repeats.
     std::function<void()> m_action;
 };

@@ -81,6 +81,9 @@ DialogSelectSegment2::DialogSelectSegment2(QWidget *parent)
     // presses "确定", the default button that Enter in the table presses.
     EnterKey::runs(ui->treeView, [this] { on_treeView_clicked(ui->treeView->currentIndex()); });
     EnterKey::runs(ui->startEdit, [this] { on_startEdit_returnPressed(); });
+    // A held Enter on a city goes on to the widget after the tree, disabled while the city
+    // loads: its repeats must not confirm.
+    EnterKey::pressesDefaultOnce(this);
     ui->labelCount->setText(QStringLiteral("共") + QString::number(KOVDataBase::getSegCount())
                             + QStringLiteral("个号段"));
 }

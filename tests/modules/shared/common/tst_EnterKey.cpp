@@ -3,6 +3,7 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +12,8 @@
 #include <QtTest>
 
 // A dialog with a field that has an action of its own, a button that is not auto-default (as
-// one that opens a file chooser) and the default button "确定".
+// one that opens a file chooser), a check box, which leaves Enter to the dialog, and the
+// default button "确定", which a held Enter presses once.
 class tst_EnterKey : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private:
     QLineEdit *m_field = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_ok = nullptr;
+    QCheckBox *m_box = nullptr;
     QStringList m_done;
 };
 
@@ -36,8 +39,10 @@ void tst_EnterKey::initTestCase()
     m_field = new QLineEdit;
     m_open = new QPushButton(QStringLiteral("打开..."));
     m_ok = new QPushButton(QStringLiteral("确定"));
+    m_box = new QCheckBox(QStringLiteral("全部"));
     layout->addWidget(m_field);
     layout->addWidget(m_open);
+    layout->addWidget(m_box);
     layout->addWidget(m_ok);
     m_open->setAutoDefault(false);
     m_ok->setDefault(true);
@@ -45,6 +50,7 @@ void tst_EnterKey::initTestCase()
     connect(m_ok, &QPushButton::clicked, this, [this] { m_done << QStringLiteral("确定"); });
     EnterKey::pressesButtons(&m_dialog);
     EnterKey::runs(m_field, [this] { m_done << QStringLiteral("定位"); });
+    EnterKey::pressesDefaultOnce(&m_dialog);
     m_dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&m_dialog, TestBound::remainingMs()));
 }
@@ -71,6 +77,8 @@ void tst_EnterKey::enterDoesTheFocusedWidgetsWorkOnly_data()
     QTest::newRow("Enter in the field") << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0 << position;
     QTest::newRow("Enter held in the field") << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 9
                                              << position;
+    QTest::newRow("Enter held on the box") << "box" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 9
+                                           << QStringList{QStringLiteral("确定")};
     // Keys the filters leave alone go on as before (the dialog takes Control+Enter for nothing).
     QTest::newRow("Control+Enter in the field")
         << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << QStringList();
@@ -86,7 +94,9 @@ void tst_EnterKey::enterDoesTheFocusedWidgetsWorkOnly()
     QFETCH(int, repeats);
     QFETCH(QStringList, done);
 
-    QWidget *focused = focus == QLatin1String("open") ? static_cast<QWidget *>(m_open) : m_field;
+    QWidget *focused = focus == QLatin1String("open") ? static_cast<QWidget *>(m_open)
+                     : focus == QLatin1String("box")  ? static_cast<QWidget *>(m_box)
+                                                      : m_field;
     focused->setFocus(Qt::TabFocusReason);
     for (int press = 0; press <= repeats; ++press) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), press > 0);
