@@ -116,7 +116,7 @@ void FormShkjFinished::initVariables()
 void FormShkjFinished::initTable()
 {
     // The time column also holds the upload bars: 74 px holds "上传：100%".
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0});
+    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, IdColumn);
     initResultPanel();
 }
 
@@ -209,8 +209,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
         return;
     }
     // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
-    table->setSortingEnabled(false);
-    table->setRowCount(0);
+    TaskTable::beginFill(table, 0);
     if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
         fillUploadRows(table, m_uploadKeys, uploads, RowMapReader::rowCount(uploads));
     QString firstRecord;
@@ -218,7 +217,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
         firstRecord = fillTaskRows(table, m_taskKeys, records, RowMapReader::rowCount(records));
     else
         resetResultStatistics();
-    table->setSortingEnabled(true);
+    TaskTable::endFill(table);
 
     // The first record row becomes the current record.
     for (int row = 0; !firstRecord.isEmpty() && row < table->rowCount(); ++row) {

@@ -9,6 +9,8 @@
 #include <base/DebugLine.h>
 #include <base/WebAddress.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/EnterKey.h>
+#include <shared/common/KeptFocus.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 #include <shared/segments/RegionTreeModel.h>
@@ -117,6 +119,12 @@ void DialogSelectSegment::initVariables()
     for (int column = 0; column < GridColumns; ++column)
         table->setColumnWidth(column, 145);
     table->installEventFilter(this);
+    // Enter on a region queries it as a click does, and presses no button: the default button
+    // "放入下载列表" is Enter's in the grid.
+    EnterKey::runs(ui->treeView, [this] { on_treeView_clicked(ui->treeView->currentIndex()); });
+    // A held Enter on a region goes on to the widget after the tree, disabled while the region
+    // loads: its repeats must not order.
+    EnterKey::pressesDefaultOnce(this);
 }
 
 void DialogSelectSegment::initUI()
@@ -207,7 +215,7 @@ void DialogSelectSegment::queryRegion()
     query->setAccountInfo(m_accountInfo);
     query->setRegion(m_province, m_city);
     query->start(QThread::InheritPriority);
-    ui->treeView->setEnabled(false);
+    KeptFocus::disable(ui->treeView);
 }
 
 void DialogSelectSegment::showLoading()
@@ -226,7 +234,7 @@ void DialogSelectSegment::showLoading()
 
 void DialogSelectSegment::onSegmentUpdateFinished()
 {
-    ui->treeView->setEnabled(true);
+    KeptFocus::enable(ui->treeView);
     refreshPackTable();
     showFeeInfo(selectedUpdateDays());
 }

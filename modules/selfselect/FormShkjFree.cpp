@@ -89,7 +89,7 @@ void FormShkjFree::initVariables()
 void FormShkjFree::initUI()
 {
     QTableWidget *table = ui->tableWidget;
-    TaskTable::setUp(table, Columns, true);
+    TaskTable::setUp(table, Columns, SsidColumn);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setSortingEnabled(true);

@@ -80,7 +80,7 @@ void FormShkjHotArea::initUI()
     ui->labelMovie->setMovie(m_working);
     ui->labelMovie->hide();
     QTableWidget *table = ui->tableWidget;
-    TaskTable::setUp(table, Half + Half, true);
+    TaskTable::setUp(table, Half + Half, CityColumn);
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSortingEnabled(true);

@@ -78,7 +78,7 @@ void FormShkjReserve::initUI()
     ui->labelMovie->setMovie(m_working);
     ui->labelMovie->hide();
     QTableWidget *table = ui->tableWidget;
-    TaskTable::setUp(table, Columns, true);
+    TaskTable::setUp(table, Columns, OrdIdColumn);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->setSortingEnabled(false);

@@ -5,6 +5,7 @@
 #include <core/engine/FileCompare.h>
 #include <core/engine/ImportProxy.h>
 #include <core/engine/NumberListModel.h>
+#include <shared/common/EnterKey.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
@@ -38,6 +39,8 @@ DialogFileCompare::DialogFileCompare(QWidget *parent)
     m_ui->lblProgress->setMovie(m_workingMovie);
     m_workingMovie->start();
     m_emptyModel = new NumberListModel;
+    // No button is auto-default, so that Enter in a path field or a list presses none.
+    EnterKey::pressesButtons(this);
 }
 
 DialogFileCompare::~DialogFileCompare()

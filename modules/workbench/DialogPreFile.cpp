@@ -4,6 +4,7 @@
 #include "TextFileChooser_p.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/EnterKey.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,8 @@ DialogPreFile::DialogPreFile(QWidget *parent)
     , m_ui(new Ui::DialogPreFile)
 {
     m_ui->setupUi(this);
+    // No button is auto-default, so that Enter in the path field presses none.
+    EnterKey::pressesButtons(this);
 }
 
 DialogPreFile::~DialogPreFile()

@@ -6,6 +6,7 @@
 #include <base/DebugLine.h>
 #include <core/engine/NumberReg.h>
 #include <database/KOVDataBase.h>
+#include <shared/common/EnterKey.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TabChain.h>
 #include <shared/segments/RegionTreeModel.h>
@@ -44,6 +45,8 @@ DialogSelectSegment::DialogSelectSegment(QWidget *parent)
     // The segment list sits under the range fields.
     TabChain::link({m_ui->endEdit, m_listView});
     connect(m_listView, &CustomListView::updateSelectedSegmentCount, this, &DialogSelectSegment::setSelectedLabel);
+    // Enter on a city lists its segments as a click does, and does not confirm the dialog.
+    EnterKey::runs(m_ui->treeView, [this] { on_treeView_clicked(m_ui->treeView->currentIndex()); });
 
     m_ui->startEdit->setValidator(new QRegExpValidator(NumberReg::getSegmentReg(), this));
     m_ui->endEdit->setValidator(new QRegExpValidator(NumberReg::getSegmentReg(), this));

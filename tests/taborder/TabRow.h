@@ -23,9 +23,12 @@ struct TabRow
     QStringList chain;
     // Runs after the widget is shown, before the walk (optional).
     std::function<void(QWidget *)> arrange = {};
-    // Path fields where Enter, after a typed path, does nothing: no dialog opens (no file
-    // chooser above all) and the dialog stays open.
+    // Fields where Enter, after a typed text (a path), does nothing else: no dialog opens (no
+    // file chooser above all) and the dialog stays open.
     QStringList quietEnter = {};
+    // Buttons, named as in chain, that Enter presses when they have the focus: that button,
+    // once, and no other (whatever the press opens is rejected).
+    QStringList enterPresses = {};
 };
 
 // The rows of one test program, one program per module, as the modules' hidden classes share

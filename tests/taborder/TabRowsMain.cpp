@@ -150,7 +150,7 @@ QVector<TabRow> tabRows()
         {QStringLiteral("DialogAbout"), make<DialogAbout>(),
          chain("buttonBox/确定 buttonBox/取消 pushButtonUpdateConfig pushButtonDb")},
         {QStringLiteral("DialogDbBackupAndRecovery"), make<DialogDbBackupAndRecovery>(),
-         chain("pushButtonBackup pushButtonRecovery")},
+         chain("pushButtonBackup pushButtonRecovery"), {}, {}, chain("pushButtonBackup pushButtonRecovery")},
         {QStringLiteral("DialogUpdateSeg"), make<DialogUpdateSeg>(),
          chain("pushButtonHide")},
     };

@@ -27,7 +27,7 @@ QVector<TabRow> tabRows()
          chain("lineEditFilePath pushButtonOpen "
                "lineEditMemo "
                "radioButtonNum checkBoxMultiTask "
-               "pushButtonSubmit pushButtonClose")},
+               "pushButtonSubmit pushButtonClose"), {}, {}, {QStringLiteral("pushButtonOpen")}},
     };
     return rows;
 }

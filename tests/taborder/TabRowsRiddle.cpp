@@ -22,7 +22,7 @@ QVector<TabRow> tabRows()
          chain("lineEditFilePath pushButtonOpen "
                "lineEditMemo "
                "radioButtonNum "
-               "pushButtonSubmit pushButtonClose")},
+               "pushButtonSubmit pushButtonClose"), {}, {}, {QStringLiteral("pushButtonOpen")}},
         {QStringLiteral("DialogToday"), make<DialogToday>(),
          chain("tabWidget "
                "checkBoxProvince comboBoxProvince checkBoxCity comboBoxCity pushButtonChange "

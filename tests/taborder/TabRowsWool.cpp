@@ -15,7 +15,7 @@ QVector<TabRow> tabRows()
          chain("lineEditFilePath pushButtonOpen "
                "lineEditMemo "
                "radioButtonNum "
-               "pushButtonSubmit pushButtonClose")},
+               "pushButtonSubmit pushButtonClose"), {}, {}, {QStringLiteral("pushButtonOpen")}},
     };
     return rows;
 }

@@ -117,7 +117,8 @@ QVector<TabRow> tabRows()
                "listWidget2 "
                "joinButton "
                "exportDirEdit setDirPB"), {},
-         {QStringLiteral("primaryEdit"), QStringLiteral("augEdit")}},
+         {QStringLiteral("primaryEdit"), QStringLiteral("augEdit")},
+         chain("primaryPB augPB export2PB export3PB addFilePB delFilePB integrationPB joinButton setDirPB")},
         {QStringLiteral("DialogInputNumSeg"), make<DialogInputNumSeg>(),
          chain("numsegEdit "
                "buttonBox/取消")},
@@ -125,7 +126,8 @@ QVector<TabRow> tabRows()
          chain("lineEdit pushButtonLoadFile "
                "plainTextEdit pushButtonReplace1 "
                "pushButtonOK "
-               "pushButtonCancel"), {}, {QStringLiteral("lineEdit")}},
+               "pushButtonCancel"), {}, {QStringLiteral("lineEdit")},
+         chain("pushButtonLoadFile pushButtonReplace1 pushButtonOK pushButtonCancel")},
         {QStringLiteral("DialogSelectSegment"), make<DialogSelectSegment>(),
          chain("treeView allRB "
                "startEdit endEdit "
@@ -165,7 +167,8 @@ QVector<TabRow> tabRows()
         {QStringLiteral("DialogSelectSegment2"), segmentDialog,
          chain("treeView allRB startEdit "
                "tableWidget "
-               "pushButtonClear pushButtonAppend pushButtonClose")},
+               "pushButtonClear pushButtonAppend pushButtonClose"), {},
+         {QStringLiteral("startEdit")}, chain("pushButtonClear pushButtonAppend pushButtonClose")},
         {QStringLiteral("DialogSelectSegment2 with a city"), segmentDialog,
          chain("tableWidget "
                "pushButtonClear pushButtonAppend pushButtonClose "

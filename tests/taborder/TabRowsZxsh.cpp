@@ -37,6 +37,6 @@ QVector<TabRow> tabRows()
                "tableWidget "
                "pushButtonClearSelect pushButtonToDown "
                "pushButtonOrder "
-               "pushButtonSync pushButtonClose")},
+               "pushButtonSync pushButtonClose"), {}, {}, chain("pushButtonClearSelect pushButtonClose")},
     };
 }

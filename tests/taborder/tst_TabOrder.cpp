@@ -9,11 +9,13 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSet>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,6 +120,36 @@ QStringList backwardsOf(const QStringList &chain)
     return reversed;
 }
 
+// A row's widget, shown and active, arranged when the row says so (the test function returns
+// when that failed).
+std::unique_ptr<QWidget> showRow(const TabRow &tabRow)
+{
+    std::unique_ptr<QWidget> widget(tabRow.build());
+    widget->show();
+    widget->activateWindow();
+    if (!QTest::qWaitForWindowActive(widget.get(), TestBound::remainingMs()))
+        QTest::qFail("the row's window never became active", __FILE__, __LINE__);
+    else if (tabRow.arrange)
+        tabRow.arrange(widget.get());
+    return widget;
+}
+
+// A test row (row index, name) for each name a table row lists in names; false when none lists
+// any.
+bool addNamedRows(const QVector<TabRow> &rows, QStringList TabRow::*names, const char *column)
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>(column);
+    int added = 0;
+    for (int row = 0; row < rows.size(); ++row) {
+        for (const QString &name : rows.at(row).*names) {
+            QTest::newRow(qPrintable(rows.at(row).name + QLatin1Char(' ') + name)) << row << name;
+            ++added;
+        }
+    }
+    return added > 0;
+}
+
 QByteArray describe(const QString &what, const Walk &walk, const QStringList &expected)
 {
     QString text = what + QStringLiteral(":\n  walked:   ") + walk.names.join(QStringLiteral(", "));
@@ -137,8 +169,10 @@ private slots:
     void initTestCase();
     void tabFollowsTheScreen_data();
     void tabFollowsTheScreen();
-    void enterInAPathFieldOpensNothing_data();
-    void enterInAPathFieldOpensNothing();
+    void enterInAFieldOpensNothing_data();
+    void enterInAFieldOpensNothing();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     DbTestFixture m_db;
@@ -163,13 +197,7 @@ void tst_TabOrder::tabFollowsTheScreen()
 {
     QFETCH(int, row);
     const TabRow &tabRow = m_rows.at(row);
-    const std::unique_ptr<QWidget> widget(tabRow.build());
-    QVERIFY(widget);
-    widget->show();
-    widget->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(widget.get(), TestBound::remainingMs()));
-    if (tabRow.arrange)
-        tabRow.arrange(widget.get());
+    const std::unique_ptr<QWidget> widget = showRow(tabRow);
     if (QTest::currentTestFailed())
         return;
 
@@ -183,29 +211,19 @@ void tst_TabOrder::tabFollowsTheScreen()
     widget->close();
 }
 
-void tst_TabOrder::enterInAPathFieldOpensNothing_data()
+void tst_TabOrder::enterInAFieldOpensNothing_data()
 {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("field");
-    int fields = 0;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        for (const QString &field : m_rows.at(row).quietEnter) {
-            QTest::newRow(qPrintable(m_rows.at(row).name + QLatin1Char(' ') + field)) << row << field;
-            ++fields;
-        }
-    }
-    if (fields == 0)
-        QSKIP("No dialog of this program has a path field to check.");
+    if (!addNamedRows(m_rows, &TabRow::quietEnter, "field"))
+        QSKIP("No dialog of this program has a field to check.");
 }
 
-void tst_TabOrder::enterInAPathFieldOpensNothing()
+void tst_TabOrder::enterInAFieldOpensNothing()
 {
     QFETCH(int, row);
     QFETCH(QString, field);
-    const std::unique_ptr<QWidget> dialog(m_rows.at(row).build());
-    dialog->show();
-    dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get(), TestBound::remainingMs()));
+    const std::unique_ptr<QWidget> dialog = showRow(m_rows.at(row));
+    if (QTest::currentTestFailed())
+        return;
     auto *edit = dialog->findChild<QLineEdit *>(field);
     QVERIFY2(edit, qPrintable(field));
     edit->setFocus(Qt::TabFocusReason);
@@ -217,6 +235,43 @@ void tst_TabOrder::enterInAPathFieldOpensNothing()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(answerer.seenTitles(), QStringList());
     QVERIFY(dialog->isVisible());
+}
+
+void tst_TabOrder::enterPressesTheFocusedButton_data()
+{
+    if (!addNamedRows(m_rows, &TabRow::enterPresses, "button"))
+        QSKIP("No dialog of this program has a button to check.");
+}
+
+void tst_TabOrder::enterPressesTheFocusedButton()
+{
+    QFETCH(int, row);
+    QFETCH(QString, button);
+    const std::unique_ptr<QWidget> widget = showRow(m_rows.at(row));
+    if (QTest::currentTestFailed())
+        return;
+
+    QAbstractButton *focused = nullptr;
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    QSignalSpy *focusedClicks = nullptr;
+    for (QAbstractButton *candidate : widget->findChildren<QAbstractButton *>()) {
+        clicks.push_back(std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked));
+        if (focusName(candidate) == button) {
+            focused = candidate;
+            focusedClicks = clicks.back().get();
+        }
+    }
+    QVERIFY2(focused, qPrintable(button));
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    DialogAnswerer answerer;
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(focusedClicks->count(), 1);
+    int total = 0;
+    for (const auto &spy : clicks)
+        total += spy->count();
+    QCOMPARE(total, 1);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_TabOrder)

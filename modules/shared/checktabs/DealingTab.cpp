@@ -27,7 +27,7 @@ void DealingTab::bind(QTableWidget *table, const Settings &settings)
 {
     m_table = table;
     m_settings = settings;
-    TaskTable::setUp(m_table, m_settings.headers, m_settings.widths);
+    TaskTable::setUp(m_table, m_settings.headers, m_settings.widths, m_settings.idColumn);
     showNoData();
 }
 

@@ -47,7 +47,7 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     m_widgets = widgets;
     m_settings = settings;
     m_accountState = AccountState::NotSignedOn;
-    TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths);
+    TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths, IdColumn);
     showNoData();
     clearStatistics();
 }

@@ -3,6 +3,7 @@
 #include "UploadForm.h"
 
 #include <base/DebugLine.h>
+#include <shared/common/EnterKey.h>
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@ void SubmitDialog::install(UploadForm *form, QVBoxLayout *layout, bool acceptOnU
     connect(m_form, &UploadForm::buttonCloseClicked, this, &SubmitDialog::close);
     connect(m_form, &UploadForm::dataUpdated, this, &SubmitDialog::onDataUpdated);
     layout->addWidget(m_form);
+    // The form's open button is not auto-default, so that Enter in the path field does not open
+    // the chooser; Enter on the button itself does.
+    EnterKey::pressesButtons(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 

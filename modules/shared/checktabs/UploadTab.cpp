@@ -47,7 +47,7 @@ void UploadTab::bind(QTableWidget *table, QCheckBox *tickAll, const Settings &se
     m_table = table;
     m_tickAll = tickAll;
     m_settings = settings;
-    TaskTable::setUp(m_table, m_settings.titles, m_settings.widths);
+    TaskTable::setUp(m_table, m_settings.titles, m_settings.widths, FileIdColumn);
     if (auto *add = findChild<QPushButton *>(QStringLiteral("pushButtonAddFile")))
         connect(add, &QPushButton::clicked, this, &UploadTab::addFile);
     setFixedHeight(170);

@@ -1,7 +1,9 @@
 #include "RowButtons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTableWidget>
 
 namespace {
@@ -39,8 +41,25 @@ bool RowButtons::eventFilter(QObject *watched, QEvent *event)
     QAbstractButton *button = target(key->key());
     if (!button)
         return false;
+    // A held key presses once, as on a button of its own.
+    if (key->isAutoRepeat())
+        return true;
+    // The press may end the table and this filter with it.
+    const QPointer<QTableWidget> table = m_table;
     button->click();
+    if (table)
+        returnFocus(table);
     return true;
+}
+
+void RowButtons::returnFocus(QTableWidget *table)
+{
+    // A dialog the press opened has closed: the keys go on in the table. A dialog without a
+    // parent leaves no window active behind it (it may still count as active, hidden).
+    const QWidget *active = QApplication::activeWindow();
+    if (!active || !active->isVisible())
+        table->activateWindow();
+    table->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton *RowButtons::target(int key) const

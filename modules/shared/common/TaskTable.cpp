@@ -1,6 +1,8 @@
 #include "TaskTable.h"
 
+#include "KeptFocus.h"
 #include "ServerMessage.h"
+#include "TablePlace.h"
 
 #include <database/RowMapReader.h>
 
@@ -12,8 +14,7 @@
 #include <QSet>
 #include <QTableWidget>
 
-void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
-                      bool hideEmptyColumns)
+void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths, int keyColumn)
 {
     table->setColumnCount(titles.size());
     table->setHorizontalHeaderLabels(titles);
@@ -34,12 +35,12 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
     table->setSortingEnabled(true);
     for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, widths.at(column));
-        if (hideEmptyColumns)
-            table->setColumnHidden(column, widths.at(column) == 0);
+        table->setColumnHidden(column, widths.at(column) == 0);
     }
+    TablePlace::keepBy(table, keyColumn);
 }
 
-void TaskTable::setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns)
+void TaskTable::setUp(QTableWidget *table, const QList<Column> &columns, int keyColumn)
 {
     QStringList titles;
     QList<int> widths;
@@ -47,16 +48,17 @@ void TaskTable::setUp(QTableWidget *table, const QList<Column> &columns, bool hi
         titles << QString::fromUtf8(column.title);
         widths << column.width;
     }
-    setUp(table, titles, widths, hideEmptyColumns);
+    setUp(table, titles, widths, keyColumn);
 }
 
 void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int column,
                                 const QString &text, Qt::Alignment alignment, Sorting sorting)
 {
+    TablePlace::leave(table);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->setRowCount(rows);
-    table->setEnabled(false);
+    KeptFocus::disable(table);
     auto *cell = new QTableWidgetItem(text);
     cell->setTextAlignment(alignment);
     // Unless asked otherwise, sorting stays off while the disabled placeholder shows, so its
@@ -89,10 +91,12 @@ QMap<QString, QString> TaskTable::record(const RowMapReader &rows, const QString
 
 void TaskTable::beginFill(QTableWidget *table, int count)
 {
+    TablePlace::leave(table);
     table->setSortingEnabled(false);
     table->setRowCount(0);
     table->setRowCount(count);
     table->setEnabled(true);
+    TablePlace::comeBackSoon(table);
 }
 
 void TaskTable::endFill(QTableWidget *table, Sorting sorting)

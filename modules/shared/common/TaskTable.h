@@ -53,13 +53,15 @@ public:
 
     // Read-only, no grid, alternating rows, single whole-row selection, hidden vertical
     // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled;
-    // columns of width 0 hidden when hideEmptyColumns.
-    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths,
-                      bool hideEmptyColumns = false);
-    static void setUp(QTableWidget *table, const QList<Column> &columns, bool hideEmptyColumns = false);
+    // columns of width 0 hidden, so that no key moves the cursor there (their cells keep the
+    // values the code reads). A refill keeps the keyboard's place in the table (TablePlace)
+    // by the user data of keyColumn, the key of a row's record.
+    static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths, int keyColumn = 0);
+    static void setUp(QTableWidget *table, const QList<Column> &columns, int keyColumn = 0);
 
     // rows empty disabled rows with text at (row, column); with a movie, a label playing it
-    // becomes the cell widget of movieCell (row, column).
+    // becomes the cell widget of movieCell (row, column). The focus and the current cell come
+    // back with the next fill.
     static void showPlaceholder(QTableWidget *table, int rows, int row, int column,
                                 const QString &text, Qt::Alignment alignment, Sorting sorting = {});
     static void showLoading(QTableWidget *table, int rows, int row, int column,
@@ -70,7 +72,8 @@ public:
     // so that a fill reads every record in the same time however many there are.
     static QMap<QString, QString> record(const RowMapReader &rows, const QStringList &keys, int i);
 
-    // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills.
+    // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills. Once
+    // the fill is done and the event loop runs again, the focus and the current cell come back.
     static void beginFill(QTableWidget *table, int count);
     // Ends it: sorting back on, which sorts by the header's sort indicator (or by column 0).
     static void endFill(QTableWidget *table, Sorting sorting = {});

@@ -10,6 +10,8 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <numchk-client/SegmentUpdate.h>
+#include <shared/common/EnterKey.h>
+#include <shared/common/KeptFocus.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
@@ -75,6 +77,13 @@ DialogSelectSegment2::DialogSelectSegment2(QWidget *parent)
     m_fetchMovie = new QMovie(QStringLiteral(":/fetchfromserver.gif"), QByteArray(), this);
     m_fetchMovie->start();
     ui->tableWidget->installEventFilter(this);
+    // Enter on a city loads it as a click does, Enter in the quick position positions; neither
+    // presses "确定", the default button that Enter in the table presses.
+    EnterKey::runs(ui->treeView, [this] { on_treeView_clicked(ui->treeView->currentIndex()); });
+    EnterKey::runs(ui->startEdit, [this] { on_startEdit_returnPressed(); });
+    // A held Enter on a city goes on to the widget after the tree, disabled while the city
+    // loads: its repeats must not confirm.
+    EnterKey::pressesDefaultOnce(this);
     ui->labelCount->setText(QStringLiteral("共") + QString::number(KOVDataBase::getSegCount())
                             + QStringLiteral("个号段"));
 }
@@ -299,7 +308,7 @@ void DialogSelectSegment2::on_treeView_clicked(const QModelIndex &index)
     connect(update, &numchk::SegmentUpdate::updateFinished, this, &DialogSelectSegment2::onSegmentUpdateFinished);
     connect(update, &numchk::SegmentUpdate::updateProgress, this, &DialogSelectSegment2::onUpdateMessage);
     connect(update, &QThread::finished, update, &QObject::deleteLater);
-    ui->treeView->setEnabled(false);
+    KeptFocus::disable(ui->treeView);
     m_updating = true;
     ui->pushButtonPosition->setEnabled(false);
     update->start(QThread::InheritPriority);
@@ -367,7 +376,7 @@ void DialogSelectSegment2::onSlideValueChanged(int value)
 void DialogSelectSegment2::onSegmentUpdateFinished()
 {
     m_updating = false;
-    ui->treeView->setEnabled(true);
+    KeptFocus::enable(ui->treeView);
     on_startEdit_textChanged(ui->startEdit->text());
     fetchSegmentData();
 }

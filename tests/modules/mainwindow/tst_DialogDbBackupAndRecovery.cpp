@@ -428,6 +428,32 @@ private slots:
         QCOMPARE(KOVDataBase::getExportDir(), outDir());
     }
 
+    void enterOnAFocusedButtonOpensItsChooser_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("备份...") << "pushButtonBackup" << QStringLiteral("备份文件");
+        QTest::newRow("恢复...") << "pushButtonRecovery" << QStringLiteral("恢复文件");
+    }
+
+    // As a click does: the chooser opens (and, cancelled, nothing follows).
+    void enterOnAFocusedButtonOpensItsChooser()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+
+        DialogDbBackupAndRecovery dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
+        QPushButton *focused = ::button(&dialog, qPrintable(button));
+        focused->setFocus(Qt::TabFocusReason);
+        DialogAnswerer answerer;
+        answerer.reject();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(answerer.seenTitles(), QStringList(title));
+    }
+
     // Four workers keep rewriting tables of many pages while the files are archived: each
     // archived file is a whole database that Debian's sqlcipher opens with the password.
     void backupWhileWorkersWriteIsConsistent()

@@ -10,6 +10,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
+#include <KeyWalk.h>
 #include <Screenshot.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
@@ -89,6 +90,7 @@ private slots:
     void presets_data();
     void presets();
     void shiftSelectsARange();
+    void orderEndToEnd_data();
     void orderEndToEnd();
     void refusedSubmissionStoresNothing();
     void orderRefusals_data();
@@ -415,8 +417,20 @@ void tst_DialogSelectSegment::shiftSelectsARange()
     QVERIFY(dialog.findChild<QLabel *>("labelSelect")->text().startsWith("已选择<font size=5 color =red><strong>0</strong>"));
 }
 
+void tst_DialogSelectSegment::orderEndToEnd_data()
+{
+    QTest::addColumn<bool>("byKeys");
+
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keys") << true;
+}
+
+// By the mouse: a click on the city, on two packs, on "放入下载列表". By the keys: the arrows to
+// the city and Enter, Space on two packs, Enter in the grid.
 void tst_DialogSelectSegment::orderEndToEnd()
 {
+    QFETCH(bool, byKeys);
+
     // Two packs of 250: 500 selected, 300 left for the month.
     m_server->answerReturn("GetPackRealPnumInfo",
                            PackArchive::reply("广东", "深圳", {PackArchive::line(1, 250), PackArchive::line(2, 250),
@@ -424,21 +438,47 @@ void tst_DialogSelectSegment::orderEndToEnd()
     m_server->answerReturn("GetUserZXSHServiceInfo", quota({1000, 700, 5000, 100, 500, 100, 500, 0, 500, 0}));
     m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1})");
     m_server->answerReturn("SubmitZxshTask", R"({"rtnCode":1,"ssid":"SS-88"})");
-    DialogSelectSegment dialog;
-    dialog.setAccountInfo(Account);
-    dialog.show();
-    QVERIFY(clickCity(dialog, "广东", "深圳"));
-    // The grid lists the packs at random: the ids of the two clicked cells, in grid order.
-    const QString first = table(dialog)->item(0, 0)->data(Qt::UserRole).toString().section(':', 0, 0);
-    const QString second = table(dialog)->item(0, 1)->data(Qt::UserRole).toString().section(':', 0, 0);
-    const QString third = table(dialog)->item(0, 2)->data(Qt::UserRole).toString().section(':', 0, 0);
-    clickCell(dialog, 0, 0);
-    clickCell(dialog, 0, 1);
-    QSignalSpy ordered(&dialog, &DialogSelectSegment::zxshDownDataUpdated);
+    // The answers are queued first: a box a wrong key opens takes one and ends no wait.
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Yes);
     answerer.pressButton(QDialogButtonBox::Ok);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonToDown"), Qt::LeftButton);
+    DialogSelectSegment dialog;
+    dialog.setAccountInfo(Account);
+    dialog.show();
+    if (byKeys) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
+        QTreeView *tree = dialog.findChild<QTreeView *>("treeView");
+        tree->setFocus(Qt::TabFocusReason);
+        // The arrows only move: a region is queried on Enter, not on each step.
+        QVERIFY(KeyWalk::treeTo(tree, cityIndex(dialog, "广东", "深圳")));
+        QVERIFY(tree->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!tree->isEnabled());
+        QVERIFY(waitForQuery(dialog));
+        QCOMPARE(QApplication::focusWidget(), tree);
+    } else {
+        QVERIFY(clickCity(dialog, "广东", "深圳"));
+    }
+    // The grid lists the packs at random: the ids of the two chosen cells, in grid order.
+    const QString first = table(dialog)->item(0, 0)->data(Qt::UserRole).toString().section(':', 0, 0);
+    const QString second = table(dialog)->item(0, 1)->data(Qt::UserRole).toString().section(':', 0, 0);
+    const QString third = table(dialog)->item(0, 2)->data(Qt::UserRole).toString().section(':', 0, 0);
+    if (byKeys) {
+        QVERIFY(KeyWalk::tabTo(table(dialog)));
+        QCOMPARE(table(dialog)->currentIndex(), table(dialog)->model()->index(0, 0));
+        for (int key : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Space})
+            QTest::keyClick(table(dialog), Qt::Key(key));
+    } else {
+        clickCell(dialog, 0, 0);
+        clickCell(dialog, 0, 1);
+    }
+    QCOMPARE(table(dialog)->selectedItems().size(), 2);
+    QSignalSpy ordered(&dialog, &DialogSelectSegment::zxshDownDataUpdated);
+    QCOMPARE(answerer.answered(), 0);
+    if (byKeys)
+        QTest::keyClick(table(dialog), Qt::Key_Return);
+    else
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonToDown"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts(), (QStringList{"此次下载需要扣除下载量，是否继续？", "您选择的广东深圳的号码已经添加下载列表！"}));
     QCOMPARE(answerer.seenTitles(), (QStringList{"确认", "系统通知"}));
     QCOMPARE(ZxshService::lastValues(*m_server, "UserServiceVerify"), (QStringList{"SubmitZxshTask", "300,7", UserHash}));

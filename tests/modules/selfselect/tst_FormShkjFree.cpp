@@ -11,6 +11,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -85,6 +86,7 @@ private slots:
     void periodCells_data();
     void periodCells();
     void reloadAfterAHeaderSortKeepsTheGettersOrder();
+    void refreshesKeepTheKeyboardsPlace();
     void detailButtonAnnouncesTheTask();
     void checkMarksFollowTheSelection();
     void deleteHidesCheckedTasksForGood();
@@ -299,6 +301,44 @@ void tst_FormShkjFree::reloadAfterAHeaderSortKeepsTheGettersOrder()
     }
     QCOMPARE(after, order);
     Screenshot::save(&tab, "kovzxsh");
+}
+
+// The sync redraws the list while a task is being processed: a keyboard user stays on the
+// task and the column, with the focus in the table, also as tasks come in above it; a row
+// button's dialog gives the focus back to the table.
+void tst_FormShkjFree::refreshesKeepTheKeyboardsPlace()
+{
+    addTask("S-2", "2");
+    addTask("S-5", "1");
+    FormShkjFree tab;
+    showTasks(tab);
+    QVERIFY(QTest::qWaitForWindowActive(&tab, TestBound::remainingMs()));
+    QTableWidget *tasks = table(tab);
+    tasks->setFocus(Qt::TabFocusReason);
+    const int statusColumn = 8;
+    tasks->setCurrentCell(rowOf(tab, "S-2"), statusColumn);
+    const int rowBefore = tasks->currentRow();
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        addTask(QString("S-1%1").arg(refresh), "1");
+        addTask(QString("S-8%1").arg(refresh), "1");
+        tab.onDataUpdated();
+        KOV_TRY_VERIFY2(QApplication::focusWidget() == tasks && tasks->currentRow() == rowOf(tab, "S-2"),
+                        qPrintable(QString("refresh %1").arg(refresh)));
+        QCOMPARE(tasks->currentColumn(), statusColumn);
+    }
+    // Tasks came in above it.
+    QVERIFY(tasks->currentRow() > rowBefore);
+
+    // "下载" by the keys: its save dialog, cancelled, leaves the focus in the table.
+    QTest::keyClick(tasks, Qt::Key_End);
+    QCOMPARE(tasks->currentColumn(), 10);
+    DialogAnswerer answerer;
+    answerer.reject();
+    QTest::keyClick(tasks, Qt::Key_Space);
+    QCOMPARE(answerer.seenTitles(), QStringList{QString("另存为")});
+    KOV_TRY_VERIFY(QApplication::focusWidget() == tasks);
+    QCOMPARE(tasks->currentRow(), rowOf(tab, "S-2"));
 }
 
 void tst_FormShkjFree::detailButtonAnnouncesTheTask()

@@ -273,13 +273,16 @@ void tst_DialogFileCompare::compareFilesAreChecked()
 void tst_DialogFileCompare::comparisonListsItsResults_data()
 {
     QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("byEnter");
     QTest::addColumn<QStringList>("results");
     QTest::addColumn<QList<QStringList>>("contents");
 
-    QTest::newRow("two files") << "export2PB" << QStringList{"x_y_交集_.txt", "x_y_去除交集_.txt"}
-                               << QList<QStringList>{{"13800000002", "13800000003"},
-                                                     {"13800000001", "13900000004"}};
-    QTest::newRow("three files") << "export3PB"
+    const QStringList two{"x_y_交集_.txt", "x_y_去除交集_.txt"};
+    const QList<QStringList> twoContents{{"13800000002", "13800000003"}, {"13800000001", "13900000004"}};
+    QTest::newRow("two files") << "export2PB" << false << two << twoContents;
+    // Enter on the focused button presses it as a click does.
+    QTest::newRow("two files, Enter") << "export2PB" << true << two << twoContents;
+    QTest::newRow("three files") << "export3PB" << false
                                  << QStringList{"x_y_交集_.txt", "x_去除交集_.txt", "y_去除交集_.txt"}
                                  << QList<QStringList>{{"13800000002", "13800000003"},
                                                        {"13800000001"},
@@ -289,6 +292,7 @@ void tst_DialogFileCompare::comparisonListsItsResults_data()
 void tst_DialogFileCompare::comparisonListsItsResults()
 {
     QFETCH(QString, button);
+    QFETCH(bool, byEnter);
     QFETCH(QStringList, results);
     QFETCH(QList<QStringList>, contents);
 
@@ -296,11 +300,20 @@ void tst_DialogFileCompare::comparisonListsItsResults()
     QStringList listed;
     for (const QString &name : results)
         listed.append(result(name));
+    QPushButton *compare = child<QPushButton>(*dialog, qPrintable(button));
+    const auto press = [compare, byEnter] {
+        if (!byEnter) {
+            QTest::mouseClick(compare, Qt::LeftButton);
+            return;
+        }
+        compare->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(compare, Qt::Key_Return);
+    };
 
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(kLibrary);
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("compared"));
-    QTest::mouseClick(child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    press();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
     QCOMPARE(answerer.seenTexts(), QStringList{kCompared});
     QListWidget *resultList = child<QListWidget>(*dialog, "listWidget2");
@@ -314,7 +327,7 @@ void tst_DialogFileCompare::comparisonListsItsResults()
     QVERIFY(!child<QLabel>(*dialog, "lblProgress")->isVisible());
 
     // Results of several runs accumulate.
-    QTest::mouseClick(child<QPushButton>(*dialog, qPrintable(button)), Qt::LeftButton);
+    press();
     QCOMPARE(items(resultList), listed + listed);
 }
 

@@ -5,6 +5,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
+#include <KeyWalk.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -70,6 +71,7 @@ private slots:
     void startsWithTheRegionTreeAndTheSegmentTotal();
     void carrierBeforeACityIsRefused();
     void provinceClickForgetsTheCity();
+    void enterOnACityListsItsSegments();
     void carriersListTheirSegments_data();
     void carriersListTheirSegments();
     void rangeLoadsOnItsSeventhDigit();
@@ -147,6 +149,23 @@ void tst_DialogSelectSegment::provinceClickForgetsTheCity()
     QTest::mouseClick(child<QRadioButton>(dialog, "ctccRB"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts(), QStringList{kNoCity});
     QCOMPARE(listed(dialog.findChild<QListView *>()), segments);
+}
+
+// The arrows move over the tree; Enter on a city lists it as a click does, and confirms
+// nothing: the dialog stays open.
+void tst_DialogSelectSegment::enterOnACityListsItsSegments()
+{
+    DialogSelectSegment dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
+    auto *tree = child<QTreeView>(dialog, "treeView");
+    tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(KeyWalk::treeTo(tree, cityIndex(tree->model(), kCity)));
+    QVERIFY(listed(dialog.findChild<QListView *>()).isEmpty());
+    QTest::keyClick(tree, Qt::Key_Return);
+    QCOMPARE(listed(dialog.findChild<QListView *>()), KOVDataBase::getSegmentByCityAll(kCity));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
 }
 
 void tst_DialogSelectSegment::carriersListTheirSegments_data()

@@ -1,10 +1,13 @@
 #include <shared/common/RowButtons.h>
 #include <shared/common/TaskTable.h>
 
+#include <DialogAnswerer.h>
 #include <WidgetTest.h>
 #include <TestBound.h>
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,8 +21,13 @@ class tst_RowButtons : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void keysPressTheRowsButton_data();
     void keysPressTheRowsButton();
+    void heldKeyPressesOnce_data();
+    void heldKeyPressesOnce();
+    void focusComesBackWhenTheDialogCloses_data();
+    void focusComesBackWhenTheDialogCloses();
     void tabLeavesTheTable();
 
 private:
@@ -53,6 +61,13 @@ void tst_RowButtons::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_window, TestBound::remainingMs()));
 }
 
+// A test with a window of its own leaves none active.
+void tst_RowButtons::init()
+{
+    m_window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_window, TestBound::remainingMs()));
+}
+
 void tst_RowButtons::keysPressTheRowsButton_data()
 {
     QTest::addColumn<int>("row");
@@ -82,6 +97,87 @@ void tst_RowButtons::keysPressTheRowsButton()
     m_table->setCurrentCell(row, column);
     QTest::keyClick(m_table, Qt::Key(key));
     QCOMPARE(m_pressed.join(QLatin1Char(' ')), pressed);
+}
+
+void tst_RowButtons::heldKeyPressesOnce_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Space on the button") << 1 << int(Qt::Key_Space);
+    QTest::newRow("Enter on the button") << 1 << int(Qt::Key_Return);
+    QTest::newRow("Enter on the row's text") << 0 << int(Qt::Key_Return);
+}
+
+// A held key sends its press again and again (auto-repeat); a button clicks once.
+void tst_RowButtons::heldKeyPressesOnce()
+{
+    QFETCH(int, column);
+    QFETCH(int, key);
+
+    m_pressed.clear();
+    m_table->setFocus();
+    m_table->setCurrentCell(1, column);
+    for (int press = 0; press < 10; ++press) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), press > 0);
+        QApplication::sendEvent(m_table, &event);
+    }
+    QTest::keyRelease(m_table, Qt::Key(key));
+    QCOMPARE(m_pressed, QStringList{QStringLiteral("1,1")});
+}
+
+void tst_RowButtons::focusComesBackWhenTheDialogCloses_data()
+{
+    QTest::addColumn<bool>("refill");
+
+    QTest::newRow("the table as it was") << false;
+    QTest::newRow("the table refilled meanwhile") << true;
+}
+
+// A row's button opens a dialog without a parent (as the self-select page's "查看" does):
+// once it closes, the keys go on in the table, also when the tab refilled the table meanwhile.
+void tst_RowButtons::focusComesBackWhenTheDialogCloses()
+{
+    QFETCH(bool, refill);
+
+    QTableWidget *table = new QTableWidget;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *after = new QPushButton(QStringLiteral("刷新"));
+    layout->addWidget(table);
+    layout->addWidget(after);
+    TaskTable::setUp(table, QStringList{"文件名称", "查看"}, QList<int>{130, 60});
+    const auto fill = [table, this] {
+        TaskTable::beginFill(table, 2);
+        for (int row = 0; row < 2; ++row) {
+            table->setItem(row, 0, TaskTable::item(QStringLiteral("号码文件%1.txt").arg(row)));
+            QPushButton *button = TaskTable::button(QStringLiteral("查看"));
+            connect(button, &QPushButton::clicked, this, [] {
+                QMessageBox::information(nullptr, QStringLiteral("详情"), QStringLiteral("号码文件"));
+            });
+            RowButtons::place(table, row, 1, button);
+        }
+        TaskTable::endFill(table);
+    };
+    fill();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestBound::remainingMs()));
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(1, 1);
+
+    DialogAnswerer answerer;
+    answerer.handle([&](QWidget *dialog) {
+        if (refill) {
+            TaskTable::showPlaceholder(table, 3, 1, 0, QStringLiteral("正在读取..."), Qt::AlignCenter);
+            fill();
+        }
+        static_cast<QMessageBox *>(dialog)->accept();
+    });
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("详情")});
+    KOV_TRY_VERIFY(QApplication::focusWidget() == table
+                   && TaskTable::userText(table, table->currentRow(), 0) == QStringLiteral("号码文件1.txt"));
+    QCOMPARE(table->currentColumn(), 1);
 }
 
 // The buttons take no focus: the table is one stop of the chain.

@@ -2,11 +2,16 @@
 
 #include <database/RowMapReader.h>
 
+#include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -48,14 +53,90 @@ void click(QTableWidget &table, const QList<int> &rows, Qt::KeyboardModifiers mo
                           table.visualRect(table.model()->index(row, 0)).center());
 }
 
+// A tab's table between the widgets around it: column 1 holds the task keys, column 2 and the
+// last column have width 0, and column 0 sorts the rows (descending: later keys above).
+struct TabPage
+{
+    TabPage()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        table = new QTableWidget;
+        refresh = new QPushButton(QStringLiteral("刷新"));
+        other = new QLineEdit;
+        layout->addWidget(table);
+        layout->addWidget(refresh);
+        layout->addWidget(other);
+        TaskTable::setUp(table, QStringList{"", "任务单号", "文件", "状态", "查询码"}, QList<int>{20, 120, 0, 80, 0}, 1);
+        table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+        window.resize(360, 300);
+    }
+
+    // Fills the table with a row per key, as a tab's fill does, sorted by column 0.
+    void fill(const QStringList &keys)
+    {
+        TaskTable::beginFill(table, keys.size());
+        for (int row = 0; row < keys.size(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                table->setItem(row, column, TaskTable::item(keys.at(row)));
+        }
+        TaskTable::endFill(table, TaskTable::Sorting{false, true});
+    }
+
+    // Fills the table with keys, shows the page and puts the focus on the table's cell
+    // (the row of key, column); false when the window did not become active.
+    bool open(const QStringList &keys, const QString &key, int column)
+    {
+        fill(keys);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window, TestBound::remainingMs()))
+            return false;
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentCell(table->row(table->findItems(key, Qt::MatchExactly).constFirst()), column);
+        return currentKey() == key;
+    }
+
+    void placeholder() { TaskTable::showPlaceholder(table, 5, 2, 3, QStringLiteral("正在读取..."), Qt::AlignCenter); }
+
+    QString currentKey() const { return TaskTable::userText(table, table->currentRow(), 1); }
+
+    // The fill's deferred work has run once an event queued after it has.
+    static bool settle()
+    {
+        bool settled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&settled] { settled = true; }, Qt::QueuedConnection);
+        return TestBound::waitUntil([&settled] { return settled; });
+    }
+
+    QWidget window;
+    QTableWidget *table;
+    QPushButton *refresh;
+    QLineEdit *other;
+};
+
+QStringList keys(int first, int last)
+{
+    QStringList list;
+    for (int key = first; key <= last; ++key)
+        list << QStringLiteral("T%1").arg(key, 2, 10, QLatin1Char('0'));
+    return list;
+}
+
 } // namespace
 
-// The Control/Shift selection switch that every multi-selection table of the pages shares.
+// The Control/Shift selection switch that every multi-selection table of the pages shares, the
+// keyboard's place kept across refills, and the keys over columns of width 0.
 class tst_TaskTable : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void refillKeepsTheFocusAndTheCurrentCell_data();
+    void refillKeepsTheFocusAndTheCurrentCell();
+    void refillLeavesAFocusTheUserMoved_data();
+    void refillLeavesAFocusTheUserMoved();
+    void keysPassOverColumnsOfWidthZero_data();
+    void keysPassOverColumnsOfWidthZero();
     void selectionKeysSwitchTheModeAndAreEaten_data();
     void selectionKeysSwitchTheModeAndAreEaten();
     void clicksToggleRowsAndHeldKeysSelectAsExtended_data();
@@ -63,6 +144,96 @@ private slots:
     void viewsOfOnePageSwitchTogether();
     void recordsOfALongRowMapAreReadInOnePass();
 };
+
+void tst_TaskTable::refillKeepsTheFocusAndTheCurrentCell_data()
+{
+    QTest::addColumn<bool>("placeholder");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("a placeholder before each fill") << true << 0;
+    QTest::newRow("fills alone") << false << 0;
+    QTest::newRow("rows added above it") << true << 2;
+}
+
+// Three refreshes in a row, as a tab's sync brings them: the focus stays in the table, on the
+// row of the same task and in the same column, wherever the row now lies.
+void tst_TaskTable::refillKeepsTheFocusAndTheCurrentCell()
+{
+    QFETCH(bool, placeholder);
+    QFETCH(int, added);
+
+    TabPage page;
+    QVERIFY(page.open(keys(1, 5), QStringLiteral("T03"), 3));
+    const int rowBefore = page.table->currentRow();
+
+    int last = 5;
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        if (placeholder) {
+            page.placeholder();
+            // The disabled placeholder sends the focus on.
+            QCOMPARE(QApplication::focusWidget(), page.refresh);
+        }
+        last += added;
+        page.fill(keys(1, last));
+        KOV_TRY_VERIFY2(QApplication::focusWidget() == page.table && page.currentKey() == QLatin1String("T03"),
+                        qPrintable(QStringLiteral("refresh %1").arg(refresh)));
+        QCOMPARE(page.table->currentColumn(), 3);
+    }
+    QCOMPARE(page.table->currentRow(), rowBefore + 3 * added);
+    // The keys go on from the kept cell.
+    QTest::keyClick(page.table, Qt::Key_Down);
+    QCOMPARE(page.currentKey(), QStringLiteral("T02"));
+}
+
+void tst_TaskTable::refillLeavesAFocusTheUserMoved_data()
+{
+    QTest::addColumn<bool>("movedUnderPlaceholder");
+
+    QTest::newRow("the table did not have the focus") << false;
+    QTest::newRow("moved on while the placeholder showed") << true;
+}
+
+void tst_TaskTable::refillLeavesAFocusTheUserMoved()
+{
+    QFETCH(bool, movedUnderPlaceholder);
+
+    TabPage page;
+    QVERIFY(page.open(keys(1, 5), QStringLiteral("T04"), 3));
+    if (!movedUnderPlaceholder)
+        page.other->setFocus(Qt::TabFocusReason);
+    page.placeholder();
+    if (movedUnderPlaceholder)
+        page.other->setFocus(Qt::TabFocusReason);
+    page.fill(keys(1, 5));
+    QVERIFY(TabPage::settle());
+    QCOMPARE(QApplication::focusWidget(), page.other);
+}
+
+void tst_TaskTable::keysPassOverColumnsOfWidthZero_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("End") << 0 << int(Qt::Key_End) << 3;
+    QTest::newRow("Right") << 1 << int(Qt::Key_Right) << 3;
+    QTest::newRow("Right at the last shown column") << 3 << int(Qt::Key_Right) << 3;
+    QTest::newRow("Left") << 3 << int(Qt::Key_Left) << 1;
+}
+
+// Columns of width 0 hold values the code reads; no key moves the cursor there.
+void tst_TaskTable::keysPassOverColumnsOfWidthZero()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+
+    TabPage page;
+    QVERIFY(page.open(keys(1, 3), QStringLiteral("T03"), from));
+    QTest::keyClick(page.table, Qt::Key(key));
+    QCOMPARE(page.table->currentColumn(), to);
+    QCOMPARE(TaskTable::userText(page.table, page.table->currentRow(), 4), QStringLiteral("T03"));
+}
 
 void tst_TaskTable::selectionKeysSwitchTheModeAndAreEaten_data()
 {

@@ -10,6 +10,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <KeyWalk.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
@@ -93,6 +94,7 @@ private slots:
     void firstClickDownloadsSecondChecksBaseVersion();
     void onlyExpiredClientIsReported_data();
     void onlyExpiredClientIsReported();
+    void plainClicksSelectAndConfirmWritesTheFile_data();
     void plainClicksSelectAndConfirmWritesTheFile();
     void shiftSelectsRangeUntilReleased();
     void confirmBeforeAnyCity();
@@ -237,23 +239,60 @@ void tst_DialogSelectSegment2::onlyExpiredClientIsReported()
     QVERIFY(Form(dialog).tree->isEnabled());
 }
 
+void tst_DialogSelectSegment2::plainClicksSelectAndConfirmWritesTheFile_data()
+{
+    QTest::addColumn<bool>("byKeys");
+
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keys") << true;
+}
+
+// By the mouse: a click on the city, clicks on the rows, "确定". By the keys: the arrows to the
+// city and Enter, Space on the rows, Enter in the table.
 void tst_DialogSelectSegment2::plainClicksSelectAndConfirmWritesTheFile()
 {
+    QFETCH(bool, byKeys);
+
     DialogSelectSegment2 dialog;
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
     Form form(dialog);
-    chooseCity(dialog, "深圳");
+    if (byKeys) {
+        form.tree->setFocus(Qt::TabFocusReason);
+        // The arrows only move: a city loads on Enter, not on each step.
+        QVERIFY(KeyWalk::treeTo(form.tree, cityIndex(form.tree->model(), "深圳")));
+        QVERIFY(form.tree->isEnabled());
+        QTest::keyClick(form.tree, Qt::Key_Return);
+        QVERIFY(!form.tree->isEnabled());
+        QVERIFY(dialog.isVisible());
+        KOV_TRY_VERIFY(form.tree->isEnabled());
+        // The focus is back where the user left it.
+        QCOMPARE(QApplication::focusWidget(), form.tree);
+    } else {
+        chooseCity(dialog, "深圳");
+    }
     QVERIFY(form.table->rowCount() >= 5);
 
-    for (int row : {0, 2, 4})
-        clickRow(form.table, row);
+    if (byKeys) {
+        QVERIFY(KeyWalk::tabTo(form.table));
+        QCOMPARE(form.table->currentRow(), 0);
+        for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down,
+                        Qt::Key_Space})
+            QTest::keyClick(form.table, Qt::Key(key));
+    } else {
+        for (int row : {0, 2, 4})
+            clickRow(form.table, row);
+    }
     QCOMPARE(selectedRows(form.table), QList<int>({0, 2, 4}));
     QCOMPARE(form.count->text(), selectedText(3));
 
     QStringList expected;
     for (int row : {0, 2, 4})
         expected << form.table->item(row, 0)->data(Qt::UserRole).toString();
-    QTest::mouseClick(form.append, Qt::LeftButton);
+    if (byKeys)
+        QTest::keyClick(form.table, Qt::Key_Return);
+    else
+        QTest::mouseClick(form.append, Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.isAppend());
 
@@ -535,6 +574,8 @@ void tst_DialogSelectSegment2::quickPositionSelectsTheSegment()
     QVERIFY(!form.position->isEnabled());
     QTest::keyClick(form.startEdit, Qt::Key_Return);
     QVERIFY(form.tree->isEnabled());
+    // Enter in the field presses no button: the dialog stays open.
+    QVERIFY(dialog.isVisible());
 
     form.startEdit->clear();
     QTest::keyClicks(form.startEdit, "1344567");
@@ -551,6 +592,8 @@ void tst_DialogSelectSegment2::quickPositionSelectsTheSegment()
     QTest::keyClick(form.startEdit, Qt::Key_Return);
     KOV_TRY_VERIFY(form.tree->isEnabled());
     QCOMPARE(m_server->requests().size() - before, 1);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isAppend());
 
     QCOMPARE(form.tree->currentIndex().data().toString(), place.at(1));
     const int row = rowOf(form.table, "1344567");
