@@ -44,6 +44,9 @@ public:
     QString pageUrl() const { return m_pageUrl; }
     // Loads the cached copy of the current page, or the program's own empty page.
     void displayCacheFile();
+    // Loads the program's own empty page: a panel whose page was the signed-off user's shows
+    // it when there is no page for nobody.
+    void showEmptyPage();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -59,7 +62,6 @@ private:
     // Loads url with the panel's page and settings; links clicked go to onLinkClicked() by links.
     void loadPanelPage(const QUrl &url, QWebPage::LinkDelegationPolicy links);
     void startCacheRefresh();
-    void showEmptyPage();
 
     QString m_pageUrl;
     std::unique_ptr<CacheWebPage> m_cachePage;

@@ -61,14 +61,21 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
     m_accountInfo = info;
     // The provider's own login makes the account page reachable.
     if (Account::fromMap(info).providerHash().isEmpty()) {
-        load(m_noticeUrl);
+        // The account page of the user who went does not stay in view.
+        if (m_accountPageShown && !WebAddress::isWeb(m_noticeUrl))
+            m_webView->showEmptyPage();
+        else
+            load(m_noticeUrl);
+        m_accountPageShown = false;
         return;
     }
     QPointer<FormAd> self(this);
     const QString address = buildAccountPageUrl();
     // Deleted, or given another account, while the link was made.
-    if (self && m_accountInfo == info)
+    if (self && m_accountInfo == info) {
         load(address);
+        m_accountPageShown = WebAddress::isWeb(address);
+    }
 }
 
 QString FormAd::buildAccountPageUrl()

@@ -46,6 +46,8 @@ private:
     sso::SsoLink *m_ssoLink;
     const QString m_pagePrefix;
     const QString m_destroyedLine;
+    // The panel shows the account page of the user now signed on.
+    bool m_accountPageShown = false;
 };
 
 } // namespace checktabs

@@ -71,7 +71,13 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
     m_accountInfo = info;
     const QString hash = Account::fromMap(m_accountInfo).ssoHash();
     if (hash.isEmpty()) {
-        load(m_values.signedOutPage());
+        const QString page = m_values.signedOutPage();
+        // The signed page of the user who went does not stay in view.
+        if (m_signedPageShown && !WebAddress::isWeb(page))
+            m_webView->showEmptyPage();
+        else
+            load(page);
+        m_signedPageShown = false;
         return;
     }
     QPointer<FormAd> guard(this);
@@ -79,8 +85,10 @@ void FormAd::setAccountInfo(QMap<QString, QString> info)
     const QString link = sso::SignedLink::build(*client, sso::SignedLink::AccountPage, hash, m_values.pageKey);
     // The panel may have gone, or have been given another account, while the account
     // service was asked.
-    if (guard && m_accountInfo == info)
+    if (guard && m_accountInfo == info) {
         load(link);
+        m_signedPageShown = WebAddress::isWeb(link);
+    }
 }
 
 void FormAd::load(const QString &address)

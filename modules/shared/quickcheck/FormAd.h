@@ -53,6 +53,8 @@ private:
     void load(const QString &address);
 
     Ui::FormAd *ui;
+    // The panel shows the signed page of the user now signed on.
+    bool m_signedPageShown = false;
     const Values m_values;
     QMap<QString, QString> m_accountInfo;
     QMap<QString, QString> m_pageAds;

@@ -145,7 +145,8 @@ void tst_FormAd::nonWebNoticeAddressLoadsNothing()
 }
 
 // Offline the client configuration gives no notice page: the panel shows the program's own
-// empty page, not an empty grey band, and keeps a page it has shown.
+// empty page, not an empty grey band, and keeps a page it has shown, but for the account page
+// of a user who went.
 void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
 {
     auto form = panel();
@@ -163,6 +164,11 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
     form->setAccountInfo({});
     QTest::qWait(200);
     QCOMPARE(view->url(), QUrl(m_pages->url("/notice")));
+
+    form->setAccountInfo(TabTest::signedOn("u"));
+    KOV_TRY_VERIFY(view->page()->mainFrame()->toPlainText().contains(QStringLiteral("我的账户")));
+    form->setAccountInfo({});
+    KOV_TRY_COMPARE(view->url(), QUrl("qrc:/nopage.htm"));
 }
 
 // The page gives the notice address as soon as it has built the panel, while the empty page

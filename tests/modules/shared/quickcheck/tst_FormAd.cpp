@@ -10,6 +10,7 @@
 #include <WidgetTest.h>
 
 #include <QSignalSpy>
+#include <QWebFrame>
 #include <QtWebKitWidgets/QWebView>
 
 #include <memory>
@@ -168,7 +169,8 @@ void tst_FormAd::addressesOtherThanWebPagesAreNotLoaded()
 }
 
 // Offline there is no public page: the panel shows the program's own empty page instead of an
-// empty grey band, until a page comes; a page it has shown stays when an empty address follows.
+// empty grey band, until a page comes. After sign-out the signed page of the user who went
+// gives way to the empty page.
 void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
 {
     QVERIFY(SqlTest::exec("delete from sys.page_ad"));
@@ -184,8 +186,8 @@ void tst_FormAd::offlinePanelShowsTheProgramsEmptyPage()
     ad.setAccountInfo(Account);
     KOV_TRY_COMPARE(view(ad)->title(), QString("账户"));
     ad.setAccountInfo({});
-    QTest::qWait(200);
-    QCOMPARE(view(ad)->title(), QString("账户"));
+    KOV_TRY_COMPARE(view(ad)->url(), QUrl("qrc:/nopage.htm"));
+    QVERIFY(!view(ad)->page()->mainFrame()->toHtml().contains(QStringLiteral("账户页面")));
 }
 
 void tst_FormAd::eachModuleKeepsItsValues()
