@@ -78,10 +78,10 @@ inline int rename(const char *from, const char *to)
 
 } // namespace Detail
 
-// spec: "any:N", "aside:N" or "in:N" (N from 1); false for another text.
-inline bool install(const QString &spec, bool refuseLinks)
+// killPoint: "any:N", "aside:N" or "in:N" (N from 1); false for another text.
+inline bool install(const QString &killPoint, bool refuseLinks)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = killPoint.split(QLatin1Char(':'));
     bool number = false;
     const int count = parts.value(1).toInt(&number);
     const QString step = parts.value(0);

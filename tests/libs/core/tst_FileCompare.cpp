@@ -154,7 +154,7 @@ std::unique_ptr<NumberListModel> secondOfTwo()
 
 // Runs as the child of killedComparisonIsTakenBackByTheNext(): compares firstOfTwo() as "a.txt"
 // with secondOfTwo() as "b.txt" into two files in the folder, and is killed at the name call
-// of the spec (see KillingNameCalls).
+// its kill point names (see KillingNameCalls).
 const char kKilledComparison[] = "--killed-comparison";
 
 int killedComparison(int argc, char *argv[])

@@ -317,7 +317,8 @@ int killedExport(int argc, char *argv[])
 }
 
 // Runs as the child of killedBatchExportIsTakenBackByTheNext(): exports 16 numbers in batches
-// of 2 to the base path and is killed at the name call of the spec (see KillingNameCalls).
+// of 2 to the base path and is killed at the name call its kill point names (see
+// KillingNameCalls).
 const char kKilledBatches[] = "--killed-batches";
 
 int killedBatches(int argc, char *argv[])

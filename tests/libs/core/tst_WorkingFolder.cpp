@@ -52,15 +52,15 @@ bool publishInto(WorkingFolder &work, const QDir &dir)
            && work.publish(newFile("new d"), dir.filePath(QStringLiteral("d.txt")));
 }
 
-// The child steps: a task in the folder that is killed right after the name call of the spec
-// ("any:3", see KillingNameCalls) or, when it has made fewer, after its last publication;
+// The child steps: a task in the folder that is killed right after the name call its kill
+// point names ("any:3", see KillingNameCalls) or, when it has made fewer, after its last publication;
 // the clearing a next task begins with, killed the same way or after its end.
 const char kKilledPublications[] = "--killed-publications";
 const char kKilledClearing[] = "--killed-clearing";
 
-int killedPublications(const QString &dir, const QString &spec, bool refuseLinks)
+int killedPublications(const QString &dir, const QString &killPoint, bool refuseLinks)
 {
-    if (!KillingNameCalls::install(spec, refuseLinks))
+    if (!KillingNameCalls::install(killPoint, refuseLinks))
         return 2;
     WorkingFolder work(dir);
     if (!publishInto(work, QDir(dir)))
@@ -69,9 +69,9 @@ int killedPublications(const QString &dir, const QString &spec, bool refuseLinks
     return 4;
 }
 
-int killedClearing(const QString &dir, const QString &spec, bool refuseLinks)
+int killedClearing(const QString &dir, const QString &killPoint, bool refuseLinks)
 {
-    if (!KillingNameCalls::install(spec, refuseLinks))
+    if (!KillingNameCalls::install(killPoint, refuseLinks))
         return 2;
     WorkingFolder::clearAbandoned(dir);
     ::kill(::getpid(), SIGKILL);
