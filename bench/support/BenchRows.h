@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QVector>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,8 @@
 // its peak resident memory is its own. Started without arguments, the program starts itself
 // once per row and input size and prints one line each: the row, the input's size, the time
 // the reader took, the peak memory of the process and, of that, what the input alone took
-// before the reader ran. Started with a row's name and a size, it runs that row alone.
+// before the reader ran, and the memory the read added at its peak. Started with one argument,
+// it runs the rows whose name holds it; with a row's name and a size, that row alone.
 namespace BenchRows {
 
 constexpr qint64 KiB = 1024;
@@ -35,9 +39,10 @@ struct Outcome
 struct Row
 {
     QString name;
-    // Sizes the row runs at: input bytes, or a count of items where the row says so.
+    // Sizes the row runs at: input bytes, or a count of items where the row says so; none
+    // where the input has a size of its own (run then gets 0).
     QVector<qint64> sizes;
-    // Builds the input of that size, notes the memory it takes (inputReady) and reads it.
+    // Builds the input of that size, times the reader on it (timeReader) and says what it read.
     std::function<Outcome(qint64 size)> run;
 };
 
@@ -46,6 +51,33 @@ inline long peakKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A field of /proc/self/status, in KiB.
+inline long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// The resident memory of the process now, in KiB.
+inline long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+// Starts the process's peak resident memory again at what it holds now, so that the peak from
+// here on is the reader's alone. Also lowers what peakKiB() gives.
+inline bool restartPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The processor time of the process so far (user and system), in ms.
@@ -64,6 +96,14 @@ inline long &inputPeakKiB()
     return peak;
 }
 
+// What the reader added at its peak to the resident memory it started with; -1 where the peak
+// could not be started again.
+inline long &readerAddedKiB()
+{
+    static long added = 0;
+    return added;
+}
+
 // The processor time the reader took, which other work on the machine changes less than its
 // time.
 inline qint64 &readerCpuMs()
@@ -77,13 +117,30 @@ template<typename Read>
 qint64 timeReader(Read read)
 {
     inputPeakKiB() = peakKiB();
+    const bool restarted = restartPeak();
+    const long before = residentKiB();
     const qint64 cpuBefore = cpuMs();
     QElapsedTimer timer;
     timer.start();
     read();
     const qint64 ms = timer.elapsed();
     readerCpuMs() = cpuMs() - cpuBefore;
+    readerAddedKiB() = restarted ? statusKiB("VmHWM:") - before : -1;
     return ms;
+}
+
+// A row of a reader of bytes: make builds the input of a size, read reads it and says what it
+// made of it.
+inline Row bytesRow(const QString &name, const QVector<qint64> &sizes,
+                    const std::function<QByteArray(qint64 size)> &make,
+                    const std::function<QString(const QByteArray &input)> &read)
+{
+    return {name, sizes, [make, read](qint64 size) {
+                const QByteArray input = make(size);
+                QString what;
+                const qint64 ms = timeReader([&] { what = read(input); });
+                return Outcome{input.size(), ms, what};
+            }};
 }
 
 inline QString sizeText(qint64 bytes)
@@ -99,10 +156,15 @@ inline int runChild(const QVector<Row> &rows, const QString &name, qint64 size)
         if (row.name != name)
             continue;
         const Outcome outcome = row.run(size);
-        std::printf("%-44s %11s %7lld ms (processor %7lld ms)  peak %5ld MiB (input %4ld MiB)  %s\n",
-                    qPrintable(row.name + QStringLiteral(" ") + QString::number(size)),
-                    qPrintable(sizeText(outcome.inputBytes)), outcome.ms, readerCpuMs(),
-                    peakKiB() / 1024, inputPeakKiB() / 1024, qPrintable(outcome.what));
+        // The restart lowered the kernel's peak to what the process held before the read.
+        const long peak = std::max(peakKiB(), inputPeakKiB());
+        const QString added = readerAddedKiB() < 0 ? QStringLiteral("?")
+                                                   : QString::number(readerAddedKiB() / 1024.0, 'f', 1);
+        std::printf("%-62s %11s %7lld ms (processor %7lld ms)  peak %5ld MiB (input %4ld MiB, read "
+                    "added %6s MiB)  %s\n",
+                    qPrintable(size > 0 ? row.name + QStringLiteral(" ") + QString::number(size) : row.name),
+                    qPrintable(sizeText(outcome.inputBytes)), outcome.ms, readerCpuMs(), peak / 1024,
+                    inputPeakKiB() / 1024, qPrintable(added), qPrintable(outcome.what));
         return 0;
     }
     std::printf("no row %s\n", qPrintable(name));
@@ -115,17 +177,19 @@ inline int run(const QVector<Row> &rows)
 {
     QCoreApplication *app = QCoreApplication::instance();
     const QStringList arguments = app->arguments();
-    if (arguments.size() == 3 && arguments.at(2).toLongLong() > 0)
-        return runChild(rows, arguments.at(1), arguments.at(2).toLongLong());
+    bool isSize = false;
+    const qint64 childSize = arguments.value(2).toLongLong(&isSize);
+    if (arguments.size() == 3 && isSize && childSize >= 0)
+        return runChild(rows, arguments.at(1), childSize);
     const QString filter = arguments.size() == 2 ? arguments.at(1) : QString();
     for (const Row &row : rows) {
         if (!row.name.contains(filter))
             continue;
-        for (const qint64 size : row.sizes) {
+        for (const qint64 size : row.sizes.isEmpty() ? QVector<qint64>{0} : row.sizes) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(app->applicationFilePath(), {row.name, QString::number(size)});
-            if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
                 std::printf("%s %lld: failed\n", qPrintable(row.name), size);
             std::fflush(stdout);
         }

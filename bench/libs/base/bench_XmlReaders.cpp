@@ -1,4 +1,5 @@
-// What XmlBounds costs on what a host may send, and what the DOM it guards costs per node.
+// What XmlBounds costs on what a host may send, and what the DOM it guards costs per node,
+// each row in a process of its own (BenchRows.h):
 //   ./bench/bench_base_XmlReaders [part of a row's name]
 // The check reads a SOAP answer's bytes; its rows run at the SOAP reply cap (64 MiB) and at a
 // quarter of it, where the input comes in any size. The DOM rows parse some 200,000 nodes of
@@ -13,18 +14,22 @@
 #include <QDomDocument>
 #include <QTextCodec>
 
+using namespace BenchRows;
+
 namespace {
 
 constexpr qint64 SoapCap = qint64(64) * 1024 * 1024;
 
-QString outcome(const QString &problem)
+QString check(const QByteArray &input)
 {
+    const QString problem = XmlBounds::problem(input);
     return problem.isEmpty() ? QStringLiteral("passed") : QStringLiteral("refused: ") + problem.left(60);
 }
 
-QString check(const QByteArray &input)
+// XmlBounds::problem on the input make builds, at sizes.
+Row checkRow(const QString &name, const QVector<qint64> &sizes, const std::function<QByteArray(qint64)> &make)
 {
-    return outcome(XmlBounds::problem(input));
+    return bytesRow(QStringLiteral("check, ") + name, sizes, make, check);
 }
 
 // A service's answer whose return value is value, after declaration.
@@ -44,28 +49,30 @@ int domNodes(const QDomNode &parent)
     return nodes;
 }
 
-BenchRow domCost(const char *kind, const QByteArray &unit, int units, bool namespaces)
+// The DOM of units (a count) copies of unit: the resident memory it adds per node.
+Row domCost(const char *kind, const QByteArray &unit, qint64 units, bool namespaces)
 {
-    return {QStringLiteral("DOM, %1%2").arg(kind, namespaces ? ", namespaces" : ""),
-            [unit, units] { return "<r xmlns:p=\"urn:x\">" + unit.repeated(units) + "</r>"; },
-            [namespaces](const QByteArray &input) {
-                const long before = BenchRows::residentKiB();
-                QDomDocument document;
-                if (!document.setContent(input, namespaces))
-                    return QStringLiteral("not read");
-                const double added = (BenchRows::residentKiB() - before) * 1024.0;
-                const int nodes = domNodes(document);
-                return QStringLiteral("%1 nodes, %2 MB, %3 B/node")
-                    .arg(nodes)
-                    .arg(added / 1e6, 0, 'f', 1)
-                    .arg(added / nodes, 0, 'f', 0);
-            }};
+    return bytesRow(
+        QStringLiteral("DOM, %1%2").arg(kind, namespaces ? ", namespaces" : ""), {units},
+        [unit](qint64 count) { return "<r xmlns:p=\"urn:x\">" + unit.repeated(int(count)) + "</r>"; },
+        [namespaces](const QByteArray &input) {
+            const long before = residentKiB();
+            QDomDocument document;
+            if (!document.setContent(input, namespaces))
+                return QStringLiteral("not read");
+            const double added = (residentKiB() - before) * 1024.0;
+            const int nodes = domNodes(document);
+            return QStringLiteral("%1 nodes, %2 MB, %3 B/node")
+                .arg(nodes)
+                .arg(added / 1e6, 0, 'f', 1)
+                .arg(added / nodes, 0, 'f', 0);
+        });
 }
 
-QVector<BenchRow> rows()
+QVector<Row> rows()
 {
     using namespace HostileBodies;
-    QVector<BenchRow> rows;
+    QVector<Row> rows;
     QByteArray wide("<a");
     for (int i = 0; i < XmlBounds::MaxAttributes; ++i)
         wide += " b" + QByteArray::number(i) + "=\"\"";
@@ -83,29 +90,24 @@ QVector<BenchRow> rows()
              << domCost("elements declaring a namespace", "<q:a xmlns:q=\"u\"/>", 100000, namespaces);
     }
 
-    rows << BenchRow{QStringLiteral("check, declaration of 64,000 words \"encoding\""),
-                     [] { return xml(EncodingWords, SoapAnswer, "v", 64000 * 9); }, check};
-    for (const qint64 size : {SoapCap / 4, SoapCap}) {
-        const QString at = size == SoapCap ? QStringLiteral("at the cap") : QStringLiteral("at a quarter");
-        rows << BenchRow{QStringLiteral("check, return value of text, %1").arg(at),
-                         [size] { return answer(QByteArray(int(size), 'A')); }, check}
-             << BenchRow{QStringLiteral("check, declared GBK, Chinese return value, %1").arg(at),
-                         [size] {
-                             const QByteArray chinese = QTextCodec::codecForName("GBK")->fromUnicode(
-                                 QStringLiteral("号码"));
-                             return answer(chinese.repeated(int(size / 4)),
-                                           "<?xml version=\"1.0\" encoding=\"GBK\"?>");
-                         },
-                         check}
-             << BenchRow{QStringLiteral("check, declaration of words \"encoding\", %1").arg(at),
-                         [size] { return xml(EncodingWords, SoapAnswer, "v", size); }, check}
-             << BenchRow{QStringLiteral("check, empty elements, %1").arg(at),
-                         [size] { return xml(ManyElements, SoapAnswer, "v", size); }, check}
-             << BenchRow{QStringLiteral("check, one element of attributes, %1").arg(at),
-                         [size] { return xml(WideElement, SoapAnswer, "v", size); }, check};
-    }
-    rows << BenchRow{QStringLiteral("check, as many nodes as admitted"),
-                     [] { return xml(AtTheLimits, SoapAnswer); }, check};
+    const QVector<qint64> atCap{SoapCap / 4, SoapCap};
+    rows << checkRow(QStringLiteral("return value of text"), atCap,
+                     [](qint64 size) { return answer(QByteArray(int(size), 'A')); })
+         << checkRow(QStringLiteral("declared GBK, Chinese return value"), atCap,
+                     [](qint64 size) {
+                         const QByteArray chinese = QTextCodec::codecForName("GBK")->fromUnicode(
+                             QStringLiteral("号码"));
+                         return answer(chinese.repeated(int(size / 4)), "<?xml version=\"1.0\" encoding=\"GBK\"?>");
+                     })
+         // Also at 64,000 words.
+         << checkRow(QStringLiteral("declaration of words \"encoding\""), {64000 * 9, SoapCap / 4, SoapCap},
+                     [](qint64 size) { return xml(EncodingWords, SoapAnswer, "v", size); })
+         << checkRow(QStringLiteral("empty elements"), atCap,
+                     [](qint64 size) { return xml(ManyElements, SoapAnswer, "v", size); })
+         << checkRow(QStringLiteral("one element of attributes"), atCap,
+                     [](qint64 size) { return xml(WideElement, SoapAnswer, "v", size); })
+         << checkRow(QStringLiteral("as many nodes as admitted"), {},
+                     [](qint64) { return xml(AtTheLimits, SoapAnswer); });
     return rows;
 }
 
@@ -113,5 +115,6 @@ QVector<BenchRow> rows()
 
 int main(int argc, char *argv[])
 {
-    return BenchRows::run(argc, argv, rows());
+    QCoreApplication app(argc, argv);
+    return BenchRows::run(rows());
 }

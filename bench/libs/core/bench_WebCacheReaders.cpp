@@ -1,24 +1,23 @@
 // Times the readers of what a web panel and the web cache take from a host, each on its normal
-// shape and on its hostile ones, at its cap and at a quarter of it, and prints one line per row
-// (the best of three runs):
-//   ./bench/bench_core_WebCacheReaders
+// shape and on its hostile ones, at its cap and at a quarter of it, each row in a process of
+// its own (BenchRows.h):
+//   ./bench/bench_core_WebCacheReaders [part of a row's name]
 // - the web cache's reference scan (CacheWebPage) of a page, cap 2 MiB;
 // - the panel's body check (PanelBody: the picture check and the data-address filter) of a
 //   reply, cap 4 MiB.
 // Each row must take well under a second.
+
+#include "BenchRows.h"
 
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/PanelBody_p.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
 
-#include <cstdio>
-#include <functional>
+using namespace BenchRows;
 
 namespace {
 
@@ -26,6 +25,14 @@ namespace {
 QByteArray filled(const QByteArray &text, qint64 size)
 {
     return text.repeated(int(size / text.size()) + 1).left(int(size));
+}
+
+// A page of pictures, links, a style sheet and Chinese text, size bytes long.
+QByteArray page(qint64 size)
+{
+    return filled("<div><img src=\"img/ad-01.png\"><a href=\"more.html\">更多优惠</a>"
+                  "<link href=\"css/site.css\" rel=\"stylesheet\"><p>号码 138 0013 8000</p></div>\n",
+                  size);
 }
 
 QByteArray png(const QImage &image)
@@ -67,40 +74,55 @@ QByteArray dataPicture(const QByteArray &picture)
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
 }
 
-// The best of three runs of work, in milliseconds.
-double bestMs(const std::function<void()> &work)
+// The reference scan of the page make builds of a size, at the page cap and a quarter of it.
+Row scanRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
 {
-    double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (run == 0 || ms < best)
-            best = ms;
-    }
-    return best;
+    const qint64 cap = DownloadLimits::DefaultWebPageCap;
+    return {QStringLiteral("reference scan: ") + shape, {cap / 4, cap}, [make](qint64 size) {
+                const QByteArray page = make(size);
+                const QString text = QString::fromLocal8Bit(page);
+                int found = 0;
+                const qint64 ms = timeReader([&] { found = CacheWebPage::getMatchElementFromPage(text).size(); });
+                return Outcome{page.size(), ms, QStringLiteral("%1 references").arg(found)};
+            }};
 }
 
-void row(const char *reader, const char *shape, qint64 size, const std::function<void()> &work)
+// The body check of the body make builds of a size, at the file cap and a quarter of it.
+Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
 {
-    std::printf("%-22s %-48s %8.1f KiB %10.1f ms\n", reader, shape, size / 1024.0, bestMs(work));
-    std::fflush(stdout);
+    const qint64 cap = DownloadLimits::DefaultWebFileCap;
+    return bytesRow(QStringLiteral("body check: ") + shape, {cap / 4, cap}, make, [](const QByteArray &body) {
+        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8");
+        return passed ? QStringLiteral("passed, %1 bytes").arg(passed->size()) : QStringLiteral("refused");
+    });
 }
 
-void referenceScan(const char *shape, const QByteArray &page)
+QVector<Row> rows()
 {
-    const QString text = QString::fromLocal8Bit(page);
-    int found = 0;
-    row("reference scan", shape, page.size(),
-        [&] { found = CacheWebPage::getMatchElementFromPage(text).size(); });
-}
-
-void bodyCheck(const char *shape, const QByteArray &body)
-{
-    qint64 passed = 0;
-    row("picture check, filter", shape, body.size(),
-        [&] { passed = PanelBody::check(body, "text/html; charset=utf-8").value_or(QByteArray()).size(); });
+    return {
+        scanRow(QStringLiteral("page"), page),
+        scanRow(QStringLiteral("one word ending in .x"),
+                [](qint64 size) { return QByteArray(int(size) - 2, 'a') + ".x"; }),
+        scanRow(QStringLiteral("words of 160,000 letters ending in .x"),
+                [](qint64 size) { return filled(QByteArray(160000, 'b') + ".x ", size); }),
+        checkRow(QStringLiteral("page"), page),
+        checkRow(QStringLiteral("page full of small data pictures"),
+                 [](qint64 size) { return filled(dataPicture(png(QImage(8, 8, QImage::Format_ARGB32))) + "\n", size); }),
+        checkRow(QStringLiteral("one huge data picture"),
+                 [](qint64 size) { return dataPicture(noisePicture(size - 64)); }),
+        checkRow(QStringLiteral("page full of data picture bombs"),
+                 [](qint64 size) { return filled(dataPicture(pictureBombHeader()) + "\n", size); }),
+        checkRow(QStringLiteral("one data picture bomb, padded"),
+                 [](qint64 size) { return dataPicture(pictureBombHeader() + QByteArray(int(size) * 3 / 4 - 200, '\0')); }),
+        checkRow(QStringLiteral("network picture"), [](qint64 size) { return noisePicture(size * 3 / 4); }),
+        checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
+        checkRow(QStringLiteral("one long character reference"),
+                 [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
+        checkRow(QStringLiteral("references and escapes"),
+                 [](qint64 size) { return filled("&#100;&#x61;\\74 &colon;", size); }),
+        checkRow(QStringLiteral("letters that begin the words read"),
+                 [](qint64 size) { return filled("dcedata", size); }),
+    };
 }
 
 } // namespace
@@ -108,26 +130,5 @@ void bodyCheck(const char *shape, const QByteArray &body)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QByteArray page = "<div><img src=\"img/ad-01.png\"><a href=\"more.html\">更多优惠</a>"
-                            "<link href=\"css/site.css\" rel=\"stylesheet\"><p>号码 138 0013 8000</p></div>\n";
-    for (const qint64 cap : {DownloadLimits::DefaultWebPageCap, DownloadLimits::DefaultWebPageCap / 4}) {
-        referenceScan("page", filled(page, cap));
-        referenceScan("one word ending in .x", QByteArray(int(cap) - 2, 'a') + ".x");
-        referenceScan("words of 160,000 letters ending in .x",
-                      filled(QByteArray(160000, 'b') + ".x ", cap));
-    }
-    const QByteArray small = dataPicture(png(QImage(8, 8, QImage::Format_ARGB32)));
-    for (const qint64 cap : {DownloadLimits::DefaultWebFileCap, DownloadLimits::DefaultWebFileCap / 4}) {
-        bodyCheck("page", filled(page, cap));
-        bodyCheck("page full of small data pictures", filled(small + "\n", cap));
-        bodyCheck("one huge data picture", dataPicture(noisePicture(cap - 64)));
-        bodyCheck("page full of data picture bombs", filled(dataPicture(pictureBombHeader()) + "\n", cap));
-        bodyCheck("one data picture bomb, padded", dataPicture(pictureBombHeader() + QByteArray(int(cap) * 3 / 4 - 200, '\0')));
-        bodyCheck("network picture", noisePicture(cap * 3 / 4));
-        bodyCheck("data addresses left out", filled("data:x", cap));
-        bodyCheck("one long character reference", "&#" + QByteArray(int(cap) - 8, '0') + "58;");
-        bodyCheck("references and escapes", filled("&#100;&#x61;\\74 &colon;", cap));
-        bodyCheck("letters that begin the words read", filled("dcedata", cap));
-    }
-    return 0;
+    return BenchRows::run(rows());
 }

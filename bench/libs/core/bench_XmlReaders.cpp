@@ -1,6 +1,6 @@
 // What reading the data-configuration and the version document costs (the text the fetch
 // gives, then ConfigDocument: the check and the DOM parser, then the readers of their items),
-// on documents a host may send.
+// on documents a host may send, each row in a process of its own (BenchRows.h):
 //   ./bench/bench_core_XmlReaders [part of a row's name]
 // Inputs that come in any size run at the document cap (DownloadLimits) and at a quarter of it.
 
@@ -14,6 +14,8 @@
 #include <base/XmlBounds.h>
 
 #include <HostileBodies.h>
+
+using namespace BenchRows;
 
 namespace {
 
@@ -39,6 +41,19 @@ QString readVersions(const QByteArray &input)
                : QStringLiteral("read, no update");
 }
 
+// The configuration's reader on the input make builds, at sizes.
+Row configurationRow(const QString &name, const QVector<qint64> &sizes,
+                     const std::function<QByteArray(qint64)> &make)
+{
+    return bytesRow(QStringLiteral("configuration, ") + name, sizes, make, readConfiguration);
+}
+
+// The version document's reader on the input make builds, at sizes.
+Row versionRow(const QString &name, const QVector<qint64> &sizes, const std::function<QByteArray(qint64)> &make)
+{
+    return bytesRow(QStringLiteral("version, ") + name, sizes, make, readVersions);
+}
+
 // A configuration document whose banner advertisement is text.
 QByteArray banner(const QByteArray &text)
 {
@@ -58,36 +73,32 @@ QByteArray widestDocument(qint64 size)
     return banner("v").replace("</Halvane>", element.repeated(elements) + "</Halvane>");
 }
 
-QVector<BenchRow> rows()
+QVector<Row> rows()
 {
     using namespace HostileBodies;
-    QVector<BenchRow> rows{
-        {QStringLiteral("configuration, lists of 10,000 entries"),
-         [] { return xml(LongestLists, Document); }, readConfiguration},
-        {QStringLiteral("configuration, as many nodes as admitted"),
-         [] { return xml(AtTheLimits, Document); }, readConfiguration},
-        {QStringLiteral("configuration, declared x-gbk"), [] { return xml(XGbkEncoding, Document); },
-         readConfiguration},
-        {QStringLiteral("version, declaration of 64,000 words \"encoding\""),
-         [] { return xml(EncodingWords, Document, "v", 64000 * 9); }, readVersions},
-    };
     const qint64 cap = DownloadLimits::DefaultDocumentCap;
-    for (const qint64 size : {cap / 4, cap}) {
-        const QString at = size == cap ? QStringLiteral("at the cap") : QStringLiteral("at a quarter");
-        rows << BenchRow{QStringLiteral("configuration, banner of text, %1").arg(at),
-                         [size] { return banner(QByteArray(int(size), 'A')); }, readConfiguration}
-             << BenchRow{QStringLiteral("configuration, declaration of words \"encoding\", %1").arg(at),
-                         [size] { return xml(EncodingWords, Document, "v", size); }, readConfiguration}
-             << BenchRow{QStringLiteral("configuration, empty elements, %1").arg(at),
-                         [size] { return xml(ManyElements, Document, "v", size); }, readConfiguration}
-             << BenchRow{QStringLiteral("configuration, one element of attributes, %1").arg(at),
-                         [size] { return xml(WideElement, Document, "v", size); }, readConfiguration}
-             << BenchRow{QStringLiteral("configuration, attributes to the limit of nodes, %1").arg(at),
-                         [size] { return widestDocument(size); }, readConfiguration}
-             << BenchRow{QStringLiteral("version, versions behind zeros, %1").arg(at),
-                         [size] { return xml(PaddedVersions, Document, "v", size); }, readVersions};
-    }
-    return rows;
+    const QVector<qint64> atCap{cap / 4, cap};
+    return {
+        configurationRow(QStringLiteral("lists of 10,000 entries"), {},
+                         [](qint64) { return xml(LongestLists, Document); }),
+        configurationRow(QStringLiteral("as many nodes as admitted"), {},
+                         [](qint64) { return xml(AtTheLimits, Document); }),
+        configurationRow(QStringLiteral("declared x-gbk"), {}, [](qint64) { return xml(XGbkEncoding, Document); }),
+        configurationRow(QStringLiteral("banner of text"), atCap,
+                         [](qint64 size) { return banner(QByteArray(int(size), 'A')); }),
+        configurationRow(QStringLiteral("declaration of words \"encoding\""), atCap,
+                         [](qint64 size) { return xml(EncodingWords, Document, "v", size); }),
+        configurationRow(QStringLiteral("empty elements"), atCap,
+                         [](qint64 size) { return xml(ManyElements, Document, "v", size); }),
+        configurationRow(QStringLiteral("one element of attributes"), atCap,
+                         [](qint64 size) { return xml(WideElement, Document, "v", size); }),
+        configurationRow(QStringLiteral("attributes to the limit of nodes"), atCap, widestDocument),
+        // At 64,000 words.
+        versionRow(QStringLiteral("declaration of words \"encoding\""), {64000 * 9},
+                   [](qint64 size) { return xml(EncodingWords, Document, "v", size); }),
+        versionRow(QStringLiteral("versions behind zeros"), atCap,
+                   [](qint64 size) { return xml(PaddedVersions, Document, "v", size); }),
+    };
 }
 
 // The version comparison writes its groups as debug lines.
@@ -100,5 +111,6 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &)
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(quiet);
-    return BenchRows::run(argc, argv, rows());
+    QCoreApplication app(argc, argv);
+    return BenchRows::run(rows());
 }

@@ -1,5 +1,6 @@
 // What reading a service's answer costs (SoapMessage::setContent: the check, the DOM parser
-// and the envelope), on answers a host may send.
+// and the envelope), on answers a host may send, each row in a process of its own
+// (BenchRows.h):
 //   ./bench/bench_soapcall_XmlReaders [part of a row's name]
 // Inputs that come in any size run at the SOAP reply cap (64 MiB) and at a quarter of it.
 
@@ -9,6 +10,8 @@
 #include <soapcall/SoapMessage.h>
 
 #include <HostileBodies.h>
+
+using namespace BenchRows;
 
 namespace {
 
@@ -22,6 +25,12 @@ QString read(const QByteArray &input)
     if (message.isFault())
         return QStringLiteral("read, fault string \"%1\"").arg(message.faultString().left(40));
     return QStringLiteral("read, return value of %1 characters").arg(message.returnValue().size());
+}
+
+// SoapMessage::setContent on the input make builds, at sizes.
+Row readRow(const QString &name, const QVector<qint64> &sizes, const std::function<QByteArray(qint64)> &make)
+{
+    return bytesRow(name, sizes, make, read);
 }
 
 // A service's answer whose return value is value.
@@ -45,37 +54,33 @@ QByteArray declarations(int count)
            + body.mid(body.indexOf("</n:Response>"));
 }
 
-QVector<BenchRow> rows()
+QVector<Row> rows()
 {
     using namespace HostileBodies;
-    QVector<BenchRow> rows{
-        {QStringLiteral("a small answer"), [] { return answer("{\"rtnCode\":1,\"rs\":[]}"); }, read},
-        {QStringLiteral("a fault of a stack trace of 10,000 frames"),
-         [] { return xml(LongestLists, SoapAnswer, "quota exceeded"); }, read},
-        {QStringLiteral("as many nodes as admitted"), [] { return xml(AtTheLimits, SoapAnswer); }, read},
-        {QStringLiteral("elements declaring 64 namespaces, as many as admitted"),
-         [] { return declarations(XmlBounds::MaxNodes / (XmlBounds::MaxAttributes + 1) - 1); }, read},
-        {QStringLiteral("declared x-gbk"), [] { return xml(XGbkEncoding, SoapAnswer, "v"); }, read},
-        {QStringLiteral("declaration of 64,000 words \"encoding\""),
-         [] { return xml(EncodingWords, SoapAnswer, "v", 64000 * 9); }, read},
+    const QVector<qint64> atCap{SoapCap / 4, SoapCap};
+    return {
+        readRow(QStringLiteral("a small answer"), {}, [](qint64) { return answer("{\"rtnCode\":1,\"rs\":[]}"); }),
+        readRow(QStringLiteral("a fault of a stack trace of 10,000 frames"), {},
+                [](qint64) { return xml(LongestLists, SoapAnswer, "quota exceeded"); }),
+        readRow(QStringLiteral("as many nodes as admitted"), {}, [](qint64) { return xml(AtTheLimits, SoapAnswer); }),
+        readRow(QStringLiteral("elements declaring 64 namespaces, as many as admitted"), {},
+                [](qint64) { return declarations(XmlBounds::MaxNodes / (XmlBounds::MaxAttributes + 1) - 1); }),
+        readRow(QStringLiteral("declared x-gbk"), {}, [](qint64) { return xml(XGbkEncoding, SoapAnswer, "v"); }),
+        readRow(QStringLiteral("return value of text"), atCap, [](qint64 size) { return answer(QByteArray(int(size), 'A')); }),
+        // Also at 64,000 words.
+        readRow(QStringLiteral("declaration of words \"encoding\""), {64000 * 9, SoapCap / 4, SoapCap},
+                [](qint64 size) { return xml(EncodingWords, SoapAnswer, "v", size); }),
+        readRow(QStringLiteral("empty elements"), atCap,
+                [](qint64 size) { return xml(ManyElements, SoapAnswer, "v", size); }),
+        readRow(QStringLiteral("one element of attributes"), atCap,
+                [](qint64 size) { return xml(WideElement, SoapAnswer, "v", size); }),
     };
-    for (const qint64 size : {SoapCap / 4, SoapCap}) {
-        const QString at = size == SoapCap ? QStringLiteral("at the cap") : QStringLiteral("at a quarter");
-        rows << BenchRow{QStringLiteral("return value of text, %1").arg(at),
-                         [size] { return answer(QByteArray(int(size), 'A')); }, read}
-             << BenchRow{QStringLiteral("declaration of words \"encoding\", %1").arg(at),
-                         [size] { return xml(EncodingWords, SoapAnswer, "v", size); }, read}
-             << BenchRow{QStringLiteral("empty elements, %1").arg(at),
-                         [size] { return xml(ManyElements, SoapAnswer, "v", size); }, read}
-             << BenchRow{QStringLiteral("one element of attributes, %1").arg(at),
-                         [size] { return xml(WideElement, SoapAnswer, "v", size); }, read};
-    }
-    return rows;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    return BenchRows::run(argc, argv, rows());
+    QCoreApplication app(argc, argv);
+    return BenchRows::run(rows());
 }
