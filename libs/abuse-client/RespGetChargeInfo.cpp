@@ -26,11 +26,11 @@ RespGetChargeInfo::RespGetChargeInfo(QString text)
         {"faxmemo", "faxmemo"},
     };
 
-    m_rs = RsRows::read(ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
-                            {"rsCount", &m_rsCount},
-                            {"sum_chargemoney", &m_sumChargeMoney},
-                        }),
-                        "chargeid", keys);
+    const QVector<ReplyValue::Member> members = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"rsCount", &m_rsCount},
+        {"sum_chargemoney", &m_sumChargeMoney},
+    });
+    m_rs = RsRows::read(members, "chargeid", keys, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace wool

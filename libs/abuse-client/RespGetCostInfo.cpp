@@ -23,11 +23,11 @@ RespGetCostInfo::RespGetCostInfo(QString text)
         {"giftfee", "giftfee"},
     };
 
-    m_rs = RsRows::read(ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
-                            {"rsCount", &m_rsCount},
-                            {"sum_settlefee", &m_sumSettleFee},
-                        }),
-                        "taskid", keys);
+    const QVector<ReplyValue::Member> members = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
+        {"rsCount", &m_rsCount},
+        {"sum_settlefee", &m_sumSettleFee},
+    });
+    m_rs = RsRows::read(members, "taskid", keys, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace wool

@@ -33,8 +33,9 @@ RespGetFhymHt::RespGetFhymHt(QString text)
         {"delivertime", "delivertime"},
     };
 
-    m_rs = RsRows::read(ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}),
-                        "taskid", keys);
+    const QVector<ReplyValue::Member> members =
+        ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
+    m_rs = RsRows::read(members, "taskid", keys, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace wool

@@ -28,8 +28,9 @@ RespGetFhymTask::RespGetFhymTask(QString text)
         {"memo", "memo"},
     };
 
-    m_rs = RsRows::read(ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}),
-                        "taskid", keys);
+    const QVector<ReplyValue::Member> members =
+        ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
+    m_rs = RsRows::read(members, "taskid", keys, &m_rtnCode, &m_rtnMemo);
     // The service sends null for a fee not yet settled.
     const QString settleFee = QStringLiteral("settlefee");
     for (auto it = m_rs.find(settleFee); it != m_rs.end() && it.key() == settleFee; ++it) {

@@ -1,26 +1,44 @@
 #include "RsRows_p.h"
 
+#include <soapcall/RecordRowMap.h>
+
+#include <QStringList>
+
 namespace wool {
 
 QMultiMap<QString, QString> RsRows::read(const QVector<ReplyValue::Member> &replyMembers,
-                                         const char *idMember, const QVector<Key> &keys)
+                                         const char *idMember, const QVector<Key> &keys, int *code,
+                                         QString *memo)
 {
     ReplyValue rs;
     for (const ReplyValue::Member &member : replyMembers) {
         if (member.name == QLatin1String("rs"))
             rs = member.value;
     }
-    QVector<ReplyValue> elements = rs.elements();
-    for (const ReplyValue::Member &member : rs.members())
-        elements.append(member.value);
-
     const QString id = QString::fromLatin1(idMember);
+    QVector<ReplyValue> counted;
+    const auto count = [&](const ReplyValue &element) {
+        if (element.member(id).toInt32() > 0)
+            counted.append(element);
+    };
+    for (const ReplyValue &element : rs.elements())
+        count(element);
+    for (const ReplyValue::Member &member : rs.members())
+        count(member.value);
+
     QMultiMap<QString, QString> rows;
-    for (const ReplyValue &element : elements) {
-        if (element.member(id).toInt32() <= 0)
-            continue;
-        for (const Key &key : keys)
-            rows.insert(QString::fromLatin1(key.key), element.member(QString::fromLatin1(key.member)).toString());
+    if (!RecordRowMap::fits(counted.size(), keys.size(), code, memo))
+        return rows;
+    // Each name made once, shared by all the entries under it.
+    QStringList members;
+    QStringList rowKeys;
+    for (const Key &key : keys) {
+        members << QString::fromLatin1(key.member);
+        rowKeys << QString::fromLatin1(key.key);
+    }
+    for (const ReplyValue &element : qAsConst(counted)) {
+        for (int i = 0; i < keys.size(); ++i)
+            rows.insert(rowKeys.at(i), element.member(members.at(i)).toString());
     }
     return rows;
 }

@@ -19,7 +19,7 @@ RespGetChargeInfo::RespGetChargeInfo(QString text)
         {"rsCount", &m_rsCount},
         {"sum_chargemoney", &m_sumChargeMoney},
     });
-    m_rs = RecordRowMap::read(records, fields);
+    m_rs = RecordRowMap::read(records, fields, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace numchk

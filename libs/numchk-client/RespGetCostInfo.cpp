@@ -19,7 +19,7 @@ RespGetCostInfo::RespGetCostInfo(QString text)
         {"rsCount", &m_rsCount},
         {"sum_settlefee", &m_sumSettleFee},
     });
-    m_rs = RecordRowMap::read(records, fields);
+    m_rs = RecordRowMap::read(records, fields, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace numchk

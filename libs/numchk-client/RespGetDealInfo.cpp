@@ -19,7 +19,7 @@ RespGetDealInfo::RespGetDealInfo(QString text)
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
         {"rsCount", &m_rsCount},
     });
-    m_rs = RecordRowMap::read(records, fields);
+    m_rs = RecordRowMap::read(records, fields, &m_rtnCode, &m_rtnMemo);
     // The service sends null for a fee not yet settled.
     const QString settleFee = QStringLiteral("settlefee");
     for (auto it = m_rs.find(settleFee); it != m_rs.end() && it.key() == settleFee; ++it) {

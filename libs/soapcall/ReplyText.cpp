@@ -13,10 +13,15 @@ ReplyText::ReplyText(const QString &text)
         m_code = Aborted;
         m_memo = QStringLiteral("操作被系统中止或暂停");
     } else {
-        m_code = InvalidFormat;
-        m_memo = QStringLiteral("参数无效或非法的数据格式");
+        setNotValid(&m_code, &m_memo);
         m_value = ReplyValue::fromText(text);
     }
+}
+
+void ReplyText::setNotValid(int *code, QString *memo)
+{
+    *code = InvalidFormat;
+    *memo = QStringLiteral("参数无效或非法的数据格式");
 }
 
 QVector<ReplyValue::Member> ReplyText::read(int *code, QString *memo,

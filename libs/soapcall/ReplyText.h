@@ -31,6 +31,10 @@ public:
 
     explicit ReplyText(const QString &text);
 
+    // Sets code and memo to the "not valid" outcome, that of a text that does not read as a
+    // reply.
+    static void setNotValid(int *code, QString *memo);
+
     // Sets code and memo to the preset outcome and then to the reply's "rtnCode" and
     // "rtnMemo"; each field takes the member of its name and keeps its value when the reply
     // has none. A reply that keeps no memo passes none, and "rtnMemo" is then a member like

@@ -272,7 +272,7 @@ private:
 
     bool readValue(ReplyValue &value, int depth)
     {
-        if (depth > MaxDepth)
+        if (depth > MaxDepth || ++m_values > ReplyValue::MaxValues)
             return false;
         const QChar c = peek();
         if (c == QLatin1Char('{'))
@@ -450,6 +450,7 @@ private:
     const QString &m_text;
     const int m_lastUnpairedSurrogate;
     int m_pos = 0;
+    int m_values = 0;
 };
 
 ReplyValue ReplyValue::fromText(const QString &text)

@@ -15,9 +15,21 @@ public:
     enum class Type { Invalid, Null, Boolean, Number, String, Array, Object };
     struct Member;
 
+    // Values one text may hold: every object, array, text, number and literal counts once, a
+    // repeated key's too. What limits them is their memory, which a reply cap of 64 MiB would
+    // let reach gigabytes (5 million members: 1 GB). A value keeps at most about 252 bytes
+    // besides its characters (a member holding an empty object in records of 21 members: the
+    // member, its name, the content of its value, its place in the record's name hash), a
+    // member of one wide object 204, a record of two members 113 a value, a number 67
+    // (bench_soapcall_ReplyReaders measures them), so 410,000 values cost at most 103 MB. An
+    // array of 400,000 numbers has 400,001 values, 100,000 records of two members 300,001, an
+    // object of 160,000 members 160,001, a list of 5,000 finished batches 90,004.
+    static constexpr int MaxValues = 410000;
+
     ReplyValue() = default;
 
-    // The value the whole text stands for (blanks around it allowed); Invalid otherwise.
+    // The value the whole text stands for (blanks around it allowed); Invalid otherwise, and
+    // so for a text of more than MaxValues values, found as they are read.
     static ReplyValue fromText(const QString &text);
 
     Type type() const { return m_type; }

@@ -23,7 +23,7 @@ RespGetHvPayInfo::RespGetHvPayInfo(QString text)
     const QVector<ReplyValue::Member> records = ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo, {
         {"rsCount", &m_rsCount},
     });
-    m_rs = RecordRowMap::read(records, keys);
+    m_rs = RecordRowMap::read(records, keys, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace sso

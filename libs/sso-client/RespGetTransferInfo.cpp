@@ -23,7 +23,7 @@ RespGetTransferInfo::RespGetTransferInfo(QString text)
         {"rsCount", &m_rsCount},
         {"sum_trsfmoney", &m_sumTransferMoney},
     });
-    m_rs = RecordRowMap::read(records, keys);
+    m_rs = RecordRowMap::read(records, keys, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace sso

@@ -3,9 +3,9 @@
 #include <soapcall/RecordRowMap.h>
 
 QMultiMap<QString, QString> ReplyRecords::rowMap(const QVector<ReplyValue::Member> &members,
-                                                 const QStringList &fields)
+                                                 const QStringList &fields, int *code, QString *memo)
 {
-    return RecordRowMap::read(rs(members).elements(), fields);
+    return RecordRowMap::read(rs(members).elements(), fields, code, memo);
 }
 
 QMap<QString, QString> ReplyRecords::nameMap(const QVector<ReplyValue::Member> &members)

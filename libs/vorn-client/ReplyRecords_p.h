@@ -14,9 +14,10 @@ class ReplyRecords
 {
 public:
     // The row map of RecordRowMap: one text per record under every field ("" for a field it
-    // lacks), the last record first. No rows when "rs" is no array.
+    // lacks), the last record first. No rows when "rs" is no array; none either, and code and
+    // memo the "not valid" outcome, when the map would not fit (RecordRowMap::MaxEntries).
     static QMultiMap<QString, QString> rowMap(const QVector<ReplyValue::Member> &members,
-                                              const QStringList &fields);
+                                              const QStringList &fields, int *code, QString *memo);
     // The members of the "rs" object, name -> text; empty when "rs" is no object.
     static QMap<QString, QString> nameMap(const QVector<ReplyValue::Member> &members);
 

@@ -22,8 +22,9 @@ RespGetMyHmyyInfo::RespGetMyHmyyInfo(QString text)
         QStringLiteral("updatenum"),
     };
 
-    m_rs = ReplyRecords::rowMap(
-        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+    const QVector<ReplyValue::Member> members =
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
+    m_rs = ReplyRecords::rowMap(members, fields, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace vorn

@@ -17,8 +17,9 @@ RespGetUsrSlfSltPackSltInfo::RespGetUsrSlfSltPackSltInfo(QString text)
         QStringLiteral("inserttime"),
     };
 
-    m_rs = ReplyRecords::rowMap(
-        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+    const QVector<ReplyValue::Member> members =
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
+    m_rs = ReplyRecords::rowMap(members, fields, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace vorn

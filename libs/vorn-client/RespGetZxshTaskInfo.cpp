@@ -23,8 +23,9 @@ RespGetZxshTaskInfo::RespGetZxshTaskInfo(QString text)
         QStringLiteral("finishtime"),
     };
 
-    m_rs = ReplyRecords::rowMap(
-        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}}), fields);
+    const QVector<ReplyValue::Member> members =
+        ReplyText(text).read(&m_rtnCode, &m_rtnMemo, {{"rsCount", &m_rsCount}});
+    m_rs = ReplyRecords::rowMap(members, fields, &m_rtnCode, &m_rtnMemo);
 }
 
 } // namespace vorn

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <soapcall/RecordRowMap.h>
+
 #include <QString>
 #include <QtTest>
+
+#include <functional>
 
 // The reply-text conventions every reply class of every service client follows, for the
 // tests of the reply classes.
@@ -31,6 +35,91 @@ void checkCodeAndMemo(const QString &text, int code, const QString &memo)
     Reply reply(text);
     QCOMPARE(reply.getRtnCode(), code);
     QCOMPARE(reply.getRtnMemo(), memo);
+}
+
+// What a list reply class made of a text hands over: its outcome and the size of its row map.
+struct ListOutcome
+{
+    int code;
+    QString memo;
+    int entries;
+};
+using ListReader = std::function<ListOutcome(const QString &text)>;
+
+} // namespace ReplyTest
+
+Q_DECLARE_METATYPE(ReplyTest::ListReader)
+
+namespace ReplyTest {
+
+template<typename Reply>
+ListReader listReader()
+{
+    return [](const QString &text) {
+        const Reply reply(text);
+        return ListOutcome{reply.getRtnCode(), reply.getRtnMemo(), reply.getRs().size()};
+    };
+}
+
+// A list reply of code 1 and memo "成功" whose records are the members of the reply object
+// ("r0", "r1", ..., each the number 0, a record that has none of the fields).
+inline QString listOfMembers(int records)
+{
+    QString text = QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":\"成功\"");
+    for (int i = 0; i < records; ++i)
+        text += QStringLiteral(",\"r%1\":0").arg(i);
+    return text + QLatin1Char('}');
+}
+
+// A list reply of code 1 and memo "成功" whose "rs" is an array of records copies of record.
+inline QString listInRs(int records, const QString &record)
+{
+    QStringList elements;
+    for (int i = 0; i < records; ++i)
+        elements << record;
+    return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":\"成功\",\"rs\":[") + elements.join(QLatin1Char(','))
+           + QStringLiteral("]}");
+}
+
+// The columns of a table of list replies at the row map's limit: "read" (a ListReader), "text",
+// "code", "memo" and "entries", the size of the row map.
+inline void addRowMapLimitColumns()
+{
+    QTest::addColumn<ListReader>("read");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("entries");
+}
+
+// Two rows for a list reply class, whose list of code 1 and memo "成功" with a number of records
+// listReply makes: the most records whose row map keeps within RecordRowMap::MaxEntries are
+// read, one record more is "not valid" and gives no rows. The class's fields are the entries
+// that one record adds.
+template<typename Reply>
+void addRowMapLimitRows(const char *name, const std::function<QString(int records)> &listReply)
+{
+    const int fields = Reply(listReply(1)).getRs().size();
+    QVERIFY2(fields > 0, name);
+    const int fit = RecordRowMap::MaxEntries / fields;
+    QTest::addRow("%s, records at the row map's limit", name)
+        << listReader<Reply>() << listReply(fit) << 1 << QStringLiteral("成功") << fit * fields;
+    QTest::addRow("%s, one record past it", name) << listReader<Reply>() << listReply(fit + 1) << -10002 << InvalidMemo << 0;
+}
+
+// Reads the current row's text with its list reply class and compares its outcome and entries.
+inline void checkRowMapLimitRow()
+{
+    QFETCH(ListReader, read);
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QString, memo);
+    QFETCH(int, entries);
+
+    const ListOutcome outcome = read(text);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.memo, memo);
+    QCOMPARE(outcome.entries, entries);
 }
 
 } // namespace ReplyTest

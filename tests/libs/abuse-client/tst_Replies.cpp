@@ -63,6 +63,8 @@ private slots:
     void costRenamesAndCounts();
     void rowListElsewhereGivesNoRows();
     void longListIsReadInOnePass();
+    void listsAtTheRowMapLimit_data();
+    void listsAtTheRowMapLimit();
     void systemParameters();
     void textAndIntegerFields();
     void sameNamedCostRepliesOfTwoClients();
@@ -247,11 +249,12 @@ void tst_Replies::rowListElsewhereGivesNoRows()
     QVERIFY(wool::RespGetFhymTask("").getRs().isEmpty());
 }
 
-// A list of a few megabytes: a reader that searches each record's members for every key, or
-// the reply's text again for each number, runs past the test's time limit.
+// A list of a few megabytes within the row map's limit: a reader that searches each record's
+// members for every key, or the reply's text again for each number, runs past the test's time
+// limit.
 void tst_Replies::longListIsReadInOnePass()
 {
-    const int count = 150000;
+    const int count = 90000;
     const QByteArray records =
         HostileBodies::text(HostileBodies::ManyRecords, count).replace("\"a\":", "\"taskid\":");
     const wool::RespGetCostInfo cost(QString::fromUtf8(R"({"rtnCode":1,"rs":)" + records + "}"));
@@ -259,6 +262,29 @@ void tst_Replies::longListIsReadInOnePass()
     const Rows rows = cost.getRs();
     QVERIFY(rowsAligned(rows, 11, count));
     QCOMPARE(rows.value("taskid"), QString("12"));
+}
+
+// Only the records with an id count: those without add nothing to the row map.
+void tst_Replies::listsAtTheRowMapLimit_data()
+{
+    const auto counted = [](int records) { return ReplyTest::listInRs(records, R"({"taskid":1,"chargeid":1})"); };
+    ReplyTest::addRowMapLimitColumns();
+    ReplyTest::addRowMapLimitRows<wool::RespGetCostInfo>("RespGetCostInfo", counted);
+    ReplyTest::addRowMapLimitRows<wool::RespGetChargeInfo>("RespGetChargeInfo", counted);
+    ReplyTest::addRowMapLimitRows<wool::RespGetFhymTask>("RespGetFhymTask", counted);
+    ReplyTest::addRowMapLimitRows<wool::RespGetFhymHt>("RespGetFhymHt", counted);
+
+    const int fields = wool::RespGetCostInfo(counted(1)).getRs().size();
+    const int fit = RecordRowMap::MaxEntries / fields;
+    QString withUncounted = counted(fit);
+    withUncounted.replace("\"rs\":[", "\"rs\":[" + QString("{\"taskid\":0},").repeated(1000));
+    QTest::newRow("RespGetCostInfo, records at the limit and records without an id")
+        << ReplyTest::listReader<wool::RespGetCostInfo>() << withUncounted << 1 << QString("成功") << fit * fields;
+}
+
+void tst_Replies::listsAtTheRowMapLimit()
+{
+    ReplyTest::checkRowMapLimitRow();
 }
 
 void tst_Replies::systemParameters()

@@ -45,6 +45,8 @@ private slots:
     void listRecordRules();
     void nullSettleFee();
     void fixedOutcomesLeaveListsEmpty();
+    void listsAtTheRowMapLimit_data();
+    void listsAtTheRowMapLimit();
     void parameterReply();
     void segmentReplies();
 };
@@ -265,6 +267,20 @@ void tst_Replies::fixedOutcomesLeaveListsEmpty()
     QVERIFY(RespGetChargeInfo("").getRs().isEmpty());
     QVERIFY(RespGetNumchkSysParam("ABORT").getRs().isEmpty());
     QVERIFY(RespGetCostInfo("[{\"batchid\":\"A\"}]").getRs().isEmpty());
+}
+
+void tst_Replies::listsAtTheRowMapLimit_data()
+{
+    ReplyTest::addRowMapLimitColumns();
+    ReplyTest::addRowMapLimitRows<RespGetCostInfo>("RespGetCostInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetChargeInfo>("RespGetChargeInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetFinishedInfo>("RespGetFinishedInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetDealInfo>("RespGetDealInfo", ReplyTest::listOfMembers);
+}
+
+void tst_Replies::listsAtTheRowMapLimit()
+{
+    ReplyTest::checkRowMapLimitRow();
 }
 
 void tst_Replies::parameterReply()

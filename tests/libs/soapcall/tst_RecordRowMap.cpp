@@ -36,20 +36,25 @@ void tst_RecordRowMap::rowsNewestFirstWithEveryField()
 
     const ReplyValue value = ReplyValue::fromText(text);
     const QStringList fields = {"id", "name"};
-    const QMultiMap<QString, QString> rows = array ? RecordRowMap::read(value.elements(), fields)
-                                                   : RecordRowMap::read(value.members(), fields);
+    int code = 1;
+    QString memo = "成功";
+    const QMultiMap<QString, QString> rows = array ? RecordRowMap::read(value.elements(), fields, &code, &memo)
+                                                   : RecordRowMap::read(value.members(), fields, &code, &memo);
+    QCOMPARE(code, 1);
+    QCOMPARE(memo, QString("成功"));
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.values("id"), QStringList({"2", "1"}));
     QCOMPARE(rows.values("name"), QStringList({"", "甲"}));
 }
 
-// A few megabytes of records, or one record read for each of its many members: a lookup that
-// searches the members in order runs past the test's time limit.
+// A few megabytes of records, or one record read for each of its many members, within the
+// limits of a reply's values and of a row map: a lookup that searches the members in order
+// runs past the test's time limit.
 void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass_data()
 {
     QTest::addColumn<int>("count");
     addColumn();
-    addRows(QString(), {ManyRecords}, 300000);
+    addRows(QString(), {ManyRecords}, 130000);
     addRows(QString(), {ManyMembers}, 200000);
 }
 
@@ -60,8 +65,11 @@ void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass()
     QFETCH(int, body);
 
     const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(text(Body(body), count)));
+    int code = 1;
+    QString memo;
     if (body == ManyRecords) {
-        const QMultiMap<QString, QString> rows = RecordRowMap::read(value.elements(), {"a", "b", "c"});
+        const QMultiMap<QString, QString> rows = RecordRowMap::read(value.elements(), {"a", "b", "c"}, &code, &memo);
+        QCOMPARE(code, 1);
         QCOMPARE(rows.size(), 3 * (count + 1));
         // The last record, {}, comes first.
         QCOMPARE(rows.values("a").mid(0, 2), QStringList({"", "12"}));
@@ -71,7 +79,8 @@ void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass()
     QStringList fields;
     for (const ReplyValue::Member &member : value.members())
         fields << member.name;
-    const QMultiMap<QString, QString> rows = RecordRowMap::read(QVector<ReplyValue>{value}, fields);
+    const QMultiMap<QString, QString> rows = RecordRowMap::read(QVector<ReplyValue>{value}, fields, &code, &memo);
+    QCOMPARE(code, 1);
     QCOMPARE(rows.size(), count);
     QCOMPARE(rows.value("k0199999"), QString("1"));
 }

@@ -7,6 +7,42 @@
 
 using namespace HostileBodies;
 
+namespace {
+
+// What a text reads as: the size of the object or array, or "refused".
+QString shapeOf(const ReplyValue &value)
+{
+    if (value.isObject())
+        return QString("object of %1 members").arg(value.members().size());
+    if (value.type() == ReplyValue::Type::Array)
+        return QString("array of %1 elements").arg(value.elements().size());
+    return value.type() == ReplyValue::Type::Invalid ? QString("refused") : QString("one value");
+}
+
+// An array of values values in all, itself included, and the number of its elements: they
+// take every kind in turn, nested ones among them.
+QPair<QString, int> arrayOfValues(int values)
+{
+    struct Kind
+    {
+        const char *text;
+        int values;
+    };
+    static const Kind kinds[] = {{"{}", 1},    {"[]", 1},   {"'x'", 1},        {"1", 1},          {"null", 1},
+                                 {"true", 1},  {"false", 1}, {"{a:[1]}", 3}, {"[{b:'y'}]", 3}};
+    QStringList elements;
+    int left = values - 1;
+    for (int i = 0; left > 0; ++i) {
+        const Kind &kind = kinds[i % std::size(kinds)];
+        const bool fits = kind.values <= left;
+        elements << (fits ? kind.text : "1");
+        left -= fits ? kind.values : 1;
+    }
+    return {"[" + elements.join(',') + "]", elements.size()};
+}
+
+} // namespace
+
 class tst_ReplyValue : public QObject
 {
     Q_OBJECT
@@ -25,6 +61,8 @@ private slots:
     void toString_data();
     void toString();
     void deepNestingIsRefused();
+    void valuesPastTheLimitAreRefused_data();
+    void valuesPastTheLimitAreRefused();
     void hostileShapesAreReadInOnePass_data();
     void hostileShapesAreReadInOnePass();
 };
@@ -290,9 +328,45 @@ void tst_ReplyValue::deepNestingIsRefused()
     QCOMPARE(ReplyValue::fromText(shallow).type(), ReplyValue::Type::Array);
 }
 
-// Each shape of a few megabytes, read in a child process within a memory bound: a reader that
-// compares every member with every other, or checks the rest of the text for each number, runs
-// past the test's time limit.
+// Every object, array, text, number and literal counts once, a repeated key's too, nested or
+// not: a text of ReplyValue::MaxValues values is read, one of a value more refused.
+void tst_ReplyValue::valuesPastTheLimitAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read");
+
+    const int limit = ReplyValue::MaxValues;
+    const auto numbers = [](int values) { return "[" + QString("1,").repeated(values - 2) + "1]"; };
+    const auto members = [](int values) {
+        QStringList members;
+        for (int i = 1; i < values; ++i)
+            members << QString("k%1:1").arg(i);
+        return "{" + members.join(',') + "}";
+    };
+    const auto repeatedKey = [](int values) { return "{" + QString("k:1,").repeated(values - 2) + "k:2}"; };
+
+    QTest::newRow("numbers at the limit") << numbers(limit) << QString("array of %1 elements").arg(limit - 1);
+    QTest::newRow("numbers one past") << numbers(limit + 1) << "refused";
+    QTest::newRow("members at the limit") << members(limit) << QString("object of %1 members").arg(limit - 1);
+    QTest::newRow("members one past") << members(limit + 1) << "refused";
+    QTest::newRow("one key repeated at the limit") << repeatedKey(limit) << "object of 1 members";
+    QTest::newRow("one key repeated one past") << repeatedKey(limit + 1) << "refused";
+    const QPair<QString, int> mixed = arrayOfValues(limit);
+    QTest::newRow("every kind at the limit") << mixed.first << QString("array of %1 elements").arg(mixed.second);
+    QTest::newRow("every kind one past") << arrayOfValues(limit + 1).first << "refused";
+}
+
+void tst_ReplyValue::valuesPastTheLimitAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    QCOMPARE(shapeOf(ReplyValue::fromText(text)), read);
+}
+
+// Each shape of a few megabytes within the limit of values, read in a child process within a
+// memory bound: a reader that compares every member with every other, or checks the rest of
+// the text for each number, runs past the test's time limit. At the SOAP reply cap the same
+// shapes are refused within the bound: the reader stops at the value past the limit.
 void tst_ReplyValue::hostileShapesAreReadInOnePass_data()
 {
     QTest::addColumn<int>("count");
@@ -300,13 +374,20 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass_data()
     addColumn();
 
     addRows(QString(), {ManyMembers}, 400000, QString("object of 400000 members"));
-    addRows(QString(), {RepeatedKey}, 1000000, QString("object of 1 members"));
-    addRows(QString(), {ManyNumbers}, 1000000, QString("array of 1000001 elements"));
-    addRows(QString(), {ManyRecords}, 300000, QString("array of 300001 elements"));
+    addRows(QString(), {RepeatedKey}, 400000, QString("object of 1 members"));
+    addRows(QString(), {ManyNumbers}, 400000, QString("array of 400001 elements"));
+    addRows(QString(), {ManyRecords}, 130000, QString("array of 130001 elements"));
     addRows(QString(), {RealisticRecords}, 10000, QString("object of 10003 members"));
     addRows(QString(), {LongNumber}, 4000000, QString("array of 1 elements"));
     addRows(QString(), {LongWord}, 4000000, QString("object of 1 members"));
     addRows(QString(), {DigitsThenLetter}, 4000000, QString("object of 2 members"));
+
+    const int cap = 64 * 1024 * 1024;
+    const QString refused("refused");
+    addRows("at the reply cap", {ManyMembers}, cap / 13, refused);
+    addRows("at the reply cap", {RepeatedKey, ManyNumbers}, cap / 6, refused);
+    addRows("at the reply cap", {ManyRecords}, cap / 16, refused);
+    addRows("at the reply cap", {RealisticRecords}, cap / 420, refused);
 }
 
 void tst_ReplyValue::hostileShapesAreReadInOnePass()
@@ -316,11 +397,11 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass()
     QFETCH(QString, read);
     QFETCH(int, body);
 
-    const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(text(Body(body), count)));
-    const QString shape = value.isObject()
-                              ? QString("object of %1 members").arg(value.members().size())
-                              : QString("array of %1 elements").arg(value.elements().size());
-    QCOMPARE(shape, read);
+    const QString input = QString::fromUtf8(text(Body(body), count));
+    const ReplyValue value = ReplyValue::fromText(input);
+    QCOMPARE(shapeOf(value), read);
+    if (!value.isObject() && value.type() != ReplyValue::Type::Array)
+        return;
     switch (body) {
     case ManyMembers:
         QCOMPARE(value.members().last().name, QString("k0399999"));
@@ -330,7 +411,7 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass()
         QCOMPARE(value.member("k").toInt32(), 2);
         break;
     case ManyRecords:
-        QCOMPARE(value.elements().at(299999).member("b").toInt32(), 34);
+        QCOMPARE(value.elements().at(129999).member("b").toInt32(), 34);
         break;
     case RealisticRecords:
         QCOMPARE(value.member("9999").member("batchid").toString(), QString("B20269999"));

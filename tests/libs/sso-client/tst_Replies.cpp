@@ -67,6 +67,8 @@ private slots:
     void sysAccountIsReadWhateverTheCode();
     void userSsoRows();
     void rowsOfEveryListReply();
+    void listsAtTheRowMapLimit_data();
+    void listsAtTheRowMapLimit();
     void countStartsAtZero();
     void sysParamKeepsOnlyItsNames();
     void userInfo();
@@ -270,6 +272,20 @@ void tst_Replies::rowsOfEveryListReply()
         QVERIFY(RespGetHvPayInfo(text).getRs().isEmpty());
         QVERIFY(RespGetHvUserBlance(text).getRs().isEmpty());
     }
+}
+
+void tst_Replies::listsAtTheRowMapLimit_data()
+{
+    ReplyTest::addRowMapLimitColumns();
+    ReplyTest::addRowMapLimitRows<RespGetUserSSO>("RespGetUserSSO", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetTransferInfo>("RespGetTransferInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetHvPayInfo>("RespGetHvPayInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetHvUserBlance>("RespGetHvUserBlance", ReplyTest::listOfMembers);
+}
+
+void tst_Replies::listsAtTheRowMapLimit()
+{
+    ReplyTest::checkRowMapLimitRow();
 }
 
 void tst_Replies::countStartsAtZero()

@@ -21,8 +21,10 @@
 
 #include <database/ShkjDB.h>
 
+#include <ChildRow.h>
 #include <DbTestFixture.h>
 #include <HostileBodies.h>
+#include <ReplyTestHelpers.h>
 #include <SqlTestHelpers.h>
 
 #include <QtTest>
@@ -80,6 +82,9 @@ private slots:
     void listsKeepEveryKeyInEveryRow();
     void listOfAnotherShapeGivesNoRows();
     void longListIsReadInOnePass();
+    void listsAtTheRowMapLimit_data();
+    void listsAtTheRowMapLimit();
+    void listAtTheReplyCapKeepsItsMemory();
     void parameters_data();
     void parameters();
     void quickCheckRecordsReachTheRecordStore();
@@ -256,16 +261,47 @@ void tst_VornReplies::listOfAnotherShapeGivesNoRows()
     QVERIFY(RespGetMyHmyyInfo("ABORT").getRs().isEmpty());
 }
 
-// A list of a few megabytes: every record adds every key, in one pass over the records.
+// A list of a few megabytes within the row map's limit: every record adds every key, in one
+// pass over the records.
 void tst_VornReplies::longListIsReadInOnePass()
 {
-    const int count = 150000;
+    const int count = 83000;
     const RespGetShkjInfo reply(QString::fromUtf8(
         R"({"rtnCode":1,"rs":)" + HostileBodies::text(HostileBodies::ManyRecords, count) + "}"));
     QCOMPARE(reply.getRtnCode(), 1);
     const QMultiMap<QString, QString> rs = reply.getRs();
     QCOMPARE(rs.size(), 12 * (count + 1));
     QCOMPARE(rs.value("ltfid"), QString());
+}
+
+void tst_VornReplies::listsAtTheRowMapLimit_data()
+{
+    const auto list = [](int records) { return ReplyTest::listInRs(records, "{}"); };
+    ReplyTest::addRowMapLimitColumns();
+    ReplyTest::addRowMapLimitRows<RespGetShkjInfo>("RespGetShkjInfo", list);
+    ReplyTest::addRowMapLimitRows<RespGetZxshTaskInfo>("RespGetZxshTaskInfo", list);
+    ReplyTest::addRowMapLimitRows<RespGetUsrSlfSltPackSltInfo>("RespGetUsrSlfSltPackSltInfo", list);
+    ReplyTest::addRowMapLimitRows<RespGetMyHmyyInfo>("RespGetMyHmyyInfo", list);
+    ReplyTest::addRowMapLimitRows<RespGetHotAreaUpdateInfo>("RespGetHotAreaUpdateInfo", list);
+}
+
+void tst_VornReplies::listsAtTheRowMapLimit()
+{
+    ReplyTest::checkRowMapLimitRow();
+}
+
+// A reply as long as the SOAP reply cap lets it be, of records of two members (4.2 million),
+// is "not valid" within a bound of memory: its reading stops at the reply's limit of values
+// (without limits the row map alone took gigabytes).
+void tst_VornReplies::listAtTheReplyCapKeepsItsMemory()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    const int cap = 64 * 1024 * 1024;
+    const RespGetShkjInfo reply(QString::fromUtf8(
+        R"({"rtnCode":1,"rs":)" + HostileBodies::text(HostileBodies::ManyRecords, cap / 16 - 1) + "}"));
+    QCOMPARE(reply.getRtnCode(), -10002);
+    QCOMPARE(reply.getRtnMemo(), ReplyTest::InvalidMemo);
+    QVERIFY(reply.getRs().isEmpty());
 }
 
 void tst_VornReplies::parameters_data()
