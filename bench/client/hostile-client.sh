@@ -152,6 +152,7 @@ for file in bin/HalvaneApp tests/kovxdriver data/sys.db data/mseg.db data/user.d
     [ -e "$build/$file" ] || { echo "$build/$file is missing: build kov_programs and kovxdriver" >&2; exit 1; }
 done
 . "$here/../../tests/apps/launcher/ClientFolder.sh"
+. "$here/PointAtHost.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/hostile-client.XXXXXX")
 host=
@@ -167,40 +168,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-
-# point_at_host <sys.db> <web port>: every address of the system database names the host.
-# The pages and the providers' rows stand for what an earlier configuration refresh stored.
-point_at_host() {
-    web=http://127.0.0.1:$2
-    {
-        # The password goes in on standard input, never on a command line.
-        printf "PRAGMA key='%s';\n" "$(sed "s/'/''/g" "$build/data/db.key")"
-        cat << EOF
-BEGIN;
-UPDATE CONFIG SET value = '127.0.0.1' WHERE name IN ('sso_host', 'vorn_host', 'default_notice_host');
-UPDATE CONFIG SET value = replace(value, 'http://localhost/', '$web/') WHERE value LIKE 'http://localhost/%';
-DELETE FROM client_config;
-INSERT INTO client_config VALUES ('default', 'default', '127.0.0.1', '127.0.0.1', '86');
-INSERT INTO client_config VALUES ('tekh', 'tekh', '$web/notice/tekh.html', '127.0.0.1', '86');
-INSERT INTO client_config VALUES ('dukh', 'dukh', '$web/notice/dukh.html', '127.0.0.1', '86');
-DELETE FROM page_ad;
-INSERT INTO page_ad VALUES ('ad_app2_index_up', '$web/ad/index_up.html');
-INSERT INTO page_ad VALUES ('ad_app2_index_bottom', '$web/ad/index_bottom.html');
-INSERT INTO page_ad VALUES ('ad_app2_riddle', '$web/ad/riddle.html');
-INSERT INTO page_ad VALUES ('ad_app2_zxsh', '$web/ad/zxsh.html');
-INSERT INTO page_ad VALUES ('ad_app2_wool', '$web/ad/wool.html');
-INSERT INTO page_ad VALUES ('ad_app2_help', '$web/ad/help.html');
-COMMIT;
-SELECT name || ' = ' || value FROM CONFIG WHERE value LIKE '%localhost%';
-EOF
-    } | sqlcipher -batch -bail "$1" > "$1.left" 2>&1
-    # Only the PRAGMA's "ok" may come back; any row still naming localhost is reported.
-    if grep -v '^ok$' "$1.left" >&2; then
-        echo "sys.db still names another host, or could not be changed" >&2
-        exit 1
-    fi
-    rm -f "$1.left"
-}
 
 megabytes() { [ "$1" = - ] && echo - || echo $(($1 / 1024)); }
 seconds() { [ "$1" = - ] && echo "none" || echo "$1" | awk '{ printf "%.1f s", $1 / 1000 }'; }
@@ -227,7 +194,7 @@ for mode in $modes; do
         sleep 0.2
     done
     read -r service_port web_port < "$work/ports"
-    point_at_host "$work/bin/sys.db" "$web_port"
+    point_at_host "$build/data/db.key" "$work/bin/sys.db" "$web_port"
 
     # In the background, so that an interrupt reaches the clean-up at once.
     (

@@ -14,6 +14,25 @@
 #include <QSet>
 #include <QTableWidget>
 
+namespace {
+
+// Removes every row, the widgets of its cells first: a view that removes a row with a cell
+// widget still counts the widget among its cells' widgets once it is gone, and takes a widget
+// later made at its address (a dialog's) for it, dropping its current cell when that widget
+// takes the focus.
+void removeRows(QTableWidget *table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->cellWidget(row, column))
+                table->removeCellWidget(row, column);
+        }
+    }
+    table->setRowCount(0);
+}
+
+} // namespace
+
 void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths, int keyColumn)
 {
     table->setColumnCount(titles.size());
@@ -56,7 +75,7 @@ void TaskTable::showPlaceholder(QTableWidget *table, int rows, int row, int colu
 {
     TablePlace::leave(table);
     table->setSortingEnabled(false);
-    table->setRowCount(0);
+    removeRows(table);
     table->setRowCount(rows);
     KeptFocus::disable(table);
     auto *cell = new QTableWidgetItem(text);
@@ -93,7 +112,7 @@ void TaskTable::beginFill(QTableWidget *table, int count)
 {
     TablePlace::leave(table);
     table->setSortingEnabled(false);
-    table->setRowCount(0);
+    removeRows(table);
     table->setRowCount(count);
     table->setEnabled(true);
     TablePlace::comeBackSoon(table);

@@ -1,3 +1,4 @@
+#include <shared/common/RowButtons.h>
 #include <shared/common/TaskTable.h>
 
 #include <database/RowMapReader.h>
@@ -9,12 +10,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -114,6 +117,33 @@ struct TabPage
     QLineEdit *other;
 };
 
+// Every button of this class lies at the same address, one at a time: as the memory of a
+// deleted widget is taken again by the next widget made.
+class SameAddressButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    static void *operator new(std::size_t size);
+    static void operator delete(void *memory);
+};
+
+alignas(SameAddressButton) unsigned char sameAddress[sizeof(SameAddressButton)];
+bool sameAddressTaken = false;
+
+void *SameAddressButton::operator new(std::size_t size)
+{
+    if (sameAddressTaken || size > sizeof(sameAddress))
+        throw std::bad_alloc();
+    sameAddressTaken = true;
+    return sameAddress;
+}
+
+void SameAddressButton::operator delete(void *)
+{
+    sameAddressTaken = false;
+}
+
 QStringList keys(int first, int last)
 {
     QStringList list;
@@ -135,6 +165,8 @@ private slots:
     void refillKeepsTheFocusAndTheCurrentCell();
     void refillLeavesAFocusTheUserMoved_data();
     void refillLeavesAFocusTheUserMoved();
+    void refillForgetsTheRowsWidgets_data();
+    void refillForgetsTheRowsWidgets();
     void keysPassOverColumnsOfWidthZero_data();
     void keysPassOverColumnsOfWidthZero();
     void selectionKeysSwitchTheModeAndAreEaten_data();
@@ -207,6 +239,39 @@ void tst_TaskTable::refillLeavesAFocusTheUserMoved()
     page.fill(keys(1, 5));
     QVERIFY(TabPage::settle());
     QCOMPARE(QApplication::focusWidget(), page.other);
+}
+
+void tst_TaskTable::refillForgetsTheRowsWidgets_data()
+{
+    QTest::addColumn<bool>("placeholder");
+
+    QTest::newRow("a fill") << false;
+    QTest::newRow("a placeholder") << true;
+}
+
+// A refill takes the widgets of the rows it removes out of the table. A widget made later at
+// the address of such a row button (one of the dialog the button opened, say) then takes the
+// focus from the table without taking its current cell along.
+void tst_TaskTable::refillForgetsTheRowsWidgets()
+{
+    QFETCH(bool, placeholder);
+
+    TabPage page;
+    QVERIFY(page.open(keys(1, 3), QStringLiteral("T02"), 3));
+    const QPointer<QPushButton> rowButton = new SameAddressButton(QStringLiteral("查看"));
+    RowButtons::place(page.table, 0, 3, rowButton);
+    if (placeholder)
+        page.placeholder();
+    page.fill(keys(1, 3));
+    KOV_TRY_VERIFY(!rowButton && QApplication::focusWidget() == page.table && page.currentKey() == QLatin1String("T02"));
+
+    auto *dialogWidget = new SameAddressButton(QStringLiteral("确定"), &page.window);
+    page.window.layout()->addWidget(dialogWidget);
+    dialogWidget->show();
+    dialogWidget->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), dialogWidget);
+    QCOMPARE(page.currentKey(), QStringLiteral("T02"));
+    QCOMPARE(page.table->currentColumn(), 3);
 }
 
 void tst_TaskTable::keysPassOverColumnsOfWidthZero_data()

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""A fake sign-on and workbench service on 127.0.0.1 for the self-select page by hand.
+
+usage: selfselect-host.py PORT_FILE REQUEST_LOG
+
+Answers what a sign-in and the page "实号快‘拣’" ask, well enough that any user and password
+sign in (as "demo") and the task list "自选实号列表" shows three tasks, the first one
+"处理中" for good, so that the page asks for its tasks again every 5 s. Each answer of the
+task query carries the running count of such queries in that task's real count ("rpnum"),
+so a picture tells which refresh it shows. Every other call gets a SOAP fault, every GET a
+404. One port is taken from the system; once it listens, "<port>" is written to PORT_FILE.
+Each request appends "METHOD PATH [SOAP operation]" to REQUEST_LOG.
+"""
+
+import http.server
+import json
+import os
+import re
+import sys
+import threading
+import time
+from xml.sax.saxutils import escape
+
+OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
+ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
+            '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+            '<soap:Body><ns:%sResponse xmlns:ns="http://127.0.0.1/wsdl"><return>%s</return>'
+            '</ns:%sResponse></soap:Body></soap:Envelope>')
+FAULT = ('<?xml version="1.0" encoding="utf-8"?>'
+         '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+         '<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
+         '<faultstring>unknown service</faultstring></soap:Fault></soap:Body></soap:Envelope>')
+
+
+def records(rows, **fields):
+    return dict(rtnCode=1, rsCount=len(rows), rs=rows, **fields)
+
+
+def tasks(count):
+    today = time.strftime('%Y-%m-%d')
+    common = dict(updatedays='7', isp='0', neednum='200', finishtime='')
+    return records([
+        dict(common, ssid='S-101', dealstatus='1', province='广东', city='深圳',
+             rpnum=str(count), inserttime=today + ' 09:00:00'),
+        dict(common, ssid='S-102', dealstatus='2', province='北京', city='北京',
+             rpnum='180', inserttime=today + ' 08:00:00'),
+        dict(common, ssid='S-103', dealstatus='3', province='上海', city='上海',
+             rpnum='150', inserttime=today + ' 07:00:00'),
+    ])
+
+
+USER = dict(userid='7', usercode='demo', username='演示', lastlogintime='2026-12-01 08:00:00',
+            lastloginip='127.0.0.1', starttime='2026-01-01', endtime='2027-12-31',
+            remainmoney='100', summoney='100', giftmoney='0', sumgiftmoney='0', regtype='normal')
+QUOTA = dict(rtnCode=1, monthDownShzs='100', monthMaxDownShzs='1000', zxshMonthDownShzs='0',
+             zxshMonthMaxDownShzs='5000', zxshMonthDownIn7dayShzs='0',
+             zxshMonthMaxDownIn7dayShzs='5000', monthStartTime='2026-12-01 00:00:00',
+             monthEndTime='2026-12-31 23:59:59')
+
+# Answers by operation; a function takes the number of that operation's requests so far.
+ANSWERS = {
+    'UserLogin': dict(rtnCode=1, rtnMemo='ok', userHash='HASH-demo', user=USER),
+    'GetUserSSO': dict(rtnCode=1, rtnMemo='', rsCount=0),
+    'HeartBeat': dict(rtnCode=1, refreshParam='0', refreshStamp='1'),
+    'GetServerTime': lambda n: dict(rtnCode=1, serverTime=time.strftime('%Y-%m-%d %H:%M:%S')),
+    'Encrypt': dict(rtnCode=1, encryptData='e'),
+    'GetUserZXSHServiceInfo': QUOTA,
+    'GetZxshTaskInfo': tasks,
+    'GetUsrSlfSltPackSltInfo': records([]),
+    'GetMyHmyyInfo': records([]),
+    'GetHotAreaUpdateInfo': records([]),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    log_file = None
+    lock = threading.Lock()
+    counts = {}
+
+    def do_GET(self):
+        self.record('')
+        self.answer(404, 'text/html', b'<html><body>not found</body></html>')
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get('Content-Length') or 0))
+        match = OPERATION.search(body)
+        operation = match.group(1).decode('ascii', 'replace') if match else ''
+        count = self.record(operation)
+        answer = ANSWERS.get(operation)
+        if answer is None:
+            self.answer(500, 'text/xml; charset=utf-8', FAULT.encode())
+            return
+        value = answer(count) if callable(answer) else answer
+        text = escape(json.dumps(value, ensure_ascii=False))
+        self.answer(200, 'text/xml; charset=utf-8',
+                    (ENVELOPE % (operation, text, operation)).encode())
+
+    def record(self, operation):
+        """Logs the request; the number of requests of its operation so far, this one included."""
+        line = ' '.join(part for part in (self.command, self.path, operation) if part)
+        with self.lock:
+            self.counts[operation] = self.counts.get(operation, 0) + 1
+            self.log_file.write(line + '\n')
+            self.log_file.flush()
+            return self.counts[operation]
+
+    def answer(self, status, content_type, body):
+        try:
+            self.send_response(status)
+            self.send_header('Content-Type', content_type)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+    def log_message(self, format, *args):
+        pass
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__)
+    port_file, request_log = argv[1:]
+    Handler.log_file = open(request_log, 'a', encoding='utf-8')
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    server.daemon_threads = True
+    partial = port_file + '.part'
+    with open(partial, 'w') as f:
+        f.write('%d\n' % server.server_address[1])
+    os.replace(partial, port_file)
+    server.serve_forever()
+
+
+if __name__ == '__main__':
+    main(sys.argv)
