@@ -16,6 +16,7 @@
 #include <numchk-client/RespGetUserInfo.h>
 #include <soapcall/FileBase64.h>
 #include <soapcall/PackPath.h>
+#include <soapcall/RecordRowMap.h>
 #include <soapcall/ReplyText.h>
 #include <soapcall/ReplyValue.h>
 #include <soapcall/SoapLimits.h>
@@ -111,19 +112,21 @@ QVector<Row> rows()
         [](qint64 count) { return text(DigitsThenLetter, count); }, 1);
 
     // The number check's finished batches: every member a record (RecordRowMap). Every record
-    // puts each of the 17 fields into the row map, whatever it holds: a 13-byte member becomes
-    // 17 entries of about 55 bytes, so this row stops at a quarter of the cap (about 1.2 GiB);
-    // at the cap it takes four times that.
+    // puts each of the 17 fields into the row map, whatever it holds, so a 13-byte member
+    // becomes 17 entries; the members row runs also at the most records whose map fits.
     rows << listRow<numchk::RespGetFinishedInfo>(
                 QStringLiteral("RecordRowMap: realistic records"),
                 [](qint64 count) { return text(RealisticRecords, count); }, capCounts(420, {5000}))
          << listRow<numchk::RespGetFinishedInfo>(
                 QStringLiteral("RecordRowMap: members"),
-                [](qint64 count) { return text(ManyMembers, count); }, {Cap / 16 / 13, Cap / 4 / 13})
-         // The workbench service's lists: an array under "rs", 12 fields.
+                [](qint64 count) { return text(ManyMembers, count); },
+                capCounts(13, {RecordRowMap::MaxEntries / 17}))
+         // The workbench service's lists: an array under "rs", 12 fields, also at the most
+         // records whose map fits (the shape adds an empty record at its end).
          << listRow<vorn::RespGetShkjInfo>(
                 QStringLiteral("ReplyRecords: records of two members"),
-                [](qint64 count) { return listReply(text(ManyRecords, count)); }, capCounts(16, {100000}))
+                [](qint64 count) { return listReply(text(ManyRecords, count)); },
+                capCounts(16, {RecordRowMap::MaxEntries / 12 - 1}))
          // The anti-abuse service's lists: records with an id, the others skipped.
          << listRow<wool::RespGetCostInfo>(
                 QStringLiteral("RsRows: records of two members"),
