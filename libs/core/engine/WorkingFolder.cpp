@@ -541,17 +541,7 @@ QStringList WorkingFolder::clearAbandoned(const QString &folder)
         const int lock = lockFolder(entry.filePath());
         if (lock < 0)
             continue;
-        if (journal.exists()) {
-            recover(folder, entry.filePath(), movedAside);
-        } else {
-            QDir working(entry.filePath());
-            for (const QString &name : working.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-                if (partName().match(name).hasMatch())
-                    working.remove(name);
-            }
-            // Anything else keeps the folder.
-            dir.rmdir(entry.fileName());
-        }
+        recover(folder, entry.filePath(), movedAside);
         ::close(lock);
     }
     return movedAside;

@@ -134,7 +134,8 @@ private:
     static bool readJournal(const QString &folder, const QString &working,
                             std::vector<Published> &records, qint64 &headerSize);
     // Takes back the publications of the journal of an abandoned working folder, then removes
-    // its working files and, when nothing is stranded, the folder.
+    // its working files and, when nothing is stranded, the folder. Without a journal of this
+    // class only its "N.part" files go.
     static void recover(const QString &folder, const QString &working, QStringList &movedAside);
 
     QString m_folder;
