@@ -12,6 +12,7 @@
 #include <uninstaller/ReadInstallInfo.h>
 #include <uninstaller/UninstallThread.h>
 
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -45,7 +46,17 @@ void uninstall(const QByteArray &description)
         worker.start();
         FUZZ_CHECK(worker.wait(60000));
     }
+    // A description may name a folder of the fixture its cache or log folder, which the
+    // uninstaller empties, as long as that is not its data folder either: what lies there is
+    // the installation's own then.
+    const auto inFolder = [](const QString &path, const QString &folder) {
+        return !folder.isEmpty() && path.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+    };
     for (const QString &file : kNotItsOwn) {
+        const QString path = QDir::cleanPath(fixture.path(file));
+        if ((inFolder(path, info.cacheFolder) || inFolder(path, info.logFolder))
+            && !inFolder(path, info.dataFolder))
+            continue;
         if (!fixture.exists(file)) {
             std::fprintf(stderr, "removed: %s\n", qPrintable(file));
             FUZZ_CHECK(fixture.exists(file));
