@@ -29,7 +29,10 @@
 using namespace numchk;
 
 using ReplyOf = std::function<QPair<int, QMultiMap<QString, QString>>(const QString &)>;
+// Makes a reply text when a row runs, not when the table is made.
+using TextOf = std::function<QByteArray()>;
 Q_DECLARE_METATYPE(ReplyOf)
+Q_DECLARE_METATYPE(TextOf)
 
 namespace {
 
@@ -327,34 +330,35 @@ void tst_Replies::listsAtTheRowMapLimit()
 // key, within 20 bytes of memory a byte of the text.
 void tst_Replies::heavyUsersListsAreReadWhole_data()
 {
-    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<TextOf>("text");
     QTest::addColumn<ReplyOf>("read");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("last");  // "batchid" of the last record
     QTest::addColumn<QString>("first"); // and of the first
 
-    QTest::newRow("fee records") << HeavyLists::reply(HeavyLists::NumberCheckFees, 31539)
+    QTest::newRow("fee records") << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFees, 31539); })
                                  << replyOf<RespGetCostInfo>() << CostKeys << 31539 << "B20291538" << "B20260000";
-    QTest::newRow("finished batches") << HostileBodies::text(HostileBodies::RealisticRecords, 22778)
-                                      << replyOf<RespGetFinishedInfo>() << FinishedKeys << 22778 << "B20282777"
-                                      << "B20260000";
+    QTest::newRow("finished batches")
+        << TextOf([] { return HostileBodies::text(HostileBodies::RealisticRecords, 22778); })
+        << replyOf<RespGetFinishedInfo>() << FinishedKeys << 22778 << "B20282777" << "B20260000";
     QTest::newRow("finished batches with four members more")
-        << HeavyLists::reply(HeavyLists::NumberCheckFinished, 20000) << replyOf<RespGetFinishedInfo>() << FinishedKeys
-        << 20000 << "B20279999" << "B20260000";
+        << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFinished, 20000); })
+        << replyOf<RespGetFinishedInfo>() << FinishedKeys << 20000 << "B20279999" << "B20260000";
 }
 
 void tst_Replies::heavyUsersListsAreReadWhole()
 {
-    QFETCH(QByteArray, text);
-    KOV_RUN_ROW_IN_CHILD(64 + 20 * text.size() / (1024 * 1024));
+    QFETCH(TextOf, text);
+    const QByteArray reply = text();
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * reply.size() / (1024 * 1024));
     QFETCH(ReplyOf, read);
     QFETCH(QStringList, keys);
     QFETCH(int, count);
     QFETCH(QString, last);
     QFETCH(QString, first);
 
-    const auto [code, rows] = read(QString::fromUtf8(text));
+    const auto [code, rows] = read(QString::fromUtf8(reply));
     QCOMPARE(code, 1);
     const QString lack = ReplyTest::rowsLack(rows, keys, count, "batchid", {{0, last}, {count - 1, first}});
     QVERIFY2(lack.isEmpty(), qPrintable(lack));

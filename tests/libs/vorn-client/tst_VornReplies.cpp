@@ -318,29 +318,28 @@ void tst_VornReplies::listOfRecordsWithoutKeysKeepsItsMemory()
 // key, within 20 bytes of memory a byte of the text.
 void tst_VornReplies::heavyUsersListsAreReadWhole_data()
 {
-    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("list"); // a HeavyLists::List
+    QTest::addColumn<int>("count");
     QTest::addColumn<Rows>("read");
     QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<int>("count");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("last"); // the key's value in the last record
     QTest::addColumn<QString>("first");
 
-    QTest::newRow("quick-check tasks") << HeavyLists::reply(HeavyLists::QuickCheckTasks, 31539)
-                                       << rows<RespGetShkjInfo>() << ShkjKeys << 31539 << "ltfid" << "L20291538"
-                                       << "L20260000";
-    QTest::newRow("self-selected packs") << HeavyLists::reply(HeavyLists::Packs, 82000)
-                                         << rows<RespGetUsrSlfSltPackSltInfo>() << PackKeys << 82000 << "packno"
-                                         << "P075520341999" << "P075520260000";
+    QTest::newRow("quick-check tasks") << int(HeavyLists::QuickCheckTasks) << 31539 << rows<RespGetShkjInfo>()
+                                       << ShkjKeys << "ltfid" << "L20291538" << "L20260000";
+    QTest::newRow("self-selected packs") << int(HeavyLists::Packs) << 82000 << rows<RespGetUsrSlfSltPackSltInfo>()
+                                         << PackKeys << "packno" << "P075520341999" << "P075520260000";
 }
 
 void tst_VornReplies::heavyUsersListsAreReadWhole()
 {
-    QFETCH(QByteArray, text);
+    QFETCH(int, list);
+    QFETCH(int, count);
+    const QByteArray text = HeavyLists::reply(HeavyLists::List(list), count);
     KOV_RUN_ROW_IN_CHILD(64 + 20 * text.size() / (1024 * 1024));
     QFETCH(Rows, read);
     QFETCH(QStringList, keys);
-    QFETCH(int, count);
     QFETCH(QString, key);
     QFETCH(QString, last);
     QFETCH(QString, first);
