@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <climits>
+
 int RecordRowMap::maxRecords(const QStringList &fields)
 {
     return int(qMin<qint64>(SoapLimits::replyCap() / smallestRecord(fields), INT_MAX));

@@ -21,7 +21,7 @@ public:
     // every field of every record all the same, 48 bytes an entry (bench_soapcall_ReplyReaders),
     // so that a 64 MiB reply of empty records became gigabytes. Within the bound a list of
     // empty records costs at most 48 bytes × fields × cap / smallest record (for the lists of
-    // the services, about five times the cap).
+    // the services 4.7 times the cap at most: 313 MB at 64 MiB).
     static int maxRecords(const QStringList &fields);
     // The characters of the shortest record that carries every field: each an unquoted name,
     // a colon and a value of one character, commas between them and after the record, braces

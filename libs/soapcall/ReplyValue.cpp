@@ -1,14 +1,14 @@
 #include "ReplyValue.h"
 
 #include <QHashFunctions>
-#include <QtAlgorithms>
 #include <QSharedData>
 #include <QStringList>
 #include <QStringView>
+#include <QtAlgorithms>
 
 #include <algorithm>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>

@@ -9,14 +9,14 @@ namespace HeavyLists {
 
 enum List {
     AbuseFinished, // the anti-abuse service's finished tasks (GetfhymHt): an array "rs" of tasks
-                   // of 21 members, about 430 bytes each (20,000: 8.6 MB)
+                   // of 21 members, about 420 bytes each
     NumberCheckFees, // the number check's fee records (GetCostInfo): records of 12 members as the
-                     // members of the reply, about 300 bytes each (40,000, a year's: 11.9 MB)
+                     // members of the reply, about 290 bytes each
     NumberCheckFinished, // the number check's finished batches (GetFinishedInfo) as the members
                          // of the reply: their 17 members and four more the client does not
-                         // read, about 550 bytes each
+                         // read, about 520 bytes each
     QuickCheckTasks, // the quick check's tasks (GetShkjInfo): an array "rs" of records of 12
-                     // members, about 330 bytes each
+                     // members, about 340 bytes each
     Packs,           // the self-selected packs (GetUsrSlfSltPackSltInfo): an array "rs" of
                      // records of 4 members, about 90 bytes each
 };
