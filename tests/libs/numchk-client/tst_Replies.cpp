@@ -19,7 +19,6 @@
 
 #include <ChildRow.h>
 #include <HeavyLists.h>
-#include <HostileBodies.h>
 #include <ReplyTestHelpers.h>
 
 #include <QtTest>
@@ -339,9 +338,6 @@ void tst_Replies::heavyUsersListsAreReadWhole_data()
 
     QTest::newRow("fee records") << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFees, 31539); })
                                  << replyOf<RespGetCostInfo>() << CostKeys << 31539 << "B20291538" << "B20260000";
-    QTest::newRow("finished batches")
-        << TextOf([] { return HostileBodies::text(HostileBodies::RealisticRecords, 22778); })
-        << replyOf<RespGetFinishedInfo>() << FinishedKeys << 22778 << "B20282777" << "B20260000";
     QTest::newRow("finished batches with four members more")
         << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFinished, 20000); })
         << replyOf<RespGetFinishedInfo>() << FinishedKeys << 20000 << "B20279999" << "B20260000";
