@@ -12,8 +12,8 @@ QMultiMap<QString, QString> RsRows::read(const QVector<ReplyValue::Member> &repl
 {
     ReplyValue rs;
     for (const ReplyValue::Member &member : replyMembers) {
-        if (member.name == QLatin1String("rs"))
-            rs = member.value;
+        if (member.isNamed(QLatin1String("rs")))
+            rs = member.value();
     }
     const QString id = QString::fromLatin1(idMember);
     QVector<ReplyValue> counted;
@@ -24,11 +24,8 @@ QMultiMap<QString, QString> RsRows::read(const QVector<ReplyValue::Member> &repl
     for (const ReplyValue &element : rs.elements())
         count(element);
     for (const ReplyValue::Member &member : rs.members())
-        count(member.value);
+        count(member.value());
 
-    QMultiMap<QString, QString> rows;
-    if (!RecordRowMap::fits(counted.size(), keys.size(), code, memo))
-        return rows;
     // Each name made once, shared by all the entries under it.
     QStringList members;
     QStringList rowKeys;
@@ -36,11 +33,7 @@ QMultiMap<QString, QString> RsRows::read(const QVector<ReplyValue::Member> &repl
         members << QString::fromLatin1(key.member);
         rowKeys << QString::fromLatin1(key.key);
     }
-    for (const ReplyValue &element : qAsConst(counted)) {
-        for (int i = 0; i < keys.size(); ++i)
-            rows.insert(rowKeys.at(i), element.member(members.at(i)).toString());
-    }
-    return rows;
+    return RecordRowMap::read(counted, members, rowKeys, code, memo);
 }
 
 } // namespace wool

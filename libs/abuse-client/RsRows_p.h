@@ -12,7 +12,8 @@ namespace wool {
 // (members in order). Only elements whose id member reads above 0 by ToInt32 count; each
 // adds one text under every key, "" for a member it lacks, newest in front, so row 0 of the
 // row map is the last counted element. Any other "rs" value, or none, gives no rows; so does
-// a map that would not fit (RecordRowMap::MaxEntries), with the "not valid" outcome.
+// a list of more counted elements than RecordRowMap::maxRecords() of the members read, with
+// the "not valid" outcome.
 class RsRows
 {
 public:

@@ -8,9 +8,9 @@ RespGetUserInfo::RespGetUserInfo(QString text)
     : m_text(text)
 {
     for (const ReplyValue::Member &member : ReplyText(m_text).read(&m_rtnCode, &m_rtnMemo)) {
-        if (member.name != QLatin1String("userInfo"))
+        if (!member.isNamed(QLatin1String("userInfo")))
             continue;
-        const ReplyValue &user = member.value;
+        const ReplyValue user = member.value();
         m_userID = user.member(QStringLiteral("userid")).toString();
         m_userCode = user.member(QStringLiteral("usercode")).toString();
         m_userName = user.member(QStringLiteral("username")).toString();

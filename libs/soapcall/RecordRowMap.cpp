@@ -1,41 +1,79 @@
 #include "RecordRowMap.h"
 
 #include "ReplyText.h"
+#include "SoapLimits.h"
+
+#include <QtGlobal>
+
+#include <climits>
+
+int RecordRowMap::maxRecords(const QStringList &fields)
+{
+    return int(qMin<qint64>(SoapLimits::replyCap() / smallestRecord(fields), INT_MAX));
+}
+
+int RecordRowMap::smallestRecord(const QStringList &fields)
+{
+    int characters = 2;
+    for (const QString &field : fields)
+        characters += field.size() + 3;
+    return characters;
+}
+
+namespace {
+
+// One text of each record under every key, newest in front. Each text goes in front of its
+// key's texts through a hint, the key's front so far, which it then becomes: an insertion
+// compares two keys instead of searching the map.
+template<typename Records, typename RecordOf>
+QMultiMap<QString, QString> rowMap(const Records &records, RecordOf recordOf, const QStringList &members,
+                                   const QStringList &keys)
+{
+    QMultiMap<QString, QString> rows;
+    QVector<QMultiMap<QString, QString>::iterator> fronts;
+    for (const auto &entry : records) {
+        const ReplyValue record = recordOf(entry);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString text = record.member(members.at(i)).toString();
+            if (i < fronts.size())
+                fronts[i] = rows.insert(fronts.at(i), keys.at(i), text);
+            else
+                fronts.append(rows.insert(keys.at(i), text));
+        }
+    }
+    return rows;
+}
+
+} // namespace
 
 QMultiMap<QString, QString> RecordRowMap::read(const QVector<ReplyValue::Member> &records,
                                                const QStringList &fields, int *code, QString *memo)
 {
-    QMultiMap<QString, QString> rows;
-    if (!fits(records.size(), fields.size(), code, memo))
-        return rows;
-    for (const ReplyValue::Member &record : records)
-        add(&rows, record.value, fields);
-    return rows;
+    if (!fits(records.size(), fields, code, memo))
+        return {};
+    return rowMap(records, [](const ReplyValue::Member &record) { return record.value(); }, fields, fields);
 }
 
-QMultiMap<QString, QString> RecordRowMap::read(const QVector<ReplyValue> &records,
-                                               const QStringList &fields, int *code, QString *memo)
+QMultiMap<QString, QString> RecordRowMap::read(const ReplyValue &array, const QStringList &fields,
+                                               int *code, QString *memo)
 {
-    QMultiMap<QString, QString> rows;
-    if (!fits(records.size(), fields.size(), code, memo))
-        return rows;
-    for (const ReplyValue &record : records)
-        add(&rows, record, fields);
-    return rows;
+    if (array.type() != ReplyValue::Type::Array || !fits(array.size(), fields, code, memo))
+        return {};
+    return rowMap(array.elements(), [](const ReplyValue &record) { return record; }, fields, fields);
 }
 
-bool RecordRowMap::fits(int records, int fields, int *code, QString *memo)
+QMultiMap<QString, QString> RecordRowMap::read(const QVector<ReplyValue> &records, const QStringList &members,
+                                               const QStringList &keys, int *code, QString *memo)
 {
-    if (qint64(records) * fields <= MaxEntries)
+    if (!fits(records.size(), members, code, memo))
+        return {};
+    return rowMap(records, [](const ReplyValue &record) { return record; }, members, keys);
+}
+
+bool RecordRowMap::fits(int records, const QStringList &fields, int *code, QString *memo)
+{
+    if (records <= maxRecords(fields))
         return true;
     ReplyText::setNotValid(code, memo);
     return false;
-}
-
-// QMultiMap::insert puts the newest value of a key in front.
-void RecordRowMap::add(QMultiMap<QString, QString> *rows, const ReplyValue &record,
-                       const QStringList &fields)
-{
-    for (const QString &field : fields)
-        rows->insert(field, record.member(field).toString());
 }

@@ -9,32 +9,39 @@
 
 // Reads a reply's list of records into the row map in which the reply classes hand lists
 // over: every record adds one text under every field name ("" for a field it lacks), newest
-// in front, so row 0 of the map is the last record of the reply. A list whose map would pass
-// MaxEntries gets no rows, and the reply the "not valid" outcome (ReplyText::setNotValid).
+// in front, so row 0 of the map is the last record of the reply. A list of more records than
+// maxRecords() gets no rows, and the reply the "not valid" outcome (ReplyText::setNotValid).
 class RecordRowMap
 {
 public:
-    // Entries of one list's row map: records times fields, whatever a record holds (any member
-    // of a reply object counts as a record, even a number). What limits them is their memory:
-    // an entry keeps 48 bytes, and 48 more for the text of a number it holds
-    // (bench_soapcall_ReplyReaders measures them), so 1,000,000 entries cost at most 96 MB;
-    // without a limit the records of a 64 MiB reply became gigabytes. A list of 5,000 finished
-    // batches of 17 fields has 85,000.
-    static constexpr int MaxEntries = 1000000;
+    // The most records a list of these fields can hold. A reply's text is at most the reply
+    // cap long (SoapLimits::replyCap(), a character at least a byte), and a record that carries
+    // every field takes at least smallestRecord(fields) characters of it; a list of more
+    // records holds records that lack fields. Such a list is refused: its row map would keep
+    // every field of every record all the same, 48 bytes an entry (bench_soapcall_ReplyReaders),
+    // so that a 64 MiB reply of empty records became gigabytes. Within the bound a list of
+    // empty records costs at most 48 bytes × fields × cap / smallest record (for the lists of
+    // the services 4.7 times the cap at most: 313 MB at 64 MiB).
+    static int maxRecords(const QStringList &fields);
+    // The characters of the shortest record that carries every field: each an unquoted name,
+    // a colon and a value of one character, commas between them and after the record, braces
+    // around it.
+    static int smallestRecord(const QStringList &fields);
 
     // Records as the members of the reply object (every member other than the reply's own).
-    // code and memo: the reply's outcome, "not valid" when the map would not fit.
+    // code and memo: the reply's outcome, "not valid" when the list holds too many records.
     static QMultiMap<QString, QString> read(const QVector<ReplyValue::Member> &records,
                                             const QStringList &fields, int *code, QString *memo);
-    // Records as the elements of an array.
-    static QMultiMap<QString, QString> read(const QVector<ReplyValue> &records,
-                                            const QStringList &fields, int *code, QString *memo);
-
-    // Whether a map of records times fields entries fits; when not, code and memo take the
-    // "not valid" outcome. For the readers that choose their records themselves.
-    static bool fits(int records, int fields, int *code, QString *memo);
+    // Records as the elements of an array; none when it is no array.
+    static QMultiMap<QString, QString> read(const ReplyValue &array, const QStringList &fields,
+                                            int *code, QString *memo);
+    // Records that a reader chose itself: each one's member of each name in members goes under
+    // the key at the same place in keys. More than maxRecords(members) are refused.
+    static QMultiMap<QString, QString> read(const QVector<ReplyValue> &records, const QStringList &members,
+                                            const QStringList &keys, int *code, QString *memo);
 
 private:
-    static void add(QMultiMap<QString, QString> *rows, const ReplyValue &record,
-                    const QStringList &fields);
+    // Whether a list of that many records of these fields is within maxRecords(); when not,
+    // code and memo take the "not valid" outcome.
+    static bool fits(int records, const QStringList &fields, int *code, QString *memo);
 };

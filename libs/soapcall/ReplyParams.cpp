@@ -8,8 +8,9 @@ QMap<QString, QString> ReplyParams::pick(const QVector<ReplyValue::Member> &memb
     const QSet<QString> kept(names.cbegin(), names.cend());
     QMap<QString, QString> params;
     for (const ReplyValue::Member &member : members) {
-        if (kept.contains(member.name))
-            params.insert(member.name, member.value.toString());
+        const QString name = member.name();
+        if (kept.contains(name))
+            params.insert(name, member.value().toString());
     }
     return params;
 }

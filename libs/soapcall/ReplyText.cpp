@@ -33,23 +33,23 @@ QVector<ReplyValue::Member> ReplyText::read(int *code, QString *memo,
     QVector<ReplyValue::Member> rest;
     // The fixed outcomes and a text that is no object have no members.
     for (const ReplyValue::Member &member : m_value.members()) {
-        if (member.name == QLatin1String("rtnCode")) {
-            *code = member.value.toInt32();
+        if (member.isNamed(QLatin1String("rtnCode"))) {
+            *code = member.value().toInt32();
             continue;
         }
-        if (memo && member.name == QLatin1String("rtnMemo")) {
-            *memo = member.value.toString();
+        if (memo && member.isNamed(QLatin1String("rtnMemo"))) {
+            *memo = member.value().toString();
             continue;
         }
         const auto field = std::find_if(fields.begin(), fields.end(), [&](const Field &f) {
-            return member.name == QLatin1String(f.name);
+            return member.isNamed(QLatin1String(f.name));
         });
         if (field == fields.end())
             rest.append(member);
         else if (field->text)
-            *field->text = member.value.toString();
+            *field->text = member.value().toString();
         else
-            *field->number = member.value.toInt32();
+            *field->number = member.value().toInt32();
     }
     return rest;
 }

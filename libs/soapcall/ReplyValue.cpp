@@ -1,9 +1,14 @@
 #include "ReplyValue.h"
 
-#include <QHash>
+#include <QHashFunctions>
+#include <QSharedData>
 #include <QStringList>
+#include <QStringView>
+#include <QtAlgorithms>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -36,13 +41,13 @@ bool isAsciiDigit(QChar c)
 }
 
 // The character at position, or QChar() past the end.
-QChar charAt(const QStringRef &text, int position)
+QChar charAt(QStringView text, int position)
 {
     return position < text.size() ? text.at(position) : QChar();
 }
 
 // The end of the run of ASCII digits that starts at position.
-int digitsEnd(const QStringRef &text, int position)
+int digitsEnd(QStringView text, int position)
 {
     while (isAsciiDigit(charAt(text, position)))
         ++position;
@@ -51,7 +56,7 @@ int digitsEnd(const QStringRef &text, int position)
 
 // The end of the exponent ("e" or "E", an optional sign, digits) that starts at position;
 // position itself when none starts there.
-int exponentEnd(const QStringRef &text, int position)
+int exponentEnd(QStringView text, int position)
 {
     const QChar e = charAt(text, position);
     if (e != QLatin1Char('e') && e != QLatin1Char('E'))
@@ -78,6 +83,66 @@ int hexDigit(QChar c)
         return u - 'a' + 10;
     if (u >= 'A' && u <= 'F')
         return u - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted text from position, just past its opening quote, to its closing quote, with
+// the escapes of a script string. Returns the position of the closing quote, -1 when the text
+// does not end well. escaped tells whether it holds an escape; decoded, when given, takes the
+// characters it stands for.
+int readQuoted(QStringView text, int position, QChar quote, bool *escaped, QString *decoded)
+{
+    *escaped = false;
+    while (position < text.size()) {
+        const int run = position;
+        while (position < text.size() && isPlainTextChar(text.at(position), quote))
+            ++position;
+        if (decoded)
+            decoded->append(text.mid(run, position - run));
+        if (position == text.size())
+            return -1;
+        const QChar c = text.at(position);
+        if (c == quote)
+            return position;
+        if (c != QLatin1Char('\\') || ++position == text.size())
+            return -1;
+        *escaped = true;
+        const QChar e = text.at(position++);
+        QChar character;
+        switch (e.unicode()) {
+        case 'b': character = QChar(0x08); break;
+        case 'f': character = QChar(0x0C); break;
+        case 'n': character = QChar(0x0A); break;
+        case 'r': character = QChar(0x0D); break;
+        case 't': character = QChar(0x09); break;
+        case 'v': character = QChar(0x0B); break;
+        case 'u':
+        case 'x': {
+            const int length = e == QLatin1Char('u') ? 4 : 2;
+            ushort code = 0;
+            for (int i = 0; i < length; ++i) {
+                const int digit = hexDigit(charAt(text, position));
+                if (digit < 0)
+                    return -1;
+                code = ushort(code * 16 + digit);
+                ++position;
+            }
+            character = QChar(code);
+            break;
+        }
+        case '\n':
+            continue;
+        default:
+            if (e == QLatin1Char('0') && !charAt(text, position).isDigit())
+                character = QChar(0);
+            else if (e.isDigit())
+                return -1;
+            else
+                character = e;
+        }
+        if (decoded)
+            decoded->append(character);
+    }
     return -1;
 }
 
@@ -118,7 +183,7 @@ QString numberText(double number)
 // A decimal number text already checked for its form, read independently of the process
 // locale (Qt applies the system locale to the C library); beyond the range of a double it
 // is infinite and below it zero, as in a script.
-double latin1Number(const QStringRef &text)
+double latin1Number(QStringView text)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     // A number of the usual length is copied to the stack, not to the heap.
@@ -133,8 +198,9 @@ double latin1Number(const QStringRef &text)
 
 // ECMAScript ToNumber applied to a text, in one pass: blanks around it; "0x" or "0X" and hex
 // digits; or a sign, then "Infinity" or ASCII digits with an optional point and fraction (at
-// least one digit on either side) and an optional exponent. Anything else is NaN.
-double textNumber(const QString &text)
+// least one digit on either side) and an optional exponent. Anything else is NaN, except "0x"
+// alone, which gives 0: ToInt32, the only reader of these numbers, makes NaN 0 as well.
+double textNumber(QStringView text)
 {
     int begin = 0;
     int end = text.size();
@@ -142,7 +208,7 @@ double textNumber(const QString &text)
         ++begin;
     while (end > begin && isBlank(text.at(end - 1)))
         --end;
-    const QStringRef t = text.midRef(begin, end - begin);
+    const QStringView t = text.mid(begin, end - begin);
     if (t.isEmpty())
         return 0;
 
@@ -155,7 +221,7 @@ double textNumber(const QString &text)
                 return std::nan("");
             value = value * 16 + digit;
         }
-        return t.size() > 2 ? value : std::nan("");
+        return value;
     }
 
     const bool negative = t.at(0) == QLatin1Char('-');
@@ -177,7 +243,7 @@ double textNumber(const QString &text)
 
 // The position of the last UTF-16 code unit of text that is a surrogate without its partner,
 // -1 when there is none.
-int lastUnpairedSurrogate(const QString &text)
+int lastUnpairedSurrogate(QStringView text)
 {
     int last = -1;
     for (int i = 0; i < text.size(); ++i) {
@@ -190,66 +256,239 @@ int lastUnpairedSurrogate(const QString &text)
     return last;
 }
 
-} // namespace
-
-// The elements of an array, or the members of an object and where each name is: found by a
-// search in order while the members are few, by a hash from IndexedFrom members on, so that
-// every member costs the same to add or to find however many the object has.
-struct ReplyValue::Content
+uint nameHash(QStringView name)
 {
-    static constexpr int IndexedFrom = 8;
+    static const uint seed = uint(qGlobalQHashSeed());
+    return qHash(name, seed);
+}
 
-    QVector<ReplyValue> elements;
-    QVector<Member> members;
-    QHash<QString, int> positions;
+// Where the search for a name of that hash begins in a table of length entries, a power of
+// two: the top bits of the hash times the golden ratio, which spread names that differ in a
+// few characters over the whole table.
+int tableStart(uint hash, int length)
+{
+    return int((hash * 2654435769u) >> (32 - qCountTrailingZeroBits(uint(length))));
+}
 
-    int indexOf(const QString &name) const
-    {
-        if (members.size() >= IndexedFrom)
-            return positions.value(name, -1);
-        for (int i = 0; i < members.size(); ++i) {
-            if (members.at(i).name == name)
-                return i;
-        }
-        return -1;
-    }
-
-    // A repeated name keeps its first place and takes the last value, as in a script.
-    void set(QString &&name, ReplyValue &&value)
-    {
-        const int at = indexOf(name);
-        if (at >= 0) {
-            members[at].value = std::move(value);
-            return;
-        }
-        members.append({std::move(name), std::move(value)});
-        if (members.size() == IndexedFrom) {
-            for (int i = 0; i < members.size(); ++i)
-                positions.insert(members.at(i).name, i);
-        } else if (members.size() > IndexedFrom) {
-            positions.insert(members.last().name, members.size() - 1);
-        }
-    }
+// One value of a text, or the name of a member.
+struct Node
+{
+    quint8 type; // a ReplyValue::Type; a name is a String
+    // A text or name that holds escapes; the value of a boolean.
+    quint8 flag;
+    // A number, text or name: where its characters begin in the text. An array or object:
+    // where its slots begin.
+    qint32 begin;
+    // A number, text or name: how many characters. An array or object: how many elements or
+    // members.
+    qint32 length;
+    // An object of many members: where its table of names begins; -1 for any other value. A
+    // name in such an object: its hash (nameHash), so that the table is searched and grown
+    // without reading names again.
+    qint32 table;
 };
 
-// Reads one literal value from the whole of a text, by recursive descent.
-class ReplyLiteralReader
+// A growing run of plain items, in one block that realloc grows and shrinks: the pages of a
+// large block are moved, not copied, so that the run never takes room for two copies of
+// itself, as a QVector growing by copying does.
+template<typename T>
+class Run
 {
 public:
-    explicit ReplyLiteralReader(const QString &text)
-        : m_text(text)
-        , m_lastUnpairedSurrogate(lastUnpairedSurrogate(text))
+    Run() = default;
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+    ~Run() { std::free(m_items); }
+
+    int size() const { return m_size; }
+    const T &at(int i) const { return m_items[i]; }
+    T &operator[](int i) { return m_items[i]; }
+    const T *constData() const { return m_items; }
+
+    void append(const T &item)
+    {
+        if (m_size == m_capacity)
+            grow(1);
+        m_items[m_size++] = item;
+    }
+
+    // items must not lie in this run.
+    void append(const T *items, int count)
+    {
+        if (m_capacity - m_size < count)
+            grow(count);
+        std::copy(items, items + count, m_items + m_size);
+        m_size += count;
+    }
+
+    void truncate(int size) { m_size = size; }
+
+    // Gives back what was set aside for growth.
+    void squeeze()
+    {
+        if (m_size > 0)
+            reallocate(m_size);
+    }
+
+private:
+    // Room for count more items at least, twice as much as there was at least.
+    void grow(int count)
+    {
+        const qint64 needed = qint64(m_size) + count;
+        if (needed > INT_MAX)
+            qBadAlloc();
+        reallocate(std::min<qint64>(std::max({needed, 2 * qint64(m_capacity), qint64(64)}), INT_MAX));
+    }
+
+    void reallocate(qint64 capacity)
+    {
+        T *items = static_cast<T *>(std::realloc(m_items, size_t(capacity) * sizeof(T)));
+        Q_CHECK_PTR(items);
+        m_items = items;
+        m_capacity = int(capacity);
+    }
+
+    T *m_items = nullptr;
+    int m_size = 0;
+    int m_capacity = 0;
+};
+
+} // namespace
+
+// What a text was read into, shared by the values that refer to it: the text itself (shared
+// with the caller's), every value and name as a node that refers to its characters there,
+// the elements and members of every array and object in one run of slots each, and for an
+// object of many members a table of its names, in which a name is found in the same time
+// however many the object has.
+class ReplyValue::Document : public QSharedData
+{
+public:
+    // An object keeps a table of its names from this many members on; fewer are searched in
+    // order. A record of the services has up to some 25 members: it keeps no table.
+    static constexpr int IndexedFrom = 32;
+
+    explicit Document(const QString &text)
+        : text(text)
     {
     }
 
-    ReplyValue read()
+    // The table's length for a number of members: a power of two, at least twice as many.
+    static int tableSize(int members)
     {
-        ReplyValue value;
+        int size = 1;
+        while (size < 2 * members)
+            size *= 2;
+        return size;
+    }
+
+    QStringView span(int node) const
+    {
+        const Node &n = nodes.at(node);
+        return QStringView(text).mid(n.begin, n.length);
+    }
+
+    // A text or name: the characters it stands for.
+    QString decoded(int node) const
+    {
+        const Node &n = nodes.at(node);
+        if (!n.flag)
+            return span(node).toString();
+        QString characters;
+        bool escaped = false;
+        readQuoted(QStringView(text).left(n.begin + n.length + 1), n.begin, text.at(n.begin - 1), &escaped,
+                   &characters);
+        return characters;
+    }
+
+    // A name's characters: its span when it holds no escape, else those decoded into store.
+    QStringView nameOf(int node, QString *store) const
+    {
+        if (!nodes.at(node).flag)
+            return span(node);
+        *store = decoded(node);
+        return QStringView(*store);
+    }
+
+    bool isNamed(int node, QStringView name) const
+    {
+        const Node &n = nodes.at(node);
+        if (!n.flag)
+            return span(node) == name;
+        return decoded(node) == name;
+    }
+
+    // The position of the member called name among count members whose name and value nodes
+    // are pairs, found in order or, for an object of many members, through its table of
+    // tableLength entries by the name's hash; -1 when none.
+    int find(const qint32 *pairs, int count, const qint32 *table, int tableLength, QStringView name,
+             uint hash) const
+    {
+        if (!table) {
+            for (int i = 0; i < count; ++i) {
+                if (isNamed(pairs[2 * i], name))
+                    return i;
+            }
+            return -1;
+        }
+        const int mask = tableLength - 1;
+        for (int at = tableStart(hash, tableLength);; at = (at + 1) & mask) {
+            const int entry = table[at];
+            if (entry == 0)
+                return -1;
+            const int node = pairs[2 * (entry - 1)];
+            if (uint(nodes.at(node).table) == hash && isNamed(node, name))
+                return entry - 1;
+        }
+    }
+
+    // Enters the member at position, whose name has that hash, into a table of tableLength
+    // entries.
+    static void enter(qint32 *table, int tableLength, uint hash, int position)
+    {
+        const int mask = tableLength - 1;
+        int at = tableStart(hash, tableLength);
+        while (table[at] != 0)
+            at = (at + 1) & mask;
+        table[at] = position + 1;
+    }
+
+    const qint32 *pairsOf(int object) const { return slots.constData() + nodes.at(object).begin; }
+
+    int position(int object, QStringView name) const
+    {
+        const Node &n = nodes.at(object);
+        if (n.table < 0)
+            return find(pairsOf(object), n.length, nullptr, 0, name, 0);
+        return find(pairsOf(object), n.length, tables.constData() + n.table, tableSize(n.length), name,
+                    nameHash(name));
+    }
+
+    class Reader;
+
+    const QString text;
+    Run<Node> nodes;
+    Run<qint32> slots;
+    Run<qint32> tables;
+};
+
+// Reads one literal value from the whole of a text into a document, by recursive descent.
+class ReplyValue::Document::Reader
+{
+public:
+    explicit Reader(Document &document)
+        : m_document(document)
+        , m_text(document.text)
+        , m_lastUnpairedSurrogate(lastUnpairedSurrogate(document.text))
+    {
+    }
+
+    // The node of the value of the whole text; -1 when the text is no value.
+    int read()
+    {
         skipBlanks();
-        if (!readValue(value, 0))
-            return ReplyValue();
+        const int value = readValue(0);
         skipBlanks();
-        return m_pos == m_text.size() ? value : ReplyValue();
+        return value >= 0 && m_pos == m_text.size() ? value : -1;
     }
 
 private:
@@ -270,229 +509,284 @@ private:
         return true;
     }
 
-    bool readValue(ReplyValue &value, int depth)
+    int addNode(Type type, int flag, int begin, int length, int table = -1)
     {
-        if (depth > MaxDepth || ++m_values > ReplyValue::MaxValues)
-            return false;
-        const QChar c = peek();
-        if (c == QLatin1Char('{'))
-            return readObject(value, depth);
-        if (c == QLatin1Char('['))
-            return readArray(value, depth);
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            value.m_type = ReplyValue::Type::String;
-            return readText(value.m_text);
-        }
-        if (c == QLatin1Char('-') || c.isDigit()) {
-            value.m_type = ReplyValue::Type::Number;
-            return readNumber(value.m_number);
-        }
-        const QString word = readWord();
-        if (word == QLatin1String("null")) {
-            value.m_type = ReplyValue::Type::Null;
-        } else if (word == QLatin1String("true") || word == QLatin1String("false")) {
-            value.m_type = ReplyValue::Type::Boolean;
-            value.m_boolean = word == QLatin1String("true");
-        } else {
-            return false;
-        }
-        return true;
+        m_document.nodes.append(Node{quint8(type), quint8(flag), begin, length, table});
+        return m_document.nodes.size() - 1;
     }
 
-    bool readObject(ReplyValue &value, int depth)
+    // Moves the slots pending from first on to the document's slots; returns where they begin.
+    int settle(int first)
     {
-        const auto object = QSharedPointer<ReplyValue::Content>::create();
+        const int begin = m_document.slots.size();
+        m_document.slots.append(m_pending.constData() + first, m_pending.size() - first);
+        m_pending.truncate(first);
+        return begin;
+    }
+
+    int readValue(int depth)
+    {
+        if (depth > MaxDepth)
+            return -1;
+        const QChar c = peek();
+        if (c == QLatin1Char('{'))
+            return readObject(depth);
+        if (c == QLatin1Char('['))
+            return readArray(depth);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return readText();
+        if (c == QLatin1Char('-') || c.isDigit())
+            return readNumber();
+        const int begin = m_pos;
+        const QStringView word = readWord();
+        if (word == QLatin1String("null"))
+            return addNode(Type::Null, 0, begin, word.size());
+        if (word == QLatin1String("true") || word == QLatin1String("false"))
+            return addNode(Type::Boolean, word == QLatin1String("true"), begin, word.size());
+        return -1;
+    }
+
+    int readObject(int depth)
+    {
         ++m_pos;
         skipBlanks();
+        const int first = m_pending.size();
+        int count = 0;
+        QVector<qint32> table;
+        QString store;
         while (!take(QLatin1Char('}'))) {
-            QString name;
+            int name;
             if (peek() == QLatin1Char('"') || peek() == QLatin1Char('\'')) {
-                if (!readText(name))
-                    return false;
+                name = readText();
             } else {
-                name = readWord();
-                if (name.isEmpty())
-                    return false;
+                const int begin = m_pos;
+                const QStringView word = readWord();
+                name = word.isEmpty() ? -1 : addNode(Type::String, 0, begin, word.size());
             }
+            if (name < 0)
+                return -1;
             skipBlanks();
             if (!take(QLatin1Char(':')))
-                return false;
+                return -1;
             skipBlanks();
-            ReplyValue memberValue;
-            if (!readValue(memberValue, depth + 1))
-                return false;
-            object->set(std::move(name), std::move(memberValue));
+            const int value = readValue(depth + 1);
+            if (value < 0)
+                return -1;
+
+            // A repeated name keeps its first place and takes the last value, as in a script.
+            const QStringView nameText = m_document.nameOf(name, &store);
+            const bool indexed = count + 1 >= IndexedFrom;
+            if (indexed)
+                m_document.nodes[name].table = qint32(nameHash(nameText));
+            const int at = m_document.find(m_pending.constData() + first, count,
+                                           table.isEmpty() ? nullptr : table.constData(), table.size(), nameText,
+                                           uint(m_document.nodes.at(name).table));
+            if (at >= 0) {
+                m_pending[first + 2 * at + 1] = value;
+            } else {
+                m_pending.append(name);
+                m_pending.append(value);
+                ++count;
+                // The table grows with the object, twice at least as long as its members.
+                if (indexed && tableSize(count) > table.size())
+                    table = tableOf(first, count);
+                else if (indexed)
+                    enter(table.data(), table.size(), uint(m_document.nodes.at(name).table), count - 1);
+            }
+
             skipBlanks();
             if (take(QLatin1Char(','))) {
                 skipBlanks();
             } else if (peek() != QLatin1Char('}')) {
-                return false;
+                return -1;
             }
         }
-        value.m_type = ReplyValue::Type::Object;
-        value.m_content = object;
-        return true;
+        int tableBegin = -1;
+        if (!table.isEmpty()) {
+            tableBegin = m_document.tables.size();
+            m_document.tables.append(table.constData(), table.size());
+        }
+        return addNode(Type::Object, 0, settle(first), count, tableBegin);
     }
 
-    bool readArray(ReplyValue &value, int depth)
+    // A table of the names of the count members pending from first on. The names that came
+    // before the object had a table get their hashes here.
+    QVector<qint32> tableOf(int first, int count)
     {
-        const auto array = QSharedPointer<ReplyValue::Content>::create();
+        QVector<qint32> table(tableSize(count), 0);
+        QString store;
+        for (int i = 0; i < count; ++i) {
+            const int name = m_pending.at(first + 2 * i);
+            if (count == IndexedFrom)
+                m_document.nodes[name].table = qint32(nameHash(m_document.nameOf(name, &store)));
+            enter(table.data(), table.size(), uint(m_document.nodes.at(name).table), i);
+        }
+        return table;
+    }
+
+    int readArray(int depth)
+    {
         ++m_pos;
         skipBlanks();
+        const int first = m_pending.size();
         while (!take(QLatin1Char(']'))) {
-            ReplyValue element;
-            if (!readValue(element, depth + 1))
-                return false;
-            array->elements.append(std::move(element));
+            const int element = readValue(depth + 1);
+            if (element < 0)
+                return -1;
+            m_pending.append(element);
             skipBlanks();
             if (take(QLatin1Char(','))) {
                 skipBlanks();
             } else if (peek() != QLatin1Char(']')) {
-                return false;
+                return -1;
             }
         }
-        value.m_type = ReplyValue::Type::Array;
-        value.m_content = array;
-        return true;
+        const int count = m_pending.size() - first;
+        return addNode(Type::Array, 0, settle(first), count);
     }
 
     // A text in double or single quotes, with the escapes of a script string.
-    bool readText(QString &text)
+    int readText()
     {
         const QChar quote = m_text.at(m_pos++);
-        text.clear();
-        while (!atEnd()) {
-            const int run = m_pos;
-            while (!atEnd() && isPlainTextChar(m_text.at(m_pos), quote))
-                ++m_pos;
-            text.append(m_text.midRef(run, m_pos - run));
-            if (atEnd())
-                return false;
-            const QChar c = m_text.at(m_pos++);
-            if (c == quote)
-                return true;
-            if (c != QLatin1Char('\\'))
-                return false;
-            if (atEnd())
-                return false;
-            const QChar e = m_text.at(m_pos++);
-            switch (e.unicode()) {
-            case 'b': text.append(QChar(0x08)); break;
-            case 'f': text.append(QChar(0x0C)); break;
-            case 'n': text.append(QChar(0x0A)); break;
-            case 'r': text.append(QChar(0x0D)); break;
-            case 't': text.append(QChar(0x09)); break;
-            case 'v': text.append(QChar(0x0B)); break;
-            case 'u':
-            case 'x': {
-                const int length = e == QLatin1Char('u') ? 4 : 2;
-                ushort code = 0;
-                for (int i = 0; i < length; ++i) {
-                    const int digit = hexDigit(peek());
-                    if (digit < 0)
-                        return false;
-                    code = ushort(code * 16 + digit);
-                    ++m_pos;
-                }
-                text.append(QChar(code));
-                break;
-            }
-            case '\n':
-                break;
-            default:
-                if (e == QLatin1Char('0') && !peek().isDigit())
-                    text.append(QChar(0));
-                else if (e.isDigit())
-                    return false;
-                else
-                    text.append(e);
-            }
-        }
-        return false;
+        bool escaped = false;
+        const int end = readQuoted(m_text, m_pos, quote, &escaped, nullptr);
+        if (end < 0)
+            return -1;
+        const int node = addNode(Type::String, escaped, m_pos, end - m_pos);
+        m_pos = end + 1;
+        return node;
     }
 
     // JSON's number, -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, longest form first, and no
     // character of a name right after it. A number with an unpaired surrogate anywhere after
     // it in the text is refused too, as replies have always been read.
-    bool readNumber(double &number)
+    int readNumber()
     {
-        const QStringRef text(&m_text);
         const int begin = m_pos;
         int end = begin;
-        if (charAt(text, end) == QLatin1Char('-'))
+        if (charAt(m_text, end) == QLatin1Char('-'))
             ++end;
-        if (charAt(text, end) == QLatin1Char('0'))
+        if (charAt(m_text, end) == QLatin1Char('0'))
             ++end;
-        else if (isAsciiDigit(charAt(text, end)))
-            end = digitsEnd(text, end);
+        else if (isAsciiDigit(charAt(m_text, end)))
+            end = digitsEnd(m_text, end);
         else
-            return false;
-        if (charAt(text, end) == QLatin1Char('.') && isAsciiDigit(charAt(text, end + 1)))
-            end = digitsEnd(text, end + 1);
-        end = exponentEnd(text, end);
-        if (isNamePart(charAt(text, end)) || begin <= m_lastUnpairedSurrogate)
-            return false;
-        number = latin1Number(text.mid(begin, end - begin));
+            return -1;
+        if (charAt(m_text, end) == QLatin1Char('.') && isAsciiDigit(charAt(m_text, end + 1)))
+            end = digitsEnd(m_text, end + 1);
+        end = exponentEnd(m_text, end);
+        if (isNamePart(charAt(m_text, end)) || begin <= m_lastUnpairedSurrogate)
+            return -1;
         m_pos = end;
-        return true;
+        return addNode(Type::Number, 0, begin, end - begin);
     }
 
-    QString readWord()
+    QStringView readWord()
     {
         const int begin = m_pos;
         if (!isNameStart(peek()))
-            return QString();
+            return QStringView();
         while (isNamePart(peek()))
             ++m_pos;
         return m_text.mid(begin, m_pos - begin);
     }
 
-    const QString &m_text;
+    Document &m_document;
+    const QStringView m_text;
     const int m_lastUnpairedSurrogate;
     int m_pos = 0;
-    int m_values = 0;
+    // The slots of the arrays and objects being read, each one's after its parent's.
+    Run<qint32> m_pending;
 };
+
+ReplyValue::ReplyValue() = default;
+ReplyValue::ReplyValue(const ReplyValue &other) = default;
+ReplyValue::ReplyValue(ReplyValue &&other) noexcept = default;
+ReplyValue &ReplyValue::operator=(const ReplyValue &other) = default;
+ReplyValue &ReplyValue::operator=(ReplyValue &&other) noexcept = default;
+ReplyValue::~ReplyValue() = default;
+
+ReplyValue::ReplyValue(const Document *document, int node)
+    : m_document(document)
+    , m_node(node)
+{
+}
 
 ReplyValue ReplyValue::fromText(const QString &text)
 {
-    return ReplyLiteralReader(text).read();
+    auto *document = new Document(text);
+    const QExplicitlySharedDataPointer<const Document> kept(document);
+    const int root = Document::Reader(*document).read();
+    if (root < 0)
+        return ReplyValue();
+    // What was set aside for growth is given back.
+    document->nodes.squeeze();
+    document->slots.squeeze();
+    document->tables.squeeze();
+    return ReplyValue(document, root);
 }
 
-const QVector<ReplyValue::Member> &ReplyValue::members() const
+ReplyValue::Type ReplyValue::type() const
 {
-    static const QVector<Member> none;
-    return m_content ? m_content->members : none;
+    return m_document ? Type(m_document->nodes.at(m_node).type) : Type::Invalid;
 }
 
-const QVector<ReplyValue> &ReplyValue::elements() const
+int ReplyValue::size() const
 {
-    static const QVector<ReplyValue> none;
-    return m_content ? m_content->elements : none;
+    const Type t = type();
+    return t == Type::Array || t == Type::Object ? m_document->nodes.at(m_node).length : 0;
+}
+
+QVector<ReplyValue::Member> ReplyValue::members() const
+{
+    QVector<Member> members;
+    if (type() != Type::Object)
+        return members;
+    const int count = size();
+    const qint32 *pairs = m_document->pairsOf(m_node);
+    members.reserve(count);
+    for (int i = 0; i < count; ++i)
+        members.append(Member(ReplyValue(m_document.data(), pairs[2 * i + 1]), pairs[2 * i]));
+    return members;
+}
+
+QVector<ReplyValue> ReplyValue::elements() const
+{
+    QVector<ReplyValue> elements;
+    if (type() != Type::Array)
+        return elements;
+    const int count = size();
+    const qint32 *slots = m_document->slots.constData() + m_document->nodes.at(m_node).begin;
+    elements.reserve(count);
+    for (int i = 0; i < count; ++i)
+        elements.append(ReplyValue(m_document.data(), slots[i]));
+    return elements;
 }
 
 ReplyValue ReplyValue::member(const QString &name) const
 {
-    const int at = m_content ? m_content->indexOf(name) : -1;
-    return at < 0 ? ReplyValue() : m_content->members.at(at).value;
-}
-
-double ReplyValue::toNumber() const
-{
-    switch (m_type) {
-    case Type::Invalid: return std::nan("");
-    case Type::Null: return 0;
-    case Type::Boolean: return m_boolean ? 1 : 0;
-    case Type::Number: return m_number;
-    case Type::String: return textNumber(m_text);
-    case Type::Array:
-    case Type::Object: return textNumber(toString());
-    }
-    return std::nan("");
+    if (type() != Type::Object)
+        return ReplyValue();
+    const int at = m_document->position(m_node, name);
+    return at < 0 ? ReplyValue() : ReplyValue(m_document.data(), m_document->pairsOf(m_node)[2 * at + 1]);
 }
 
 qint32 ReplyValue::toInt32() const
 {
-    const double number = toNumber();
+    double number = 0;
+    switch (type()) {
+    case Type::Invalid: return 0;
+    case Type::Null: return 0;
+    case Type::Boolean: return m_document->nodes.at(m_node).flag;
+    case Type::Number: number = latin1Number(m_document->span(m_node)); break;
+    case Type::String:
+        number = m_document->nodes.at(m_node).flag ? textNumber(m_document->decoded(m_node))
+                                                   : textNumber(m_document->span(m_node));
+        break;
+    case Type::Array:
+    case Type::Object: number = textNumber(toString()); break;
+    }
     if (!std::isfinite(number))
         return 0;
     double wrapped = std::fmod(std::trunc(number), 4294967296.0);
@@ -505,19 +799,42 @@ qint32 ReplyValue::toInt32() const
 
 QString ReplyValue::toString() const
 {
-    switch (m_type) {
+    switch (type()) {
     case Type::Invalid: return QString();
     case Type::Null: return QStringLiteral("null");
-    case Type::Boolean: return m_boolean ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number: return numberText(m_number);
-    case Type::String: return m_text;
+    case Type::Boolean:
+        return m_document->nodes.at(m_node).flag ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Number: {
+        // An integer of up to 15 digits, which a double holds exactly, reads as JSON writes it
+        // (no leading zero), but for "-0".
+        const QStringView number = m_document->span(m_node);
+        const int digits = number.size() - (number.startsWith(QLatin1Char('-')) ? 1 : 0);
+        if (digits <= 15 && digitsEnd(number, number.size() - digits) == number.size()
+            && number != QLatin1String("-0"))
+            return number.toString();
+        return numberText(latin1Number(number));
+    }
+    case Type::String: return m_document->decoded(m_node);
     case Type::Array: {
         QStringList texts;
-        for (const ReplyValue &element : m_content->elements)
-            texts.append(element.m_type == Type::Null ? QString() : element.toString());
+        for (const ReplyValue &element : elements())
+            texts.append(element.type() == Type::Null ? QString() : element.toString());
         return texts.join(QLatin1Char(','));
     }
     case Type::Object: return QStringLiteral("[object Object]");
     }
     return QString();
+}
+
+QString ReplyValue::Member::name() const
+{
+    return m_value.m_document->decoded(m_name);
+}
+
+bool ReplyValue::Member::isNamed(QLatin1String name) const
+{
+    const Document &document = *m_value.m_document;
+    if (!document.nodes.at(m_name).flag)
+        return document.span(m_name) == name;
+    return document.decoded(m_name) == name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSharedPointer>
+#include <QExplicitlySharedDataPointer>
+#include <QLatin1String>
 #include <QString>
 #include <QVector>
 
@@ -9,36 +10,38 @@
 // quotes). Nothing is ever evaluated. Objects keep their members in the order of the text;
 // a repeated key keeps its first place and takes its last value, as in a script.
 // Values convert to integers and texts by the script language's own rules.
+//
+// A value is a handle into what was read of the text (Document, shared by the handles): every
+// value, and every member's name, is kept in 16 bytes that refer to its characters there, and
+// in 4 bytes more in its array or object (an object of many members keeps a table of its
+// names besides, 8 to 16 bytes a member); a text or a name becomes a QString only when asked
+// for. So a text costs memory in proportion to its length, whatever its shape
+// (bench_soapcall_ReplyReaders measures it), and no count of values limits it.
 class ReplyValue
 {
 public:
     enum class Type { Invalid, Null, Boolean, Number, String, Array, Object };
-    struct Member;
+    class Member;
 
-    // Values one text may hold: every object, array, text, number and literal counts once, a
-    // repeated key's too. What limits them is their memory, which a reply cap of 64 MiB would
-    // let reach gigabytes (5 million members: 1 GB). A value keeps at most about 252 bytes
-    // besides its characters (a member holding an empty object in records of 21 members: the
-    // member, its name, the content of its value, its place in the record's name hash), a
-    // member of one wide object 204, a record of two members 113 a value, a number 67
-    // (bench_soapcall_ReplyReaders measures them), so 410,000 values cost at most 103 MB. An
-    // array of 400,000 numbers has 400,001 values, 100,000 records of two members 300,001, an
-    // object of 160,000 members 160,001, a list of 5,000 finished batches 90,004.
-    static constexpr int MaxValues = 410000;
+    ReplyValue();
+    ReplyValue(const ReplyValue &other);
+    ReplyValue(ReplyValue &&other) noexcept;
+    ReplyValue &operator=(const ReplyValue &other);
+    ReplyValue &operator=(ReplyValue &&other) noexcept;
+    ~ReplyValue();
 
-    ReplyValue() = default;
-
-    // The value the whole text stands for (blanks around it allowed); Invalid otherwise, and
-    // so for a text of more than MaxValues values, found as they are read.
+    // The value the whole text stands for (blanks around it allowed); Invalid otherwise.
     static ReplyValue fromText(const QString &text);
 
-    Type type() const { return m_type; }
-    bool isObject() const { return m_type == Type::Object; }
+    Type type() const;
+    bool isObject() const { return type() == Type::Object; }
 
+    // How many members an object has, or elements an array; 0 for any other value.
+    int size() const;
     // The members of an object in text order; none for any other value.
-    const QVector<Member> &members() const;
+    QVector<Member> members() const;
     // The elements of an array in text order; none for any other value.
-    const QVector<ReplyValue> &elements() const;
+    QVector<ReplyValue> elements() const;
     // The member of that name (exact case); Invalid when there is none or this is no object.
     // Takes the same time however many members the object has.
     ReplyValue member(const QString &name) const;
@@ -49,23 +52,28 @@ public:
     QString toString() const;
 
 private:
-    friend class ReplyLiteralReader;
-    struct Content;
+    class Document;
+    ReplyValue(const Document *document, int node);
 
-    double toNumber() const;
-
-    Type m_type = Type::Invalid;
-    bool m_boolean = false;
-    double m_number = 0;
-    QString m_text;
-    // The members of an object or the elements of an array, shared by the copies of the value.
-    QSharedPointer<const Content> m_content;
+    QExplicitlySharedDataPointer<const Document> m_document;
+    int m_node = -1;
 };
 
-struct ReplyValue::Member
+// A member of an object: its name, read from the text when asked for, and its value.
+class ReplyValue::Member
 {
-    QString name;
-    ReplyValue value;
+public:
+    QString name() const;
+    // Whether the name is that one (exact case), without making it a QString.
+    bool isNamed(QLatin1String name) const;
+    ReplyValue value() const { return m_value; }
+
+private:
+    friend class ReplyValue;
+    Member(ReplyValue value, int name) : m_value(std::move(value)), m_name(name) {}
+
+    ReplyValue m_value;
+    int m_name;
 };
 
 // Made of Qt's movable types alone: a vector of values grows by moving its memory.

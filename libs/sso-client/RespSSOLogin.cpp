@@ -12,9 +12,9 @@ RespSSOLogin::RespSSOLogin(QString text)
     for (const ReplyValue::Member &member : others) {
         // Only an object is a user record: a text or number beside it (a misspelt
         // "userhash", say) must not wipe the user's fields.
-        if (!member.value.isObject())
+        if (!member.value().isObject())
             continue;
-        const ReplyValue &user = member.value;
+        const ReplyValue user = member.value();
         m_userID = user.member(QStringLiteral("userid")).toString();
         m_userCode = user.member(QStringLiteral("usercode")).toString();
         m_userName = user.member(QStringLiteral("username")).toString();

@@ -15,7 +15,7 @@ class ReplyRecords
 public:
     // The row map of RecordRowMap: one text per record under every field ("" for a field it
     // lacks), the last record first. No rows when "rs" is no array; none either, and code and
-    // memo the "not valid" outcome, when the map would not fit (RecordRowMap::MaxEntries).
+    // memo the "not valid" outcome, when it holds more records than RecordRowMap::maxRecords().
     static QMultiMap<QString, QString> rowMap(const QVector<ReplyValue::Member> &members,
                                               const QStringList &fields, int *code, QString *memo);
     // The members of the "rs" object, name -> text; empty when "rs" is no object.

@@ -49,6 +49,8 @@ void AutoSyncData::syncData(const Account &account)
     if (running.getRtnCode() >= 0) {
         KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode);
         stored = true;
+    } else {
+        writeRefusal("GetfhymTask", running);
     }
     if (!aborted()) {
         const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, account.loginKey));
@@ -58,10 +60,22 @@ void AutoSyncData::syncData(const Account &account)
                                                       rows.values(QStringLiteral("taskid")));
             KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode);
             stored = true;
+        } else {
+            writeRefusal("GetfhymHt", finished);
         }
     }
     if (stored)
         emit dataSync();
+}
+
+// A list that is not stored says why in the debug line: its tasks would otherwise stay as
+// they were without a word.
+void AutoSyncData::writeRefusal(const char *method, const ReplyOutcome &reply)
+{
+    DebugLine::write(QStringLiteral("AutoSyncData: %1 not stored: %2 \"%3\"")
+                         .arg(QLatin1String(method))
+                         .arg(reply.getRtnCode())
+                         .arg(reply.getRtnMemo()));
 }
 
 bool AutoSyncData::checkSynCondition(const Account &account) const

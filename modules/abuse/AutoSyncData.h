@@ -2,6 +2,8 @@
 
 #include <shared/checktabs/SyncWorker.h>
 
+class ReplyOutcome;
+
 namespace wool {
 class WoolLink;
 }
@@ -9,7 +11,8 @@ class WoolLink;
 // Keeps the user's anti-abuse task tables in step with the service (see SyncWorker): when
 // something is outstanding (checkSynCondition()) a pass stores the running tasks, which takes
 // their rows off the upload queue, then the tasks finished in the last three days, and emits
-// dataSync() once when either list was stored. Calls carry the sign-on hash.
+// dataSync() once when either list was stored. A list of a code below 0 is not stored; the
+// debug line names it with its code and memo. Calls carry the sign-on hash.
 class AutoSyncData : public SyncWorker
 {
     Q_OBJECT
@@ -24,6 +27,7 @@ protected:
 
 private:
     bool checkSynCondition(const Account &account) const;
+    static void writeRefusal(const char *method, const ReplyOutcome &reply);
 
     wool::WoolLink *m_wool;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Every value converts, and an object finds each of its members by name.
+// Every value converts, an object finds each of its members by name, and the sizes agree.
 void visit(const ReplyValue &value)
 {
     value.toString();
@@ -20,12 +20,17 @@ void visit(const ReplyValue &value)
     FUZZ_CHECK(value.type() == ReplyValue::Type::Array || value.elements().isEmpty());
     QSet<QString> names;
     for (const ReplyValue::Member &member : value.members()) {
-        FUZZ_CHECK(!names.contains(member.name));
-        names.insert(member.name);
-        FUZZ_CHECK(value.member(member.name).type() == member.value.type());
-        FUZZ_CHECK(member.value.type() != ReplyValue::Type::Invalid);
-        visit(member.value);
+        const QString name = member.name();
+        FUZZ_CHECK(!names.contains(name));
+        names.insert(name);
+        // A name of Latin-1 characters is told without making it a text, escapes or not.
+        const QByteArray latin1 = name.toLatin1();
+        FUZZ_CHECK(QString::fromLatin1(latin1) != name || member.isNamed(QLatin1String(latin1)));
+        FUZZ_CHECK(value.member(name).type() == member.value().type());
+        FUZZ_CHECK(member.value().type() != ReplyValue::Type::Invalid);
+        visit(member.value());
     }
+    FUZZ_CHECK(value.size() == value.members().size() + value.elements().size());
     for (const ReplyValue &element : value.elements()) {
         FUZZ_CHECK(element.type() != ReplyValue::Type::Invalid);
         visit(element);
@@ -58,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ReplyText(text).read(&code, &memo, {{"rtnData", &dataText}, {"count", &count}});
     FUZZ_CHECK(code == expected);
     for (const ReplyValue::Member &member : rest) {
-        FUZZ_CHECK(member.name != QLatin1String("rtnCode") && member.name != QLatin1String("rtnMemo")
-                   && member.name != QLatin1String("rtnData") && member.name != QLatin1String("count"));
+        FUZZ_CHECK(!member.isNamed(QLatin1String("rtnCode")) && !member.isNamed(QLatin1String("rtnMemo"))
+                   && !member.isNamed(QLatin1String("rtnData")) && !member.isNamed(QLatin1String("count")));
     }
     FUZZ_CHECK(rest.size() <= value.members().size());
     return 0;

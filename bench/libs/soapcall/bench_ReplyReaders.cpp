@@ -1,17 +1,22 @@
 // The readers of a service's answer text: the reply value, the reply classes that walk its
-// records and parameters, and the helpers of the arguments that carry files. Every row runs at
-// the reply cap (the JSON text that a 64 MiB answer can hold) and at a quarter of it, some
-// also at the size a must-hold figure names; each in a process of its own (BenchRows.h):
+// records and parameters, the lists of a heavy user, alone and in whole calls, and the helpers
+// of the arguments that carry files. Every row runs at the reply cap (the JSON text that a
+// 64 MiB answer can hold) and at a quarter of it, some also at the size a must-hold figure
+// names; each in a process of its own (BenchRows.h):
 //   ./bench/bench_soapcall_ReplyReaders [part of a row name]
 
 #include "BenchRows.h"
 
+#include <HeavyLists.h>
 #include <HostileBodies.h>
 #include <SoapTestServer.h>
 
 #include <abuse-client/RespGetCostInfo.h>
+#include <abuse-client/RespGetFhymHt.h>
+#include <abuse-client/WoolLink.h>
 #include <numchk-client/NumChkLink.h>
 #include <numchk-client/RespDlResultFile.h>
+#include <numchk-client/RespGetCostInfo.h>
 #include <numchk-client/RespGetFinishedInfo.h>
 #include <numchk-client/RespGetUserInfo.h>
 #include <soapcall/FileBase64.h>
@@ -22,10 +27,14 @@
 #include <soapcall/SoapLimits.h>
 #include <sso-client/RespGetSysParam.h>
 #include <vorn-client/RespGetShkjInfo.h>
+#include <vorn-client/RespGetUsrSlfSltPackSltInfo.h>
+#include <vorn-client/VornLink2.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace BenchRows;
 using HostileBodies::Body;
@@ -48,8 +57,8 @@ QString text(Body body, qint64 count)
 QString typeText(const ReplyValue &value)
 {
     switch (value.type()) {
-    case ReplyValue::Type::Object: return QStringLiteral("object of %1 members").arg(value.members().size());
-    case ReplyValue::Type::Array: return QStringLiteral("array of %1 elements").arg(value.elements().size());
+    case ReplyValue::Type::Object: return QStringLiteral("object of %1 members").arg(value.size());
+    case ReplyValue::Type::Array: return QStringLiteral("array of %1 elements").arg(value.size());
     case ReplyValue::Type::Invalid: return QStringLiteral("refused");
     default: return QStringLiteral("one value");
     }
@@ -85,14 +94,70 @@ Row listRow(const QString &name, std::function<QString(qint64)> make, const QVec
     return {name, counts, [make](qint64 count) {
                 const QString input = make(count);
                 int rows = 0;
-                const qint64 ms = timeReader([&] { rows = Reply(input).getRs().size(); });
-                return Outcome{input.size(), ms, QStringLiteral("%1 row-map entries").arg(rows)};
+                int code = 0;
+                const qint64 ms = timeReader([&] {
+                    const Reply reply(input);
+                    rows = reply.getRs().size();
+                    code = reply.getRtnCode();
+                });
+                return Outcome{input.size(), ms, QStringLiteral("code %1, %2 row-map entries").arg(code).arg(rows)};
             }};
 }
 
 QString listReply(const QString &rs)
 {
     return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":\"成功\",\"rsCount\":1,\"rs\":") + rs + QLatin1Char('}');
+}
+
+// The counts of records of a heavy user's list whose answer fills the cap, or a quarter of it,
+// after extra counts.
+QVector<qint64> listCounts(HeavyLists::List list, QVector<qint64> extra = {})
+{
+    // What the envelope of an answer adds to its reply text, at most.
+    const qint64 envelope = 1024;
+    return extra << HeavyLists::countWithin(list, Cap / 4 - envelope)
+                 << HeavyLists::countWithin(list, Cap - envelope);
+}
+
+// A host's answer of a reply text, as plain as XML lets it be: the text escapes only "&" and
+// "<", as a service writes it.
+QByteArray answer(const QString &method, QByteArray text)
+{
+    text.replace('&', "&amp;").replace('<', "&lt;");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><n:"
+           + method.toLatin1() + "Response xmlns:n=\"urn:x\"><return>" + text + "</return></n:" + method.toLatin1()
+           + "Response></soap:Body></soap:Envelope>";
+}
+
+// A whole call of a heavy user's list: the answer from a local SOAP server (in this process,
+// so that its copy of the answer counts too), its XML, its text and its records, through the
+// service's facade and reply class. Says whether every record gave every field.
+template<typename Reply>
+Row wholeCallRow(HeavyLists::List list, const QString &method, const std::function<QString()> &call,
+                 const QVector<qint64> &counts)
+{
+    const QString name = QStringLiteral("whole call: ") + QLatin1String(HeavyLists::name(list));
+    return {name, counts, [list, method, call](qint64 count) {
+                const int fields = Reply(QString::fromUtf8(HeavyLists::reply(list, 1))).getRs().size();
+                SoapTestServer server;
+                const QByteArray body = answer(method, HeavyLists::reply(list, int(count)));
+                server.answerHttp(method, 200, "text/xml; charset=utf-8", body);
+                // The clients call the service port, which the environment names.
+                qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
+                qputenv("KOV_WOOL_HOST", "127.0.0.1");
+                int code = 0;
+                int entries = 0;
+                const qint64 ms = timeReader([&] {
+                    const Reply reply(call());
+                    code = reply.getRtnCode();
+                    entries = reply.getRs().size();
+                });
+                const QString read = entries == count * fields
+                                         ? QStringLiteral("every record of %1 fields").arg(fields)
+                                         : QStringLiteral("%1 row-map entries").arg(entries);
+                return Outcome{body.size(), ms, QStringLiteral("code %1, %2").arg(code).arg(read)};
+            }};
 }
 
 QVector<Row> rows()
@@ -113,24 +178,52 @@ QVector<Row> rows()
 
     // The number check's finished batches: every member a record (RecordRowMap). Every record
     // puts each of the 17 fields into the row map, whatever it holds, so a 13-byte member
-    // becomes 17 entries; the members row runs also at the most records whose map fits.
+    // becomes 17 entries; the members row runs also at the most records that a list of these
+    // fields holds (RecordRowMap::maxRecords), a list of more is refused.
+    const QStringList finishedFields = {
+        "serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode", "submittime",
+        "finishtime", "settlefee", "giftfee", "numcount", "dlcount", "finishcount", "optstatus",
+        "ispass", "isdeliver", "delivertime",
+    };
     rows << listRow<numchk::RespGetFinishedInfo>(
                 QStringLiteral("RecordRowMap: realistic records"),
                 [](qint64 count) { return text(RealisticRecords, count); }, capCounts(420, {5000}))
          << listRow<numchk::RespGetFinishedInfo>(
                 QStringLiteral("RecordRowMap: members"),
                 [](qint64 count) { return text(ManyMembers, count); },
-                capCounts(13, {RecordRowMap::MaxEntries / 17}))
+                capCounts(13, {RecordRowMap::maxRecords(finishedFields)}))
          // The workbench service's lists: an array under "rs", 12 fields, also at the most
-         // records whose map fits (the shape adds an empty record at its end).
+         // records of these fields (the shape adds an empty record at its end).
          << listRow<vorn::RespGetShkjInfo>(
                 QStringLiteral("ReplyRecords: records of two members"),
                 [](qint64 count) { return listReply(text(ManyRecords, count)); },
-                capCounts(16, {RecordRowMap::MaxEntries / 12 - 1}))
+                capCounts(16, {RecordRowMap::maxRecords({"uqrycode", "detail", "hmzs", "ltf_tj", "ltf_list",
+                                                         "forecast_tj", "forecast_list", "inserttime",
+                                                         "finishtime", "dealstatus", "ltfid", "memo"})
+                               - 1}))
          // The anti-abuse service's lists: records with an id, the others skipped.
          << listRow<wool::RespGetCostInfo>(
                 QStringLiteral("RsRows: records of two members"),
                 [](qint64 count) { return listReply(text(ManyRecords, count)); }, capCounts(16, {100000}));
+
+    // The lists of a heavy user, read by their reply classes: at the counts past which the
+    // reader before this one refused them, and at the cap.
+    const auto heavy = [](HeavyLists::List list) {
+        return [list](qint64 count) { return QString::fromUtf8(HeavyLists::reply(list, int(count))); };
+    };
+    using HeavyLists::List;
+    rows << listRow<wool::RespGetFhymHt>(QStringLiteral("list: anti-abuse finished tasks"),
+                                         heavy(List::AbuseFinished), listCounts(List::AbuseFinished, {18637}))
+         << listRow<numchk::RespGetCostInfo>(QStringLiteral("list: number-check fee records"),
+                                             heavy(List::NumberCheckFees),
+                                             listCounts(List::NumberCheckFees, {31539}))
+         << listRow<numchk::RespGetFinishedInfo>(
+                QStringLiteral("list: number-check finished batches with four members more"),
+                heavy(List::NumberCheckFinished), listCounts(List::NumberCheckFinished, {20000}))
+         << listRow<vorn::RespGetShkjInfo>(QStringLiteral("list: quick-check tasks"), heavy(List::QuickCheckTasks),
+                                           listCounts(List::QuickCheckTasks, {31539}))
+         << listRow<vorn::RespGetUsrSlfSltPackSltInfo>(QStringLiteral("list: self-selected packs"),
+                                                       heavy(List::Packs), listCounts(List::Packs, {82000}));
 
     rows << replyRow<sso::RespGetSysParam>(
                 QStringLiteral("ReplyParams: members"),
@@ -176,22 +269,40 @@ QVector<Row> rows()
                     return Outcome{count, ms, QStringLiteral("%1 characters").arg(size)};
                 }};
 
-    // A whole call of a list: the answer over the network, its XML, its text and its records.
-    rows << Row{QStringLiteral("whole call: realistic records"), {5000}, [](qint64 count) {
-                    SoapTestServer server;
-                    const QString input = text(RealisticRecords, count);
-                    server.answerReturn(QStringLiteral("GetFinishedInfo"), input);
-                    // The clients call the service port, which the environment names.
-                    qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
-                    numchk::NumChkLink link(QStringLiteral("127.0.0.1"), QStringLiteral("86"));
-                    int entries = 0;
-                    const qint64 ms = timeReader([&] {
-                        entries = numchk::RespGetFinishedInfo(link.getFinishedInfo(7, QStringLiteral("h")))
-                                      .getRs()
-                                      .size();
-                    });
-                    return Outcome{input.size(), ms, QStringLiteral("%1 row-map entries").arg(entries)};
-                }};
+    // Whole calls of a heavy user's lists: the answer over the network, its XML, its text and
+    // its records.
+    rows << wholeCallRow<wool::RespGetFhymHt>(
+                List::AbuseFinished, QStringLiteral("GetfhymHt"),
+                [] { return wool::WoolLink().GetfhymHt(3, QStringLiteral("h")); },
+                listCounts(List::AbuseFinished, {20000, 80000}))
+         << wholeCallRow<numchk::RespGetCostInfo>(
+                List::NumberCheckFees, QStringLiteral("GetCostInfo"),
+                [] {
+                    return numchk::NumChkLink(QStringLiteral("127.0.0.1"), QStringLiteral("86"))
+                        .getCostInfo(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QStringLiteral("h"));
+                },
+                listCounts(List::NumberCheckFees, {40000}))
+         << wholeCallRow<numchk::RespGetFinishedInfo>(
+                List::NumberCheckFinished, QStringLiteral("GetFinishedInfo"),
+                [] {
+                    return numchk::NumChkLink(QStringLiteral("127.0.0.1"), QStringLiteral("86"))
+                        .getFinishedInfo(3, QStringLiteral("h"));
+                },
+                listCounts(List::NumberCheckFinished, {20000}))
+         << wholeCallRow<vorn::RespGetShkjInfo>(
+                List::QuickCheckTasks, QStringLiteral("GetShkjInfo"),
+                [] {
+                    return vorn::VornLink2(QStringLiteral("127.0.0.1"), QStringLiteral("86"))
+                        .getShkjInfo(QStringLiteral("3"), QStringLiteral("h"), QStringLiteral("hv-1"));
+                },
+                listCounts(List::QuickCheckTasks, {31539}))
+         << wholeCallRow<vorn::RespGetUsrSlfSltPackSltInfo>(
+                List::Packs, QStringLiteral("GetUsrSlfSltPackSltInfo"),
+                [] {
+                    return vorn::VornLink2(QStringLiteral("127.0.0.1"), QStringLiteral("86"))
+                        .getUsrSlfSltPackSltInfo(QStringLiteral("h"));
+                },
+                listCounts(List::Packs, {82000}));
     return rows;
 }
 

@@ -11,8 +11,11 @@
 #include <abuse-client/RespUserServiceVerify.h>
 #include <numchk-client/RespGetCostInfo.h>
 
+#include <ChildRow.h>
+#include <HeavyLists.h>
 #include <HostileBodies.h>
 #include <ReplyTestHelpers.h>
+#include <ScopedEnvironment.h>
 
 #include <QtTest>
 
@@ -65,6 +68,7 @@ private slots:
     void longListIsReadInOnePass();
     void listsAtTheRowMapLimit_data();
     void listsAtTheRowMapLimit();
+    void heavyUsersFinishedTasksAreReadWhole();
     void systemParameters();
     void textAndIntegerFields();
     void sameNamedCostRepliesOfTwoClients();
@@ -264,18 +268,30 @@ void tst_Replies::longListIsReadInOnePass()
     QCOMPARE(rows.value("taskid"), QString("12"));
 }
 
-// Only the records with an id count: those without add nothing to the row map.
+// Only the records with an id count: those without add nothing to the row map. The limit
+// is that of records of the members the elements carry (with underscores).
 void tst_Replies::listsAtTheRowMapLimit_data()
 {
     const auto counted = [](int records) { return ReplyTest::listInRs(records, R"({"taskid":1,"chargeid":1})"); };
+    const QStringList costMembers = {"serialnum", "taskid",      "usercode", "fee_count", "origfilename", "create_time",
+                                     "finish_time", "price",     "duefee",   "settlefee", "giftfee"};
+    const QStringList taskMembers = {"serialnum", "taskid",      "usercode",    "pnumfiletype", "origfilename", "hmzs",
+                                     "fee_count", "create_time", "finish_time", "state",        "statestr",     "price",
+                                     "duefee",    "settlefee",   "giftfee",     "memo"};
     ReplyTest::addRowMapLimitColumns();
-    ReplyTest::addRowMapLimitRows<wool::RespGetCostInfo>("RespGetCostInfo", counted);
-    ReplyTest::addRowMapLimitRows<wool::RespGetChargeInfo>("RespGetChargeInfo", counted);
-    ReplyTest::addRowMapLimitRows<wool::RespGetFhymTask>("RespGetFhymTask", counted);
-    ReplyTest::addRowMapLimitRows<wool::RespGetFhymHt>("RespGetFhymHt", counted);
+    ReplyTest::addRowMapLimitRows<wool::RespGetCostInfo>("RespGetCostInfo", counted, costMembers);
+    ReplyTest::addRowMapLimitRows<wool::RespGetChargeInfo>(
+        "RespGetChargeInfo", counted,
+        {"serialnum", "chargeid", "usercode", "discountset", "premoney", "chargemoney", "aftermoney", "pregiftmoney",
+         "giftmoney", "aftergiftmoney", "chargetime", "memo", "invoicememo", "faxmemo"});
+    ReplyTest::addRowMapLimitRows<wool::RespGetFhymTask>("RespGetFhymTask", counted, taskMembers);
+    ReplyTest::addRowMapLimitRows<wool::RespGetFhymHt>("RespGetFhymHt", counted,
+                                                       taskMembers + QStringList{"zcsl", "ycsl", "wzsl", "isdeliver",
+                                                                                 "delivertime"});
 
+    const ScopedEnvironment cap(SoapLimits::ReplyCapVariable, ReplyTest::limitRowsCap());
     const int fields = wool::RespGetCostInfo(counted(1)).getRs().size();
-    const int fit = RecordRowMap::MaxEntries / fields;
+    const int fit = RecordRowMap::maxRecords(costMembers);
     QString withUncounted = counted(fit);
     withUncounted.replace("\"rs\":[", "\"rs\":[" + QString("{\"taskid\":0},").repeated(1000));
     QTest::newRow("RespGetCostInfo, records at the limit and records without an id")
@@ -285,6 +301,25 @@ void tst_Replies::listsAtTheRowMapLimit_data()
 void tst_Replies::listsAtTheRowMapLimit()
 {
     ReplyTest::checkRowMapLimitRow();
+}
+
+// A heavy user's finished tasks, past the count at which the reader before this one refused
+// them (a text of more than 410,000 values), are read whole: every task gives every key,
+// within 20 bytes of memory a byte of the text.
+void tst_Replies::heavyUsersFinishedTasksAreReadWhole()
+{
+    const int count = 18637;
+    const QByteArray text = HeavyLists::reply(HeavyLists::AbuseFinished, count);
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * text.size() / (1024 * 1024));
+    const wool::RespGetFhymHt finished(QString::fromUtf8(text));
+    QCOMPARE(finished.getRtnCode(), 1);
+    const QString lack = ReplyTest::rowsLack(
+        finished.getRs(),
+        {"serialnum", "taskid", "usercode", "pnumfiletype", "origfilename", "hmzs", "zcsl", "ycsl", "wzsl", "feecount",
+         "createtime", "finishtime", "state", "statestr", "price", "duefee", "settlefee", "giftfee", "memo",
+         "isdeliver", "delivertime"},
+        count, "taskid", {{0, "20278636"}, {count - 1, "20260000"}});
+    QVERIFY2(lack.isEmpty(), qPrintable(lack));
 }
 
 void tst_Replies::systemParameters()

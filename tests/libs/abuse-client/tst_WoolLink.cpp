@@ -1,7 +1,10 @@
+#include <abuse-client/RespGetFhymHt.h>
 #include <abuse-client/WoolLink.h>
 
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
+#include <HeavyLists.h>
+#include <ReplyTestHelpers.h>
 #include <ScopedEnvironment.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
@@ -74,6 +77,7 @@ private slots:
     void abortFromTheMainThreadEndsAWorkerCallPromptly();
     void abortEndsEveryCallWaitingOnTheFacade();
     void abortWithNothingWaitingAffectsNoLaterCall();
+    void heavyUsersFinishedTasksComeWhole();
 
 private:
     QTemporaryDir m_files;
@@ -375,6 +379,24 @@ void tst_WoolLink::abortWithNothingWaitingAffectsNoLaterCall()
     WoolLink link;
     link.abort();
     QCOMPARE(link.GetUserBalance(UserHash), QString(R"({"rtnCode":1})"));
+}
+
+// A heavy user's finished tasks come whole through a call: every task gives every key. (The
+// lists of 20,000 and 80,000 tasks are the benchmark's whole-call rows.)
+void tst_WoolLink::heavyUsersFinishedTasksComeWhole()
+{
+    const int count = 2000;
+    m_server->answerReturn("GetfhymHt", QString::fromUtf8(HeavyLists::reply(HeavyLists::AbuseFinished, count)));
+    WoolLink link;
+    const RespGetFhymHt finished(link.GetfhymHt(3, UserHash));
+    QCOMPARE(finished.getRtnCode(), 1);
+    const QString lack = ReplyTest::rowsLack(
+        finished.getRs(),
+        {"serialnum", "taskid", "usercode", "pnumfiletype", "origfilename", "hmzs", "zcsl", "ycsl", "wzsl", "feecount",
+         "createtime", "finishtime", "state", "statestr", "price", "duefee", "settlefee", "giftfee", "memo",
+         "isdeliver", "delivertime"},
+        count, "taskid", {{0, "20261999"}, {count - 1, "20260000"}});
+    QVERIFY2(lack.isEmpty(), qPrintable(lack));
 }
 
 QTEST_GUILESS_MAIN(tst_WoolLink)

@@ -1,7 +1,11 @@
 #include <numchk-client/NumChkLink.h>
+#include <numchk-client/RespGetCostInfo.h>
+#include <numchk-client/RespGetFinishedInfo.h>
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <HeavyLists.h>
+#include <ReplyTestHelpers.h>
 #include <SqlTestHelpers.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
@@ -60,6 +64,8 @@ private slots:
     void packPathOfAnotherShapeSendsEmptyPackFields_data();
     void packPathOfAnotherShapeSendsEmptyPackFields();
     void segmentSignatures();
+    void heavyUsersListsComeWhole_data();
+    void heavyUsersListsComeWhole();
 
 private:
     // The authCode that a segment operation sends for code.
@@ -395,6 +401,40 @@ void tst_NumChkLink::segmentSignatures()
     QVERIFY(!changed.isEmpty());
     QVERIFY(changed != first);
     QCOMPARE(sentSignature(single, "0755"), first);
+}
+
+// A heavy user's fee records and finished batches, four members more in each than the client
+// reads, come whole through a call: every record gives every key. (The lists of a year,
+// 40,000 fee records and 20,000 batches, are the benchmark's whole-call rows.)
+void tst_NumChkLink::heavyUsersListsComeWhole_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("fee records") << int(HeavyLists::NumberCheckFees) << 4000;
+    QTest::newRow("finished batches with four members more") << int(HeavyLists::NumberCheckFinished) << 2000;
+}
+
+void tst_NumChkLink::heavyUsersListsComeWhole()
+{
+    QFETCH(int, list);
+    QFETCH(int, count);
+    const bool fees = list == HeavyLists::NumberCheckFees;
+    m_server->answerReturn(fees ? "GetCostInfo" : "GetFinishedInfo",
+                           QString::fromUtf8(HeavyLists::reply(HeavyLists::List(list), count)));
+    NumChkLink link("127.0.0.1", "80");
+    const QMultiMap<QString, QString> rows = fees ? RespGetCostInfo(link.getCostInfo("2025-01-01", "2025-12-31", "h")).getRs()
+                                                  : RespGetFinishedInfo(link.getFinishedInfo(3, "h")).getRs();
+    const QStringList keys = fees ? QStringList{"serialnum", "batchid", "batchtype", "detail", "usercode",
+                                                "submittime", "finishtime", "numcount", "finishcount", "price",
+                                                "settlefee", "giftfee"}
+                                  : QStringList{"serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode",
+                                                "submittime", "finishtime", "settlefee", "giftfee", "numcount",
+                                                "dlcount", "finishcount", "optstatus", "ispass", "isdeliver",
+                                                "delivertime"};
+    const QString lack = ReplyTest::rowsLack(rows, keys, count, "batchid",
+                                             {{0, QString("B%1").arg(20260000 + count - 1)}, {count - 1, "B20260000"}});
+    QVERIFY2(lack.isEmpty(), qPrintable(lack));
 }
 
 QTEST_GUILESS_MAIN(tst_NumChkLink)

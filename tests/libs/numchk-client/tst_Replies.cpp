@@ -17,16 +17,42 @@
 #include <numchk-client/RespPackMerge.h>
 #include <numchk-client/RespSubminPNum.h>
 
+#include <ChildRow.h>
+#include <HeavyLists.h>
 #include <ReplyTestHelpers.h>
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace numchk;
+
+using ReplyOf = std::function<QPair<int, QMultiMap<QString, QString>>(const QString &)>;
+// Makes a reply text when a row runs, not when the table is made.
+using TextOf = std::function<QByteArray()>;
+Q_DECLARE_METATYPE(ReplyOf)
+Q_DECLARE_METATYPE(TextOf)
 
 namespace {
 
 using ReplyTest::checkCodeAndMemo;
 const QString Invalid = ReplyTest::InvalidMemo;
+
+const QStringList CostKeys = {"serialnum", "batchid",  "batchtype",   "detail", "usercode",  "submittime",
+                              "finishtime", "numcount", "finishcount", "price",  "settlefee", "giftfee"};
+const QStringList FinishedKeys = {"serialnum",  "batchid",    "batchtype", "detail",   "resulttj",    "usercode",
+                                  "submittime", "finishtime", "settlefee", "giftfee",  "numcount",    "dlcount",
+                                  "finishcount", "optstatus", "ispass",    "isdeliver", "delivertime"};
+
+// The code and the row map of a list reply class made of a text.
+template<typename Reply>
+ReplyOf replyOf()
+{
+    return [](const QString &text) {
+        const Reply reply(text);
+        return qMakePair(reply.getRtnCode(), reply.getRs());
+    };
+}
 
 } // namespace
 
@@ -47,6 +73,8 @@ private slots:
     void fixedOutcomesLeaveListsEmpty();
     void listsAtTheRowMapLimit_data();
     void listsAtTheRowMapLimit();
+    void heavyUsersListsAreReadWhole_data();
+    void heavyUsersListsAreReadWhole();
     void parameterReply();
     void segmentReplies();
 };
@@ -272,15 +300,64 @@ void tst_Replies::fixedOutcomesLeaveListsEmpty()
 void tst_Replies::listsAtTheRowMapLimit_data()
 {
     ReplyTest::addRowMapLimitColumns();
-    ReplyTest::addRowMapLimitRows<RespGetCostInfo>("RespGetCostInfo", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetChargeInfo>("RespGetChargeInfo", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetFinishedInfo>("RespGetFinishedInfo", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetDealInfo>("RespGetDealInfo", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetCostInfo>(
+        "RespGetCostInfo", ReplyTest::listOfMembers,
+        {"serialnum", "batchid", "batchtype", "detail", "usercode", "submittime", "finishtime", "numcount",
+         "finishcount", "price", "settlefee", "giftfee"});
+    ReplyTest::addRowMapLimitRows<RespGetChargeInfo>(
+        "RespGetChargeInfo", ReplyTest::listOfMembers,
+        {"serialnum", "chargeid", "batchtype", "usercode", "premoney", "chargemoney", "aftermoney", "chargetime",
+         "memo", "discountset", "pregiftmoney", "aftergiftmoney", "giftmoney"});
+    ReplyTest::addRowMapLimitRows<RespGetFinishedInfo>(
+        "RespGetFinishedInfo", ReplyTest::listOfMembers,
+        {"serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode", "submittime", "finishtime",
+         "settlefee", "giftfee", "numcount", "dlcount", "finishcount", "optstatus", "ispass", "isdeliver",
+         "delivertime"});
+    ReplyTest::addRowMapLimitRows<RespGetDealInfo>(
+        "RespGetDealInfo", ReplyTest::listOfMembers,
+        {"serialnum", "batchid", "batchtype", "detail", "resulttj", "usercode", "submittime", "tftime", "vftime",
+         "isverify", "settlefee", "giftfee", "numcount", "dlcount", "finishcount", "optstatus"});
 }
 
 void tst_Replies::listsAtTheRowMapLimit()
 {
     ReplyTest::checkRowMapLimitRow();
+}
+
+// A heavy user's lists, past the count of records at which the reader before this one
+// refused them (a text of more than 410,000 values), are read whole: every record gives every
+// key, within 20 bytes of memory a byte of the text.
+void tst_Replies::heavyUsersListsAreReadWhole_data()
+{
+    QTest::addColumn<TextOf>("text");
+    QTest::addColumn<ReplyOf>("read");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("last");  // "batchid" of the last record
+    QTest::addColumn<QString>("first"); // and of the first
+
+    QTest::newRow("fee records") << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFees, 31539); })
+                                 << replyOf<RespGetCostInfo>() << CostKeys << 31539 << "B20291538" << "B20260000";
+    QTest::newRow("finished batches with four members more")
+        << TextOf([] { return HeavyLists::reply(HeavyLists::NumberCheckFinished, 20000); })
+        << replyOf<RespGetFinishedInfo>() << FinishedKeys << 20000 << "B20279999" << "B20260000";
+}
+
+void tst_Replies::heavyUsersListsAreReadWhole()
+{
+    QFETCH(TextOf, text);
+    const QByteArray reply = text();
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * reply.size() / (1024 * 1024));
+    QFETCH(ReplyOf, read);
+    QFETCH(QStringList, keys);
+    QFETCH(int, count);
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+
+    const auto [code, rows] = read(QString::fromUtf8(reply));
+    QCOMPARE(code, 1);
+    const QString lack = ReplyTest::rowsLack(rows, keys, count, "batchid", {{0, last}, {count - 1, first}});
+    QVERIFY2(lack.isEmpty(), qPrintable(lack));
 }
 
 void tst_Replies::parameterReply()

@@ -1,7 +1,9 @@
 #include <soapcall/RecordRowMap.h>
+#include <soapcall/SoapLimits.h>
 
 #include <ChildRow.h>
 #include <HostileBodies.h>
+#include <ScopedEnvironment.h>
 
 #include <QtTest>
 
@@ -16,6 +18,8 @@ private slots:
     void rowsNewestFirstWithEveryField();
     void manyRecordsAndFieldsAreReadInOnePass_data();
     void manyRecordsAndFieldsAreReadInOnePass();
+    void recordsOfEveryFieldFillTheCap_data();
+    void recordsOfEveryFieldFillTheCap();
 };
 
 void tst_RecordRowMap::rowsNewestFirstWithEveryField_data()
@@ -38,7 +42,7 @@ void tst_RecordRowMap::rowsNewestFirstWithEveryField()
     const QStringList fields = {"id", "name"};
     int code = 1;
     QString memo = "成功";
-    const QMultiMap<QString, QString> rows = array ? RecordRowMap::read(value.elements(), fields, &code, &memo)
+    const QMultiMap<QString, QString> rows = array ? RecordRowMap::read(value, fields, &code, &memo)
                                                    : RecordRowMap::read(value.members(), fields, &code, &memo);
     QCOMPARE(code, 1);
     QCOMPARE(memo, QString("成功"));
@@ -64,11 +68,13 @@ void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass()
     QFETCH(int, count);
     QFETCH(int, body);
 
-    const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(text(Body(body), count)));
+    // The object of many members is the one record of an array.
+    const QByteArray list = body == ManyRecords ? text(Body(body), count) : "[" + text(Body(body), count) + "]";
+    const ReplyValue value = ReplyValue::fromText(QString::fromUtf8(list));
     int code = 1;
     QString memo;
     if (body == ManyRecords) {
-        const QMultiMap<QString, QString> rows = RecordRowMap::read(value.elements(), {"a", "b", "c"}, &code, &memo);
+        const QMultiMap<QString, QString> rows = RecordRowMap::read(value, {"a", "b", "c"}, &code, &memo);
         QCOMPARE(code, 1);
         QCOMPARE(rows.size(), 3 * (count + 1));
         // The last record, {}, comes first.
@@ -77,12 +83,58 @@ void tst_RecordRowMap::manyRecordsAndFieldsAreReadInOnePass()
         return;
     }
     QStringList fields;
-    for (const ReplyValue::Member &member : value.members())
-        fields << member.name;
-    const QMultiMap<QString, QString> rows = RecordRowMap::read(QVector<ReplyValue>{value}, fields, &code, &memo);
+    for (const ReplyValue::Member &member : value.elements().first().members())
+        fields << member.name();
+    const QMultiMap<QString, QString> rows = RecordRowMap::read(value, fields, &code, &memo);
     QCOMPARE(code, 1);
     QCOMPARE(rows.size(), count);
     QCOMPARE(rows.value("k0199999"), QString("1"));
+}
+
+// The bound of records is what a reply cap holds of the shortest record that carries every
+// field (unquoted names, values of one character): a list of that many such records fits the
+// cap and is read whole, one record more is refused. The bound follows the cap.
+void tst_RecordRowMap::recordsOfEveryFieldFillTheCap_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("cap");
+
+    QTest::newRow("one field") << QStringList{"id"} << 4096;
+    QTest::newRow("a pack's fields") << QStringList{"province", "city", "packno", "inserttime"} << 65536;
+    QTest::newRow("a finished task's fields, a larger cap")
+        << QStringList{"serialnum", "taskid",   "usercode", "pnumfiletype", "origfilename", "hmzs",     "zcsl",
+                       "ycsl",      "wzsl",     "fee_count", "create_time", "finish_time", "state",   "statestr",
+                       "price",     "duefee",   "settlefee", "giftfee",    "memo",         "isdeliver", "delivertime"}
+        << 1000000;
+}
+
+void tst_RecordRowMap::recordsOfEveryFieldFillTheCap()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(int, cap);
+    const ScopedEnvironment capSetting(SoapLimits::ReplyCapVariable, QByteArray::number(cap));
+
+    QStringList members;
+    for (const QString &field : fields)
+        members << field + ":1";
+    const QString record = "{" + members.join(',') + "},";
+    QCOMPARE(RecordRowMap::smallestRecord(fields), record.size());
+    const int most = RecordRowMap::maxRecords(fields);
+    QCOMPARE(most, cap / record.size());
+
+    const QString list = "[" + record.repeated(most).chopped(1) + "]";
+    QVERIFY(list.size() <= cap);
+    int code = 1;
+    QString memo;
+    const QMultiMap<QString, QString> rows = RecordRowMap::read(ReplyValue::fromText(list), fields, &code, &memo);
+    QCOMPARE(code, 1);
+    QCOMPARE(rows.size(), most * fields.size());
+    QCOMPARE(rows.values(fields.last()).count("1"), most);
+
+    const QString past = "[" + record.repeated(most + 1).chopped(1) + "]";
+    QVERIFY(RecordRowMap::read(ReplyValue::fromText(past), fields, &code, &memo).isEmpty());
+    QCOMPARE(code, -10002);
+    QCOMPARE(memo, QString("参数无效或非法的数据格式"));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordRowMap)

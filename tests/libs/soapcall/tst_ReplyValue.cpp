@@ -19,28 +19,6 @@ QString shapeOf(const ReplyValue &value)
     return value.type() == ReplyValue::Type::Invalid ? QString("refused") : QString("one value");
 }
 
-// An array of values values in all, itself included, and the number of its elements: they
-// take every kind in turn, nested ones among them.
-QPair<QString, int> arrayOfValues(int values)
-{
-    struct Kind
-    {
-        const char *text;
-        int values;
-    };
-    static const Kind kinds[] = {{"{}", 1},    {"[]", 1},   {"'x'", 1},        {"1", 1},          {"null", 1},
-                                 {"true", 1},  {"false", 1}, {"{a:[1]}", 3}, {"[{b:'y'}]", 3}};
-    QStringList elements;
-    int left = values - 1;
-    for (int i = 0; left > 0; ++i) {
-        const Kind &kind = kinds[i % std::size(kinds)];
-        const bool fits = kind.values <= left;
-        elements << (fits ? kind.text : "1");
-        left -= fits ? kind.values : 1;
-    }
-    return {"[" + elements.join(',') + "]", elements.size()};
-}
-
 } // namespace
 
 class tst_ReplyValue : public QObject
@@ -61,8 +39,7 @@ private slots:
     void toString_data();
     void toString();
     void deepNestingIsRefused();
-    void valuesPastTheLimitAreRefused_data();
-    void valuesPastTheLimitAreRefused();
+    void nestedValuesKeepTheirOwnMembers();
     void hostileShapesAreReadInOnePass_data();
     void hostileShapesAreReadInOnePass();
 };
@@ -112,11 +89,11 @@ void tst_ReplyValue::keepsMemberOrder()
     const ReplyValue value = ReplyValue::fromText(R"({"z":1,"a":2,"m":{"y":3,"b":4},"z":5})");
     QStringList names;
     for (const ReplyValue::Member &member : value.members())
-        names << member.name;
+        names << member.name();
     // A repeated key keeps its first place and takes its last value, as in a script.
     QCOMPARE(names, QStringList({"z", "a", "m"}));
     QCOMPARE(value.member("z").toString(), QString("5"));
-    QCOMPARE(value.member("m").members().first().name, QString("y"));
+    QCOMPARE(value.member("m").members().first().name(), QString("y"));
     QCOMPARE(value.member("Z").type(), ReplyValue::Type::Invalid);
     QVERIFY(ReplyValue::fromText("[1]").members().isEmpty());
 }
@@ -132,8 +109,8 @@ void tst_ReplyValue::keepsMemberOrderOfWideObjects()
     QCOMPARE(value.members().size(), 40);
     for (int i = 0; i < 40; ++i) {
         const QString name = QString("n%1").arg(39 - i);
-        QCOMPARE(value.members().at(i).name, name);
-        QCOMPARE(value.member(name).toString(), value.members().at(i).value.toString());
+        QCOMPARE(value.members().at(i).name(), name);
+        QCOMPARE(value.member(name).toString(), value.members().at(i).value().toString());
     }
     QCOMPARE(value.member("n39").toString(), QString("first again"));
     QCOMPARE(value.member("n0").toString(), QString("last again"));
@@ -164,8 +141,8 @@ void tst_ReplyValue::scriptLiteralReadsLikeJson()
     QCOMPARE(script.type(), ReplyValue::Type::Object);
     QCOMPARE(script.members().size(), json.members().size());
     for (int i = 0; i < json.members().size(); ++i) {
-        QCOMPARE(script.members().at(i).name, json.members().at(i).name);
-        QCOMPARE(script.members().at(i).value.toString(), json.members().at(i).value.toString());
+        QCOMPARE(script.members().at(i).name(), json.members().at(i).name());
+        QCOMPARE(script.members().at(i).value().toString(), json.members().at(i).value().toString());
     }
     QCOMPARE(script.member("nested").member("a").toString(), QString("中A"));
 }
@@ -301,6 +278,8 @@ void tst_ReplyValue::toString_data()
     QTest::newRow("smaller") << "1.5e-7" << "1.5e-7";
     QTest::newRow("large") << "1e21" << "1e+21";
     QTest::newRow("below 1e21") << "123456789012345678901" << "123456789012345680000";
+    QTest::newRow("fifteen digits") << "-999999999999999" << "-999999999999999";
+    QTest::newRow("sixteen digits past a double's") << "9007199254740993" << "9007199254740992";
     QTest::newRow("overflow") << "-1e400" << "-Infinity";
     QTest::newRow("text") << "'abc'" << "abc";
     QTest::newRow("text kept untrimmed") << "' a '" << " a ";
@@ -328,45 +307,48 @@ void tst_ReplyValue::deepNestingIsRefused()
     QCOMPARE(ReplyValue::fromText(shallow).type(), ReplyValue::Type::Array);
 }
 
-// Every object, array, text, number and literal counts once, a repeated key's too, nested or
-// not: a text of ReplyValue::MaxValues values is read, one of a value more refused.
-void tst_ReplyValue::valuesPastTheLimitAreRefused_data()
+// Objects and arrays read inside one another each keep their own members and elements, in
+// order: narrow objects searched in order, wide ones through their table, which grows as
+// they do; a repeated name keeps its first place and takes its last value at every level.
+void tst_ReplyValue::nestedValuesKeepTheirOwnMembers()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("read");
+    QStringList outer;
+    for (int i = 0; i < 40; ++i) {
+        QStringList inner;
+        for (int j = 0; j < 3 + i; ++j)
+            inner << QString("n%1:[%2,%3,{m:'%2.%3'}]").arg(j).arg(i).arg(j);
+        inner << "n0:'last'";
+        outer << QString("n%1:{%2}").arg(i).arg(inner.join(','));
+    }
+    outer << "n5:'again'";
+    const ReplyValue value = ReplyValue::fromText("{" + outer.join(',') + "}");
 
-    const int limit = ReplyValue::MaxValues;
-    const auto numbers = [](int values) { return "[" + QString("1,").repeated(values - 2) + "1]"; };
-    const auto members = [](int values) {
-        QStringList members;
-        for (int i = 1; i < values; ++i)
-            members << QString("k%1:1").arg(i);
-        return "{" + members.join(',') + "}";
-    };
-    const auto repeatedKey = [](int values) { return "{" + QString("k:1,").repeated(values - 2) + "k:2}"; };
-
-    QTest::newRow("numbers at the limit") << numbers(limit) << QString("array of %1 elements").arg(limit - 1);
-    QTest::newRow("numbers one past") << numbers(limit + 1) << "refused";
-    QTest::newRow("members at the limit") << members(limit) << QString("object of %1 members").arg(limit - 1);
-    QTest::newRow("members one past") << members(limit + 1) << "refused";
-    QTest::newRow("one key repeated at the limit") << repeatedKey(limit) << "object of 1 members";
-    QTest::newRow("one key repeated one past") << repeatedKey(limit + 1) << "refused";
-    const QPair<QString, int> mixed = arrayOfValues(limit);
-    QTest::newRow("every kind at the limit") << mixed.first << QString("array of %1 elements").arg(mixed.second);
-    QTest::newRow("every kind one past") << arrayOfValues(limit + 1).first << "refused";
+    QCOMPARE(value.size(), 40);
+    QCOMPARE(value.members().at(5).name(), QString("n5"));
+    QCOMPARE(value.member("n5").toString(), QString("again"));
+    for (int i = 0; i < 40; ++i) {
+        if (i == 5)
+            continue;
+        const ReplyValue inner = value.member(QString("n%1").arg(i));
+        QCOMPARE(value.members().at(i).name(), QString("n%1").arg(i));
+        QCOMPARE(inner.size(), 3 + i);
+        QCOMPARE(inner.members().first().value().toString(), QString("last"));
+        for (int j = 1; j < 3 + i; ++j) {
+            const ReplyValue list = inner.member(QString("n%1").arg(j));
+            QCOMPARE(list.size(), 3);
+            QCOMPARE(list.elements().at(0).toInt32(), i);
+            QCOMPARE(list.elements().at(1).toInt32(), j);
+            QCOMPARE(list.elements().at(2).member("m").toString(), QString("%1.%2").arg(i).arg(j));
+        }
+        QCOMPARE(inner.member(QString("n%1").arg(3 + i)).type(), ReplyValue::Type::Invalid);
+    }
 }
 
-void tst_ReplyValue::valuesPastTheLimitAreRefused()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, read);
-    QCOMPARE(shapeOf(ReplyValue::fromText(text)), read);
-}
-
-// Each shape of a few megabytes within the limit of values, read in a child process within a
-// memory bound: a reader that compares every member with every other, or checks the rest of
-// the text for each number, runs past the test's time limit. At the SOAP reply cap the same
-// shapes are refused within the bound: the reader stops at the value past the limit.
+// Each shape of a few megabytes, read in a child process: a reader that compares every
+// member with every other, or checks the rest of the text for each number, runs past the
+// test's time limit, and one that keeps more than some 20 bytes a byte of text passes the
+// child's bound of memory. The shapes at the SOAP reply cap are the benchmark's
+// (bench_soapcall_ReplyReaders).
 void tst_ReplyValue::hostileShapesAreReadInOnePass_data()
 {
     QTest::addColumn<int>("count");
@@ -381,30 +363,26 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass_data()
     addRows(QString(), {LongNumber}, 4000000, QString("array of 1 elements"));
     addRows(QString(), {LongWord}, 4000000, QString("object of 1 members"));
     addRows(QString(), {DigitsThenLetter}, 4000000, QString("object of 2 members"));
-
-    const int cap = 64 * 1024 * 1024;
-    const QString refused("refused");
-    addRows("at the reply cap", {ManyMembers}, cap / 13, refused);
-    addRows("at the reply cap", {RepeatedKey, ManyNumbers}, cap / 6, refused);
-    addRows("at the reply cap", {ManyRecords}, cap / 16, refused);
-    addRows("at the reply cap", {RealisticRecords}, cap / 420, refused);
 }
 
 void tst_ReplyValue::hostileShapesAreReadInOnePass()
 {
-    KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(int, count);
     QFETCH(QString, read);
     QFETCH(int, body);
+    const QByteArray bytes = text(Body(body), count);
+    // The test program's own memory, and 20 bytes a byte of the text (its bytes and its
+    // characters included).
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * bytes.size() / (1024 * 1024));
 
-    const QString input = QString::fromUtf8(text(Body(body), count));
+    const QString input = QString::fromUtf8(bytes);
     const ReplyValue value = ReplyValue::fromText(input);
     QCOMPARE(shapeOf(value), read);
     if (!value.isObject() && value.type() != ReplyValue::Type::Array)
         return;
     switch (body) {
     case ManyMembers:
-        QCOMPARE(value.members().last().name, QString("k0399999"));
+        QCOMPARE(value.members().last().name(), QString("k0399999"));
         QCOMPARE(value.member("k0200000").toInt32(), 1);
         break;
     case RepeatedKey:

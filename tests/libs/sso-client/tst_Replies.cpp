@@ -277,10 +277,17 @@ void tst_Replies::rowsOfEveryListReply()
 void tst_Replies::listsAtTheRowMapLimit_data()
 {
     ReplyTest::addRowMapLimitColumns();
-    ReplyTest::addRowMapLimitRows<RespGetUserSSO>("RespGetUserSSO", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetTransferInfo>("RespGetTransferInfo", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetHvPayInfo>("RespGetHvPayInfo", ReplyTest::listOfMembers);
-    ReplyTest::addRowMapLimitRows<RespGetHvUserBlance>("RespGetHvUserBlance", ReplyTest::listOfMembers);
+    ReplyTest::addRowMapLimitRows<RespGetUserSSO>(
+        "RespGetUserSSO", ReplyTest::listOfMembers,
+        {"serialnum", "userID", "sysCode", "userCode", "userMoney", "userGiftMoney", "status", "starttime", "endtime"});
+    ReplyTest::addRowMapLimitRows<RespGetTransferInfo>(
+        "RespGetTransferInfo", ReplyTest::listOfMembers,
+        {"serialnum", "trsfid", "sndsysname", "rcvsysname", "trsfmoney", "trsftime", "trsftype", "trsfmemo"});
+    ReplyTest::addRowMapLimitRows<RespGetHvPayInfo>(
+        "RespGetHvPayInfo", ReplyTest::listOfMembers,
+        {"serialnum", "payid", "usercode", "paymoney", "starttime", "endtime", "paytime", "payfunc", "memo"});
+    ReplyTest::addRowMapLimitRows<RespGetHvUserBlance>("RespGetHvUserBlance", ReplyTest::listOfMembers,
+                                                       {"payid", "paymoney", "starttime", "endtime", "paytime"});
 }
 
 void tst_Replies::listsAtTheRowMapLimit()

@@ -23,8 +23,10 @@
 
 #include <ChildRow.h>
 #include <DbTestFixture.h>
+#include <HeavyLists.h>
 #include <HostileBodies.h>
 #include <ReplyTestHelpers.h>
+#include <ScopedEnvironment.h>
 #include <SqlTestHelpers.h>
 
 #include <QtTest>
@@ -67,6 +69,16 @@ Rows rows()
     return [](const QString &text) { return Reply(text).getRs(); };
 }
 
+// The keys of the records of each list.
+const QStringList ShkjKeys = {"uqrycode",      "detail",     "hmzs",       "ltf_tj",     "ltf_list", "forecast_tj",
+                              "forecast_list", "inserttime", "finishtime", "dealstatus", "ltfid",    "memo"};
+const QStringList ZxshTaskKeys = {"ssid",    "dealstatus", "province", "city",       "updatedays",
+                                  "isp",     "neednum",    "rpnum",    "inserttime", "finishtime"};
+const QStringList PackKeys = {"province", "city", "packno", "inserttime"};
+const QStringList HmyyKeys = {"serialnum", "ordid",      "province",  "city",   "attennum",
+                              "ordtime",   "state",      "updatetime", "updatenum"};
+const QStringList HotAreaKeys = {"province", "city", "updatetime", "updatenum"};
+
 } // namespace
 
 class tst_VornReplies : public QObject
@@ -84,7 +96,9 @@ private slots:
     void longListIsReadInOnePass();
     void listsAtTheRowMapLimit_data();
     void listsAtTheRowMapLimit();
-    void listAtTheReplyCapKeepsItsMemory();
+    void listOfRecordsWithoutKeysKeepsItsMemory();
+    void heavyUsersListsAreReadWhole_data();
+    void heavyUsersListsAreReadWhole();
     void parameters_data();
     void parameters();
     void quickCheckRecordsReachTheRecordStore();
@@ -213,19 +227,11 @@ void tst_VornReplies::listsKeepEveryKeyInEveryRow_data()
     QTest::addColumn<Rows>("read");
     QTest::addColumn<QStringList>("keys");
 
-    QTest::newRow("RespGetShkjInfo") << rows<RespGetShkjInfo>()
-        << QStringList{"uqrycode", "detail", "hmzs", "ltf_tj", "ltf_list", "forecast_tj",
-                       "forecast_list", "inserttime", "finishtime", "dealstatus", "ltfid", "memo"};
-    QTest::newRow("RespGetZxshTaskInfo") << rows<RespGetZxshTaskInfo>()
-        << QStringList{"ssid", "dealstatus", "province", "city", "updatedays", "isp", "neednum",
-                       "rpnum", "inserttime", "finishtime"};
-    QTest::newRow("RespGetUsrSlfSltPackSltInfo") << rows<RespGetUsrSlfSltPackSltInfo>()
-        << QStringList{"province", "city", "packno", "inserttime"};
-    QTest::newRow("RespGetMyHmyyInfo") << rows<RespGetMyHmyyInfo>()
-        << QStringList{"serialnum", "ordid", "province", "city", "attennum", "ordtime", "state",
-                       "updatetime", "updatenum"};
-    QTest::newRow("RespGetHotAreaUpdateInfo") << rows<RespGetHotAreaUpdateInfo>()
-        << QStringList{"province", "city", "updatetime", "updatenum"};
+    QTest::newRow("RespGetShkjInfo") << rows<RespGetShkjInfo>() << ShkjKeys;
+    QTest::newRow("RespGetZxshTaskInfo") << rows<RespGetZxshTaskInfo>() << ZxshTaskKeys;
+    QTest::newRow("RespGetUsrSlfSltPackSltInfo") << rows<RespGetUsrSlfSltPackSltInfo>() << PackKeys;
+    QTest::newRow("RespGetMyHmyyInfo") << rows<RespGetMyHmyyInfo>() << HmyyKeys;
+    QTest::newRow("RespGetHotAreaUpdateInfo") << rows<RespGetHotAreaUpdateInfo>() << HotAreaKeys;
 }
 
 // Three records: the first complete, the second with only its first key, the third with an
@@ -278,11 +284,11 @@ void tst_VornReplies::listsAtTheRowMapLimit_data()
 {
     const auto list = [](int records) { return ReplyTest::listInRs(records, "{}"); };
     ReplyTest::addRowMapLimitColumns();
-    ReplyTest::addRowMapLimitRows<RespGetShkjInfo>("RespGetShkjInfo", list);
-    ReplyTest::addRowMapLimitRows<RespGetZxshTaskInfo>("RespGetZxshTaskInfo", list);
-    ReplyTest::addRowMapLimitRows<RespGetUsrSlfSltPackSltInfo>("RespGetUsrSlfSltPackSltInfo", list);
-    ReplyTest::addRowMapLimitRows<RespGetMyHmyyInfo>("RespGetMyHmyyInfo", list);
-    ReplyTest::addRowMapLimitRows<RespGetHotAreaUpdateInfo>("RespGetHotAreaUpdateInfo", list);
+    ReplyTest::addRowMapLimitRows<RespGetShkjInfo>("RespGetShkjInfo", list, ShkjKeys);
+    ReplyTest::addRowMapLimitRows<RespGetZxshTaskInfo>("RespGetZxshTaskInfo", list, ZxshTaskKeys);
+    ReplyTest::addRowMapLimitRows<RespGetUsrSlfSltPackSltInfo>("RespGetUsrSlfSltPackSltInfo", list, PackKeys);
+    ReplyTest::addRowMapLimitRows<RespGetMyHmyyInfo>("RespGetMyHmyyInfo", list, HmyyKeys);
+    ReplyTest::addRowMapLimitRows<RespGetHotAreaUpdateInfo>("RespGetHotAreaUpdateInfo", list, HotAreaKeys);
 }
 
 void tst_VornReplies::listsAtTheRowMapLimit()
@@ -290,18 +296,57 @@ void tst_VornReplies::listsAtTheRowMapLimit()
     ReplyTest::checkRowMapLimitRow();
 }
 
-// A reply as long as the SOAP reply cap lets it be, of records of two members (4.2 million),
-// is "not valid" within a bound of memory: its reading stops at the reply's limit of values
-// (without limits the row map alone took gigabytes).
-void tst_VornReplies::listAtTheReplyCapKeepsItsMemory()
+// A list of more records than a reply of records of every key could hold at the reply cap
+// holds records that lack keys: it is "not valid", within a bound of memory in proportion to
+// its text (the row map of its 262,000 records of two members became 150 MB). Under a cap of
+// 1 MiB, 4 MiB of such records; the reply cap itself is the benchmark's.
+void tst_VornReplies::listOfRecordsWithoutKeysKeepsItsMemory()
 {
-    KOV_RUN_ROW_IN_CHILD(400);
-    const int cap = 64 * 1024 * 1024;
-    const RespGetShkjInfo reply(QString::fromUtf8(
-        R"({"rtnCode":1,"rs":)" + HostileBodies::text(HostileBodies::ManyRecords, cap / 16 - 1) + "}"));
+    const int count = 4 * 1024 * 1024 / 16;
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * 4);
+    const ScopedEnvironment cap(SoapLimits::ReplyCapVariable, QByteArray::number(1024 * 1024));
+    QVERIFY(count > RecordRowMap::maxRecords(ShkjKeys));
+    const RespGetShkjInfo reply(
+        QString::fromUtf8(R"({"rtnCode":1,"rs":)" + HostileBodies::text(HostileBodies::ManyRecords, count) + "}"));
     QCOMPARE(reply.getRtnCode(), -10002);
     QCOMPARE(reply.getRtnMemo(), ReplyTest::InvalidMemo);
     QVERIFY(reply.getRs().isEmpty());
+}
+
+// A heavy user's lists, past the count of records at which the reader before this one
+// refused them (a text of more than 410,000 values), are read whole: every record gives every
+// key, within 20 bytes of memory a byte of the text.
+void tst_VornReplies::heavyUsersListsAreReadWhole_data()
+{
+    QTest::addColumn<int>("list"); // a HeavyLists::List
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Rows>("read");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("last"); // the key's value in the last record
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("quick-check tasks") << int(HeavyLists::QuickCheckTasks) << 31539 << rows<RespGetShkjInfo>()
+                                       << ShkjKeys << "ltfid" << "L20291538" << "L20260000";
+    QTest::newRow("self-selected packs") << int(HeavyLists::Packs) << 82000 << rows<RespGetUsrSlfSltPackSltInfo>()
+                                         << PackKeys << "packno" << "P075520341999" << "P075520260000";
+}
+
+void tst_VornReplies::heavyUsersListsAreReadWhole()
+{
+    QFETCH(int, list);
+    QFETCH(int, count);
+    const QByteArray text = HeavyLists::reply(HeavyLists::List(list), count);
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * text.size() / (1024 * 1024));
+    QFETCH(Rows, read);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, key);
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+
+    const QString lack = ReplyTest::rowsLack(read(QString::fromUtf8(text)), keys, count, key,
+                                             {{0, last}, {count - 1, first}});
+    QVERIFY2(lack.isEmpty(), qPrintable(lack));
 }
 
 void tst_VornReplies::parameters_data()

@@ -38,6 +38,9 @@ extern const QString DealingTextField;
 extern const QString FinishedTextField;
 // The debug line of a pass that finds nothing to do; empty when the module writes none.
 extern const QString QuietLine;
+// The debug line of a list not stored for its code below 0: %1 its method, %2 its code and
+// memo ("-10002 \"参数无效或非法的数据格式\""); empty when the module writes none.
+extern const QString RefusalLine;
 extern const QString DestroyedLine;
 // Whether an abort during the finished fetch still reports the stored running list.
 extern const bool ReportsRunningListOnAbort;

@@ -21,6 +21,7 @@ const QString DeliveredField = QStringLiteral("ispass");
 const QString DealingTextField = QStringLiteral("detail");
 const QString FinishedTextField = QStringLiteral("detail");
 const QString QuietLine;
+const QString RefusalLine;
 const QString DestroyedLine = QStringLiteral("FormNumchk.AutoSyncData Destroyed.");
 const bool ReportsRunningListOnAbort = false;
 

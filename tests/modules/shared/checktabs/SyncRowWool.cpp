@@ -23,6 +23,7 @@ const QString DeliveredField = QStringLiteral("isdeliver");
 const QString DealingTextField = QStringLiteral("statestr");
 const QString FinishedTextField = QStringLiteral("memo");
 const QString QuietLine = QStringLiteral("AutoSyncData::checkSynCondition() return false ");
+const QString RefusalLine = QStringLiteral("AutoSyncData: %1 not stored: %2");
 const QString DestroyedLine = QStringLiteral("FormWool.AutoSyncData Destroyed.");
 const bool ReportsRunningListOnAbort = true;
 

@@ -211,19 +211,28 @@ void tst_SyncWorker::replies_data()
     QTest::addColumn<QStringList>("runningIds");
     QTest::addColumn<QStringList>("finishedIds");
     QTest::addColumn<int>("synced");
+    // The code and memo of each list not stored, "" for one stored.
+    QTest::addColumn<QString>("runningRefusal");
+    QTest::addColumn<QString>("finishedRefusal");
 
     const QStringList before{"100"};
+    const QString lost = "-10000 \"网络连接不可用\"";
+    const QString notValid = "-10002 \"参数无效或非法的数据格式\"";
     QTest::newRow("both listed") << SyncRow::listReply({"7"}) << SyncRow::listReply({"8"}) << QStringList{"7"}
-                                 << QStringList{"8"} << 1;
+                                 << QStringList{"8"} << 1 << "" << "";
     QTest::newRow("code 0 without records clears") << R"({"rtnCode":0})" << R"({"rtnCode":0})" << QStringList()
-                                                   << QStringList() << 1;
-    QTest::newRow("running list only") << R"({"rtnCode":0})" << "fault" << QStringList() << before << 1;
-    QTest::newRow("finished fails") << SyncRow::listReply({"7"}) << "fault" << QStringList{"7"} << before << 1;
-    QTest::newRow("running fails") << "fault" << SyncRow::listReply({"8"}) << before << QStringList{"8"} << 1;
-    QTest::newRow("both fail") << "fault" << "<x/>" << before << before << 0;
-    QTest::newRow("negative codes") << R"({"rtnCode":-1})" << R"({"rtnCode":-3})" << before << before << 0;
+                                                   << QStringList() << 1 << "" << "";
+    QTest::newRow("running list only") << R"({"rtnCode":0})" << "fault" << QStringList() << before << 1 << "" << lost;
+    QTest::newRow("finished fails") << SyncRow::listReply({"7"}) << "fault" << QStringList{"7"} << before << 1 << ""
+                                    << lost;
+    QTest::newRow("running fails") << "fault" << SyncRow::listReply({"8"}) << before << QStringList{"8"} << 1 << lost
+                                   << "";
+    QTest::newRow("both fail") << "fault" << "<x/>" << before << before << 0 << lost << notValid;
+    QTest::newRow("negative codes") << R"({"rtnCode":-1})" << R"({"rtnCode":-3,"rtnMemo":"未登录"})" << before
+                                    << before << 0 << "-1 \"参数无效或非法的数据格式\"" << "-3 \"未登录\"";
 }
 
+// A list of a code below 0 is not stored, and the module's debug line says so.
 void tst_SyncWorker::replies()
 {
     QFETCH(QString, running);
@@ -231,14 +240,26 @@ void tst_SyncWorker::replies()
     QFETCH(QStringList, runningIds);
     QFETCH(QStringList, finishedIds);
     QFETCH(int, synced);
+    QFETCH(QString, runningRefusal);
+    QFETCH(QString, finishedRefusal);
     SyncRow::addRunning("100");
     SyncRow::addFinished("100", "1");
     answer(*m_server, SyncRow::RunningMethod, running);
     answer(*m_server, SyncRow::FinishedMethod, finished);
     auto sync = worker();
+    DebugCapture capture;
     QCOMPARE(pass(*sync), synced);
     QCOMPARE(SyncRow::runningIds(), runningIds);
     QCOMPARE(SyncRow::finishedIds(), finishedIds);
+    if (SyncRow::RefusalLine.isEmpty())
+        return;
+    const QStringList lines = capture.lines();
+    for (const auto &[method, refusal] : {qMakePair(SyncRow::RunningMethod, runningRefusal),
+                                          qMakePair(SyncRow::FinishedMethod, finishedRefusal)}) {
+        QCOMPARE(lines.filter(SyncRow::RefusalLine.arg(method, QString())).size(), refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty())
+            QCOMPARE(DebugCapture::countSystemLines(lines, SyncRow::RefusalLine.arg(method, refusal)), 1);
+    }
 }
 
 void tst_SyncWorker::abortDuringTheRunningFetchStoresNothing()
