@@ -87,14 +87,16 @@ Row scanRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
             }};
 }
 
-// The body check of the body make builds of a size, at the file cap and a quarter of it.
-Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
+// The body check of the body make builds of a size, at the file cap and a quarter of it, and at
+// the sizes more names.
+Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make, const QVector<qint64> &more = {})
 {
     const qint64 cap = DownloadLimits::DefaultWebFileCap;
-    return bytesRow(QStringLiteral("body check: ") + shape, {cap / 4, cap}, make, [](const QByteArray &body) {
+    return bytesRow(QStringLiteral("body check: ") + shape, more + QVector<qint64>{cap / 4, cap}, make,
+                    [](const QByteArray &body) {
         const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8");
         return passed ? QStringLiteral("passed, %1 bytes").arg(passed->size()) : QStringLiteral("refused");
-    });
+                    });
 }
 
 QVector<Row> rows()
@@ -122,6 +124,23 @@ QVector<Row> rows()
                  [](qint64 size) { return filled("&#100;&#x61;\\74 &colon;", size); }),
         checkRow(QStringLiteral("letters that begin the words read"),
                  [](qint64 size) { return filled("dcedata", size); }),
+        // Each new name is looked up in the codecs once.
+        checkRow(QStringLiteral("character sets of many names"),
+                 [](qint64 size) {
+                     QByteArray body;
+                     for (int name = 0; body.size() < size; ++name)
+                         body += "charset=x-" + QByteArray::number(name) + " ";
+                     return body.left(int(size));
+                 }),
+        // Tabs and line breaks that an address parser drops, spelled so that every one of them
+        // begins a spelling the filter reads (also at 512 KiB, where a reader that walked each
+        // run again from each of its characters took minutes).
+        checkRow(QStringLiteral("named references to tabs"), [](qint64 size) { return filled("&Tab;", size); },
+                 {512 * KiB}),
+        checkRow(QStringLiteral("numeric references to tabs"), [](qint64 size) { return filled("&#9;", size); },
+                 {512 * KiB}),
+        checkRow(QStringLiteral("style sheet of escaped line breaks"),
+                 [](qint64 size) { return "a{background:url(" + filled("\\\n", size - 20) + ")}"; }, {512 * KiB}),
     };
 }
 

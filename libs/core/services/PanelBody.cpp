@@ -109,7 +109,7 @@ bool keepsAscii(QTextCodec *codec)
 }
 
 // The character set named after "charset" or "encoding" ending at at; empty for none.
-QByteArray charsetAfter(const MarkupText &text, int at)
+QByteArray charsetAfter(MarkupText &text, int at)
 {
     int next = 0;
     int c = text.read(at, &next);
@@ -148,7 +148,7 @@ std::optional<QByteArray> PanelBody::check(const QByteArray &body, const QByteAr
 
 std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body)
 {
-    const MarkupText text(body);
+    MarkupText text(body);
     const QLatin1String leftOut(LeftOutScheme);
     QHash<QByteArray, bool> charsets;
     QByteArray filtered;

@@ -231,6 +231,14 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
                                           << "<img src=" + kLeftOut + small.mid(5) + " alt=x>";
     QTest::newRow("padding inside") << "<img src=\"" + small.left(30) + "=" + small.mid(30) + "\">"
                                     << "<img src=\"" + kLeftOut + "\">";
+    // Each of a run of what an address parser drops (a MB or so) begins a spelling the filter
+    // reads, up to the next character kept, which the run goes with.
+    for (const char *dropped : {"&Tab;", "&#9;", "\\\n"}) {
+        const QByteArray run = QByteArray(dropped).repeated(256 * 1024);
+        QTest::newRow(qPrintable(QStringLiteral("after a run of %1").arg(QString::fromLatin1(QByteArray(dropped).toPercentEncoding()))))
+            << "a{background:url(" + run + "x)} a{background:url(" + run + "data:" + bombPayload + ")}"
+            << "a{background:url(" + run + "x)} a{background:url(" + kLeftOut + ")}";
+    }
     // On the safe side: the word in a text, too.
     QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>";
     QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>");
