@@ -204,9 +204,10 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
     QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">";
     // The HTML parser reads references in attributes; the address parser drops tabs and line
     // breaks; style sheets read escapes, also spelled by references in a style attribute.
-    for (const char *spelling : {"data&#58;", "data&#x3A", "data&#0000058;", "data&colon;", "&#100;ata:",
-                                 "d&#x61;ta:", "da\nta:", "d\ta\rta:", "da&Tab;t&NewLine;a:", "d\\61 ta:",
-                                 "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:", "d&bsol;61 ta:"}) {
+    for (const char *spelling : {"data&#58;", "data&#x3A", "data&#X3A;", "data&#0000058;", "data&colon;",
+                                 "&#100;ata:", "d&#x61;ta:", "da\nta:", "d\ta\rta:", "da&Tab;t&NewLine;a:",
+                                 "d\\61 ta:", "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:",
+                                 "d&bsol;61 ta:"}) {
         const QByteArray spelled(spelling);
         QTest::newRow(spelling) << "<div style=\"background:url(" + spelled + bombPayload + ")\">"
                                 << "<div style=\"background:url(" + kLeftOut + ")\">";
