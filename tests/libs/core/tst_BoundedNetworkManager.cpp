@@ -66,6 +66,8 @@ private slots:
     void repliesKeepWhatTheRealOnesSay();
     void pictureOverTheBoundFailsAsRefused_data();
     void pictureOverTheBoundFailsAsRefused();
+    void replyEndedAtItsBoundsGivesNoBody_data();
+    void replyEndedAtItsBoundsGivesNoBody();
 
 private:
     QString m_cacheFile;
@@ -205,6 +207,35 @@ void tst_BoundedNetworkManager::pictureOverTheBoundFailsAsRefused()
     QCOMPARE(reply->error(), QNetworkReply::ContentAccessDenied);
     QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
     QVERIFY(reply->rawHeaderPairs().isEmpty());
+    QCOMPARE(reply->readAll(), QByteArray());
+}
+
+void tst_BoundedNetworkManager::replyEndedAtItsBoundsGivesNoBody_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("deadlineMs");
+
+    // Text, which the body check would let through whole.
+    m_server->serveEndless(QStringLiteral("/endless.html"), 0, "text/html");
+    m_server->serveEndless(QStringLiteral("/trickled.html"), 50, "text/html");
+    m_server->serveStall(QStringLiteral("/stalled.html"), "<p>part of a page");
+    QTest::newRow("past the cap") << "/endless.html" << TestBound::pastTheBoundMs();
+    QTest::newRow("at the deadline, still arriving") << "/trickled.html" << 500;
+    QTest::newRow("at the deadline, stalled") << "/stalled.html" << 500;
+}
+
+// What arrived of a reply cut off at its cap or deadline is no page: the engine gets the end
+// of the load, none of its bytes.
+void tst_BoundedNetworkManager::replyEndedAtItsBoundsGivesNoBody()
+{
+    QFETCH(QString, path);
+    QFETCH(int, deadlineMs);
+
+    BoundedNetworkManager manager(64 * 1024, deadlineMs);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, m_server->url(path));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    QCOMPARE(reply->bytesAvailable(), qint64(0));
     QCOMPARE(reply->readAll(), QByteArray());
 }
 
