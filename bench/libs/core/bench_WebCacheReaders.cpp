@@ -12,6 +12,7 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/PanelBody_p.h>
+#include <core/services/PixelBudget_p.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -69,6 +70,28 @@ QByteArray pictureBombHeader()
     return header;
 }
 
+// A GIF of 4 x 4 pixels and as many frames as fill size bytes.
+QByteArray animatedGif(qint64 size)
+{
+    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 25);
+    const QByteArray head("GIF89a\x04\0\x04\0\0\0\0", 13);
+    return head + frame.repeated(int((size - head.size() - 1) / frame.size())) + ";";
+}
+
+// A PNG of 4 x 4 pixels whose animation fills size bytes with frame controls.
+QByteArray animatedPng(qint64 size)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        const char length[] = {0, 0, 0, char(data.size())};
+        return QByteArray(length, 4) + type + data + QByteArray(4, '\0');
+    };
+    const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8)
+                            + chunk("IHDR", QByteArray("\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 13))
+                            + chunk("acTL", QByteArray("\0\0\0\x01\0\0\0\0", 8));
+    const QByteArray control = chunk("fcTL", QByteArray(26, '\0'));
+    return head + control.repeated(int((size - head.size()) / control.size()));
+}
+
 QByteArray dataPicture(const QByteArray &picture)
 {
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
@@ -94,7 +117,8 @@ Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make
     const qint64 cap = DownloadLimits::DefaultWebFileCap;
     return bytesRow(QStringLiteral("body check: ") + shape, more + QVector<qint64>{cap / 4, cap}, make,
                     [](const QByteArray &body) {
-        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8");
+        PixelBudget page;
+        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8", page);
         return passed ? QStringLiteral("passed, %1 bytes").arg(passed->size()) : QStringLiteral("refused");
                     });
 }
@@ -117,6 +141,9 @@ QVector<Row> rows()
         checkRow(QStringLiteral("one data picture bomb, padded"),
                  [](qint64 size) { return dataPicture(pictureBombHeader() + QByteArray(int(size) * 3 / 4 - 200, '\0')); }),
         checkRow(QStringLiteral("network picture"), [](qint64 size) { return noisePicture(size * 3 / 4); }),
+        // Each frame counts in the page's pixels.
+        checkRow(QStringLiteral("gif of many frames"), animatedGif),
+        checkRow(QStringLiteral("animated png of many frames"), animatedPng),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
