@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -150,7 +151,13 @@ QByteArray randomText(QRandomGenerator &random, int pieces)
     return text;
 }
 
-enum Order { Forwards, Backwards, Shuffled };
+// The order of the reads from the positions of a text: what is kept of earlier reads must
+// change nothing of a later one.
+enum Order {
+    Forwards,
+    Backwards,
+    ShuffledTwice, // each position twice, in a random order
+};
 
 } // namespace
 
@@ -178,8 +185,8 @@ void tst_MarkupText::readsWhatEachPositionSpells_data()
         "\\&#x36;&#x31; ta:",       "\\61\r\n\\61\r\n",        "\\\r\n&NewLine;&newline;\r\n",
         "&#x&#&;&#;\\",             "&#X3A;&#x3a&#58&colon",   "\\000061\\0000061\\00000000061",
     };
-    // Every order of the reads: what is kept of earlier reads changes nothing of a later one.
-    for (const auto &[name, order] : {std::pair{"forwards", Forwards}, {"backwards", Backwards}, {"shuffled", Shuffled}}) {
+    for (const auto &[name, order] :
+         {std::pair{"forwards", Forwards}, {"backwards", Backwards}, {"shuffled, twice", ShuffledTwice}}) {
         QTest::newRow(qPrintable(QStringLiteral("crafted, %1").arg(QLatin1String(name)))) << crafted << int(order);
         QRandomGenerator random(86);
         QList<QByteArray> texts;
@@ -200,10 +207,12 @@ void tst_MarkupText::readsWhatEachPositionSpells()
     for (const QByteArray &text : qAsConst(texts)) {
         std::vector<int> positions(size_t(text.size()) + 1);
         std::iota(positions.begin(), positions.end(), 0);
-        if (order == Backwards)
+        if (order == Backwards) {
             std::reverse(positions.begin(), positions.end());
-        else if (order == Shuffled)
+        } else if (order == ShuffledTwice) {
+            positions.insert(positions.end(), positions.begin(), positions.end());
             std::shuffle(positions.begin(), positions.end(), random);
+        }
         const ReferenceReader reference(text);
         MarkupText markup(text);
         for (const int pos : positions) {
