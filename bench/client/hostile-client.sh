@@ -1,6 +1,7 @@
 #!/bin/sh
 # hostile-client.sh [--verbose] [--keep] <build folder>
-#                   [plain | gzip | deflate | wide | picture | data-picture | word ...]
+#                   [plain | gzip | deflate | wide | picture | data-picture | word | pictures |
+#                    animation ...]
 #
 # Starts the built client from a copy of its program folder on an Xvfb screen, with every
 # network address it uses (service hosts, the service port, the configuration and version
@@ -9,13 +10,15 @@
 # four when none is named): the time from start until the window "Halvane2021" is there, the
 # client's peak resident memory (VmHWM, sampled every 200 ms), how its window answered the
 # pings a window manager sends (_NET_WM_PING, once a second from the window's arrival until the
-# close: its graphical thread answers them), whether it still runs after 90 s, and how it
-# ended when closed then as a window manager closes it. --verbose lists the requests the host
-# saw, per path; --keep keeps the work folders (the client's debug output is client.log there).
+# close: its graphical thread answers them) and the longest run of them it left unanswered
+# (about as many seconds in a row its graphical thread was busy), whether it still runs after
+# 90 s, and how it ended when closed then as a window manager closes it. --verbose lists the
+# requests the host saw, per path; --keep keeps the work folders (the client's debug output is
+# client.log there).
 #
 # Needs the build's kov_programs and kovxdriver, and xvfb-run, xwininfo (x11-utils),
-# sqlcipher and python3. The compressed bodies are made once (a few minutes) and kept in
-# <build folder>/bench/hostile-client.
+# sqlcipher and python3. The compressed bodies and the pictures are made once (a few minutes)
+# and kept in <build folder>/bench/hostile-client.
 set -eu
 
 run_seconds=90
@@ -123,7 +126,7 @@ fi
 
 usage() {
     echo "usage: $0 [--verbose] [--keep] <build folder>" \
-        "[plain | gzip | deflate | wide | picture | data-picture | word ...]" >&2
+        "[plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation ...]" >&2
     exit 2
 }
 
@@ -142,7 +145,7 @@ build=$(cd "$1" && pwd)
 shift
 modes=${*:-plain gzip deflate wide}
 for mode in $modes; do
-    case $mode in plain | gzip | deflate | wide | picture | data-picture | word) ;; *) usage ;; esac
+    case $mode in plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;; *) usage ;; esac
 done
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo sqlcipher python3; do
@@ -216,7 +219,8 @@ for mode in $modes; do
     if [ "$pings" -gt 0 ]; then
         answered=$(grep -cv -- '^-1$' "$work/pings.log" || true)
         slowest=$(grep -v -- '^-1$' "$work/pings.log" | sort -n | tail -1)
-        line="$line, answered $answered of $pings pings within $ping_ms ms (slowest ${slowest:--} ms)"
+        unanswered=$(awk '/^-1$/ { if (++run > most) most = run; next } { run = 0 } END { print most + 0 }' "$work/pings.log")
+        line="$line, answered $answered of $pings pings within $ping_ms ms (slowest ${slowest:--} ms, at most $unanswered unanswered in a row)"
     fi
     if [ "$stopped" != - ]; then
         line="$line, $(outcome "$code") after $(seconds "$stopped")"

@@ -13,8 +13,13 @@ MODE says how every request is answered, whatever its path:
                 PNG of about 1 MB that declares 16,000 x 16,000 pixels (1 GB decoded)
   data-picture  every page holds that picture as a "data:" address
   word          every page is 2 MiB of one word ending in ".x"
-In the last three modes every other GET is answered as in plain, and so is every POST.
-The compressed bodies and the picture are made once with zlib and kept in CACHE_FOLDER.
+  pictures      every page shows 40 pictures p0.png ... p39.png, each a PNG of about 65 KB that
+                declares 4,096 x 4,096 pixels (64 MiB decoded), drawn 16 x 16 pixels each so
+                that all are on the screen
+  animation     every page shows animation.gif, a GIF of 4,000 x 4,000 pixels and 200 frames
+                (about 2 MB; each frame 61 MiB decoded)
+In the last five modes every other GET is answered as in plain, and so is every POST.
+The compressed bodies and the pictures are made once and kept in CACHE_FOLDER.
 
 Two ports are taken from the system, the service port (SOAP) and the web port; once both
 listen, "<service port> <web port>" is written to PORT_FILE. Each request appends one line
@@ -85,9 +90,80 @@ def picture_bomb(cache, side=16000):
     return path
 
 
-def panel_page(picture):
-    return ('<html><head><meta charset="utf-8"></head><body><p>广告</p><img src="%s"></body></html>'
-            % picture).encode()
+def panel_page(*pictures, side=None):
+    """A page of pictures, each drawn side x side pixels when side is given: so all of them are
+    on the screen at once, and decoded whole."""
+    size = ' width="%d" height="%d"' % (side, side) if side else ''
+    return ('<html><head><meta charset="utf-8"></head><body><p>广告</p>%s</body></html>'
+            % ''.join('<img src="%s"%s>' % (picture, size) for picture in pictures)).encode()
+
+
+def gif_frame_data(pixels, index, min_code_size=2):
+    """The image data of pixels pixels of colour index in GIF's LZW form, in sub-blocks: codes
+    for ever longer runs of the colour until the table is full, then its longest run (4,091
+    pixels) again and again, without a clear code."""
+    clear = 1 << min_code_size
+    out = bytearray()
+    bits = count = 0
+    size = min_code_size + 1
+
+    def put(code):
+        nonlocal bits, count
+        bits |= code << count
+        count += size
+        while count >= 8:
+            out.append(bits & 0xff)
+            bits >>= 8
+            count -= 8
+
+    put(clear)
+    # The encoder's table: the code of each run; the decoder's: it defines an entry after
+    # each code but the first, and reads a bit more once its table reaches a power of two.
+    runs = {1: index}
+    longest = 1
+    next_code = avail = clear + 2
+    emitted = 0
+    left = pixels
+    while left > 0:
+        run = min(longest, left)
+        put(runs[run])
+        emitted += 1
+        left -= run
+        if next_code < 4096:
+            runs.setdefault(run + 1, next_code)
+            longest = max(longest, run + 1)
+            next_code += 1
+        if emitted > 1 and avail < 4096:
+            avail += 1
+            if avail == 1 << size and avail < 4096:
+                size += 1
+    put(clear + 1)
+    if count:
+        out.append(bits & 0xff)
+    blocks = b''.join(bytes([len(out[i:i + 255])]) + out[i:i + 255] for i in range(0, len(out), 255))
+    return bytes([min_code_size]) + blocks + b'\0'
+
+
+def animation(cache, side=4000, frames=200):
+    """The cached GIF of side x side pixels and frames frames, black and white in turn, each
+    shown for 100 ms, looping for ever."""
+    path = os.path.join(cache, 'animation-%d-%d.gif' % (side, frames))
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+    screen = struct.pack('<HH', side, side)
+    head = (b'GIF89a' + screen + b'\xf0\0\0' + b'\0\0\0\xff\xff\xff'
+            + b'\x21\xff\x0bNETSCAPE2.0\x03\x01\0\0\0')
+    data = [gif_frame_data(side * side, colour) for colour in (0, 1)]
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(head)
+        for frame in range(frames):
+            out.write(b'\x21\xf9\x04\0\x0a\0\0\0' + b'\x2c\0\0\0\0' + screen + b'\0'
+                      + data[frame % 2])
+        out.write(b';')
+    os.replace(partial, path)
+    return path
 
 
 def wide_element(name, extra=''):
@@ -106,14 +182,15 @@ def wide_bodies():
 
 
 class Answers:
-    """What every GET and POST gets: (status, headers, bytes or a file path); pages and the
-    picture, in the modes that have them, by their paths."""
+    """What every GET and POST gets: (status, headers, bytes or a file path); pages and
+    pictures, in the modes that have them, by their paths (a pattern a picture's path ends
+    in)."""
 
     def __init__(self, mode, cache):
         xml = [('Content-Type', 'text/xml; charset=utf-8')]
         html = [('Content-Type', 'text/html; charset=utf-8')]
-        self.page = self.picture = None
-        if mode in ('plain', 'picture', 'data-picture', 'word'):
+        self.page = self.picture = self.picture_path = None
+        if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -128,7 +205,16 @@ class Answers:
             raise ValueError('unknown mode ' + mode)
         if mode == 'picture':
             self.page = (200, html, panel_page('bomb.png'))
+            self.picture_path = re.compile(r'/bomb\.png$')
             self.picture = (200, [('Content-Type', 'image/png')], picture_bomb(cache))
+        elif mode == 'pictures':
+            self.page = (200, html, panel_page(*('p%d.png' % i for i in range(40)), side=16))
+            self.picture_path = re.compile(r'/p\d+\.png$')
+            self.picture = (200, [('Content-Type', 'image/png')], picture_bomb(cache, 4096))
+        elif mode == 'animation':
+            self.page = (200, html, panel_page('animation.gif'))
+            self.picture_path = re.compile(r'/animation\.gif$')
+            self.picture = (200, [('Content-Type', 'image/gif')], animation(cache))
         elif mode == 'data-picture':
             with open(picture_bomb(cache), 'rb') as f:
                 data = 'data:image/png;base64,' + base64.b64encode(f.read()).decode()
@@ -148,7 +234,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split('?', 1)[0]
         if self.answers.page and path.endswith('.html'):
             self.answer(self.answers.page)
-        elif self.answers.picture and path.endswith('/bomb.png'):
+        elif self.answers.picture and self.answers.picture_path.search(path):
             self.answer(self.answers.picture)
         else:
             self.answer(self.answers.get)

@@ -12,6 +12,7 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/PanelBody_p.h>
+#include <core/services/PixelBudget_p.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -69,6 +70,28 @@ QByteArray pictureBombHeader()
     return header;
 }
 
+// A GIF of 4 x 4 pixels and as many frames as fill size bytes.
+QByteArray animatedGif(qint64 size)
+{
+    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 25);
+    const QByteArray head("GIF89a\x04\0\x04\0\0\0\0", 13);
+    return head + frame.repeated(int((size - head.size() - 1) / frame.size())) + ";";
+}
+
+// A PNG of 4 x 4 pixels whose animation fills size bytes with frame controls.
+QByteArray animatedPng(qint64 size)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        const char length[] = {0, 0, 0, char(data.size())};
+        return QByteArray(length, 4) + type + data + QByteArray(4, '\0');
+    };
+    const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8)
+                            + chunk("IHDR", QByteArray("\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 13))
+                            + chunk("acTL", QByteArray("\0\0\0\x01\0\0\0\0", 8));
+    const QByteArray control = chunk("fcTL", QByteArray(26, '\0'));
+    return head + control.repeated(int((size - head.size()) / control.size()));
+}
+
 QByteArray dataPicture(const QByteArray &picture)
 {
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
@@ -87,14 +110,17 @@ Row scanRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
             }};
 }
 
-// The body check of the body make builds of a size, at the file cap and a quarter of it.
-Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
+// The body check of the body make builds of a size, at the file cap and a quarter of it, and at
+// the sizes more names.
+Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make, const QVector<qint64> &more = {})
 {
     const qint64 cap = DownloadLimits::DefaultWebFileCap;
-    return bytesRow(QStringLiteral("body check: ") + shape, {cap / 4, cap}, make, [](const QByteArray &body) {
-        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8");
+    return bytesRow(QStringLiteral("body check: ") + shape, more + QVector<qint64>{cap / 4, cap}, make,
+                    [](const QByteArray &body) {
+        PixelBudget page;
+        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8", page);
         return passed ? QStringLiteral("passed, %1 bytes").arg(passed->size()) : QStringLiteral("refused");
-    });
+                    });
 }
 
 QVector<Row> rows()
@@ -115,6 +141,9 @@ QVector<Row> rows()
         checkRow(QStringLiteral("one data picture bomb, padded"),
                  [](qint64 size) { return dataPicture(pictureBombHeader() + QByteArray(int(size) * 3 / 4 - 200, '\0')); }),
         checkRow(QStringLiteral("network picture"), [](qint64 size) { return noisePicture(size * 3 / 4); }),
+        // Each frame counts in the page's pixels.
+        checkRow(QStringLiteral("gif of many frames"), animatedGif),
+        checkRow(QStringLiteral("animated png of many frames"), animatedPng),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
@@ -122,6 +151,23 @@ QVector<Row> rows()
                  [](qint64 size) { return filled("&#100;&#x61;\\74 &colon;", size); }),
         checkRow(QStringLiteral("letters that begin the words read"),
                  [](qint64 size) { return filled("dcedata", size); }),
+        // Each new name is looked up in the codecs once.
+        checkRow(QStringLiteral("character sets of many names"),
+                 [](qint64 size) {
+                     QByteArray body;
+                     for (int name = 0; body.size() < size; ++name)
+                         body += "charset=x-" + QByteArray::number(name) + " ";
+                     return body.left(int(size));
+                 }),
+        // Tabs and line breaks that an address parser drops, spelled so that every one of them
+        // begins a spelling the filter reads (also at 512 KiB, where a reader that walked each
+        // run again from each of its characters took minutes).
+        checkRow(QStringLiteral("named references to tabs"), [](qint64 size) { return filled("&Tab;", size); },
+                 {512 * KiB}),
+        checkRow(QStringLiteral("numeric references to tabs"), [](qint64 size) { return filled("&#9;", size); },
+                 {512 * KiB}),
+        checkRow(QStringLiteral("style sheet of escaped line breaks"),
+                 [](qint64 size) { return "a{background:url(" + filled("\\\n", size - 20) + ")}"; }, {512 * KiB}),
     };
 }
 

@@ -1,6 +1,7 @@
 #include "BoundedNetworkManager_p.h"
 
 #include "PanelReply_p.h"
+#include "PixelBudget_p.h"
 #include "RefusedReply_p.h"
 #include "WebCachePaths_p.h"
 
@@ -24,7 +25,13 @@ BoundedNetworkManager::BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QOb
     : QNetworkAccessManager(parent)
     , m_sizeCap(sizeCap)
     , m_deadline(deadlineMs)
+    , m_page(std::make_shared<PixelBudget>())
 {
+}
+
+void BoundedNetworkManager::startPage()
+{
+    m_page = std::make_shared<PixelBudget>();
 }
 
 QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
@@ -59,7 +66,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
-    return new PanelReply(reply, request, this);
+    return new PanelReply(reply, request, m_page, this);
 }
 
 bool BoundedNetworkManager::accepts(const QUrl &url)

@@ -2,6 +2,10 @@
 
 #include <QNetworkAccessManager>
 
+#include <memory>
+
+class PixelBudget;
+
 // The network access of a web panel: every reply the engine asks for keeps to a byte cap and a
 // deadline, as a download does. A reply that declares more, receives more or is still running
 // at its deadline is aborted, which the engine takes as a failed load. Without this an endless
@@ -9,6 +13,8 @@
 // host keeps it; a compressed reply is aborted at its headers (ContentEncoding).
 // The engine gets each reply whole, once it has finished, and only what PanelBody lets through
 // (PanelReply): no picture larger than PictureBound, no "data:" address but such a picture.
+// The pictures of one page share one budget of pixels (PixelBudget): each reply takes from the
+// budget of the page it was asked for, and startPage() gives the next page a budget of its own.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
 // resources ("qrc:") and files inside the web cache (its cached copies and their pictures),
@@ -26,6 +32,10 @@ public:
     // whose canonical path lies inside the web cache's.
     static bool accepts(const QUrl &url);
 
+    // The replies asked for from now on belong to the next page: the panel's main frame goes to
+    // a page (the same one again too).
+    void startPage();
+
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
@@ -33,4 +43,5 @@ protected:
 private:
     qint64 m_sizeCap;
     int m_deadline;
+    std::shared_ptr<PixelBudget> m_page;
 };

@@ -1,6 +1,11 @@
 #include "MarkupText_p.h"
 
+#include <climits>
+
 namespace {
+
+// A position not read yet.
+constexpr int Unread = INT_MIN;
 
 // What a CSS escape of a line break stands for: nothing.
 constexpr int Nothing = -2;
@@ -40,6 +45,13 @@ bool dropped(int c)
 }
 
 } // namespace
+
+MarkupText::MarkupText(const QByteArray &bytes)
+    : m_bytes(bytes)
+    , m_character(size_t(bytes.size()), Unread)
+    , m_next(size_t(bytes.size()))
+{
+}
 
 int MarkupText::referenceAt(int pos, int *next) const
 {
@@ -125,19 +137,37 @@ int MarkupText::escapeAt(int pos, int *next) const
                                                                                     : int(value);
 }
 
-int MarkupText::read(int pos, int *next) const
+int MarkupText::characterAt(int pos)
 {
-    while (pos < m_bytes.size()) {
-        const int c = escapeAt(pos, next);
-        if (!dropped(c))
-            return c;
-        pos = *next;
+    if (m_character[size_t(pos)] == Unread) {
+        int next = 0;
+        m_character[size_t(pos)] = escapeAt(pos, &next);
+        m_next[size_t(pos)] = next;
     }
-    *next = pos;
-    return -1;
+    return m_character[size_t(pos)];
 }
 
-bool MarkupText::spells(int pos, QLatin1String word, int *end) const
+int MarkupText::read(int pos, int *next)
+{
+    const int size = m_bytes.size();
+    int kept = pos;
+    while (kept < size && dropped(characterAt(kept)))
+        kept = m_next[size_t(kept)];
+    // Every dropped character passed now leads to kept at once.
+    for (int at = pos; at < kept;) {
+        const int after = m_next[size_t(at)];
+        m_next[size_t(at)] = kept;
+        at = after;
+    }
+    if (kept >= size) {
+        *next = qMax(pos, size);
+        return -1;
+    }
+    *next = m_next[size_t(kept)];
+    return m_character[size_t(kept)];
+}
+
+bool MarkupText::spells(int pos, QLatin1String word, int *end)
 {
     for (const char expected : word) {
         int next = 0;

@@ -3,6 +3,7 @@
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
 #include "PictureBound.h"
+#include "PixelBudget_p.h"
 
 #include <QHash>
 #include <QTextCodec>
@@ -41,17 +42,27 @@ bool startsAt(const QByteArray &bytes, int at, QLatin1String word)
                .compare(word, Qt::CaseInsensitive) == 0;
 }
 
+// The pixels the engine decodes of picture, a picture of that format within PictureBound: its
+// frames times its area; -1 when it is not within the bound.
+qint64 pixelsWithinTheBound(const QByteArray &picture, const QByteArray &format)
+{
+    const QSize size = PanelPicture::declaredSize(picture, format);
+    if (!PictureBound::admits(size))
+        return -1;
+    return qint64(size.width()) * size.height() * PanelPicture::declaredFrames(picture, format);
+}
+
 // A "data:" address read after its scheme, from at.
 struct DataAddress
 {
     // Where a plainly written picture address ends, at its quote or ")": "image/<type>",
     // parameters, ";base64,", Base64 and white space; -1 for any other address.
     int end = -1;
-    // It holds a picture of the engine's own formats within the bound.
+    // It holds a picture of the engine's own formats within the bound, whose pixels budget gave.
     bool admitted = false;
 };
 
-DataAddress readDataAddress(const QByteArray &body, int at)
+DataAddress readDataAddress(const QByteArray &body, int at, PixelBudget &budget)
 {
     const int size = body.size();
     if (!startsAt(body, at, QLatin1String("image/")))
@@ -92,8 +103,7 @@ DataAddress readDataAddress(const QByteArray &body, int at)
     if (!picture)
         return address;
     const QByteArray format = PanelPicture::engineFormat(*picture);
-    address.admitted = !format.isEmpty()
-                       && PictureBound::admits(PanelPicture::declaredSize(*picture, format));
+    address.admitted = !format.isEmpty() && budget.take(pixelsWithinTheBound(*picture, format));
     return address;
 }
 
@@ -109,7 +119,7 @@ bool keepsAscii(QTextCodec *codec)
 }
 
 // The character set named after "charset" or "encoding" ending at at; empty for none.
-QByteArray charsetAfter(const MarkupText &text, int at)
+QByteArray charsetAfter(MarkupText &text, int at)
 {
     int next = 0;
     int c = text.read(at, &next);
@@ -131,24 +141,32 @@ QByteArray charsetAfter(const MarkupText &text, int at)
 
 } // namespace
 
-std::optional<QByteArray> PanelBody::check(const QByteArray &body, const QByteArray &contentType)
+std::optional<QByteArray> PanelBody::check(const QByteArray &body, const QByteArray &contentType,
+                                           PixelBudget &budget)
 {
-    // The content type's character set is read as one a body declares.
-    if (!withoutDataAddresses(contentType))
+    // The content type's character set is read as one a body declares; it is no page, and
+    // nothing of it takes pixels.
+    PixelBudget header;
+    if (!withoutDataAddresses(contentType, header))
         return std::nullopt;
+    // A refused body takes nothing.
+    PixelBudget left = budget;
     const QByteArray format = PanelPicture::format(body);
     if (!format.isEmpty()) {
-        if (!PictureBound::admits(PanelPicture::declaredSize(body, format)))
+        if (!left.take(pixelsWithinTheBound(body, format)))
             return std::nullopt;
     } else if (body.contains('\0')) {
         return std::nullopt;
     }
-    return withoutDataAddresses(body);
+    std::optional<QByteArray> passed = withoutDataAddresses(body, left);
+    if (passed)
+        budget = left;
+    return passed;
 }
 
-std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body)
+std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body, PixelBudget &budget)
 {
-    const MarkupText text(body);
+    MarkupText text(body);
     const QLatin1String leftOut(LeftOutScheme);
     QHash<QByteArray, bool> charsets;
     QByteArray filtered;
@@ -161,7 +179,7 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
         }
         int end = 0;
         if (text.spells(pos, QLatin1String("data:"), &end)) {
-            const DataAddress address = readDataAddress(body, end);
+            const DataAddress address = readDataAddress(body, end, budget);
             if (address.admitted) {
                 pos = address.end;
                 continue;

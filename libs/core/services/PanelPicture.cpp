@@ -87,15 +87,23 @@ int afterSubBlocks(const QByteArray &data, int at)
     }
 }
 
-// The logical screen, which the engine widens to a first frame larger than it; later frames
-// are clipped to it. Every frame counts here.
-QSize gifSize(const QByteArray &data)
+// A GIF as its blocks declare it: the logical screen, which the engine widens to a first frame
+// larger than it (later frames are clipped to it; every frame counts here), and the frames,
+// each of which the engine decodes at the screen's size.
+struct GifLayout
+{
+    QSize size;
+    qint64 frames = 0;
+};
+
+GifLayout gifLayout(const QByteArray &data)
 {
     qint64 width = little(data, 6, 2);
     qint64 height = little(data, 8, 2);
     const int flags = byteAt(data, 10);
     if (width < 0 || height < 0 || flags < 0)
-        return QSize();
+        return {};
+    GifLayout layout;
     int at = 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
     while (at >= 0 && at < data.size()) {
         const int block = byteAt(data, at);
@@ -111,13 +119,44 @@ QSize gifSize(const QByteArray &data)
                 break;
             width = std::max(width, frameWidth);
             height = std::max(height, frameHeight);
+            ++layout.frames;
             at += 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
             at = afterSubBlocks(data, at + 1); // after the code size
         } else {
             break;
         }
     }
-    return sizeOf(width, height);
+    layout.size = sizeOf(width, height);
+    return layout;
+}
+
+QSize gifSize(const QByteArray &data)
+{
+    return gifLayout(data).size;
+}
+
+// The frames of an animated PNG: with an animation control chunk, the frame control chunks it
+// holds or the frames the control declares, whichever is more; each frame is decoded at the
+// size of the header.
+qint64 pngFrames(const QByteArray &data)
+{
+    bool animated = false;
+    qint64 declared = 0;
+    qint64 controls = 0;
+    for (qint64 at = 8; at + 8 <= data.size();) {
+        const qint64 length = big(data, int(at), 4);
+        const QByteArray type = data.mid(int(at) + 4, 4);
+        if (type == "acTL") {
+            animated = true;
+            declared = std::max<qint64>(declared, big(data, int(at) + 8, 4));
+        } else if (type == "fcTL") {
+            ++controls;
+        } else if (type == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    return animated ? std::max<qint64>({1, declared, controls}) : 1;
 }
 
 // The bitmap header: 16-bit sides in the oldest form, else 32-bit ones, the height negative
@@ -289,4 +328,13 @@ QSize PanelPicture::declaredSize(const QByteArray &body, const QByteArray &forma
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     return reader.size();
+}
+
+qint64 PanelPicture::declaredFrames(const QByteArray &body, const QByteArray &format)
+{
+    if (format == "gif")
+        return std::max<qint64>(1, gifLayout(body).frames);
+    if (format == "png")
+        return pngFrames(body);
+    return 1;
 }

@@ -6,8 +6,8 @@
 // What a web panel's engine would decode a body to. The engine decodes PNG, JPEG, GIF, BMP,
 // ICO/CUR and WebP itself, recognised by their leading bytes whatever the reply's content type
 // says; any other body it hands to Qt's image readers, which recognise their formats by content.
-// The sizes are read from the headers as the engine reads them, nothing is decoded, and the
-// time is linear in the body.
+// The sizes and frames are read from the headers and blocks as the engine reads them, nothing
+// is decoded, and the time is linear in the body.
 class PanelPicture
 {
 public:
@@ -19,4 +19,8 @@ public:
     static QByteArray format(const QByteArray &body);
     // The size the engine would decode body of that format to; invalid when it cannot be read.
     static QSize declaredSize(const QByteArray &body, const QByteArray &format);
+    // How many frames of that size the engine would decode of body: those of an animation (GIF,
+    // animated PNG: the frames it holds, or declares where that is more), 1 for a still
+    // picture. (The engine's WebP decoder takes no animation.)
+    static qint64 declaredFrames(const QByteArray &body, const QByteArray &format);
 };

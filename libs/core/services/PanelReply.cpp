@@ -1,12 +1,31 @@
 #include "PanelReply_p.h"
 
 #include "PanelBody_p.h"
+#include "PixelBudget_p.h"
 
 #include <cstring>
 
-PanelReply::PanelReply(QNetworkReply *real, const QNetworkRequest &request, QObject *parent)
+namespace {
+
+// The headers by which the engine would keep a reply and take it again for a later load of the
+// panel without asking (fresh for a time, or confirmed unchanged by its host): that load's
+// pictures, decoded already, would escape its own page's pixels.
+bool keepsForLater(const QByteArray &header)
+{
+    for (const char *name : {"Cache-Control", "Expires", "Last-Modified", "ETag"}) {
+        if (header.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PanelReply::PanelReply(QNetworkReply *real, const QNetworkRequest &request,
+                       std::shared_ptr<PixelBudget> budget, QObject *parent)
     : QNetworkReply(parent)
     , m_real(real)
+    , m_budget(std::move(budget))
 {
     // Not a child: the manager's end deletes every reply it finds among its children's
     // children too, this one's included.
@@ -61,7 +80,7 @@ void PanelReply::complete()
         return;
     }
     const std::optional<QByteArray> body =
-        PanelBody::check(m_body, m_real->rawHeader("Content-Type"));
+        PanelBody::check(m_body, m_real->rawHeader("Content-Type"), *m_budget);
     if (body)
         forward(*body);
     else
@@ -78,6 +97,8 @@ void PanelReply::forward(const QByteArray &body)
             setAttribute(attribute, value);
     }
     for (const RawHeaderPair &header : m_real->rawHeaderPairs()) {
+        if (keepsForLater(header.first))
+            continue;
         const bool length = header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
         setRawHeader(header.first, length ? QByteArray::number(body.size()) : header.second);
     }

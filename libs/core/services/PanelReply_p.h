@@ -4,20 +4,26 @@
 
 #include <memory>
 
+class PixelBudget;
+
 // The reply a web panel's engine gets in place of the real one: it takes the real reply's body
 // whole and hands the engine nothing before the real reply has finished. Then it gives the
 // engine what PanelBody lets through, with the real reply's status, reason, headers (the
 // length of the body it gives), redirection target, address and error; a body PanelBody
 // refuses fails as an address the panel does not fetch does (ContentAccessDenied, nothing but
 // the address). The real reply keeps its bounds (BoundedNetworkManager); the body it holds is
-// at most its cap.
+// at most its cap. The pictures it lets through take their pixels from the budget of the page
+// it was asked for. The headers that would let the engine keep a reply for a later load
+// (Cache-Control, Expires, Last-Modified, ETag) are left out: each load asks for every picture
+// again, and its page's pixels count them all.
 class PanelReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
-    // Takes real over; request: the engine's request.
-    PanelReply(QNetworkReply *real, const QNetworkRequest &request, QObject *parent = nullptr);
+    // Takes real over; request: the engine's request; budget: the pixels left to its page.
+    PanelReply(QNetworkReply *real, const QNetworkRequest &request, std::shared_ptr<PixelBudget> budget,
+               QObject *parent = nullptr);
     ~PanelReply() override;
 
     void abort() override;
@@ -35,6 +41,7 @@ private:
     void end(NetworkError error, const QString &text);
 
     std::unique_ptr<QNetworkReply> m_real;
+    std::shared_ptr<PixelBudget> m_budget;
     QByteArray m_body;
     qint64 m_read = 0;
 };

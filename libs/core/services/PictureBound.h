@@ -2,6 +2,8 @@
 
 #include <core/engine/kovcore_global.h>
 
+#include <QtGlobal>
+
 class QSize;
 
 // The largest picture the client decodes from what arrives (the splash picture, the pictures of
@@ -12,6 +14,9 @@ class KOVCORE_EXPORT PictureBound
 {
 public:
     static constexpr int MaxSide = 4096;
+    // The pixels a web panel decodes for one page, each frame of an animation counted: two
+    // pictures at MaxSide (128 MiB decoded), or sixteen that fill a screen of 1920 x 1080.
+    static constexpr qint64 PagePixels = 2 * qint64(MaxSide) * MaxSide;
 
     // A size read from a picture's header: known, and at most MaxSide pixels either way.
     static bool admits(const QSize &size);

@@ -10,14 +10,18 @@ PanelPage::PanelPage(QObject *parent)
 {
     // Each reply the page asks for, the page itself and every picture or style sheet, keeps to
     // the cap of a file of the web cache and the download deadline.
-    setNetworkAccessManager(new BoundedNetworkManager(DownloadLimits::webFileCap(),
-                                                      DownloadLimits::fileDeadline(), this));
+    m_access = new BoundedNetworkManager(DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), this);
+    setNetworkAccessManager(m_access);
 }
 
 bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
                                         NavigationType type)
 {
-    if (!BoundedNetworkManager::accepts(request.url()))
+    if (!BoundedNetworkManager::accepts(request.url()) || !QWebPage::acceptNavigationRequest(frame, request, type))
         return false;
-    return QWebPage::acceptNavigationRequest(frame, request, type);
+    // The main frame goes to a page of its own, with pixels of its own for its pictures; the
+    // frames inside a page share its pixels.
+    if (frame == mainFrame())
+        m_access->startPage();
+    return true;
 }

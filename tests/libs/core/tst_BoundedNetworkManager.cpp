@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -35,8 +37,12 @@ std::unique_ptr<QNetworkReply> fetched(QNetworkAccessManager &manager, const QSt
     return reply;
 }
 
-// What the engine reads of a reply besides its body.
-QStringList metadata(QNetworkReply &reply)
+// The headers by which the engine would keep a reply for a later load without asking.
+const char *const kKeepingHeaders[] = {"Cache-Control", "Expires", "Last-Modified", "ETag"};
+
+// What the engine reads of a reply besides its body; without the headers by which it would
+// keep it, when keeping is false.
+QStringList metadata(QNetworkReply &reply, bool keeping = true)
 {
     QStringList lines{reply.url().toString(), QString::number(reply.error())};
     for (const QNetworkRequest::Attribute attribute :
@@ -44,8 +50,11 @@ QStringList metadata(QNetworkReply &reply)
           QNetworkRequest::RedirectionTargetAttribute}) {
         lines.append(reply.attribute(attribute).toString());
     }
-    for (const QNetworkReply::RawHeaderPair &header : reply.rawHeaderPairs())
-        lines.append(QString::fromLatin1(header.first + ": " + header.second));
+    for (const QNetworkReply::RawHeaderPair &header : reply.rawHeaderPairs()) {
+        const auto named = [&header](const char *name) { return header.first.compare(name, Qt::CaseInsensitive) == 0; };
+        if (keeping || std::none_of(std::begin(kKeepingHeaders), std::end(kKeepingHeaders), named))
+            lines.append(QString::fromLatin1(header.first + ": " + header.second));
+    }
     lines.append(reply.header(QNetworkRequest::ContentTypeHeader).toString());
     return lines;
 }
@@ -66,6 +75,9 @@ private slots:
     void repliesKeepWhatTheRealOnesSay();
     void pictureOverTheBoundFailsAsRefused_data();
     void pictureOverTheBoundFailsAsRefused();
+    void replyEndedAtItsBoundsGivesNoBody_data();
+    void replyEndedAtItsBoundsGivesNoBody();
+    void picturesOfAPageShareItsPixels();
 
 private:
     QString m_cacheFile;
@@ -154,8 +166,12 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
     m_server->serveStatus(QStringLiteral("/gone.html"), 404, "<p>gone</p>", {"X-Reason: test"});
     m_server->serveStatus(QStringLiteral("/moved.html"), 302, "moved", {"Location: /page.html"});
     m_server->serve(QStringLiteral("/style.css"), "a { color: red; }", "text/css; charset=gbk");
+    m_server->serveStatus(QStringLiteral("/kept.css"), 200, "a { color: blue; }",
+                          {"Content-Type: text/css", "Cache-Control: max-age=3600", "Expires: Thu, 01 Dec 2050 16:00:00 GMT",
+                           "Last-Modified: Thu, 01 Dec 2022 16:00:00 GMT", "ETag: \"a1\""});
     QTest::newRow("page") << m_server->url(QStringLiteral("/page.html"));
     QTest::newRow("style sheet") << m_server->url(QStringLiteral("/style.css"));
+    QTest::newRow("style sheet to be kept an hour") << m_server->url(QStringLiteral("/kept.css"));
     QTest::newRow("missing page") << m_server->url(QStringLiteral("/gone.html"));
     QTest::newRow("redirect") << m_server->url(QStringLiteral("/moved.html"));
     QTest::newRow("refused connection") << HttpTestServer::refusedUrl(QStringLiteral("/page.html"));
@@ -164,7 +180,8 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
 }
 
 // Status, reason, headers, redirection target, address, error and body, as the real reply gives
-// them, only later: all at once at its end.
+// them, only later: all at once at its end. The engine gets no header by which it would keep the
+// reply: each load of a page asks for all of it again, and its pictures count in its pixels.
 void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay()
 {
     QFETCH(QString, address);
@@ -177,7 +194,9 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay()
     QCOMPARE(reply->bytesAvailable(), real->bytesAvailable());
     QCOMPARE(reply->readAll(), real->readAll());
     // A file's reply says "200 OK" once its body has been read.
-    QCOMPARE(metadata(*reply), metadata(*real));
+    QCOMPARE(metadata(*reply), metadata(*real, false));
+    for (const char *header : kKeepingHeaders)
+        QVERIFY2(!reply->hasRawHeader(header), header);
 }
 
 void tst_BoundedNetworkManager::pictureOverTheBoundFailsAsRefused_data()
@@ -206,6 +225,60 @@ void tst_BoundedNetworkManager::pictureOverTheBoundFailsAsRefused()
     QVERIFY(!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
     QVERIFY(reply->rawHeaderPairs().isEmpty());
     QCOMPARE(reply->readAll(), QByteArray());
+}
+
+void tst_BoundedNetworkManager::replyEndedAtItsBoundsGivesNoBody_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("deadlineMs");
+
+    // Text, which the body check would let through whole.
+    m_server->serveEndless(QStringLiteral("/endless.html"), 0, "text/html");
+    m_server->serveEndless(QStringLiteral("/trickled.html"), 50, "text/html");
+    m_server->serveStall(QStringLiteral("/stalled.html"), "<p>part of a page");
+    QTest::newRow("past the cap") << "/endless.html" << TestBound::pastTheBoundMs();
+    QTest::newRow("at the deadline, still arriving") << "/trickled.html" << 500;
+    QTest::newRow("at the deadline, stalled") << "/stalled.html" << 500;
+}
+
+// What arrived of a reply cut off at its cap or deadline is no page: the engine gets the end
+// of the load, none of its bytes.
+void tst_BoundedNetworkManager::replyEndedAtItsBoundsGivesNoBody()
+{
+    QFETCH(QString, path);
+    QFETCH(int, deadlineMs);
+
+    BoundedNetworkManager manager(64 * 1024, deadlineMs);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, m_server->url(path));
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    QCOMPARE(reply->bytesAvailable(), qint64(0));
+    QCOMPARE(reply->readAll(), QByteArray());
+}
+
+// Two pictures at the bound take all the pixels of a page; a third is refused until the next
+// page begins. A reply takes from the page it was asked for, whenever it ends.
+void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
+{
+    const QByteArray picture = HostileBodies::pictureBomb(4096);
+    for (const QString &name : {"a", "b", "c", "d", "e"})
+        m_server->serve(QStringLiteral("/page/%1.png").arg(name), picture, "image/png");
+    const auto address = [this](const char *name) { return m_server->url(QStringLiteral("/page/%1.png").arg(name)); };
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+
+    QCOMPARE(fetched(manager, address("a"))->readAll(), picture);
+    QCOMPARE(fetched(manager, address("b"))->readAll(), picture);
+    const std::unique_ptr<QNetworkReply> third = fetched(manager, address("c"));
+    QCOMPARE(third->error(), QNetworkReply::ContentAccessDenied);
+    QCOMPARE(third->readAll(), QByteArray());
+
+    // Asked for by the first page, ended in the next.
+    const std::unique_ptr<QNetworkReply> late(manager.get(QNetworkRequest(QUrl(address("d")))));
+    manager.startPage();
+    QSignalSpy finished(late.get(), &QNetworkReply::finished);
+    KOV_WAIT_SIGNAL(finished);
+    QCOMPARE(late->error(), QNetworkReply::ContentAccessDenied);
+    QCOMPARE(fetched(manager, address("e"))->readAll(), picture);
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

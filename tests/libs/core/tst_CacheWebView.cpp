@@ -90,6 +90,21 @@ public:
 // Where a panel's page takes a picture from.
 enum PictureSource { NetworkPicture, CachedPicture, DataPictureInPage, DataPictureInStyleSheet };
 
+// How the pictures of a panel's page are laid out, and how often it loads.
+enum PicturePage { PicturesInPage, PicturesInPageAndFrame, PageLoadedTwice, PageWithKeptPicturesLoadedTwice };
+
+// The pictures of frame and the frames inside it that the engine took: those whose width is
+// the one their header declares.
+int picturesTaken(QWebFrame *frame, int width)
+{
+    int taken = 0;
+    for (const QWebElement &picture : frame->findAllElements(QStringLiteral("img")))
+        taken += picture.geometry().width() == width ? 1 : 0;
+    for (QWebFrame *child : frame->childFrames())
+        taken += picturesTaken(child, width);
+    return taken;
+}
+
 // A red picture of 40 x 30 pixels.
 QByteArray redPicture()
 {
@@ -156,6 +171,8 @@ private slots:
     void pictureWithinTheBoundIsShown();
     void pictureOverTheBoundIsLeftOut_data();
     void pictureOverTheBoundIsLeftOut();
+    void picturesPastThePagesPixelsAreLeftOut_data();
+    void picturesPastThePagesPixelsAreLeftOut();
     void closingAbortsTheCacheRefresh_data();
     void closingAbortsTheCacheRefresh();
 
@@ -495,6 +512,72 @@ void tst_CacheWebView::pictureOverTheBoundIsLeftOut()
     QVERIFY(!view.grab().isNull());
     const QWebElement picture = view.page()->mainFrame()->findFirstElement(QStringLiteral("#picture"));
     QVERIFY(picture.geometry().width() < 100 && picture.geometry().height() < 100);
+}
+
+void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("pictures of the page") << int(PicturesInPage);
+    // The frame goes to a page of its own once the page has its pictures: still the panel's page.
+    QTest::newRow("pictures of the page and of a frame inside it") << int(PicturesInPageAndFrame);
+    // The next load is a page of its own.
+    QTest::newRow("page loaded twice") << int(PageLoadedTwice);
+    // The engine may take the pictures of the first load from its memory the second time.
+    QTest::newRow("page loaded twice, its pictures to be kept an hour") << int(PageWithKeptPicturesLoadedTwice);
+}
+
+// Three pictures of 4096 x 4096 pixels (64 MiB decoded each), of which a page's pixels take
+// two: the engine shows two and leaves the third out, each time the page loads. The pictures
+// lie below what the panel shows, so that nothing is decoded here.
+void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(int, layout);
+
+    const int side = 4096;
+    const QByteArray picture = HostileBodies::pictureBomb(side);
+    HttpTestServer server;
+    const QList<QByteArray> kept{"Content-Type: image/png", "Cache-Control: max-age=3600"};
+    for (const char *name : {"a", "b", "c"}) {
+        const QString path = QStringLiteral("/ads/img/%1.png").arg(QLatin1String(name));
+        if (layout == PageWithKeptPicturesLoadedTwice)
+            server.serveStatus(path, 200, picture, kept);
+        else
+            server.serve(path, picture, "image/png");
+    }
+    const QByteArray below = "<div style=\"position: absolute; top: 20000px\">";
+    const QByteArray three = "<img src=\"img/a.png\"><img src=\"img/b.png\"><img src=\"img/c.png\">";
+    if (layout == PicturesInPageAndFrame) {
+        server.serve(QStringLiteral("/ads/frame.html"),
+                     "<html><head><meta http-equiv=\"refresh\" content=\"1; url=later.html\"></head></html>");
+        server.serve(QStringLiteral("/ads/later.html"), "<html><body>" + below + "<img src=\"img/c.png\"></div></body></html>");
+        server.serve(QStringLiteral("/ads/pictures.html"),
+                     "<html><body><p>text</p>" + below + "<img src=\"img/a.png\"><img src=\"img/b.png\"></div>"
+                     "<iframe src=\"frame.html\" width=\"100\" height=\"100\"></iframe></body></html>");
+    } else {
+        server.serve(QStringLiteral("/ads/pictures.html"), "<html><body><p>text</p>" + below + three + "</div></body></html>");
+    }
+    const QString url = server.url(QStringLiteral("/ads/pictures.html"));
+    m_pageUrls << url;
+
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    if (layout == PicturesInPageAndFrame) {
+        QWebFrame *frame = view.page()->mainFrame()->childFrames().value(0);
+        QVERIFY(frame);
+        QSignalSpy frameFinished(frame, &QWebFrame::loadFinished);
+        KOV_TRY_VERIFY(!frameFinished.isEmpty());
+        QVERIFY(server.requests().contains(QStringLiteral("/ads/later.html")));
+        QVERIFY(server.requests().contains(QStringLiteral("/ads/img/c.png")));
+    }
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+    if (layout != PageLoadedTwice && layout != PageWithKeptPicturesLoadedTwice)
+        return;
+    finished->clear();
+    view.setPageUrl(url, QString());
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
 }
 
 QString tst_CacheWebView::pageWithPicture(HttpTestServer &server, PictureSource source, const QByteArray &picture)

@@ -1,5 +1,6 @@
 #include <core/services/PanelBody_p.h>
 #include <core/services/PictureBound.h>
+#include <core/services/PixelBudget_p.h>
 
 #include <HostileBodies.h>
 
@@ -42,6 +43,29 @@ QByteArray gif(int screenWidth, int screenHeight, int frameWidth, int frameHeigh
            + QByteArray("\x21\xfe\x02hi\0", 6) + QByteArray("\x2c\0\0\0\0", 5)
            + littleEndian(frameWidth, 2) + littleEndian(frameHeight, 2)
            + QByteArray("\0\x02\x02\x44\x01\0\x3b", 7);
+}
+
+// A GIF of frames frames of width x height, each with its delay.
+QByteArray animatedGif(int width, int height, int frames)
+{
+    const QByteArray frame = QByteArray("\x21\xf9\x04\0\x0a\0\0\0", 8) + QByteArray("\x2c\0\0\0\0", 5)
+                             + littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\0\x02\x02\x44\x01\0", 6);
+    return "GIF89a" + littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\0\0\0", 3)
+           + frame.repeated(frames) + ";";
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return bigEndian(data.size(), 4) + type + data + QByteArray(4, '\0');
+}
+
+// An animated PNG of width x height whose control declares declared frames and which holds
+// controls frame controls.
+QByteArray animatedPng(int width, int height, int declared, int controls)
+{
+    return pngHeader(width, height) + QByteArray(4, '\0')
+           + pngChunk("acTL", bigEndian(declared, 4) + bigEndian(0, 4))
+           + pngChunk("fcTL", QByteArray(26, '\0')).repeated(controls) + pngChunk("IEND", QByteArray());
 }
 
 QByteArray bmp(qint32 width, qint32 height)
@@ -97,10 +121,11 @@ QByteArray dataAddress(const QByteArray &picture)
 const QByteArray kLeftOut = PanelBody::LeftOutScheme;
 const QByteArray kRefused = "<refused>";
 
-// What the engine gets of body, or kRefused.
+// What the engine gets of body, the first of its page, or kRefused.
 QByteArray passed(const QByteArray &body, const QByteArray &contentType)
 {
-    return PanelBody::check(body, contentType).value_or(kRefused);
+    PixelBudget page;
+    return PanelBody::check(body, contentType, page).value_or(kRefused);
 }
 
 } // namespace
@@ -121,6 +146,8 @@ private slots:
     void dataAddressesAreLeftOut();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
+    void picturesOfAPageShareItsPixels_data();
+    void picturesOfAPageShareItsPixels();
 };
 
 void tst_PanelBody::picturesWithinTheBoundPass_data()
@@ -204,9 +231,10 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
     QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">";
     // The HTML parser reads references in attributes; the address parser drops tabs and line
     // breaks; style sheets read escapes, also spelled by references in a style attribute.
-    for (const char *spelling : {"data&#58;", "data&#x3A", "data&#0000058;", "data&colon;", "&#100;ata:",
-                                 "d&#x61;ta:", "da\nta:", "d\ta\rta:", "da&Tab;t&NewLine;a:", "d\\61 ta:",
-                                 "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:", "d&bsol;61 ta:"}) {
+    for (const char *spelling : {"data&#58;", "data&#x3A", "data&#X3A;", "data&#0000058;", "data&colon;",
+                                 "&#100;ata:", "d&#x61;ta:", "da\nta:", "d\ta\rta:", "da&Tab;t&NewLine;a:",
+                                 "d\\61 ta:", "d\\000061ta:", "data\\:", "dat\\\na:", "d&#92;61 ta:",
+                                 "d&bsol;61 ta:"}) {
         const QByteArray spelled(spelling);
         QTest::newRow(spelling) << "<div style=\"background:url(" + spelled + bombPayload + ")\">"
                                 << "<div style=\"background:url(" + kLeftOut + ")\">";
@@ -231,6 +259,14 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
                                           << "<img src=" + kLeftOut + small.mid(5) + " alt=x>";
     QTest::newRow("padding inside") << "<img src=\"" + small.left(30) + "=" + small.mid(30) + "\">"
                                     << "<img src=\"" + kLeftOut + "\">";
+    // Each of a run of what an address parser drops (a MB or so) begins a spelling the filter
+    // reads, up to the next character kept, which the run goes with.
+    for (const char *dropped : {"&Tab;", "&#9;", "\\\n"}) {
+        const QByteArray run = QByteArray(dropped).repeated(256 * 1024);
+        QTest::newRow(qPrintable(QStringLiteral("after a run of %1").arg(QString::fromLatin1(QByteArray(dropped).toPercentEncoding()))))
+            << "a{background:url(" + run + "x)} a{background:url(" + run + "data:" + bombPayload + ")}"
+            << "a{background:url(" + run + "x)} a{background:url(" + kLeftOut + ")}";
+    }
     // On the safe side: the word in a text, too.
     QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>";
     QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>");
@@ -278,6 +314,72 @@ void tst_PanelBody::textThatCannotBeReadIsRefused()
     QFETCH(QByteArray, contentType);
     QFETCH(bool, refused);
     QCOMPARE(passed(body, contentType), refused ? kRefused : body);
+}
+
+void tst_PanelBody::picturesOfAPageShareItsPixels_data()
+{
+    QTest::addColumn<QList<QByteArray>>("bodies");
+    QTest::addColumn<QList<QByteArray>>("passed"); // what the engine gets of each, or kRefused
+
+    const int side = PictureBound::MaxSide;
+    const QByteArray atTheBound = pngHeader(side, side);
+    const QByteArray pixel = pngHeader(1, 1);
+    QTest::newRow("two pictures at the bound, then one pixel")
+        << QList<QByteArray>{atTheBound, atTheBound, pixel} << QList<QByteArray>{atTheBound, atTheBound, kRefused};
+    // Refused as one past the bound is: it takes nothing, and a smaller one fits after it.
+    const QByteArray half = pngHeader(side, side / 2);
+    QTest::newRow("picture past what is left") << QList<QByteArray>{atTheBound, half, atTheBound, half, pixel}
+                                               << QList<QByteArray>{atTheBound, half, kRefused, half, kRefused};
+    QList<QByteArray> small;
+    for (int picture = 0; picture < 33; ++picture)
+        small << pngHeader(1024, 1024);
+    QList<QByteArray> smallPassed = small;
+    smallPassed.last() = kRefused;
+    QTest::newRow("many small pictures") << small << smallPassed;
+    // Each frame is decoded at the size of the whole picture.
+    QTest::newRow("gif of two frames at the bound") << QList<QByteArray>{animatedGif(side, side, 2), pixel}
+                                                    << QList<QByteArray>{animatedGif(side, side, 2), kRefused};
+    QTest::newRow("gif of three frames at the bound") << QList<QByteArray>{animatedGif(side, side, 3), atTheBound}
+                                                      << QList<QByteArray>{kRefused, atTheBound};
+    QTest::newRow("gif of many small frames") << QList<QByteArray>{animatedGif(1000, 1000, 34), animatedGif(1000, 1000, 33)}
+                                              << QList<QByteArray>{kRefused, animatedGif(1000, 1000, 33)};
+    QTest::newRow("png declaring three frames at the bound") << QList<QByteArray>{animatedPng(side, side, 3, 1)}
+                                                             << QList<QByteArray>{kRefused};
+    QTest::newRow("png holding three frames at the bound") << QList<QByteArray>{animatedPng(side, side, 1, 3)}
+                                                           << QList<QByteArray>{kRefused};
+    QTest::newRow("png of two frames at the bound") << QList<QByteArray>{animatedPng(side, side, 2, 2), pixel}
+                                                    << QList<QByteArray>{animatedPng(side, side, 2, 2), kRefused};
+
+    // Data pictures take from the same pixels, in the order they come, in pages and style
+    // sheets alike; the one past them is left out as one past the bound is.
+    const QByteArray image = "<img src=\"" + dataAddress(atTheBound) + "\">";
+    const QByteArray leftOut = "<img src=\"" + kLeftOut + "\">";
+    QTest::newRow("data pictures of a page") << QList<QByteArray>{image + image + image}
+                                             << QList<QByteArray>{image + image + leftOut};
+    const QByteArray sheet = "a{background:url(" + dataAddress(atTheBound) + ")}";
+    QTest::newRow("data picture of a style sheet, then a page's")
+        << QList<QByteArray>{sheet, image + image, atTheBound} << QList<QByteArray>{sheet, image + leftOut, kRefused};
+    const QByteArray icon = "<img src=\"" + dataAddress(pngHeader(64, 64)) + "\">\n";
+    const int fit = int(PictureBound::PagePixels / (64 * 64));
+    QTest::newRow("page of many small data pictures")
+        << QList<QByteArray>{icon.repeated(fit + 8)} << QList<QByteArray>{icon.repeated(fit) + (leftOut + "\n").repeated(8)};
+    // A body refused on its text gives the engine none of its pictures, and takes nothing.
+    QTest::newRow("refused page") << QList<QByteArray>{image + image + "<p charset=\"utf-16\">", atTheBound, atTheBound}
+                                  << QList<QByteArray>{kRefused, atTheBound, atTheBound};
+}
+
+// Every picture the engine would decode for a page, network picture, frame of an animation or
+// data picture, takes its pixels from one budget: what does not fit any more is refused.
+void tst_PanelBody::picturesOfAPageShareItsPixels()
+{
+    QFETCH(QList<QByteArray>, bodies);
+    QFETCH(QList<QByteArray>, passed);
+
+    PixelBudget page;
+    for (int body = 0; body < bodies.size(); ++body) {
+        const QByteArray engine = PanelBody::check(bodies.at(body), "image/png", page).value_or(kRefused);
+        QVERIFY2(engine == passed.at(body), qPrintable(QStringLiteral("body %1").arg(body)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PanelBody)
