@@ -108,6 +108,8 @@ FormShkjFinished::FormShkjFinished(QWidget *parent)
 
 FormShkjFinished::~FormShkjFinished()
 {
+    // The table goes with the widget's children, after this part: no row may come into view then.
+    delete m_rowsInView;
     m_loading->stop();
     delete m_loading;
     m_working->stop();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -18,15 +19,19 @@ RowsInView::RowsInView(QTableWidget *table, std::function<void(int row)> make)
 
 void RowsInView::update()
 {
-    // A view not shown yet has no rows in view; its showing brings them.
     const QWidget *view = m_table->viewport();
     const QHeaderView *rows = m_table->verticalHeader();
     const int count = rows->count();
-    if (count == 0 || !view->isVisible() || view->height() <= 0)
+    if (count == 0)
+        return;
+    // A view not shown yet (a tab behind another) has no size of its own: it may show as many
+    // rows as its screen holds, and its showing brings the rows it does show.
+    const int height = view->isVisible() ? view->height() : m_table->screen()->availableGeometry().height();
+    if (height <= 0)
         return;
     int first = rows->visualIndexAt(0);
     // Past the last row: the rows end within the view.
-    int last = rows->visualIndexAt(view->height() - 1);
+    int last = rows->visualIndexAt(height - 1);
     if (first < 0)
         first = 0;
     if (last < 0)

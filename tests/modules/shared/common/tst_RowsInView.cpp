@@ -3,6 +3,7 @@
 #include <WidgetTest.h>
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
@@ -17,7 +18,7 @@ class tst_RowsInView : public QObject
 private slots:
     void init();
     void cleanup();
-    void aHiddenTableHasNoRowsInView();
+    void aHiddenTableHandsOutTheRowsItsScreenHolds();
     void showingHandsOutTheRowsShown();
     void scrollAndSortHandOutTheRowsTheyShow();
 
@@ -57,10 +58,13 @@ bool tst_RowsInView::viewHandedOut() const
     return first >= 0 && last >= first;
 }
 
-void tst_RowsInView::aHiddenTableHasNoRowsInView()
+void tst_RowsInView::aHiddenTableHandsOutTheRowsItsScreenHolds()
 {
     m_rows->update();
-    QVERIFY(m_handed.isEmpty());
+    const int screenRows = m_table->screen()->availableGeometry().height() / 30;
+    QVERIFY(m_handed.contains("100000"));
+    QVERIFY(m_handed.contains(QString::number(100000 + screenRows - 1)));
+    QCOMPARE(m_handed.size(), (m_table->screen()->availableGeometry().height() - 1) / 30 + 1);
 }
 
 void tst_RowsInView::showingHandsOutTheRowsShown()
