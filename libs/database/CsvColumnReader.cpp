@@ -17,39 +17,28 @@ bool isSegment(const QStringRef &field)
     return true;
 }
 
-// The first count fields of line, fewer when it has fewer: the rest of a line is never split,
-// however many commas it holds.
-QVector<QStringRef> leadingFields(const QString &line, int count)
+// The first field of a row's kept fields.
+QStringRef firstField(const QStringRef &fields)
 {
-    QVector<QStringRef> fields;
-    int begin = 0;
-    while (fields.size() < count) {
-        const int comma = line.indexOf(QLatin1Char(','), begin);
-        fields.append(line.midRef(begin, (comma < 0 ? line.size() : comma) - begin));
-        if (comma < 0)
-            break;
-        begin = comma + 1;
-    }
-    return fields;
+    const int comma = fields.indexOf(QLatin1Char(','));
+    return comma < 0 ? fields : fields.left(comma);
 }
 
 } // namespace
 
-CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates, Keys keys)
+CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates, Keys keys, int maxRows)
     : m_fieldCount(fieldCount)
     , m_duplicates(duplicates)
     , m_keys(keys)
+    , m_maxRows(maxRows)
 {
 }
 
 bool CsvColumnReader::read(const QString &path)
 {
-    m_columns.clear();
-    m_rowOfKey.clear();
+    clear();
     m_acceptedLines = 0;
     m_skippedLines = 0;
-    for (int i = 0; i < m_fieldCount; ++i)
-        m_columns.append(QVariantList());
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
@@ -63,43 +52,96 @@ bool CsvColumnReader::read(const QString &path)
     while (stream.readLineInto(&line)) {
         if (line.isEmpty())
             continue;
-        const QVector<QStringRef> fields = leadingFields(line, m_fieldCount);
-        if (accepts(line, fields)) {
-            add(fields);
-            ++m_acceptedLines;
-        } else {
+        const int end = fieldsEnd(line);
+        if (end < 0 || !accepts(line, end)) {
             ++m_skippedLines;
+            continue;
         }
+        if (!add(line.leftRef(end))) {
+            clear();
+            return false;
+        }
+        ++m_acceptedLines;
     }
     return true;
 }
 
-bool CsvColumnReader::accepts(const QString &line, const QVector<QStringRef> &fields) const
+QList<QVariantList> CsvColumnReader::columns(int first, int count) const
 {
-    if (fields.size() < m_fieldCount)
-        return false;
-    return m_keys == AnyKey || (isSegment(fields.first()) && !line.contains(QLatin1Char('\r')));
+    QList<QVariantList> columns;
+    for (int i = 0; i < m_fieldCount; ++i) {
+        columns.append(QVariantList());
+        columns.last().reserve(count);
+    }
+    for (int row = first; row < first + count; ++row) {
+        int begin = m_rowBegin.at(row);
+        for (int i = 0; i < m_fieldCount; ++i) {
+            // A row holds exactly fieldCount - 1 commas.
+            const int end = i + 1 < m_fieldCount ? m_text.indexOf(QLatin1Char(','), begin) : m_rowEnd.at(row);
+            columns[i].append(m_text.mid(begin, end - begin));
+            begin = end + 1;
+        }
+    }
+    return columns;
 }
 
-void CsvColumnReader::add(const QVector<QStringRef> &fields)
+// Where the line's first fieldCount fields end; -1 when it has fewer. The rest of a line is
+// never split, however many commas it holds.
+int CsvColumnReader::fieldsEnd(const QString &line) const
 {
-    const QString key = fields.first().toString();
+    int end = -1;
+    for (int field = 0; field < m_fieldCount; ++field) {
+        if (end == line.size())
+            return -1;
+        end = line.indexOf(QLatin1Char(','), end + 1);
+        if (end < 0)
+            end = line.size();
+    }
+    return end;
+}
+
+bool CsvColumnReader::accepts(const QString &line, int fieldsEnd) const
+{
+    return m_keys == AnyKey
+           || (isSegment(firstField(line.leftRef(fieldsEnd))) && !line.contains(QLatin1Char('\r')));
+}
+
+// False when the row would be one past maxRows.
+bool CsvColumnReader::add(const QStringRef &fields)
+{
     if (m_duplicates == LastLineWins) {
+        const QString key = firstField(fields).toString();
         const auto known = m_rowOfKey.constFind(key);
         if (known != m_rowOfKey.constEnd()) {
-            for (int i = 0; i < m_fieldCount; ++i)
-                m_columns[i][known.value()] = fields.at(i).toString();
-            return;
+            const int row = known.value();
+            // A line no longer than the one it replaces takes its place, so that a key repeated
+            // on every line holds one line's text.
+            if (fields.size() <= m_rowEnd.at(row) - m_rowBegin.at(row)) {
+                m_text.replace(m_rowBegin.at(row), fields.size(), fields.constData(), fields.size());
+                m_rowEnd[row] = m_rowBegin.at(row) + fields.size();
+            } else {
+                m_rowBegin[row] = m_text.size();
+                m_text.append(fields);
+                m_rowEnd[row] = m_text.size();
+            }
+            return true;
         }
+        if (rowCount() == m_maxRows)
+            return false;
         m_rowOfKey.insert(key, rowCount());
+    } else if (rowCount() == m_maxRows) {
+        return false;
     }
-    m_columns[0].append(key);
-    for (int i = 1; i < m_fieldCount; ++i) {
-        QVariantList &column = m_columns[i];
-        // Neighbouring lines mostly share their names: share the text instead of copying it.
-        if (!column.isEmpty() && fields.at(i) == column.last().toString())
-            column.append(column.last());
-        else
-            column.append(fields.at(i).toString());
-    }
+    m_rowBegin.append(m_text.size());
+    m_text.append(fields);
+    m_rowEnd.append(m_text.size());
+    return true;
+}
+
+void CsvColumnReader::clear()
+{
+    m_text.clear();
+    m_rowBegin.clear();
+    m_rowEnd.clear();
+    m_rowOfKey.clear();
 }

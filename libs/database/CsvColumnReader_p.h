@@ -7,14 +7,19 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
+
 // Reads a comma-separated file that a service delivers (GBK text, one record a line, no
-// header, fields neither quoted nor trimmed) into one value list per field, ready to bind to a
-// batch insert: column k holds field k of every accepted line, in file order. The file is read
-// line by line; lines end with "\n" or "\r\n", and a "\r" ending the file ends its last line.
-// A Unicode byte-order mark selects that encoding instead of GBK.
+// header, fields neither quoted nor trimmed) into rows of fieldCount fields, handed out as one
+// value list per field, a part of the rows at a time, ready to bind to a batch insert: column
+// k holds field k of every accepted line, in file order. The file is read line by line; lines
+// end with "\n" or "\r\n", and a "\r" ending the file ends its last line. A Unicode byte-order
+// mark selects that encoding instead of GBK.
 //
 // A line with fewer than fieldCount fields (a blank line included) is skipped; fields after
-// fieldCount are ignored. Blocking; touches no database.
+// fieldCount are ignored. The kept fields of every row lie in one text, so that a row costs
+// its characters and two numbers, however many of its fields are empty. Blocking; touches no
+// database.
 class CsvColumnReader
 {
 public:
@@ -24,6 +29,13 @@ public:
     // 90 bytes a line) stays below 64 MiB too. A larger file is no file of the services, and
     // reading it could exhaust the memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+    // The most rows of a file of segments (base and dynamic segments, recommendations, segment
+    // statistics), one row a segment: every 7-digit segment of the mobile prefixes 13 to 19,
+    // 1300000 to 1999999. A file of more is no file of the services.
+    static constexpr int MaxSegmentRows = 700000;
+    // A file whose rows no plan counts (a region's packs) is bounded by its bytes alone.
+    static constexpr int AnyRowCount = std::numeric_limits<int>::max();
 
     enum Duplicates {
         KeepAll,
@@ -39,26 +51,34 @@ public:
         SegmentKey,
     };
 
-    explicit CsvColumnReader(int fieldCount, Duplicates duplicates = KeepAll, Keys keys = AnyKey);
+    explicit CsvColumnReader(int fieldCount, Duplicates duplicates = KeepAll, Keys keys = AnyKey,
+                             int maxRows = MaxSegmentRows);
 
-    // False when the file cannot be opened or is larger than MaxFileSize; the columns are
-    // then empty.
+    // False when the file cannot be opened, is larger than MaxFileSize or holds more than
+    // maxRows rows; no row is then kept.
     bool read(const QString &path);
 
-    int rowCount() const { return m_columns.isEmpty() ? 0 : m_columns.first().size(); }
-    const QList<QVariantList> &columns() const { return m_columns; }
+    int rowCount() const { return m_rowBegin.size(); }
+    // The fields of rows first to first + count - 1, one list per field, each field as text.
+    QList<QVariantList> columns(int first, int count) const;
     // Lines taken, repeated keys included, and lines skipped, blank lines not counted.
     int acceptedLineCount() const { return m_acceptedLines; }
     int skippedLineCount() const { return m_skippedLines; }
 
 private:
-    bool accepts(const QString &line, const QVector<QStringRef> &fields) const;
-    void add(const QVector<QStringRef> &fields);
+    int fieldsEnd(const QString &line) const;
+    bool accepts(const QString &line, int fieldsEnd) const;
+    bool add(const QStringRef &fields);
+    void clear();
 
     int m_fieldCount;
     Duplicates m_duplicates;
     Keys m_keys;
-    QList<QVariantList> m_columns;
+    int m_maxRows;
+    // Row r's fields, "," between them, are m_text from m_rowBegin[r] to m_rowEnd[r].
+    QString m_text;
+    QVector<int> m_rowBegin;
+    QVector<int> m_rowEnd;
     QHash<QString, int> m_rowOfKey;
     int m_acceptedLines = 0;
     int m_skippedLines = 0;

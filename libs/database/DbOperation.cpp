@@ -96,6 +96,18 @@ bool DbOperation::execBatch(const QString &sql, const QList<QVariantList> &colum
     return m_query.execBatch();
 }
 
+bool DbOperation::execBatch(const QString &sql, int rowCount,
+                            const std::function<QList<QVariantList>(int first, int count)> &part)
+{
+    // A part holds a few megabytes of values at most; the statement is prepared once a part.
+    constexpr int PartRows = 4096;
+    for (int first = 0; first < rowCount; first += PartRows) {
+        if (!execBatch(sql, part(first, qMin(PartRows, rowCount - first))))
+            return false;
+    }
+    return true;
+}
+
 QString DbOperation::text(const QString &sql, const QVariantList &values)
 {
     if (exec(sql, values) && m_query.next())

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QRecursiveMutex;
 
 // The frame every database operation runs in.
@@ -49,6 +51,10 @@ public:
     // One prepared insert executed as a batch: columns[i] is the list bound to placeholder i,
     // element j of each list belongs to row j. Rows run in order; the first failing row ends it.
     bool execBatch(const QString &sql, const QList<QVariantList> &columns);
+    // The same for rowCount rows whose values part(first, count) gives a part at a time, in
+    // the form above, so that no more than one part of the rows is ever held as values.
+    bool execBatch(const QString &sql, int rowCount,
+                   const std::function<QList<QVariantList>(int first, int count)> &part);
 
     // First column of the first row, as text ("" without a row).
     QString text(const QString &sql, const QVariantList &values = QVariantList());

@@ -14,8 +14,10 @@ const char kSelectJoined[] =
 // The city is bound, never pasted.
 const char kCityWhere[] = " where  a.city = ? ";
 
-// Replaces the figures of the staged segments; every other row of SEG_DYNAMIC stays.
-void storeFigures(DbOperation &op, const QList<QVariantList> &columns)
+// Replaces the figures of the staged segments, rowCount rows whose values part gives (the form
+// of DbOperation::execBatch); every other row of SEG_DYNAMIC stays.
+void storeFigures(DbOperation &op, int rowCount,
+                  const std::function<QList<QVariantList>(int first, int count)> &part)
 {
     op.exec(QStringLiteral("drop table SEG_DYNAMIC_tmp"));
     op.exec(QStringLiteral("CREATE TABLE SEG_DYNAMIC_tmp (seg char(7),S1 numberic,S2 numberic,"
@@ -23,7 +25,7 @@ void storeFigures(DbOperation &op, const QList<QVariantList> &columns)
                            "recommend_index numberic,check_day numberic)"));
     op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,s1,s2,s3,s4,sample_index,"
                                 "recommend_index,check_day) values(?,?,?,?,?,?,?,?)"),
-                 columns);
+                 rowCount, part);
     op.exec(QStringLiteral(
         "delete from SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"));
     op.exec(QStringLiteral("insert into SEG_DYNAMIC select * from SEG_DYNAMIC_tmp"));
@@ -64,7 +66,7 @@ void KOVDataBase::updateDynamicSegInfo(const QString &checkDate, const QString &
         return;
 
     DbOperation op(DbOperation::Write);
-    storeFigures(op, file.columns());
+    storeFigures(op, file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
     op.exec(QStringLiteral("delete from SEG_DYNAMIC_UPDATE_LOG where areacode=?"), {areaCode});
     op.exec(QStringLiteral("insert into SEG_DYNAMIC_UPDATE_LOG(areacode,LAST_CHECK_DATE) "
                            "values(?,?)"),
@@ -81,7 +83,7 @@ void KOVDataBase::updateDynamicSegInfo(const QString &date, const QStringList &v
         columns.append(QVariantList{values.at(i)});
 
     DbOperation op(DbOperation::Write);
-    storeFigures(op, columns);
+    storeFigures(op, 1, [&](int, int) { return columns; });
 }
 
 QString KOVDataBase::getCitySegLastCheckDate(const QString &areaCode)

@@ -38,7 +38,8 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
                     && op.execBatch(QStringLiteral("insert into SEG_rec(seg,province,city,zipcode,"
                                                    "s1,s2,s3,s4,sample_index,rec_index,check_day) "
                                                    "values(?,?,?,?,?,?,?,?,?,?,?)"),
-                                    file.columns());
+                                    file.rowCount(),
+                                    [&](int first, int count) { return file.columns(first, count); });
     op.commitIf(ok);
 }
 

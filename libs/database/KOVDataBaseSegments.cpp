@@ -47,7 +47,8 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     }
     bool ok = op.exec(QStringLiteral("delete from num.mseg"));
     logPhase("start2 read", timer);
-    ok = ok && op.execBatch(QStringLiteral("INSERT INTO num.mseg values(?,?,?,?)"), file.columns());
+    ok = ok && op.execBatch(QStringLiteral("INSERT INTO num.mseg values(?,?,?,?)"), file.rowCount(),
+                            [&](int first, int count) { return file.columns(first, count); });
     ok = ok && op.exec(QStringLiteral("delete from num.city"));
     ok = ok && op.exec(QStringLiteral("insert into num.CITY  select province,city,areacode,"
                                       "count(*) as total from num.mseg "
@@ -88,7 +89,8 @@ void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
     op.exec(QStringLiteral(
         "CREATE TABLE MSEG_tmp (seg char(7),province varchar(20),city varchar(50))"));
     if (base.rowCount() > 0)
-        op.execBatch(QStringLiteral("INSERT INTO MSEG_tmp values(?,?,?)"), base.columns());
+        op.execBatch(QStringLiteral("INSERT INTO MSEG_tmp values(?,?,?)"), base.rowCount(),
+                     [&](int first, int count) { return base.columns(first, count); });
     op.exec(QStringLiteral("delete from num2.mseg where seg in (select seg from MSEG_tmp )"));
     // The three-field file carries no area code: a replaced segment takes its city's.
     op.exec(QStringLiteral(
@@ -105,7 +107,7 @@ void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
     if (dynamic.rowCount() > 0)
         op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,total,s1,s2,s3,s4) "
                                     "values(?,?,?,?,?,?)"),
-                     dynamic.columns());
+                     dynamic.rowCount(), [&](int first, int count) { return dynamic.columns(first, count); });
     op.exec(QStringLiteral("create table if not exists num2.seg_dynamic (seg char(7),total int,"
                            "S1 numberic,S2 numberic,S3 numberic,S4 numberic)"));
     op.exec(QStringLiteral(

@@ -49,28 +49,31 @@ struct PackBatch
     QList<QVariantList> columns() const { return {province, city, userCode, packno, insertTime}; }
 };
 
-// The columns of a statistics file, lines with too few fields skipped. The file is then
-// deleted, but only when it lies in the application's temporary folder: a path from anywhere
-// else must not make the loaders remove a file of the user's.
-QList<QVariantList> readStatistics(const QString &filePath, int fieldCount)
+// Reads a statistics file, lines with too few fields skipped. The file is then deleted, but
+// only when it lies in the application's temporary folder: a path from anywhere else must not
+// make the loaders remove a file of the user's.
+void readStatistics(CsvColumnReader &reader, const QString &filePath)
 {
-    CsvColumnReader reader(fieldCount);
     reader.read(filePath);
     if (TempFolder::contains(filePath))
         QFile::remove(QFileInfo(filePath).canonicalFilePath());
-    return reader.columns();
 }
 
-// Replaces table with the given lines: drop, create, one batch insert, one transaction.
+// Replaces table with the rows read: drop, create, one batch insert, one transaction; adjust
+// changes the values of each part of the rows before they are bound.
 void replaceStatistics(const char *table, const char *create, const char *insert,
-                       const QList<QVariantList> &columns)
+                       const CsvColumnReader &reader,
+                       const std::function<void(QList<QVariantList> &columns)> &adjust)
 {
     DbOperation op(DbOperation::Write);
     op.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
     op.exec(QLatin1String(create));
     op.query().finish();
-    if (!columns.first().isEmpty())
-        op.execBatch(QLatin1String(insert), columns);
+    op.execBatch(QLatin1String(insert), reader.rowCount(), [&](int first, int count) {
+        QList<QVariantList> columns = reader.columns(first, count);
+        adjust(columns);
+        return columns;
+    });
 }
 
 // Joins the columns of the current row as text, "," between them.
@@ -224,18 +227,21 @@ void ZxshDB::deletePackRealPnum()
 
 void ZxshDB::updatePackRealPnum(const QString &, const QString &, const QString &filePath)
 {
-    QList<QVariantList> columns = readStatistics(filePath, 5);
-    // The service caps the download count at "9+".
-    for (QVariant &count : columns[4]) {
-        if (count.toString() == QLatin1String("9+"))
-            count = 10;
-    }
+    // A line a pack of the region: the numbering plan sets no count of packs.
+    CsvColumnReader packs(5, CsvColumnReader::KeepAll, CsvColumnReader::AnyKey, CsvColumnReader::AnyRowCount);
+    readStatistics(packs, filePath);
     replaceStatistics("Pack_RealNum_tmp",
                       "CREATE TABLE Pack_RealNum_tmp (packid varchar(50), packnum numberic, "
                       "isp char(1), updatedays numberic,dlcount numberic)",
                       "insert into Pack_RealNum_tmp(packid,packnum,isp,updatedays,dlcount) "
                       "values(?,?,?,?,?)",
-                      columns);
+                      packs, [](QList<QVariantList> &columns) {
+                          // The service caps the download count at "9+".
+                          for (QVariant &count : columns[4]) {
+                              if (count.toString() == QLatin1String("9+"))
+                                  count = 10;
+                          }
+                      });
 }
 
 QStringList ZxshDB::getShkjZxshPackRealPnum(int updateDays, const QString &isp, const QString &,
@@ -285,14 +291,15 @@ QStringList ZxshDB::getShkjZxshPackRealPnum(int updateDays, const QString &isp, 
 
 void ZxshDB::updateSegRealPnum(const QString &, const QString &, const QString &filePath)
 {
-    const QList<QVariantList> columns = readStatistics(filePath, 11);
+    CsvColumnReader segments(11);
+    readStatistics(segments, filePath);
     replaceStatistics("SEG_RealNum_tmp",
                       "CREATE TABLE SEG_RealNum_tmp (seg char(7), S1 numberic, S2 numberic, "
                       "S3 numberic, S4 numberic, S5 numberic, S6 numberic, S7 numberic, "
                       "S8 numberic, S9 numberic, S10 numberic)",
                       "insert into SEG_RealNum_tmp(seg,s1,s2,s3,s4,s5,s6,s7,s8,s9,s10) "
                       "values(?,?,?,?,?,?,?,?,?,?,?)",
-                      columns);
+                      segments, [](QList<QVariantList> &) {});
 }
 
 QStringList ZxshDB::getShkjZxshSegRealPnum(int updateDays, const QString &isp, const QString &city)

@@ -114,25 +114,31 @@ void FormBzjcDealing::setRowCells(QTableWidget *table, int i, const QMap<QString
         const QString &key = keys().at(column);
         const QString value = row.value(key);
         if (key == QLatin1String("optstatus")) {
-            auto *label = new QLabel;
-            label->setAlignment(Qt::AlignCenter);
-            label->setToolTip(look.tip);
-            if (!look.icon.isEmpty())
-                label->setPixmap(QPixmap(look.icon));
-            table->setCellWidget(i, column, label);
+            setCellWidgetInView(i, column, [look] {
+                auto *label = new QLabel;
+                label->setAlignment(Qt::AlignCenter);
+                label->setToolTip(look.tip);
+                if (!look.icon.isEmpty())
+                    label->setPixmap(QPixmap(look.icon));
+                return label;
+            });
         } else if (key == QLatin1String("finishcount")) {
             if (look.barShown) {
                 const int numCount = TaskTable::toInt(row.value(QStringLiteral("numcount")));
                 const int finishCount = TaskTable::toInt(value);
                 const int percent = numCount < 1 ? 0 : int(finishCount * 100.0 / numCount);
-                auto *bar = new XProgressBar;
-                bar->setProgress(3, percent);
-                table->setCellWidget(i, column, bar);
+                setCellWidgetInView(i, column, [percent] {
+                    auto *bar = new XProgressBar;
+                    bar->setProgress(3, percent);
+                    return bar;
+                });
             } else {
-                auto *label = new QLabel(look.progressText);
-                ServerMessage::plain({label});
-                label->setAlignment(Qt::AlignCenter);
-                table->setCellWidget(i, column, label);
+                setCellWidgetInView(i, column, [look] {
+                    auto *label = new QLabel(look.progressText);
+                    ServerMessage::plain({label});
+                    label->setAlignment(Qt::AlignCenter);
+                    return label;
+                });
             }
         } else if (key == QLatin1String("numcount")) {
             table->setItem(i, column, TaskTable::item(value, TaskTable::toInt(value)));

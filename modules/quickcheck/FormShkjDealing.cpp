@@ -54,12 +54,14 @@ void FormShkjDealing::setRowCells(QTableWidget *table, int row, const QMap<QStri
         const QString &key = keys().at(column);
         const QString value = record.value(key);
         if (key == QLatin1String("dealstatus")) {
-            auto *label = new QLabel;
-            label->setAlignment(Qt::AlignCenter);
-            label->setPixmap(QPixmap(QStringLiteral(":/task_play.png")));
-            label->setProperty("value", value);
-            label->setToolTip(ServerMessage::toolTip(value));
-            table->setCellWidget(row, column, label);
+            setCellWidgetInView(row, column, [value] {
+                auto *label = new QLabel;
+                label->setAlignment(Qt::AlignCenter);
+                label->setPixmap(QPixmap(QStringLiteral(":/task_play.png")));
+                label->setProperty("value", value);
+                label->setToolTip(ServerMessage::toolTip(value));
+                return label;
+            });
             continue;
         }
         // The display value is set once: an item takes a new value equal to the old one after

@@ -19,6 +19,7 @@
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/RowButtons.h>
+#include <shared/common/RowsInView.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
@@ -46,7 +47,6 @@ constexpr int kPlaceholderRows = 10;
 // Sorting stays on while a placeholder shows.
 constexpr TaskTable::Sorting kSorting{true, false};
 constexpr int kBarWidth = 500;
-const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 enum Column {
     IdColumn = 0,
@@ -61,10 +61,32 @@ enum Column {
     QueryCodeColumn = 13
 };
 
+// A record's deal status, on its id item: its label is made when the row comes into view.
+constexpr int StateRole = Qt::UserRole + 1;
+
 QString displayText(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
+}
+
+// A time as the service writes it ("yyyy-MM-dd hh:mm:ss"), read by hand as a clock time without
+// a time zone: a row shows the seconds between two of them, and Qt's parser and local times
+// look the zone up each time.
+QDateTime clockTime(const QString &text)
+{
+    const QLatin1String shape("0000-00-00 00:00:00");
+    if (text.size() != shape.size())
+        return QDateTime();
+    for (int i = 0; i < shape.size(); ++i) {
+        const bool digit = text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+        if (shape.at(i) == QLatin1Char('0') ? !digit : text.at(i) != shape.at(i))
+            return QDateTime();
+    }
+    const auto number = [&text](int at, int length) { return text.midRef(at, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
 int barWidth(double width)
@@ -86,6 +108,8 @@ FormShkjFinished::FormShkjFinished(QWidget *parent)
 
 FormShkjFinished::~FormShkjFinished()
 {
+    // The table goes with the widget's children, after this part: no row may come into view then.
+    delete m_rowsInView;
     m_loading->stop();
     delete m_loading;
     m_working->stop();
@@ -117,6 +141,7 @@ void FormShkjFinished::initTable()
 {
     // The time column also holds the upload bars: 74 px holds "上传：100%".
     TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, IdColumn);
+    m_rowsInView = new RowsInView(ui->tableWidget, [this](int row) { makeRecordWidgets(row); });
     initResultPanel();
 }
 
@@ -290,15 +315,15 @@ QString FormShkjFinished::fillTaskRows(QTableWidget *table, const QStringList &k
     appendRows(table, rowCount);
     table->setEnabled(true);
     const RowMapReader reader(rows);
+    // A cell may read any field of its record; the keys are read off the map once, not per row.
+    const QStringList recordKeys = rows.uniqueKeys();
     for (int i = 0; i < rowCount; ++i) {
-        QMap<QString, QString> record;
-        for (const QString &key : rows.uniqueKeys())
-            record.insert(key, reader.value(key, i));
+        const QMap<QString, QString> record = TaskTable::record(reader, recordKeys, i);
         for (int c = 0; c < keys.size(); ++c)
             setTaskCell(table, first + i, c, keys.at(c), reader.value(keys.at(c), i), record);
+        table->item(first + i, IdColumn)->setData(StateRole, record.value(QStringLiteral("dealstatus")));
     }
-    for (int i = 0; i < rowCount; ++i)
-        addViewButton(table, first + i, false);
+    m_rowsInView->update();
     table->setEnabled(true);
     return reader.value(QStringLiteral("ltfid"), 0);
 }
@@ -306,20 +331,9 @@ QString FormShkjFinished::fillTaskRows(QTableWidget *table, const QStringList &k
 void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, const QString &key,
                                    const QString &value, const QMap<QString, QString> &record)
 {
-    if (key == QLatin1String("dealstatus")) {
-        auto *label = new QLabel(this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setProperty("value", value);
-        if (value == QLatin1String("2")) {
-            label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
-            label->setToolTip(QStringLiteral("未下载"));
-        } else if (value == QLatin1String("3")) {
-            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-            label->setToolTip(QStringLiteral("已下载"));
-        }
-        table->setCellWidget(row, column, label);
+    // The status label and the view button come with the row into view (makeRecordWidgets).
+    if (key == QLatin1String("dealstatus"))
         return;
-    }
     // The display value is set once: an item takes a value equal to the old one after
     // conversion ("1000" and 1000) as no change, so a number column would sort as text.
     QVariant display = value;
@@ -345,9 +359,8 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
         raw = QString::number(real);
         alignment = Qt::AlignLeft | Qt::AlignVCenter;
     } else if (key == QLatin1String("finishtime")) {
-        const QDateTime start = QDateTime::fromString(record.value(QStringLiteral("inserttime")),
-                                                      QLatin1String(kTimeFormat));
-        const QDateTime end = QDateTime::fromString(value, QLatin1String(kTimeFormat));
+        const QDateTime start = clockTime(record.value(QStringLiteral("inserttime")));
+        const QDateTime end = clockTime(value);
         const qint64 seconds = start.isValid() && end.isValid() ? start.msecsTo(end) / 1000 : 0;
         display = seconds;
         toolTip = QString::number(seconds);
@@ -360,6 +373,28 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
     if (key == QLatin1String("ltfid"))
         item->setCheckState(Qt::Unchecked);
     table->setItem(row, column, item);
+}
+
+void FormShkjFinished::makeRecordWidgets(int row)
+{
+    QTableWidget *table = ui->tableWidget;
+    // Queued uploads made their cells when filled; a record has its query code.
+    const QTableWidgetItem *id = table->item(row, IdColumn);
+    if (!id || !table->item(row, QueryCodeColumn) || table->cellWidget(row, ViewColumn))
+        return;
+    const QString value = id->data(StateRole).toString();
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("value", value);
+    if (value == QLatin1String("2")) {
+        label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
+        label->setToolTip(QStringLiteral("未下载"));
+    } else if (value == QLatin1String("3")) {
+        label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+        label->setToolTip(QStringLiteral("已下载"));
+    }
+    table->setCellWidget(row, StateColumn, label);
+    addViewButton(table, row, false);
 }
 
 void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
@@ -629,8 +664,9 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
         if (!table->item(row, IdColumn) || TaskTable::userText(table, row, IdColumn) != recordId)
             continue;
         count = TaskTable::userText(table, row, RealColumn);
+        // A record out of view has its status on its id item alone.
         const QWidget *label = table->cellWidget(row, StateColumn);
-        status = label ? label->property("value").toString() : QString();
+        status = label ? label->property("value").toString() : table->item(row, IdColumn)->data(StateRole).toString();
     }
     if (count.isEmpty() || status.isEmpty()) {
         ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("无法获取下载文件必要的信息！"),

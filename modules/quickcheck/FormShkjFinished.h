@@ -11,6 +11,7 @@
 
 class QMovie;
 class QTableWidget;
+class RowsInView;
 
 namespace vorn {
 class VornLink2;
@@ -74,6 +75,8 @@ private:
                          int rowCount);
     void setTaskCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,
                      const QMap<QString, QString> &record);
+    // A record's status label and view button, once its row is in view.
+    void makeRecordWidgets(int row);
     void addViewButton(QTableWidget *table, int row, bool upload);
     void showRowDetail(int row);
     void showRecordReply(const QString &id);
@@ -104,4 +107,5 @@ private:
     QSharedPointer<vorn::VornLink2> m_vornLink;
     QMovie *m_working = nullptr;
     QMovie *m_loading = nullptr;
+    RowsInView *m_rowsInView = nullptr;
 };

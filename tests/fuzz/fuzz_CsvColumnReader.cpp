@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Reading &reading : kReadings) {
         CsvColumnReader reader(reading.fieldCount, reading.duplicates, reading.keys);
         FUZZ_CHECK(reader.read(path));
-        FUZZ_CHECK(reader.columns().size() == reading.fieldCount);
-        for (const QVariantList &column : reader.columns())
+        const QList<QVariantList> columns = reader.columns(0, reader.rowCount());
+        FUZZ_CHECK(columns.size() == reading.fieldCount);
+        for (const QVariantList &column : columns)
             FUZZ_CHECK(column.size() == reader.rowCount());
         FUZZ_CHECK(reader.acceptedLineCount() + reader.skippedLineCount() == lines);
         FUZZ_CHECK(reader.rowCount() <= reader.acceptedLineCount());
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(reader.rowCount() == reader.acceptedLineCount());
 
         QSet<QString> keys;
-        for (const QVariant &key : reader.columns().first()) {
+        for (const QVariant &key : columns.first()) {
             const QString text = key.toString();
             if (reading.duplicates == CsvColumnReader::LastLineWins)
                 FUZZ_CHECK(!keys.contains(text));
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FUZZ_CHECK(isSegment(text));
         }
         // No field holds the separator or a line end.
-        for (const QVariantList &column : reader.columns()) {
+        for (const QVariantList &column : columns) {
             for (const QVariant &field : column) {
                 const QString text = field.toString();
                 FUZZ_CHECK(!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')));

@@ -3,6 +3,7 @@
 #include <database/RowMapReader.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/RowsInView.h>
 #include <shared/common/TaskTable.h>
 
 #include <QMovie>
@@ -19,6 +20,8 @@ DealingTab::DealingTab(QWidget *parent)
 
 DealingTab::~DealingTab()
 {
+    // The table goes with the widget's children, after this part: no row may come into view then.
+    delete m_rowsInView;
     m_movie->stop();
     delete m_movie;
 }
@@ -28,6 +31,7 @@ void DealingTab::bind(QTableWidget *table, const Settings &settings)
     m_table = table;
     m_settings = settings;
     TaskTable::setUp(m_table, m_settings.headers, m_settings.widths, m_settings.idColumn);
+    m_rowsInView = new RowsInView(m_table, [this](int row) { makeRowWidgets(row); });
     showNoData();
 }
 
@@ -72,6 +76,7 @@ void DealingTab::onDataUpdated()
 
 void DealingTab::showNoData()
 {
+    m_waiting.clear();
     TaskTable::showPlaceholder(m_table, m_settings.placeholderRows, m_settings.placeholderRow,
                                m_settings.placeholderColumn, m_settings.noDataText, Qt::AlignLeft | Qt::AlignVCenter,
                                m_settings.sorting);
@@ -79,6 +84,7 @@ void DealingTab::showNoData()
 
 void DealingTab::showLoading()
 {
+    m_waiting.clear();
     TaskTable::showLoading(m_table, m_settings.placeholderRows, m_settings.placeholderRow,
                            m_settings.placeholderColumn, QStringLiteral("  正在读取..."), Qt::AlignCenter, m_movie,
                            m_settings.placeholderColumn, m_settings.movieAlignment, m_settings.sorting);
@@ -87,10 +93,36 @@ void DealingTab::showLoading()
 void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
 {
     const RowMapReader reader(rows);
+    m_waiting.clear();
     TaskTable::beginFill(m_table, count);
     for (int i = 0; i < count; ++i)
         setRowCells(m_table, i, TaskTable::record(reader, m_settings.keys, i));
+    // A sort moves the rows: the widgets wait by the row's id item.
+    for (const WaitingWidget &waiting : qAsConst(m_filling)) {
+        if (const QTableWidgetItem *id = m_table->item(waiting.row, m_settings.idColumn))
+            m_waiting[id].append(waiting);
+        else
+            m_table->setCellWidget(waiting.row, waiting.column, waiting.make());
+    }
+    m_filling.clear();
     TaskTable::endFill(m_table, m_settings.sorting);
+    m_rowsInView->update();
+}
+
+void DealingTab::setCellWidgetInView(int row, int column, std::function<QWidget *()> make)
+{
+    m_filling.append({row, column, std::move(make)});
+}
+
+void DealingTab::makeRowWidgets(int row)
+{
+    const auto waiting = m_waiting.find(m_table->item(row, m_settings.idColumn));
+    if (waiting == m_waiting.end())
+        return;
+    const QVector<WaitingWidget> widgets = waiting.value();
+    m_waiting.erase(waiting);
+    for (const WaitingWidget &widget : widgets)
+        m_table->setCellWidget(row, widget.column, widget.make());
 }
 
 } // namespace checktabs

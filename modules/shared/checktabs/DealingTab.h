@@ -2,15 +2,21 @@
 
 #include <shared/common/TaskTable.h>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class QMovie;
 class QTableWidget;
+class QTableWidgetItem;
+class RowsInView;
 
 namespace checktabs {
 
@@ -58,6 +64,9 @@ protected:
     virtual QMultiMap<QString, QString> dealingTasks(const QString &userCode) = 0;
     // Fills one table row from a task record (the settings' keys).
     virtual void setRowCells(QTableWidget *table, int row, const QMap<QString, QString> &record) = 0;
+    // In setRowCells(): the cell's widget, which make() makes once the row comes into view, so
+    // that a table of thousands of tasks makes the widgets of the rows shown only (RowsInView).
+    void setCellWidgetInView(int row, int column, std::function<QWidget *()> make);
     const QStringList &keys() const;
 
     QMap<QString, QString> m_accountInfo;
@@ -68,10 +77,22 @@ private:
     void showNoData();
     void showLoading();
     void fillTable(const QMultiMap<QString, QString> &rows, int count);
+    void makeRowWidgets(int row);
+
+    struct WaitingWidget
+    {
+        int row;
+        int column;
+        std::function<QWidget *()> make;
+    };
 
     QTableWidget *m_table = nullptr;
     Settings m_settings;
     QMovie *m_movie;
+    RowsInView *m_rowsInView = nullptr;
+    // The widgets of the rows being filled, then of the rows not in view yet by their id item.
+    QVector<WaitingWidget> m_filling;
+    QHash<const QTableWidgetItem *, QVector<WaitingWidget>> m_waiting;
 };
 
 } // namespace checktabs

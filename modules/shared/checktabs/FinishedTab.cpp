@@ -9,6 +9,7 @@
 #include <shared/common/BatchFolder.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/RowButtons.h>
+#include <shared/common/RowsInView.h>
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
@@ -26,6 +27,10 @@ namespace checktabs {
 
 namespace {
 constexpr int IdColumn = 0;
+// A task's download mark and whether it is held back, on its id item: its label is made when
+// the row comes into view.
+constexpr int DeliverRole = Qt::UserRole + 1;
+constexpr int HeldRole = Qt::UserRole + 2;
 const QString ResultTitle = QStringLiteral("结果");
 } // namespace
 
@@ -38,6 +43,8 @@ FinishedTab::FinishedTab(QWidget *parent)
 
 FinishedTab::~FinishedTab()
 {
+    // The table goes with the widget's children, after this part: no row may come into view then.
+    delete m_rowsInView;
     m_movie->stop();
     delete m_movie;
 }
@@ -48,6 +55,7 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     m_settings = settings;
     m_accountState = AccountState::NotSignedOn;
     TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths, IdColumn);
+    m_rowsInView = new RowsInView(m_widgets.table, [this](int row) { makeRowWidgets(row); });
     showNoData();
     clearStatistics();
 }
@@ -157,36 +165,55 @@ void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         const QMap<QString, QString> record = TaskTable::record(reader, keys, i);
         for (int column = 0; column < keys.size(); ++column)
             setCell(i, column, keys.at(column), record.value(keys.at(column)), record);
-        auto *button = new QPushButton;
-        button->setCursor(Qt::PointingHandCursor);
-        button->setProperty("class", QStringLiteral("imagebutton"));
-        connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
-        RowButtons::place(table, i, table->columnCount() - 1, button);
     }
     TaskTable::endFill(table);
+    m_rowsInView->update();
 }
 
-void FinishedTab::setCell(int row, int column, const QString &key, const QString &value,
-                          const QMap<QString, QString> &record)
+void FinishedTab::makeRowWidgets(int row)
 {
     QTableWidget *table = m_widgets.table;
-    if (key == QLatin1String("isdeliver")) {
+    const int buttonColumn = table->columnCount() - 1;
+    const QTableWidgetItem *id = table->item(row, IdColumn);
+    if (!id || table->cellWidget(row, buttonColumn))
+        return;
+    const int deliverColumn = m_settings.keys.indexOf(QStringLiteral("isdeliver"));
+    if (deliverColumn >= 0) {
+        const QString value = id->data(DeliverRole).toString();
         auto *label = new QLabel;
         label->setAlignment(Qt::AlignCenter);
         label->setProperty("value", value);
-        const bool held = !m_settings.releaseKey.isEmpty()
-                          && record.value(m_settings.releaseKey) == QLatin1String("0");
         if (value == QLatin1String("1")) {
             label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
             label->setToolTip(QStringLiteral("已下载"));
-        } else if (value == QLatin1String("0") && held) {
+        } else if (value == QLatin1String("0") && id->data(HeldRole).toBool()) {
             label->setPixmap(QPixmap(QStringLiteral(":/task_nopass.png")));
             label->setToolTip(QStringLiteral("未放行"));
         } else if (value == QLatin1String("0")) {
             label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
             label->setToolTip(QStringLiteral("未下载"));
         }
-        table->setCellWidget(row, column, label);
+        table->setCellWidget(row, deliverColumn, label);
+    }
+    auto *button = new QPushButton;
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("class", QStringLiteral("imagebutton"));
+    connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
+    RowButtons::place(table, row, buttonColumn, button);
+}
+
+void FinishedTab::setCell(int row, int column, const QString &key, const QString &value,
+                          const QMap<QString, QString> &record)
+{
+    QTableWidget *table = m_widgets.table;
+    // The mark's label and the download button come with the row into view (makeRowWidgets).
+    if (key == QLatin1String("isdeliver")) {
+        const bool held = !m_settings.releaseKey.isEmpty()
+                          && record.value(m_settings.releaseKey) == QLatin1String("0");
+        if (QTableWidgetItem *id = table->item(row, IdColumn)) {
+            id->setData(DeliverRole, value);
+            id->setData(HeldRole, held);
+        }
         return;
     }
     // Number columns get their number when the item is made: setting it afterwards over an

@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
+class RowsInView;
 
 namespace checktabs {
 
@@ -121,6 +122,8 @@ private:
     void fillTable(const QMultiMap<QString, QString> &rows, int count);
     void setCell(int row, int column, const QString &key, const QString &value,
                  const QMap<QString, QString> &record);
+    // A task's mark label and download button, once its row is in view.
+    void makeRowWidgets(int row);
     void showNoData();
     void showLoading();
     bool released(int row) const;
@@ -138,6 +141,7 @@ private:
 
     Widgets m_widgets{};
     Settings m_settings;
+    RowsInView *m_rowsInView = nullptr;
     QMovie *m_movie = nullptr;
 };
 

@@ -18,6 +18,7 @@ private slots:
     void init();
 
     void fileReplacesAllRows();
+    void largeFileIsStoredWhole();
     void rowMapKeys();
     void nullColumnReadsEmpty();
     void filtersDrawAtMostTen_data();
@@ -79,6 +80,18 @@ void tst_KOVDataBaseRecommend::fileReplacesAllRows()
     QStringList segs = KOVDataBase::getRecSegs();
     segs.sort();
     QCOMPARE(segs, QStringList({QStringLiteral("1500000"), QStringLiteral("1500002")}));
+}
+
+// More rows than one part of the batch insert binds at a time.
+void tst_KOVDataBaseRecommend::largeFileIsStoredWhole()
+{
+    load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 0, 10000));
+    QStringList segs = KOVDataBase::getRecSegs();
+    QCOMPARE(segs.size(), 10000);
+    segs.sort();
+    QCOMPARE(segs.first(), QStringLiteral("1380000"));
+    QCOMPARE(segs.last(), QStringLiteral("1389999"));
+    QCOMPARE(QSet<QString>(segs.cbegin(), segs.cend()).size(), 10000);
 }
 
 void tst_KOVDataBaseRecommend::rowMapKeys()
@@ -169,6 +182,9 @@ void tst_KOVDataBaseRecommend::unusableFileKeepsRows_data()
     QTest::newRow("short lines only")
         << QStringLiteral("short.csv")
         << GbkTestFile::encode({QStringLiteral("1500000,广东,深圳,518000,1,2,3,4,5,6"), QString()});
+    // A line for every segment of the mobile numbering plan, and one more.
+    QTest::newRow("more lines than segments")
+        << QStringLiteral("many.csv") << QByteArray(",,,,,,,,,,\r\n").repeated(700001);
 }
 
 void tst_KOVDataBaseRecommend::unusableFileKeepsRows()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +41,7 @@ private slots:
     void cleanupTestCase();
     void formHasTheStatisticsPanel();
     void filtersAndCells();
+    void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -195,6 +197,43 @@ void tst_FormWoolFinished::filtersAndCells()
     tab->findChild<QRadioButton *>("radioButtonDown")->click();
     QCOMPARE(rowOf(table, "11"), 0);
     QCOMPARE(table->rowCount(), 1);
+}
+
+// 20,000 finished tasks: only the rows in view get their download mark and button, since Qt
+// walks every cell widget of a view for each one it shows; a scroll brings the widgets of the
+// rows it shows, and a task out of view keeps its mark for the filters.
+void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
+{
+    QList<QMap<QString, QString>> tasks;
+    for (int i = 0; i < 20000; ++i)
+        tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", i % 2 ? "0" : "1"},
+                                        {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    QCOMPARE(table->rowCount(), 20000);
+    const auto cellWidgets = [table] {
+        return table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    const auto inView = [table] {
+        for (int row : {table->rowAt(0), table->rowAt(table->viewport()->height() - 1)}) {
+            const auto *mark = qobject_cast<QLabel *>(table->cellWidget(row, 1));
+            const bool delivered = table->item(row, 0)->data(Qt::UserRole).toInt() % 2 == 0;
+            if (!mark || mark->toolTip() != (delivered ? "已下载" : "未下载")
+                || !qobject_cast<QPushButton *>(table->cellWidget(row, table->columnCount() - 1)))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY2(cellWidgets() < 200, qPrintable(QString::number(cellWidgets())));
+    QVERIFY(inView());
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    QVERIFY(inView());
+    QVERIFY2(cellWidgets() < 200, qPrintable(QString::number(cellWidgets())));
+
+    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QCOMPARE(table->rowCount(), 10000);
 }
 
 void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -75,6 +76,9 @@ private slots:
     void filters();
     void rowsShowUploadsAndRecords();
     void uploadsInProgressShowTheirWholeProgressText();
+    void timeColumnShowsTheSecondsOfTheCheck_data();
+    void timeColumnShowsTheSecondsOfTheCheck();
+    void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
     void clickingARowChecksOnlyThatRow();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
@@ -296,6 +300,80 @@ void tst_FormShkjFinished::uploadsInProgressShowTheirWholeProgressText()
     }
     // The fit check fails this test when the column cuts a bar's text.
     Screenshot::save(tab.get(), "KOVRiddle", "uploading");
+}
+
+void tst_FormShkjFinished::timeColumnShowsTheSecondsOfTheCheck_data()
+{
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("finished");
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("a minute and five") << "2026-12-12 10:00:00" << "2026-12-12 10:01:05" << "65";
+    QTest::newRow("into the next year") << "2026-12-31 23:59:50" << "2027-01-01 00:00:10" << "20";
+    QTest::newRow("not finished") << "2026-12-12 10:00:00" << "" << "0";
+    QTest::newRow("no seconds") << "2026-12-12 10:00" << "2026-12-12 10:01:05" << "0";
+    QTest::newRow("no such day") << "2026-02-30 10:00:00" << "2026-03-01 10:00:00" << "0";
+    QTest::newRow("no such hour") << "2026-12-12 10:00:00" << "2026-12-12 24:00:00" << "0";
+    QTest::newRow("a letter for a digit") << "2026-12-12 1O:00:00" << "2026-12-12 10:01:05" << "0";
+    QTest::newRow("a slash for a dash") << "2026/12/12 10:00:00" << "2026-12-12 10:01:05" << "0";
+}
+
+void tst_FormShkjFinished::timeColumnShowsTheSecondsOfTheCheck()
+{
+    QFETCH(QString, inserted);
+    QFETCH(QString, finished);
+    QFETCH(QString, seconds);
+    Row task = record("L1", "3");
+    task["inserttime"] = inserted;
+    task["finishtime"] = finished;
+    store({task});
+    auto tab = openTab();
+    QCOMPARE(text(*tab, rowOf(*tab, "L1"), 7), seconds);
+}
+
+// 20,000 tasks: the table is filled in one pass over the list, and only the rows in view get
+// their status label and view button, since Qt walks every cell widget of a view for each one
+// it shows; a scroll and a sort bring the widgets of the rows they show.
+void tst_FormShkjFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
+{
+    QList<Row> records;
+    for (int i = 0; i < 20000; ++i)
+        records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), i % 2 ? "2" : "3");
+    store(records);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    QCOMPARE(t->rowCount(), 20000);
+    const auto cellWidgets = [t] {
+        return t->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    // Task "L<n>" is not downloaded ("2") for an odd n.
+    const auto undownloaded = [t](int row) { return t->item(row, 0)->data(Qt::UserRole).toString().mid(1).toInt() % 2; };
+    const auto hasWidgets = [t](int row) {
+        return qobject_cast<QLabel *>(t->cellWidget(row, 1)) && qobject_cast<QPushButton *>(t->cellWidget(row, 8));
+    };
+    const auto inView = [t, hasWidgets] {
+        return hasWidgets(t->rowAt(0)) && hasWidgets(t->rowAt(t->viewport()->height() - 1));
+    };
+    QVERIFY2(cellWidgets() < 100, qPrintable(QString::number(cellWidgets())));
+    QVERIFY(inView());
+    const int top = t->rowAt(0);
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(top, 1))->property("value").toString(),
+             QString(undownloaded(top) ? "2" : "3"));
+
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() / 2);
+    QVERIFY(inView());
+    t->sortItems(2, Qt::DescendingOrder);
+    QVERIFY(inView());
+    QVERIFY2(cellWidgets() < 100, qPrintable(QString::number(cellWidgets())));
+
+    // A task out of view downloads by its status all the same: one not downloaded asks first.
+    int away = 0;
+    while (hasWidgets(away) || !undownloaded(away))
+        ++away;
+    const QString id = t->item(away, 0)->data(Qt::UserRole).toString();
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::No);
+    tab->downloadTask(id, "Q" + id);
+    QCOMPARE(answerer.seenTexts(), QStringList{"您确定要下载吗？"});
 }
 
 void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()

@@ -1,0 +1,107 @@
+// The anti-abuse check's finished-task and running-task tabs filled from a list of tasks as the
+// service's list reply gives it: the reply's row map stored as the sync stores it, then read and filled as the
+// tab refreshes, and the event loop run once, so that the table shows. At 20,000 tasks and a
+// quarter of it, each in a process of its own (BenchRows.h):
+//   QT_QPA_PLATFORM=offscreen ./bench/bench_abuse_TaskTables [part of a row name]
+
+#include "BenchRows.h"
+
+#include <DbTestFixture.h>
+#include <WidgetTest.h>
+
+#include <abuse/FormWoolDealing.h>
+#include <abuse/FormWoolFinished.h>
+
+#include <database/KOVDataBase.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+using namespace BenchRows;
+
+namespace {
+
+const QString UserCode = QStringLiteral("u1");
+// The most finished tasks a heavy user's list holds.
+const qint64 Tasks = 20000;
+
+// The row map of count finished tasks with every field the reply names, downloaded in turn.
+QMultiMap<QString, QString> taskList(qint64 count)
+{
+    QMultiMap<QString, QString> rows;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        const QString id = QStringLiteral("T%1").arg(i);
+        const QList<QPair<const char *, QString>> fields = {
+            {"taskid", id}, {"pnumfiletype", QStringLiteral("1")}, {"origfilename", id + QStringLiteral(".txt")},
+            {"hmzs", QStringLiteral("1000")}, {"zcsl", QStringLiteral("700")}, {"ycsl", QStringLiteral("200")},
+            {"wzsl", QStringLiteral("100")}, {"feecount", QStringLiteral("1000")},
+            {"createtime", QStringLiteral("2026-12-12 10:00:00")}, {"finishtime", QStringLiteral("2026-12-12 10:05:00")},
+            {"state", QStringLiteral("3")}, {"statestr", QStringLiteral("完成")}, {"duefee", QStringLiteral("1.5")},
+            {"settlefee", QStringLiteral("1.5")}, {"giftfee", QStringLiteral("0")}, {"memo", QStringLiteral("备注")},
+            {"isdeliver", i % 2 ? QStringLiteral("0") : QStringLiteral("1")},
+            {"delivertime", QStringLiteral("2026-12-12 11:00:00")}};
+        for (const auto &field : fields)
+            rows.insert(QLatin1String(field.first), field.second);
+    }
+    return rows;
+}
+
+// The tab of a signed-on user, shown; the reply's tasks stored as store() does and the tab
+// refreshed.
+template<typename Tab>
+Row tabRow(const QString &name, std::function<void(const QMultiMap<QString, QString> &reply)> store)
+{
+    return {name, {Tasks / 4, Tasks}, [store](qint64 count) {
+                DbTestFixture fixture;
+                const QMultiMap<QString, QString> reply = taskList(count);
+                qint64 characters = 0;
+                for (const QString &value : reply)
+                    characters += value.size();
+                Tab tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QApplication::processEvents();
+                QElapsedTimer timer;
+                qint64 storedMs = 0;
+                qint64 filledMs = 0;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    store(reply);
+                    storedMs = timer.elapsed();
+                    tab.onDataUpdated();
+                    filledMs = timer.elapsed();
+                    QApplication::processEvents();
+                });
+                const QTableWidget *table = tab.template findChild<QTableWidget *>();
+                return Outcome{characters * 2, ms,
+                               QStringLiteral("%1 rows shown (stored %2 ms, read and filled %3 ms, shown %4 ms)")
+                                   .arg(table->rowCount())
+                                   .arg(storedMs)
+                                   .arg(filledMs - storedMs)
+                                   .arg(ms - filledMs)};
+            }};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    WidgetTest::prepare();
+    return BenchRows::run({
+        tabRow<FormWoolFinished>(QStringLiteral("finished tasks"),
+                                 [](const QMultiMap<QString, QString> &reply) {
+                                     KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, reply.values(QStringLiteral("taskid")));
+                                     KOVDataBase::updateWoolCheckFinishInfos(reply, UserCode);
+                                 }),
+        tabRow<FormWoolDealing>(QStringLiteral("running tasks"),
+                                [](const QMultiMap<QString, QString> &reply) {
+                                    KOVDataBase::updateWoolCheckDealInfos(reply, UserCode);
+                                }),
+    });
+}

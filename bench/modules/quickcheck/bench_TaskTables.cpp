@@ -1,0 +1,111 @@
+// The quick-check task tab filled from a list of tasks as the service's list reply gives it:
+// the reply's row map stored as the sync stores it, then read and filled as the tab refreshes,
+// and the event loop run once, so that the table shows. At 20,000 tasks and a quarter of it,
+// each in a process of its own (BenchRows.h):
+//   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
+
+#include "BenchRows.h"
+
+#include <DbTestFixture.h>
+#include <WidgetTest.h>
+
+#include <quickcheck/FormShkjFinished.h>
+
+#include <database/KOVDataBase.h>
+#include <database/ShkjDB.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+using namespace BenchRows;
+
+namespace {
+
+const QString UserCode = QStringLiteral("u1");
+// The most tasks a heavy user's list holds.
+const qint64 Tasks = 20000;
+
+// The row map of count tasks with every field the reply names, finished and downloaded in turn.
+QMultiMap<QString, QString> taskList(qint64 count)
+{
+    QMultiMap<QString, QString> rows;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        rows.insert(QStringLiteral("uqrycode"), QStringLiteral("Q") + id);
+        rows.insert(QStringLiteral("detail"), QStringLiteral("文件：%1.txt\r\n号码：1000").arg(id));
+        rows.insert(QStringLiteral("hmzs"), QStringLiteral("1000"));
+        rows.insert(QStringLiteral("ltf_tj"), QStringLiteral("实号|未知|实号:300个"));
+        rows.insert(QStringLiteral("ltf_list"), QStringLiteral("1000,700,300"));
+        rows.insert(QStringLiteral("forecast_tj"), QStringLiteral("空号:100|停机:50|关机:50|实号:800|x"));
+        rows.insert(QStringLiteral("forecast_list"), QStringLiteral("100,50,50,800"));
+        rows.insert(QStringLiteral("inserttime"), QStringLiteral("2026-12-12 10:00:00"));
+        rows.insert(QStringLiteral("finishtime"), QStringLiteral("2026-12-12 10:01:05"));
+        rows.insert(QStringLiteral("dealstatus"), i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
+        rows.insert(QStringLiteral("ltfid"), id);
+        rows.insert(QStringLiteral("memo"), QStringLiteral("备注") + id);
+    }
+    return rows;
+}
+
+// The tab of a signed-on user with uploads queued files before the tasks, shown; the tasks of
+// the reply stored and the tab refreshed.
+Row taskTableRow(const QString &name, int uploads)
+{
+    return {name, {Tasks / 4, Tasks}, [uploads](qint64 count) {
+                DbTestFixture fixture;
+                for (int i = 0; i < uploads; ++i) {
+                    KOVDataBase::addFileUpload(QStringLiteral("shkj"), QString(), UserCode,
+                                               QStringLiteral("f%1.txt").arg(i), QStringLiteral("/data/f.txt"),
+                                               QStringLiteral("1"), QStringLiteral("1"), QString());
+                }
+                const QMultiMap<QString, QString> reply = taskList(count);
+                qint64 characters = 0;
+                for (const QString &value : reply)
+                    characters += value.size();
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QApplication::processEvents();
+                QElapsedTimer timer;
+                qint64 storedMs = 0;
+                qint64 filledMs = 0;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    ShkjDB::updateShkjCheckInfos(reply, UserCode);
+                    storedMs = timer.elapsed();
+                    tab.onDataUpdated();
+                    filledMs = timer.elapsed();
+                    QApplication::processEvents();
+                });
+                const QTableWidget *table = tab.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+                return Outcome{characters * 2, ms,
+                               QStringLiteral("%1 rows shown (stored %2 ms, read and filled %3 ms, shown %4 ms)")
+                                   .arg(table->rowCount())
+                                   .arg(storedMs)
+                                   .arg(filledMs - storedMs)
+                                   .arg(ms - filledMs)};
+            }};
+}
+
+QVector<Row> rows()
+{
+    return {
+        taskTableRow(QStringLiteral("finished tasks"), 0),
+        // Queued uploads come first: the tasks are appended after them.
+        taskTableRow(QStringLiteral("finished tasks after ten uploads"), 10),
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    WidgetTest::prepare();
+    return BenchRows::run(rows());
+}

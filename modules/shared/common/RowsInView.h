@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QTableWidget;
+
+// Hands a table's rows to make() as they come into view: those in view when update() is
+// called (after a fill; a table not shown yet, the rows its screen's height holds), and those a
+// scroll, a resize or showing of the view, or a sort brings into it. A table of thousands of rows makes its cell widgets so for the rows shown only:
+// Qt walks all of a view's cell widgets for each one it shows and paints. make() may get a row
+// again and must leave a row it has made alone.
+class RowsInView : public QObject
+{
+    Q_OBJECT
+
+public:
+    RowsInView(QTableWidget *table, std::function<void(int row)> make);
+
+    void update();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTableWidget *m_table;
+    std::function<void(int row)> m_make;
+};
