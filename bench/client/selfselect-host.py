@@ -7,7 +7,8 @@ Answers what a sign-in and the page "实号快‘拣’" ask, well enough that a
 sign in (as "demo") and the task list "自选实号列表" shows three tasks, the first one
 "处理中" for good, so that the page asks for its tasks again every 5 s. Each answer of the
 task query carries the running count of such queries in that task's real count ("rpnum"),
-so a picture tells which refresh it shows.
+so a picture tells which refresh it shows; the tasks' update periods differ (7, 30 and 90
+days), so that a sort on "更新时间" shows.
 
 The quick check "实号快检" gets four records: f1 checks for good, so that the page asks for
 its records every 5 s (its memo carries the count of those queries), and f2 to f4 are finished,
@@ -47,13 +48,13 @@ def records(rows, **fields):
 
 def tasks(count):
     today = time.strftime('%Y-%m-%d')
-    common = dict(updatedays='7', isp='0', neednum='200', finishtime='')
+    common = dict(isp='0', neednum='200', finishtime='')
     return records([
-        dict(common, ssid='S-101', dealstatus='1', province='广东', city='深圳',
+        dict(common, ssid='S-101', dealstatus='1', province='广东', city='深圳', updatedays='7',
              rpnum=str(count), inserttime=today + ' 09:00:00'),
-        dict(common, ssid='S-102', dealstatus='2', province='北京', city='北京',
+        dict(common, ssid='S-102', dealstatus='2', province='北京', city='北京', updatedays='30',
              rpnum='180', inserttime=today + ' 08:00:00'),
-        dict(common, ssid='S-103', dealstatus='3', province='上海', city='上海',
+        dict(common, ssid='S-103', dealstatus='3', province='上海', city='上海', updatedays='90',
              rpnum='150', inserttime=today + ' 07:00:00'),
     ])
 
