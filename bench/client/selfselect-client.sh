@@ -4,12 +4,15 @@
 # Starts the built client from a copy of its program folder on an Xvfb screen of 1280 x 1024,
 # with every address it uses pointed at selfselect-host.py on 127.0.0.1, a fake sign-on and
 # workbench service: any user and password sign in, and the task list of "实号快‘拣’" holds a
-# task that stays "处理中", so that the page asks for its tasks every 5 s. For checks by hand,
+# task that stays "处理中", so that the page asks for its tasks every 5 s; "实号快检" lists a
+# record that keeps checking and three finished ones (f2 to f4), and a city of "选择号段" loads
+# for 1.5 s (selfselect-host.py says more). For checks by hand,
 # by keys (xdotool) and pictures (xwd -id of a window). The script prints the work folder and
 # the X display with its XAUTHORITY file (the environment for xdotool and xwd), then runs until
 # the client ends. In the work folder, requests.log lists the host's requests ("grep -c
 # GetZxshTaskInfo" counts the page's refreshes, and the running task's "实际下载量" shows the
-# count of the refresh it came with) and client.log the client's output. Without a window
+# count of the refresh it came with; "grep DlShkjResultFile" names the record of each quick-check
+# download) and client.log the client's output. Without a window
 # manager the X focus stays where a closed window left it: "xdotool windowfocus" on the main
 # window does what the manager would. --keep keeps the work folder.
 #

@@ -15,8 +15,6 @@ FormWoolUpload::FormWoolUpload(QWidget *parent)
     settings.moduleId = QLatin1String(WoolConstants::ModuleId);
     settings.clientId = WoolConstants::noClientId();
     settings.signOnKey = true;
-    // A background redraw must not drop the ticks.
-    settings.ticksWithoutSelection = true;
     bind(ui->tableWidget, ui->checkBox, settings);
 }
 

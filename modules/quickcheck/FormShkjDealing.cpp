@@ -31,7 +31,7 @@ FormShkjDealing::FormShkjDealing(QWidget *parent)
     settings.placeholderRows = 4;
     settings.placeholderRow = 1;
     settings.placeholderColumn = 3;
-    settings.sorting = {true, true};
+    settings.sorting = {true};
     settings.keepSelection = false;
     settings.focusOnRedraw = false;
     bind(ui->tableWidget, settings);

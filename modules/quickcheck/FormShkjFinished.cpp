@@ -45,7 +45,7 @@ using checktabs::ResultFiles;
 
 constexpr int kPlaceholderRows = 10;
 // Sorting stays on while a placeholder shows.
-constexpr TaskTable::Sorting kSorting{true, false};
+constexpr TaskTable::Sorting kSorting{true};
 constexpr int kBarWidth = 500;
 
 enum Column {
@@ -233,6 +233,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
         resetResultStatistics();
         return;
     }
+    const TaskTable::Marks marks = TaskTable::remember(table, IdColumn);
     // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
     TaskTable::beginFill(table, 0);
     if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
@@ -243,18 +244,35 @@ void FormShkjFinished::refreshTasks(const QString &status)
     else
         resetResultStatistics();
     TaskTable::endFill(table);
-
-    // The first record row becomes the current record.
-    for (int row = 0; !firstRecord.isEmpty() && row < table->rowCount(); ++row) {
-        if (table->item(row, QueryCodeColumn) && TaskTable::userText(table, row, IdColumn) == firstRecord) {
-            table->setEnabled(true);
-            on_tableWidget_cellClicked(row, 2);
-            table->selectRow(row);
-            table->item(row, IdColumn)->setCheckState(Qt::Checked);
-            break;
-        }
-    }
+    keepChosenTask(marks, firstRecord);
     ui->checkBox->setChecked(false);
+}
+
+void FormShkjFinished::keepChosenTask(const TaskTable::Marks &marks, const QString &firstRecord)
+{
+    // The ticks and the selection stay by task. The chosen task stays current, its statistics
+    // read anew, while it is listed; once it is gone (or before one was chosen) the first record
+    // row becomes the current record, selected and ticked.
+    QTableWidget *table = ui->tableWidget;
+    TaskTable::restore(table, IdColumn, marks, {false, false});
+    int chosen = -1;
+    int first = -1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString id = TaskTable::userText(table, row, IdColumn);
+        if (!m_currentRecordId.isEmpty() && id == m_currentRecordId)
+            chosen = row;
+        if (first < 0 && !firstRecord.isEmpty() && table->item(row, QueryCodeColumn) && id == firstRecord)
+            first = row;
+    }
+    if (chosen >= 0) {
+        on_tableWidget_cellClicked(chosen, 2);
+        return;
+    }
+    if (first < 0)
+        return;
+    on_tableWidget_cellClicked(first, 2);
+    table->selectRow(first);
+    table->item(first, IdColumn)->setCheckState(Qt::Checked);
 }
 
 void FormShkjFinished::fillUploadRows(QTableWidget *table, const QStringList &keys,

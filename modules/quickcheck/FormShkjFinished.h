@@ -1,6 +1,7 @@
 #pragma once
 
 #include <shared/common/AccountState.h>
+#include <shared/common/TaskTable.h>
 
 #include <QMap>
 #include <QModelIndex>
@@ -66,6 +67,8 @@ private:
     // The deal status of the checked filter button ("" for all records).
     QString filterStatus() const;
     void refreshTasks(const QString &status);
+    // After a refill: the marks of the rows before it and the first record row's id.
+    void keepChosenTask(const TaskTable::Marks &marks, const QString &firstRecord);
     void fillUploadRows(QTableWidget *table, const QStringList &keys, const QMultiMap<QString, QString> &rows,
                         int rowCount);
     void setUploadCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,

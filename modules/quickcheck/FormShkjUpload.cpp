@@ -18,7 +18,7 @@ FormShkjUpload::FormShkjUpload(QWidget *parent)
     settings.signOnKey = true;
     settings.deleteEndedOnly = true;
     settings.focusOnRedraw = false;
-    settings.sorting = {true, true};
+    settings.sorting = {true};
     settings.columnKeys = QStringList{QStringLiteral("fileid"),   QStringLiteral("uploadstate"), QStringLiteral("filetype"),
                                       QStringLiteral("filename"), QStringLiteral("filepath"),    QStringLiteral("memo"),
                                       QStringLiteral("srvrtime"), QStringLiteral("percent"),     QStringLiteral("rtnmsg"),

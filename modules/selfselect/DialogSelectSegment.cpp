@@ -122,9 +122,9 @@ void DialogSelectSegment::initVariables()
     // Enter on a region queries it as a click does, and presses no button: the default button
     // "放入下载列表" is Enter's in the grid.
     EnterKey::runs(ui->treeView, [this] { on_treeView_clicked(ui->treeView->currentIndex()); });
-    // A held Enter on a region goes on to the widget after the tree, disabled while the region
-    // loads: its repeats must not order.
-    EnterKey::pressesDefaultOnce(this);
+    // While a region loads, Enter does nothing: its tree is disabled and the focus on "详情",
+    // which a second press on the region would press.
+    EnterKey::waitsWhile(this, [this] { return !ui->treeView->isEnabled(); });
 }
 
 void DialogSelectSegment::initUI()

@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPointer>
@@ -45,7 +44,7 @@ const QList<TaskTable::Column> Columns = {
     {"detail", "详情", 45},     {"download", "下载", 45}};
 
 // The table sorts also while a placeholder shows.
-constexpr TaskTable::Sorting KeepSorting{true, false};
+constexpr TaskTable::Sorting KeepSorting{true};
 
 const char ZipFilter[] = "ZIP Files (*.zip)";
 constexpr int BatchNamedTasks = 10;
@@ -150,20 +149,21 @@ void FormShkjFree::loadTasks()
 
 void FormShkjFree::fillTable(const QMultiMap<QString, QString> &rows)
 {
+    QTableWidget *table = ui->tableWidget;
+    // The ticks and the selection stay by task across a reload (the sync's, every few seconds
+    // while a task runs), and so does the sort the user chose: 批量下载 and 删除选中 act on them.
+    const TaskTable::Marks marks = TaskTable::remember(table, SsidColumn);
     const int count = RowMapReader::rowCount(rows);
     showNoData();
     if (count == 0)
         return;
-    QTableWidget *table = ui->tableWidget;
     // Filled unsorted, so that each row holds one task's cells.
     const RowMapReader reader(rows);
     TaskTable::beginFill(table, count);
     for (int row = 0; row < count; ++row)
         fillTaskRow(row, TaskTable::record(reader, m_keys, row));
-    // Sorted once by the first column in the shown order; a sort the user chose on another
-    // column is reset.
-    table->horizontalHeader()->setSortIndicator(0, table->horizontalHeader()->sortIndicatorOrder());
-    table->setSortingEnabled(true);
+    TaskTable::endFill(table);
+    TaskTable::restore(table, SsidColumn, marks, {false, false});
 }
 
 void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)

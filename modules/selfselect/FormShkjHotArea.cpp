@@ -34,7 +34,7 @@ const QList<TaskTable::Column> Half = {
 
 constexpr int RowHeight = 28;
 // The table sorts also while a placeholder shows.
-constexpr TaskTable::Sorting KeepSorting{true, false};
+constexpr TaskTable::Sorting KeepSorting{true};
 
 } // namespace
 

@@ -70,8 +70,8 @@ void DealingTab::onDataUpdated()
     // The selected task is kept by its id across redraws; the table has no ticks.
     const TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
     fillTable(rows, RowMapReader::rowCount(rows));
-    TaskTable::restore(m_table, m_settings.idColumn, {m_settings.keepSelection ? marks.selected : QString(), {}},
-                       false, m_settings.focusOnRedraw);
+    TaskTable::restore(m_table, m_settings.idColumn,
+                       {m_settings.keepSelection ? marks.selected : QStringList(), {}}, {true, m_settings.focusOnRedraw});
 }
 
 void DealingTab::showNoData()
@@ -105,7 +105,7 @@ void DealingTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
             m_table->setCellWidget(waiting.row, waiting.column, waiting.make());
     }
     m_filling.clear();
-    TaskTable::endFill(m_table, m_settings.sorting);
+    TaskTable::endFill(m_table);
     m_rowsInView->update();
 }
 

@@ -146,8 +146,7 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
     }
     const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
     fillTable(rows, RowMapReader::rowCount(rows));
-    // Ticks come back also when no row was selected before.
-    const int selected = TaskTable::restore(m_widgets.table, IdColumn, marks, true);
+    const int selected = TaskTable::restore(m_widgets.table, IdColumn, marks);
     if (selected >= 0)
         on_tableWidget_cellClicked(selected, 0);
 }

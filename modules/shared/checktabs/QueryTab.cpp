@@ -103,7 +103,7 @@ void QueryTab::queryData()
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, 0);
     fillTable(answer.rows, RowMapReader::rowCount(answer.rows));
-    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, false);
+    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}});
 }
 
 void QueryTab::showNoData()

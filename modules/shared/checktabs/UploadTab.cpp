@@ -155,7 +155,7 @@ void UploadTab::refreshTable()
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, FileIdColumn);
     fillTable(rows, RowMapReader::rowCount(rows));
-    TaskTable::restore(m_table, FileIdColumn, marks, m_settings.ticksWithoutSelection, m_settings.focusOnRedraw);
+    TaskTable::restore(m_table, FileIdColumn, marks, {true, m_settings.focusOnRedraw});
 }
 
 void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
@@ -177,7 +177,7 @@ void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
         button->setEnabled(!TaskTable::userText(m_table, i, MessageColumn).isEmpty());
         RowButtons::place(m_table, i, m_table->columnCount() - 1, button);
     }
-    TaskTable::endFill(m_table, m_settings.sorting);
+    TaskTable::endFill(m_table);
 }
 
 void UploadTab::showRowResponse(int row)

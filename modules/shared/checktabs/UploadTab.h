@@ -46,8 +46,6 @@ protected:
         bool signOnKey = false;
         // Only rows whose upload has ended may be deleted.
         bool deleteEndedOnly = false;
-        // Ticks come back also when no row was selected before the redraw.
-        bool ticksWithoutSelection = false;
         // A redraw focuses the table.
         bool focusOnRedraw = true;
         TaskTable::Sorting sorting;

@@ -1,5 +1,7 @@
 #include "RowButtons.h"
 
+#include "HeldKeys.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +31,8 @@ void RowButtons::place(QTableWidget *table, int row, int column, QAbstractButton
     table->setCellWidget(row, column, button);
     if (!table->findChild<RowButtons *>(QString(), Qt::FindDirectChildrenOnly))
         new RowButtons(table);
+    // A held key presses once.
+    HeldKeys::watch();
 }
 
 bool RowButtons::eventFilter(QObject *watched, QEvent *event)
@@ -41,9 +45,6 @@ bool RowButtons::eventFilter(QObject *watched, QEvent *event)
     QAbstractButton *button = target(key->key());
     if (!button)
         return false;
-    // A held key presses once, as on a button of its own.
-    if (key->isAutoRepeat())
-        return true;
     // The press may end the table and this filter with it.
     const QPointer<QTableWidget> table = m_table;
     button->click();

@@ -8,8 +8,8 @@ class QTableWidget;
 // The buttons in a table's rows ("查看", "下载", …) stay out of the Tab chain, so that the
 // table is one stop and Tab moves on past it. From the keyboard they are pressed on their row
 // instead: Enter, Return or Space presses the button of the current cell, and Enter or Return
-// on another cell of a row with one enabled button presses that one. A held key presses once;
-// after the press (and the dialog it opened) the focus is back in the table.
+// on another cell of a row with one enabled button presses that one. A held key presses once
+// (HeldKeys); after the press (and the dialog it opened) the focus is back in the table.
 class RowButtons : public QObject
 {
     Q_OBJECT

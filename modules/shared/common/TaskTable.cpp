@@ -7,6 +7,7 @@
 #include <database/RowMapReader.h>
 
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -118,11 +119,9 @@ void TaskTable::beginFill(QTableWidget *table, int count)
     TablePlace::comeBackSoon(table);
 }
 
-void TaskTable::endFill(QTableWidget *table, Sorting sorting)
+void TaskTable::endFill(QTableWidget *table)
 {
     table->setSortingEnabled(true);
-    if (sorting.byFirstColumn)
-        table->sortItems(0, table->horizontalHeader()->sortIndicatorOrder());
 }
 
 QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
@@ -147,40 +146,41 @@ TaskTable::Marks TaskTable::remember(const QTableWidget *table, int keyColumn)
         if (tick && tick->checkState() == Qt::Checked)
             marks.ticked << text;
         if (key->isSelected())
-            marks.selected = text;
+            marks.selected << text;
     }
     return marks;
 }
 
-int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, bool ticksWithoutSelection,
-                       bool focus)
+int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, Restoring restoring)
 {
-    int selected = -1;
-    if (marks.selected.isEmpty() && table->rowCount() > 0) {
-        table->selectRow(0);
-        if (focus)
-            table->setFocus(Qt::OtherFocusReason);
-        selected = 0;
-        if (!ticksWithoutSelection)
-            return selected;
+    const QSet<QString> selectedKeys(marks.selected.begin(), marks.selected.end());
+    QList<int> selected;
+    for (int row = 0; row < table->rowCount() && !selectedKeys.isEmpty(); ++row) {
+        if (selectedKeys.contains(userText(table, row, keyColumn)) && table->item(row, keyColumn))
+            selected << row;
     }
+    if (marks.selected.isEmpty() && restoring.firstRow && table->rowCount() > 0)
+        selected << 0;
+    if (selected.size() == 1) {
+        table->selectRow(selected.constFirst());
+    } else if (!selected.isEmpty()) {
+        // One change of the selection for all rows: a page whose ticks follow the selection
+        // redraws them once.
+        QItemSelection rows;
+        for (int row : qAsConst(selected))
+            rows.select(table->model()->index(row, 0), table->model()->index(row, table->columnCount() - 1));
+        table->selectionModel()->select(rows, QItemSelectionModel::Select);
+    }
+    if (!selected.isEmpty() && restoring.focus)
+        table->setFocus(Qt::OtherFocusReason);
+    // After the selection, which may have set ticks of its own.
     const QSet<QString> ticked(marks.ticked.begin(), marks.ticked.end());
     for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *key = table->item(row, keyColumn);
-        if (!key)
-            continue;
-        const QString text = key->data(Qt::UserRole).toString();
-        if (!marks.selected.isEmpty() && text == marks.selected) {
-            table->selectRow(row);
-            if (focus)
-                table->setFocus(Qt::OtherFocusReason);
-            selected = row;
-        }
         QTableWidgetItem *tick = table->item(row, 0);
-        if (tick && ticked.contains(text))
-            tick->setCheckState(Qt::Checked);
+        if (tick && table->item(row, keyColumn) && tick->data(Qt::CheckStateRole).isValid())
+            tick->setCheckState(ticked.contains(userText(table, row, keyColumn)) ? Qt::Checked : Qt::Unchecked);
     }
-    return selected;
+    return selected.isEmpty() ? -1 : selected.constLast();
 }
 
 void TaskTable::tickAll(QTableWidget *table, Qt::CheckState state)

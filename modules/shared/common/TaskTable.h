@@ -18,13 +18,21 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
-// How a table sorts around its placeholders and fills.
+// How a table sorts around its placeholders. A fill ends sorted as the header shows: by the
+// column and in the order the user chose.
 struct TableSorting
 {
     // Sorting stays on while a placeholder shows (its cell may then move with a header click).
     bool onForPlaceholder = false;
-    // A fill ends sorted by column 0 in the header's order, whatever column the indicator shows.
-    bool byFirstColumn = false;
+};
+
+// How a redraw selects rows again (TaskTable::restore).
+struct TableRestoring
+{
+    // Row 0 is selected when no row was selected before.
+    bool firstRow = true;
+    // The table takes the focus when a row is selected.
+    bool focus = true;
 };
 
 // The table code of the check modules' tabs: set-up, the placeholder and loading looks, the
@@ -42,14 +50,16 @@ public:
         int width;
     };
 
-    // What a redraw keeps: the key of the selected row and the keys of the ticked rows.
+    // What a redraw keeps: the keys of the selected rows and the keys of the ticked rows.
     struct Marks
     {
-        QString selected;
+        QStringList selected;
         QStringList ticked;
     };
 
+
     using Sorting = TableSorting;
+    using Restoring = TableRestoring;
 
     // Read-only, no grid, alternating rows, single whole-row selection, hidden vertical
     // header, fixed sections, horizontal scroll bar off and vertical on, sorting enabled;
@@ -75,18 +85,17 @@ public:
     // Starts a fill: count enabled empty rows, sorting off so no row moves while it fills. Once
     // the fill is done and the event loop runs again, the focus and the current cell come back.
     static void beginFill(QTableWidget *table, int count);
-    // Ends it: sorting back on, which sorts by the header's sort indicator (or by column 0).
-    static void endFill(QTableWidget *table, Sorting sorting = {});
+    // Ends it: sorting back on, which sorts by the header's sort indicator.
+    static void endFill(QTableWidget *table);
 
     // A centred cell: display value, tooltip and user data (the raw text).
     static QTableWidgetItem *item(const QString &text, const QVariant &display = QVariant());
 
     static Marks remember(const QTableWidget *table, int keyColumn);
-    // Selects the row whose key is marks.selected (row 0 when none was selected) and focuses
-    // the table (unless focus is false); ticks the rows whose keys were ticked (also without a
-    // remembered selection when ticksWithoutSelection). Returns the selected row, -1 when none.
-    static int restore(QTableWidget *table, int keyColumn, const Marks &marks,
-                       bool ticksWithoutSelection, bool focus = true);
+    // Selects the rows whose keys were selected that are still there (see Restoring) and ticks
+    // exactly the rows whose keys were ticked, so the ticks stay by task whatever the selection
+    // did. Returns the last row selected, -1 when none.
+    static int restore(QTableWidget *table, int keyColumn, const Marks &marks, Restoring restoring = {});
 
     // Ticks (or clears) every row that has an item in column 0.
     static void tickAll(QTableWidget *table, Qt::CheckState state);

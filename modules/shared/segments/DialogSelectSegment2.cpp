@@ -81,9 +81,9 @@ DialogSelectSegment2::DialogSelectSegment2(QWidget *parent)
     // presses "确定", the default button that Enter in the table presses.
     EnterKey::runs(ui->treeView, [this] { on_treeView_clicked(ui->treeView->currentIndex()); });
     EnterKey::runs(ui->startEdit, [this] { on_startEdit_returnPressed(); });
-    // A held Enter on a city goes on to the widget after the tree, disabled while the city
-    // loads: its repeats must not confirm.
-    EnterKey::pressesDefaultOnce(this);
+    // While a city loads, Enter does nothing: its tree is disabled and the focus on "全部号码",
+    // which leaves a second press on the city to "确定".
+    EnterKey::waitsWhile(this, [this] { return m_updating; });
     ui->labelCount->setText(QStringLiteral("共") + QString::number(KOVDataBase::getSegCount())
                             + QStringLiteral("个号段"));
 }

@@ -242,14 +242,13 @@ void tst_FormBzjcUpload::ticksAndSelectionReturnByFileId()
     const int c = queue("c.txt", 3);
     auto form = listOf();
     QTableWidget *t = table(*form);
-    // Without a selection the first row is selected and no tick returns.
+    // Without a selection the first row is selected; the ticks return all the same.
     t->clearSelection();
     t->item(rowOfFile(*form, a), 0)->setCheckState(Qt::Checked);
     form->onDataUpdated();
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), 0);
-    QCOMPARE(t->item(rowOfFile(*form, a), 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(t->item(rowOfFile(*form, a), 0)->checkState(), Qt::Checked);
 
-    t->item(rowOfFile(*form, a), 0)->setCheckState(Qt::Checked);
     t->item(rowOfFile(*form, c), 0)->setCheckState(Qt::Checked);
     t->selectRow(rowOfFile(*form, b));
     queue("d.txt", 3);

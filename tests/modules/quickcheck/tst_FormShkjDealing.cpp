@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <memory>
 
 using Row = QMap<QString, QString>;
@@ -40,6 +41,8 @@ private slots:
     void onlyRecordsInProgressShow();
     void cells_data();
     void cells();
+    void reloadsKeepTheUsersSort_data();
+    void reloadsKeepTheUsersSort();
     void destructorLogs();
 
 private:
@@ -138,6 +141,42 @@ void tst_FormShkjDealing::cells()
     QCOMPARE(text(form, 0, 4), seconds);
     QCOMPARE(t->item(0, 3)->data(Qt::DisplayRole).typeName(), "int");
     QCOMPARE(text(form, 0, 2), QString("2026-12-12 10:00:00"));
+}
+
+void tst_FormShkjDealing::reloadsKeepTheUsersSort_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+
+    QTest::newRow("ascending") << Qt::AscendingOrder;
+    QTest::newRow("descending") << Qt::DescendingOrder;
+}
+
+// The user sorts by "查询码"; the sync's reloads, a check coming in, keep that sort.
+void tst_FormShkjDealing::reloadsKeepTheUsersSort()
+{
+    QFETCH(Qt::SortOrder, order);
+
+    KOVDataBase::updateShkjCheckInfos(
+        SqlTest::rowMap({record("L3", "0"), record("L1", "1"), record("L4", "0"), record("L0", "1")}), UserCode);
+    FormShkjDealing form;
+    form.setAccountInfo(Account);
+    form.onDataUpdated();
+    QTableWidget *t = table(form);
+    t->horizontalHeader()->setSortIndicator(1, order);
+    for (int reload = 1; reload <= 3; ++reload) {
+        KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record(QStringLiteral("L%1").arg(reload + 4), "0")}),
+                                          UserCode);
+        form.onDataUpdated();
+        QStringList codes;
+        for (int row = 0; row < t->rowCount(); ++row)
+            codes << text(form, row, 1);
+        QStringList sorted = codes;
+        sorted.sort();
+        if (order == Qt::DescendingOrder)
+            std::reverse(sorted.begin(), sorted.end());
+        QVERIFY2(codes == sorted, qPrintable(codes.join(QLatin1Char(' '))));
+        QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 1);
+    }
 }
 
 void tst_FormShkjDealing::destructorLogs()

@@ -14,6 +14,7 @@
 #include <WidgetTest.h>
 
 #include <database/ShkjDB.h>
+#include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -80,6 +81,7 @@ private slots:
     void timeColumnShowsTheSecondsOfTheCheck();
     void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
     void clickingARowChecksOnlyThatRow();
+    void refreshesKeepTheChosenTaskCurrent();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -391,6 +393,67 @@ void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
         QCOMPARE(t->item(row, 0)->checkState(), row == 1 ? Qt::Checked : Qt::Unchecked);
     QVERIFY(!tab->findChild<QCheckBox *>("checkBox")->isChecked());
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(1));
+}
+
+// A check runs, so the sync refreshes the tab every few seconds; the user clicked L2. It stays
+// selected, ticked and the current record, its statistics in the panel, as records come in
+// above it; "下载" saves its result. Once it is gone, the first record row is current again.
+void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
+{
+    addUpload("running.txt", 1);
+    store({record("L1", "1"), record("L2", "2", "1000,800,200"), record("L3", "3"), record("L4", "2", "1000,600,400")});
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    // The records list with the last one stored first: L4 is the first record row, and the user
+    // clicks L2.
+    QCOMPARE(tab->m_currentRecordId, QString("L4"));
+    const QRect cell = t->visualRect(t->model()->index(rowOf(*tab, "L2"), 3));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(tab->m_currentRecordId, QString("L2"));
+    const QString unknownOfL2 = QStringLiteral("未知:800(80.00%)");
+    QCOMPARE(label(*tab, "labelInvalidNum"), unknownOfL2);
+
+    const auto ticked = [&] {
+        QStringList ids;
+        for (int row : TaskTable::tickedRows(t))
+            ids << rowIds(*tab).at(row);
+        return ids;
+    };
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        // The running check is reported again; a finished one comes in.
+        store({record("L1", "1"), record(QStringLiteral("L5%1").arg(refresh), "2")});
+        tab->onDataUpdated();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(tab->m_currentRecordId == "L2", qPrintable(context));
+        QVERIFY2(tab->m_currentQueryCode == "QL2", qPrintable(context));
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*tab, "L2"), qPrintable(context));
+        QVERIFY2(ticked() == QStringList{"L2"}, qPrintable(context));
+        QVERIFY2(label(*tab, "labelInvalidNum") == unknownOfL2, qPrintable(context));
+    }
+    QCOMPARE(t->rowCount(), 8);
+
+    const QString path = m_files.filePath("L2.zip");
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Yes);
+    answerer.chooseFile(path);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().value(2), QString("下载成功！"));
+    QCOMPARE(RiddleService::arguments(m_server->requests().at(1)).value("ltfid"), QString("L2"));
+    QCOMPARE(FileTest::content(path), ResultZip);
+
+    ShkjDB::delShkjByID("L2");
+    tab->onDataUpdated();
+    int first = -1;
+    for (int row = 0; row < t->rowCount() && first < 0; ++row) {
+        if (t->item(row, 13))
+            first = row;
+    }
+    QVERIFY(first >= 0);
+    QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(first));
+    QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
+    QVERIFY(ticked().contains(rowIds(*tab).at(first)));
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()

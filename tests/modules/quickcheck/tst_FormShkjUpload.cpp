@@ -39,7 +39,7 @@ private slots:
     void placeholders();
     void rowsShowEachUploadsCells();
     void uploadInProgressShowsItsWholeProgressText();
-    void cellsOfOneRowStayTogetherAfterAHeaderSort();
+    void reloadsKeepAHeaderSortAndEachRowsCells();
     void ticksAndSelectionSurviveAReload();
     void endedUploadsAreDeletedTogether();
     void deleteRefusals_data();
@@ -203,18 +203,30 @@ void tst_FormShkjUpload::uploadInProgressShowsItsWholeProgressText()
     Screenshot::save(&form, "KOVRiddle", "uploading");
 }
 
-void tst_FormShkjUpload::cellsOfOneRowStayTogetherAfterAHeaderSort()
+void tst_FormShkjUpload::reloadsKeepAHeaderSortAndEachRowsCells()
 {
-    for (int i = 0; i < 12; ++i)
-        addRow(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), i % 3 == 0 ? 3 : -4, 100, "1",
-               QStringLiteral("m%1").arg(i));
+    // Queued in another order than their names'.
+    for (int i = 0; i < 12; ++i) {
+        const int number = i * 5 % 12;
+        addRow(QStringLiteral("f%1.txt").arg(number, 2, 10, QLatin1Char('0')), number % 3 == 0 ? 3 : -4, 100, "1",
+               QStringLiteral("m%1").arg(number));
+    }
     FormShkjUpload form;
     form.setAccountInfo(Account);
     form.onDataUpdated();
     QTableWidget *t = table(form);
-    t->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
-    form.onDataUpdated();
-    QCOMPARE(t->rowCount(), 12);
+    // The user sorts by file name; the reloads keep that sort.
+    t->horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);
+    for (int reload = 1; reload <= 3; ++reload) {
+        form.onDataUpdated();
+        QCOMPARE(t->rowCount(), 12);
+        QStringList names;
+        for (int row = 0; row < t->rowCount(); ++row)
+            names << text(form, row, 3);
+        QStringList sorted = names;
+        sorted.sort();
+        QVERIFY2(names == sorted, qPrintable(names.join(QLatin1Char(' '))));
+    }
     for (int row = 0; row < t->rowCount(); ++row) {
         const QString name = text(form, row, 3);
         const int number = name.mid(1, 2).toInt();
@@ -244,6 +256,13 @@ void tst_FormShkjUpload::ticksAndSelectionSurviveAReload()
     QCOMPARE(t->item(rowOf(form, c), 0)->checkState(), Qt::Checked);
     QCOMPARE(t->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(t->selectionModel()->selectedRows().first().row(), rowOf(form, b));
+
+    // Ticks without a selection stay too.
+    t->clearSelection();
+    t->item(rowOf(form, b), 0)->setCheckState(Qt::Checked);
+    form.onDataUpdated();
+    for (int file : {a, b, c})
+        QCOMPARE(t->item(rowOf(form, file), 0)->checkState(), Qt::Checked);
 
     // "全选" ticks every row, and unticks them again.
     form.show();

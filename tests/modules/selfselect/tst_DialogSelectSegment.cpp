@@ -426,7 +426,8 @@ void tst_DialogSelectSegment::orderEndToEnd_data()
 }
 
 // By the mouse: a click on the city, on two packs, on "放入下载列表". By the keys: the arrows to
-// the city and Enter, Space on two packs, Enter in the grid.
+// the city and Enter (twice: the second press while the region loads orders nothing), Space on
+// two packs, Enter in the grid.
 void tst_DialogSelectSegment::orderEndToEnd()
 {
     QFETCH(bool, byKeys);
@@ -454,6 +455,13 @@ void tst_DialogSelectSegment::orderEndToEnd()
         QVERIFY(tree->isEnabled());
         QTest::keyClick(tree, Qt::Key_Return);
         QVERIFY(!tree->isEnabled());
+        // Enter again while the region loads: nothing, though Qt moved the focus on to "详情".
+        auto *detail = dialog.findChild<QPushButton *>("pushButtonDetail");
+        QCOMPARE(QApplication::focusWidget(), detail);
+        QSignalSpy detailPressed(detail, &QPushButton::clicked);
+        QTest::keyClick(detail, Qt::Key_Return);
+        QCOMPARE(detailPressed.size(), 0);
+        QVERIFY(dialog.isVisible());
         QVERIFY(waitForQuery(dialog));
         QCOMPARE(QApplication::focusWidget(), tree);
     } else {

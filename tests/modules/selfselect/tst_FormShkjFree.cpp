@@ -5,6 +5,7 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <database/ZxshDB.h>
+#include <shared/common/TaskTable.h>
 #include <kovzip/UnZip.h>
 
 #include <DbTestFixture.h>
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using ZxshService::Row;
@@ -85,7 +88,9 @@ private slots:
     void statusCells();
     void periodCells_data();
     void periodCells();
-    void reloadAfterAHeaderSortKeepsTheGettersOrder();
+    void reloadAfterAHeaderSortKeepsThatSort();
+    void reloadsKeepTheTicksAndTheSortByTask_data();
+    void reloadsKeepTheTicksAndTheSortByTask();
     void refreshesKeepTheKeyboardsPlace();
     void detailButtonAnnouncesTheTask();
     void checkMarksFollowTheSelection();
@@ -110,6 +115,9 @@ private:
     int rowOf(FormShkjFree &tab, const QString &ssid);
     void check(FormShkjFree &tab, const QStringList &ssids);
     QString text(FormShkjFree &tab, const QString &ssid, int column);
+    // The ssids of the ticked rows, and of the selected rows, sorted.
+    QStringList ticked(FormShkjFree &tab);
+    QStringList selected(FormShkjFree &tab);
     // Answers the save dialog with path, recording the proposed folder and name.
     void choose(DialogAnswerer &answerer, const QString &path, QString *proposed = nullptr);
 
@@ -173,6 +181,26 @@ QString tst_FormShkjFree::text(FormShkjFree &tab, const QString &ssid, int colum
 {
     const QTableWidgetItem *item = table(tab)->item(rowOf(tab, ssid), column);
     return item ? item->text() : QString("<none>");
+}
+
+QStringList tst_FormShkjFree::ticked(FormShkjFree &tab)
+{
+    QStringList ssids;
+    for (int row : TaskTable::tickedRows(table(tab)))
+        ssids << TaskTable::userText(table(tab), row, 0);
+    ssids.sort();
+    return ssids;
+}
+
+QStringList tst_FormShkjFree::selected(FormShkjFree &tab)
+{
+    QStringList ssids;
+    for (int row = 0; row < table(tab)->rowCount(); ++row) {
+        if (table(tab)->item(row, 0) && table(tab)->item(row, 0)->isSelected())
+            ssids << TaskTable::userText(table(tab), row, 0);
+    }
+    ssids.sort();
+    return ssids;
 }
 
 void tst_FormShkjFree::choose(DialogAnswerer &answerer, const QString &path, QString *proposed)
@@ -279,16 +307,14 @@ void tst_FormShkjFree::periodCells()
     QCOMPARE(this->text(tab, "S-1", 6), QString("5000条"));
 }
 
-void tst_FormShkjFree::reloadAfterAHeaderSortKeepsTheGettersOrder()
+void tst_FormShkjFree::reloadAfterAHeaderSortKeepsThatSort()
 {
     addTask("S-a", "2", 7, daysAgo(3), "广东", "深圳");
     addTask("S-b", "0", 30, daysAgo(1), "北京", "北京");
     addTask("S-c", "3", 90, daysAgo(2), "浙江", "杭州");
     FormShkjFree tab;
     showTasks(tab);
-    QStringList order;
-    for (int row = 0; row < 3; ++row)
-        order << table(tab)->item(row, 0)->data(Qt::UserRole).toString();
+    // By "操作时间", later ones first.
     table(tab)->sortItems(1, Qt::DescendingOrder);
     tab.onDataUpdated();
     QStringList after;
@@ -299,8 +325,76 @@ void tst_FormShkjFree::reloadAfterAHeaderSortKeepsTheGettersOrder()
         const QString province = table(tab)->item(row, 2)->text();
         QCOMPARE(province, ssid == "S-a" ? QString("广东") : ssid == "S-b" ? QString("北京") : QString("浙江"));
     }
-    QCOMPARE(after, order);
+    QCOMPARE(after, (QStringList{"S-b", "S-c", "S-a"}));
     Screenshot::save(&tab, "kovzxsh");
+}
+
+void tst_FormShkjFree::reloadsKeepTheTicksAndTheSortByTask_data()
+{
+    QTest::addColumn<bool>("tickAll");
+
+    QTest::newRow("two rows clicked") << false;
+    QTest::newRow("全选") << true;
+}
+
+// A task 处理中 reloads the list every few seconds: the ticks (and with them what 批量下载 and
+// 删除选中 act on), the selection and the sort on "更新时间" stay across three reloads, as tasks
+// come in.
+void tst_FormShkjFree::reloadsKeepTheTicksAndTheSortByTask()
+{
+    QFETCH(bool, tickAll);
+
+    addTask("S-1", "1", 7, daysAgo(1), "广东", "深圳");
+    addTask("S-2", "2", 30, daysAgo(2), "北京", "北京");
+    addTask("S-3", "3", 90, daysAgo(3), "浙江", "杭州");
+    addTask("S-4", "2", 180, daysAgo(4), "上海", "上海");
+    FormShkjFree tab;
+    showTasks(tab);
+    QVERIFY(QTest::qWaitForWindowExposed(&tab, TestBound::remainingMs()));
+    QTableWidget *tasks = table(tab);
+    QHeaderView *header = tasks->horizontalHeader();
+    const int updateColumn = 4;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(updateColumn) + 10, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), updateColumn);
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+
+    QStringList chosen{"S-2", "S-4"};
+    if (tickAll) {
+        QTest::mouseClick(tab.findChild<QCheckBox *>("checkBox"), Qt::LeftButton);
+        chosen = QStringList{"S-1", "S-2", "S-3", "S-4"};
+    } else {
+        for (const QString &ssid : chosen) {
+            const QRect cell = tasks->visualRect(tasks->model()->index(rowOf(tab, ssid), 1));
+            QTest::mouseClick(tasks->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+    }
+    const QStringList selectedBefore = selected(tab);
+    QCOMPARE(ticked(tab), chosen);
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        addTask(QString("S-1%1").arg(refresh), "1", refresh * 30 - 23, daysAgo(0), "重庆", "重庆");
+        tab.onDataUpdated();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(ticked(tab) == chosen, qPrintable(context));
+        QVERIFY2(selected(tab) == selectedBefore, qPrintable(context));
+        QCOMPARE(header->sortIndicatorSection(), updateColumn);
+        QCOMPARE(header->sortIndicatorOrder(), order);
+        QStringList shown;
+        for (int row = 0; row < tasks->rowCount(); ++row) {
+            shown << tasks->item(row, updateColumn)->text();
+            // Each row holds one task's cells.
+            const QString ssid = TaskTable::userText(tasks, row, 0);
+            QVERIFY2(tasks->item(row, 3)->text() == (ssid == "S-1" ? "深圳" : ssid == "S-2" ? "北京"
+                                                     : ssid == "S-3" ? "杭州" : ssid == "S-4" ? "上海" : "重庆"),
+                     qPrintable(ssid));
+        }
+        QStringList sorted = shown;
+        std::stable_sort(sorted.begin(), sorted.end());
+        if (order == Qt::DescendingOrder)
+            std::reverse(sorted.begin(), sorted.end());
+        QVERIFY2(shown == sorted, qPrintable(context));
+    }
 }
 
 // The sync redraws the list while a task is being processed: a keyboard user stays on the
@@ -661,9 +755,11 @@ void tst_FormShkjFree::batchKeepsItsTasksThroughAReloadUnderTheSaveDialog()
     check(tab, {"S-1", "S-2"});
     DialogAnswerer answerer;
     const QString zipPath = m_saves.filePath("reload.zip");
+    QStringList tickedUnderTheDialog;
     answerer.handle([&](QWidget *widget) {
-        // A sync pass reloads the list while the dialog is open: the check marks go.
+        // A sync pass reloads the list while the dialog is open: the ticks stay.
         tab.onDataUpdated();
+        tickedUnderTheDialog = ticked(tab);
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(zipPath);
         static_cast<QDialog *>(dialog)->accept();
@@ -672,6 +768,9 @@ void tst_FormShkjFree::batchKeepsItsTasksThroughAReloadUnderTheSaveDialog()
     tab.findChild<QPushButton *>("pushButtonBatchDown")->click();
     QCOMPARE(answerer.seenTexts().last(), QString("您选择2个文件，2个文件下载成功！"));
     QCOMPARE(ZxshService::count(*m_server, "DlZxshResultFile"), 2);
+    QCOMPARE(tickedUnderTheDialog, (QStringList{"S-1", "S-2"}));
+    // And after the batch's own reload.
+    QCOMPARE(ticked(tab), (QStringList{"S-1", "S-2"}));
 }
 
 void tst_FormShkjFree::batchEndsWhenTheSignOnChanges()

@@ -8,6 +8,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <PlatformKeys.h>
 #include <Screenshot.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
@@ -114,6 +115,7 @@ private slots:
     void compareFilesAreChecked();
     void comparisonListsItsResults_data();
     void comparisonListsItsResults();
+    void heldEnterComparesOnceAndItsBoxWaitsForTheNextPress();
     void integrationJoinsEveryListedFile();
     void importSharesFollowFileSizes_data();
     void importSharesFollowFileSizes();
@@ -329,6 +331,37 @@ void tst_DialogFileCompare::comparisonListsItsResults()
     // Results of several runs accumulate.
     press();
     QCOMPARE(items(resultList), listed + listed);
+}
+
+// Enter held for some 2 s on the focused button, as the windowing system sends it, with repeats
+// it did not mark (X11's pairs whose press came late): one comparison, and its box "结果" stays
+// through the repeats until Enter is released and pressed again.
+void tst_DialogFileCompare::heldEnterComparesOnceAndItsBoxWaitsForTheNextPress()
+{
+    const auto dialog = newComparisonOfXAndY();
+    QPushButton *compare = child<QPushButton>(*dialog, "export2PB");
+    bool stayed = false;
+    bool closedByThePress = false;
+    DialogAnswerer answerer;
+    answerer.handle([&](QWidget *box) {
+        PlatformKeys::repeat(box, Qt::Key_Return, 20, PlatformKeys::Repeats::Unmarked);
+        PlatformKeys::repeat(box, Qt::Key_Return, 5, PlatformKeys::Repeats::Marked);
+        stayed = box->isVisible();
+        PlatformKeys::release(box, Qt::Key_Return);
+        PlatformKeys::click(box, Qt::Key_Return);
+        closedByThePress = !box->isVisible();
+        if (!closedByThePress)
+            static_cast<QDialog *>(box)->reject();
+    });
+    compare->setFocus(Qt::TabFocusReason);
+    PlatformKeys::press(compare, Qt::Key_Return);
+    PlatformKeys::repeat(compare, Qt::Key_Return, 25, PlatformKeys::Repeats::Unmarked);
+    PlatformKeys::release(compare, Qt::Key_Return);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QCOMPARE(items(child<QListWidget>(*dialog, "listWidget2")),
+             (QStringList{result("x_y_交集_.txt"), result("x_y_去除交集_.txt")}));
+    QVERIFY(stayed);
+    QVERIFY(closedByThePress);
 }
 
 void tst_DialogFileCompare::integrationJoinsEveryListedFile()

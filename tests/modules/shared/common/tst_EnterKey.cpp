@@ -1,5 +1,6 @@
 #include <shared/common/EnterKey.h>
 
+#include <PlatformKeys.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -13,7 +14,8 @@
 
 // A dialog with a field that has an action of its own, a button that is not auto-default (as
 // one that opens a file chooser), a check box, which leaves Enter to the dialog, and the
-// default button "确定", which a held Enter presses once.
+// default button "确定", which a held Enter presses once, and which Enter leaves alone while
+// the dialog is busy (as while a list loads).
 class tst_EnterKey : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private:
     QPushButton *m_ok = nullptr;
     QCheckBox *m_box = nullptr;
     QStringList m_done;
+    bool m_busy = false;
 };
 
 void tst_EnterKey::initTestCase()
@@ -50,7 +53,7 @@ void tst_EnterKey::initTestCase()
     connect(m_ok, &QPushButton::clicked, this, [this] { m_done << QStringLiteral("确定"); });
     EnterKey::pressesButtons(&m_dialog);
     EnterKey::runs(m_field, [this] { m_done << QStringLiteral("定位"); });
-    EnterKey::pressesDefaultOnce(&m_dialog);
+    EnterKey::waitsWhile(&m_dialog, [this] { return m_busy; });
     m_dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&m_dialog, TestBound::remainingMs()));
 }
@@ -66,24 +69,34 @@ void tst_EnterKey::enterDoesTheFocusedWidgetsWorkOnly_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("repeats");
+    QTest::addColumn<bool>("busy");
     QTest::addColumn<QStringList>("done");
 
     const QStringList open{QStringLiteral("打开")};
     const QStringList position{QStringLiteral("定位")};
-    QTest::newRow("Enter on the button") << "open" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0 << open;
+    const QStringList ok{QStringLiteral("确定")};
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Enter on the button") << "open" << int(Qt::Key_Return) << none << 0 << false << open;
     QTest::newRow("keypad Enter on the button")
-        << "open" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0 << open;
-    QTest::newRow("Enter held on the button") << "open" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 9 << open;
-    QTest::newRow("Enter in the field") << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0 << position;
-    QTest::newRow("Enter held in the field") << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 9
-                                             << position;
-    QTest::newRow("Enter held on the box") << "box" << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 9
-                                           << QStringList{QStringLiteral("确定")};
+        << "open" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0 << false << open;
+    // Held keys come as the windowing system sends them, their repeats marked or not.
+    QTest::newRow("Enter held on the button") << "open" << int(Qt::Key_Return) << none << 9 << false << open;
+    QTest::newRow("Enter in the field") << "field" << int(Qt::Key_Return) << none << 0 << false << position;
+    QTest::newRow("Enter held in the field") << "field" << int(Qt::Key_Return) << none << 9 << false << position;
+    QTest::newRow("Enter held on the box") << "box" << int(Qt::Key_Return) << none << 9 << false << ok;
+    QTest::newRow("Enter on the box while busy") << "box" << int(Qt::Key_Return) << none << 0 << true
+                                                 << QStringList();
+    QTest::newRow("keypad Enter on the box while busy")
+        << "box" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0 << true << QStringList();
+    QTest::newRow("Enter on the button while busy") << "open" << int(Qt::Key_Return) << none << 0 << true
+                                                    << QStringList();
+    QTest::newRow("Enter in the field while busy") << "field" << int(Qt::Key_Return) << none << 0 << true
+                                                   << QStringList();
     // Keys the filters leave alone go on as before (the dialog takes Control+Enter for nothing).
     QTest::newRow("Control+Enter in the field")
-        << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << QStringList();
-    QTest::newRow("a letter on the button") << "open" << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0
-                                            << QStringList();
+        << "field" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false
+        << QStringList();
+    QTest::newRow("a letter on the button") << "open" << int(Qt::Key_A) << none << 0 << false << QStringList();
 }
 
 void tst_EnterKey::enterDoesTheFocusedWidgetsWorkOnly()
@@ -92,16 +105,23 @@ void tst_EnterKey::enterDoesTheFocusedWidgetsWorkOnly()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, repeats);
+    QFETCH(bool, busy);
     QFETCH(QStringList, done);
 
     QWidget *focused = focus == QLatin1String("open") ? static_cast<QWidget *>(m_open)
                      : focus == QLatin1String("box")  ? static_cast<QWidget *>(m_box)
                                                       : m_field;
     focused->setFocus(Qt::TabFocusReason);
-    for (int press = 0; press <= repeats; ++press) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), press > 0);
-        QApplication::sendEvent(focused, &event);
+    m_busy = busy;
+    if (repeats > 0) {
+        PlatformKeys::press(focused, key);
+        PlatformKeys::repeat(focused, key, repeats / 2, PlatformKeys::Repeats::Marked);
+        PlatformKeys::repeat(focused, key, repeats - repeats / 2, PlatformKeys::Repeats::Unmarked);
+        PlatformKeys::release(focused, key);
+    } else {
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
     }
+    m_busy = false;
     QCOMPARE(m_done, done);
     QVERIFY(m_dialog.isVisible());
 }

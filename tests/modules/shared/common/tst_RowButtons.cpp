@@ -2,6 +2,7 @@
 #include <shared/common/TaskTable.h>
 
 #include <DialogAnswerer.h>
+#include <PlatformKeys.h>
 #include <WidgetTest.h>
 #include <TestBound.h>
 
@@ -109,7 +110,8 @@ void tst_RowButtons::heldKeyPressesOnce_data()
     QTest::newRow("Enter on the row's text") << 0 << int(Qt::Key_Return);
 }
 
-// A held key sends its press again and again (auto-repeat); a button clicks once.
+// A held key sends its press again and again, as the windowing system sends it: repeats marked
+// and repeats it did not mark. A button clicks once.
 void tst_RowButtons::heldKeyPressesOnce()
 {
     QFETCH(int, column);
@@ -118,11 +120,10 @@ void tst_RowButtons::heldKeyPressesOnce()
     m_pressed.clear();
     m_table->setFocus();
     m_table->setCurrentCell(1, column);
-    for (int press = 0; press < 10; ++press) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), press > 0);
-        QApplication::sendEvent(m_table, &event);
-    }
-    QTest::keyRelease(m_table, Qt::Key(key));
+    PlatformKeys::press(m_table, key);
+    PlatformKeys::repeat(m_table, key, 5, PlatformKeys::Repeats::Marked);
+    PlatformKeys::repeat(m_table, key, 5, PlatformKeys::Repeats::Unmarked);
+    PlatformKeys::release(m_table, key);
     QCOMPARE(m_pressed, QStringList{QStringLiteral("1,1")});
 }
 

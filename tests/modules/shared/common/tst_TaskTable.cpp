@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -74,15 +76,46 @@ struct TabPage
         window.resize(360, 300);
     }
 
-    // Fills the table with a row per key, as a tab's fill does, sorted by column 0.
-    void fill(const QStringList &keys)
+    // Fills the table with a row per key, as a tab's fill does, sorted as the header shows.
+    // Column 0 holds the row's tick, column 3 a state that orders the keys otherwise (T01 "4",
+    // T02 "8", T03 "2", ...), unless states are given.
+    void fill(const QStringList &keys, const QMap<QString, QString> &states = {})
     {
         TaskTable::beginFill(table, keys.size());
         for (int row = 0; row < keys.size(); ++row) {
+            const QString &key = keys.at(row);
+            const QString state = states.value(key, QString::number(key.mid(1).toInt() * 4 % 10));
             for (int column = 0; column < table->columnCount(); ++column)
-                table->setItem(row, column, TaskTable::item(keys.at(row)));
+                table->setItem(row, column, TaskTable::item(key, column == 3 ? state : key));
+            table->item(row, 0)->setCheckState(Qt::Unchecked);
         }
-        TaskTable::endFill(table, TaskTable::Sorting{false, true});
+        TaskTable::endFill(table);
+    }
+
+    QStringList keysWhere(const std::function<bool(int row)> &test) const
+    {
+        QStringList found;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (test(row))
+                found << TaskTable::userText(table, row, 1);
+        }
+        found.sort();
+        return found;
+    }
+    QStringList tickedKeys() const
+    {
+        return keysWhere([this](int row) { return table->item(row, 0)->checkState() == Qt::Checked; });
+    }
+    QStringList selectedKeys() const
+    {
+        return keysWhere([this](int row) { return table->item(row, 1)->isSelected(); });
+    }
+    QStringList shownStates() const
+    {
+        QStringList states;
+        for (int row = 0; row < table->rowCount(); ++row)
+            states << table->item(row, 3)->text();
+        return states;
     }
 
     // Fills the table with keys, shows the page and puts the focus on the table's cell
@@ -165,6 +198,8 @@ private slots:
     void refillKeepsTheFocusAndTheCurrentCell();
     void refillLeavesAFocusTheUserMoved_data();
     void refillLeavesAFocusTheUserMoved();
+    void refillKeepsTheTicksTheSelectionAndTheSortByTask_data();
+    void refillKeepsTheTicksTheSelectionAndTheSortByTask();
     void refillForgetsTheRowsWidgets_data();
     void refillForgetsTheRowsWidgets();
     void keysPassOverColumnsOfWidthZero_data();
@@ -239,6 +274,80 @@ void tst_TaskTable::refillLeavesAFocusTheUserMoved()
     page.fill(keys(1, 5));
     QVERIFY(TabPage::settle());
     QCOMPARE(QApplication::focusWidget(), page.other);
+}
+
+void tst_TaskTable::refillKeepsTheTicksTheSelectionAndTheSortByTask_data()
+{
+    QTest::addColumn<bool>("ticksFollowSelection");
+
+    // As the upload lists: a tick is the user's own, set without selecting the row.
+    QTest::newRow("ticks without a selection") << false;
+    // As the self-select task list: the ticks follow the selection of several rows; then
+    // "全选" and a single untick set them apart from it.
+    QTest::newRow("several rows selected, ticks following them") << true;
+}
+
+// Three refreshes as a tab's sync brings them, tasks coming in and the states changing under
+// the user's sort on "状态": the ticks and the selection stay on the same tasks, and the rows
+// stay sorted as the user chose.
+void tst_TaskTable::refillKeepsTheTicksTheSelectionAndTheSortByTask()
+{
+    QFETCH(bool, ticksFollowSelection);
+
+    TabPage page;
+    QTableWidget *table = page.table;
+    page.fill(keys(1, 6));
+    page.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page.window, TestBound::remainingMs()));
+    QHeaderView *header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 10, header->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+
+    QStringList selected;
+    const QStringList ticked{QStringLiteral("T02"), QStringLiteral("T04")};
+    if (ticksFollowSelection) {
+        table->setSelectionMode(QAbstractItemView::MultiSelection);
+        connect(table, &QTableWidget::itemSelectionChanged, table, [table] { TaskTable::ticksFollowSelection(table); });
+        selected = QStringList{QStringLiteral("T02"), QStringLiteral("T05")};
+        for (const QString &key : selected) {
+            const int row = table->row(table->findItems(key, Qt::MatchExactly).constFirst());
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(page.tickedKeys(), selected);
+        TaskTable::tickAll(table, Qt::Checked);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!ticked.contains(TaskTable::userText(table, row, 1)))
+                table->item(row, 0)->setCheckState(Qt::Unchecked);
+        }
+    } else {
+        for (const QString &key : ticked)
+            table->findItems(key, Qt::MatchExactly).constFirst()->setCheckState(Qt::Checked);
+    }
+    QCOMPARE(page.tickedKeys(), ticked);
+    QCOMPARE(page.selectedKeys(), selected);
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        const TaskTable::Marks marks = TaskTable::remember(table, 1);
+        // T02 changes its state; a task comes in.
+        page.fill(keys(1, 6 + refresh), {{QStringLiteral("T02"), QString::number(refresh * 3)}});
+        TaskTable::restore(table, 1, marks, {!ticksFollowSelection, false});
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(page.tickedKeys() == ticked, qPrintable(context));
+        // Without a selection before, the first row is selected.
+        QVERIFY2(page.selectedKeys()
+                     == (ticksFollowSelection ? selected : QStringList{TaskTable::userText(table, 0, 1)}),
+                 qPrintable(context));
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(header->sortIndicatorOrder(), order);
+        QStringList sorted = page.shownStates();
+        std::stable_sort(sorted.begin(), sorted.end());
+        if (order == Qt::DescendingOrder)
+            std::reverse(sorted.begin(), sorted.end());
+        QVERIFY2(page.shownStates() == sorted, qPrintable(context));
+    }
 }
 
 void tst_TaskTable::refillForgetsTheRowsWidgets_data()

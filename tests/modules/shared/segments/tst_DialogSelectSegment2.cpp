@@ -11,6 +11,7 @@
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <KeyWalk.h>
+#include <PlatformKeys.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <SoapTestServer.h>
@@ -99,6 +100,7 @@ private slots:
     void shiftSelectsRangeUntilReleased();
     void confirmBeforeAnyCity();
     void confirmWhileUpdating();
+    void secondEnterWhileACityLoadsLeavesTheDialogOpen();
     void cancelLeavesAppendUnset();
     void cellsShowTheFigures();
     void headerClicksSortByHiddenValues();
@@ -371,6 +373,31 @@ void tst_DialogSelectSegment2::confirmWhileUpdating()
     QCOMPARE(name, QString("号码推荐_重庆_重庆_(共0个号段).txt"));
     QCOMPARE(FileTest::content(segmentFile(name)), QByteArray());
     KOV_TRY_VERIFY(form.tree->isEnabled());
+}
+
+// Enter on a city, and Enter again while it loads (the update is slow): the tree is disabled and
+// the focus on "全部号码", which leaves Enter to the dialog. The second press confirms nothing;
+// once the city has loaded, the focus is on the tree again and the city's rows show.
+void tst_DialogSelectSegment2::secondEnterWhileACityLoadsLeavesTheDialogOpen()
+{
+    m_server->answerTrickle("DlDySegInfo", reply(0), 5);
+    DialogSelectSegment2 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
+    Form form(dialog);
+    form.tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(KeyWalk::treeTo(form.tree, cityIndex(form.tree->model(), "深圳")));
+    PlatformKeys::click(form.tree, Qt::Key_Return);
+    QVERIFY(!form.tree->isEnabled());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("allRB"));
+    PlatformKeys::click(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    KOV_TRY_VERIFY(form.tree->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), form.tree);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(form.table->rowCount() >= 5);
+    QVERIFY(segmentsOf("深圳").contains(form.table->item(0, 0)->data(Qt::UserRole).toString()));
 }
 
 void tst_DialogSelectSegment2::cancelLeavesAppendUnset()

@@ -1,0 +1,148 @@
+#include <shared/common/HeldKeys.h>
+
+#include <DialogAnswerer.h>
+#include <PlatformKeys.h>
+#include <TestBound.h>
+#include <WidgetTest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using PlatformKeys::Repeats;
+
+Q_DECLARE_METATYPE(PlatformKeys::Repeats)
+
+// A dialog whose button "对比" runs a task that ends in its box "结果" (Qt's own button, which
+// Enter presses on its press and Space on its release), and two widgets that take keys as
+// typing: a field and a text box of several lines.
+class tst_HeldKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void heldKeyRunsOneTaskAndItsBoxWaitsForTheNextPress_data();
+    void heldKeyRunsOneTaskAndItsBoxWaitsForTheNextPress();
+    void heldKeyRepeatsAsTyping_data();
+    void heldKeyRepeatsAsTyping();
+
+private:
+    QDialog m_dialog;
+    QPushButton *m_run = nullptr;
+    QLineEdit *m_field = nullptr;
+    QPlainTextEdit *m_text = nullptr;
+    int m_runs = 0;
+};
+
+void tst_HeldKeys::initTestCase()
+{
+    auto *layout = new QVBoxLayout(&m_dialog);
+    m_run = new QPushButton(QStringLiteral("对比"));
+    m_field = new QLineEdit;
+    m_text = new QPlainTextEdit;
+    layout->addWidget(m_run);
+    layout->addWidget(m_field);
+    layout->addWidget(m_text);
+    connect(m_run, &QPushButton::clicked, this, [this] {
+        ++m_runs;
+        QMessageBox::information(&m_dialog, QStringLiteral("结果"), QStringLiteral("文件比对完成。"));
+    });
+    HeldKeys::watch();
+    HeldKeys::watch();
+    m_dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m_dialog, TestBound::remainingMs()));
+}
+
+void tst_HeldKeys::init()
+{
+    m_runs = 0;
+    m_field->clear();
+    m_text->clear();
+    m_dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_dialog, TestBound::remainingMs()));
+}
+
+void tst_HeldKeys::heldKeyRunsOneTaskAndItsBoxWaitsForTheNextPress_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Repeats>("repeats");
+
+    QTest::newRow("Enter, repeats marked") << int(Qt::Key_Return) << Repeats::Marked;
+    QTest::newRow("Enter, repeats the platform did not mark") << int(Qt::Key_Return) << Repeats::Unmarked;
+    QTest::newRow("keypad Enter, repeats the platform did not mark") << int(Qt::Key_Enter) << Repeats::Unmarked;
+    QTest::newRow("Space, repeats marked") << int(Qt::Key_Space) << Repeats::Marked;
+    QTest::newRow("Space, repeats the platform did not mark") << int(Qt::Key_Space) << Repeats::Unmarked;
+}
+
+// The key is held for 20 repeats on the button and goes on being held in the box its task
+// opened: the task runs once, and the box stays through the repeats until the key is released
+// and pressed again.
+void tst_HeldKeys::heldKeyRunsOneTaskAndItsBoxWaitsForTheNextPress()
+{
+    QFETCH(int, key);
+    QFETCH(Repeats, repeats);
+
+    bool stayed = false;
+    bool closedByThePress = false;
+    DialogAnswerer answerer;
+    answerer.handle([&](QWidget *box) {
+        PlatformKeys::repeat(box, key, 20, repeats);
+        stayed = box->isVisible();
+        PlatformKeys::release(box, key);
+        PlatformKeys::click(box, key);
+        closedByThePress = !box->isVisible();
+        if (!closedByThePress)
+            static_cast<QDialog *>(box)->reject();
+    });
+    m_run->setFocus(Qt::TabFocusReason);
+    PlatformKeys::press(m_run, key);
+    PlatformKeys::repeat(m_run, key, 20, repeats);
+    PlatformKeys::release(m_run, key);
+    QCOMPARE(m_runs, 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("结果")});
+    QVERIFY(stayed);
+    QVERIFY(closedByThePress);
+
+    // The next press runs the task again.
+    m_dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_dialog, TestBound::remainingMs()));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    PlatformKeys::click(m_run, key);
+    QCOMPARE(m_runs, 2);
+}
+
+void tst_HeldKeys::heldKeyRepeatsAsTyping_data()
+{
+    QTest::addColumn<bool>("inField");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("Space in a field") << true << int(Qt::Key_Space) << QString(6, QLatin1Char(' '));
+    QTest::newRow("Enter in a text box") << false << int(Qt::Key_Return) << QString(6, QLatin1Char('\n'));
+}
+
+// Five repeats, the platform's marks on some pairs and not on others: each repeat types.
+void tst_HeldKeys::heldKeyRepeatsAsTyping()
+{
+    QFETCH(bool, inField);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+
+    QWidget *target = inField ? static_cast<QWidget *>(m_field) : m_text;
+    target->setFocus(Qt::TabFocusReason);
+    PlatformKeys::press(target, key);
+    PlatformKeys::repeat(target, key, 2, Repeats::Marked);
+    PlatformKeys::repeat(target, key, 3, Repeats::Unmarked);
+    PlatformKeys::release(target, key);
+    QCOMPARE(inField ? m_field->text() : m_text->toPlainText(), typed);
+    QCOMPARE(m_runs, 0);
+}
+
+KOV_WIDGET_TEST_MAIN(tst_HeldKeys)
+#include "tst_HeldKeys.moc"
