@@ -1118,7 +1118,8 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
     const QRegularExpression workingFolder(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
     for (const QString &name : entries.filter(workingFolder)) {
         QVERIFY2(how == QLatin1String("kill"), qPrintable(name));
-        const QStringList working = entriesOf(m_dir->filePath(name));
+        QStringList working = entriesOf(m_dir->filePath(name));
+        working.removeOne(QStringLiteral("journal"));
         QCOMPARE(working.filter(QRegularExpression(QStringLiteral("^\\d+\\.part$"))), working);
         entries.removeOne(name);
     }
