@@ -156,21 +156,6 @@ void ageBy(const QString &path, qint64 seconds)
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-// Writes text over the file's start, keeping its size and modification time, as an editor
-// that keeps the time (touch -r) leaves it.
-void editInPlace(const QString &path, const QByteArray &text)
-{
-    struct stat before;
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QCOMPARE(file.write(text), qint64(text.size()));
-    file.close();
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    QCOMPARE(QFileInfo(path).size(), qint64(before.st_size));
-}
-
 // A journal line that, were it read, would make u.txt the killed task's own file.
 QByteArray claimOfU(const QString &dir)
 {
