@@ -45,7 +45,8 @@ QString journalIn(const QString &dir)
 }
 
 // Publishes over the user's files in dir: a.txt replaced, b.txt where none was, c.txt under a
-// free name ("c (2).txt") and d.txt replaced.
+// free name ("c (2).txt") and d.txt replaced; a.txt and d.txt announced first, as an export
+// announces the files that replace the user's.
 bool publishInto(WorkingFolder &work, const QDir &dir)
 {
     const auto newFile = [&work](const QByteArray &text) {
@@ -53,11 +54,14 @@ bool publishInto(WorkingFolder &work, const QDir &dir)
         QFile file(part);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? part : QString();
     };
-    return work.publish(newFile("new a"), dir.filePath(QStringLiteral("a.txt")))
+    const QString a = newFile("new a");
+    const QString d = newFile("new d");
+    return work.announce(a, dir.filePath(QStringLiteral("a.txt"))) && work.announce(d, dir.filePath(QStringLiteral("d.txt")))
+           && work.publish(a, dir.filePath(QStringLiteral("a.txt")))
            && work.publish(newFile("new b"), dir.filePath(QStringLiteral("b.txt")))
            && work.publishFree(newFile("new c"), dir.filePath(QStringLiteral("c.txt")))
                   == dir.filePath(QStringLiteral("c (2).txt"))
-           && work.publish(newFile("new d"), dir.filePath(QStringLiteral("d.txt")));
+           && work.publish(d, dir.filePath(QStringLiteral("d.txt")));
 }
 
 // Runs step in a child process, which ends by SIGKILL, and waits for it.
@@ -186,6 +190,7 @@ private slots:
     void liveTaskIsLeftAlone();
     void runsOwnFileIsToldByItsIdentity_data();
     void runsOwnFileIsToldByItsIdentity();
+    void fileNotYetReplacedStaysWhateverItHolds();
     void undoLeavesNamesThatHoldAnotherRunsFile_data();
     void undoLeavesNamesThatHoldAnotherRunsFile();
     void replacedFileThatCannotReturnGoesBesideItsName_data();
@@ -570,6 +575,27 @@ void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity()
         QCOMPARE(movedAside, QStringList());
         QCOMPARE(entriesOf(dir.path()), kUserFiles);
     }
+}
+
+void tst_WorkingFolder::fileNotYetReplacedStaysWhateverItHolds()
+{
+    // The user's files hold what the task writes (an earlier export of the same list), where
+    // size and digest cannot tell them from the task's; the task is killed right after it moved
+    // a.txt aside, its publication of d.txt announced and not begun.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("a.txt")), "new a");
+    writeText(dir.filePath(QStringLiteral("d.txt")), "new d");
+    const QPair<qulonglong, qint64> d = identity(dir.filePath(QStringLiteral("d.txt")));
+    killPublications(dir.path(), QStringLiteral("aside:1"), true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(nextTask(dir.path(), true), QStringList());
+
+    QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt")}));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(identity(dir.filePath(QStringLiteral("d.txt"))), d);
 }
 
 void tst_WorkingFolder::undoLeavesNamesThatHoldAnotherRunsFile_data()
