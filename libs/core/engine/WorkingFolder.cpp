@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -377,9 +378,11 @@ private:
 
 // Removes the working files of the working folder: its tasks' files, a journal never named,
 // and the kept files of publications that stayed (drop), never those of stranded.
-void removeWorkingFiles(const QByteArray &working, const std::vector<QByteArray> &drop,
-                        const std::vector<Record> &stranded)
+void removeWorkingFiles(const QByteArray &working, const QSet<QByteArray> &drop, const std::vector<Record> &stranded)
 {
+    QSet<QByteArray> standing;
+    for (const Record &record : stranded)
+        standing.insert(keptOf(record));
     for (const QByteArray &name : entriesOf(working)) {
         const QByteArray path = working + '/' + name;
         if (partName().match(QString::fromLatin1(name)).hasMatch() || name == kJournal + ".new") {
@@ -390,9 +393,7 @@ void removeWorkingFiles(const QByteArray &working, const std::vector<QByteArray>
             continue;
         for (const QByteArray &kept : entriesOf(path)) {
             const QByteArray source = name + '/' + kept;
-            const auto standing = [&source](const Record &r) { return keptOf(r) == source; };
-            if (std::find(drop.cbegin(), drop.cend(), source) != drop.cend()
-                && std::none_of(stranded.cbegin(), stranded.cend(), standing))
+            if (drop.contains(source) && !standing.contains(source))
                 ::unlink((path + '/' + kept).constData());
         }
         ::rmdir(path.constData());
@@ -453,11 +454,12 @@ WorkingFolder::~WorkingFolder()
         settled = record(lines + WorkingJournal::settledLine(m_stranded.size()));
     }
     if (settled) {
-        std::vector<QByteArray> drop;
+        QSet<QByteArray> drop;
         for (const Record &published : m_published)
-            drop.push_back(keptOf(published));
+            drop.insert(keptOf(published));
         removeWorkingFiles(working, drop, m_stranded);
         if (m_stranded.empty()) {
+            m_journal.close();
             ::unlink((working + '/' + kJournal).constData());
             if (::rmdir(working.constData()) == 0 && m_noted)
                 PublicationFolders::remove(m_path);
@@ -666,15 +668,15 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
     std::reverse(stranded.begin(), stranded.end());
     // Kept files of no standing record: those of publications that stayed may go, the others
     // come out.
+    QSet<QByteArray> standing;
+    for (const Record &record : stranded)
+        standing.insert(keptOf(record));
     for (const QByteArray &name : entriesOf(work)) {
         if (!isKeptFolder(work, name))
             continue;
         for (const QByteArray &kept : entriesOf(work + '/' + name)) {
             const QByteArray source = name + '/' + kept;
-            const auto standing = [&source](const Record &r) { return keptOf(r) == source; };
-            const bool settled = std::find(contents.settledKept.cbegin(), contents.settledKept.cend(), source)
-                                 != contents.settledKept.cend();
-            if (!settled && std::none_of(stranded.cbegin(), stranded.cend(), standing))
+            if (!contents.settledKept.contains(source) && !standing.contains(source))
                 restorer.bringOut(source);
         }
     }
@@ -690,6 +692,7 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
             return;
     }
     removeWorkingFiles(work, contents.settledKept, stranded);
+    journal.close();
     if (known && stranded.empty())
         ::unlink((work + '/' + kJournal).constData());
     ::rmdir(work.constData());

@@ -140,7 +140,7 @@ bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
                 continue;
             if (settle > 0) {
                 --settle;
-                contents.settledKept.push_back(QByteArray::number(record.number) + ".kept/" + record.name);
+                contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
             } else {
                 kept.push_back(std::move(record));
             }
@@ -185,8 +185,14 @@ bool WorkingJournal::Owner::running() const
 
 WorkingJournal::~WorkingJournal()
 {
+    close();
+}
+
+void WorkingJournal::close()
+{
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
 }
 
 bool WorkingJournal::begin(const QByteArray &working)
@@ -204,8 +210,7 @@ bool WorkingJournal::begin(const QByteArray &working)
     m_torn = false;
     const bool begun = append(header) && ::rename(made.constData(), path.constData()) == 0;
     if (!begun) {
-        ::close(m_fd);
-        m_fd = -1;
+        close();
         ::unlink(made.constData());
         ::unlink(path.constData());
     }

@@ -3,6 +3,7 @@
 #include "FileIdentity_p.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
         // The records that stand, in the order they were written.
         std::vector<Record> standing;
         // "<n>.kept/<name>" of the publications that stayed: their kept files may go.
-        std::vector<QByteArray> settledKept;
+        QSet<QByteArray> settledKept;
     };
 
     enum class Header { None, Unusable, Unreadable, Read };
@@ -86,6 +87,8 @@ public:
     // on a FIFO.
     bool open(const QByteArray &working);
     bool isOpen() const { return m_fd >= 0; }
+    // Closes it: before it goes, as FUSE keeps a removed file that is open under another name.
+    void close();
 
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
