@@ -446,7 +446,21 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeUserFiles(dir.path());
-    pid_t running = -1;
+    // The running task ends with the test function, however it ends.
+    struct Running
+    {
+        pid_t pid = -1;
+        void end()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            pid = -1;
+        }
+        ~Running() { end(); }
+    } task;
+    pid_t &running = task.pid;
     if (owner == QLatin1String("running")) {
         int ready[2];
         QCOMPARE(::pipe(ready), 0);
@@ -488,10 +502,8 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
 
     const QStringList movedAside = nextTask(dir.path(), false);
 
-    if (running > 0) {
-        ::kill(running, SIGKILL);
-        ::waitpid(running, nullptr, 0);
-    }
+    const bool wasRunning = running > 0;
+    task.end();
     QCOMPARE(movedAside, QStringList());
     if (owner == QLatin1String("elsewhere, a day")) {
         QCOMPARE(entriesOf(dir.path()), kUserFiles);
@@ -504,7 +516,7 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
     QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
     QCOMPARE(content(dir.filePath(QStringLiteral("b.txt"))), QByteArray("new b"));
     // Once its process has gone, the next task takes them back.
-    if (running > 0) {
+    if (wasRunning) {
         checkUserFilesInSight(dir.path(), nextTask(dir.path(), false));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.txt"))));
     }
