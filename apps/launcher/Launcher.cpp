@@ -3,6 +3,7 @@
 #include "StagedRestores.h"
 
 #include <common/AppEnvironment.h>
+#include <core/engine/PublicationFolders.h>
 #include <core/services/HardWareManage.h>
 #include <core/services/UpdateSysDb.h>
 #include <core/services/VersionCheck.h>
@@ -33,6 +34,8 @@
 namespace {
 
 const char kTitle[] = "Halvane";
+// The files a message about returned files names; the rest are in its details.
+constexpr int kShownReturns = 10;
 
 QString inProgramFolder(const QString &programFolder, const QString &path)
 {
@@ -140,6 +143,38 @@ bool Launcher::loadResources(const QString &programFolder)
     }
     refuse(QMessageBox::Critical, QStringLiteral("资源文件加载失败，程序无法启动。"));
     return false;
+}
+
+void Launcher::returnKeptFiles()
+{
+    const QList<PublicationFolders::Returned> returned = PublicationFolders::takeBack();
+    if (returned.isEmpty())
+        return;
+    // The files of each folder after its name.
+    QStringList lines;
+    QString folder;
+    int shown = 0;
+    for (const PublicationFolders::Returned &file : returned) {
+        const QFileInfo name(file.first);
+        if (name.path() != folder) {
+            folder = name.path();
+            lines.append(QStringLiteral("文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+        }
+        lines.append(file.first == file.second
+                         ? QStringLiteral("“%1”已恢复。").arg(name.fileName())
+                         : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(name.fileName(), QFileInfo(file.second).fileName()));
+        if (++shown == kShownReturns)
+            shown = lines.size();
+    }
+    const bool all = returned.size() <= kShownReturns;
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
+                    QStringLiteral("上次导出或比对文件时程序中断，以下 %1 个文件已恢复：\n").arg(returned.size())
+                        + (all ? lines : lines.mid(0, shown)).join(QLatin1Char('\n')) + (all ? QString() : QStringLiteral("\n……")),
+                    QMessageBox::Ok);
+    // Every file, where the box cannot show them all.
+    if (!all)
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    box.exec();
 }
 
 bool Launcher::ensureMachineIdentity()

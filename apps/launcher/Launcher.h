@@ -32,6 +32,10 @@ public:
     static bool loadResources(const QString &programFolder);
     // Stores the machine code as the application hash when none is stored.
     static bool ensureMachineIdentity();
+    // Takes back what exports and comparisons killed in an earlier run left published
+    // (PublicationFolders), before anything signs in, and tells the user in one message which
+    // files came back under which names. Nothing is shown when none did.
+    static void returnKeptFiles();
 
     // The splash screen, shown, with the version-check message. The caller owns it.
     static QSplashScreen *showSplash();

@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     if (!Launcher::ensureSingleInstance(lock) || !Launcher::prepareDatabases(programFolder)
         || !Launcher::loadResources(programFolder) || !Launcher::ensureMachineIdentity())
         return 0;
+    Launcher::returnKeptFiles();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kov.ico")));
 
     QSplashScreen *splash = Launcher::showSplash();

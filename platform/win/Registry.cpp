@@ -45,6 +45,17 @@ QVariant Registry::value(const QString &key, const QString &name, const QVariant
     return m_settings->value(groupOf(key) + QLatin1Char('/') + name, defaultValue);
 }
 
+QStringList Registry::names(const QString &key) const
+{
+    const QString group = groupOf(key);
+    if (group.isEmpty())
+        return {};
+    m_settings->beginGroup(group);
+    const QStringList names = m_settings->childKeys();
+    m_settings->endGroup();
+    return names;
+}
+
 bool Registry::setValue(const QString &key, const QString &name, const QVariant &value)
 {
     const QString group = groupOf(key);
@@ -52,6 +63,15 @@ bool Registry::setValue(const QString &key, const QString &name, const QVariant 
         return false;
     m_settings->setValue(group + QLatin1Char('/') + name, value);
     return sync();
+}
+
+bool Registry::removeValue(const QString &key, const QString &name)
+{
+    const QString group = groupOf(key);
+    if (group.isEmpty() || name.isEmpty())
+        return false;
+    m_settings->remove(group + QLatin1Char('/') + name);
+    return sync() && !m_settings->contains(group + QLatin1Char('/') + name);
 }
 
 bool Registry::removeKey(const QString &key)

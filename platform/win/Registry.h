@@ -3,6 +3,7 @@
 #include "kovwin_global.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -24,7 +25,11 @@ public:
 
     bool hasKey(const QString &key) const;
     QVariant value(const QString &key, const QString &name, const QVariant &defaultValue = {}) const;
+    // The names of the key's values.
+    QStringList names(const QString &key) const;
     bool setValue(const QString &key, const QString &name, const QVariant &value);
+    // Removes one value of the key; true when it is gone from the file then.
+    bool removeValue(const QString &key, const QString &name);
     // Removes the key with its values and subkeys; true when it is gone from the file then.
     // The empty key (the whole registry) is never removed.
     bool removeKey(const QString &key);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // Reading and writing the number text files the workers write: one number a line, "\r\n"
@@ -63,6 +64,20 @@ inline QPair<qulonglong, qint64> identity(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+// Writes text over the file's start and sets its modification time back, as an editor whose
+// user keeps the time (touch -r, cp -p) leaves it; only its change time tells.
+inline void editInPlace(const QString &path, const QByteArray &text)
+{
+    struct stat before{};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(text), qint64(text.size()));
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // Every entry of dir, hidden ones (a working folder left behind) included, sorted.

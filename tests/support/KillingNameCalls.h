@@ -15,14 +15,14 @@
 
 // For a child process of a test that stands for a task killed while it names its files: working
 // folders take names with the system's calls (or, links refused, as on exFAT through FUSE: see
-// RefusedNameCalls), and the process ends by SIGKILL right after the count-th successful call of
-// the step. For tests that link KOVCore_objects.
+// RefusedNameCalls, whose inodes it does not trust either), and the process ends by SIGKILL
+// right after the count-th successful call of the step. For tests that link KOVCore_objects.
 namespace KillingNameCalls {
 
 enum class Step {
-    // Every rename or link.
+    // Every rename, link or reservation of a name by an empty file.
     Any,
-    // A file moved or linked aside into a working folder (to a ".kept" name).
+    // A file moved or linked aside into a working folder (into a ".kept" folder).
     Aside,
     // A new file moved or linked to its final name (from a ".part" name).
     In,
@@ -46,7 +46,7 @@ inline int after(int result, const char *from, const char *to)
 {
     if (result != 0)
         return result;
-    const bool counted = step == Step::Any || (step == Step::Aside && endsWith(to, ".kept"))
+    const bool counted = step == Step::Any || (step == Step::Aside && std::strstr(to, ".kept/") != nullptr)
                          || (step == Step::In && endsWith(from, ".part"));
     if (counted && ++calls == count)
         ::kill(::getpid(), SIGKILL);
@@ -76,6 +76,15 @@ inline int rename(const char *from, const char *to)
     return after(std::rename(from, to), from, to);
 }
 
+inline int createNew(const char *path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    return after(0, "", path);
+}
+
 } // namespace Detail
 
 // killPoint: "any:N", "aside:N" or "in:N" (N from 1); false for another text.
@@ -102,6 +111,9 @@ inline bool install(const QString &killPoint, bool refuseLinks)
     calls.renameNoReplace = &Detail::renameNoReplace;
     calls.link = &Detail::link;
     calls.rename = &Detail::rename;
+    calls.createNew = &Detail::createNew;
+    if (refuseLinks)
+        calls.stableIdentity = [](const char *) { return false; };
     WorkingFolder::setNameCalls(calls);
     return true;
 }

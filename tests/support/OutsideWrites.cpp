@@ -8,10 +8,10 @@
 
 namespace {
 
-// The folders of the run folder the client writes into by design: its data, temporary and web
-// cache folders.
+// The folders of the run folder the client writes into by design: its data, temporary, web
+// cache and settings folders.
 const QStringList OwnFolders{QStringLiteral("Data"), QStringLiteral("tmp"), QStringLiteral("cache"),
-                             QStringLiteral("bin/cache")};
+                             QStringLiteral("bin/cache"), QStringLiteral("config")};
 // Qt's file dialog keeps its last state there.
 const QString FileDialogState = QStringLiteral("/.config/QtProject.conf");
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 // Finds the files that code under test created, changed or removed outside the test's own
-// folders, the client's data, temporary and web cache folders (Data, tmp, cache and bin/cache
-// of the run folder tests/run/<name>, as RunInOwnFolder.sh makes it). While it lives, HOME is a fresh, empty
+// folders, the client's data, temporary, web cache and settings folders (Data, tmp, cache,
+// bin/cache and config of the run folder tests/run/<name>, as RunInOwnFolder.sh makes it). While it lives, HOME is a fresh, empty
 // folder inside the run folder, so the user's own home is never at stake; everything else in
 // the run folder is watched (the home with its desktop, which is the export folder the client
 // falls back to, and the program folder), and the files beside the run folder, where a name

@@ -2,12 +2,17 @@
 // followed by a normal export into the folder, and counts the user's files that are not where
 // the user would find them:
 //   ./bench/bench_core_KilledPublications [runs] [links|nolinks|mixed] [seed] [work folder]
+//       [--cut] [--kill-recovery] [--remount=COMMAND]
 // Each run fills a fresh folder with the user's files under the names the tasks write (batch
 // files, the whole list's file, a carrier's file, the comparisons' results) and others, starts
 // this program again as a task (a batch, whole-list or carrier export, a comparison into two or
 // three files) and kills it by SIGKILL, either from inside right after a random name call of its
-// working folder or from here after a random time within the task's usual duration. Then an
-// export into the folder runs here, and each of the user's files is looked for:
+// working folder or from here after a random time within the task's usual duration. --cut then
+// cuts each journal at a random byte, as a power cut can leave it; --kill-recovery starts the
+// clearing of the killed task's folder and kills it the same way (after a random name call, or
+// after a random time within 20 ms); --remount runs COMMAND through the shell (a remount of the
+// work folder's file system, which gives exFAT's files other inodes). Then an export into the
+// folder runs here, and each of the user's files is looked for:
 //   intact: under its name, as it was;
 //   beside: under a free name beside its own (" (2)", …), told to the user;
 //   replaced: under its name, the task's result, where the task had settled its names (its
@@ -91,6 +96,41 @@ void runTask(int task, const QString &folder)
     worker.wait();
 }
 
+// Clears the abandoned working folders of folder, killed at a name call (or none).
+int recovery(const QStringList &arguments)
+{
+    // arguments: folder, "1" to refuse links, the name call to be killed at.
+    KillingNameCalls::install(arguments.value(2), arguments.value(1) == QLatin1String("1"));
+    WorkingFolder::clearAbandoned(arguments.value(0));
+    return 0;
+}
+
+// Runs this program with the arguments and kills it from here after delayUs unless it ends
+// first; whether it was killed.
+bool runKilled(const QStringList &arguments, qint64 delayUs)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    process.waitForStarted();
+    if (delayUs >= 0) {
+        QThread::usleep(quint64(delayUs));
+        process.kill();
+    }
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::CrashExit;
+}
+
+// Cuts each journal in folder at a random byte.
+void cutJournals(const QString &folder, QRandomGenerator &random)
+{
+    QDirIterator working(folder, {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
+    while (working.hasNext()) {
+        QFile journal(working.next() + QStringLiteral("/journal"));
+        if (journal.exists())
+            journal.resize(random.bounded(int(journal.size()) + 1));
+    }
+}
+
 int child(const QStringList &arguments)
 {
     // arguments: folder, task, "1" to refuse links, the name call to be killed at (or none).
@@ -101,14 +141,21 @@ int child(const QStringList &arguments)
 }
 
 // Whether the task in folder had settled its names: no working folder's journal holds a record
-// beyond its first line.
+// that no "settled" line follows.
 bool settled(const QString &folder)
 {
     QDirIterator working(folder, {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
     while (working.hasNext()) {
         QFile journal(working.next() + QStringLiteral("/journal"));
-        if (journal.open(QIODevice::ReadOnly) && journal.size() > journal.readLine().size())
-            return false;
+        if (!journal.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = journal.readAll().split('\n');
+        for (int line = lines.size() - 1; line > 0; --line) {
+            if (lines.at(line).startsWith("settled"))
+                break;
+            if (lines.at(line).startsWith("publish"))
+                return false;
+        }
     }
     return true;
 }
@@ -119,6 +166,7 @@ struct Counts
     int killed = 0;
     int killedInside = 0;
     std::map<QString, int> files;
+    int recoveriesKilled = 0;
     int leftWorkingFolders = 0;
     int leftFiles = 0;
 };
@@ -130,10 +178,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QLatin1String("--child"))
         return child(app.arguments().mid(2));
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
-    const QString links = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("nolinks");
-    QRandomGenerator random(argc > 3 ? quint32(std::atoi(argv[3])) : 79);
-    const QString work = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QDir::tempPath();
+    if (app.arguments().value(1) == QLatin1String("--recovery"))
+        return recovery(app.arguments().mid(2));
+    QStringList positional;
+    bool cut = false;
+    bool killRecovery = false;
+    QString remount;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--cut"))
+            cut = true;
+        else if (argument == QLatin1String("--kill-recovery"))
+            killRecovery = true;
+        else if (argument.startsWith(QLatin1String("--remount=")))
+            remount = argument.mid(10);
+        else
+            positional.append(argument);
+    }
+    const int runs = positional.size() > 0 ? positional.at(0).toInt() : 200;
+    const QString links = positional.size() > 1 ? positional.at(1) : QStringLiteral("nolinks");
+    QRandomGenerator random(positional.size() > 2 ? positional.at(2).toUInt() : 79);
+    const QString work = positional.size() > 3 ? positional.at(3) : QDir::tempPath();
+    // The noted working folders go to settings of the run's own, never the user's.
+    QTemporaryDir settings(work + QStringLiteral("/killed-settings-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
 
     // Each task's usual duration, the range of the kills from here.
     qint64 duration[TaskCount] = {};
@@ -163,20 +230,26 @@ int main(int argc, char *argv[])
         // Half the kills come from inside, right after one of the task's name calls.
         const bool inside = random.bounded(2) == 0;
         const QString killAt = QStringLiteral("any:%1").arg(inside ? random.bounded(1, kNameCalls[task] + 1) : 2147483647);
-        QProcess process;
-        process.start(app.applicationFilePath(), {QStringLiteral("--child"), dir.path(), QString::number(task),
-                                                  refused ? QStringLiteral("1") : QStringLiteral("0"), killAt});
-        process.waitForStarted();
-        if (!inside) {
-            QThread::usleep(quint64(random.bounded(int(qMax<qint64>(1, duration[task] * 1000)))));
-            process.kill();
-        }
-        process.waitForFinished(-1);
-        const bool killed = process.exitStatus() == QProcess::CrashExit;
+        const bool killed = runKilled({QStringLiteral("--child"), dir.path(), QString::number(task),
+                                       refused ? QStringLiteral("1") : QStringLiteral("0"), killAt},
+                                      inside ? -1 : random.bounded(int(qMax<qint64>(1, duration[task] * 1000))));
         const bool wasSettled = settled(dir.path());
         ++counts.runs;
         counts.killed += killed;
         counts.killedInside += killed && inside;
+        if (cut)
+            cutJournals(dir.path(), random);
+        if (killRecovery) {
+            const bool recoveryInside = random.bounded(2) == 0;
+            counts.recoveriesKilled += runKilled(
+                {QStringLiteral("--recovery"), dir.path(), refused ? QStringLiteral("1") : QStringLiteral("0"),
+                 QStringLiteral("any:%1").arg(recoveryInside ? random.bounded(1, 7) : 2147483647)},
+                recoveryInside ? -1 : random.bounded(20000));
+        }
+        if (!remount.isEmpty() && QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), remount}) != 0) {
+            std::printf("run %d: the remount failed\n", run);
+            return 2;
+        }
 
         // The next export into the folder.
         {
@@ -238,8 +311,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::printf("%d runs (%s), %d killed (%d from inside after a name call); the user's files:", counts.runs,
-                qPrintable(links), counts.killed, counts.killedInside);
+    std::printf("%d runs (%s%s%s%s), %d killed (%d from inside after a name call), %d recoveries killed; the user's files:",
+                counts.runs, qPrintable(links), cut ? ", journals cut" : "", killRecovery ? ", recoveries killed" : "",
+                remount.isEmpty() ? "" : ", remounted", counts.killed, counts.killedInside, counts.recoveriesKilled);
     for (const auto &outcome : counts.files)
         std::printf(" %s %d", qPrintable(outcome.first), outcome.second);
     std::printf("; working folders left %d, files of unsettled tasks left %d\n", counts.leftWorkingFolders,

@@ -1,11 +1,19 @@
 // Times the clearing that takes back the publications of a killed task, the reader of its
 // journal included:
-//   ./bench/bench_core_WorkingFolderRecovery <count> [work folder]
-// A child process names count new files in a fresh folder and ends without settling, as a kill
-// leaves it; then the clearing reads count records, looks at count names and removes count
-// files. "garbage" as the count: the journal of one publication followed by a line of 64 MiB
-// without its end, which the reader gives up on at its first 4 KiB.
+//   ./bench/bench_core_WorkingFolderRecovery <count>|garbage[=<MiB>] [work folder]
+// A child process names count new files over as many files of the user's in a fresh folder, as
+// an export announces and publishes them, and ends without settling, as a kill leaves it; then
+// the clearing reads count records, checks count names and puts count files of the user's back.
+// "garbage" as the count: the journal of one publication followed by a line of 64 MiB
+// (garbage=<MiB>: of that size) without its end, which the reader passes over after its first
+// 4 KiB.
+//   ./bench/bench_core_WorkingFolderRecovery publish <MiB> [work folder]
+// Times what a file of that size costs a task: its publication over a file of the user's (the
+// digest of its content read back, the record on the disk, the rename) against the rename
+// alone, and the check of the name's file a recovery makes: by inode and change time, and by
+// size and digest where the file system keeps neither.
 
+#include <core/engine/FileIdentity_p.h>
 #include <core/engine/WorkingFolder_p.h>
 
 #include <QDir>
@@ -32,15 +40,80 @@ void publishAndDie(const QString &folder, int count)
         return;
     }
     WorkingFolder work(folder);
+    QStringList parts;
     for (int i = 0; i < count; ++i) {
-        const QString part = work.newFile();
-        QFile file(part);
+        QFile user(folder + QStringLiteral("/f%1.txt").arg(i));
+        user.open(QIODevice::WriteOnly);
+        user.write("the user's\r\n");
+        user.close();
+        parts.append(work.newFile());
+        QFile file(parts.last());
         file.open(QIODevice::WriteOnly);
         file.write("13900000001\r\n");
         file.close();
-        work.publish(part, folder + QStringLiteral("/f%1.txt").arg(i));
+        work.announce(parts.last(), folder + QStringLiteral("/f%1.txt").arg(i));
     }
+    for (int i = 0; i < count; ++i)
+        work.publish(parts.at(i), folder + QStringLiteral("/f%1.txt").arg(i));
     std::_Exit(0);
+}
+
+// Number lines of mib MiB into path.
+bool writeNumbers(const QString &path, int mib)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    for (int n = 0; chunk.size() < (1 << 20); ++n)
+        chunk += QByteArray::number(13900000000LL + n) + "\r\n";
+    chunk.truncate(1 << 20);
+    for (int i = 0; i < mib; ++i) {
+        if (file.write(chunk) != chunk.size())
+            return false;
+    }
+    return file.flush();
+}
+
+int publishCost(int mib, const QString &work)
+{
+    QTemporaryDir dir(work + QStringLiteral("/publish-XXXXXX"));
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    QElapsedTimer timer;
+    qint64 published = 0;
+    qint64 renamed = 0;
+    {
+        WorkingFolder folder(dir.path());
+        const QString part = folder.newFile();
+        if (!writeNumbers(part, mib) || !writeNumbers(target, 1))
+            return 1;
+        timer.start();
+        if (!folder.publish(part, target))
+            return 1;
+        published = timer.elapsed();
+        const QString second = folder.newFile();
+        if (!writeNumbers(second, mib))
+            return 1;
+        timer.start();
+        if (std::rename(QFile::encodeName(second).constData(), QFile::encodeName(target + QStringLiteral(".2")).constData()) != 0)
+            return 1;
+        renamed = timer.elapsed();
+    }
+    FileIdentity identity;
+    const QByteArray path = QFile::encodeName(target);
+    if (!FileIdentity::read(path, identity))
+        return 1;
+    identity.changed = FileIdentity::changedAt(path);
+    timer.start();
+    const bool stable = identity.heldAt(path, true);
+    const qint64 byTimes = timer.elapsed();
+    timer.start();
+    const bool digest = identity.heldAt(path, false);
+    const qint64 byDigest = timer.elapsed();
+    std::printf("publish %d MiB: published in %lld ms, renamed alone in %lld ms; its check by inode and change time "
+                "%lld ms, by size and digest %lld ms (%s)\n",
+                mib, published, renamed, byTimes, byDigest, stable && digest ? "held" : "NOT HELD");
+    return 0;
 }
 
 } // namespace
@@ -48,10 +121,14 @@ void publishAndDie(const QString &folder, int count)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::printf("usage: %s <count>|garbage [work folder]\n", argv[0]);
+        std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n", argv[0],
+                    argv[0]);
         return 2;
     }
-    const bool garbage = std::strcmp(argv[1], "garbage") == 0;
+    if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
+        return publishCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    const bool garbage = std::strncmp(argv[1], "garbage", 7) == 0;
+    const int garbageMiB = argv[1][7] == '=' ? std::atoi(argv[1] + 8) : 64;
     const int count = garbage ? 1 : std::atoi(argv[1]);
     QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/recovery-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/recovery-XXXXXX"));
@@ -62,7 +139,7 @@ int main(int argc, char *argv[])
     QFile journal(dir.filePath(working.first() + QStringLiteral("/journal")));
     if (garbage) {
         journal.open(QIODevice::Append);
-        journal.write(QByteArray(64 << 20, 'x'));
+        journal.write(QByteArray(garbageMiB << 20, 'x'));
         journal.close();
     }
     const qint64 bytes = journal.size();
@@ -71,7 +148,11 @@ int main(int argc, char *argv[])
     timer.start();
     WorkingFolder::clearAbandoned(dir.path());
     const qint64 ms = timer.elapsed();
-    const int left = QDir(dir.path()).entryList({QStringLiteral("f*.txt")}, QDir::Files).size();
+    int left = 0;
+    for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("f*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        left += file.open(QIODevice::ReadOnly) && file.readAll() != "the user's\r\n";
+    }
     std::printf("%s: journal %lld bytes, cleared in %lld ms, %d of the task's files left\n", argv[1], bytes, ms, left);
     return 0;
 }

@@ -1073,6 +1073,13 @@ bool NumberExport::keep(NumberTextFile &file, const QString &finalPath, bool rep
 
 bool NumberExport::publishAll()
 {
+    // The records of the files that replace the user's reach the disk in one step.
+    for (const KeptFile &kept : m_kept) {
+        if (kept.replaces && !m_work->announce(kept.working, kept.finalPath)) {
+            m_work->undo();
+            return failed(kept.finalPath);
+        }
+    }
     for (const KeptFile &kept : m_kept) {
         const QString path = kept.replaces
             ? (m_work->publish(kept.working, kept.finalPath) ? kept.finalPath : QString())

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,22 +20,21 @@
 
 namespace {
 
+using Record = WorkingJournal::Record;
+using Returned = PublicationFolders::Returned;
+
 const QString kPrefix = QStringLiteral(".kovwork-");
 const QString kTxt = QStringLiteral(".txt");
-const QString kJournal = QStringLiteral("journal");
-// The journal's first line; " locked" follows when its task held the folder's lock.
-const QByteArray kHeader = QByteArrayLiteral("kovwork-journal 1");
-const QByteArray kLocked = QByteArrayLiteral(" locked");
-// "settled n": of the records before it, only the last n stand.
-const QByteArray kSettled = QByteArrayLiteral("settled");
-// Longer than any record: two numbers, a kept file's name and a name of at most 255 bytes,
-// percent-encoded.
-constexpr qint64 kMaxLine = 4096;
+const QByteArray kJournal = QByteArrayLiteral("journal");
+const QByteArray kKept = QByteArrayLiteral(".kept");
 // Random names tried before the folder counts as one in which nothing can be made.
 constexpr int kNameTries = 16;
-// A working folder that changed more recently may belong to a task that has just made it and
-// not locked it yet.
-constexpr qint64 kAbandonedAfterMs = 60000;
+// A working folder without a journal that changed more recently may belong to a task that has
+// just made it.
+constexpr qint64 kQuietMs = 60 * 1000;
+// A working folder whose journal names another machine and that changed more recently may
+// belong to a task that runs there.
+constexpr qint64 kElsewhereQuietMs = 24 * 60 * 60 * 1000;
 // The variants " (2)" … tried before a file counts as one that cannot be published.
 constexpr int kMaxVariant = 9999;
 
@@ -43,7 +44,7 @@ const QRegularExpression &partName()
     return name;
 }
 
-const QRegularExpression &keptName()
+const QRegularExpression &keptFolderName()
 {
     static const QRegularExpression name(QStringLiteral("^[0-9]+\\.kept$"));
     return name;
@@ -62,6 +63,16 @@ int lockFolder(const QString &path)
         return -1;
     }
     return fd;
+}
+
+// Brings the names in the folder onto the disk.
+void syncFolder(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 WorkingFolder::NameCalls nameCalls;
@@ -83,15 +94,45 @@ int plainRename(const char *from, const char *to)
     return nameCalls.rename ? nameCalls.rename(from, to) : std::rename(from, to);
 }
 
-// Moves from to to unless to exists (errno EEXIST then).
-bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
+int createNew(const char *path)
+{
+    if (nameCalls.createNew)
+        return nameCalls.createNew(path);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    return 0;
+}
+
+bool stableIdentity(const QByteArray &folder)
+{
+    return nameCalls.stableIdentity ? nameCalls.stableIdentity(folder.constData()) : FileIdentity::stableIn(folder);
+}
+
+QByteArray fileNameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray folderPrefix(const QString &folder)
+{
+    QByteArray prefix = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    return prefix;
+}
+
+// Moves from to to unless to exists (errno EEXIST then). Where neither rename nor a link can
+// refuse a taken name, an empty file reserves it first, once reserve() recorded that.
+template<typename Reserve>
+bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Reserve reserve)
 {
     // The check and the move are one step.
     if (renameNoReplace(from.constData(), to.constData()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // File systems whose rename cannot refuse a taken name: a hard link refuses it.
     if (hardLink(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return true;
@@ -100,11 +141,18 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
         return false;
     // File systems that refuse links too (exFAT through FUSE): an exclusive create reserves the
     // name, and the file moves over the reservation. Another process that replaced the
-    // reservation in between would lose its file; a kill in between leaves the empty file.
-    const int reserved = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (reserved < 0)
+    // reservation in between would lose its file.
+    struct stat taken;
+    if (::lstat(to.constData(), &taken) == 0) {
+        errno = EEXIST;
         return false;
-    ::close(reserved);
+    }
+    if (!reserve()) {
+        errno = EIO;
+        return false;
+    }
+    if (createNew(to.constData()) != 0)
+        return false;
     if (plainRename(from.constData(), to.constData()) == 0)
         return true;
     const int error = errno;
@@ -120,17 +168,17 @@ QString variant(const QString &path, int n)
 }
 
 // Moves source to path or, from variant first on (1: path itself), to the first free variant of
-// it, never replacing a file; before(name) runs ahead of each try and may refuse it. The path
-// taken, or an empty text.
-template<typename Before>
-QString moveToFreeName(const QByteArray &source, const QString &path, int first, Before before)
+// it, never replacing a file; before(name) runs ahead of each try and may refuse it,
+// reserve(name) ahead of a reservation. The path taken, or an empty text.
+template<typename Before, typename Reserve>
+QString moveToFreeName(const QByteArray &source, const QString &path, int first, Before before, Reserve reserve)
 {
     for (int n = first; n <= kMaxVariant; ++n) {
         const QString target = n == 1 ? path : variant(path, n);
         const QByteArray name = QFile::encodeName(target);
         if (!before(name))
             break;
-        if (moveWithoutReplacing(source, name))
+        if (moveWithoutReplacing(source, name, [&] { return reserve(name); }))
             return target;
         if (errno != EEXIST)
             break;
@@ -138,65 +186,218 @@ QString moveToFreeName(const QByteArray &source, const QString &path, int first,
     return QString();
 }
 
-// The time of the last change of the file's content, in nanoseconds: a rename keeps it.
-qint64 modifiedNs(const struct stat &status)
+bool isThere(const QByteArray &path)
 {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    struct stat status;
+    return ::lstat(path.constData(), &status) == 0;
 }
 
-// Appends text whole; false when it could not be written.
-bool appendAll(int fd, const QByteArray &text)
+// The entries of the folder at path, "." and ".." left out; a link is not followed.
+QByteArrayList entriesOf(const QByteArray &path)
 {
-    qint64 done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
+    QByteArrayList names;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *const dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
     }
-    return true;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
-// Appends text whole or, when it cannot, leaves the file as it was, so that a part of it never
-// runs into the next text; torn tells when a part could not be taken off again.
-bool appendRecords(int fd, const QByteArray &text, bool &torn)
+bool isKeptFolder(const QByteArray &working, const QByteArray &name)
 {
-    const off_t before = ::lseek(fd, 0, SEEK_END);
-    if (before < 0)
-        return false;
-    if (appendAll(fd, text))
+    struct stat status;
+    return keptFolderName().match(QString::fromLatin1(name)).hasMatch()
+           && ::lstat((working + '/' + name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The last modification of the working folder and, deep, of its entries and those of its kept
+// folders (the files a task writes), in milliseconds since the epoch.
+qint64 lastChangeMs(const QByteArray &working, bool deep)
+{
+    qint64 last = 0;
+    const auto take = [&last](const QByteArray &path) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) == 0)
+            last = qMax(last, qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    };
+    take(working);
+    if (!deep)
+        return last;
+    for (const QByteArray &name : entriesOf(working)) {
+        take(working + '/' + name);
+        if (isKeptFolder(working, name)) {
+            for (const QByteArray &kept : entriesOf(working + '/' + name))
+                take(working + '/' + name + '/' + kept);
+        }
+    }
+    return last;
+}
+
+QByteArray keptOf(const Record &publication)
+{
+    return QByteArray::number(publication.number) + kKept + '/' + publication.name;
+}
+
+// Puts the files of the user's that publications moved aside back: in a working folder of this
+// task or of one that is gone.
+class Restorer
+{
+public:
+    // folder: where the final names are, ending in "/"; working: the working folder; journal:
+    // where reservations are recorded (none where the journal cannot be written).
+    Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal, QList<Returned> &returned)
+        : m_folder(folder)
+        , m_working(working)
+        , m_journal(journal)
+        , m_stable(stableIdentity(folder))
+        , m_returned(returned)
+    {
+    }
+
+    // Takes one publication back; false when its kept file could go nowhere.
+    bool takeBack(const Record &publication)
+    {
+        const QByteArray finalPath = m_folder + publication.name;
+        const QByteArray keptPath = m_working + '/' + keptOf(publication);
+        struct stat target;
+        const bool named = ::lstat(finalPath.constData(), &target) == 0;
+        // While its working file is there, the step has not moved it.
+        const bool ours = named && !isThere(m_working + '/' + publication.source)
+                          && publication.file.heldAt(finalPath, m_stable);
+        struct stat kept;
+        const bool keptThere = ::lstat(keptPath.constData(), &kept) == 0;
+        if (!keptThere || !S_ISREG(kept.st_mode)) {
+            if (ours)
+                ::unlink(finalPath.constData());
+            // Only a regular file was kept: anything else in its place is no file of the
+            // user's, and it is neither followed nor moved.
+            if (keptThere && !S_ISDIR(kept.st_mode))
+                ::unlink(keptPath.constData());
+            removeKeptFolder(publication);
+            return true;
+        }
+        // Linked aside before the new file moved in: the name still holds the kept file itself.
+        if (named && target.st_dev == kept.st_dev && target.st_ino == kept.st_ino) {
+            ::unlink(keptPath.constData());
+            removeKeptFolder(publication);
+            return true;
+        }
+        // One step replaces the task's own file.
+        if (ours) {
+            if (plainRename(keptPath.constData(), finalPath.constData()) != 0)
+                return false;
+            return returnedTo(publication, finalPath, finalPath);
+        }
+        const QByteArray source = keptOf(publication);
+        if (!named) {
+            if (moveWithoutReplacing(keptPath, finalPath, [&] { return reserve(source, finalPath); }))
+                return returnedTo(publication, finalPath, finalPath);
+            if (errno != EEXIST)
+                return false;
+        }
+        // The name holds another file: both stay in sight.
+        const QString aside = moveToFreeName(
+            keptPath, QFile::decodeName(finalPath), 2, [](const QByteArray &) { return true; },
+            [&](const QByteArray &name) { return reserve(source, name); });
+        return !aside.isEmpty() && returnedTo(publication, finalPath, QFile::encodeName(aside));
+    }
+
+    // Removes the empty file a reservation made while the file it was for is still in the
+    // working folder.
+    void dropReservation(const Record &reservation)
+    {
+        const QByteArray name = m_folder + reservation.name;
+        struct stat status;
+        if (isThere(m_working + '/' + reservation.source) && ::lstat(name.constData(), &status) == 0
+            && S_ISREG(status.st_mode) && status.st_size == 0)
+            ::unlink(name.constData());
+    }
+
+    // Brings out a kept file ("<n>.kept/<name>") that no record accounts for: to its name where
+    // that is free, else beside it. Anything but a regular file goes, unfollowed.
+    void bringOut(const QByteArray &source)
+    {
+        const QByteArray keptPath = m_working + '/' + source;
+        const QByteArray finalPath = m_folder + fileNameOf(source);
+        struct stat kept;
+        if (::lstat(keptPath.constData(), &kept) != 0)
+            return;
+        if (!S_ISREG(kept.st_mode)) {
+            if (!S_ISDIR(kept.st_mode))
+                ::unlink(keptPath.constData());
+            return;
+        }
+        struct stat target;
+        if (::lstat(finalPath.constData(), &target) == 0 && target.st_dev == kept.st_dev
+            && target.st_ino == kept.st_ino) {
+            ::unlink(keptPath.constData());
+            return;
+        }
+        const QString path = moveToFreeName(
+            keptPath, QFile::decodeName(finalPath), 1, [](const QByteArray &) { return true; },
+            [&](const QByteArray &name) { return reserve(source, name); });
+        if (!path.isEmpty())
+            m_returned.append({QFile::decodeName(finalPath), path});
+    }
+
+private:
+    bool reserve(const QByteArray &source, const QByteArray &name)
+    {
+        if (!m_journal)
+            return true;
+        return m_journal->append(WorkingJournal::reserveLine(source, fileNameOf(name))) && m_journal->sync();
+    }
+
+    bool returnedTo(const Record &publication, const QByteArray &finalPath, const QByteArray &path)
+    {
+        m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(path)});
+        removeKeptFolder(publication);
         return true;
-    torn = ::ftruncate(fd, before) != 0;
-    return false;
-}
+    }
 
-QByteArray fileNameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
+    void removeKeptFolder(const Record &publication)
+    {
+        ::rmdir((m_working + '/' + QByteArray::number(publication.number) + kKept).constData());
+    }
 
-// A name the journal may give: one entry of the folder.
-bool isPlainName(const QByteArray &name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
-           && !name.contains('\0');
-}
+    QByteArray m_folder;
+    QByteArray m_working;
+    WorkingJournal *m_journal;
+    bool m_stable;
+    QList<Returned> &m_returned;
+};
 
-QByteArray folderPrefix(const QString &folder)
+// Removes the working files of the working folder: its tasks' files, a journal never named,
+// and the kept files of publications that stayed (drop), never those of stranded.
+void removeWorkingFiles(const QByteArray &working, const QSet<QByteArray> &drop, const std::vector<Record> &stranded)
 {
-    QByteArray prefix = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (!prefix.endsWith('/'))
-        prefix += '/';
-    return prefix;
-}
-
-// Whether the journal at path was begun by a task that held its folder's lock.
-bool begunLocked(const QString &path)
-{
-    QFile journal(path);
-    return journal.open(QIODevice::ReadOnly) && journal.readLine(kMaxLine) == kHeader + kLocked + '\n';
+    QSet<QByteArray> standing;
+    for (const Record &record : stranded)
+        standing.insert(keptOf(record));
+    for (const QByteArray &name : entriesOf(working)) {
+        const QByteArray path = working + '/' + name;
+        if (partName().match(QString::fromLatin1(name)).hasMatch() || name == kJournal + ".new") {
+            ::unlink(path.constData());
+            continue;
+        }
+        if (!isKeptFolder(working, name))
+            continue;
+        for (const QByteArray &kept : entriesOf(path)) {
+            const QByteArray source = name + '/' + kept;
+            if (drop.contains(source) && !standing.contains(source))
+                ::unlink((path + '/' + kept).constData());
+        }
+        ::rmdir(path.constData());
+    }
 }
 
 } // namespace
@@ -208,43 +409,62 @@ void WorkingFolder::setNameCalls(const NameCalls &calls)
 
 WorkingFolder::WorkingFolder(const QString &folder)
     : m_folder(folder)
+    , m_prefix(folderPrefix(folder))
 {
-    m_movedAside = clearAbandoned(folder);
+    m_returned = clearAbandoned(folder);
     const QDir dir(folder);
     for (int i = 0; i < kNameTries; ++i) {
         const QString name = kPrefix
             + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'));
-        if (!dir.mkdir(name))
-            continue;
-        m_path = dir.filePath(name);
+        const QString path = dir.filePath(name);
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        m_path = path;
         // A file system without locks keeps others' clearAbandoned() from locking it too.
-        m_lock = lockFolder(m_path);
+        m_lock = lockFolder(path);
+        // The journal tells from the start whose folder it is; where it cannot be made now, the
+        // first record tries again.
+        m_begun = m_journal.begin(QFile::encodeName(path));
         return;
     }
 }
 
 WorkingFolder::~WorkingFolder()
 {
-    // The publications stay: their records are settled before the kept files go, so that a kill
-    // from here on takes none of them back. A journal that cannot be settled keeps everything,
-    // and the next task takes the publications back.
-    if (!m_path.isEmpty() && (m_journal < 0 || settle(m_journal, m_journalHeader, m_stranded, m_journalTorn))) {
-        QDir working(m_path);
-        for (const QString &name : working.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QByteArray path = QFile::encodeName(working.filePath(name));
-            if (name != kJournal
-                && std::none_of(m_stranded.cbegin(), m_stranded.cend(),
-                                [&path](const Published &stranded) { return stranded.kept == path; }))
-                working.remove(name);
-        }
-        // The journal goes last: kept files left by a kill are known then as files of no record.
+    if (m_path.isEmpty()) {
+        if (m_lock >= 0)
+            ::close(m_lock);
+        return;
+    }
+    const QByteArray working = QFile::encodeName(m_path);
+    // The publications stay: once the names they took are on the disk, the records are
+    // settled, and only then do the kept files go, so that a kill from here on takes none of
+    // them back. A journal that cannot be settled keeps everything, and the next task takes the
+    // publications back.
+    bool settled = true;
+    if (m_noted) {
+        syncFolder(m_prefix);
+        syncFolder(working);
+        QByteArray lines;
+        for (const Record &stranded : m_stranded)
+            lines += WorkingJournal::publishLine(stranded) + WorkingJournal::doneLine(stranded);
+        settled = record(lines + WorkingJournal::settledLine(m_stranded.size()));
+    }
+    if (settled) {
+        QSet<QByteArray> drop;
+        for (const Record &published : m_published)
+            drop.insert(keptOf(published));
+        removeWorkingFiles(working, drop, m_stranded);
         if (m_stranded.empty()) {
-            working.remove(kJournal);
-            QDir().rmdir(m_path);
+            m_journal.close();
+            ::unlink((working + '/' + kJournal).constData());
+            if (::rmdir(working.constData()) == 0 && m_noted)
+                PublicationFolders::remove(m_path);
         }
     }
-    if (m_journal >= 0)
-        ::close(m_journal);
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -267,282 +487,257 @@ bool WorkingFolder::inFolder(const QString &finalPath) const
            == QDir::cleanPath(m_folder.isEmpty() ? QStringLiteral(".") : m_folder);
 }
 
-bool WorkingFolder::record(const Published &published)
+bool WorkingFolder::describe(const QString &from, const QString &finalPath, Record &record)
 {
-    // A record after a torn one would not be read.
-    if (m_path.isEmpty() || m_journalTorn)
+    const QByteArray source = QFile::encodeName(from);
+    if (m_path.isEmpty() || !inFolder(finalPath) || QFileInfo(from).path() != m_path
+        || !FileIdentity::read(source, record.file))
         return false;
-    if (m_journal < 0) {
-        const QByteArray path = QFile::encodeName(m_path + QLatin1Char('/') + kJournal);
-        const int journal = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-        if (journal < 0)
-            return false;
-        const QByteArray header = kHeader + (m_lock >= 0 ? kLocked : QByteArray()) + '\n';
-        if (!appendAll(journal, header)) {
-            ::close(journal);
-            ::unlink(path.constData());
-            return false;
-        }
-        m_journal = journal;
-        m_journalHeader = header.size();
+    record.kind = Record::Publish;
+    record.number = ++m_files;
+    record.source = fileNameOf(source);
+    record.name = fileNameOf(QFile::encodeName(finalPath));
+    return true;
+}
+
+bool WorkingFolder::note(const QByteArray &lines)
+{
+    if (m_path.isEmpty() || (!m_begun && !(m_begun = m_journal.begin(QFile::encodeName(m_path)))))
+        return false;
+    if (!m_noted) {
+        // The client's next start takes the folder back when no task in it does.
+        PublicationFolders::add(m_path);
+        m_noted = true;
     }
-    return appendRecords(m_journal, recordLine(published), m_journalTorn);
+    return m_journal.append(lines);
+}
+
+bool WorkingFolder::record(const QByteArray &lines)
+{
+    return note(lines) && onDisk();
+}
+
+bool WorkingFolder::onDisk()
+{
+    if (!m_journal.sync())
+        return false;
+    // The journal's name, and the working folder's, last before the first step.
+    if (!m_named) {
+        syncFolder(QFile::encodeName(m_path));
+        syncFolder(m_prefix);
+        m_named = true;
+    }
+    return true;
+}
+
+void WorkingFolder::done(Record &publication)
+{
+    publication.file.changed = FileIdentity::changedAt(m_prefix + publication.name);
+    if (publication.file.changed != 0)
+        note(WorkingJournal::doneLine(publication));
+}
+
+bool WorkingFolder::announce(const QString &from, const QString &finalPath)
+{
+    Record publication;
+    if (!describe(from, finalPath, publication) || !note(WorkingJournal::publishLine(publication)))
+        return false;
+    m_announced[from] = publication;
+    return true;
 }
 
 bool WorkingFolder::publish(const QString &from, const QString &finalPath)
 {
-    const QByteArray source = QFile::encodeName(from);
-    Published published;
-    published.finalPath = QFile::encodeName(finalPath);
-    const char *const target = published.finalPath.constData();
-    if (!inFolder(finalPath) || !identify(source, published))
-        return false;
-    struct stat before;
-    if (::lstat(target, &before) != 0) {
-        if (errno != ENOENT || !record(published) || plainRename(source.constData(), target) != 0)
+    Record publication;
+    const auto announced = m_announced.find(from);
+    if (announced != m_announced.end() && m_prefix + announced->second.name == QFile::encodeName(finalPath)
+        && inFolder(finalPath)) {
+        publication = announced->second;
+        m_announced.erase(announced);
+        if (!onDisk())
             return false;
-        m_published.push_back(published);
+    } else if (!describe(from, finalPath, publication) || !record(WorkingJournal::publishLine(publication))) {
+        return false;
+    }
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = m_prefix + publication.name;
+    struct stat before;
+    if (::lstat(target.constData(), &before) != 0) {
+        if (errno != ENOENT || plainRename(source.constData(), target.constData()) != 0)
+            return false;
+        done(publication);
+        m_published.push_back(publication);
         return true;
     }
-    // A folder of that name is the user's, not a file to replace.
-    if (S_ISDIR(before.st_mode))
+    // A folder, a link or anything else of that name is not a file to replace.
+    if (!S_ISREG(before.st_mode))
         return false;
-    published.kept = QFile::encodeName(newName(QLatin1String(".kept")));
-    if (published.kept.isEmpty() || !record(published))
+    const QByteArray keptFolder = QFile::encodeName(m_path) + '/' + QByteArray::number(publication.number) + kKept;
+    const QByteArray kept = keptFolder + '/' + publication.name;
+    if (::mkdir(keptFolder.constData(), 0700) != 0)
         return false;
-    const char *const kept = published.kept.constData();
-    if (hardLink(target, kept) == 0) {
+    if (hardLink(target.constData(), kept.constData()) == 0) {
         // One step: the final name holds either the file before or the whole new one.
-        if (plainRename(source.constData(), target) != 0) {
-            ::unlink(kept);
+        if (plainRename(source.constData(), target.constData()) != 0) {
+            ::unlink(kept.constData());
+            ::rmdir(keptFolder.constData());
             return false;
         }
     } else {
-        if (plainRename(target, kept) != 0)
+        if (plainRename(target.constData(), kept.constData()) != 0) {
+            ::rmdir(keptFolder.constData());
             return false;
-        if (plainRename(source.constData(), target) != 0) {
-            if (!takeBack(published, m_movedAside))
-                m_stranded.push_back(published);
+        }
+        if (plainRename(source.constData(), target.constData()) != 0) {
+            Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_returned);
+            if (!restorer.takeBack(publication))
+                m_stranded.push_back(publication);
             return false;
         }
     }
-    m_published.push_back(published);
+    done(publication);
+    m_published.push_back(publication);
     return true;
 }
 
 QString WorkingFolder::publishFree(const QString &from, const QString &finalPath)
 {
-    const QByteArray source = QFile::encodeName(from);
-    Published published;
-    if (!inFolder(finalPath) || !identify(source, published))
+    Record publication;
+    if (!describe(from, finalPath, publication))
         return QString();
-    const QString path = moveToFreeName(source, finalPath, 1, [&](const QByteArray &name) {
-        published.finalPath = name;
-        return record(published);
-    });
-    if (!path.isEmpty())
-        m_published.push_back(published);
+    const QByteArray source = QFile::encodeName(from);
+    const QString path = moveToFreeName(
+        source, finalPath, 1,
+        [&](const QByteArray &name) {
+            publication.number = ++m_files;
+            publication.name = fileNameOf(name);
+            return record(WorkingJournal::publishLine(publication));
+        },
+        [&](const QByteArray &name) {
+            return record(WorkingJournal::reserveLine(publication.source, fileNameOf(name)));
+        });
+    if (!path.isEmpty()) {
+        done(publication);
+        m_published.push_back(publication);
+    }
     return path;
-}
-
-bool WorkingFolder::identify(const QByteArray &path, Published &published)
-{
-    struct stat status;
-    if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    published.device = status.st_dev;
-    published.inode = status.st_ino;
-    published.modified = modifiedNs(status);
-    return true;
 }
 
 void WorkingFolder::undo()
 {
-    std::vector<Published> stranded;
+    Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_returned);
+    std::vector<Record> stranded;
     for (auto published = m_published.crbegin(); published != m_published.crend(); ++published) {
-        if (!takeBack(*published, m_movedAside))
+        if (!restorer.takeBack(*published))
             stranded.push_back(*published);
     }
     m_stranded.insert(m_stranded.end(), stranded.crbegin(), stranded.crend());
     m_published.clear();
-    if (m_journal >= 0)
-        settle(m_journal, m_journalHeader, m_stranded, m_journalTorn);
 }
 
-bool WorkingFolder::takeBack(const Published &published, QStringList &movedAside)
+QStringList WorkingFolder::movedAside() const
 {
-    const char *const finalPath = published.finalPath.constData();
-    struct stat target;
-    const bool named = ::lstat(finalPath, &target) == 0;
-    const bool ours = named && S_ISREG(target.st_mode) && target.st_dev == published.device
-                      && target.st_ino == published.inode && modifiedNs(target) == published.modified;
-    struct stat kept;
-    if (published.kept.isEmpty() || ::lstat(published.kept.constData(), &kept) != 0) {
-        if (ours)
-            ::unlink(finalPath);
-        return true;
-    }
-    const char *const keptPath = published.kept.constData();
-    // Linked aside before the new file moved in: the name still holds the kept file itself.
-    if (named && target.st_dev == kept.st_dev && target.st_ino == kept.st_ino)
-        return ::unlink(keptPath) == 0;
-    // One step replaces the task's own file.
-    if (ours)
-        return plainRename(keptPath, finalPath) == 0;
-    if (!named) {
-        if (moveWithoutReplacing(published.kept, published.finalPath))
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    // The name holds another file: both stay in sight.
-    const QString path = QFile::decodeName(published.finalPath);
-    const QString aside = moveToFreeName(published.kept, path, 2, [](const QByteArray &) { return true; });
-    if (aside.isEmpty())
-        return false;
-    movedAside.append(QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
-                          .arg(QFileInfo(path).fileName(), QFileInfo(aside).fileName()));
-    return true;
-}
-
-bool WorkingFolder::settle(int journal, qint64 headerSize, const std::vector<Published> &stranded,
-                          bool &torn)
-{
-    if (stranded.empty()) {
-        if (::ftruncate(journal, headerSize) != 0)
-            return false;
-        torn = false;
-        return true;
-    }
-    QByteArray records;
-    for (const Published &published : stranded)
-        records += recordLine(published);
-    return appendRecords(journal, records + kSettled + ' ' + QByteArray::number(qulonglong(stranded.size())) + '\n',
-                         torn);
-}
-
-QByteArray WorkingFolder::recordLine(const Published &published)
-{
-    return QByteArray::number(published.device) + ' ' + QByteArray::number(published.inode) + ' '
-           + QByteArray::number(published.modified) + ' ' + (published.kept.isEmpty() ? QByteArray("-") : fileNameOf(published.kept)) + ' '
-           + fileNameOf(published.finalPath).toPercentEncoding() + '\n';
-}
-
-bool WorkingFolder::readJournal(const QString &folder, const QString &working,
-                                std::vector<Published> &records, qint64 &headerSize)
-{
-    QFile journal(working + QLatin1Char('/') + kJournal);
-    if (!journal.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = journal.readLine(kMaxLine);
-    if (header != kHeader + '\n' && header != kHeader + kLocked + '\n')
-        return false;
-    headerSize = header.size();
-    const QByteArray finalPrefix = folderPrefix(folder);
-    const QByteArray keptPrefix = folderPrefix(working);
-    records.clear();
-    // The records before it are settled.
-    size_t first = 0;
-    while (!journal.atEnd()) {
-        QByteArray line = journal.readLine(kMaxLine);
-        if (!line.endsWith('\n')) {
-            // Only the last record can be cut short, by a kill: its step never began.
-            if (!journal.atEnd())
-                return false;
-            break;
+    QStringList lines;
+    for (const Returned &file : m_returned) {
+        if (file.first != file.second) {
+            lines.append(QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
+                             .arg(QFileInfo(file.first).fileName(), QFileInfo(file.second).fileName()));
         }
-        line.chop(1);
-        const QList<QByteArray> fields = line.split(' ');
-        bool valid = false;
-        if (fields.size() == 2 && fields.at(0) == kSettled) {
-            const qulonglong standing = fields.at(1).toULongLong(&valid);
-            if (!valid || standing > records.size() - first)
-                return false;
-            first = records.size() - standing;
+    }
+    return lines;
+}
+
+void WorkingFolder::recover(const QString &folder, const QString &working, QList<Returned> &returned)
+{
+    const QByteArray prefix = folderPrefix(folder);
+    const QByteArray work = QFile::encodeName(working);
+    WorkingJournal journal;
+    WorkingJournal::Contents contents;
+    const bool known = journal.open(work);
+    // A journal of the user's that cannot be read now may be read later: everything stays.
+    if (known && !journal.read(contents))
+        return;
+    Restorer restorer(prefix, work, known ? &journal : nullptr, returned);
+    std::vector<Record> stranded;
+    for (auto record = contents.standing.crbegin(); record != contents.standing.crend(); ++record) {
+        if (record->kind == Record::Reserve)
+            restorer.dropReservation(*record);
+        else if (!restorer.takeBack(*record))
+            stranded.push_back(*record);
+    }
+    std::reverse(stranded.begin(), stranded.end());
+    // Kept files of no standing record: those of publications that stayed may go, the others
+    // come out.
+    QSet<QByteArray> standing;
+    for (const Record &record : stranded)
+        standing.insert(keptOf(record));
+    for (const QByteArray &name : entriesOf(work)) {
+        if (!isKeptFolder(work, name))
             continue;
+        for (const QByteArray &kept : entriesOf(work + '/' + name)) {
+            const QByteArray source = name + '/' + kept;
+            if (!contents.settledKept.contains(source) && !standing.contains(source))
+                restorer.bringOut(source);
         }
-        if (fields.size() != 5)
-            return false;
-        Published published;
-        bool validInode = false;
-        bool validTime = false;
-        published.device = fields.at(0).toULongLong(&valid);
-        published.inode = fields.at(1).toULongLong(&validInode);
-        published.modified = fields.at(2).toLongLong(&validTime);
-        const QByteArray &kept = fields.at(3);
-        const QByteArray name = QByteArray::fromPercentEncoding(fields.at(4));
-        if (!valid || !validInode || !validTime || !isPlainName(name)
-            || (kept != "-" && !keptName().match(QString::fromLatin1(kept)).hasMatch()))
-            return false;
-        published.finalPath = finalPrefix + name;
-        if (kept != "-")
-            published.kept = keptPrefix + kept;
-        records.push_back(std::move(published));
     }
-    records.erase(records.begin(), records.begin() + qint64(first));
-    return true;
-}
-
-void WorkingFolder::recover(const QString &folder, const QString &working, QStringList &movedAside)
-{
-    std::vector<Published> records;
-    qint64 headerSize = 0;
-    const bool known = readJournal(folder, working, records, headerSize);
-    std::vector<Published> stranded;
     if (known) {
-        for (auto published = records.crbegin(); published != records.crend(); ++published) {
-            if (!takeBack(*published, movedAside))
-                stranded.push_back(*published);
-        }
-        std::reverse(stranded.begin(), stranded.end());
-        const int journal = ::open(QFile::encodeName(working + QLatin1Char('/') + kJournal).constData(),
-                                   O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-        bool torn = false;
-        const bool settled = journal >= 0 && settle(journal, headerSize, stranded, torn);
-        if (journal >= 0)
-            ::close(journal);
+        // What moved lasts before the records stop standing.
+        syncFolder(prefix);
+        syncFolder(work);
+        QByteArray lines;
+        for (const Record &record : stranded)
+            lines += WorkingJournal::publishLine(record) + WorkingJournal::doneLine(record);
         // The records stand: the next task tries again.
-        if (!settled)
+        if (!journal.append(lines + WorkingJournal::settledLine(stranded.size())) || !journal.sync())
             return;
     }
-    // Kept files of no standing record belong to publications that stayed. Those of a journal
-    // this class cannot read, or of a folder without one, keep the folder.
-    QDir dir(working);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        if (partName().match(name).hasMatch()
-            || (known && keptName().match(name).hasMatch()
-                && std::none_of(stranded.cbegin(), stranded.cend(),
-                                [&path](const Published &published) { return published.kept == path; })))
-            dir.remove(name);
-    }
+    removeWorkingFiles(work, contents.settledKept, stranded);
+    journal.close();
     if (known && stranded.empty())
-        dir.remove(kJournal);
-    QDir(folder).rmdir(QFileInfo(working).fileName());
+        ::unlink((work + '/' + kJournal).constData());
+    ::rmdir(work.constData());
 }
 
-QStringList WorkingFolder::clearAbandoned(const QString &folder)
+QList<Returned> WorkingFolder::clearAbandoned(const QString &folder)
 {
     static const QRegularExpression folderName(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
-    QStringList movedAside;
+    QList<Returned> returned;
     QDir dir(folder);
-    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QFileInfoList entries = dir.entryInfoList(
         {kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (!folderName.match(entry.fileName()).hasMatch() || entry.isSymLink()
             || entry.ownerId() != ::geteuid())
             continue;
-        const QFileInfo journal(QDir(entry.filePath()).filePath(kJournal));
-        // A task that held the lock when it began its journal is gone once the lock is free.
-        if (!begunLocked(journal.filePath())
-            && qMax(entry.lastModified(), journal.lastModified()).msecsTo(now) < kAbandonedAfterMs)
+        const QByteArray working = QFile::encodeName(entry.filePath());
+        WorkingJournal::Owner owner;
+        bool gone = false;
+        switch (WorkingJournal::readOwner(working, owner)) {
+        case WorkingJournal::Header::Read:
+            // This process's own tasks hold their folders' locks while they live.
+            if (owner.onThisMachine())
+                gone = !owner.running() || owner.pid == ::getpid();
+            else
+                gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
+            break;
+        case WorkingJournal::Header::Unreadable:
+            gone = true;
+            break;
+        case WorkingJournal::Header::None:
+        case WorkingJournal::Header::Unusable:
+            gone = now - lastChangeMs(working, false) >= kQuietMs;
+            break;
+        }
+        if (!gone)
             continue;
         const int lock = lockFolder(entry.filePath());
         if (lock < 0)
             continue;
-        recover(folder, entry.filePath(), movedAside);
+        recover(folder, entry.filePath(), returned);
         ::close(lock);
+        if (!isThere(working))
+            PublicationFolders::remove(entry.filePath());
     }
-    return movedAside;
+    return returned;
 }

@@ -1,48 +1,54 @@
 #pragma once
 
+#include "PublicationFolders.h"
+#include "WorkingJournal_p.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <map>
 #include <vector>
 
 // The folder of one task's files for the user while they are written: ".kovwork-" and 8 random
-// hexadecimal digits, made afresh inside the folder the files are meant for (a name that exists
-// is never taken) and holding "1.part", "2.part", … So a task never opens a file of the user's
-// for writing, and a task that is killed leaves nothing that looks like a result. Whole files
-// move out to their final names (publish(), publishFree()); a file they replace is kept here as
-// "N.kept" until the task ends, so that undo() can put it back; whatever is left goes with the
-// object, which leaves the publications in place.
+// hexadecimal digits, made afresh (mode 0700: its user's alone) inside the folder the files are
+// meant for and holding "1.part", "2.part", … So a task never opens a file of the user's for
+// writing, and a task that is killed leaves nothing that looks like a result. Whole files move
+// out to their final names (publish(), publishFree()); a file they replace is kept here as
+// "<n>.kept/<its name>" until the task ends, so that undo() can put it back; whatever is left
+// goes with the object, which leaves the publications in place.
 //
-// Before each step that takes a final name, the folder's "journal" records which final name
-// the publication takes, the identity of the task's file (device, inode, time of its content)
-// and the kept file of the one it replaces; write(2) hands each record to the system before
-// the step, so a kill at any point leaves the record of every step begun. The object's end (the
-// publications stay) and undo() settle the records before the kept files go. Taking a
-// publication back touches its final name only while it holds the task's own file (its
-// identity as recorded): a kept file returns there, or where the name has gone, and a task's
-// file where none was replaced is removed. Where the name holds another file (another task's,
-// or the user's made since), that file stays and the kept one moves beside it to the first free
-// of " (2)", " (3)", …; movedAside() tells the user of each.
+// Before each step that takes a final name, the folder's journal (WorkingJournal) records it:
+// the final name, the task's file with its size and digest (FileIdentity), and, before an empty
+// file reserves a name, that reservation; the record reaches the disk before the step, and the
+// folders where names moved reach it before a record says the steps are settled. The first
+// record also notes the working folder in the program's settings (PublicationFolders). Taking
+// a publication back touches its final name only while it holds the task's own file: a kept
+// file returns there, or where the name has gone, and a task's file where none was replaced is
+// removed. Where the name holds another file (another task's, the user's made since, or one
+// that cannot be told from it), that file stays and the kept one moves beside it to the first
+// free of " (2)", " (3)", …; movedAside() tells the user of each. A kept file that no whole
+// record accounts for (a journal cut short or damaged) comes out the same way, to its own name
+// where that is free; only a settled record lets a kept file go.
 //
-// The task holds a lock on its folder while it lives. clearAbandoned(), which every task runs
-// before it makes its own, takes back the unsettled publications of each working folder whose
-// task is gone, as undo() would, and removes its working files. A task begins its journal after
-// it took the lock and says so there: once another can take the lock, the task is gone. The
-// folder of a task that could not take it, like a folder without a journal (one just made may
-// not be locked yet), waits until it has not changed for a minute.
+// clearAbandoned(), which every task runs before it makes its own, takes back the unsettled
+// publications of each working folder of the user's whose task is gone, as undo() would, and
+// removes its working files. Gone is: a journal that names this machine and a process that no
+// longer runs; one that names another machine (a second computer on a network share, where
+// locks may not reach) once nothing in the folder changed for a day; a journal of the user's
+// whose first line cannot be read (a journal is never seen without its header); without a
+// journal it may read (none, or one that is no regular file of the user's alone), a folder that
+// has not changed for a minute, and of that only its kept files come out and its "N.part" files
+// go. Each of them also when no other task holds the folder's lock; where the file system has
+// no locks, none is cleared.
 //
 // What a killed task can leave, none of it a user's file out of sight once the next task in the
-// folder has begun:
-// - its working folder with the kept files and the journal, until that next task;
-// - killed inside publishFree() where links are refused and a name is reserved (see there): an
-//   empty file under the free name it was taking;
-// - killed while a kept file moved to a free name beside its own: where links are refused, the
-//   same empty file, and the kept file moves on to the next free name; where only a hard link
-//   takes a name without replacing, the kept file under both that name and the next free one.
-// Working folders of other users are left alone, those of the program before it kept a journal
-// but for their "N.part" files; where the file system has no locks, none is cleared.
+// folder, or the client's next start, has run:
+// - its working folder with the kept files and the journal;
+// - where only a hard link takes a name without replacing, a kept file under both its name in
+//   the working folder and the one it was moving to, which the next task tells apart.
 class WorkingFolder
 {
 public:
@@ -56,6 +62,12 @@ public:
         int (*link)(const char *from, const char *to) = nullptr;
         // rename(2), which replaces a file at to.
         int (*rename)(const char *from, const char *to) = nullptr;
+        // Creates an empty file at path unless one is there (open(2) with O_CREAT | O_EXCL):
+        // where neither of the others can refuse a taken name, this reserves one.
+        int (*createNew)(const char *path) = nullptr;
+        // Whether the file system of folder keeps inodes and change times
+        // (FileIdentity::stableIn).
+        bool (*stableIdentity)(const char *folder) = nullptr;
     };
     // For tests: the calls every working folder makes from then on; {} restores the system's.
     // Set while no task runs.
@@ -78,10 +90,14 @@ public:
     // The publications and undo() run on the task's thread, one at a time. A final path lies in
     // the folder given to the constructor; a publication elsewhere fails.
 
-    // Moves the whole file from to finalPath, replacing a file of that name (never a folder).
-    // The final name holds either the file before or the whole new one, except where hard links
-    // are refused: there the file before moves aside first, and the name is missing until the
-    // new one moves in.
+    // Records the publication of the whole file from to finalPath ahead, so that the records of
+    // many publications reach the disk in one step before the first of them; publish() of the
+    // same two paths then records nothing more. False when it could not be recorded.
+    bool announce(const QString &from, const QString &finalPath);
+    // Moves the whole file from to finalPath, replacing a regular file of that name (nothing
+    // else). The final name holds either the file before or the whole new one, except where hard
+    // links are refused: there the file before moves aside first, and the name is missing until
+    // the new one moves in.
     bool publish(const QString &from, const QString &finalPath);
     // Moves the whole file from to finalPath or, when that name is taken, to the first free
     // one of finalPath with " (2)", " (3)", … before its ".txt"; never replaces a file. The
@@ -92,62 +108,54 @@ public:
 
     // For the user, one line for each file of theirs that went beside its name when this
     // object or the clearing before it took a publication back.
-    QStringList movedAside() const { return m_movedAside; }
+    QStringList movedAside() const;
 
     // Takes back the unsettled publications of the working folders in folder whose task is
-    // gone and removes their working files (see above); anything else stays. The lines for the
-    // user of the files that went beside their names.
-    static QStringList clearAbandoned(const QString &folder);
+    // gone and removes their working files (see above); anything else stays. Each file of the
+    // user's that came back, to its name or beside it.
+    static QList<PublicationFolders::Returned> clearAbandoned(const QString &folder);
 
 private:
-    // A publication: the final name it takes, the task's file's identity (device, inode and
-    // the time of its content, in nanoseconds, which tells a new file that took a freed inode
-    // from it), and where the file it replaced is kept (empty: it replaced none).
-    struct Published
-    {
-        QByteArray finalPath;
-        QByteArray kept;
-        qulonglong device = 0;
-        qulonglong inode = 0;
-        qint64 modified = 0;
-    };
+    using Record = WorkingJournal::Record;
 
     // A new name in the folder with the ending; empty when the folder could not be made.
     QString newName(const QLatin1String &ending);
-    // Reads the identity of the task's file at path; false when it is no regular file.
-    static bool identify(const QByteArray &path, Published &published);
     // Whether finalPath lies in the folder, where the journal can name it.
     bool inFolder(const QString &finalPath) const;
-    // Records the publication in the journal, which it begins when none is; false when the
-    // record could not be written (the step must not be taken then).
-    bool record(const Published &published);
+    // The record of moving the working file from to finalPath; false when from is no whole
+    // regular file of this folder.
+    bool describe(const QString &from, const QString &finalPath, Record &record);
+    // Appends the lines to the journal, noting the folder in the settings with the first.
+    bool note(const QByteArray &lines);
+    // Appends the lines and brings them onto the disk: the step may follow.
+    bool record(const QByteArray &lines);
+    // Brings what the journal holds onto the disk, with the names of the journal and the
+    // working folder the first time.
+    bool onDisk();
+    // After publication's step: its change time, recorded without waiting for the disk.
+    void done(Record &publication);
 
-    // Takes one publication back (see above); false when its kept file could go nowhere.
-    static bool takeBack(const Published &published, QStringList &movedAside);
-    // Leaves in the journal only the records of stranded; false when that could not be done
-    // (torn: nor could the journal be left as it was).
-    static bool settle(int journal, qint64 headerSize, const std::vector<Published> &stranded,
-                       bool &torn);
-    static QByteArray recordLine(const Published &published);
-    // Reads the unsettled records of the journal of working, a working folder inside folder;
-    // false when it is no journal of this class.
-    static bool readJournal(const QString &folder, const QString &working,
-                            std::vector<Published> &records, qint64 &headerSize);
-    // Takes back the publications of the journal of an abandoned working folder, then removes
-    // its working files and, when nothing is stranded, the folder. Without a journal of this
-    // class only its "N.part" files go.
-    static void recover(const QString &folder, const QString &working, QStringList &movedAside);
+    // Takes back the publications of the journal of an abandoned working folder, brings out the
+    // kept files no record accounts for, then removes its working files and, when nothing is
+    // stranded, the folder.
+    static void recover(const QString &folder, const QString &working, QList<PublicationFolders::Returned> &returned);
 
     QString m_folder;
+    // m_folder as the journal's names are taken in it, ending in "/".
+    QByteArray m_prefix;
     QString m_path;
     int m_lock = -1;
-    int m_journal = -1;
-    qint64 m_journalHeader = 0;
-    // A record could be written only in part and not taken off: no record may follow.
-    bool m_journalTorn = false;
+    WorkingJournal m_journal;
+    bool m_begun = false;
+    // Whether a record was written: the folder is noted in the settings then.
+    bool m_noted = false;
+    // Whether the names of the journal and the working folder are on the disk.
+    bool m_named = false;
     std::atomic_int m_files{0};
-    std::vector<Published> m_published;
+    // Announced publications by their working file.
+    std::map<QString, Record> m_announced;
+    std::vector<Record> m_published;
     // Publications taken back whose replaced file could go nowhere: it stays in the folder.
-    std::vector<Published> m_stranded;
-    QStringList m_movedAside;
+    std::vector<Record> m_stranded;
+    QList<PublicationFolders::Returned> m_returned;
 };

@@ -1,5 +1,6 @@
 #include <launcher/Launcher.h>
 
+#include <core/engine/PublicationFolders.h>
 #include <database/KOVDataBase.h>
 #include <win/SingleInstanceLock.h>
 
@@ -29,6 +30,7 @@
 
 #include <cerrno>
 #include <sys/prctl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 namespace {
@@ -94,6 +96,7 @@ private slots:
     void versionCheck_data();
     void versionCheck();
     void windowPlacedAboveTheCentre();
+    void keptFilesReturnAtStartInOneMessage();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
@@ -440,5 +443,51 @@ void tst_Launcher::windowPlacedAboveTheCentre()
     QCOMPARE(Launcher::placement(QRect(50, 30, 1025, 761), QSize(1024, 720)), QPoint(0, 0));
 }
 
+void tst_Launcher::keptFilesReturnAtStartInOneMessage()
+{
+    // An export killed in an earlier run left the user's x.txt and y.txt in its working folder,
+    // which it noted in the settings; another file has taken the name y.txt since. Its journal
+    // is gone: the folder waits until nothing in it changed for a minute.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    for (const QString &kept : {QStringLiteral("1.kept"), QStringLiteral("2.kept")})
+        QVERIFY(QDir().mkpath(working + QLatin1Char('/') + kept));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(working + QStringLiteral("/1.kept/x.txt"), "the user's x"));
+    QVERIFY(write(working + QStringLiteral("/2.kept/y.txt"), "the user's y"));
+    QVERIFY(write(dir.filePath(QStringLiteral("y.txt")), "another y"));
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    QCOMPARE(::utimes(QFile::encodeName(working).constData(), old), 0);
+    QVERIFY(PublicationFolders::add(working));
+
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("returned"));
+    Launcher::returnKeptFiles();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 2 个文件已恢复：\n"
+                                                              "文件夹：%1\n“x.txt”已恢复。\n"
+                                                              "已有文件“y.txt”，原来的文件已另存为“y (2).txt”。")
+                                                   .arg(QDir::toNativeSeparators(folder.path()))});
+    QVERIFY(!QFile::exists(working));
+    QFile returnedX(dir.filePath(QStringLiteral("x.txt")));
+    QVERIFY(returnedX.open(QIODevice::ReadOnly));
+    QCOMPARE(returnedX.readAll(), QByteArray("the user's x"));
+    QFile returnedY(dir.filePath(QStringLiteral("y (2).txt")));
+    QVERIFY(returnedY.open(QIODevice::ReadOnly));
+    QCOMPARE(returnedY.readAll(), QByteArray("the user's y"));
+
+    // Taken back once: the next start says nothing.
+    Launcher::returnKeptFiles();
+    QCOMPARE(answerer.answered(), 1);
+}
+
 KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_Launcher, prepareDatabasesChild)
+
 #include "tst_Launcher.moc"

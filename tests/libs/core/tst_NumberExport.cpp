@@ -11,6 +11,7 @@
 #include <core/engine/NumberExport.h>
 #include <core/engine/NumberListModel.h>
 #include <core/engine/NumberReg.h>
+#include <core/engine/PublicationFolders.h>
 
 #include <database/KOVDataBase.h>
 
@@ -1118,7 +1119,8 @@ void tst_NumberExport::interruptedExportLeavesOnlyUserAndWorkingFiles()
     const QRegularExpression workingFolder(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
     for (const QString &name : entries.filter(workingFolder)) {
         QVERIFY2(how == QLatin1String("kill"), qPrintable(name));
-        const QStringList working = entriesOf(m_dir->filePath(name));
+        QStringList working = entriesOf(m_dir->filePath(name));
+        working.removeOne(QStringLiteral("journal"));
         QCOMPARE(working.filter(QRegularExpression(QStringLiteral("^\\d+\\.part$"))), working);
         entries.removeOne(name);
     }
@@ -1163,12 +1165,28 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext_data()
     QTest::addColumn<bool>("refused");
     // A batch file of the user's replaced by another file of theirs after the kill.
     QTest::addColumn<QString>("replacedSince");
+    // What happens to the killed export's traces before the next export, or in its place.
+    QTest::addColumn<QString>("after");
 
-    QTest::newRow("no links, after the third moved aside") << "aside:3" << true << QString();
-    QTest::newRow("hard links, after the third linked aside") << "aside:3" << false << QString();
-    QTest::newRow("hard links, after the third named") << "in:3" << false << QString();
+    QTest::newRow("no links, after the third moved aside") << "aside:3" << true << QString() << QString();
+    QTest::newRow("hard links, after the third linked aside") << "aside:3" << false << QString() << QString();
+    QTest::newRow("hard links, after the third named") << "in:3" << false << QString() << QString();
     QTest::newRow("no links, after the third named, the second replaced since")
-        << "in:3" << true << QStringLiteral("out_第2批_2.txt");
+        << "in:3" << true << QStringLiteral("out_第2批_2.txt") << QString();
+    // As a power cut can leave it.
+    QTest::newRow("no links, after the third moved aside, the journal cut after its first record")
+        << "aside:3" << true << QString() << QStringLiteral("cut");
+    QTest::newRow("no links, after the third moved aside, the journal's header unreadable")
+        << "aside:3" << true << QString() << QStringLiteral("header");
+    QTest::newRow("no links, after the third moved aside, the client started and no export")
+        << "aside:3" << true << QString() << QStringLiteral("start");
+    QTest::newRow("hard links, after the third named, the client started and no export")
+        << "in:3" << false << QString() << QStringLiteral("start");
+    // The user edits the export's new list in place and keeps its time (touch -r, cp -p).
+    QTest::newRow("hard links, after the third named, the first edited in place")
+        << "in:3" << false << QString() << QStringLiteral("edit");
+    QTest::newRow("no links, after the third named, the first edited in place")
+        << "in:3" << true << QString() << QStringLiteral("edit");
 }
 
 void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
@@ -1176,6 +1194,7 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
     QFETCH(QString, killed);
     QFETCH(bool, refused);
     QFETCH(QString, replacedSince);
+    QFETCH(QString, after);
 
     // The user's eight batch files under the names of a batch export of 16 numbers.
     QStringList userFiles{QStringLiteral("u.txt")};
@@ -1197,19 +1216,66 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
         QVERIFY(QFile::remove(m_dir->filePath(replacedSince)));
         writeText(m_dir->filePath(replacedSince), "the user's since");
     }
+    const QString first = QStringLiteral("out_第1批_2.txt");
+    const QStringList working = QDir(m_dir->path()).entryList({QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(working.size(), 1);
+    const QString journal = m_dir->filePath(working.first() + QStringLiteral("/journal"));
+    QByteArray text = content(journal);
+    if (after == QLatin1String("cut"))
+        text.truncate(text.indexOf('\n', text.indexOf('\n') + 1) + 1);
+    else if (after == QLatin1String("header"))
+        text.replace(0, 10, "\x01garbage\xff");
+    if (after == QLatin1String("cut") || after == QLatin1String("header")) {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    QByteArray edited;
+    if (after == QLatin1String("edit")) {
+        edited = content(m_dir->filePath(first));
+        edited[2] = edited.at(2) == '9' ? '8' : '9';
+        editInPlace(m_dir->filePath(first), edited);
+    }
 
-    // The next export into the folder, under other names.
-    auto model = makeSequentialModel(16);
     std::optional<RefusedNameCalls> refusing;
     if (refused)
         refusing.emplace();
-    const ExportRun run = runExport(model.get(), m_dir->filePath(QStringLiteral("other")), NumberExportAll);
+    ExportRun run;
+    QStringList entries = userFiles;
+    if (after == QLatin1String("start")) {
+        // The client starts: no export into the folder.
+        const QList<PublicationFolders::Returned> returned = PublicationFolders::takeBack();
+        QStringList names;
+        for (const PublicationFolders::Returned &file : returned) {
+            QCOMPARE(file.second, file.first);
+            names.append(QFileInfo(file.first).fileName());
+        }
+        names.sort();
+        QCOMPARE(names, userFiles.mid(1, 3));
+        run.ends.append(QStringLiteral("finished"));
+    } else {
+        // The next export into the folder, under other names.
+        auto model = makeSequentialModel(16);
+        run = runExport(model.get(), m_dir->filePath(QStringLiteral("other")), NumberExportAll);
+        entries.append(QStringLiteral("other_16.txt"));
+    }
     refusing.reset();
 
     QCOMPARE(run.ends, QStringList{QStringLiteral("finished")});
-    QStringList entries = userFiles + QStringList{QStringLiteral("other_16.txt")};
-    if (replacedSince.isEmpty()) {
+    // A kept file of no record, and the user's file under an edited list, come back beside it.
+    const QString besideName = after == QLatin1String("cut") ? QStringLiteral("out_第2批_2.txt")
+                               : after == QLatin1String("edit") ? first : replacedSince;
+    if (after == QLatin1String("edit"))
+        QCOMPARE(content(m_dir->filePath(first)), edited);
+    if (besideName.isEmpty()) {
         QCOMPARE(run.renamed, QStringList());
+    } else if (replacedSince.isEmpty()) {
+        const QString aside = QFileInfo(besideName).completeBaseName() + QStringLiteral(" (2).txt");
+        QCOMPARE(run.renamed, QStringList{QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(besideName, aside)});
+        QCOMPARE(content(m_dir->filePath(aside)), userContent(besideName));
+        QCOMPARE(identity(m_dir->filePath(aside)), before.value(besideName));
+        entries.append(aside);
+        userFiles.removeOne(besideName);
     } else {
         // The user's file cannot return under its name, which holds their new one: it goes beside.
         const QString aside = QFileInfo(replacedSince).completeBaseName() + QStringLiteral(" (2).txt");

@@ -5,9 +5,9 @@
 
 #include <core/engine/WorkingFolder_p.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +16,8 @@
 #include <csignal>
 #include <optional>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace FileTest;
@@ -36,8 +38,15 @@ QStringList workingFoldersIn(const QString &dir)
     return QDir(dir).entryList({QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+QString journalIn(const QString &dir)
+{
+    const QStringList working = workingFoldersIn(dir);
+    return working.size() == 1 ? QDir(dir).filePath(working.first() + QStringLiteral("/journal")) : QString();
+}
+
 // Publishes over the user's files in dir: a.txt replaced, b.txt where none was, c.txt under a
-// free name ("c (2).txt") and d.txt replaced.
+// free name ("c (2).txt") and d.txt replaced; a.txt and d.txt announced first, as an export
+// announces the files that replace the user's.
 bool publishInto(WorkingFolder &work, const QDir &dir)
 {
     const auto newFile = [&work](const QByteArray &text) {
@@ -45,47 +54,122 @@ bool publishInto(WorkingFolder &work, const QDir &dir)
         QFile file(part);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? part : QString();
     };
-    return work.publish(newFile("new a"), dir.filePath(QStringLiteral("a.txt")))
+    const QString a = newFile("new a");
+    const QString d = newFile("new d");
+    return work.announce(a, dir.filePath(QStringLiteral("a.txt"))) && work.announce(d, dir.filePath(QStringLiteral("d.txt")))
+           && work.publish(a, dir.filePath(QStringLiteral("a.txt")))
            && work.publish(newFile("new b"), dir.filePath(QStringLiteral("b.txt")))
            && work.publishFree(newFile("new c"), dir.filePath(QStringLiteral("c.txt")))
                   == dir.filePath(QStringLiteral("c (2).txt"))
-           && work.publish(newFile("new d"), dir.filePath(QStringLiteral("d.txt")));
+           && work.publish(d, dir.filePath(QStringLiteral("d.txt")));
 }
 
-// The child steps: a task in the folder that is killed right after the name call its kill
-// point names ("any:3", see KillingNameCalls) or, when it has made fewer, after its last publication;
-// the clearing a next task begins with, killed the same way or after its end.
-const char kKilledPublications[] = "--killed-publications";
-const char kKilledClearing[] = "--killed-clearing";
-
-int killedPublications(const QString &dir, const QString &killPoint, bool refuseLinks)
+// Runs step in a child process, which ends by SIGKILL, and waits for it.
+template<typename Step>
+void runKilled(const char *what, Step step)
 {
-    if (!KillingNameCalls::install(killPoint, refuseLinks))
-        return 2;
-    WorkingFolder work(dir);
-    if (!publishInto(work, QDir(dir)))
-        return 3;
-    ::kill(::getpid(), SIGKILL);
-    return 4;
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        step();
+        ::_exit(4);
+    }
+    int status = 0;
+    const bool ended = TestBound::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    QVERIFY2(ended, qPrintable(TestBound::gaveUp(QString::fromLatin1(what))));
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, what);
 }
 
-int killedClearing(const QString &dir, const QString &killPoint, bool refuseLinks)
+// A task in dir killed right after the name call its kill point names ("any:3", see
+// KillingNameCalls) or, when it has made fewer, after its last publication.
+void killPublications(const QString &dir, const QString &killPoint, bool refused)
 {
-    if (!KillingNameCalls::install(killPoint, refuseLinks))
-        return 2;
-    WorkingFolder::clearAbandoned(dir);
-    ::kill(::getpid(), SIGKILL);
-    return 4;
+    runKilled("the killed task", [&] {
+        if (!KillingNameCalls::install(killPoint, refused))
+            return;
+        WorkingFolder work(dir);
+        publishInto(work, QDir(dir));
+        ::kill(::getpid(), SIGKILL);
+    });
 }
 
-// Runs this program with the arguments and waits for it to be killed.
-void runKilled(const QStringList &arguments)
+// The clearing a next task in dir begins with, killed the same way or after its end.
+void killClearing(const QString &dir, const QString &killPoint, bool refused)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(TestBound::waitForProcess(child, arguments.first()));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    runKilled("the killed clearing", [&] {
+        if (!KillingNameCalls::install(killPoint, refused))
+            return;
+        WorkingFolder::clearAbandoned(dir);
+        ::kill(::getpid(), SIGKILL);
+    });
+}
+
+// The next task in dir; what it told the user.
+QStringList nextTask(const QString &dir, bool refused)
+{
+    std::optional<RefusedNameCalls> refusing;
+    if (refused)
+        refusing.emplace();
+    WorkingFolder next(dir);
+    return next.movedAside();
+}
+
+void writeUserFiles(const QString &dir)
+{
+    for (const QString &name : kUserFiles)
+        writeText(QDir(dir).filePath(name), userContent(name));
+}
+
+QString beside(const QString &name)
+{
+    return QFileInfo(name).completeBaseName() + QStringLiteral(" (2).txt");
+}
+
+QString asideLine(const QString &name)
+{
+    return QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(name, beside(name));
+}
+
+// Every file of the user's in dir as it was, under its own name or, told in movedAside, beside
+// it; no working folder left.
+void checkUserFilesInSight(const QString &dir, const QStringList &movedAside)
+{
+    QCOMPARE(workingFoldersIn(dir), QStringList());
+    for (const QString &name : kUserFiles) {
+        const QString path = QDir(dir).filePath(name);
+        if (content(path) == userContent(name))
+            continue;
+        QVERIFY2(movedAside.contains(asideLine(name)), qPrintable(name + QLatin1Char(' ') + movedAside.join(QLatin1Char(' '))));
+        QCOMPARE(content(QDir(dir).filePath(beside(name))), userContent(name));
+    }
+}
+
+// Sets the modification time of path and, for a folder, of everything in it, seconds back.
+void ageBy(const QString &path, qint64 seconds)
+{
+    const timespec back{time(nullptr) - seconds, 0};
+    const timespec times[2] = {back, back};
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(entries.next()).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// A journal line that, were it read, would make u.txt the killed task's own file.
+QByteArray claimOfU(const QString &dir)
+{
+    const QString u = QDir(dir).filePath(QStringLiteral("u.txt"));
+    struct stat status;
+    if (::stat(QFile::encodeName(u).constData(), &status) != 0)
+        return QByteArray();
+    const QByteArray text = content(u);
+    return "publish 90 90.part " + QByteArray::number(qulonglong(status.st_ino)) + ' ' + QByteArray::number(text.size())
+           + ' ' + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex() + " u.txt\n";
 }
 
 } // namespace
@@ -97,6 +181,16 @@ class tst_WorkingFolder : public QObject
 private slots:
     void killedPublicationsAreTakenBackByTheNextTask_data();
     void killedPublicationsAreTakenBackByTheNextTask();
+    void keptFilesOfNoWholeRecordComeOut_data();
+    void keptFilesOfNoWholeRecordComeOut();
+    void journalThatIsNotTheUsersAloneIsNotRead_data();
+    void journalThatIsNotTheUsersAloneIsNotRead();
+    void workingFolderIsTheUsersAlone();
+    void liveTaskIsLeftAlone_data();
+    void liveTaskIsLeftAlone();
+    void runsOwnFileIsToldByItsIdentity_data();
+    void runsOwnFileIsToldByItsIdentity();
+    void fileNotYetReplacedStaysWhateverItHolds();
     void undoLeavesNamesThatHoldAnotherRunsFile_data();
     void undoLeavesNamesThatHoldAnotherRunsFile();
     void replacedFileThatCannotReturnGoesBesideItsName_data();
@@ -110,11 +204,12 @@ void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask_data()
     QTest::addColumn<QString>("killed");
     QTest::addColumn<QString>("clearingKilled");
 
-    // publishInto() makes 6 name calls either way: every point between two of them, and after
-    // the last; the next task's clearing, itself killed after its first or second call.
+    // publishInto() makes 6 name calls with links, 7 without (a name reserved): every point
+    // between two of them, and after the last; the next task's clearing, itself killed after
+    // its first, second or third call.
     for (const bool refused : {false, true}) {
-        for (int call = 1; call <= 7; ++call) {
-            for (int clearing = 0; clearing <= 2; ++clearing) {
+        for (int call = 1; call <= 8; ++call) {
+            for (int clearing = 0; clearing <= 3; ++clearing) {
                 QTest::addRow("%s, killed after call %d%s", refused ? "no links" : "hard links", call,
                               clearing == 0 ? "" : qPrintable(QStringLiteral(", its clearing killed after call %1").arg(clearing)))
                     << refused << QStringLiteral("any:%1").arg(call)
@@ -133,30 +228,20 @@ void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QMap<QString, QPair<qulonglong, qint64>> before;
-    for (const QString &name : kUserFiles) {
-        writeText(dir.filePath(name), userContent(name));
+    writeUserFiles(dir.path());
+    for (const QString &name : kUserFiles)
         before.insert(name, identity(dir.filePath(name)));
-    }
 
-    runKilled({QLatin1String(kKilledPublications), dir.path(), killed, refused ? QStringLiteral("1") : QStringLiteral("0")});
+    killPublications(dir.path(), killed, refused);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(workingFoldersIn(dir.path()).size(), 1);
     if (!clearingKilled.isEmpty()) {
-        runKilled({QLatin1String(kKilledClearing), dir.path(), clearingKilled,
-                   refused ? QStringLiteral("1") : QStringLiteral("0")});
+        killClearing(dir.path(), clearingKilled, refused);
         if (QTest::currentTestFailed())
             return;
     }
-    std::optional<RefusedNameCalls> refusing;
-    if (refused)
-        refusing.emplace();
-    QStringList movedAside;
-    {
-        WorkingFolder next(dir.path());
-        movedAside = next.movedAside();
-    }
-    refusing.reset();
+    const QStringList movedAside = nextTask(dir.path(), refused);
 
     // Every file of the user's is back, the very file; none of the killed task's stays.
     QCOMPARE(movedAside, QStringList());
@@ -165,6 +250,364 @@ void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask()
         QCOMPARE(content(dir.filePath(name)), userContent(name));
         QCOMPARE(identity(dir.filePath(name)), before.value(name));
     }
+}
+
+void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("damage");
+
+    // The task is killed right after it moved (or linked) d.txt aside, the second file it kept;
+    // then its journal is damaged as a power cut or a fault of the disk can leave it.
+    for (const bool refused : {false, true}) {
+        const char *const links = refused ? "no links" : "hard links";
+        for (const char *damage : {"cut after the header", "cut after the first record", "cut inside a record",
+                                   "cut at every line's half", "header unreadable", "a garbage line first",
+                                   "a line of 64 KiB inside", "empty", "gone"})
+            QTest::addRow("%s, %s", links, damage) << refused << QString::fromLatin1(damage);
+    }
+}
+
+void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, damage);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), QStringLiteral("aside:2"), refused);
+    if (QTest::currentTestFailed())
+        return;
+    const QString journal = journalIn(dir.path());
+    QByteArray text = content(journal);
+    QList<QByteArray> lines = text.split('\n');
+    QVERIFY(lines.size() > 4);
+    const int headerEnd = text.indexOf('\n') + 1;
+    if (damage == QLatin1String("cut after the header")) {
+        text.truncate(headerEnd);
+    } else if (damage == QLatin1String("cut after the first record")) {
+        text.truncate(text.indexOf('\n', headerEnd) + 1);
+    } else if (damage == QLatin1String("cut inside a record")) {
+        text.truncate(headerEnd + lines.at(1).size() / 2);
+    } else if (damage == QLatin1String("cut at every line's half")) {
+        text.clear();
+        for (const QByteArray &line : qAsConst(lines))
+            text += line.left(line.size() / 2) + '\n';
+    } else if (damage == QLatin1String("header unreadable")) {
+        text.replace(0, 8, "\xff\xfe\x00garbl");
+    } else if (damage == QLatin1String("a garbage line first")) {
+        text.prepend("publish x y z\n");
+    } else if (damage == QLatin1String("a line of 64 KiB inside")) {
+        text.insert(headerEnd, QByteArray(64 * 1024, 'x') + '\n');
+    } else if (damage == QLatin1String("empty")) {
+        text.clear();
+    }
+    if (damage == QLatin1String("gone")) {
+        QVERIFY(QFile::remove(journal));
+        // Without a journal, the folder may be one a task has just made: it waits a minute.
+        ageBy(QFileInfo(journal).path(), 120);
+    } else {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    checkUserFilesInSight(dir.path(), movedAside);
+}
+
+void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
+{
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << false;
+    QTest::newRow("a link to a journal") << QStringLiteral("link") << false;
+    QTest::newRow("another user's") << QStringLiteral("other user") << false;
+    QTest::newRow("one others may write") << QStringLiteral("writable") << false;
+    // The user's d.txt, moved aside, replaced by the link: its name is free.
+    QTest::newRow("no links, its kept file a link to another user's file") << QStringLiteral("kept link") << true;
+    QTest::newRow("hard links, its kept file a link to another user's file") << QStringLiteral("kept link") << false;
+}
+
+void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead()
+{
+    QFETCH(QString, journal);
+    QFETCH(bool, refused);
+
+    // A task killed after it moved the user's d.txt aside; then the journal (or a kept file) is
+    // replaced by another user's, or by an entry no one can read as a file, which says u.txt is
+    // the task's file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    writeUserFiles(dir.path());
+    const QString others = outside.filePath(QStringLiteral("others.txt"));
+    writeText(others, "another user's");
+    killPublications(dir.path(), QStringLiteral("aside:2"), refused);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = journalIn(dir.path());
+    const QByteArray text = content(path);
+    const QByteArray hostile = text.left(text.indexOf('\n') + 1) + claimOfU(dir.path());
+    const QByteArray encoded = QFile::encodeName(path);
+    if (journal == QLatin1String("kept link")) {
+        const QString working = QFileInfo(path).path();
+        QDirIterator kept(working, {QStringLiteral("d.txt")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(kept.hasNext());
+        const QString keptPath = kept.next();
+        QVERIFY(QFile::remove(keptPath));
+        QVERIFY(QFile::link(others, keptPath));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (journal == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        } else if (journal == QLatin1String("link")) {
+            writeText(outside.filePath(QStringLiteral("journal")), hostile);
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("journal")), path));
+        } else {
+            writeText(path, hostile);
+            if (journal == QLatin1String("writable"))
+                QCOMPARE(::chmod(encoded.constData(), 0666), 0);
+            else if (::geteuid() != 0)
+                QSKIP("Only root can give a file to another user.");
+            else
+                QCOMPARE(::chown(encoded.constData(), 65534, 65534), 0);
+        }
+        // A journal that is not read leaves the folder to the minute a new one waits.
+        ageBy(QFileInfo(path).path(), 120);
+    }
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    // Nothing of the user's is deleted or replaced, no link is followed or moved into sight, and
+    // the other user's file is where it was.
+    QCOMPARE(content(others), QByteArray("another user's"));
+    for (const QFileInfo &entry : QDir(dir.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QVERIFY2(!entry.isSymLink(), qPrintable(entry.fileName()));
+        QVERIFY2(content(entry.filePath()) != QByteArray("another user's"), qPrintable(entry.fileName()));
+    }
+    QCOMPARE(content(dir.filePath(QStringLiteral("u.txt"))), userContent(QStringLiteral("u.txt")));
+    if (journal == QLatin1String("kept link")) {
+        // The journal is read: the user's a.txt returns; d.txt is what the link left of it.
+        QCOMPARE(movedAside, QStringList());
+        QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), userContent(QStringLiteral("a.txt")));
+        if (!refused)
+            QCOMPARE(content(dir.filePath(QStringLiteral("d.txt"))), userContent(QStringLiteral("d.txt")));
+        return;
+    }
+    // The task's files stay where the journal is not read; the user's a.txt beside its name, and
+    // d.txt, whose name still held it, there.
+    QCOMPARE(movedAside, QStringList{asideLine(QStringLiteral("a.txt"))});
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a (2).txt"))), userContent(QStringLiteral("a.txt")));
+    QCOMPARE(content(dir.filePath(QStringLiteral("d.txt"))), userContent(QStringLiteral("d.txt")));
+}
+
+void tst_WorkingFolder::workingFolderIsTheUsersAlone()
+{
+    // In a folder shared by a group (umask 002, setgid), the working folder and its journal are
+    // still no one else's to write or read.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 02775), 0);
+    const mode_t umask = ::umask(002);
+    WorkingFolder work(dir.path());
+    ::umask(umask);
+    const QString part = work.newFile();
+    writeText(part, "new");
+    QVERIFY(work.publish(part, dir.filePath(QStringLiteral("x.txt"))));
+    const QString working = QFileInfo(part).path();
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(working).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::stat(QFile::encodeName(working + QStringLiteral("/journal")).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+}
+
+void tst_WorkingFolder::liveTaskIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("owner");
+
+    QTest::newRow("this machine, its process runs") << QStringLiteral("running");
+    QTest::newRow("another machine, changed within a day") << QStringLiteral("elsewhere");
+    QTest::newRow("another machine, unchanged for a day") << QStringLiteral("elsewhere, a day");
+}
+
+void tst_WorkingFolder::liveTaskIsLeftAlone()
+{
+    QFETCH(QString, owner);
+
+    // A task that published over the user's files and still runs, here or on another computer
+    // writing through a network share, where a lock of this machine may not reach.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    // The running task ends with the test function, however it ends.
+    struct Running
+    {
+        pid_t pid = -1;
+        void end()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            pid = -1;
+        }
+        ~Running() { end(); }
+    } task;
+    pid_t &running = task.pid;
+    if (owner == QLatin1String("running")) {
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        running = ::fork();
+        QVERIFY(running >= 0);
+        if (running == 0) {
+            WorkingFolder work(dir.path());
+            const bool published = publishInto(work, QDir(dir.path()));
+            // Its lock goes, as where locks do not reach: only its process tells it runs.
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fd != ready[1])
+                    ::close(fd);
+            }
+            ::write(ready[1], published ? "1" : "0", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char published = 0;
+        QCOMPARE(::read(ready[0], &published, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(published, '1');
+    } else {
+        killPublications(dir.path(), QStringLiteral("aside:2"), false);
+        if (QTest::currentTestFailed())
+            return;
+        const QString journal = journalIn(dir.path());
+        QByteArray text = content(journal);
+        text.replace(0, text.indexOf('\n'), "kovwork-journal 2 another-machine another-boot 1 1");
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+        file.close();
+        if (owner == QLatin1String("elsewhere, a day"))
+            ageBy(QFileInfo(journal).path(), 25 * 3600);
+    }
+    const QString working = journalIn(dir.path());
+    QVERIFY(!working.isEmpty());
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    const bool wasRunning = running > 0;
+    task.end();
+    QCOMPARE(movedAside, QStringList());
+    if (owner == QLatin1String("elsewhere, a day")) {
+        QCOMPARE(entriesOf(dir.path()), kUserFiles);
+        for (const QString &name : kUserFiles)
+            QCOMPARE(content(dir.filePath(name)), userContent(name));
+        return;
+    }
+    // Its publications stand, and its journal.
+    QVERIFY(QFile::exists(working));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("b.txt"))), QByteArray("new b"));
+    // Once its process has gone, the next task takes them back.
+    if (wasRunning) {
+        checkUserFilesInSight(dir.path(), nextTask(dir.path(), false));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.txt"))));
+    }
+}
+
+void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("killed");
+    QTest::addColumn<QString>("change");
+    // Whether the file under a.txt then is the user's, which must stay.
+    QTest::addColumn<bool>("users");
+
+    // Killed right after the task's a.txt moved in, before it could record the change time.
+    QTest::newRow("a copy of the task's file under its name, with its time: another inode")
+        << false << QStringLiteral("in:1") << QStringLiteral("copy") << true;
+    QTest::newRow("the task's file edited in place, size and time kept, its change time recorded")
+        << false << QStringLiteral("in:2") << QStringLiteral("edit") << true;
+    QTest::newRow("the task's file edited in place, size and time kept, no change time recorded")
+        << false << QStringLiteral("in:1") << QStringLiteral("edit") << true;
+    QTest::newRow("no links, the task's file edited in place, size and time kept")
+        << true << QStringLiteral("in:2") << QStringLiteral("edit") << true;
+    QTest::newRow("the task's file, untouched") << false << QStringLiteral("in:2") << QString() << false;
+    QTest::newRow("no links, the task's file, every inode changed by a remount")
+        << true << QStringLiteral("in:2") << QStringLiteral("remount") << false;
+    QTest::newRow("no links, killed after d.txt moved aside, every inode changed by a remount")
+        << true << QStringLiteral("aside:2") << QStringLiteral("remount") << false;
+}
+
+void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, killed);
+    QFETCH(QString, change);
+    QFETCH(bool, users);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), killed, refused);
+    if (QTest::currentTestFailed())
+        return;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QCOMPARE(content(a), QByteArray("new a"));
+    if (change == QLatin1String("copy")) {
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        QVERIFY(QFile::copy(a, copy));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(a).constData(), &before), 0);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(a).constData()), 0);
+    } else if (change == QLatin1String("edit")) {
+        editInPlace(a, "NEW A");
+    } else if (change == QLatin1String("remount")) {
+        QVERIFY(RefusedNameCalls::remount(dir.path()));
+    }
+    const QByteArray underA = content(a);
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    checkUserFilesInSight(dir.path(), movedAside);
+    if (users) {
+        // Its file could not be told from the user's: it stays, and the user's beside it.
+        QCOMPARE(content(a), underA);
+        QCOMPARE(movedAside, QStringList{asideLine(QStringLiteral("a.txt"))});
+    } else {
+        QCOMPARE(movedAside, QStringList());
+        QCOMPARE(entriesOf(dir.path()), kUserFiles);
+    }
+}
+
+void tst_WorkingFolder::fileNotYetReplacedStaysWhateverItHolds()
+{
+    // The user's files hold what the task writes (an earlier export of the same list), where
+    // size and digest cannot tell them from the task's; the task is killed right after it moved
+    // a.txt aside, its publication of d.txt announced and not begun.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("a.txt")), "new a");
+    writeText(dir.filePath(QStringLiteral("d.txt")), "new d");
+    const QPair<qulonglong, qint64> d = identity(dir.filePath(QStringLiteral("d.txt")));
+    killPublications(dir.path(), QStringLiteral("aside:1"), true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(nextTask(dir.path(), true), QStringList());
+
+    QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("d.txt")}));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(identity(dir.filePath(QStringLiteral("d.txt"))), d);
 }
 
 void tst_WorkingFolder::undoLeavesNamesThatHoldAnotherRunsFile_data()
@@ -303,31 +746,19 @@ void tst_WorkingFolder::replacedFileWithNowhereToGoWaitsForTheNextTask()
     WorkingFolder::setNameCalls({});
     const QStringList working = workingFoldersIn(dir.path());
     QCOMPARE(working.size(), 1);
-    const QStringList kept = entriesOf(QDir(dir.path()).filePath(working.first()));
+    const QString workingPath = QDir(dir.path()).filePath(working.first());
+    const QStringList kept = entriesOf(workingPath);
     QCOMPARE(kept.size(), 2);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.kept$")).match(kept.first()).hasMatch(), qPrintable(kept.first()));
+    QCOMPARE(entriesOf(QDir(workingPath).filePath(kept.first())), QStringList{QStringLiteral("a.txt")});
     QCOMPARE(kept.last(), QStringLiteral("journal"));
 
-    QStringList movedAside;
-    {
-        WorkingFolder next(dir.path());
-        movedAside = next.movedAside();
-    }
+    const QStringList movedAside = nextTask(dir.path(), false);
     QCOMPARE(movedAside, QStringList{QStringLiteral("已有文件“a.txt”，原来的文件已另存为“a (2).txt”。")});
     QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt")}));
     QCOMPARE(content(dir.filePath(QStringLiteral("a (2).txt"))), QByteArray("the user's"));
 }
 
-int main(int argc, char *argv[])
-{
-    if (argc == 5 && qstrcmp(argv[1], kKilledPublications) == 0)
-        return killedPublications(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), qstrcmp(argv[4], "1") == 0);
-    if (argc == 5 && qstrcmp(argv[1], kKilledClearing) == 0)
-        return killedClearing(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), qstrcmp(argv[4], "1") == 0);
-    QCoreApplication app(argc, argv);
-    tst_WorkingFolder test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(tst_WorkingFolder)
 
 #include "tst_WorkingFolder.moc"

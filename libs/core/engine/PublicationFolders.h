@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kovcore_global.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The working folders in which an export or comparison began to publish its files and has not
+// settled (see WorkingFolder), kept in the program's local settings (the registry stand-in), so
+// that the files of the user's a killed task left in one come back when the client starts, not
+// only when the next task writes into the same folder. A folder stays noted until it is gone.
+class KOVCORE_EXPORT PublicationFolders
+{
+public:
+    // A file of the user's that came back: the path it had and the one it came back to, its own
+    // or a free name beside it (" (2)", …) where another file holds its own.
+    using Returned = QPair<QString, QString>;
+
+    // Notes the working folder at working before its first publication; false when the
+    // settings could not be written (the next task in its folder still takes it back).
+    static bool add(const QString &working);
+    // Forgets the working folder.
+    static void remove(const QString &working);
+    // Takes back the publications of every noted working folder whose task is gone, with those
+    // of the other working folders of its folder, as the next task there would, and forgets
+    // each that is gone then. One that cannot be reached (its drive not mounted), or whose task
+    // may still run, stays noted. Run at start, before anything else publishes.
+    static QList<Returned> takeBack();
+};

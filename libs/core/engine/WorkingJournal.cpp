@@ -1,0 +1,361 @@
+#include "WorkingJournal_p.h"
+
+#include <QList>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kName = QByteArrayLiteral("/journal");
+const QByteArray kHeader = QByteArrayLiteral("kovwork-journal 2");
+const QByteArray kPublish = QByteArrayLiteral("publish");
+const QByteArray kDone = QByteArrayLiteral("done");
+const QByteArray kReserve = QByteArrayLiteral("reserve");
+const QByteArray kSettled = QByteArrayLiteral("settled");
+// Longer than any line: a few numbers, a digest and two names of at most 255 bytes,
+// percent-encoded. A longer one is passed over.
+constexpr int kMaxLine = 4096;
+constexpr size_t kChunk = 1 << 16;
+
+// One entry of a folder.
+bool isPlainName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+// An entry of a working folder that may take a final name: a task's file "<m>.part" or a kept
+// file "<n>.kept/<name>".
+bool isSource(const QByteArray &source)
+{
+    const int slash = source.indexOf('/');
+    if (slash < 0)
+        return isPlainName(source) && source.endsWith(".part");
+    const QByteArray folder = source.left(slash);
+    bool number = false;
+    folder.left(folder.size() - 5).toUInt(&number);
+    return folder.endsWith(".kept") && number && isPlainName(source.mid(slash + 1));
+}
+
+bool isDigest(const QByteArray &digest)
+{
+    return digest.size() == 40
+           && std::all_of(digest.cbegin(), digest.cend(),
+                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The start of process pid in clock ticks after the boot (field 22 of /proc/<pid>/stat); 0 when
+// it cannot be read, -1 when there is no such process.
+qint64 processStart(qint64 pid)
+{
+    const int fd = ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? -1 : 0;
+    QByteArray text(1024, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, text.data(), size_t(text.size()));
+    ::close(fd);
+    text.truncate(int(std::max<ssize_t>(0, got)));
+    // The name in parentheses may hold blanks and parentheses itself.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
+}
+
+bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 6 || fields.at(0) + ' ' + fields.at(1) != kHeader)
+        return false;
+    bool pid = false;
+    bool start = false;
+    owner.machine = QByteArray::fromPercentEncoding(fields.at(2));
+    owner.boot = QByteArray::fromPercentEncoding(fields.at(3));
+    owner.pid = fields.at(4).toLongLong(&pid);
+    owner.start = fields.at(5).toLongLong(&start);
+    return pid && start && owner.pid > 0 && !owner.machine.isEmpty();
+}
+
+// Reads one record line into contents; false when it is no record.
+bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
+{
+    using Record = WorkingJournal::Record;
+    const QList<QByteArray> fields = line.split(' ');
+    bool valid = false;
+    if (fields.size() == 7 && fields.at(0) == kPublish) {
+        Record record;
+        bool inode = false;
+        bool size = false;
+        record.number = fields.at(1).toInt(&valid);
+        record.source = QByteArray::fromPercentEncoding(fields.at(2));
+        record.file.inode = fields.at(3).toULongLong(&inode);
+        record.file.size = fields.at(4).toLongLong(&size);
+        record.file.digest = fields.at(5);
+        record.name = QByteArray::fromPercentEncoding(fields.at(6));
+        if (!valid || !inode || !size || record.number <= 0 || record.file.size < 0 || !isSource(record.source)
+            || record.source.contains('/') || !isDigest(record.file.digest) || !isPlainName(record.name))
+            return false;
+        contents.standing.push_back(std::move(record));
+        return true;
+    }
+    if (fields.size() == 3 && fields.at(0) == kDone) {
+        const int number = fields.at(1).toInt(&valid);
+        bool changed = false;
+        const qint64 time = fields.at(2).toLongLong(&changed);
+        if (!valid || !changed)
+            return false;
+        const auto record = std::find_if(contents.standing.rbegin(), contents.standing.rend(), [number](const Record &r) {
+            return r.kind == Record::Publish && r.number == number;
+        });
+        if (record == contents.standing.rend())
+            return false;
+        record->file.changed = time;
+        return true;
+    }
+    if (fields.size() == 3 && fields.at(0) == kReserve) {
+        Record record;
+        record.kind = Record::Reserve;
+        record.source = QByteArray::fromPercentEncoding(fields.at(1));
+        record.name = QByteArray::fromPercentEncoding(fields.at(2));
+        if (!isSource(record.source) || !isPlainName(record.name))
+            return false;
+        contents.standing.push_back(std::move(record));
+        return true;
+    }
+    if (fields.size() == 2 && fields.at(0) == kSettled) {
+        const qulonglong standing = fields.at(1).toULongLong(&valid);
+        const auto publications = std::count_if(contents.standing.cbegin(), contents.standing.cend(),
+                                                [](const Record &r) { return r.kind == Record::Publish; });
+        if (!valid || standing > qulonglong(publications))
+            return false;
+        std::vector<Record> kept;
+        qulonglong settle = qulonglong(publications) - standing;
+        for (Record &record : contents.standing) {
+            if (record.kind != Record::Publish)
+                continue;
+            if (settle > 0) {
+                --settle;
+                contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
+            } else {
+                kept.push_back(std::move(record));
+            }
+        }
+        contents.standing = std::move(kept);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WorkingJournal::Owner WorkingJournal::Owner::self()
+{
+    Owner owner;
+    owner.machine = QSysInfo::machineUniqueId();
+    if (owner.machine.isEmpty())
+        owner.machine = "host:" + QSysInfo::machineHostName().toUtf8();
+    owner.boot = QSysInfo::bootUniqueId();
+    owner.pid = ::getpid();
+    owner.start = std::max<qint64>(0, processStart(owner.pid));
+    return owner;
+}
+
+bool WorkingJournal::Owner::onThisMachine() const
+{
+    return machine == self().machine;
+}
+
+bool WorkingJournal::Owner::running() const
+{
+    const QByteArray thisBoot = QSysInfo::bootUniqueId();
+    if (!boot.isEmpty() && !thisBoot.isEmpty() && boot != thisBoot)
+        return false;
+    const qint64 now = processStart(pid);
+    if (now < 0)
+        return false;
+    if (now > 0 && start > 0)
+        return now == start;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+WorkingJournal::~WorkingJournal()
+{
+    close();
+}
+
+void WorkingJournal::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool WorkingJournal::begin(const QByteArray &working)
+{
+    const Owner owner = Owner::self();
+    const QByteArray header = kHeader + ' ' + owner.machine.toPercentEncoding() + ' '
+                              + owner.boot.toPercentEncoding() + ' ' + QByteArray::number(owner.pid) + ' '
+                              + QByteArray::number(owner.start) + '\n';
+    const QByteArray path = working + kName;
+    const QByteArray made = path + ".new";
+    const int fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_torn = false;
+    const bool begun = append(header) && ::rename(made.constData(), path.constData()) == 0;
+    if (!begun) {
+        close();
+        ::unlink(made.constData());
+        ::unlink(path.constData());
+    }
+    return begun;
+}
+
+int WorkingJournal::openJournal(const QByteArray &path, int flags)
+{
+    // A FIFO would block the open, a device would answer it: neither is opened.
+    struct stat entry;
+    if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return -1;
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WorkingJournal::open(const QByteArray &working)
+{
+    m_fd = openJournal(working + kName, O_RDWR | O_APPEND);
+    return m_fd >= 0;
+}
+
+WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owner &owner)
+{
+    const QByteArray path = working + kName;
+    struct stat entry;
+    if (::lstat(path.constData(), &entry) != 0)
+        return errno == ENOENT ? Header::None : Header::Unusable;
+    const int fd = openJournal(path, O_RDONLY);
+    if (fd < 0)
+        return Header::Unusable;
+    QByteArray line(kMaxLine, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, line.data(), size_t(line.size()), 0);
+    ::close(fd);
+    line.truncate(int(std::max<ssize_t>(0, got)));
+    const int end = line.indexOf('\n');
+    return end >= 0 && parseOwner(line.left(end), owner) ? Header::Read : Header::Unreadable;
+}
+
+bool WorkingJournal::read(Contents &contents) const
+{
+    contents = Contents();
+    std::vector<char> chunk(kChunk);
+    QByteArray line;
+    bool overlong = false;
+    bool first = true;
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        // A last line without its end was cut short: its step never began.
+        if (got == 0)
+            return true;
+        offset += got;
+        int from = 0;
+        while (from < got) {
+            const char *const end = std::find(chunk.data() + from, chunk.data() + got, '\n');
+            const int stop = int(end - chunk.data());
+            if (!overlong) {
+                line.append(chunk.data() + from, stop - from);
+                overlong = line.size() > kMaxLine;
+                if (overlong)
+                    line.clear();
+            }
+            from = stop + 1;
+            if (stop == got)
+                break;
+            if (!overlong) {
+                if (first && parseOwner(line, contents.owner))
+                    contents.headed = true;
+                else
+                    parseRecord(line, contents);
+            }
+            first = false;
+            overlong = false;
+            line.clear();
+        }
+    }
+}
+
+bool WorkingJournal::append(const QByteArray &lines)
+{
+    if (m_fd < 0 || m_torn)
+        return false;
+    const off_t before = ::lseek(m_fd, 0, SEEK_END);
+    if (before < 0)
+        return false;
+    qint64 done = 0;
+    while (done < lines.size()) {
+        const ssize_t written = ::write(m_fd, lines.constData() + done, size_t(lines.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A part of a line must not run into the next one.
+            m_torn = ::ftruncate(m_fd, before) != 0;
+            return false;
+        }
+        done += written;
+    }
+    m_unsynced = true;
+    return true;
+}
+
+bool WorkingJournal::sync()
+{
+    if (m_fd < 0)
+        return false;
+    if (!m_unsynced)
+        return true;
+    if (::fdatasync(m_fd) != 0)
+        return false;
+    m_unsynced = false;
+    return true;
+}
+
+QByteArray WorkingJournal::publishLine(const Record &record)
+{
+    return kPublish + ' ' + QByteArray::number(record.number) + ' ' + record.source.toPercentEncoding() + ' '
+           + QByteArray::number(record.file.inode) + ' '
+           + QByteArray::number(record.file.size) + ' ' + record.file.digest + ' ' + record.name.toPercentEncoding()
+           + '\n';
+}
+
+QByteArray WorkingJournal::doneLine(const Record &record)
+{
+    return kDone + ' ' + QByteArray::number(record.number) + ' ' + QByteArray::number(record.file.changed) + '\n';
+}
+
+QByteArray WorkingJournal::reserveLine(const QByteArray &source, const QByteArray &name)
+{
+    return kReserve + ' ' + source.toPercentEncoding() + ' ' + name.toPercentEncoding() + '\n';
+}
+
+QByteArray WorkingJournal::settledLine(size_t standing)
+{
+    return kSettled + ' ' + QByteArray::number(qulonglong(standing)) + '\n';
+}

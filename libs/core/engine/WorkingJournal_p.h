@@ -1,0 +1,116 @@
+#pragma once
+
+#include "FileIdentity_p.h"
+
+#include <QByteArray>
+#include <QSet>
+
+#include <vector>
+
+// The journal of a working folder (see WorkingFolder): lines of text that say what its task is
+// about to do to the names of the folder it writes into, so that the next task can take it back
+// when this one is killed.
+//   kovwork-journal 2 <machine> <boot> <pid> <start>  who wrote it (Owner)
+//   publish <n> <source> <inode> <size> <digest> <name>
+//                                                    the task's file, source in the working
+//                                                    folder, is about to take the name; a file
+//                                                    there moves to "<n>.kept/<name>"
+//   done <n> <changed>                               publication n took its name; the change
+//                                                    time of the task's file after that
+//   reserve <source> <name>                          an empty file is about to hold the name
+//                                                    until source, an entry of the working
+//                                                    folder, moves over it
+//   settled <k>                                      of the publications before, only the last
+//                                                    k stand; the others stayed where they are
+//                                                    and their kept files may go; every
+//                                                    reservation before is settled
+// Names and texts are percent-encoded. Each line is read on its own: one cut short by a kill or
+// a power cut, or one that cannot be read, is passed over, and whatever it would have accounted
+// for is treated as no record's.
+class WorkingJournal
+{
+public:
+    // The task that writes the journal: the machine (its machine id, else its host name), the
+    // boot of its system, its process and that process's start.
+    struct Owner
+    {
+        QByteArray machine;
+        QByteArray boot;
+        qint64 pid = 0;
+        qint64 start = 0;
+
+        static Owner self();
+        bool onThisMachine() const;
+        // On this machine: whether its process still runs (the same boot, the same start).
+        bool running() const;
+    };
+
+    struct Record
+    {
+        enum Kind { Publish, Reserve };
+        Kind kind = Publish;
+        // Publish: the publication's number, which names its kept file.
+        int number = 0;
+        // The final name, one entry of the task's folder.
+        QByteArray name;
+        // The entry of the working folder that is to take the name: while it is there, the
+        // step has not been taken.
+        QByteArray source;
+        // Publish: the task's file.
+        FileIdentity file;
+    };
+
+    struct Contents
+    {
+        // Whether the first line is a header this class reads.
+        bool headed = false;
+        Owner owner;
+        // The records that stand, in the order they were written.
+        std::vector<Record> standing;
+        // "<n>.kept/<name>" of the publications that stayed: their kept files may go.
+        QSet<QByteArray> settledKept;
+    };
+
+    enum class Header { None, Unusable, Unreadable, Read };
+
+    WorkingJournal() = default;
+    ~WorkingJournal();
+    WorkingJournal(const WorkingJournal &) = delete;
+    WorkingJournal &operator=(const WorkingJournal &) = delete;
+
+    // Makes the journal of the working folder at working with this process's header; the
+    // journal is never seen by that name without it. Nothing of it need be on the disk before
+    // the first record is (sync()).
+    bool begin(const QByteArray &working);
+    // Opens the journal of another task's working folder for reading and appending: only a
+    // regular file of this user that no one else may write, never through a link or blocking
+    // on a FIFO.
+    bool open(const QByteArray &working);
+    bool isOpen() const { return m_fd >= 0; }
+    // Closes it: before it goes, as FUSE keeps a removed file that is open under another name.
+    void close();
+
+    // Reads the journal of working opened as open() does: None where there is no entry of its
+    // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
+    static Header readOwner(const QByteArray &working, Owner &owner);
+    // Reads the whole journal, a line at a time; false when it cannot be read.
+    bool read(Contents &contents) const;
+
+    // Appends the lines whole or, when they cannot be written, leaves the journal as it was;
+    // once a part could not be taken off, nothing more is appended.
+    bool append(const QByteArray &lines);
+    // Brings everything appended onto the disk: a record must be there before its step.
+    bool sync();
+
+    static QByteArray publishLine(const Record &record);
+    static QByteArray doneLine(const Record &record);
+    static QByteArray reserveLine(const QByteArray &source, const QByteArray &name);
+    static QByteArray settledLine(size_t standing);
+
+private:
+    static int openJournal(const QByteArray &path, int flags);
+
+    int m_fd = -1;
+    bool m_torn = false;
+    bool m_unsynced = false;
+};
