@@ -166,9 +166,16 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, R
     } else if (!selected.isEmpty()) {
         // One change of the selection for all rows: a page whose ticks follow the selection
         // redraws them once.
+        // A run of rows is one range: the view checks each cell it paints against every range.
         QItemSelection rows;
-        for (int row : qAsConst(selected))
-            rows.select(table->model()->index(row, 0), table->model()->index(row, table->columnCount() - 1));
+        for (int at = 0; at < selected.size();) {
+            int end = at;
+            while (end + 1 < selected.size() && selected.at(end + 1) == selected.at(end) + 1)
+                ++end;
+            rows.select(table->model()->index(selected.at(at), 0),
+                        table->model()->index(selected.at(end), table->columnCount() - 1));
+            at = end + 1;
+        }
         table->selectionModel()->select(rows, QItemSelectionModel::Select);
     }
     if (!selected.isEmpty() && restoring.focus)

@@ -200,6 +200,7 @@ private slots:
     void refillLeavesAFocusTheUserMoved();
     void refillKeepsTheTicksTheSelectionAndTheSortByTask_data();
     void refillKeepsTheTicksTheSelectionAndTheSortByTask();
+    void refillSelectsEachRunOfRowsAsOneRange();
     void refillForgetsTheRowsWidgets_data();
     void refillForgetsTheRowsWidgets();
     void keysPassOverColumnsOfWidthZero_data();
@@ -348,6 +349,31 @@ void tst_TaskTable::refillKeepsTheTicksTheSelectionAndTheSortByTask()
             std::reverse(sorted.begin(), sorted.end());
         QVERIFY2(page.shownStates() == sorted, qPrintable(context));
     }
+}
+
+// A whole table selected ("全选" of a page whose ticks follow the selection) comes back as one
+// range, and rows apart as one range each: the view checks each cell it paints against every
+// range, so a range per row makes each refresh of a long list cost the square of its rows.
+void tst_TaskTable::refillSelectsEachRunOfRowsAsOneRange()
+{
+    TabPage page;
+    QTableWidget *table = page.table;
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    page.fill(keys(1, 40));
+    table->selectAll();
+    TaskTable::Marks marks = TaskTable::remember(table, 1);
+    QCOMPARE(marks.selected.size(), 40);
+    page.fill(keys(1, 40));
+    TaskTable::restore(table, 1, marks, {false, false});
+    QCOMPARE(page.selectedKeys().size(), 40);
+    QCOMPARE(table->selectionModel()->selection().size(), 1);
+
+    // T05 to T09 and T20 to T21 stay; T30 is gone from the list.
+    marks.selected = keys(5, 9) + keys(20, 21) + QStringList{QStringLiteral("T30")};
+    page.fill(keys(1, 29));
+    TaskTable::restore(table, 1, marks, {false, false});
+    QCOMPARE(page.selectedKeys(), keys(5, 9) + keys(20, 21));
+    QCOMPARE(table->selectionModel()->selection().size(), 2);
 }
 
 void tst_TaskTable::refillForgetsTheRowsWidgets_data()
