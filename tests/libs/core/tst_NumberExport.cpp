@@ -311,7 +311,7 @@ int killedExport(int argc, char *argv[])
         },
         Qt::DirectConnection);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the export"));
     // Not killed: the parent sees a normal exit.
     return 0;
 }
@@ -332,7 +332,7 @@ int killedBatches(int argc, char *argv[])
     worker.setBatchSize(2);
     worker.setGroupSate(true);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the export"));
     // Not killed: the parent sees a normal exit.
     return 0;
 }

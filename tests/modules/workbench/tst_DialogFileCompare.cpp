@@ -93,7 +93,7 @@ int killedComparison(const QStringList &arguments)
         },
         Qt::DirectConnection);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the comparison"));
     return 0;
 }
 
