@@ -124,10 +124,12 @@ if [ "${1:-}" = --measure ]; then
     exit 0
 fi
 
+# usage [status]: the usage line, on the standard output for --help (status 0), else on the
+# error output.
 usage() {
-    echo "usage: $0 [--verbose] [--keep] <build folder>" \
-        "[plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation ...]" >&2
-    exit 2
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation ...]"
+    if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
+    exit "${1:-2}"
 }
 
 verbose=no keep=no
@@ -135,6 +137,7 @@ while :; do
     case ${1:-} in
     --verbose) verbose=yes ;;
     --keep) keep=yes ;;
+    --help | -h) usage 0 ;;
     *) break ;;
     esac
     shift
@@ -145,7 +148,10 @@ build=$(cd "$1" && pwd)
 shift
 modes=${*:-plain gzip deflate wide}
 for mode in $modes; do
-    case $mode in plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;; *) usage ;; esac
+    case $mode in
+    plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;;
+    *) echo "No mode is named \"$mode\"." >&2; usage ;;
+    esac
 done
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo sqlcipher python3; do

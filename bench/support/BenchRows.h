@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <sys/resource.h>
@@ -21,7 +22,9 @@
 // once per row and input size and prints one line each: the row, the input's size, the time
 // the reader took, the peak memory of the process and, of that, what the input alone took
 // before the reader ran, and the memory the read added at its peak. Started with one argument,
-// it runs the rows whose name holds it; with a row's name and a size, that row alone.
+// it runs the rows whose name holds it; with a row's name and a size, that row alone; with
+// --help it lists the rows and their sizes. An argument that names no row, and a row that
+// fails, end the program with a non-zero status.
 namespace BenchRows {
 
 constexpr qint64 KiB = 1024;
@@ -150,6 +153,32 @@ inline QString sizeText(qint64 bytes)
     return QString::number(double(bytes) / KiB, 'f', 1) + QStringLiteral(" KiB");
 }
 
+// Every row's name and the sizes it runs at, one row a line.
+inline void listRows(const QVector<Row> &rows, std::FILE *out)
+{
+    std::fprintf(out, "Rows and their sizes (input bytes, or a count of items where the row says so):\n");
+    for (const Row &row : rows) {
+        QStringList sizes;
+        for (const qint64 size : row.sizes)
+            sizes << QString::number(size);
+        std::fprintf(out, "  %-62s %s\n", qPrintable(row.name),
+                     sizes.isEmpty() ? "(an input of its own size)" : qPrintable(sizes.join(QStringLiteral(", "))));
+    }
+}
+
+inline void usage(const QVector<Row> &rows, std::FILE *out)
+{
+    const QString program = QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1);
+    std::fprintf(out,
+                 "usage: %s                  every row at each of its sizes\n"
+                 "       %s <part of a name> the rows whose name holds it\n"
+                 "       %s <name> <size>    that row at that size\n"
+                 "       %s --help           this list\n"
+                 "Each run of a row is a process of its own; it prints one line.\n",
+                 qPrintable(program), qPrintable(program), qPrintable(program), qPrintable(program));
+    listRows(rows, out);
+}
+
 inline int runChild(const QVector<Row> &rows, const QString &name, qint64 size)
 {
     for (const Row &row : rows) {
@@ -167,34 +196,58 @@ inline int runChild(const QVector<Row> &rows, const QString &name, qint64 size)
                     inputPeakKiB() / 1024, qPrintable(added), qPrintable(outcome.what));
         return 0;
     }
-    std::printf("no row %s\n", qPrintable(name));
+    std::fprintf(stderr, "No row is named \"%s\".\n", qPrintable(name));
+    listRows(rows, stderr);
     return 2;
 }
 
 // The benchmark's main: every row in children (those whose name holds the one argument, when
-// given), or the row and size that two arguments name.
+// given), or the row and size that two arguments name, or the list of rows (--help). 0 when
+// every row that ran succeeded; 1 when one failed; 2 when the arguments name no row.
 inline int run(const QVector<Row> &rows)
 {
     QCoreApplication *app = QCoreApplication::instance();
     const QStringList arguments = app->arguments();
-    bool isSize = false;
-    const qint64 childSize = arguments.value(2).toLongLong(&isSize);
-    if (arguments.size() == 3 && isSize && childSize >= 0)
-        return runChild(rows, arguments.at(1), childSize);
-    const QString filter = arguments.size() == 2 ? arguments.at(1) : QString();
+    if (arguments.size() == 2 && (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h"))) {
+        usage(rows, stdout);
+        return 0;
+    }
+    if (arguments.size() == 3) {
+        bool isSize = false;
+        const qint64 childSize = arguments.at(2).toLongLong(&isSize);
+        if (isSize && childSize >= 0)
+            return runChild(rows, arguments.at(1), childSize);
+        std::fprintf(stderr, "Not a size: \"%s\".\n", qPrintable(arguments.at(2)));
+    }
+    if (arguments.size() > 2) {
+        usage(rows, stderr);
+        return 2;
+    }
+    const QString filter = arguments.value(1);
+    QVector<Row> chosen;
     for (const Row &row : rows) {
-        if (!row.name.contains(filter))
-            continue;
+        if (row.name.contains(filter))
+            chosen << row;
+    }
+    if (chosen.isEmpty()) {
+        std::fprintf(stderr, "No row's name holds \"%s\".\n", qPrintable(filter));
+        listRows(rows, stderr);
+        return 2;
+    }
+    bool failed = false;
+    for (const Row &row : chosen) {
         for (const qint64 size : row.sizes.isEmpty() ? QVector<qint64>{0} : row.sizes) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(app->applicationFilePath(), {row.name, QString::number(size)});
-            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
                 std::printf("%s %lld: failed\n", qPrintable(row.name), size);
+                failed = true;
+            }
             std::fflush(stdout);
         }
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace BenchRows

@@ -1,8 +1,12 @@
 # Fails naming every test of a build tree whose limit breaks the rule of every test's limit
 # (docs/architecture.md): ctest ends it at its TIMEOUT, its environment passes that same limit in
-# KOV_TEST_TIMEOUT to its waits (TestBound.h), and the limit is DEFAULT unless the test named its
-# own (NAMED: "<test>=<seconds>,..."). Reads the tests as ctest itself runs them:
-# cmake -DCTEST=<ctest> -DBUILD=<build dir> -DDEFAULT=<seconds> -DNAMED=<limits> -P TestLimits.cmake
+# KOV_TEST_TIMEOUT to its waits (TestBound.h), and the limit is the rule's 60 s unless the test
+# named its own (NAMED: "<test>=<seconds>,..."). Reads the tests as ctest itself runs them:
+# cmake -DCTEST=<ctest> -DBUILD=<build dir> -DNAMED=<limits> -P TestLimits.cmake
+
+# The rule's default, held here rather than read from the build: a build whose KOV_TEST_LIMIT
+# strays from it fails on every test that keeps the default.
+set(DEFAULT 60)
 execute_process(COMMAND ${CTEST} --show-only=json-v1 WORKING_DIRECTORY ${BUILD}
                 OUTPUT_VARIABLE json ERROR_VARIABLE error RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

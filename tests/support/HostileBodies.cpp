@@ -16,6 +16,7 @@ const int kDepth = 100000;
 const int kEntityLength = 4000;
 const int kEntityReferences = 200000;
 const int kWideAttributes = 100000;
+const int kManyElements = 1000000;
 const int kEncodingWords = 400000;
 const int kLongestList = 10000;
 const int kVersionZeros = 3000000;
@@ -210,7 +211,7 @@ const char *name(Body body)
     case ManyEntries: return "100,000-entry archive";
     case ForeignHostPage: return "xlocalhost page";
     case WideElement: return "element of 100,000 attributes";
-    case ManyElements: return "empty elements filling the cap";
+    case ManyElements: return "a million empty elements";
     case EncodingWords: return "declaration of 400,000 words \"encoding\"";
     case AtTheLimits: return "as wide as the limits admit";
     case UndeclaredPrefix: return "undeclared prefixes";
@@ -245,7 +246,7 @@ QByteArray xml(Body body, Frame frame, const QByteArray &value, qint64 size)
         return frameXml(frame, QByteArray(), value, wideElement(sized(8, kWideAttributes)));
     case ManyElements:
         return frameXml(frame, QByteArray(), value,
-                        QByteArray("<a/>").repeated(sized(4, frame == SoapAnswer ? 16000000 : 2000000)));
+                        QByteArray("<a/>").repeated(sized(4, kManyElements)));
     case EncodingWords:
         return frameXml(frame, QByteArray(), value, QByteArray(),
                         "<?xml version=\"1.0\" " + QByteArray("encoding ").repeated(sized(9, kEncodingWords))

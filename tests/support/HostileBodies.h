@@ -22,8 +22,8 @@ enum Body {
     ManyEntries,     // an archive of 100,000 entries of one byte
     ForeignHostPage, // the page "http://xlocalhost/x": its file name is in its host
     WideElement,     // one element of 100,000 attributes, each compared with every other
-    ManyElements,    // empty elements filling the reader's cap: 16 million in a SOAP answer's
-                     // 64 MiB (4 GB as a DOM), 2 million in a document's 8 MiB
+    ManyElements,    // a million empty elements (4 MB, some 250 MB as a DOM), five times the nodes
+                     // XmlBounds admits; the benchmarks fill the readers' caps with them
     EncodingWords,   // an XML declaration of the word "encoding " 400,000 times (3.6 MB), which a
                      // backtracking match of the declaration takes hours over
     AtTheLimits,     // as wide as XmlBounds admits: an element of XmlBounds::MaxAttributes

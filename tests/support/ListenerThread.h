@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBound.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QSemaphore>
@@ -12,7 +14,8 @@
 // Runs a test server's listening socket in a thread of its own for the life of the object.
 // The socket is made by makeListener inside that thread and listens on address (127.0.0.1
 // unless given) at port (a free one unless given); the constructor returns once it does, or
-// once listening failed (port() is then 0).
+// once listening failed (port() is then 0). Both waits for the thread end at the test's bound
+// (TestBound.h).
 class ListenerThread
 {
 public:
@@ -20,23 +23,26 @@ public:
                             const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
                             quint16 port = 0)
     {
-        QSemaphore listening;
-        m_thread.reset(QThread::create([this, &listening, makeListener, address, port] {
+        // Shared with the thread, which may release it after a wait that gave up.
+        const auto listening = std::make_shared<QSemaphore>();
+        m_thread.reset(QThread::create([this, listening, makeListener, address, port] {
             const std::unique_ptr<QTcpServer> listener = makeListener();
             listener->listen(address, port);
             m_port = listener->serverPort();
-            listening.release();
+            listening->release();
             QEventLoop loop; // ended by quit() of the thread
             loop.exec();
         }));
         m_thread->start();
-        listening.acquire();
+        if (!listening->tryAcquire(1, TestBound::remainingMs()))
+            QTest::qFail(qPrintable(TestBound::gaveUp(QStringLiteral("the test server to listen"))), __FILE__,
+                         __LINE__);
     }
 
     ~ListenerThread()
     {
         m_thread->quit();
-        m_thread->wait();
+        TestBound::waitForThread(*m_thread, QStringLiteral("the test server's listening thread"));
     }
 
     quint16 port() const { return m_port; }

@@ -20,7 +20,9 @@
 //
 // usage: numbench [N] [work folder] [--pinned] [--no-pinned] [--only=whole-path,move-carrier,…]
 //        (N defaults to 10000000; a temporary folder otherwise; --pinned: the two-processor
-//        run, which reuses the generated file; --only: those operations alone)
+//        run, which reuses the generated file; --only: those operations alone, and none when a
+//        name is no operation's)
+//        numbench --help lists the operations.
 
 #include <core/engine/FileCompare.h>
 #include <core/engine/HugePages.h>
@@ -134,9 +136,34 @@ GapMeter *g_gaps = nullptr;
 // Names of the operations to run ("--only=a,b"); empty runs every one.
 QStringList g_only;
 
+// Every operation runWholePath() and runOperations() run, in their order: what --help lists
+// and --only may name.
+const QStringList &operationNames()
+{
+    static const QStringList names{
+        QStringLiteral("whole-path"),     QStringLiteral("sort"),          QStringLiteral("de-duplicate"),
+        QStringLiteral("shuffle"),        QStringLiteral("black-list"),    QStringLiteral("move-carrier"),
+        QStringLiteral("move-value"),     QStringLiteral("move-combination"), QStringLiteral("generate"),
+        QStringLiteral("export-all"),     QStringLiteral("export-batch"),  QStringLiteral("export-carrier"),
+        QStringLiteral("export-segment"), QStringLiteral("export-occurrence"), QStringLiteral("export-region"),
+        QStringLiteral("compare")};
+    return names;
+}
+
 bool selected(const char *name)
 {
+    if (!operationNames().contains(QLatin1String(name)))
+        qFatal("numbench: operation %s is missing from operationNames()", name);
     return g_only.isEmpty() || g_only.contains(QLatin1String(name));
+}
+
+void usage(std::FILE *out)
+{
+    std::fprintf(out, "usage: numbench [N] [work folder] [--pinned] [--no-pinned] [--only=<operation>,...]\n"
+                      "       numbench --help\n"
+                      "N numbers (10000000 unless given); --only runs those operations alone.\n"
+                      "Operations: %s\n",
+                 qPrintable(operationNames().join(QStringLiteral(", "))));
 }
 
 void report(const char *phase, qint64 ms, const QString &extra = QString())
@@ -904,11 +931,22 @@ int main(int argc, char *argv[])
     HugePages::restartWithHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        usage(stdout);
+        return 0;
+    }
     const bool pinned = arguments.removeAll(QStringLiteral("--pinned")) > 0;
     const bool wholeMachineOnly = arguments.removeAll(QStringLiteral("--no-pinned")) > 0;
     for (int i = arguments.size() - 1; i > 0; --i) {
         if (arguments.at(i).startsWith(QLatin1String("--only="))) {
             g_only = arguments.takeAt(i).mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+    }
+    for (const QString &name : qAsConst(g_only)) {
+        if (!operationNames().contains(name)) {
+            std::fprintf(stderr, "No operation is named \"%s\".\n", qPrintable(name));
+            usage(stderr);
+            return 2;
         }
     }
     const int count = arguments.size() > 1 ? arguments.at(1).toInt() : 10000000;

@@ -169,7 +169,7 @@ int killedComparison(int argc, char *argv[])
     worker.setModel({first.get(), second.get()});
     worker.setExportDir(arguments.value(2));
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the comparison"));
     // Not killed: the parent sees a normal exit.
     return 0;
 }
@@ -592,7 +592,7 @@ void tst_FileCompare::stoppedRunLeavesAnotherRunsResults()
                              [&otherResults](const QStringList &results) { otherResults = results; },
                              Qt::DirectConnection);
             other.start();
-            other.wait();
+            TestBound::waitForThread(other, QStringLiteral("the other comparison"));
             worker.abort();
         });
 

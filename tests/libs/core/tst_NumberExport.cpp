@@ -312,7 +312,7 @@ int killedExport(int argc, char *argv[])
         },
         Qt::DirectConnection);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the export"));
     // Not killed: the parent sees a normal exit.
     return 0;
 }
@@ -333,7 +333,7 @@ int killedBatches(int argc, char *argv[])
     worker.setBatchSize(2);
     worker.setGroupSate(true);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the export"));
     // Not killed: the parent sees a normal exit.
     return 0;
 }

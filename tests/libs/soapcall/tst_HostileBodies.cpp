@@ -8,6 +8,7 @@
 #include <HostileBodies.h>
 #include <ScopedEnvironment.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 
 #include <QtTest>
 
@@ -15,6 +16,17 @@
 #include <optional>
 
 using namespace HostileBodies;
+
+namespace {
+
+// The deadline of a call that must end by what its answer is, however slowly a loaded machine
+// sends and reads it: past the test's bound, in place of the lowered one of hostile tests.
+QByteArray deadlinePastTheBound()
+{
+    return QByteArray::number(TestBound::pastTheBoundMs());
+}
+
+} // namespace
 
 // Every hostile body a path can put in place of a SOAP answer, through the one reader of the
 // answers of every service.
@@ -55,15 +67,14 @@ void tst_HostileBodies::answerEndsAsAFailedCall()
     QFETCH(QString, fault);
     QFETCH(int, body);
 
-    // The lowered cap and deadline of hostile tests would end the call before its megabytes are
-    // read; the many elements and the long declaration must meet the reader, under the cap and
-    // deadline of a real call.
+    // The lowered cap of hostile tests would end the call before its megabytes are read; the
+    // many elements and the long declaration must meet the reader, under the cap of a real call.
     std::optional<ScopedEnvironment> cap;
-    std::optional<ScopedEnvironment> deadline;
-    if (body == ManyElements || body == EncodingWords) {
+    if (body == ManyElements || body == EncodingWords)
         cap.emplace(SoapLimits::ReplyCapVariable, QByteArray());
-        deadline.emplace(SoapLimits::DeadlineVariable, QByteArray());
-    }
+    // Only the trickled body ends at the deadline.
+    const ScopedEnvironment deadline(SoapLimits::DeadlineVariable,
+                                     body == Trickled ? qgetenv(SoapLimits::DeadlineVariable) : deadlinePastTheBound());
 
     SoapTestServer server;
     const QString method = QStringLiteral("GetSysParam");
@@ -96,6 +107,7 @@ void tst_HostileBodies::answerWithinTheBoundsIsRead()
 {
     KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(int, body);
+    const ScopedEnvironment deadline(SoapLimits::DeadlineVariable, deadlinePastTheBound());
 
     SoapTestServer server;
     const QString method = QStringLiteral("GetSysParam");
@@ -110,6 +122,7 @@ void tst_HostileBodies::answerWithinTheBoundsIsRead()
 // A fault of a stack trace of 10,000 frames is read: its fault string is what the call logs.
 void tst_HostileBodies::faultOfTheLongestDetailKeepsItsFaultString()
 {
+    const ScopedEnvironment deadline(SoapLimits::DeadlineVariable, deadlinePastTheBound());
     SoapTestServer server;
     const QString method = QStringLiteral("GetSysParam");
     server.answerHttp(method, 500, "text/xml; charset=utf-8", xml(LongestLists, SoapAnswer, "quota exceeded"));

@@ -99,7 +99,7 @@ void tst_HostileBodies::startDownloadsStoreNothing()
     QFETCH(int, body);
 
     // The many elements must meet the reply cap and deadline of a real call, not the lowered
-    // ones of hostile tests, which would end the calls before their 64 MB are read.
+    // ones of hostile tests, which would end the calls before their megabytes are read.
     std::optional<ScopedEnvironment> cap;
     std::optional<ScopedEnvironment> deadline;
     if (body == ManyElements) {

@@ -40,6 +40,7 @@
 #include <QWebView>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using ZxshService::Row;
@@ -327,9 +328,10 @@ void tst_FormZxsh::destructionEndsABlockedPass()
     page->m_timer->setInterval(10);
     QVERIFY(m_server->waitForRequests(3));
     KOV_TRY_COMPARE(ZxshService::count(*m_server, "GetZxshTaskInfo"), 1);
-    // The web panel keeps its cache copier once its page has loaded.
-    QVERIFY(!panelLoaded.isEmpty() || TestBound::waitForSignal(panelLoaded));
-    QVERIFY(panelLoaded.first().first().toBool());
+    // The web panel keeps its cache copier once its page has loaded. The account's page replaces
+    // the page of the signed-off panel, whose load then ends unfinished when it was still running.
+    KOV_TRY_VERIFY(std::any_of(panelLoaded.cbegin(), panelLoaded.cend(),
+                               [](const QList<QVariant> &load) { return load.first().toBool(); }));
     AutoSyncZxshData *sync = page->m_syncData;
     QVERIFY(sync->isRunning());
     DebugCapture capture;

@@ -94,7 +94,7 @@ int killedComparison(const QStringList &arguments)
         },
         Qt::DirectConnection);
     worker.start();
-    worker.wait();
+    TestBound::waitForThread(worker, QStringLiteral("the comparison"));
     return 0;
 }
 

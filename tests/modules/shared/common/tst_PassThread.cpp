@@ -26,7 +26,7 @@ public:
     QList<bool> newAccounts;
     QMap<QString, QString> lastAccount;
 
-    ~RecordingPass() override { wait(); }
+    ~RecordingPass() override { TestBound::waitForThread(*this, QStringLiteral("the pass")); }
 
 protected:
     void passStarting() override
@@ -45,7 +45,8 @@ protected:
         }
         if (gated) {
             entered.release();
-            released.acquire();
+            // A test that failed before it let the pass end leaves it at the bound.
+            released.tryAcquire(1, TestBound::remainingMs());
         }
         sawAbort = aborted();
     }
