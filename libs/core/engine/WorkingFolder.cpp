@@ -65,17 +65,20 @@ int lockFolder(const QString &path)
     return fd;
 }
 
+WorkingFolder::NameCalls nameCalls;
+
 // Brings the names in the folder onto the disk.
 void syncFolder(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    if (nameCalls.sync)
+        nameCalls.sync(fd);
+    else
+        ::fsync(fd);
     ::close(fd);
 }
-
-WorkingFolder::NameCalls nameCalls;
 
 int renameNoReplace(const char *from, const char *to)
 {
@@ -433,6 +436,7 @@ bool removeJournal(const QByteArray &working)
 void WorkingFolder::setNameCalls(const NameCalls &calls)
 {
     nameCalls = calls;
+    WorkingJournal::setSyncCall(calls.sync);
 }
 
 WorkingFolder::WorkingFolder(const QString &folder)

@@ -72,6 +72,9 @@ public:
         // Whether the file system of folder keeps inodes and change times
         // (FileIdentity::stableIn).
         bool (*stableIdentity)(const char *folder) = nullptr;
+        // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
+        // of a folder.
+        int (*sync)(int fd) = nullptr;
     };
     // For tests: the calls every working folder makes from then on; {} restores the system's.
     // Set while no task runs.

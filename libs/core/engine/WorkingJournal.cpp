@@ -26,6 +26,8 @@ const QByteArray kSettled = QByteArrayLiteral("settled");
 constexpr int kMaxLine = 4096;
 constexpr size_t kChunk = 1 << 16;
 
+int (*syncCall)(int fd) = nullptr;
+
 // One entry of a folder.
 bool isPlainName(const QByteArray &name)
 {
@@ -354,10 +356,15 @@ bool WorkingJournal::sync()
         return false;
     if (!m_unsynced)
         return true;
-    if (::fdatasync(m_fd) != 0)
+    if ((syncCall ? syncCall(m_fd) : ::fdatasync(m_fd)) != 0)
         return false;
     m_unsynced = false;
     return true;
+}
+
+void WorkingJournal::setSyncCall(int (*sync)(int fd))
+{
+    syncCall = sync;
 }
 
 QByteArray WorkingJournal::publishLine(const Record &record)

@@ -108,6 +108,10 @@ public:
     // Brings everything appended onto the disk: a record must be there before its step.
     bool sync();
 
+    // For tests: the call that brings the journal onto the disk in place of fdatasync(2); null
+    // restores that (see WorkingFolder::setNameCalls()).
+    static void setSyncCall(int (*sync)(int fd));
+
     static QByteArray publishLine(const Record &record);
     static QByteArray doneLine(const Record &record);
     static QByteArray takenLine(const Record &record);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,6 +182,49 @@ QByteArray claimOfU(const QString &dir)
            + ' ' + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex() + " u.txt\n";
 }
 
+// The times a file or a folder of the working folders was brought onto the disk.
+int syncs = 0;
+
+int countedSync(int fd)
+{
+    ++syncs;
+    return ::fsync(fd);
+}
+
+// The syncs of a batch of count publications, announced in one step as an export announces
+// them, each second over a file of the user's and the others to a free name, and of its
+// settling; -1 when a step failed.
+int syncsOfBatch(int count)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return -1;
+    WorkingFolder::NameCalls calls;
+    calls.sync = &countedSync;
+    WorkingFolder::setNameCalls(calls);
+    const auto restore = qScopeGuard([] { WorkingFolder::setNameCalls({}); });
+    WorkingFolder work(dir.path());
+    QStringList parts;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(dir.filePath(QStringLiteral("out_第%1批_1.txt").arg(i + 1)));
+        parts.append(work.newFile());
+        if (i % 2 == 0)
+            writeText(names.last(), "the user's");
+        writeText(parts.last(), QByteArray::number(13900000000LL + i));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!work.announce(parts.at(i), names.at(i)))
+            return -1;
+    }
+    syncs = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0 ? !work.publish(parts.at(i), names.at(i)) : work.publishFree(parts.at(i), names.at(i)).isEmpty())
+            return -1;
+    }
+    return work.settle() ? syncs : -1;
+}
+
 // While it lives, the file at path can only grow (FS_APPEND_FL): no one may remove it.
 class AppendOnly
 {
@@ -246,6 +290,7 @@ private slots:
     void settledTaskStaysWithoutRoomForTheJournal_data();
     void settledTaskStaysWithoutRoomForTheJournal();
     void clearingWithoutRoomForTheJournalLeavesNothingStanding();
+    void batchOfPublicationsWaitsForTheDiskAsOneDoes();
 };
 
 void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask_data()
@@ -979,6 +1024,15 @@ void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
 
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("y.txt")});
     QCOMPARE(content(y), list);
+}
+
+void tst_WorkingFolder::batchOfPublicationsWaitsForTheDiskAsOneDoes()
+{
+    // Only the records wait for the disk, all before the first step, and the names before the
+    // settled record: not a step's change time.
+    const int one = syncsOfBatch(2);
+    QVERIFY(one > 0);
+    QCOMPARE(syncsOfBatch(40), one);
 }
 
 QTEST_GUILESS_MAIN(tst_WorkingFolder)
