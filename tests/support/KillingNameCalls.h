@@ -87,8 +87,9 @@ inline int createNew(const char *path)
 
 } // namespace Detail
 
-// killPoint: "any:N", "aside:N" or "in:N" (N from 1); false for another text.
-inline bool install(const QString &killPoint, bool refuseLinks)
+// killPoint: "any:N", "aside:N" or "in:N" (N from 1); false for another text. Where links are
+// refused, or unstableIdentity, no inode or change time is trusted (see UnstableIdentity).
+inline bool install(const QString &killPoint, bool refuseLinks, bool unstableIdentity = false)
 {
     const QStringList parts = killPoint.split(QLatin1Char(':'));
     bool number = false;
@@ -112,7 +113,7 @@ inline bool install(const QString &killPoint, bool refuseLinks)
     calls.link = &Detail::link;
     calls.rename = &Detail::rename;
     calls.createNew = &Detail::createNew;
-    if (refuseLinks)
+    if (refuseLinks || unstableIdentity)
         calls.stableIdentity = [](const char *) { return false; };
     WorkingFolder::setNameCalls(calls);
     return true;

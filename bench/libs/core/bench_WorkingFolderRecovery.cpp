@@ -12,6 +12,11 @@
 // digest of its content read back, the record on the disk, the rename) against the rename
 // alone, and the check of the name's file a recovery makes: by inode and change time, and by
 // size and digest where the file system keeps neither.
+//   ./bench/bench_core_WorkingFolderRecovery batch <count> [work folder]
+// Times count publications, every second over a file of the user's and the others to a free
+// name, announced in one step as an export announces them, and the settling after: only the
+// records wait for the disk, once before the first step (run under strace -c -e
+// fdatasync,fsync to count the waits).
 
 #include <core/engine/FileIdentity_p.h>
 #include <core/engine/WorkingFolder_p.h>
@@ -116,17 +121,57 @@ int publishCost(int mib, const QString &work)
     return 0;
 }
 
+int batchCost(int count, const QString &work)
+{
+    QTemporaryDir dir(work + QStringLiteral("/batch-XXXXXX"));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    WorkingFolder folder(dir.path());
+    QStringList parts;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(dir.filePath(QStringLiteral("out_第%1批_1.txt").arg(i + 1)));
+        parts.append(folder.newFile());
+        if ((i % 2 == 0 && !write(names.last(), "the user's\r\n"))
+            || !write(parts.last(), QByteArray::number(13900000000LL + i) + "\r\n"))
+            return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        if (!folder.announce(parts.at(i), names.at(i)))
+            return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0 ? !folder.publish(parts.at(i), names.at(i)) : folder.publishFree(parts.at(i), names.at(i)).isEmpty())
+            return 1;
+    }
+    const qint64 published = timer.elapsed();
+    timer.start();
+    if (!folder.settle())
+        return 1;
+    const qint64 settled = timer.elapsed();
+    std::printf("batch %d: announced and published in %lld ms (%.3f ms a file), settled in %lld ms\n", count,
+                published, double(published) / qMax(1, count), settled);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n", argv[0],
-                    argv[0]);
+        std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
+                    "       %s batch <count> [work folder]\n",
+                    argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
         return publishCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
+        return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool garbage = std::strncmp(argv[1], "garbage", 7) == 0;
     const int garbageMiB = argv[1][7] == '=' ? std::atoi(argv[1] + 8) : 64;
     const int count = garbage ? 1 : std::atoi(argv[1]);

@@ -455,6 +455,11 @@ void FileCompare::endRun(bool written)
     if (m_stopped || !written) {
         m_work->undo();
         m_resultList.clear();
+    } else if (!m_work->settle()) {
+        // Results that the next task would take back are none.
+        written = false;
+        m_failedPath = m_exportDir;
+        m_resultList.clear();
     }
     const QStringList movedAside = m_work->movedAside();
     m_work.reset();

@@ -617,7 +617,7 @@ void NumberExport::exportWith(const std::function<bool()> &write)
     m_renamed.clear();
     m_stopped = false;
     // A stop that comes once everything is written still publishes nothing.
-    const bool written = write() && ((m_stopped || m_stop) ? stopped() : publishAll());
+    const bool written = write() && ((m_stopped || m_stop) ? stopped() : publishAll() && settle());
     // Files of the user's that went beside their names as this run or the clearing of an
     // earlier one took a publication back.
     const QStringList movedAside = m_work->movedAside();
@@ -1073,9 +1073,9 @@ bool NumberExport::keep(NumberTextFile &file, const QString &finalPath, bool rep
 
 bool NumberExport::publishAll()
 {
-    // The records of the files that replace the user's reach the disk in one step.
+    // The records of every file reach the disk in one step.
     for (const KeptFile &kept : m_kept) {
-        if (kept.replaces && !m_work->announce(kept.working, kept.finalPath)) {
+        if (!m_work->announce(kept.working, kept.finalPath)) {
             m_work->undo();
             return failed(kept.finalPath);
         }
@@ -1095,6 +1095,12 @@ bool NumberExport::publishAll()
         }
     }
     return true;
+}
+
+bool NumberExport::settle()
+{
+    // Published files the next task would take back are no result.
+    return m_work->settle() || failed(m_folder);
 }
 
 bool NumberExport::stopped()

@@ -125,6 +125,9 @@ private:
     // Gives every kept file its final name; false after one could not take it, with every
     // final name as before.
     bool publishAll();
+    // Lets the published files stay for good; false, with every final name as before, when that
+    // could not be made to last.
+    bool settle();
     // Records that the run ended at a stop; returns true (nothing failed).
     bool stopped();
     // Records that the run ended at a stop; returns false, which ends the run's remaining work.

@@ -27,11 +27,21 @@ bool exists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+// The device that holds the folder at path (a link is followed), as noted; empty when it
+// cannot be reached.
+QString deviceOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return QString();
+    return QString::number(qulonglong(status.st_dev));
+}
+
 } // namespace
 
 bool PublicationFolders::add(const QString &working)
 {
-    return Registry().setValue(kKey, nameOf(working), working);
+    return Registry().setValue(kKey, nameOf(working), QStringList{working, deviceOf(QFileInfo(working).path())});
 }
 
 void PublicationFolders::remove(const QString &working)
@@ -45,14 +55,18 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
     QList<Returned> returned;
     QSet<QString> cleared;
     for (const QString &name : registry.names(kKey)) {
-        const QString working = registry.value(kKey, name).toString();
+        // The working folder and the device its folder lay on.
+        const QStringList note = registry.value(kKey, name).toStringList();
+        const QString working = note.value(0);
         const QString folder = QFileInfo(working).path();
         if (!working.isEmpty() && exists(working) && !cleared.contains(folder)) {
             cleared.insert(folder);
             returned += WorkingFolder::clearAbandoned(folder);
         }
-        // A folder that is not there (a drive not mounted) may come back with its working folder.
-        if (working.isEmpty() || (!exists(working) && QFileInfo(folder).isDir()))
+        // A folder that is not there, or lies on another device (a drive not mounted, its mount
+        // point an empty folder), may come back with its working folder.
+        const QString device = note.value(1);
+        if (working.isEmpty() || (!exists(working) && !device.isEmpty() && deviceOf(folder) == device))
             registry.removeValue(kKey, name);
     }
     return returned;

@@ -17,14 +17,16 @@ public:
     // or a free name beside it (" (2)", …) where another file holds its own.
     using Returned = QPair<QString, QString>;
 
-    // Notes the working folder at working before its first publication; false when the
-    // settings could not be written (the next task in its folder still takes it back).
+    // Notes the working folder at working, with the device of its folder, before its first
+    // publication; false when the settings could not be written (the next task in its folder
+    // still takes it back).
     static bool add(const QString &working);
     // Forgets the working folder.
     static void remove(const QString &working);
     // Takes back the publications of every noted working folder whose task is gone, with those
     // of the other working folders of its folder, as the next task there would, and forgets
-    // each that is gone then. One that cannot be reached (its drive not mounted), or whose task
-    // may still run, stays noted. Run at start, before anything else publishes.
+    // each that is gone then. One whose folder cannot be reached or lies on another device than
+    // noted (its drive not mounted), or whose task may still run, stays noted. Run at start,
+    // before anything else publishes.
     static QList<Returned> takeBack();
 };

@@ -65,17 +65,20 @@ int lockFolder(const QString &path)
     return fd;
 }
 
+WorkingFolder::NameCalls nameCalls;
+
 // Brings the names in the folder onto the disk.
 void syncFolder(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    if (nameCalls.sync)
+        nameCalls.sync(fd);
+    else
+        ::fsync(fd);
     ::close(fd);
 }
-
-WorkingFolder::NameCalls nameCalls;
 
 int renameNoReplace(const char *from, const char *to)
 {
@@ -242,9 +245,16 @@ qint64 lastChangeMs(const QByteArray &working, bool deep)
     return last;
 }
 
+// "<n>.kept": made only when publication n replaces a file, and removed only once its records
+// settled.
+QByteArray keptFolderOf(const Record &publication)
+{
+    return QByteArray::number(publication.number) + kKept;
+}
+
 QByteArray keptOf(const Record &publication)
 {
-    return QByteArray::number(publication.number) + kKept + '/' + publication.name;
+    return keptFolderOf(publication) + '/' + publication.name;
 }
 
 // Puts the files of the user's that publications moved aside back: in a working folder of this
@@ -276,31 +286,37 @@ public:
         struct stat kept;
         const bool keptThere = ::lstat(keptPath.constData(), &kept) == 0;
         if (!keptThere || !S_ISREG(kept.st_mode)) {
-            if (ours)
-                ::unlink(finalPath.constData());
+            if (ours) {
+                // A kept folder without its file: the file returned, and the name holds it, or
+                // (where a file cannot be told by more than its content) at worst the task's own.
+                // It stays.
+                if (keptThere || !isThere(m_working + '/' + keptFolderOf(publication)))
+                    ::unlink(finalPath.constData());
+                else
+                    m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(finalPath)});
+            }
             // Only a regular file was kept: anything else in its place is no file of the
             // user's, and it is neither followed nor moved.
             if (keptThere && !S_ISDIR(kept.st_mode))
                 ::unlink(keptPath.constData());
-            removeKeptFolder(publication);
             return true;
         }
         // Linked aside before the new file moved in: the name still holds the kept file itself.
         if (named && target.st_dev == kept.st_dev && target.st_ino == kept.st_ino) {
             ::unlink(keptPath.constData());
-            removeKeptFolder(publication);
             return true;
         }
+        keptFoldersOnDisk();
         // One step replaces the task's own file.
         if (ours) {
             if (plainRename(keptPath.constData(), finalPath.constData()) != 0)
                 return false;
-            return returnedTo(publication, finalPath, finalPath);
+            return returnedTo(finalPath, finalPath);
         }
         const QByteArray source = keptOf(publication);
         if (!named) {
             if (moveWithoutReplacing(keptPath, finalPath, [&] { return reserve(source, finalPath); }))
-                return returnedTo(publication, finalPath, finalPath);
+                return returnedTo(finalPath, finalPath);
             if (errno != EEXIST)
                 return false;
         }
@@ -308,7 +324,7 @@ public:
         const QString aside = moveToFreeName(
             keptPath, QFile::decodeName(finalPath), 2, [](const QByteArray &) { return true; },
             [&](const QByteArray &name) { return reserve(source, name); });
-        return !aside.isEmpty() && returnedTo(publication, finalPath, QFile::encodeName(aside));
+        return !aside.isEmpty() && returnedTo(finalPath, QFile::encodeName(aside));
     }
 
     // Removes the empty file a reservation made while the file it was for is still in the
@@ -357,22 +373,26 @@ private:
         return m_journal->append(WorkingJournal::reserveLine(source, fileNameOf(name))) && m_journal->sync();
     }
 
-    bool returnedTo(const Record &publication, const QByteArray &finalPath, const QByteArray &path)
+    bool returnedTo(const QByteArray &finalPath, const QByteArray &path)
     {
         m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(path)});
-        removeKeptFolder(publication);
         return true;
     }
 
-    void removeKeptFolder(const Record &publication)
+    // The kept folders, which tell which publications replaced a file once it returned, reach
+    // the disk before the first returns.
+    void keptFoldersOnDisk()
     {
-        ::rmdir((m_working + '/' + QByteArray::number(publication.number) + kKept).constData());
+        if (!m_keptFoldersOnDisk)
+            syncFolder(m_working);
+        m_keptFoldersOnDisk = true;
     }
 
     QByteArray m_folder;
     QByteArray m_working;
     WorkingJournal *m_journal;
     bool m_stable;
+    bool m_keptFoldersOnDisk = false;
     QList<Returned> &m_returned;
 };
 
@@ -400,11 +420,23 @@ void removeWorkingFiles(const QByteArray &working, const QSet<QByteArray> &drop,
     }
 }
 
+// Removes the journal of the working folder, which needs no room on the disk, so that none of
+// its records stands: before the working files go, this reaches the disk. Its kept files then
+// come out where a task finds them.
+bool removeJournal(const QByteArray &working)
+{
+    if (::unlink((working + '/' + kJournal).constData()) != 0)
+        return false;
+    syncFolder(working);
+    return true;
+}
+
 } // namespace
 
 void WorkingFolder::setNameCalls(const NameCalls &calls)
 {
     nameCalls = calls;
+    WorkingJournal::setSyncCall(calls.sync);
 }
 
 WorkingFolder::WorkingFolder(const QString &folder)
@@ -434,39 +466,62 @@ WorkingFolder::WorkingFolder(const QString &folder)
 
 WorkingFolder::~WorkingFolder()
 {
-    if (m_path.isEmpty()) {
-        if (m_lock >= 0)
-            ::close(m_lock);
-        return;
-    }
-    const QByteArray working = QFile::encodeName(m_path);
-    // The publications stay: once the names they took are on the disk, the records are
-    // settled, and only then do the kept files go, so that a kill from here on takes none of
-    // them back. A journal that cannot be settled keeps everything, and the next task takes the
-    // publications back.
-    bool settled = true;
-    if (m_noted) {
-        syncFolder(m_prefix);
-        syncFolder(working);
-        QByteArray lines;
-        for (const Record &stranded : m_stranded)
-            lines += WorkingJournal::publishLine(stranded) + WorkingJournal::doneLine(stranded);
-        settled = record(lines + WorkingJournal::settledLine(m_stranded.size()));
-    }
-    if (settled) {
-        QSet<QByteArray> drop;
-        for (const Record &published : m_published)
-            drop.insert(keptOf(published));
-        removeWorkingFiles(working, drop, m_stranded);
-        if (m_stranded.empty()) {
-            m_journal.close();
-            ::unlink((working + '/' + kJournal).constData());
-            if (::rmdir(working.constData()) == 0 && m_noted)
-                PublicationFolders::remove(m_path);
-        }
-    }
+    if (!m_path.isEmpty() && endJournal())
+        removeWorkingFolder();
     if (m_lock >= 0)
         ::close(m_lock);
+}
+
+bool WorkingFolder::settle()
+{
+    if (m_path.isEmpty())
+        return true;
+    if (!endJournal()) {
+        undo();
+        return false;
+    }
+    removeWorkingFolder();
+    return true;
+}
+
+bool WorkingFolder::endJournal()
+{
+    if (!m_noted)
+        return true;
+    // Once the names they took are on the disk, the records settle, and only then do the kept
+    // files go, so that a kill from here on takes none of the publications back.
+    syncFolder(m_prefix);
+    const QByteArray working = QFile::encodeName(m_path);
+    syncFolder(working);
+    QByteArray lines;
+    for (const Record &stranded : m_stranded)
+        lines += WorkingJournal::publishLine(stranded) + WorkingJournal::doneLine(stranded);
+    if (record(lines + WorkingJournal::settledLine(m_stranded.size())))
+        return true;
+    // Without room for that line (a full disk), a journal that goes stands no more either; but
+    // the records of kept files that could go nowhere must stand.
+    if (!m_stranded.empty())
+        return false;
+    m_journal.close();
+    return removeJournal(working);
+}
+
+void WorkingFolder::removeWorkingFolder()
+{
+    const QByteArray working = QFile::encodeName(m_path);
+    QSet<QByteArray> drop;
+    for (const Record &published : m_published)
+        drop.insert(keptOf(published));
+    removeWorkingFiles(working, drop, m_stranded);
+    if (m_stranded.empty()) {
+        m_journal.close();
+        ::unlink((working + '/' + kJournal).constData());
+        if (::rmdir(working.constData()) == 0 && m_noted)
+            PublicationFolders::remove(m_path);
+    }
+    // The task has ended: nothing more is published.
+    m_path.clear();
+    m_published.clear();
 }
 
 QString WorkingFolder::newFile()
@@ -500,7 +555,7 @@ bool WorkingFolder::describe(const QString &from, const QString &finalPath, Reco
     return true;
 }
 
-bool WorkingFolder::note(const QByteArray &lines)
+bool WorkingFolder::note(const QByteArray &lines, bool awaited)
 {
     if (m_path.isEmpty() || (!m_begun && !(m_begun = m_journal.begin(QFile::encodeName(m_path)))))
         return false;
@@ -509,12 +564,12 @@ bool WorkingFolder::note(const QByteArray &lines)
         PublicationFolders::add(m_path);
         m_noted = true;
     }
-    return m_journal.append(lines);
+    return awaited ? m_journal.append(lines) : m_journal.appendUnawaited(lines);
 }
 
 bool WorkingFolder::record(const QByteArray &lines)
 {
-    return note(lines) && onDisk();
+    return note(lines, true) && onDisk();
 }
 
 bool WorkingFolder::onDisk()
@@ -533,14 +588,26 @@ bool WorkingFolder::onDisk()
 void WorkingFolder::done(Record &publication)
 {
     publication.file.changed = FileIdentity::changedAt(m_prefix + publication.name);
+    // Without it, a recovery tells the file by its digest.
     if (publication.file.changed != 0)
-        note(WorkingJournal::doneLine(publication));
+        note(WorkingJournal::doneLine(publication), false);
+}
+
+bool WorkingFolder::takeAnnounced(const QString &from, const QString &finalPath, Record &publication)
+{
+    const auto announced = m_announced.find(from);
+    if (announced == m_announced.end() || m_prefix + announced->second.name != QFile::encodeName(finalPath)
+        || !inFolder(finalPath))
+        return false;
+    publication = announced->second;
+    m_announced.erase(announced);
+    return true;
 }
 
 bool WorkingFolder::announce(const QString &from, const QString &finalPath)
 {
     Record publication;
-    if (!describe(from, finalPath, publication) || !note(WorkingJournal::publishLine(publication)))
+    if (!describe(from, finalPath, publication) || !note(WorkingJournal::publishLine(publication), true))
         return false;
     m_announced[from] = publication;
     return true;
@@ -549,11 +616,7 @@ bool WorkingFolder::announce(const QString &from, const QString &finalPath)
 bool WorkingFolder::publish(const QString &from, const QString &finalPath)
 {
     Record publication;
-    const auto announced = m_announced.find(from);
-    if (announced != m_announced.end() && m_prefix + announced->second.name == QFile::encodeName(finalPath)
-        && inFolder(finalPath)) {
-        publication = announced->second;
-        m_announced.erase(announced);
+    if (takeAnnounced(from, finalPath, publication)) {
         if (!onDisk())
             return false;
     } else if (!describe(from, finalPath, publication) || !record(WorkingJournal::publishLine(publication))) {
@@ -572,7 +635,7 @@ bool WorkingFolder::publish(const QString &from, const QString &finalPath)
     // A folder, a link or anything else of that name is not a file to replace.
     if (!S_ISREG(before.st_mode))
         return false;
-    const QByteArray keptFolder = QFile::encodeName(m_path) + '/' + QByteArray::number(publication.number) + kKept;
+    const QByteArray keptFolder = QFile::encodeName(m_path) + '/' + keptFolderOf(publication);
     const QByteArray kept = keptFolder + '/' + publication.name;
     if (::mkdir(keptFolder.constData(), 0700) != 0)
         return false;
@@ -603,15 +666,25 @@ bool WorkingFolder::publish(const QString &from, const QString &finalPath)
 QString WorkingFolder::publishFree(const QString &from, const QString &finalPath)
 {
     Record publication;
-    if (!describe(from, finalPath, publication))
+    // An announced record is that of the first name tried.
+    const bool announced = takeAnnounced(from, finalPath, publication);
+    if (!announced && !describe(from, finalPath, publication))
         return QString();
+    bool first = true;
     const QByteArray source = QFile::encodeName(from);
     const QString path = moveToFreeName(
         source, finalPath, 1,
         [&](const QByteArray &name) {
+            if (first && announced) {
+                first = false;
+                return onDisk();
+            }
+            // The name tried before was taken: its record stands no more.
+            const QByteArray taken = first ? QByteArray() : WorkingJournal::takenLine(publication);
+            first = false;
             publication.number = ++m_files;
             publication.name = fileNameOf(name);
-            return record(WorkingJournal::publishLine(publication));
+            return record(taken + WorkingJournal::publishLine(publication));
         },
         [&](const QByteArray &name) {
             return record(WorkingJournal::reserveLine(publication.source, fileNameOf(name)));
@@ -687,12 +760,14 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
         QByteArray lines;
         for (const Record &record : stranded)
             lines += WorkingJournal::publishLine(record) + WorkingJournal::doneLine(record);
-        // The records stand: the next task tries again.
-        if (!journal.append(lines + WorkingJournal::settledLine(stranded.size())) || !journal.sync())
+        const bool settled = journal.append(lines + WorkingJournal::settledLine(stranded.size())) && journal.sync();
+        journal.close();
+        // The records stand: the next task tries again. Without room for the line, a journal
+        // that goes stands no more either, unless stranded records must.
+        if (!settled && !(stranded.empty() && removeJournal(work)))
             return;
     }
     removeWorkingFiles(work, contents.settledKept, stranded);
-    journal.close();
     if (known && stranded.empty())
         ::unlink((work + '/' + kJournal).constData());
     ::rmdir(work.constData());

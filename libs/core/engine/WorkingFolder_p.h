@@ -17,21 +17,25 @@
 // meant for and holding "1.part", "2.part", … So a task never opens a file of the user's for
 // writing, and a task that is killed leaves nothing that looks like a result. Whole files move
 // out to their final names (publish(), publishFree()); a file they replace is kept here as
-// "<n>.kept/<its name>" until the task ends, so that undo() can put it back; whatever is left
-// goes with the object, which leaves the publications in place.
+// "<n>.kept/<its name>" until the task ends, so that undo() can put it back; settle(), or else
+// the object as it goes, leaves the publications in place and removes what is left.
 //
 // Before each step that takes a final name, the folder's journal (WorkingJournal) records it:
 // the final name, the task's file with its size and digest (FileIdentity), and, before an empty
 // file reserves a name, that reservation; the record reaches the disk before the step, and the
-// folders where names moved reach it before a record says the steps are settled. The first
-// record also notes the working folder in the program's settings (PublicationFolders). Taking
-// a publication back touches its final name only while it holds the task's own file: a kept
-// file returns there, or where the name has gone, and a task's file where none was replaced is
-// removed. Where the name holds another file (another task's, the user's made since, or one
-// that cannot be told from it), that file stays and the kept one moves beside it to the first
-// free of " (2)", " (3)", …; movedAside() tells the user of each. A kept file that no whole
-// record accounts for (a journal cut short or damaged) comes out the same way, to its own name
-// where that is free; only a settled record lets a kept file go.
+// folders where names moved reach it before a record says the steps are settled. A name
+// publishFree() found taken is recorded so before the next is tried. The first record also
+// notes the working folder in the program's settings (PublicationFolders). Taking a publication
+// back touches its final name only while it holds the task's own file: a kept file returns
+// there, or where the name has gone, and a task's file where none was replaced is removed. The
+// "<n>.kept" folder outlasts its file until the records settle: once the kept file has
+// returned, its publication leaves the name alone, whatever its content. Where the name holds
+// another file (another task's, the user's made since, or one that cannot be told from it),
+// that file stays and the kept one moves beside it to the first free of " (2)", " (3)", …;
+// movedAside() tells the user of each. A kept file that no whole record accounts for (a
+// journal cut short or damaged) comes out the same way, to its own name where that is free;
+// only a settled record, or a journal removed where there is no room for one, lets a kept file
+// go.
 //
 // clearAbandoned(), which every task runs before it makes its own, takes back the unsettled
 // publications of each working folder of the user's whose task is gone, as undo() would, and
@@ -68,6 +72,9 @@ public:
         // Whether the file system of folder keeps inodes and change times
         // (FileIdentity::stableIn).
         bool (*stableIdentity)(const char *folder) = nullptr;
+        // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
+        // of a folder.
+        int (*sync)(int fd) = nullptr;
     };
     // For tests: the calls every working folder makes from then on; {} restores the system's.
     // Set while no task runs.
@@ -75,9 +82,9 @@ public:
 
     // Clears the abandoned working folders of folder, then makes this task's one there.
     explicit WorkingFolder(const QString &folder);
-    // The publications stay. Removes the folder and what is still in it, but for a replaced file
-    // that neither returned nor moved beside its name (the folder and its journal stay then, for
-    // the next task).
+    // Settles what is left (see settle()), and where the journal stands still, leaves the
+    // folder to the next task. So too for a replaced file that neither returned nor moved
+    // beside its name: its record stands.
     ~WorkingFolder();
 
     WorkingFolder(const WorkingFolder &) = delete;
@@ -91,8 +98,9 @@ public:
     // the folder given to the constructor; a publication elsewhere fails.
 
     // Records the publication of the whole file from to finalPath ahead, so that the records of
-    // many publications reach the disk in one step before the first of them; publish() of the
-    // same two paths then records nothing more. False when it could not be recorded.
+    // many publications reach the disk in one step before the first of them; publish() or
+    // publishFree() of the same two paths then records nothing more (but for the further names
+    // publishFree() tries). False when it could not be recorded.
     bool announce(const QString &from, const QString &finalPath);
     // Moves the whole file from to finalPath, replacing a regular file of that name (nothing
     // else). The final name holds either the file before or the whole new one, except where hard
@@ -105,6 +113,12 @@ public:
     QString publishFree(const QString &from, const QString &finalPath);
     // Takes back every publication, the last first (see above).
     void undo();
+    // Ends the task with its publications in place for good: once the names they took are on
+    // the disk, the journal stops standing (a settled record, or where the disk has no room for
+    // one, its removal), then the kept files and the folder go. False when the journal stands
+    // still: the publications are taken back then, as undo() does, and the task has failed.
+    // Nothing is published after.
+    bool settle();
 
     // For the user, one line for each file of theirs that went beside its name when this
     // object or the clearing before it took a publication back.
@@ -125,8 +139,9 @@ private:
     // The record of moving the working file from to finalPath; false when from is no whole
     // regular file of this folder.
     bool describe(const QString &from, const QString &finalPath, Record &record);
-    // Appends the lines to the journal, noting the folder in the settings with the first.
-    bool note(const QByteArray &lines);
+    // Appends the lines to the journal, noting the folder in the settings with the first;
+    // awaited: the next step waits until they are on the disk.
+    bool note(const QByteArray &lines, bool awaited);
     // Appends the lines and brings them onto the disk: the step may follow.
     bool record(const QByteArray &lines);
     // Brings what the journal holds onto the disk, with the names of the journal and the
@@ -134,6 +149,14 @@ private:
     bool onDisk();
     // After publication's step: its change time, recorded without waiting for the disk.
     void done(Record &publication);
+    // The announced record of moving from to finalPath, which no longer waits; false when there
+    // is none.
+    bool takeAnnounced(const QString &from, const QString &finalPath, Record &publication);
+    // Lets the journal stop standing (see settle()); false when it stands still.
+    bool endJournal();
+    // Removes the working files but those of stranded publications and, without those, the
+    // folder, its journal and its note in the settings.
+    void removeWorkingFolder();
 
     // Takes back the publications of the journal of an abandoned working folder, brings out the
     // kept files no record accounts for, then removes its working files and, when nothing is

@@ -18,12 +18,15 @@ const QByteArray kName = QByteArrayLiteral("/journal");
 const QByteArray kHeader = QByteArrayLiteral("kovwork-journal 2");
 const QByteArray kPublish = QByteArrayLiteral("publish");
 const QByteArray kDone = QByteArrayLiteral("done");
+const QByteArray kTaken = QByteArrayLiteral("taken");
 const QByteArray kReserve = QByteArrayLiteral("reserve");
 const QByteArray kSettled = QByteArrayLiteral("settled");
 // Longer than any line: a few numbers, a digest and two names of at most 255 bytes,
 // percent-encoded. A longer one is passed over.
 constexpr int kMaxLine = 4096;
 constexpr size_t kChunk = 1 << 16;
+
+int (*syncCall)(int fd) = nullptr;
 
 // One entry of a folder.
 bool isPlainName(const QByteArray &name)
@@ -115,6 +118,16 @@ bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
         if (record == contents.standing.rend())
             return false;
         record->file.changed = time;
+        return true;
+    }
+    if (fields.size() == 2 && fields.at(0) == kTaken) {
+        const int number = fields.at(1).toInt(&valid);
+        const auto record = std::find_if(contents.standing.rbegin(), contents.standing.rend(), [number](const Record &r) {
+            return r.kind == Record::Publish && r.number == number;
+        });
+        if (!valid || record == contents.standing.rend())
+            return false;
+        contents.standing.erase(std::next(record).base());
         return true;
     }
     if (fields.size() == 3 && fields.at(0) == kReserve) {
@@ -304,6 +317,19 @@ bool WorkingJournal::read(Contents &contents) const
 
 bool WorkingJournal::append(const QByteArray &lines)
 {
+    if (!write(lines))
+        return false;
+    m_unsynced = true;
+    return true;
+}
+
+bool WorkingJournal::appendUnawaited(const QByteArray &lines)
+{
+    return write(lines);
+}
+
+bool WorkingJournal::write(const QByteArray &lines)
+{
     if (m_fd < 0 || m_torn)
         return false;
     const off_t before = ::lseek(m_fd, 0, SEEK_END);
@@ -321,7 +347,6 @@ bool WorkingJournal::append(const QByteArray &lines)
         }
         done += written;
     }
-    m_unsynced = true;
     return true;
 }
 
@@ -331,10 +356,15 @@ bool WorkingJournal::sync()
         return false;
     if (!m_unsynced)
         return true;
-    if (::fdatasync(m_fd) != 0)
+    if ((syncCall ? syncCall(m_fd) : ::fdatasync(m_fd)) != 0)
         return false;
     m_unsynced = false;
     return true;
+}
+
+void WorkingJournal::setSyncCall(int (*sync)(int fd))
+{
+    syncCall = sync;
 }
 
 QByteArray WorkingJournal::publishLine(const Record &record)
@@ -348,6 +378,11 @@ QByteArray WorkingJournal::publishLine(const Record &record)
 QByteArray WorkingJournal::doneLine(const Record &record)
 {
     return kDone + ' ' + QByteArray::number(record.number) + ' ' + QByteArray::number(record.file.changed) + '\n';
+}
+
+QByteArray WorkingJournal::takenLine(const Record &record)
+{
+    return kTaken + ' ' + QByteArray::number(record.number) + '\n';
 }
 
 QByteArray WorkingJournal::reserveLine(const QByteArray &source, const QByteArray &name)

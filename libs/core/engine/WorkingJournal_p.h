@@ -16,7 +16,10 @@
 //                                                    folder, is about to take the name; a file
 //                                                    there moves to "<n>.kept/<name>"
 //   done <n> <changed>                               publication n took its name; the change
-//                                                    time of the task's file after that
+//                                                    time of the task's file after that (one
+//                                                    lost costs only the check by the digest)
+//   taken <n>                                        publication n did not move: another file
+//                                                    held its name; its record stands no more
 //   reserve <source> <name>                          an empty file is about to hold the name
 //                                                    until source, an entry of the working
 //                                                    folder, moves over it
@@ -99,16 +102,25 @@ public:
     // Appends the lines whole or, when they cannot be written, leaves the journal as it was;
     // once a part could not be taken off, nothing more is appended.
     bool append(const QByteArray &lines);
+    // Appends lines that need not reach the disk before any step (done lines): they go with the
+    // next sync() that another line calls for.
+    bool appendUnawaited(const QByteArray &lines);
     // Brings everything appended onto the disk: a record must be there before its step.
     bool sync();
 
+    // For tests: the call that brings the journal onto the disk in place of fdatasync(2); null
+    // restores that (see WorkingFolder::setNameCalls()).
+    static void setSyncCall(int (*sync)(int fd));
+
     static QByteArray publishLine(const Record &record);
     static QByteArray doneLine(const Record &record);
+    static QByteArray takenLine(const Record &record);
     static QByteArray reserveLine(const QByteArray &source, const QByteArray &name);
     static QByteArray settledLine(size_t standing);
 
 private:
     static int openJournal(const QByteArray &path, int flags);
+    bool write(const QByteArray &lines);
 
     int m_fd = -1;
     bool m_torn = false;

@@ -317,6 +317,32 @@ int killedExport(int argc, char *argv[])
     return 0;
 }
 
+// The times the working folders brought a file or a folder onto the disk, from the export's
+// thread.
+std::atomic_int syncs{0};
+
+int countedSync(int fd)
+{
+    ++syncs;
+    return ::fsync(fd);
+}
+
+// The syncs of an export of the model's numbers to the base path, by batches of one or by
+// carrier; -1 when it did not finish alone.
+int syncsOfExport(NumberListModel *model, const QString &base, int type)
+{
+    WorkingFolder::NameCalls calls;
+    calls.sync = &countedSync;
+    WorkingFolder::setNameCalls(calls);
+    syncs = 0;
+    const ExportRun run = runExport(model, base, type, [](NumberExport &e) {
+        e.setBatchSize(1);
+        e.setGroupSate(true);
+    });
+    WorkingFolder::setNameCalls({});
+    return run.ends == QStringList{QStringLiteral("finished")} ? syncs.load() : -1;
+}
+
 // Runs as the child of killedBatchExportIsTakenBackByTheNext(): exports 16 numbers in batches
 // of 2 to the base path and is killed at the name call its kill point names (see
 // KillingNameCalls).
@@ -374,6 +400,8 @@ private slots:
     void interruptedExportLeavesOnlyUserAndWorkingFiles_data();
     void interruptedExportLeavesOnlyUserAndWorkingFiles();
     void failedBatchExportGivesBackTheFileItReplaced();
+    void exportOfManyFilesWaitsForTheDiskAsOneOfFewDoes_data();
+    void exportOfManyFilesWaitsForTheDiskAsOneOfFewDoes();
     void killedBatchExportIsTakenBackByTheNext_data();
     void killedBatchExportIsTakenBackByTheNext();
     void abandonedWorkingFoldersAreCleared();
@@ -1157,6 +1185,42 @@ void tst_NumberExport::failedBatchExportGivesBackTheFileItReplaced()
     QCOMPARE(entriesOf(m_dir->path()),
              (QStringList{QStringLiteral("y_第1批_7000.txt"), QStringLiteral("y_第2批_7000.txt")}));
     QCOMPARE(entriesOf(folder), QStringList());
+}
+
+void tst_NumberExport::exportOfManyFilesWaitsForTheDiskAsOneOfFewDoes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("few");
+    QTest::addColumn<int>("many");
+
+    // Batches of one number replace the user's files of their names, carriers take free ones.
+    QTest::newRow("batches") << int(NumberExportByBatch) << 2 << 40;
+    QTest::newRow("carriers") << int(NumberExportByCorp) << 1 << 4;
+}
+
+void tst_NumberExport::exportOfManyFilesWaitsForTheDiskAsOneOfFewDoes()
+{
+    QFETCH(int, type);
+    QFETCH(int, few);
+    QFETCH(int, many);
+
+    // The records of all its files reach the disk in one step, not a step's change time; each
+    // export writes into a folder of its own.
+    const auto syncsOf = [&](int files) {
+        // A number of each carrier: 移动, 电信, 联通, 虚拟.
+        const QStringList segments{QStringLiteral("1390000"), QStringLiteral("1330000"), QStringLiteral("1300000"),
+                                   QStringLiteral("1700000")};
+        QList<Entry> entries;
+        for (int n = 0; n < files; ++n)
+            entries.append({type == NumberExportByCorp ? segments.at(n) : QString::number(1390000 + n),
+                            {QStringLiteral("0001")}});
+        const QString folder = m_dir->filePath(QString::number(files));
+        return QDir().mkpath(folder) ? syncsOfExport(makeModel(entries).get(), folder + QStringLiteral("/y"), type) : -1;
+    };
+    const int ofFew = syncsOf(few);
+    QVERIFY(ofFew > 0);
+    QCOMPARE(syncsOf(many), ofFew);
+    QCOMPARE(entriesOf(m_dir->filePath(QString::number(many))).size(), many);
 }
 
 void tst_NumberExport::killedBatchExportIsTakenBackByTheNext_data()

@@ -42,6 +42,8 @@ void tst_PublicationFolders::folderStaysNotedUntilItsFilesCameBack_data()
     QTest::addColumn<QString>("why");
 
     QTest::newRow("its drive not mounted") << QStringLiteral("away");
+    QTest::newRow("its drive not mounted, its mount point an empty folder") << QStringLiteral("mount point");
+    QTest::newRow("its drive mounted again as another device") << QStringLiteral("remounted");
     QTest::newRow("its task still running on another machine") << QStringLiteral("elsewhere");
 }
 
@@ -54,25 +56,54 @@ void tst_PublicationFolders::folderStaysNotedUntilItsFilesCameBack()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString folder = root.filePath(QStringLiteral("drive"));
-    const QString working = folder + QStringLiteral("/.kovwork-0000abcd");
-    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
-    writeText(working + QStringLiteral("/1.kept/x.txt"), "the user's");
-    if (why == QLatin1String("elsewhere")) {
-        writeText(working + QStringLiteral("/journal"), "kovwork-journal 2 another-machine another-boot 1 1\n");
-        QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    // The drive's folder: a link to where it is mounted, a folder on another device when it is
+    // not.
+    const QString mounted = root.filePath(QStringLiteral("mounted"));
+    QTemporaryDir mountPoint(QStringLiteral("/dev/shm/kov-mount-point-XXXXXX"));
+    const bool remounted = why == QLatin1String("remounted");
+    if (why == QLatin1String("mount point") || remounted) {
+        struct stat drive;
+        struct stat other;
+        if (!mountPoint.isValid() || ::stat(QFile::encodeName(mountPoint.path()).constData(), &other) != 0
+            || ::stat(QFile::encodeName(root.path()).constData(), &drive) != 0 || drive.st_dev == other.st_dev)
+            QSKIP("No folder on another device than the temporary folder.");
+        QVERIFY(QDir().mkdir(mounted));
+        // Mounted again, the drive is another device than when its task ran.
+        QVERIFY(QFile::link(remounted ? mountPoint.path() : mounted, folder));
     }
-    ageBy(working, 120);
+    const QString working = folder + QStringLiteral("/.kovwork-0000abcd");
+    const auto leaveWorking = [&] {
+        QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
+        writeText(working + QStringLiteral("/1.kept/x.txt"), "the user's");
+        if (why == QLatin1String("elsewhere")) {
+            writeText(working + QStringLiteral("/journal"), "kovwork-journal 2 another-machine another-boot 1 1\n");
+            QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+        }
+        ageBy(working, 120);
+    };
+    leaveWorking();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(PublicationFolders::add(working));
 
     // The client starts while the folder cannot be reached, or its task may still run.
+    const auto relink = [&folder](const QString &to) { return QFile::remove(folder) && QFile::link(to, folder); };
     if (why == QLatin1String("away"))
         QVERIFY(QDir().rename(folder, folder + QStringLiteral(" (away)")));
+    else if (why == QLatin1String("mount point"))
+        QVERIFY(relink(mountPoint.path()));
+    else if (remounted)
+        QVERIFY(relink(mounted));
     QCOMPARE(PublicationFolders::takeBack(), QList<PublicationFolders::Returned>());
     QCOMPARE(content(folder + QStringLiteral("/x.txt")), QByteArray("<missing>"));
 
     // It starts again once the drive is there, or the task left nothing changed for a day.
     if (why == QLatin1String("away"))
         QVERIFY(QDir().rename(folder + QStringLiteral(" (away)"), folder));
+    else if (why == QLatin1String("mount point"))
+        QVERIFY(relink(mounted));
+    else if (remounted)
+        leaveWorking();
     else
         ageBy(working, 25 * 3600);
     const QString x = folder + QStringLiteral("/x.txt");
@@ -80,6 +111,11 @@ void tst_PublicationFolders::folderStaysNotedUntilItsFilesCameBack()
     QCOMPARE(content(x), QByteArray("the user's"));
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("x.txt")});
     // Forgotten once gone.
+    QVERIFY(!content(Registry::filePath()).contains(QFile::encodeName(working)));
+    // So too where its folder is there, on its device, without it.
+    QVERIFY(PublicationFolders::add(working));
+    QVERIFY(content(Registry::filePath()).contains(QFile::encodeName(working)));
+    QCOMPARE(PublicationFolders::takeBack(), QList<PublicationFolders::Returned>());
     QVERIFY(!content(Registry::filePath()).contains(QFile::encodeName(working)));
 }
 

@@ -1,7 +1,9 @@
+#include "FileSizeLimit.h"
 #include "FileTestHelpers.h"
 #include "KillingNameCalls.h"
 #include "RefusedNameCalls.h"
 #include "TestBound.h"
+#include "UnstableIdentity.h"
 
 #include <core/engine/WorkingFolder_p.h>
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +19,9 @@
 #include <csignal>
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,12 +114,16 @@ void killClearing(const QString &dir, const QString &killPoint, bool refused)
     });
 }
 
-// The next task in dir; what it told the user.
-QStringList nextTask(const QString &dir, bool refused)
+// The next task in dir, where links are refused or (unstable) no inode is trusted; what it told
+// the user.
+QStringList nextTask(const QString &dir, bool refused, bool unstable = false)
 {
     std::optional<RefusedNameCalls> refusing;
+    std::optional<UnstableIdentity> unstableIdentity;
     if (refused)
         refusing.emplace();
+    else if (unstable)
+        unstableIdentity.emplace();
     WorkingFolder next(dir);
     return next.movedAside();
 }
@@ -172,6 +182,85 @@ QByteArray claimOfU(const QString &dir)
            + ' ' + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex() + " u.txt\n";
 }
 
+// The times a file or a folder of the working folders was brought onto the disk.
+int syncs = 0;
+
+int countedSync(int fd)
+{
+    ++syncs;
+    return ::fsync(fd);
+}
+
+// The syncs of a batch of count publications, announced in one step as an export announces
+// them, each second over a file of the user's and the others to a free name, and of its
+// settling; -1 when a step failed.
+int syncsOfBatch(int count)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return -1;
+    WorkingFolder::NameCalls calls;
+    calls.sync = &countedSync;
+    WorkingFolder::setNameCalls(calls);
+    const auto restore = qScopeGuard([] { WorkingFolder::setNameCalls({}); });
+    WorkingFolder work(dir.path());
+    QStringList parts;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(dir.filePath(QStringLiteral("out_第%1批_1.txt").arg(i + 1)));
+        parts.append(work.newFile());
+        if (i % 2 == 0)
+            writeText(names.last(), "the user's");
+        writeText(parts.last(), QByteArray::number(13900000000LL + i));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!work.announce(parts.at(i), names.at(i)))
+            return -1;
+    }
+    syncs = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0 ? !work.publish(parts.at(i), names.at(i)) : work.publishFree(parts.at(i), names.at(i)).isEmpty())
+            return -1;
+    }
+    return work.settle() ? syncs : -1;
+}
+
+// While it lives, the file at path can only grow (FS_APPEND_FL): no one may remove it.
+class AppendOnly
+{
+public:
+    explicit AppendOnly(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        m_active = m_fd >= 0 && set(true);
+    }
+    ~AppendOnly()
+    {
+        if (m_active)
+            set(false);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    AppendOnly(const AppendOnly &) = delete;
+    AppendOnly &operator=(const AppendOnly &) = delete;
+
+    // False where the file system or the user may not set it (only root may).
+    bool isActive() const { return m_active; }
+
+private:
+    bool set(bool on)
+    {
+        int flags = 0;
+        if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int m_fd;
+    bool m_active = false;
+};
+
 } // namespace
 
 class tst_WorkingFolder : public QObject
@@ -196,6 +285,12 @@ private slots:
     void replacedFileThatCannotReturnGoesBesideItsName_data();
     void replacedFileThatCannotReturnGoesBesideItsName();
     void replacedFileWithNowhereToGoWaitsForTheNextTask();
+    void usersFileWithTheTasksContentStays_data();
+    void usersFileWithTheTasksContentStays();
+    void settledTaskStaysWithoutRoomForTheJournal_data();
+    void settledTaskStaysWithoutRoomForTheJournal();
+    void clearingWithoutRoomForTheJournalLeavesNothingStanding();
+    void batchOfPublicationsWaitsForTheDiskAsOneDoes();
 };
 
 void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask_data()
@@ -757,6 +852,187 @@ void tst_WorkingFolder::replacedFileWithNowhereToGoWaitsForTheNextTask()
     QCOMPARE(movedAside, QStringList{QStringLiteral("已有文件“a.txt”，原来的文件已另存为“a (2).txt”。")});
     QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt")}));
     QCOMPARE(content(dir.filePath(QStringLiteral("a (2).txt"))), QByteArray("the user's"));
+}
+
+void tst_WorkingFolder::usersFileWithTheTasksContentStays_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("refused");
+    // No inode or change time is trusted (FAT, exFAT, a network share).
+    QTest::addColumn<bool>("unstable");
+
+    for (const char *step : {"killed once its file took the free name beside",
+                             "announced, killed once its file took the free name beside",
+                             "killed once its file replaced it, the clearing killed once it returned",
+                             "killed once it was undone"}) {
+        QTest::addRow("%s, hard links", step) << QString::fromLatin1(step) << false << false;
+        QTest::addRow("%s, hard links, no inodes", step) << QString::fromLatin1(step) << false << true;
+        QTest::addRow("%s, no links", step) << QString::fromLatin1(step) << true << true;
+    }
+}
+
+void tst_WorkingFolder::usersFileWithTheTasksContentStays()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, refused);
+    QFETCH(bool, unstable);
+
+    // The user's x.txt holds what the task writes (an earlier export of the same list): where
+    // no inode tells them apart, size and digest make it the task's file. The task publishes
+    // its file beside it ("x (2).txt") or over it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString x = dir.filePath(QStringLiteral("x.txt"));
+    const QByteArray list = "13900000000\r\n13900000001\r\n";
+    writeText(x, list);
+    const QPair<qulonglong, qint64> before = identity(x);
+    const bool beside = step.contains(QLatin1String("beside"));
+    const bool undone = step.contains(QLatin1String("undone"));
+    runKilled("the killed task", [&] {
+        // Right after its file took a name, or after the undo's rename of the kept file.
+        if (!KillingNameCalls::install(undone ? QStringLiteral("any:3") : QStringLiteral("in:1"), refused, unstable))
+            return;
+        WorkingFolder work(dir.path());
+        const QString part = work.newFile();
+        writeText(part, list);
+        if (step.startsWith(QLatin1String("announced")))
+            work.announce(part, x);
+        if (beside) {
+            work.publishFree(part, x);
+        } else {
+            work.publish(part, x);
+            work.undo();
+        }
+    });
+    if (QTest::currentTestFailed())
+        return;
+    if (step.contains(QLatin1String("clearing"))) {
+        runKilled("the killed clearing", [&] {
+            if (!KillingNameCalls::install(QStringLiteral("any:1"), refused, unstable))
+                return;
+            WorkingFolder::clearAbandoned(dir.path());
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(content(x), list);
+    }
+
+    const QStringList movedAside = nextTask(dir.path(), refused, unstable);
+
+    QCOMPARE(movedAside, QStringList());
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("x.txt")});
+    QCOMPARE(content(x), list);
+    QCOMPARE(identity(x), before);
+}
+
+void tst_WorkingFolder::settledTaskStaysWithoutRoomForTheJournal_data()
+{
+    QTest::addColumn<bool>("refused");
+    // The journal cannot be removed either.
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("hard links") << false << false;
+    QTest::newRow("no links") << true << false;
+    QTest::newRow("hard links, the journal kept") << false << true;
+    QTest::newRow("no links, the journal kept") << true << true;
+}
+
+void tst_WorkingFolder::settledTaskStaysWithoutRoomForTheJournal()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, kept);
+
+    // A task published over the user's x.txt and to y.txt; as it settles, the disk is full
+    // (its journal ends where the disk has no room for another line).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString x = dir.filePath(QStringLiteral("x.txt"));
+    const QString y = dir.filePath(QStringLiteral("y.txt"));
+    writeText(x, "the user's");
+    std::optional<RefusedNameCalls> refusing;
+    if (refused)
+        refusing.emplace();
+    bool settled = false;
+    {
+        WorkingFolder work(dir.path());
+        const QString newX = work.newFile();
+        writeText(newX, "new x");
+        const QString newY = work.newFile();
+        writeText(newY, "new y");
+        QVERIFY(work.publish(newX, x));
+        QCOMPARE(work.publishFree(newY, y), y);
+        const QString journal = QFileInfo(newX).path() + QStringLiteral("/journal");
+        std::optional<AppendOnly> appendOnly;
+        if (kept) {
+            appendOnly.emplace(journal);
+            if (!appendOnly->isActive())
+                QSKIP("Only root may keep a file from removal, where the file system lets it.");
+        }
+        const FileSizeLimit full(rlim_t(QFileInfo(journal).size()));
+        QVERIFY(full.isActive());
+        settled = work.settle();
+    }
+    refusing.reset();
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    QCOMPARE(movedAside, QStringList());
+    if (kept) {
+        // The next task would take the publications back: the task failed, and has done so.
+        QVERIFY(!settled);
+        QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("x.txt")});
+        QCOMPARE(content(x), QByteArray("the user's"));
+        return;
+    }
+    // Its files stay, even for the next task.
+    QVERIFY(settled);
+    QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
+    QCOMPARE(content(x), QByteArray("new x"));
+    QCOMPARE(content(y), QByteArray("new y"));
+}
+
+void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
+{
+    // A task killed right after its y.txt took a free name; the clearing takes it back and finds
+    // no room for its settled record. Then the user writes a y.txt of the same content (the same
+    // list exported again) where no inode tells two files apart: the next task leaves it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString y = dir.filePath(QStringLiteral("y.txt"));
+    const QByteArray list = "13900000000\r\n";
+    runKilled("the killed task", [&] {
+        if (!KillingNameCalls::install(QStringLiteral("in:1"), false, true))
+            return;
+        WorkingFolder work(dir.path());
+        const QString part = work.newFile();
+        writeText(part, list);
+        work.publishFree(part, y);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(content(y), list);
+    {
+        const UnstableIdentity unstable;
+        const FileSizeLimit full(rlim_t(QFileInfo(journalIn(dir.path())).size()));
+        QVERIFY(full.isActive());
+        QCOMPARE(WorkingFolder::clearAbandoned(dir.path()), QList<PublicationFolders::Returned>());
+    }
+    QCOMPARE(entriesOf(dir.path()), QStringList());
+
+    writeText(y, list);
+    QCOMPARE(nextTask(dir.path(), false, true), QStringList());
+
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("y.txt")});
+    QCOMPARE(content(y), list);
+}
+
+void tst_WorkingFolder::batchOfPublicationsWaitsForTheDiskAsOneDoes()
+{
+    // Only the records wait for the disk, all before the first step, and the names before the
+    // settled record: not a step's change time.
+    const int one = syncsOfBatch(2);
+    QVERIFY(one > 0);
+    QCOMPARE(syncsOfBatch(40), one);
 }
 
 QTEST_GUILESS_MAIN(tst_WorkingFolder)
