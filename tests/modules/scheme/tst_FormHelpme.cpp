@@ -687,6 +687,7 @@ void tst_FormHelpme::exportKeepsTheUsersFiles()
 
 void tst_FormHelpme::buildAndExportEndToEnd()
 {
+    DebugCapture capture;
     QTemporaryDir folder;
     FormHelpme page;
     page.show();
@@ -716,6 +717,9 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     QCOMPARE(form.segments->rowCount(), 2);
     QCOMPARE(form.segments->item(0, 0)->text(), QString("深圳"));
     QCOMPARE(form.segments->item(0, 1)->text(), chosen.at(0));
+    // The city's update deletes itself once its thread has ended, here and not in a later test
+    // that counts the deletions.
+    KOV_TRY_COMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 1);
 
     // Step 2: "尾号AAAA", all rules must match.
     QCOMPARE(KOVDataBase::getAllRuleNames().value(1), QString("尾号AAAA"));
@@ -801,6 +805,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
 
 void tst_FormHelpme::quickQuery()
 {
+    DebugCapture capture;
     DialogAnswerer answerer;
     FormHelpme page;
     page.show();
@@ -848,10 +853,17 @@ void tst_FormHelpme::quickQuery()
     KOV_TRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.seenTexts().last(), QString("没有该号段的数据!"));
     QCOMPARE(form.segments->rowCount(), 1);
+
+    // Each of the four queries deletes itself once its thread has ended. "添加" comes back
+    // before that (the thread's end is delivered after it), so the test waits: the deletion
+    // belongs to this test, not to the next one that counts them.
+    KOV_TRY_COMPARE(DebugCapture::countSystemLines(capture.lines(), "SegmentUpdate Destroyed."), 4);
 }
 
 void tst_FormHelpme::destroyingDuringWork()
 {
+    // The lines are the whole process's: the tests before this one wait for their own queries'
+    // deletion.
     DebugCapture capture;
     auto *building = new FormHelpme;
     building->show();
