@@ -19,9 +19,12 @@ namespace {
 // Nesting beyond this is no reply of any service; refusing it bounds the recursion.
 constexpr int MaxDepth = 200;
 
+// A script's white space and line ends: QChar::isSpace's but U+0085, which a script does not
+// take for a blank (it is no space separator, Zs, nor a line end of a script), and the
+// byte-order mark.
 bool isBlank(QChar c)
 {
-    return c.isSpace() || c == QChar(0xFEFF);
+    return c.unicode() != 0x85 && (c.isSpace() || c.unicode() == 0xFEFF);
 }
 
 bool isNameStart(QChar c)

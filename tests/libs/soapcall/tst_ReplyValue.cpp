@@ -74,6 +74,10 @@ void tst_ReplyValue::readsOneValue_data()
     QTest::newRow("leading zero") << "{\"a\":01}" << int(T::Invalid);
     QTest::newRow("hex number") << "{\"a\":0x10}" << int(T::Invalid);
     QTest::newRow("word glued to keyword") << "nullx" << int(T::Invalid);
+    // A script's blanks, and no others.
+    QTest::newRow("line separator and ideographic space")
+        << QString("{") + QChar(0x2028) + "a:1" + QChar(0x3000) + "}" << int(T::Object);
+    QTest::newRow("next line") << QString("{") + QChar(0x85) + "a:1}" << int(T::Invalid);
     QTest::newRow("lone comma") << "{,}" << int(T::Invalid);
 }
 
@@ -245,6 +249,8 @@ void tst_ReplyValue::toInt32_data()
     QTest::newRow("text point alone") << "'.'" << 0;
     QTest::newRow("text two numbers") << "'1 2'" << 0;
     QTest::newRow("text other blanks") << "'\\u00a0\\t7\\ufeff\\n'" << 7;
+    QTest::newRow("text separators") << "'\\u2028\\u20097\\u3000\\u2029'" << 7;
+    QTest::newRow("text next line, no blank") << "'\\u00857'" << 0;
     QTest::newRow("text other digit") << QString("'") + QChar(0x0663) + "'" << 0;
     QTest::newRow("true") << "true" << 1;
     QTest::newRow("false") << "false" << 0;
