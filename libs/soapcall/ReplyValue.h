@@ -16,7 +16,9 @@
 // in 4 bytes more in its array or object (an object of many members keeps a table of its
 // names besides, 8 to 16 bytes a member); a text or a name becomes a QString only when asked
 // for. So a text costs memory in proportion to its length, whatever its shape
-// (bench_soapcall_ReplyReaders measures it), and no count of values limits it.
+// (bench_soapcall_ReplyReaders measures it), and no count of values limits it. Names are
+// compared by a hash under a key of the process's own first, so that no text of names makes a
+// search compare a name with many, and a name of escapes is decoded only where it is found.
 class ReplyValue
 {
 public:

@@ -75,6 +75,47 @@ Row valueRow(const QString &name, Body body, qint64 itemBytes, QVector<qint64> e
             }};
 }
 
+// ReplyValue::fromText on a text that make gives for a count.
+Row madeValueRow(const QString &name, std::function<QString(qint64)> make, qint64 itemBytes)
+{
+    return {name, capCounts(itemBytes), [make](qint64 count) {
+                const QString input = make(count);
+                ReplyValue value;
+                const qint64 ms = timeReader([&] { value = ReplyValue::fromText(input); });
+                return Outcome{input.size(), ms, typeText(value)};
+            }};
+}
+
+// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
+quint32 crc32c(quint32 crc, const QString &text)
+{
+    for (const QChar c : text) {
+        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
+            crc ^= quint32(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        }
+    }
+    return crc;
+}
+
+// An object of count names of eight characters, quoted, that qHash gives one value under every
+// seed (as tst_soapcall_ReplyValue makes them): six of a count and two escapes that hold the
+// CRC of the six, which brings that to 0.
+QString collidingNames(qint64 count)
+{
+    QString text = QStringLiteral("{");
+    for (qint64 i = 0; i < count; ++i) {
+        const QString head = QStringLiteral("%1").arg(i, 6, 16, QLatin1Char('0'));
+        const quint32 crc = crc32c(0, head);
+        text += QStringLiteral("\"%1\\u%2\\u%3\":1,")
+                    .arg(head)
+                    .arg(crc & 0xffff, 4, 16, QLatin1Char('0'))
+                    .arg(crc >> 16, 4, 16, QLatin1Char('0'));
+    }
+    return text + QLatin1Char('}');
+}
+
 // A reply class on a text made of a shape.
 template<typename Reply>
 Row replyRow(const QString &name, std::function<QString(qint64)> make, qint64 itemBytes,
@@ -171,6 +212,26 @@ QVector<Row> rows()
          << valueRow(QStringLiteral("value: realistic records"), RealisticRecords, 420, {5000})
          << valueRow(QStringLiteral("value: long run of digits"), LongNumber, 1)
          << valueRow(QStringLiteral("value: long word"), LongWord, 1);
+
+    // Names that a reader would compare again and again: one long name of escapes, then a
+    // short name (decoded for each comparison); one name of escaped line ends that stands for
+    // a letter, then the letter (decoded for each repeat that finds it); names of one qHash
+    // (each compared with every other). The first two take half of the count's bytes each.
+    rows << madeValueRow(QStringLiteral("names: long escaped name, then a short name repeated"),
+                         [](qint64 count) {
+                             return QStringLiteral("{\"") + QStringLiteral("\\u0062").repeated(int(count / 2))
+                                    + QStringLiteral("\":0") + QStringLiteral(",\"a\":1").repeated(int(count / 2))
+                                    + QLatin1Char('}');
+                         },
+                         6)
+         << madeValueRow(QStringLiteral("names: name of escaped line ends, then its letter repeated"),
+                         [](qint64 count) {
+                             return QStringLiteral("{\"") + QStringLiteral("\\\n").repeated(int(count * 3 / 2))
+                                    + QStringLiteral("a\":0") + QStringLiteral(",\"a\":1").repeated(int(count / 2))
+                                    + QLatin1Char('}');
+                         },
+                         6)
+         << madeValueRow(QStringLiteral("names: names of one qHash"), collidingNames, 23);
 
     rows << replyRow<numchk::RespGetUserInfo>(
         QStringLiteral("ToNumber: digits and a letter"),

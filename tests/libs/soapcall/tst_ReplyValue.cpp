@@ -19,6 +19,68 @@ QString shapeOf(const ReplyValue &value)
     return value.type() == ReplyValue::Type::Invalid ? QString("refused") : QString("one value");
 }
 
+// text as a quoted text of a reply, so that reading it back gives text again: every
+// character but printable ASCII escaped.
+QString quoted(const QString &text)
+{
+    QString quoted = "\"";
+    for (const QChar c : text) {
+        const bool plain = c >= ' ' && c <= '~' && c != '"' && c != '\\';
+        quoted += plain ? QString(c) : QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+    }
+    return quoted + '"';
+}
+
+// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
+quint32 crc32c(quint32 crc, const QString &text)
+{
+    for (const QChar c : text) {
+        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
+            crc ^= quint32(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        }
+    }
+    return crc;
+}
+
+// The i-th of names of eight characters that qHash gives one value under every seed: for
+// texts of one length the CRC's seed adds the same to each, and two characters more that
+// hold a text's own CRC bring that to 0.
+QString collidingName(int i)
+{
+    const QString head = QString("%1").arg(i, 6, 16, QChar('0'));
+    const quint32 crc = crc32c(0, head);
+    return quoted(head + QChar(ushort(crc & 0xffff)) + QChar(ushort(crc >> 16)));
+}
+
+// The hostile names of a few megabytes and what a reader must find among them.
+enum NameShape {
+    LongEscapedName, // one name of count escapes, then a one-letter name count times
+    LineContinuations, // one name of count escaped line ends and a letter, then the letter alone
+    CollidingNames, // count names of one hash under qHash
+};
+
+QString namesText(NameShape shape, int count)
+{
+    QString text = "{";
+    switch (shape) {
+    case LongEscapedName:
+        text += '"' + QString("\\u0062").repeated(count) + "\":0";
+        text += QString(",\"a\":1").repeated(count);
+        break;
+    case LineContinuations:
+        text += '"' + QString("\\\n").repeated(count) + "a\":0";
+        text += QString(",\"a\":1").repeated(count);
+        break;
+    case CollidingNames:
+        for (int i = 0; i < count; ++i)
+            text += collidingName(i) + ':' + QString::number(i) + ',';
+        break;
+    }
+    return text + '}';
+}
+
 } // namespace
 
 class tst_ReplyValue : public QObject
@@ -42,6 +104,8 @@ private slots:
     void nestedValuesKeepTheirOwnMembers();
     void hostileShapesAreReadInOnePass_data();
     void hostileShapesAreReadInOnePass();
+    void hostileNamesAreComparedInOnePass_data();
+    void hostileNamesAreComparedInOnePass();
 };
 
 void tst_ReplyValue::readsOneValue_data()
@@ -149,6 +213,14 @@ void tst_ReplyValue::scriptLiteralReadsLikeJson()
         QCOMPARE(script.members().at(i).value().toString(), json.members().at(i).value().toString());
     }
     QCOMPARE(script.member("nested").member("a").toString(), QString("中A"));
+
+    // A name of escapes is the name it stands for.
+    const ReplyValue escaped = ReplyValue::fromText("{'r\\u0074nCode':1,'a\\\nb':2}");
+    QVERIFY(escaped.members().first().isNamed(QLatin1String("rtnCode")));
+    QVERIFY(!escaped.members().first().isNamed(QLatin1String("rtnCodf")));
+    QCOMPARE(escaped.member("rtnCode").toInt32(), 1);
+    QCOMPARE(escaped.member("ab").toInt32(), 2);
+    QCOMPARE(escaped.members().last().name(), QString("ab"));
 }
 
 // Every form of a number literal, read or refused: JSON's own, nothing more.
@@ -408,6 +480,57 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass()
         break;
     default:
         break;
+    }
+}
+
+// A name read, or looked up, is compared with another only where their hashes agree, under a
+// hash that no text can make agree without the process's own key, and a name of escapes is
+// decoded once for each time it is found: a reader that decodes a long name for every
+// comparison, or compares names of one qHash with one another, runs past the test's time limit.
+void tst_ReplyValue::hostileNamesAreComparedInOnePass_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("read"); // what the text reads as
+
+    QTest::newRow("long escaped name, then a short name repeated")
+        << int(LongEscapedName) << 250000 << QString("object of 2 members");
+    QTest::newRow("name of escaped line ends, then its letter repeated")
+        << int(LineContinuations) << 500000 << QString("object of 1 members");
+    QTest::newRow("names of one qHash")
+        << int(CollidingNames) << 150000 << QString("object of 150000 members");
+}
+
+void tst_ReplyValue::hostileNamesAreComparedInOnePass()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    QFETCH(QString, read);
+    const QString input = namesText(NameShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * input.size() / (1024 * 1024));
+
+    const ReplyValue value = ReplyValue::fromText(input);
+    QCOMPARE(shapeOf(value), read);
+    switch (shape) {
+    case LongEscapedName:
+        QCOMPARE(value.member("a").toInt32(), 1);
+        QCOMPARE(value.member(QString(count, 'b')).toInt32(), 0);
+        QCOMPARE(value.members().first().name(), QString(count, 'b'));
+        QVERIFY(value.members().last().isNamed(QLatin1String("a")));
+        break;
+    case LineContinuations:
+        QCOMPARE(value.member("a").toInt32(), 1);
+        QVERIFY(value.members().first().isNamed(QLatin1String("a")));
+        break;
+    case CollidingNames: {
+        const QVector<ReplyValue::Member> members = value.members();
+        for (int i = 0; i < count; i += 997) {
+            const QString name = ReplyValue::fromText(collidingName(i)).toString();
+            QCOMPARE(members.at(i).name(), name);
+            QCOMPARE(value.member(name).toInt32(), i);
+        }
+        break;
+    }
     }
 }
 
