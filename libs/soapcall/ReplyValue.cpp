@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 #include <QSharedData>
-#include <QStringList>
 #include <QStringView>
 #include <QtAlgorithms>
 
@@ -541,6 +540,53 @@ public:
 
     const qint32 *pairsOf(int object) const { return slots.constData() + nodes.at(object).begin; }
 
+    // Whether a number's own characters are its text: an integer of up to 15 digits, which a
+    // double holds exactly, reads as JSON writes it (no leading zero), but for "-0".
+    bool isPlainNumber(int node) const
+    {
+        const QStringView number = span(node);
+        const int digits = number.size() - (number.startsWith(QLatin1Char('-')) ? 1 : 0);
+        return digits <= 15 && digitsEnd(number, number.size() - digits) == number.size()
+               && number != QLatin1String("-0");
+    }
+
+    // Gives sink the text of a value as ECMAScript ToString makes it, in pieces: an array's
+    // elements joined by commas, null as nothing, each array in it alike (at most MaxDepth
+    // deep), each piece of the text once.
+    template<typename Sink>
+    void write(int node, Sink &sink) const
+    {
+        const Node &n = nodes.at(node);
+        switch (Type(n.type)) {
+        case Type::Invalid: return;
+        case Type::Null: sink(QLatin1String("null")); return;
+        case Type::Boolean: sink(n.flag ? QLatin1String("true") : QLatin1String("false")); return;
+        case Type::Number:
+            if (isPlainNumber(node))
+                sink(span(node));
+            else
+                sink(QStringView(numberText(latin1Number(span(node)))));
+            return;
+        case Type::String:
+            if (n.flag)
+                sink(QStringView(decoded(node)));
+            else
+                sink(span(node));
+            return;
+        case Type::Array: {
+            const qint32 *elements = slots.constData() + n.begin;
+            for (int i = 0; i < n.length; ++i) {
+                if (i > 0)
+                    sink(QLatin1String(","));
+                if (nodes.at(elements[i]).type != quint8(Type::Null))
+                    write(elements[i], sink);
+            }
+            return;
+        }
+        case Type::Object: sink(QLatin1String("[object Object]")); return;
+        }
+    }
+
     int position(int object, QStringView name) const
     {
         const Node &n = nodes.at(object);
@@ -869,8 +915,20 @@ qint32 ReplyValue::toInt32() const
         number = m_document->nodes.at(m_node).flag ? textNumber(m_document->decoded(m_node))
                                                    : textNumber(m_document->span(m_node));
         break;
-    case Type::Array:
-    case Type::Object: number = textNumber(toString()); break;
+    case Type::Array: {
+        // An array's text is a number only where no comma joins two elements: an array of one
+        // element (arrays of one nested in it alike) stands for that element's text.
+        const Node &array = m_document->nodes.at(m_node);
+        const ReplyValue only =
+            array.length == 1 ? ReplyValue(m_document.data(), m_document->slots.at(array.begin)) : ReplyValue();
+        switch (only.type()) {
+        case Type::Number:
+        case Type::String:
+        case Type::Array: return only.toInt32();
+        default: return 0; // "", "null" as "", "true", "false", "[object Object]" or a comma
+        }
+    }
+    case Type::Object: return 0; // "[object Object]"
     }
     if (!std::isfinite(number))
         return 0;
@@ -886,29 +944,39 @@ QString ReplyValue::toString() const
 {
     switch (type()) {
     case Type::Invalid: return QString();
+    // Texts the program holds, which a copy shares.
     case Type::Null: return QStringLiteral("null");
     case Type::Boolean:
         return m_document->nodes.at(m_node).flag ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number: {
-        // An integer of up to 15 digits, which a double holds exactly, reads as JSON writes it
-        // (no leading zero), but for "-0".
-        const QStringView number = m_document->span(m_node);
-        const int digits = number.size() - (number.startsWith(QLatin1Char('-')) ? 1 : 0);
-        if (digits <= 15 && digitsEnd(number, number.size() - digits) == number.size()
-            && number != QLatin1String("-0"))
-            return number.toString();
-        return numberText(latin1Number(number));
-    }
-    case Type::String: return m_document->decoded(m_node);
-    case Type::Array: {
-        QStringList texts;
-        for (const ReplyValue &element : elements())
-            texts.append(element.type() == Type::Null ? QString() : element.toString());
-        return texts.join(QLatin1Char(','));
-    }
     case Type::Object: return QStringLiteral("[object Object]");
+    case Type::String: return m_document->decoded(m_node);
+    case Type::Number: {
+        const QStringView number = m_document->span(m_node);
+        return m_document->isPlainNumber(m_node) ? number.toString() : numberText(latin1Number(number));
     }
-    return QString();
+    case Type::Array: break;
+    }
+    // Measured first, then written into room of that length, so that an array's text costs its
+    // length alone at its peak.
+    qint64 length = 0;
+    auto measure = [&length](const auto &piece) { length += piece.size(); };
+    m_document->write(m_node, measure);
+    // A text past what a QString holds fails as a failed allocation, never a short buffer.
+    if (length > INT_MAX)
+        qBadAlloc();
+    QString text(int(length), Qt::Uninitialized);
+    struct Copy
+    {
+        QChar *to;
+        void operator()(QStringView piece) { to = std::copy(piece.begin(), piece.end(), to); }
+        void operator()(QLatin1String piece)
+        {
+            for (const char c : piece)
+                *to++ = QLatin1Char(c);
+        }
+    } copy{text.data()};
+    m_document->write(m_node, copy);
+    return text;
 }
 
 QString ReplyValue::Member::name() const

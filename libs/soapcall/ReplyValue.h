@@ -48,9 +48,12 @@ public:
     // Takes the same time however many members the object has.
     ReplyValue member(const QString &name) const;
 
-    // ECMAScript ToInt32; an Invalid value gives 0.
+    // ECMAScript ToInt32; an Invalid value gives 0. An array or object gives the number of its
+    // text without making the text.
     qint32 toInt32() const;
-    // ECMAScript ToString (100 gives "100", null gives "null"); an Invalid value gives "".
+    // ECMAScript ToString (100 gives "100", null gives "null", [1,[null,"a"]] gives "1,,a", an
+    // object "[object Object]"); an Invalid value gives "". An array's text takes its own
+    // length alone, up to 5.3 characters a character of the array (empty objects).
     QString toString() const;
 
 private:

@@ -116,6 +116,18 @@ QString collidingNames(qint64 count)
     return text + QLatin1Char('}');
 }
 
+// An array of count items.
+QString arrayOf(const QString &item, qint64 count)
+{
+    return QLatin1Char('[') + QString(item + QLatin1Char(',')).repeated(int(count - 1)) + item + QLatin1Char(']');
+}
+
+// count ones in an array 190 deep.
+QString deepOnes(qint64 count)
+{
+    return QString(190, QLatin1Char('[')) + arrayOf(QStringLiteral("1"), count) + QString(190, QLatin1Char(']'));
+}
+
 // A reply class on a text made of a shape.
 template<typename Reply>
 Row replyRow(const QString &name, std::function<QString(qint64)> make, qint64 itemBytes,
@@ -211,7 +223,10 @@ QVector<Row> rows()
          << valueRow(QStringLiteral("value: records of two members"), ManyRecords, 16, {100000})
          << valueRow(QStringLiteral("value: realistic records"), RealisticRecords, 420, {5000})
          << valueRow(QStringLiteral("value: long run of digits"), LongNumber, 1)
-         << valueRow(QStringLiteral("value: long word"), LongWord, 1);
+         << valueRow(QStringLiteral("value: long word"), LongWord, 1)
+         // The array of the most values a byte of text: 20 bytes of the document a value.
+         << madeValueRow(QStringLiteral("value: one-digit numbers"),
+                         [](qint64 count) { return arrayOf(QStringLiteral("1"), count); }, 2);
 
     // Names that a reader would compare again and again: one long name of escapes, then a
     // short name (decoded for each comparison); one name of escaped line ends that stands for
@@ -236,6 +251,38 @@ QVector<Row> rows()
     rows << replyRow<numchk::RespGetUserInfo>(
         QStringLiteral("ToNumber: digits and a letter"),
         [](qint64 count) { return text(DigitsThenLetter, count); }, 1);
+
+    // Arrays where a reply class reads a number or a text: "rtnCode" as a number, "rtnMemo" as
+    // a text (the text of an array of empty objects is 5.3 characters a character of it), a
+    // record's field into the row map.
+    rows << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: array of ones"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("1"), count) + '}'; },
+                2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: ones 190 deep"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + deepOnes(count) + '}'; }, 2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: array of empty objects"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("{}"), count) + '}'; },
+                3)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToString: ones 190 deep"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":") + deepOnes(count) + '}'; },
+                2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToString: array of empty objects"),
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":") + arrayOf(QStringLiteral("{}"), count) + '}';
+                },
+                3)
+         << listRow<vorn::RespGetShkjInfo>(
+                QStringLiteral("RecordRowMap: a field of an array of ones"),
+                [](qint64 count) {
+                    return listReply(QStringLiteral("[{\"detail\":") + arrayOf(QStringLiteral("1"), count)
+                                     + QStringLiteral("}]"));
+                },
+                capCounts(2));
 
     // The number check's finished batches: every member a record (RecordRowMap). Every record
     // puts each of the 17 fields into the row map, whatever it holds, so a 13-byte member

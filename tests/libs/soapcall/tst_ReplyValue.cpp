@@ -81,6 +81,26 @@ QString namesText(NameShape shape, int count)
     return text + '}';
 }
 
+// The arrays of a few megabytes that a reply may give where it should give a number or a
+// text, each under "rtnCode".
+enum ArrayShape {
+    FlatNumbers, // count ones
+    NestedNumbers, // count ones in an array 190 deep
+    Objects, // count empty objects
+};
+
+QString arraysText(ArrayShape shape, int count)
+{
+    switch (shape) {
+    case FlatNumbers: return "{\"rtnCode\":[" + QString("1,").repeated(count - 1) + "1]}";
+    case NestedNumbers:
+        return "{\"rtnCode\":" + QString("[").repeated(190) + QString("1,").repeated(count - 1) + '1'
+               + QString("]").repeated(190) + '}';
+    case Objects: return "{\"rtnCode\":[" + QString("{},").repeated(count - 1) + "{}]}";
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_ReplyValue : public QObject
@@ -106,6 +126,10 @@ private slots:
     void hostileShapesAreReadInOnePass();
     void hostileNamesAreComparedInOnePass_data();
     void hostileNamesAreComparedInOnePass();
+    void arraysBecomeNumbersWithoutTheirTexts_data();
+    void arraysBecomeNumbersWithoutTheirTexts();
+    void arraysBecomeTextsInOnePass_data();
+    void arraysBecomeTextsInOnePass();
 };
 
 void tst_ReplyValue::readsOneValue_data()
@@ -328,8 +352,26 @@ void tst_ReplyValue::toInt32_data()
     QTest::newRow("false") << "false" << 0;
     QTest::newRow("null") << "null" << 0;
     QTest::newRow("object") << "{\"a\":1}" << 0;
+    // An array or object reads as the number its text stands for.
     QTest::newRow("one-element array") << "[5]" << 5;
     QTest::newRow("two-element array") << "[5,6]" << 0;
+    QTest::newRow("empty array") << "[]" << 0;
+    QTest::newRow("array of a fraction") << "[-2.9]" << -2;
+    QTest::newRow("array of a wrapping number") << "[4294967297]" << 1;
+    QTest::newRow("array of many digits") << "[12345678901234567890]" << -350287872;
+    QTest::newRow("array of a huge number") << "[1e400]" << 0;
+    QTest::newRow("array of a text") << "['0x1A']" << 26;
+    QTest::newRow("array of a text with blanks") << "[' 12\\n']" << 12;
+    QTest::newRow("array of an escaped text") << "['\\u0031\\u0032']" << 12;
+    QTest::newRow("array of an empty text") << "['']" << 0;
+    QTest::newRow("array of true") << "[true]" << 0;
+    QTest::newRow("array of null") << "[null]" << 0;
+    QTest::newRow("array of an object") << "[{a:1}]" << 0;
+    QTest::newRow("nested one-element arrays") << "[[[' 3 ']]]" << 3;
+    QTest::newRow("nested empty arrays") << "[[[]]]" << 0;
+    QTest::newRow("two empty arrays") << "[[],[]]" << 0;
+    QTest::newRow("nested array of two") << "[[5,6]]" << 0;
+    QTest::newRow("array nested 200 deep") << QString("[").repeated(199) + "7" + QString("]").repeated(199) << 7;
 }
 
 void tst_ReplyValue::toInt32()
@@ -338,7 +380,11 @@ void tst_ReplyValue::toInt32()
     QFETCH(int, expected);
     const ReplyValue reply = ReplyValue::fromText("{v:" + value + "}");
     QVERIFY(reply.isObject());
-    QCOMPARE(reply.member("v").toInt32(), expected);
+    const ReplyValue v = reply.member("v");
+    QCOMPARE(v.toInt32(), expected);
+    // An array or object gives what its text gives.
+    if (v.type() == ReplyValue::Type::Array || v.isObject())
+        QCOMPARE(ReplyValue::fromText(quoted(v.toString())).toInt32(), expected);
 }
 
 void tst_ReplyValue::toString_data()
@@ -365,7 +411,19 @@ void tst_ReplyValue::toString_data()
     QTest::newRow("true") << "true" << "true";
     QTest::newRow("false") << "false" << "false";
     QTest::newRow("object") << "{}" << "[object Object]";
+    // An array's elements joined by commas, null as nothing, arrays inside it alike.
     QTest::newRow("array") << "[1,'b',null,[2,3]]" << "1,b,,2,3";
+    QTest::newRow("empty array") << "[]" << "";
+    QTest::newRow("array of null") << "[null]" << "";
+    QTest::newRow("array of nulls") << "[null,null]" << ",";
+    QTest::newRow("nested arrays") << "[[1,[2,[3]]],[],[null],[[]],4]" << "1,2,3,,,,4";
+    QTest::newRow("array of objects") << "[{},{a:[1]}]" << "[object Object],[object Object]";
+    QTest::newRow("array of booleans and texts")
+        << "[true,false,'a,b','\\u4e2d\\x41','']" << "true,false,a,b,中A,";
+    QTest::newRow("array of numbers")
+        << "[1e21,0.1,-0,1e400,100.0,-7,1.5e-7]" << "1e+21,0.1,0,Infinity,100,-7,1.5e-7";
+    QTest::newRow("array nested 200 deep")
+        << QString("[").repeated(199) + "'x',1" + QString("]").repeated(199) << "x,1";
 }
 
 void tst_ReplyValue::toString()
@@ -532,6 +590,63 @@ void tst_ReplyValue::hostileNamesAreComparedInOnePass()
         break;
     }
     }
+}
+
+// What an array of a few megabytes may take read, in a child: 12 bytes a byte of its text
+// (the text's 2 and the document's 10 for an array of one-digit numbers, its worst shape).
+constexpr int ReadBytesPerCharacter = 12;
+
+void addArrayRows()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length"); // of the text
+    QTest::addColumn<QString>("head"); // the text's first characters
+
+    QTest::newRow("flat numbers") << int(FlatNumbers) << 4000000 << 7999999 << QString("1,1,");
+    QTest::newRow("numbers 190 deep") << int(NestedNumbers) << 4000000 << 7999999 << QString("1,1,");
+    QTest::newRow("objects") << int(Objects) << 4000000 << 63999999 << QString("[object Object],[object Object],");
+}
+
+// A number where the reply gives an array takes nothing but the array: the text of an array
+// of empty objects, which a reader of the number through its text would make, is 5.3
+// characters a character of the array, and passes the child's bound.
+void tst_ReplyValue::arraysBecomeNumbersWithoutTheirTexts_data()
+{
+    addArrayRows();
+}
+
+void tst_ReplyValue::arraysBecomeNumbersWithoutTheirTexts()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    const QString input = arraysText(ArrayShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + qint64(ReadBytesPerCharacter) * input.size() / (1024 * 1024));
+
+    QCOMPARE(ReplyValue::fromText(input).member("rtnCode").toInt32(), 0);
+}
+
+// The text of an array appends each element's text once, into room of the text's length: a
+// reader that makes lists of the elements and of their texts at every level passes the
+// child's bound of the array and its text.
+void tst_ReplyValue::arraysBecomeTextsInOnePass_data()
+{
+    addArrayRows();
+}
+
+void tst_ReplyValue::arraysBecomeTextsInOnePass()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(QString, head);
+    const QString input = arraysText(ArrayShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + (qint64(ReadBytesPerCharacter) * input.size() + 2 * qint64(length)) / (1024 * 1024));
+
+    const QString text = ReplyValue::fromText(input).member("rtnCode").toString();
+    QCOMPARE(text.size(), length);
+    QVERIFY(text.startsWith(head));
+    QVERIFY(text.endsWith(head.chopped(1)));
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyValue)
