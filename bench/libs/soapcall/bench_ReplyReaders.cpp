@@ -257,14 +257,18 @@ QVector<Row> rows()
     // record's field into the row map.
     rows << replyRow<numchk::RespGetUserInfo>(
                 QStringLiteral("ToNumber: array of ones"),
-                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("1"), count) + '}'; },
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("1"), count) + '}';
+                },
                 2)
          << replyRow<numchk::RespGetUserInfo>(
                 QStringLiteral("ToNumber: ones 190 deep"),
                 [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + deepOnes(count) + '}'; }, 2)
          << replyRow<numchk::RespGetUserInfo>(
                 QStringLiteral("ToNumber: array of empty objects"),
-                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("{}"), count) + '}'; },
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("{}"), count) + '}';
+                },
                 3)
          << replyRow<numchk::RespGetUserInfo>(
                 QStringLiteral("ToString: ones 190 deep"),
