@@ -1,8 +1,7 @@
 #include "ReplyValue.h"
 
-#include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QSharedData>
-#include <QStringList>
 #include <QStringView>
 #include <QtAlgorithms>
 
@@ -19,9 +18,12 @@ namespace {
 // Nesting beyond this is no reply of any service; refusing it bounds the recursion.
 constexpr int MaxDepth = 200;
 
+// A script's white space and line ends: QChar::isSpace's but U+0085, which a script does not
+// take for a blank (it is no space separator, Zs, nor a line end of a script), and the
+// byte-order mark.
 bool isBlank(QChar c)
 {
-    return c.isSpace() || c == QChar(0xFEFF);
+    return c.unicode() != 0x85 && (c.isSpace() || c.unicode() == 0xFEFF);
 }
 
 bool isNameStart(QChar c)
@@ -256,10 +258,91 @@ int lastUnpairedSurrogate(QStringView text)
     return last;
 }
 
+// SipHash-2-4 of a name's UTF-16 units (as little-endian bytes) under a key drawn once per
+// process. The names come from the reply: under a hash whose values a text can choose without
+// the key (qHash of a string is a CRC, whose seed adds the same to every text of a length), a
+// reply of names of one hash would make each search compare with every name before it.
+class NameHash
+{
+public:
+    template<typename Text>
+    static uint of(const Text &name)
+    {
+        NameHash h;
+        const int size = int(name.size());
+        const int whole = size / 4 * 4;
+        for (int i = 0; i < whole; i += 4) {
+            h.add(quint64(unit(name, i)) | quint64(unit(name, i + 1)) << 16 | quint64(unit(name, i + 2)) << 32
+                  | quint64(unit(name, i + 3)) << 48);
+        }
+        quint64 last = quint64(size) * 2 << 56;
+        for (int i = whole; i < size; ++i)
+            last |= quint64(unit(name, i)) << (16 * (i - whole));
+        h.add(last);
+        h.m_v2 ^= 0xff;
+        for (int i = 0; i < 4; ++i)
+            h.round();
+        return uint(h.m_v0 ^ h.m_v1 ^ h.m_v2 ^ h.m_v3);
+    }
+
+private:
+    struct Key
+    {
+        quint64 k0;
+        quint64 k1;
+    };
+
+    // One key for every kind of text, so that a name and its Latin-1 form hash alike.
+    static const Key &key()
+    {
+        static const Key key{QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
+        return key;
+    }
+
+    NameHash()
+        : m_v0(key().k0 ^ 0x736f6d6570736575ULL)
+        , m_v1(key().k1 ^ 0x646f72616e646f6dULL)
+        , m_v2(key().k0 ^ 0x6c7967656e657261ULL)
+        , m_v3(key().k1 ^ 0x7465646279746573ULL)
+    {
+    }
+
+    static ushort unit(QStringView name, int i) { return name.at(i).unicode(); }
+    static ushort unit(QLatin1String name, int i) { return uchar(name.at(i).toLatin1()); }
+
+    static quint64 rotated(quint64 x, int bits) { return x << bits | x >> (64 - bits); }
+
+    void round()
+    {
+        m_v0 += m_v1;
+        m_v1 = rotated(m_v1, 13) ^ m_v0;
+        m_v0 = rotated(m_v0, 32);
+        m_v2 += m_v3;
+        m_v3 = rotated(m_v3, 16) ^ m_v2;
+        m_v0 += m_v3;
+        m_v3 = rotated(m_v3, 21) ^ m_v0;
+        m_v2 += m_v1;
+        m_v1 = rotated(m_v1, 17) ^ m_v2;
+        m_v2 = rotated(m_v2, 32);
+    }
+
+    void add(quint64 word)
+    {
+        m_v3 ^= word;
+        round();
+        round();
+        m_v0 ^= word;
+    }
+
+    quint64 m_v0;
+    quint64 m_v1;
+    quint64 m_v2;
+    quint64 m_v3;
+};
+
 uint nameHash(QStringView name)
 {
-    static const uint seed = uint(qGlobalQHashSeed());
-    return qHash(name, seed);
+    return NameHash::of(name);
 }
 
 // Where the search for a name of that hash begins in a table of length entries, a power of
@@ -283,8 +366,8 @@ struct Node
     // members.
     qint32 length;
     // An object of many members: where its table of names begins; -1 for any other value. A
-    // name in such an object: its hash (nameHash), so that the table is searched and grown
-    // without reading names again.
+    // name: its hash (nameHash), which a search compares before the names themselves, and by
+    // which the table is searched and grown without reading names again.
     qint32 table;
 };
 
@@ -409,23 +492,26 @@ public:
         return QStringView(*store);
     }
 
-    bool isNamed(int node, QStringView name) const
+    // Whether the name node is name, whose hash is given: a name of escapes is decoded only
+    // where the hashes agree, which no text can make them do but by being that name.
+    template<typename Text>
+    bool isNamed(int node, const Text &name, uint hash) const
     {
         const Node &n = nodes.at(node);
         if (!n.flag)
             return span(node) == name;
-        return decoded(node) == name;
+        return uint(n.table) == hash && decoded(node) == name;
     }
 
-    // The position of the member called name among count members whose name and value nodes
-    // are pairs, found in order or, for an object of many members, through its table of
-    // tableLength entries by the name's hash; -1 when none.
+    // The position of the member called name, whose hash is given, among count members whose
+    // name and value nodes are pairs, found in order or, for an object of many members,
+    // through its table of tableLength entries; -1 when none.
     int find(const qint32 *pairs, int count, const qint32 *table, int tableLength, QStringView name,
              uint hash) const
     {
         if (!table) {
             for (int i = 0; i < count; ++i) {
-                if (isNamed(pairs[2 * i], name))
+                if (isNamed(pairs[2 * i], name, hash))
                     return i;
             }
             return -1;
@@ -436,7 +522,7 @@ public:
             if (entry == 0)
                 return -1;
             const int node = pairs[2 * (entry - 1)];
-            if (uint(nodes.at(node).table) == hash && isNamed(node, name))
+            if (uint(nodes.at(node).table) == hash && isNamed(node, name, hash))
                 return entry - 1;
         }
     }
@@ -454,13 +540,58 @@ public:
 
     const qint32 *pairsOf(int object) const { return slots.constData() + nodes.at(object).begin; }
 
+    // Whether a number's own characters are its text: an integer of up to 15 digits, which a
+    // double holds exactly, reads as JSON writes it (no leading zero), but for "-0".
+    bool isPlainNumber(int node) const
+    {
+        const QStringView number = span(node);
+        const int digits = number.size() - (number.startsWith(QLatin1Char('-')) ? 1 : 0);
+        return digits <= 15 && digitsEnd(number, number.size() - digits) == number.size()
+               && number != QLatin1String("-0");
+    }
+
+    // Gives sink the text of a value as ECMAScript ToString makes it, in pieces: an array's
+    // elements joined by commas, null as nothing, each array in it alike (at most MaxDepth
+    // deep), each piece of the text once.
+    template<typename Sink>
+    void write(int node, Sink &sink) const
+    {
+        const Node &n = nodes.at(node);
+        switch (Type(n.type)) {
+        case Type::Invalid: return;
+        case Type::Null: sink(QLatin1String("null")); return;
+        case Type::Boolean: sink(n.flag ? QLatin1String("true") : QLatin1String("false")); return;
+        case Type::Number:
+            if (isPlainNumber(node))
+                sink(span(node));
+            else
+                sink(QStringView(numberText(latin1Number(span(node)))));
+            return;
+        case Type::String:
+            if (n.flag)
+                sink(QStringView(decoded(node)));
+            else
+                sink(span(node));
+            return;
+        case Type::Array: {
+            const qint32 *elements = slots.constData() + n.begin;
+            for (int i = 0; i < n.length; ++i) {
+                if (i > 0)
+                    sink(QLatin1String(","));
+                if (nodes.at(elements[i]).type != quint8(Type::Null))
+                    write(elements[i], sink);
+            }
+            return;
+        }
+        case Type::Object: sink(QLatin1String("[object Object]")); return;
+        }
+    }
+
     int position(int object, QStringView name) const
     {
         const Node &n = nodes.at(object);
-        if (n.table < 0)
-            return find(pairsOf(object), n.length, nullptr, 0, name, 0);
-        return find(pairsOf(object), n.length, tables.constData() + n.table, tableSize(n.length), name,
-                    nameHash(name));
+        const qint32 *table = n.table < 0 ? nullptr : tables.constData() + n.table;
+        return find(pairsOf(object), n.length, table, table ? tableSize(n.length) : 0, name, nameHash(name));
     }
 
     class Reader;
@@ -576,12 +707,16 @@ private:
             // A repeated name keeps its first place and takes the last value, as in a script.
             const QStringView nameText = m_document.nameOf(name, &store);
             const bool indexed = count + 1 >= IndexedFrom;
-            if (indexed)
-                m_document.nodes[name].table = qint32(nameHash(nameText));
+            const uint hash = nameHash(nameText);
+            m_document.nodes[name].table = qint32(hash);
             const int at = m_document.find(m_pending.constData() + first, count,
                                            table.isEmpty() ? nullptr : table.constData(), table.size(), nameText,
-                                           uint(m_document.nodes.at(name).table));
+                                           hash);
             if (at >= 0) {
+                // The place takes the name as last written too, so that each writing of a name
+                // is decoded once as the one found: a name of many escaped line ends that
+                // stands for one letter is not decoded again for each repeat of the letter.
+                m_pending[first + 2 * at] = name;
                 m_pending[first + 2 * at + 1] = value;
             } else {
                 m_pending.append(name);
@@ -591,7 +726,7 @@ private:
                 if (indexed && tableSize(count) > table.size())
                     table = tableOf(first, count);
                 else if (indexed)
-                    enter(table.data(), table.size(), uint(m_document.nodes.at(name).table), count - 1);
+                    enter(table.data(), table.size(), hash, count - 1);
             }
 
             skipBlanks();
@@ -609,16 +744,12 @@ private:
         return addNode(Type::Object, 0, settle(first), count, tableBegin);
     }
 
-    // A table of the names of the count members pending from first on. The names that came
-    // before the object had a table get their hashes here.
+    // A table of the names of the count members pending from first on.
     QVector<qint32> tableOf(int first, int count)
     {
         QVector<qint32> table(tableSize(count), 0);
-        QString store;
         for (int i = 0; i < count; ++i) {
             const int name = m_pending.at(first + 2 * i);
-            if (count == IndexedFrom)
-                m_document.nodes[name].table = qint32(nameHash(m_document.nameOf(name, &store)));
             enter(table.data(), table.size(), uint(m_document.nodes.at(name).table), i);
         }
         return table;
@@ -784,8 +915,20 @@ qint32 ReplyValue::toInt32() const
         number = m_document->nodes.at(m_node).flag ? textNumber(m_document->decoded(m_node))
                                                    : textNumber(m_document->span(m_node));
         break;
-    case Type::Array:
-    case Type::Object: number = textNumber(toString()); break;
+    case Type::Array: {
+        // An array's text is a number only where no comma joins two elements: an array of one
+        // element (arrays of one nested in it alike) stands for that element's text.
+        const Node &array = m_document->nodes.at(m_node);
+        const ReplyValue only =
+            array.length == 1 ? ReplyValue(m_document.data(), m_document->slots.at(array.begin)) : ReplyValue();
+        switch (only.type()) {
+        case Type::Number:
+        case Type::String:
+        case Type::Array: return only.toInt32();
+        default: return 0; // "", "null" as "", "true", "false", "[object Object]" or a comma
+        }
+    }
+    case Type::Object: return 0; // "[object Object]"
     }
     if (!std::isfinite(number))
         return 0;
@@ -801,29 +944,39 @@ QString ReplyValue::toString() const
 {
     switch (type()) {
     case Type::Invalid: return QString();
+    // Texts the program holds, which a copy shares.
     case Type::Null: return QStringLiteral("null");
     case Type::Boolean:
         return m_document->nodes.at(m_node).flag ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Number: {
-        // An integer of up to 15 digits, which a double holds exactly, reads as JSON writes it
-        // (no leading zero), but for "-0".
-        const QStringView number = m_document->span(m_node);
-        const int digits = number.size() - (number.startsWith(QLatin1Char('-')) ? 1 : 0);
-        if (digits <= 15 && digitsEnd(number, number.size() - digits) == number.size()
-            && number != QLatin1String("-0"))
-            return number.toString();
-        return numberText(latin1Number(number));
-    }
-    case Type::String: return m_document->decoded(m_node);
-    case Type::Array: {
-        QStringList texts;
-        for (const ReplyValue &element : elements())
-            texts.append(element.type() == Type::Null ? QString() : element.toString());
-        return texts.join(QLatin1Char(','));
-    }
     case Type::Object: return QStringLiteral("[object Object]");
+    case Type::String: return m_document->decoded(m_node);
+    case Type::Number: {
+        const QStringView number = m_document->span(m_node);
+        return m_document->isPlainNumber(m_node) ? number.toString() : numberText(latin1Number(number));
     }
-    return QString();
+    case Type::Array: break;
+    }
+    // Measured first, then written into room of that length, so that an array's text costs its
+    // length alone at its peak.
+    qint64 length = 0;
+    auto measure = [&length](const auto &piece) { length += piece.size(); };
+    m_document->write(m_node, measure);
+    // A text past what a QString holds fails as a failed allocation, never a short buffer.
+    if (length > INT_MAX)
+        qBadAlloc();
+    QString text(int(length), Qt::Uninitialized);
+    struct Copy
+    {
+        QChar *to;
+        void operator()(QStringView piece) { to = std::copy(piece.begin(), piece.end(), to); }
+        void operator()(QLatin1String piece)
+        {
+            for (const char c : piece)
+                *to++ = QLatin1Char(c);
+        }
+    } copy{text.data()};
+    m_document->write(m_node, copy);
+    return text;
 }
 
 QString ReplyValue::Member::name() const
@@ -834,7 +987,5 @@ QString ReplyValue::Member::name() const
 bool ReplyValue::Member::isNamed(QLatin1String name) const
 {
     const Document &document = *m_value.m_document;
-    if (!document.nodes.at(m_name).flag)
-        return document.span(m_name) == name;
-    return document.decoded(m_name) == name;
+    return document.isNamed(m_name, name, document.nodes.at(m_name).flag ? NameHash::of(name) : 0);
 }

@@ -16,7 +16,9 @@
 // in 4 bytes more in its array or object (an object of many members keeps a table of its
 // names besides, 8 to 16 bytes a member); a text or a name becomes a QString only when asked
 // for. So a text costs memory in proportion to its length, whatever its shape
-// (bench_soapcall_ReplyReaders measures it), and no count of values limits it.
+// (bench_soapcall_ReplyReaders measures it), and no count of values limits it. Names are
+// compared by a hash under a key of the process's own first, so that no text of names makes a
+// search compare a name with many, and a name of escapes is decoded only where it is found.
 class ReplyValue
 {
 public:
@@ -46,9 +48,12 @@ public:
     // Takes the same time however many members the object has.
     ReplyValue member(const QString &name) const;
 
-    // ECMAScript ToInt32; an Invalid value gives 0.
+    // ECMAScript ToInt32; an Invalid value gives 0. An array or object gives the number of its
+    // text without making the text.
     qint32 toInt32() const;
-    // ECMAScript ToString (100 gives "100", null gives "null"); an Invalid value gives "".
+    // ECMAScript ToString (100 gives "100", null gives "null", [1,[null,"a"]] gives "1,,a", an
+    // object "[object Object]"); an Invalid value gives "". An array's text takes its own
+    // length alone, up to 5.3 characters a character of the array (empty objects).
     QString toString() const;
 
 private:

@@ -75,6 +75,59 @@ Row valueRow(const QString &name, Body body, qint64 itemBytes, QVector<qint64> e
             }};
 }
 
+// ReplyValue::fromText on a text that make gives for a count.
+Row madeValueRow(const QString &name, std::function<QString(qint64)> make, qint64 itemBytes)
+{
+    return {name, capCounts(itemBytes), [make](qint64 count) {
+                const QString input = make(count);
+                ReplyValue value;
+                const qint64 ms = timeReader([&] { value = ReplyValue::fromText(input); });
+                return Outcome{input.size(), ms, typeText(value)};
+            }};
+}
+
+// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
+quint32 crc32c(quint32 crc, const QString &text)
+{
+    for (const QChar c : text) {
+        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
+            crc ^= quint32(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        }
+    }
+    return crc;
+}
+
+// An object of count names of eight characters, quoted, that qHash gives one value under every
+// seed (as tst_soapcall_ReplyValue makes them): six of a count and two escapes that hold the
+// CRC of the six, which brings that to 0.
+QString collidingNames(qint64 count)
+{
+    QString text = QStringLiteral("{");
+    for (qint64 i = 0; i < count; ++i) {
+        const QString head = QStringLiteral("%1").arg(i, 6, 16, QLatin1Char('0'));
+        const quint32 crc = crc32c(0, head);
+        text += QStringLiteral("\"%1\\u%2\\u%3\":1,")
+                    .arg(head)
+                    .arg(crc & 0xffff, 4, 16, QLatin1Char('0'))
+                    .arg(crc >> 16, 4, 16, QLatin1Char('0'));
+    }
+    return text + QLatin1Char('}');
+}
+
+// An array of count items.
+QString arrayOf(const QString &item, qint64 count)
+{
+    return QLatin1Char('[') + QString(item + QLatin1Char(',')).repeated(int(count - 1)) + item + QLatin1Char(']');
+}
+
+// count ones in an array 190 deep.
+QString deepOnes(qint64 count)
+{
+    return QString(190, QLatin1Char('[')) + arrayOf(QStringLiteral("1"), count) + QString(190, QLatin1Char(']'));
+}
+
 // A reply class on a text made of a shape.
 template<typename Reply>
 Row replyRow(const QString &name, std::function<QString(qint64)> make, qint64 itemBytes,
@@ -170,11 +223,70 @@ QVector<Row> rows()
          << valueRow(QStringLiteral("value: records of two members"), ManyRecords, 16, {100000})
          << valueRow(QStringLiteral("value: realistic records"), RealisticRecords, 420, {5000})
          << valueRow(QStringLiteral("value: long run of digits"), LongNumber, 1)
-         << valueRow(QStringLiteral("value: long word"), LongWord, 1);
+         << valueRow(QStringLiteral("value: long word"), LongWord, 1)
+         // The array of the most values a byte of text: 20 bytes of the document a value.
+         << madeValueRow(QStringLiteral("value: one-digit numbers"),
+                         [](qint64 count) { return arrayOf(QStringLiteral("1"), count); }, 2);
+
+    // Names that a reader would compare again and again: one long name of escapes, then a
+    // short name (decoded for each comparison); one name of escaped line ends that stands for
+    // a letter, then the letter (decoded for each repeat that finds it); names of one qHash
+    // (each compared with every other). The first two take half of the count's bytes each.
+    rows << madeValueRow(QStringLiteral("names: long escaped name, then a short name repeated"),
+                         [](qint64 count) {
+                             return QStringLiteral("{\"") + QStringLiteral("\\u0062").repeated(int(count / 2))
+                                    + QStringLiteral("\":0") + QStringLiteral(",\"a\":1").repeated(int(count / 2))
+                                    + QLatin1Char('}');
+                         },
+                         6)
+         << madeValueRow(QStringLiteral("names: name of escaped line ends, then its letter repeated"),
+                         [](qint64 count) {
+                             return QStringLiteral("{\"") + QStringLiteral("\\\n").repeated(int(count * 3 / 2))
+                                    + QStringLiteral("a\":0") + QStringLiteral(",\"a\":1").repeated(int(count / 2))
+                                    + QLatin1Char('}');
+                         },
+                         6)
+         << madeValueRow(QStringLiteral("names: names of one qHash"), collidingNames, 23);
 
     rows << replyRow<numchk::RespGetUserInfo>(
         QStringLiteral("ToNumber: digits and a letter"),
         [](qint64 count) { return text(DigitsThenLetter, count); }, 1);
+
+    // Arrays where a reply class reads a number or a text: "rtnCode" as a number, "rtnMemo" as
+    // a text (the text of an array of empty objects is 5.3 characters a character of it), a
+    // record's field into the row map.
+    rows << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: array of ones"),
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("1"), count) + '}';
+                },
+                2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: ones 190 deep"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":") + deepOnes(count) + '}'; }, 2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToNumber: array of empty objects"),
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":") + arrayOf(QStringLiteral("{}"), count) + '}';
+                },
+                3)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToString: ones 190 deep"),
+                [](qint64 count) { return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":") + deepOnes(count) + '}'; },
+                2)
+         << replyRow<numchk::RespGetUserInfo>(
+                QStringLiteral("ToString: array of empty objects"),
+                [](qint64 count) {
+                    return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":") + arrayOf(QStringLiteral("{}"), count) + '}';
+                },
+                3)
+         << listRow<vorn::RespGetShkjInfo>(
+                QStringLiteral("RecordRowMap: a field of an array of ones"),
+                [](qint64 count) {
+                    return listReply(QStringLiteral("[{\"detail\":") + arrayOf(QStringLiteral("1"), count)
+                                     + QStringLiteral("}]"));
+                },
+                capCounts(2));
 
     // The number check's finished batches: every member a record (RecordRowMap). Every record
     // puts each of the 17 fields into the row map, whatever it holds, so a 13-byte member

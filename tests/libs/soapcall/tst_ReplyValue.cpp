@@ -19,6 +19,88 @@ QString shapeOf(const ReplyValue &value)
     return value.type() == ReplyValue::Type::Invalid ? QString("refused") : QString("one value");
 }
 
+// text as a quoted text of a reply, so that reading it back gives text again: every
+// character but printable ASCII escaped.
+QString quoted(const QString &text)
+{
+    QString quoted = "\"";
+    for (const QChar c : text) {
+        const bool plain = c >= ' ' && c <= '~' && c != '"' && c != '\\';
+        quoted += plain ? QString(c) : QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+    }
+    return quoted + '"';
+}
+
+// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
+quint32 crc32c(quint32 crc, const QString &text)
+{
+    for (const QChar c : text) {
+        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
+            crc ^= quint32(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        }
+    }
+    return crc;
+}
+
+// The i-th of names of eight characters that qHash gives one value under every seed: for
+// texts of one length the CRC's seed adds the same to each, and two characters more that
+// hold a text's own CRC bring that to 0.
+QString collidingName(int i)
+{
+    const QString head = QString("%1").arg(i, 6, 16, QChar('0'));
+    const quint32 crc = crc32c(0, head);
+    return quoted(head + QChar(ushort(crc & 0xffff)) + QChar(ushort(crc >> 16)));
+}
+
+// The hostile names of a few megabytes and what a reader must find among them.
+enum NameShape {
+    LongEscapedName, // one name of count escapes, then a one-letter name count times
+    LineContinuations, // one name of count escaped line ends and a letter, then the letter alone
+    CollidingNames, // count names of one hash under qHash
+};
+
+QString namesText(NameShape shape, int count)
+{
+    QString text = "{";
+    switch (shape) {
+    case LongEscapedName:
+        text += '"' + QString("\\u0062").repeated(count) + "\":0";
+        text += QString(",\"a\":1").repeated(count);
+        break;
+    case LineContinuations:
+        text += '"' + QString("\\\n").repeated(count) + "a\":0";
+        text += QString(",\"a\":1").repeated(count);
+        break;
+    case CollidingNames:
+        for (int i = 0; i < count; ++i)
+            text += collidingName(i) + ':' + QString::number(i) + ',';
+        break;
+    }
+    return text + '}';
+}
+
+// The arrays of a few megabytes that a reply may give where it should give a number or a
+// text, each under "rtnCode".
+enum ArrayShape {
+    FlatNumbers, // count ones
+    NestedNumbers, // count ones in an array 190 deep
+    Objects, // count empty objects
+};
+
+QString arraysText(ArrayShape shape, int count)
+{
+    switch (shape) {
+    case FlatNumbers: return "{\"rtnCode\":[" + QString("1,").repeated(count - 1) + "1]}";
+    case NestedNumbers:
+        return "{\"rtnCode\":" + QString("[").repeated(190) + QString("1,").repeated(count - 1) + '1'
+               + QString("]").repeated(190) + '}';
+    case Objects: return "{\"rtnCode\":[" + QString("{},").repeated(count - 1) + "{}]}";
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_ReplyValue : public QObject
@@ -42,6 +124,12 @@ private slots:
     void nestedValuesKeepTheirOwnMembers();
     void hostileShapesAreReadInOnePass_data();
     void hostileShapesAreReadInOnePass();
+    void hostileNamesAreComparedInOnePass_data();
+    void hostileNamesAreComparedInOnePass();
+    void arraysBecomeNumbersWithoutTheirTexts_data();
+    void arraysBecomeNumbersWithoutTheirTexts();
+    void arraysBecomeTextsInOnePass_data();
+    void arraysBecomeTextsInOnePass();
 };
 
 void tst_ReplyValue::readsOneValue_data()
@@ -74,6 +162,10 @@ void tst_ReplyValue::readsOneValue_data()
     QTest::newRow("leading zero") << "{\"a\":01}" << int(T::Invalid);
     QTest::newRow("hex number") << "{\"a\":0x10}" << int(T::Invalid);
     QTest::newRow("word glued to keyword") << "nullx" << int(T::Invalid);
+    // A script's blanks, and no others.
+    QTest::newRow("line separator and ideographic space")
+        << QString("{") + QChar(0x2028) + "a:1" + QChar(0x3000) + "}" << int(T::Object);
+    QTest::newRow("next line") << QString("{") + QChar(0x85) + "a:1}" << int(T::Invalid);
     QTest::newRow("lone comma") << "{,}" << int(T::Invalid);
 }
 
@@ -145,6 +237,14 @@ void tst_ReplyValue::scriptLiteralReadsLikeJson()
         QCOMPARE(script.members().at(i).value().toString(), json.members().at(i).value().toString());
     }
     QCOMPARE(script.member("nested").member("a").toString(), QString("中A"));
+
+    // A name of escapes is the name it stands for.
+    const ReplyValue escaped = ReplyValue::fromText("{'r\\u0074nCode':1,'a\\\nb':2}");
+    QVERIFY(escaped.members().first().isNamed(QLatin1String("rtnCode")));
+    QVERIFY(!escaped.members().first().isNamed(QLatin1String("rtnCodf")));
+    QCOMPARE(escaped.member("rtnCode").toInt32(), 1);
+    QCOMPARE(escaped.member("ab").toInt32(), 2);
+    QCOMPARE(escaped.members().last().name(), QString("ab"));
 }
 
 // Every form of a number literal, read or refused: JSON's own, nothing more.
@@ -245,13 +345,33 @@ void tst_ReplyValue::toInt32_data()
     QTest::newRow("text point alone") << "'.'" << 0;
     QTest::newRow("text two numbers") << "'1 2'" << 0;
     QTest::newRow("text other blanks") << "'\\u00a0\\t7\\ufeff\\n'" << 7;
+    QTest::newRow("text separators") << "'\\u2028\\u20097\\u3000\\u2029'" << 7;
+    QTest::newRow("text next line, no blank") << "'\\u00857'" << 0;
     QTest::newRow("text other digit") << QString("'") + QChar(0x0663) + "'" << 0;
     QTest::newRow("true") << "true" << 1;
     QTest::newRow("false") << "false" << 0;
     QTest::newRow("null") << "null" << 0;
     QTest::newRow("object") << "{\"a\":1}" << 0;
+    // An array or object reads as the number its text stands for.
     QTest::newRow("one-element array") << "[5]" << 5;
     QTest::newRow("two-element array") << "[5,6]" << 0;
+    QTest::newRow("empty array") << "[]" << 0;
+    QTest::newRow("array of a fraction") << "[-2.9]" << -2;
+    QTest::newRow("array of a wrapping number") << "[4294967297]" << 1;
+    QTest::newRow("array of many digits") << "[12345678901234567890]" << -350287872;
+    QTest::newRow("array of a huge number") << "[1e400]" << 0;
+    QTest::newRow("array of a text") << "['0x1A']" << 26;
+    QTest::newRow("array of a text with blanks") << "[' 12\\n']" << 12;
+    QTest::newRow("array of an escaped text") << "['\\u0031\\u0032']" << 12;
+    QTest::newRow("array of an empty text") << "['']" << 0;
+    QTest::newRow("array of true") << "[true]" << 0;
+    QTest::newRow("array of null") << "[null]" << 0;
+    QTest::newRow("array of an object") << "[{a:1}]" << 0;
+    QTest::newRow("nested one-element arrays") << "[[[' 3 ']]]" << 3;
+    QTest::newRow("nested empty arrays") << "[[[]]]" << 0;
+    QTest::newRow("two empty arrays") << "[[],[]]" << 0;
+    QTest::newRow("nested array of two") << "[[5,6]]" << 0;
+    QTest::newRow("array nested 200 deep") << QString("[").repeated(199) + "7" + QString("]").repeated(199) << 7;
 }
 
 void tst_ReplyValue::toInt32()
@@ -260,7 +380,11 @@ void tst_ReplyValue::toInt32()
     QFETCH(int, expected);
     const ReplyValue reply = ReplyValue::fromText("{v:" + value + "}");
     QVERIFY(reply.isObject());
-    QCOMPARE(reply.member("v").toInt32(), expected);
+    const ReplyValue v = reply.member("v");
+    QCOMPARE(v.toInt32(), expected);
+    // An array or object gives what its text gives.
+    if (v.type() == ReplyValue::Type::Array || v.isObject())
+        QCOMPARE(ReplyValue::fromText(quoted(v.toString())).toInt32(), expected);
 }
 
 void tst_ReplyValue::toString_data()
@@ -287,7 +411,19 @@ void tst_ReplyValue::toString_data()
     QTest::newRow("true") << "true" << "true";
     QTest::newRow("false") << "false" << "false";
     QTest::newRow("object") << "{}" << "[object Object]";
+    // An array's elements joined by commas, null as nothing, arrays inside it alike.
     QTest::newRow("array") << "[1,'b',null,[2,3]]" << "1,b,,2,3";
+    QTest::newRow("empty array") << "[]" << "";
+    QTest::newRow("array of null") << "[null]" << "";
+    QTest::newRow("array of nulls") << "[null,null]" << ",";
+    QTest::newRow("nested arrays") << "[[1,[2,[3]]],[],[null],[[]],4]" << "1,2,3,,,,4";
+    QTest::newRow("array of objects") << "[{},{a:[1]}]" << "[object Object],[object Object]";
+    QTest::newRow("array of booleans and texts")
+        << "[true,false,'a,b','\\u4e2d\\x41','']" << "true,false,a,b,中A,";
+    QTest::newRow("array of numbers")
+        << "[1e21,0.1,-0,1e400,100.0,-7,1.5e-7]" << "1e+21,0.1,0,Infinity,100,-7,1.5e-7";
+    QTest::newRow("array nested 200 deep")
+        << QString("[").repeated(199) + "'x',1" + QString("]").repeated(199) << "x,1";
 }
 
 void tst_ReplyValue::toString()
@@ -403,6 +539,114 @@ void tst_ReplyValue::hostileShapesAreReadInOnePass()
     default:
         break;
     }
+}
+
+// A name read, or looked up, is compared with another only where their hashes agree, under a
+// hash that no text can make agree without the process's own key, and a name of escapes is
+// decoded once for each time it is found: a reader that decodes a long name for every
+// comparison, or compares names of one qHash with one another, runs past the test's time limit.
+void tst_ReplyValue::hostileNamesAreComparedInOnePass_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("read"); // what the text reads as
+
+    QTest::newRow("long escaped name, then a short name repeated")
+        << int(LongEscapedName) << 250000 << QString("object of 2 members");
+    QTest::newRow("name of escaped line ends, then its letter repeated")
+        << int(LineContinuations) << 500000 << QString("object of 1 members");
+    QTest::newRow("names of one qHash")
+        << int(CollidingNames) << 150000 << QString("object of 150000 members");
+}
+
+void tst_ReplyValue::hostileNamesAreComparedInOnePass()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    QFETCH(QString, read);
+    const QString input = namesText(NameShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + 20 * input.size() / (1024 * 1024));
+
+    const ReplyValue value = ReplyValue::fromText(input);
+    QCOMPARE(shapeOf(value), read);
+    switch (shape) {
+    case LongEscapedName:
+        QCOMPARE(value.member("a").toInt32(), 1);
+        QCOMPARE(value.member(QString(count, 'b')).toInt32(), 0);
+        QCOMPARE(value.members().first().name(), QString(count, 'b'));
+        QVERIFY(value.members().last().isNamed(QLatin1String("a")));
+        break;
+    case LineContinuations:
+        QCOMPARE(value.member("a").toInt32(), 1);
+        QVERIFY(value.members().first().isNamed(QLatin1String("a")));
+        break;
+    case CollidingNames: {
+        const QVector<ReplyValue::Member> members = value.members();
+        for (int i = 0; i < count; i += 997) {
+            const QString name = ReplyValue::fromText(collidingName(i)).toString();
+            QCOMPARE(members.at(i).name(), name);
+            QCOMPARE(value.member(name).toInt32(), i);
+        }
+        break;
+    }
+    }
+}
+
+// What an array of a few megabytes may take read, in a child: 12 bytes a byte of its text
+// (the text's 2 and the document's 10 for an array of one-digit numbers, its worst shape).
+constexpr int ReadBytesPerCharacter = 12;
+
+void addArrayRows()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length"); // of the text
+    QTest::addColumn<QString>("head"); // the text's first characters
+
+    QTest::newRow("flat numbers") << int(FlatNumbers) << 4000000 << 7999999 << QString("1,1,");
+    QTest::newRow("numbers 190 deep") << int(NestedNumbers) << 4000000 << 7999999 << QString("1,1,");
+    QTest::newRow("objects") << int(Objects) << 4000000 << 63999999 << QString("[object Object],[object Object],");
+}
+
+// A number where the reply gives an array takes nothing but the array: the text of an array
+// of empty objects, which a reader of the number through its text would make, is 5.3
+// characters a character of the array, and passes the child's bound.
+void tst_ReplyValue::arraysBecomeNumbersWithoutTheirTexts_data()
+{
+    addArrayRows();
+}
+
+void tst_ReplyValue::arraysBecomeNumbersWithoutTheirTexts()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    const QString input = arraysText(ArrayShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + qint64(ReadBytesPerCharacter) * input.size() / (1024 * 1024));
+
+    QCOMPARE(ReplyValue::fromText(input).member("rtnCode").toInt32(), 0);
+}
+
+// The text of an array appends each element's text once, into room of the text's length: a
+// reader that makes lists of the elements and of their texts at every level passes the
+// child's bound of the array and its text.
+void tst_ReplyValue::arraysBecomeTextsInOnePass_data()
+{
+    addArrayRows();
+}
+
+void tst_ReplyValue::arraysBecomeTextsInOnePass()
+{
+    QFETCH(int, shape);
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(QString, head);
+    const QString input = arraysText(ArrayShape(shape), count);
+    KOV_RUN_ROW_IN_CHILD(64 + (qint64(ReadBytesPerCharacter) * input.size() + 2 * qint64(length)) / (1024 * 1024));
+
+    const QString text = ReplyValue::fromText(input).member("rtnCode").toString();
+    QCOMPARE(text.size(), length);
+    QVERIFY(text.startsWith(head));
+    QVERIFY(text.endsWith(head.chopped(1)));
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyValue)
