@@ -196,6 +196,19 @@ QByteArray frame(bool gzip, const Blocks &blocks, int repeats)
     return out;
 }
 
+// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
+quint32 crc32c(quint32 crc, const QString &text)
+{
+    for (const QChar c : text) {
+        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
+            crc ^= quint32(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
+        }
+    }
+    return crc;
+}
+
 } // namespace
 
 const char *name(Body body)
@@ -381,6 +394,16 @@ void addPlainLabelRows()
     QTest::addColumn<QByteArray>("label");
     for (const char *label : {"none", "UTF-8", "binary"})
         QTest::newRow(label) << QByteArray(label);
+}
+
+QString collidingName(int i)
+{
+    const QString head = QStringLiteral("%1").arg(i, 6, 16, QLatin1Char('0'));
+    const quint32 crc = crc32c(0, head);
+    return QStringLiteral("\"%1\\u%2\\u%3\"")
+        .arg(head)
+        .arg(crc & 0xffff, 4, 16, QLatin1Char('0'))
+        .arg(crc >> 16, 4, 16, QLatin1Char('0'));
 }
 
 } // namespace HostileBodies

@@ -85,6 +85,11 @@ inline void addRows(const QString &prefix, std::initializer_list<Body> bodies, c
 // what an item is and how long).
 QByteArray text(Body body, int count);
 
+// The i-th of names of eight characters, quoted as a reply quotes them, that qHash gives one
+// value under every seed: for texts of one length the CRC-32C that qHash is adds the same for
+// every seed, and two characters that hold the CRC of the other six bring it to 0.
+QString collidingName(int i);
+
 // What frames an XML body: a SOAP answer (envelope, body, response, return value) or the
 // data-configuration and version document, which, read, would store "banner_ad" and offer
 // the version 9.9.9.

@@ -86,33 +86,12 @@ Row madeValueRow(const QString &name, std::function<QString(qint64)> make, qint6
             }};
 }
 
-// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
-quint32 crc32c(quint32 crc, const QString &text)
-{
-    for (const QChar c : text) {
-        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
-            crc ^= quint32(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
-        }
-    }
-    return crc;
-}
-
-// An object of count names of eight characters, quoted, that qHash gives one value under every
-// seed (as tst_soapcall_ReplyValue makes them): six of a count and two escapes that hold the
-// CRC of the six, which brings that to 0.
+// An object of count names that qHash gives one value under every seed.
 QString collidingNames(qint64 count)
 {
     QString text = QStringLiteral("{");
-    for (qint64 i = 0; i < count; ++i) {
-        const QString head = QStringLiteral("%1").arg(i, 6, 16, QLatin1Char('0'));
-        const quint32 crc = crc32c(0, head);
-        text += QStringLiteral("\"%1\\u%2\\u%3\":1,")
-                    .arg(head)
-                    .arg(crc & 0xffff, 4, 16, QLatin1Char('0'))
-                    .arg(crc >> 16, 4, 16, QLatin1Char('0'));
-    }
+    for (qint64 i = 0; i < count; ++i)
+        text += HostileBodies::collidingName(int(i)) + QStringLiteral(":1,");
     return text + QLatin1Char('}');
 }
 

@@ -31,29 +31,6 @@ QString quoted(const QString &text)
     return quoted + '"';
 }
 
-// The CRC-32C that Qt's qHash of a string is, over its UTF-16 units, from crc on.
-quint32 crc32c(quint32 crc, const QString &text)
-{
-    for (const QChar c : text) {
-        for (const int byte : {c.unicode() & 0xff, c.unicode() >> 8}) {
-            crc ^= quint32(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1)));
-        }
-    }
-    return crc;
-}
-
-// The i-th of names of eight characters that qHash gives one value under every seed: for
-// texts of one length the CRC's seed adds the same to each, and two characters more that
-// hold a text's own CRC bring that to 0.
-QString collidingName(int i)
-{
-    const QString head = QString("%1").arg(i, 6, 16, QChar('0'));
-    const quint32 crc = crc32c(0, head);
-    return quoted(head + QChar(ushort(crc & 0xffff)) + QChar(ushort(crc >> 16)));
-}
-
 // The hostile names of a few megabytes and what a reader must find among them.
 enum NameShape {
     LongEscapedName, // one name of count escapes, then a one-letter name count times
@@ -75,7 +52,7 @@ QString namesText(NameShape shape, int count)
         break;
     case CollidingNames:
         for (int i = 0; i < count; ++i)
-            text += collidingName(i) + ':' + QString::number(i) + ',';
+            text += HostileBodies::collidingName(i) + ':' + QString::number(i) + ',';
         break;
     }
     return text + '}';
@@ -583,7 +560,7 @@ void tst_ReplyValue::hostileNamesAreComparedInOnePass()
     case CollidingNames: {
         const QVector<ReplyValue::Member> members = value.members();
         for (int i = 0; i < count; i += 997) {
-            const QString name = ReplyValue::fromText(collidingName(i)).toString();
+            const QString name = ReplyValue::fromText(HostileBodies::collidingName(i)).toString();
             QCOMPARE(members.at(i).name(), name);
             QCOMPARE(value.member(name).toInt32(), i);
         }
