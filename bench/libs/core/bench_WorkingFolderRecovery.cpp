@@ -12,6 +12,9 @@
 // digest of its content read back, the record on the disk, the rename) against the rename
 // alone, and the check of the name's file a recovery makes: by inode and change time, and by
 // size and digest where the file system keeps neither.
+//   ./bench/bench_core_WorkingFolderRecovery taken <count> [work folder]
+// As <count>, but every name is the user's and stays: each publication takes the free name
+// beside it, and its journal tells each name taken, which the reader takes back record by record.
 //   ./bench/bench_core_WorkingFolderRecovery batch <count> [work folder]
 // Times count publications, every second over a file of the user's and the others to a free
 // name, announced in one step as an export announces them, and the settling after: only the
@@ -35,8 +38,9 @@
 
 namespace {
 
-// In a child process: publishes count files of one line where none was and ends as killed.
-void publishAndDie(const QString &folder, int count)
+// In a child process: publishes count files of one line over as many of the user's, or beside
+// them where taken, and ends as killed.
+void publishAndDie(const QString &folder, int count, bool taken)
 {
     const pid_t pid = ::fork();
     if (pid != 0) {
@@ -58,8 +62,10 @@ void publishAndDie(const QString &folder, int count)
         file.close();
         work.announce(parts.last(), folder + QStringLiteral("/f%1.txt").arg(i));
     }
-    for (int i = 0; i < count; ++i)
-        work.publish(parts.at(i), folder + QStringLiteral("/f%1.txt").arg(i));
+    for (int i = 0; i < count; ++i) {
+        const QString name = folder + QStringLiteral("/f%1.txt").arg(i);
+        taken ? void(work.publishFree(parts.at(i), name)) : void(work.publish(parts.at(i), name));
+    }
     std::_Exit(0);
 }
 
@@ -164,20 +170,25 @@ int main(int argc, char *argv[])
 {
     if (argc < 2) {
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
-                    "       %s batch <count> [work folder]\n",
-                    argv[0], argv[0], argv[0]);
+                    "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n",
+                    argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
         return publishCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;
+    if (taken) {
+        ++argv;
+        --argc;
+    }
     const bool garbage = std::strncmp(argv[1], "garbage", 7) == 0;
     const int garbageMiB = argv[1][7] == '=' ? std::atoi(argv[1] + 8) : 64;
     const int count = garbage ? 1 : std::atoi(argv[1]);
     QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/recovery-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/recovery-XXXXXX"));
-    publishAndDie(dir.path(), count);
+    publishAndDie(dir.path(), count, taken);
     const QStringList working = QDir(dir.path()).entryList({QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
     if (working.size() != 1)
         return 1;

@@ -1,11 +1,13 @@
 #include "WorkingJournal_p.h"
 
+#include <QHash>
 #include <QList>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <deque>
 #include <vector>
 
 #include <fcntl.h>
@@ -84,10 +86,47 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
     return pid && start && owner.pid > 0 && !owner.machine.isEmpty();
 }
 
-// Reads one record line into contents; false when it is no record.
-bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
+// The records of one journal as its lines are read. Each line costs the same however many came
+// before it: a record is found by its number, a taken record is marked rather than erased, and a
+// settled line passes each publication once.
+class RecordReading
 {
+public:
     using Record = WorkingJournal::Record;
+
+    explicit RecordReading(WorkingJournal::Contents &contents)
+        : m_contents(contents)
+    {
+    }
+
+    // Reads one record line; false when it is no record.
+    bool read(const QByteArray &line);
+    // The records that stand, in the order they were written.
+    void finish();
+
+private:
+    bool publish(Record record);
+    bool done(int number, qint64 changed);
+    bool taken(int number);
+    bool reserve(Record record);
+    bool settled(qulonglong standing);
+    // Index of the latest standing publication of that number, or -1.
+    qint64 latest(int number) const;
+    void drop(size_t index);
+
+    WorkingJournal::Contents &m_contents;
+    std::vector<Record> m_records;
+    std::vector<char> m_standing;
+    // Indexes of the standing publications of each number, oldest first.
+    QHash<int, std::deque<size_t>> m_byNumber;
+    std::vector<size_t> m_reserves;
+    size_t m_publications = 0;
+    // Every publication before it has stopped standing.
+    size_t m_oldest = 0;
+};
+
+bool RecordReading::read(const QByteArray &line)
+{
     const QList<QByteArray> fields = line.split(' ');
     bool valid = false;
     if (fields.size() == 7 && fields.at(0) == kPublish) {
@@ -103,32 +142,17 @@ bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
         if (!valid || !inode || !size || record.number <= 0 || record.file.size < 0 || !isSource(record.source)
             || record.source.contains('/') || !isDigest(record.file.digest) || !isPlainName(record.name))
             return false;
-        contents.standing.push_back(std::move(record));
-        return true;
+        return publish(std::move(record));
     }
     if (fields.size() == 3 && fields.at(0) == kDone) {
         const int number = fields.at(1).toInt(&valid);
         bool changed = false;
         const qint64 time = fields.at(2).toLongLong(&changed);
-        if (!valid || !changed)
-            return false;
-        const auto record = std::find_if(contents.standing.rbegin(), contents.standing.rend(), [number](const Record &r) {
-            return r.kind == Record::Publish && r.number == number;
-        });
-        if (record == contents.standing.rend())
-            return false;
-        record->file.changed = time;
-        return true;
+        return valid && changed && done(number, time);
     }
     if (fields.size() == 2 && fields.at(0) == kTaken) {
         const int number = fields.at(1).toInt(&valid);
-        const auto record = std::find_if(contents.standing.rbegin(), contents.standing.rend(), [number](const Record &r) {
-            return r.kind == Record::Publish && r.number == number;
-        });
-        if (!valid || record == contents.standing.rend())
-            return false;
-        contents.standing.erase(std::next(record).base());
-        return true;
+        return valid && taken(number);
     }
     if (fields.size() == 3 && fields.at(0) == kReserve) {
         Record record;
@@ -137,31 +161,90 @@ bool parseRecord(const QByteArray &line, WorkingJournal::Contents &contents)
         record.name = QByteArray::fromPercentEncoding(fields.at(2));
         if (!isSource(record.source) || !isPlainName(record.name))
             return false;
-        contents.standing.push_back(std::move(record));
-        return true;
+        return reserve(std::move(record));
     }
     if (fields.size() == 2 && fields.at(0) == kSettled) {
         const qulonglong standing = fields.at(1).toULongLong(&valid);
-        const auto publications = std::count_if(contents.standing.cbegin(), contents.standing.cend(),
-                                                [](const Record &r) { return r.kind == Record::Publish; });
-        if (!valid || standing > qulonglong(publications))
-            return false;
-        std::vector<Record> kept;
-        qulonglong settle = qulonglong(publications) - standing;
-        for (Record &record : contents.standing) {
-            if (record.kind != Record::Publish)
-                continue;
-            if (settle > 0) {
-                --settle;
-                contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
-            } else {
-                kept.push_back(std::move(record));
-            }
-        }
-        contents.standing = std::move(kept);
-        return true;
+        return valid && settled(standing);
     }
     return false;
+}
+
+bool RecordReading::publish(Record record)
+{
+    m_byNumber[record.number].push_back(m_records.size());
+    m_records.push_back(std::move(record));
+    m_standing.push_back(true);
+    ++m_publications;
+    return true;
+}
+
+qint64 RecordReading::latest(int number) const
+{
+    const auto found = m_byNumber.constFind(number);
+    return found == m_byNumber.constEnd() || found->empty() ? -1 : qint64(found->back());
+}
+
+bool RecordReading::done(int number, qint64 changed)
+{
+    const qint64 index = latest(number);
+    if (index < 0)
+        return false;
+    m_records[size_t(index)].file.changed = changed;
+    return true;
+}
+
+bool RecordReading::taken(int number)
+{
+    const qint64 index = latest(number);
+    if (index < 0)
+        return false;
+    m_byNumber[number].pop_back();
+    drop(size_t(index));
+    return true;
+}
+
+bool RecordReading::reserve(Record record)
+{
+    m_reserves.push_back(m_records.size());
+    m_records.push_back(std::move(record));
+    m_standing.push_back(true);
+    return true;
+}
+
+// The oldest publications but the last standing ones settled: their kept files may go, and no
+// reservation stands any more.
+bool RecordReading::settled(qulonglong standing)
+{
+    if (standing > m_publications)
+        return false;
+    for (qulonglong settle = m_publications - standing; settle > 0; --settle) {
+        while (!m_standing[m_oldest] || m_records[m_oldest].kind != Record::Publish)
+            ++m_oldest;
+        const Record &record = m_records[m_oldest];
+        m_contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
+        m_byNumber[record.number].pop_front();
+        drop(m_oldest);
+    }
+    for (const size_t index : m_reserves)
+        m_standing[index] = false;
+    m_reserves.clear();
+    return true;
+}
+
+void RecordReading::drop(size_t index)
+{
+    m_standing[index] = false;
+    if (m_records[index].kind == Record::Publish)
+        --m_publications;
+}
+
+void RecordReading::finish()
+{
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_standing[i])
+            m_contents.standing.push_back(std::move(m_records[i]));
+    }
 }
 
 } // namespace
@@ -274,6 +357,7 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
 bool WorkingJournal::read(Contents &contents) const
 {
     contents = Contents();
+    RecordReading records(contents);
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;
@@ -286,8 +370,10 @@ bool WorkingJournal::read(Contents &contents) const
         if (got < 0)
             return false;
         // A last line without its end was cut short: its step never began.
-        if (got == 0)
+        if (got == 0) {
+            records.finish();
             return true;
+        }
         offset += got;
         int from = 0;
         while (from < got) {
@@ -306,7 +392,7 @@ bool WorkingJournal::read(Contents &contents) const
                 if (first && parseOwner(line, contents.owner))
                     contents.headed = true;
                 else
-                    parseRecord(line, contents);
+                    records.read(line);
             }
             first = false;
             overlong = false;
