@@ -34,6 +34,7 @@ inline Step step = Step::Any;
 inline int count = 0;
 inline int calls = 0;
 inline bool refusingLinks = false;
+inline bool refusingNoReplace = false;
 
 inline bool endsWith(const char *text, const char *ending)
 {
@@ -55,7 +56,7 @@ inline int after(int result, const char *from, const char *to)
 
 inline int renameNoReplace(const char *from, const char *to)
 {
-    if (refusingLinks) {
+    if (refusingLinks || refusingNoReplace) {
         errno = EINVAL;
         return -1;
     }
@@ -89,7 +90,10 @@ inline int createNew(const char *path)
 
 // killPoint: "any:N", "aside:N" or "in:N" (N from 1); false for another text. Where links are
 // refused, or unstableIdentity, no inode or change time is trusted (see UnstableIdentity).
-inline bool install(const QString &killPoint, bool refuseLinks, bool unstableIdentity = false)
+// refuseNoReplace refuses only the rename without replacing, as file systems that keep links
+// but know no such rename do, so that a move is a link and an unlink.
+inline bool install(const QString &killPoint, bool refuseLinks, bool unstableIdentity = false,
+                    bool refuseNoReplace = false)
 {
     const QStringList parts = killPoint.split(QLatin1Char(':'));
     bool number = false;
@@ -108,6 +112,7 @@ inline bool install(const QString &killPoint, bool refuseLinks, bool unstableIde
     Detail::count = count;
     Detail::calls = 0;
     Detail::refusingLinks = refuseLinks;
+    Detail::refusingNoReplace = refuseNoReplace;
     WorkingFolder::NameCalls calls;
     calls.renameNoReplace = &Detail::renameNoReplace;
     calls.link = &Detail::link;

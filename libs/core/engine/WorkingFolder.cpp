@@ -280,9 +280,14 @@ public:
         const QByteArray keptPath = m_working + '/' + keptOf(publication);
         struct stat target;
         const bool named = ::lstat(finalPath.constData(), &target) == 0;
-        // While its working file is there, the step has not moved it.
-        const bool ours = named && !isThere(m_working + '/' + publication.source)
-                          && publication.file.heldAt(finalPath, m_stable);
+        // While its working file is there, the step has not moved it, unless the name is a link
+        // to that very file: a move by link and unlink, ended between the two.
+        struct stat working;
+        const bool ours = named
+                          && (::lstat((m_working + '/' + publication.source).constData(), &working) == 0
+                                  ? S_ISREG(working.st_mode) && target.st_dev == working.st_dev
+                                        && target.st_ino == working.st_ino
+                                  : publication.file.heldAt(finalPath, m_stable));
         struct stat kept;
         const bool keptThere = ::lstat(keptPath.constData(), &kept) == 0;
         if (!keptThere || !S_ISREG(kept.st_mode)) {

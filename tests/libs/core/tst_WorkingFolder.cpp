@@ -92,10 +92,10 @@ void runKilled(const char *what, Step step)
 
 // A task in dir killed right after the name call its kill point names ("any:3", see
 // KillingNameCalls) or, when it has made fewer, after its last publication.
-void killPublications(const QString &dir, const QString &killPoint, bool refused)
+void killPublications(const QString &dir, const QString &killPoint, bool refused, bool refuseNoReplace = false)
 {
     runKilled("the killed task", [&] {
-        if (!KillingNameCalls::install(killPoint, refused))
+        if (!KillingNameCalls::install(killPoint, refused, false, refuseNoReplace))
             return;
         WorkingFolder work(dir);
         publishInto(work, QDir(dir));
@@ -270,6 +270,8 @@ class tst_WorkingFolder : public QObject
 private slots:
     void killedPublicationsAreTakenBackByTheNextTask_data();
     void killedPublicationsAreTakenBackByTheNextTask();
+    void moveByLinkKilledBeforeItsUnlinkIsTakenBack_data();
+    void moveByLinkKilledBeforeItsUnlinkIsTakenBack();
     void keptFilesOfNoWholeRecordComeOut_data();
     void keptFilesOfNoWholeRecordComeOut();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
@@ -345,6 +347,33 @@ void tst_WorkingFolder::killedPublicationsAreTakenBackByTheNextTask()
         QCOMPARE(content(dir.filePath(name)), userContent(name));
         QCOMPARE(identity(dir.filePath(name)), before.value(name));
     }
+}
+
+void tst_WorkingFolder::moveByLinkKilledBeforeItsUnlinkIsTakenBack_data()
+{
+    QTest::addColumn<QString>("killed");
+    // publishInto() moves four new files to their names.
+    for (int call = 1; call <= 4; ++call)
+        QTest::addRow("killed after the link of new file %d", call) << QStringLiteral("in:%1").arg(call);
+}
+
+// Where the file system keeps links but knows no rename without replacing, a new file moves to
+// its name by a link and an unlink; a kill between them leaves the name a link to the task's
+// working file, which is the task's own.
+void tst_WorkingFolder::moveByLinkKilledBeforeItsUnlinkIsTakenBack()
+{
+    QFETCH(QString, killed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), killed, false, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(nextTask(dir.path(), false), QStringList());
+    QCOMPARE(entriesOf(dir.path()), kUserFiles);
+    for (const QString &name : kUserFiles)
+        QCOMPARE(content(dir.filePath(name)), userContent(name));
 }
 
 void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut_data()
