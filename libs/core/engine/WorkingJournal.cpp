@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <deque>
 #include <vector>
 
 #include <fcntl.h>
@@ -117,8 +116,12 @@ private:
     WorkingJournal::Contents &m_contents;
     std::vector<Record> m_records;
     std::vector<char> m_standing;
-    // Indexes of the standing publications of each number, oldest first.
-    QHash<int, std::deque<size_t>> m_byNumber;
+    // Of each record, the publication of its number written before it, or -1: the standing
+    // publications of one number are a run of that chain, as a taken line takes the latest and
+    // a settled line the oldest.
+    std::vector<qint64> m_previous;
+    // The latest standing publication of each number.
+    QHash<int, qint64> m_latest;
     std::vector<size_t> m_reserves;
     size_t m_publications = 0;
     // Every publication before it has stopped standing.
@@ -172,7 +175,8 @@ bool RecordReading::read(const QByteArray &line)
 
 bool RecordReading::publish(Record record)
 {
-    m_byNumber[record.number].push_back(m_records.size());
+    m_previous.push_back(m_latest.value(record.number, -1));
+    m_latest.insert(record.number, qint64(m_records.size()));
     m_records.push_back(std::move(record));
     m_standing.push_back(true);
     ++m_publications;
@@ -181,8 +185,7 @@ bool RecordReading::publish(Record record)
 
 qint64 RecordReading::latest(int number) const
 {
-    const auto found = m_byNumber.constFind(number);
-    return found == m_byNumber.constEnd() || found->empty() ? -1 : qint64(found->back());
+    return m_latest.value(number, -1);
 }
 
 bool RecordReading::done(int number, qint64 changed)
@@ -199,13 +202,18 @@ bool RecordReading::taken(int number)
     const qint64 index = latest(number);
     if (index < 0)
         return false;
-    m_byNumber[number].pop_back();
+    const qint64 previous = m_previous[size_t(index)];
+    if (previous >= 0 && m_standing[size_t(previous)])
+        m_latest.insert(number, previous);
+    else
+        m_latest.remove(number);
     drop(size_t(index));
     return true;
 }
 
 bool RecordReading::reserve(Record record)
 {
+    m_previous.push_back(-1);
     m_reserves.push_back(m_records.size());
     m_records.push_back(std::move(record));
     m_standing.push_back(true);
@@ -223,7 +231,8 @@ bool RecordReading::settled(qulonglong standing)
             ++m_oldest;
         const Record &record = m_records[m_oldest];
         m_contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
-        m_byNumber[record.number].pop_front();
+        if (m_latest.value(record.number, -1) == qint64(m_oldest))
+            m_latest.remove(record.number);
         drop(m_oldest);
     }
     for (const size_t index : m_reserves)
