@@ -14,6 +14,8 @@
 //   b  In 关于 ▸ 数据备份, Enter on 备份... opens the save dialog, KOV_DRIVER_BACKUP_FILE is
 //      typed, Enter saves the backup there, and the next Enter closes the box "提示" that
 //      follows.
+//   g  The same over KOV_DRIVER_EXISTING_FILE: Enter in the save dialog asks before replacing
+//      the file, Tab and Enter answer yes, and the file is the backup afterwards.
 //   a  导入文件 opened by Space, 导入号码文件... chosen by Down and Enter, the path of
 //      KOV_DRIVER_NUMBERS_FILE typed into the file dialog and Enter: the list holds
 //      KOV_DRIVER_NUMBERS_COUNT numbers.
@@ -140,7 +142,7 @@ public:
 
     void play()
     {
-        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdeba"));
+        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebga"));
         startWindow();
         for (const QChar row : rows) {
             m_row = row;
@@ -150,6 +152,7 @@ public:
             case 'd': twoPressesPressTwice(); break;
             case 'e': enterHeldPressesOnce(); break;
             case 'b': saveDialogAndItsBoxClosedByEnter(); break;
+            case 'g': replacingAskedByEnter(); break;
             case 'a': importChosenByKeys(); break;
             default: fail(QStringLiteral("no row %1").arg(row));
             }
@@ -230,6 +233,25 @@ private:
     void saveDialogAndItsBoxClosedByEnter()
     {
         const QString path = qEnvironmentVariable("KOV_DRIVER_BACKUP_FILE");
+        backUp(path, false);
+        if (!QFileInfo(path).isFile())
+            fail(QStringLiteral("no backup at ") + path);
+    }
+
+    // g
+    void replacingAskedByEnter()
+    {
+        const QString path = qEnvironmentVariable("KOV_DRIVER_EXISTING_FILE");
+        const qint64 before = QFileInfo(path).size();
+        backUp(path, true);
+        if (QFileInfo(path).size() == before)
+            fail(QStringLiteral("%1 was not replaced").arg(path));
+    }
+
+    // 关于 ▸ 数据备份 ▸ 备份... by keys, into path; replacing answers the question before a
+    // file is replaced.
+    void backUp(const QString &path, bool replacing)
+    {
         QWidget *about = openByButton(onGui([this] {
             for (auto *button : mainWindow()->findChildren<QToolButton *>()) {
                 if (button->text() == QStringLiteral("关于"))
@@ -240,10 +262,8 @@ private:
         QWidget *backups = openByButton(child<QAbstractButton>(about, "pushButtonDb"), "DialogDbBackupAndRecovery");
         focus(child<QAbstractButton>(backups, "pushButtonBackup"));
         m_keys.press(XK_Return, 40);
-        typeIntoFileDialog(path);
+        typeIntoFileDialog(path, replacing);
         closeBoxByEnter(QStringLiteral("数据备份成功！"));
-        if (!QFileInfo(path).isFile())
-            fail(QStringLiteral("no backup at ") + path);
         closeByEscape(backups);
         closeByEscape(about);
     }
@@ -307,8 +327,9 @@ private:
         return dialog;
     }
 
-    // The file dialog that has opened: the path typed into its name field and Enter.
-    void typeIntoFileDialog(const QString &path)
+    // The file dialog that has opened: the path typed into its name field and Enter; with
+    // replacing, the question before the file is replaced is answered yes by Tab and Enter.
+    void typeIntoFileDialog(const QString &path, bool replacing = false)
     {
         QLineEdit *name = nullptr;
         waitFor(QStringLiteral("the file dialog, its name field focused"), [&] {
@@ -325,6 +346,18 @@ private:
             typed = onGui([&] { return name->text() == path; });
         }
         m_keys.press(XK_Return, 40);
+        if (replacing) {
+            QPointer<QMessageBox> question;
+            waitFor(QStringLiteral("the question before replacing, active"), [&] {
+                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return question && question->button(QMessageBox::Yes) && question->isActiveWindow();
+            });
+            m_keys.press(XK_Tab, 40);
+            waitFor(QStringLiteral("the focus on the question's yes"), [&] {
+                return !question || question->button(QMessageBox::Yes)->hasFocus();
+            });
+            m_keys.press(XK_Return, 40);
+        }
         waitFor(QStringLiteral("the file dialog closed by Enter"), [] {
             return !qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         });
