@@ -163,7 +163,8 @@ void tst_HeldKeys::pressActsUnlessItComesWithARelease_data()
 }
 
 // A press on the button runs the task (its box answered), its release comes or is lost, and
-// the key is pressed again afterMs after it: a press that comes with a release is a repeat.
+// the key is pressed again afterMs after the release (after the press when it was lost): a
+// press that comes with a release is a repeat.
 void tst_HeldKeys::pressActsUnlessItComesWithARelease()
 {
     QFETCH(int, key);
