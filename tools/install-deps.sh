@@ -10,7 +10,7 @@ packages=(
     libkdsoap-dev libquazip1-qt5-dev
     p7zip-full zip unzip
     python3 python3-phonenumbers
-    xvfb xauth fonts-wqy-microhei libx11-dev qttranslations5-l10n
+    xvfb xauth fonts-wqy-microhei libx11-dev libxtst-dev openbox x11-xserver-utils qttranslations5-l10n
     clang libclang-rt-14-dev
 )
 

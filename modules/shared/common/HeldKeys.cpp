@@ -22,11 +22,6 @@ HeldKeys::HeldKeys()
 {
     setObjectName(QLatin1String(FilterName));
     qApp->installEventFilter(this);
-    // A key released while another program had the keyboard sends its release there.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            m_keys.clear();
-    });
 }
 
 void HeldKeys::watch()
@@ -46,12 +41,8 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space)
         return false;
     if (event->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat()) {
-            State &state = m_keys[key->key()];
-            state.down = false;
-            state.released = true;
-            state.releasedAt = key->timestamp();
-        }
+        if (!key->isAutoRepeat())
+            m_releasedAt.insert(key->key(), key->timestamp());
         return false;
     }
     if (!isHeld(key))
@@ -63,15 +54,14 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-bool HeldKeys::isHeld(const QKeyEvent *press)
+bool HeldKeys::isHeld(const QKeyEvent *press) const
 {
-    State &state = m_keys[press->key()];
+    if (press->isAutoRepeat())
+        return true;
     // A platform that gives no times pairs nothing.
-    const bool paired = state.released && press->timestamp() != 0
-                        && press->timestamp() - state.releasedAt <= PairedWithinMs;
-    const bool held = press->isAutoRepeat() || state.down || paired;
-    state.down = true;
-    return held;
+    const auto released = m_releasedAt.constFind(press->key());
+    return released != m_releasedAt.cend() && press->timestamp() != 0
+           && press->timestamp() - *released <= PairedWithinMs;
 }
 
 bool HeldKeys::typesInto(const QWidget *widget, int key)

@@ -31,6 +31,8 @@ private slots:
     void heldKeyRunsOneTaskAndItsBoxWaitsForTheNextPress();
     void heldKeyRepeatsAsTyping_data();
     void heldKeyRepeatsAsTyping();
+    void pressActsUnlessItComesWithARelease_data();
+    void pressActsUnlessItComesWithARelease();
 
 private:
     QDialog m_dialog;
@@ -142,6 +144,45 @@ void tst_HeldKeys::heldKeyRepeatsAsTyping()
     PlatformKeys::release(target, key);
     QCOMPARE(inField ? m_field->text() : m_text->toPlainText(), typed);
     QCOMPARE(m_runs, 0);
+}
+
+void tst_HeldKeys::pressActsUnlessItComesWithARelease_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("releaseSeen");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<int>("runs");
+
+    QTest::newRow("Enter at the time of its release") << int(Qt::Key_Return) << true << 0 << 1;
+    QTest::newRow("Enter 5 ms after its release") << int(Qt::Key_Return) << true << 5 << 1;
+    QTest::newRow("Enter 30 ms after its release") << int(Qt::Key_Return) << true << 30 << 2;
+    QTest::newRow("Space 5 ms after its release") << int(Qt::Key_Space) << true << 5 << 1;
+    QTest::newRow("Space 30 ms after its release") << int(Qt::Key_Space) << true << 30 << 2;
+    // The release went to the window that the box of the first press blocked.
+    QTest::newRow("Enter again, its release never seen") << int(Qt::Key_Return) << false << 100 << 2;
+}
+
+// A press on the button runs the task (its box answered), its release comes or is lost, and
+// the key is pressed again afterMs after the release (after the press when it was lost): a
+// press that comes with a release is a repeat.
+void tst_HeldKeys::pressActsUnlessItComesWithARelease()
+{
+    QFETCH(int, key);
+    QFETCH(bool, releaseSeen);
+    QFETCH(int, afterMs);
+    QFETCH(int, runs);
+
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    m_run->setFocus(Qt::TabFocusReason);
+    PlatformKeys::press(m_run, key);
+    if (releaseSeen)
+        PlatformKeys::release(m_run, key);
+    PlatformKeys::clock() += afterMs;
+    PlatformKeys::send(m_run, QEvent::KeyPress, key, false);
+    PlatformKeys::release(m_run, key);
+    QCOMPARE(m_runs, runs);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_HeldKeys)

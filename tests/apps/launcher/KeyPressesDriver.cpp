@@ -1,0 +1,473 @@
+// Loaded into the built client (LD_PRELOAD) on an X server with a window manager and the
+// server's own auto-repeat, plays a keyboard user: its keys go through the X server by the X
+// test extension (key down, a real hold, key up), from a thread of its own, so that the
+// client takes them as it takes a keyboard's while its windows open and close. The
+// client's state (windows, focus, counts, scroll values) is read on its graphical thread.
+// The rows, in order (KOV_DRIVER_ROWS picks some, by letter):
+//   f  Space held 1.5 s on the workbench's lower web panel (a page taller than the panel)
+//      scrolls it further than one page.
+//   c  In 文件处理, Enter pressed 40 ms on 对比后导出为两个文件 opens its box "提示", and the
+//      next Enter closes the box.
+//   d  In 文件处理, two presses of Enter 100 ms apart on 删除文件 press it twice.
+//   e  In 文件处理, Enter held 2 s on 对比后导出为两个文件 presses it once: its box stays
+//      through the repeats, and the next Enter closes it.
+//   b  In 关于 ▸ 数据备份, Enter on 备份... opens the save dialog, KOV_DRIVER_BACKUP_FILE is
+//      typed, Enter saves the backup there, and the next Enter closes the box "提示" that
+//      follows.
+//   g  The same over KOV_DRIVER_EXISTING_FILE: Enter in the save dialog asks before replacing
+//      the file, Tab and Enter answer yes, and the file is the backup afterwards.
+//   a  导入文件 opened by Space, 导入号码文件... chosen by Down and Enter, the path of
+//      KOV_DRIVER_NUMBERS_FILE typed into the file dialog and Enter: the list holds
+//      KOV_DRIVER_NUMBERS_COUNT numbers.
+// Every wait waits for the client's state and ends KOV_DRIVER_SECONDS after the start; the
+// client then ends with status 3, naming what did not come. After the last row it ends
+// with status 0. A box the start shows (a service out of reach) is closed first.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void log(const QString &line)
+{
+    std::fprintf(stderr, "driver: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+[[noreturn]] void fail(const QString &why)
+{
+    log(QStringLiteral("FAILED: ") + why);
+    std::_Exit(3);
+}
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The keyboard: keys pressed and released through the X server, each event processed by the
+// server before the next is timed.
+class Keyboard
+{
+public:
+    Keyboard()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!m_display || !XTestQueryExtension(m_display, &event, &error, &major, &minor))
+            fail(QStringLiteral("no X display with the X test extension"));
+    }
+    ~Keyboard() { XCloseDisplay(m_display); }
+
+    // Down, held holdMs, up; at least 100 ms after the last press ended, as a hand presses
+    // keys one after another.
+    void press(KeySym key, int holdMs)
+    {
+        std::this_thread::sleep_until(m_lastUp + std::chrono::milliseconds(100));
+        hold(key, holdMs);
+    }
+
+    // Each character a press of 20 ms, 20 ms apart; Shift for those on a key's second level.
+    void type(const QString &text)
+    {
+        const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+        for (const QChar c : text) {
+            const KeySym key = c.unicode();
+            const KeyCode code = XKeysymToKeycode(m_display, key);
+            if (!code)
+                fail(QStringLiteral("no key types \"%1\"").arg(c));
+            const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != key;
+            if (shifted)
+                event(shift, True);
+            hold(key, 20);
+            if (shifted)
+                event(shift, False);
+            pause(20);
+        }
+    }
+
+private:
+    void hold(KeySym key, int holdMs)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        event(code, True);
+        pause(holdMs);
+        event(code, False);
+        m_lastUp = Clock::now();
+    }
+    void event(KeyCode code, Bool down)
+    {
+        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    Display *m_display;
+    Clock::time_point m_lastUp;
+};
+
+class Driver
+{
+public:
+    Driver()
+        : m_end(Clock::now() + std::chrono::seconds(qEnvironmentVariableIntValue("KOV_DRIVER_SECONDS")))
+    {
+    }
+
+    void play()
+    {
+        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebga"));
+        startWindow();
+        for (const QChar row : rows) {
+            m_row = row;
+            switch (row.toLatin1()) {
+            case 'f': spaceHeldScrollsAWebPanel(); break;
+            case 'c': enterOnABoxAShortPressOpened(); break;
+            case 'd': twoPressesPressTwice(); break;
+            case 'e': enterHeldPressesOnce(); break;
+            case 'b': saveDialogAndItsBoxClosedByEnter(); break;
+            case 'g': replacingAskedByEnter(); break;
+            case 'a': importChosenByKeys(); break;
+            default: fail(QStringLiteral("no row %1").arg(row));
+            }
+            log(QStringLiteral("row %1 passed").arg(row));
+        }
+        onGui([] { QApplication::exit(0); });
+    }
+
+private:
+    // f
+    void spaceHeldScrollsAWebPanel()
+    {
+        QWebView *panel = onGui([this] { return mainWindow()->findChild<QWebView *>(QStringLiteral("bottomWebView")); });
+        // The panel's own page cannot load here: it ends on the program's empty page, which
+        // takes no keys, and shows a tall page of its own in its place.
+        waitFor(QStringLiteral("the lower web panel's empty page"),
+                [panel] { return panel->url() == QUrl(QStringLiteral("qrc:/nopage.htm")); });
+        onGui([panel] {
+            QString page = QStringLiteral("<html><body>");
+            for (int i = 1; i <= 300; ++i)
+                page += QStringLiteral("<p>第 %1 行</p>").arg(i);
+            panel->setHtml(page + QStringLiteral("</body></html>"));
+        });
+        waitFor(QStringLiteral("the tall page in the web panel, taking the focus"), [panel] {
+            const QWebFrame *frame = panel->page()->mainFrame();
+            return frame->contentsSize().height() > 4 * panel->height() && panel->focusPolicy() != Qt::NoFocus;
+        });
+        focus(panel);
+        m_keys.press(XK_space, 1500);
+        waitFor(QStringLiteral("the web panel scrolled further than one page"), [panel] {
+            return panel->page()->mainFrame()->scrollPosition().y() > 2 * panel->height();
+        });
+    }
+
+    // c
+    void enterOnABoxAShortPressOpened()
+    {
+        QWidget *dialog = openFileProcessing();
+        focus(child<QAbstractButton>(dialog, "export2PB"));
+        m_keys.press(XK_Return, 40);
+        closeBoxByEnter(QStringLiteral("要比较的文件不能为空!"));
+        closeByEscape(dialog);
+    }
+
+    // d
+    void twoPressesPressTwice()
+    {
+        QWidget *dialog = openFileProcessing();
+        auto *button = child<QAbstractButton>(dialog, "delFilePB");
+        std::atomic<int> presses{0};
+        onGui([&] { QObject::connect(button, &QAbstractButton::clicked, button, [&] { ++presses; }); });
+        focus(button);
+        m_keys.press(XK_Return, 40);
+        m_keys.press(XK_Return, 40);
+        waitFor(QStringLiteral("删除文件 pressed twice"), [&] { return presses == 2; });
+        onGui([&] { QObject::disconnect(button, &QAbstractButton::clicked, button, nullptr); });
+        closeByEscape(dialog);
+    }
+
+    // e
+    void enterHeldPressesOnce()
+    {
+        QWidget *dialog = openFileProcessing();
+        auto *button = child<QAbstractButton>(dialog, "export2PB");
+        std::atomic<int> presses{0};
+        onGui([&] { QObject::connect(button, &QAbstractButton::clicked, button, [&] { ++presses; }); });
+        focus(button);
+        m_keys.press(XK_Return, 2000);
+        // The box closes at the next press: every repeat of the held key came before it.
+        closeBoxByEnter(QStringLiteral("要比较的文件不能为空!"));
+        onGui([&] { QObject::disconnect(button, &QAbstractButton::clicked, button, nullptr); });
+        if (presses != 1)
+            fail(QStringLiteral("对比后导出为两个文件 pressed %1 times by one held Enter").arg(int(presses)));
+        closeByEscape(dialog);
+    }
+
+    // b
+    void saveDialogAndItsBoxClosedByEnter()
+    {
+        const QString path = qEnvironmentVariable("KOV_DRIVER_BACKUP_FILE");
+        backUp(path, false);
+        if (!QFileInfo(path).isFile())
+            fail(QStringLiteral("no backup at ") + path);
+    }
+
+    // g
+    void replacingAskedByEnter()
+    {
+        const QString path = qEnvironmentVariable("KOV_DRIVER_EXISTING_FILE");
+        const qint64 before = QFileInfo(path).size();
+        backUp(path, true);
+        if (QFileInfo(path).size() == before)
+            fail(QStringLiteral("%1 was not replaced").arg(path));
+    }
+
+    // 关于 ▸ 数据备份 ▸ 备份... by keys, into path; replacing answers the question before a
+    // file is replaced.
+    void backUp(const QString &path, bool replacing)
+    {
+        QWidget *about = openByButton(onGui([this] {
+            for (auto *button : mainWindow()->findChildren<QToolButton *>()) {
+                if (button->text() == QStringLiteral("关于"))
+                    return static_cast<QAbstractButton *>(button);
+            }
+            return static_cast<QAbstractButton *>(nullptr);
+        }), "DialogAbout");
+        QWidget *backups = openByButton(child<QAbstractButton>(about, "pushButtonDb"), "DialogDbBackupAndRecovery");
+        focus(child<QAbstractButton>(backups, "pushButtonBackup"));
+        m_keys.press(XK_Return, 40);
+        typeIntoFileDialog(path, replacing);
+        closeBoxByEnter(QStringLiteral("数据备份成功！"));
+        closeByEscape(backups);
+        closeByEscape(about);
+    }
+
+    // a
+    void importChosenByKeys()
+    {
+        const QString count = qEnvironmentVariable("KOV_DRIVER_NUMBERS_COUNT");
+        auto *label = onGui([this] { return mainWindow()->findChild<QLabel *>(QStringLiteral("sourcecounterLabel")); });
+        focus(onGui([this] { return mainWindow()->findChild<QAbstractButton *>(QStringLiteral("importFilePB")); }));
+        m_keys.press(XK_space, 40);
+        waitFor(QStringLiteral("the menu of 导入文件"), [] {
+            return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr;
+        });
+        m_keys.press(XK_Down, 40);
+        waitFor(QStringLiteral("导入号码文件... chosen"), [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->activeAction() && menu->activeAction()->text() == QStringLiteral("导入号码文件...");
+        });
+        m_keys.press(XK_Return, 40);
+        typeIntoFileDialog(qEnvironmentVariable("KOV_DRIVER_NUMBERS_FILE"));
+        waitFor(QStringLiteral("the list holding %1 numbers").arg(count), [label, count] {
+            return label->text() == QStringLiteral("当前原始号码：%1个").arg(count);
+        });
+    }
+
+    void startWindow()
+    {
+        m_row = QLatin1Char('-');
+        waitFor(QStringLiteral("the main window, active, with no box"), [this] {
+            // A box the start shows is closed as a user would.
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                log(QStringLiteral("closing \"%1\"").arg(modal->windowTitle()));
+                modal->close();
+                return false;
+            }
+            QWidget *window = mainWindow();
+            return window && window->isActiveWindow()
+                   && window->findChild<QWidget *>(QStringLiteral("comparePB"))->isVisible();
+        });
+    }
+
+    // 文件处理, opened by Space on the workbench's 文件处理.
+    QWidget *openFileProcessing()
+    {
+        return openByButton(onGui([this] { return mainWindow()->findChild<QAbstractButton *>(QStringLiteral("comparePB")); }),
+                            "DialogFileCompare");
+    }
+
+    // A dialog of className opened by a press of Space on button, once it has the keyboard.
+    QWidget *openByButton(QAbstractButton *button, const char *className)
+    {
+        focus(button);
+        m_keys.press(XK_space, 40);
+        QWidget *dialog = nullptr;
+        waitFor(QStringLiteral("%1, active").arg(QLatin1String(className)), [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            dialog = modal && modal->inherits(className) && modal->isActiveWindow() ? modal : nullptr;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
+    // The file dialog that has opened: the path typed into its name field and Enter; with
+    // replacing, the question before the file is replaced is answered yes by Tab and Enter.
+    void typeIntoFileDialog(const QString &path, bool replacing = false)
+    {
+        QLineEdit *name = nullptr;
+        waitFor(QStringLiteral("the file dialog, its name field focused"), [&] {
+            auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            return name && name->hasFocus() && files->isActiveWindow();
+        });
+        // A press held past the repeat delay (a machine too busy to end it in time) types
+        // its character again: the path is typed anew.
+        for (bool typed = false; !typed;) {
+            onGui([name] { name->clear(); });
+            m_keys.type(path);
+            waitFor(QStringLiteral("the path typed"), [&] { return name->text().size() >= path.size(); });
+            typed = onGui([&] { return name->text() == path; });
+        }
+        m_keys.press(XK_Return, 40);
+        if (replacing) {
+            QPointer<QMessageBox> question;
+            waitFor(QStringLiteral("the question before replacing, active"), [&] {
+                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return question && question->button(QMessageBox::Yes) && question->isActiveWindow();
+            });
+            m_keys.press(XK_Tab, 40);
+            waitFor(QStringLiteral("the focus on the question's yes"), [&] {
+                return !question || question->button(QMessageBox::Yes)->hasFocus();
+            });
+            m_keys.press(XK_Return, 40);
+        }
+        waitFor(QStringLiteral("the file dialog closed by Enter"), [] {
+            return !qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        });
+    }
+
+    // The box saying text, once it has the keyboard, closed by a press of Enter.
+    void closeBoxByEnter(const QString &text)
+    {
+        QPointer<QMessageBox> box;
+        waitFor(QStringLiteral("the box \"%1\", active").arg(text), [&] {
+            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box && box->text() == text && box->isActiveWindow();
+        });
+        m_keys.press(XK_Return, 40);
+        waitFor(QStringLiteral("the box \"%1\" closed by Enter").arg(text), [&] { return !box || !box->isVisible(); });
+    }
+
+    void closeByEscape(QWidget *dialog)
+    {
+        const QPointer<QWidget> kept(dialog);
+        waitFor(QStringLiteral("%1 active").arg(dialog->metaObject()->className()), [&] {
+            return !kept || kept->isActiveWindow();
+        });
+        m_keys.press(XK_Escape, 40);
+        waitFor(QStringLiteral("the dialog closed by Escape"), [&] { return !kept || !kept->isVisible(); });
+    }
+
+    // The keyboard's focus on widget, its window active.
+    void focus(QWidget *widget)
+    {
+        if (!widget)
+            fail(QStringLiteral("nothing to focus"));
+        waitFor(QStringLiteral("the focus on %1").arg(widget->objectName()), [widget] {
+            if (!widget->window()->isActiveWindow())
+                return false;
+            widget->setFocus(Qt::OtherFocusReason);
+            return widget->hasFocus();
+        });
+    }
+
+    template <typename T>
+    T *child(QWidget *parent, const char *name)
+    {
+        T *found = onGui([parent, name] { return parent->findChild<T *>(QLatin1String(name)); });
+        if (!found)
+            fail(QStringLiteral("no %1").arg(QLatin1String(name)));
+        return found;
+    }
+
+    // What a failed wait saw: the active window, the modal one, the focus.
+    static QString state()
+    {
+        const auto name = [](const QWidget *widget) {
+            return widget ? QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()),
+                                                             widget->objectName())
+                          : QStringLiteral("none");
+        };
+        return QStringLiteral("active window %1, modal %2, focus %3")
+            .arg(name(QApplication::activeWindow()), name(QApplication::activeModalWidget()),
+                 name(QApplication::focusWidget()));
+    }
+
+    static QWidget *mainWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow *>(widget) && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // f() on the client's graphical thread; its result.
+    template <typename F>
+    static auto onGui(F f) -> decltype(f())
+    {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+        } else {
+            decltype(f()) result{};
+            QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+    void waitFor(const QString &what, const std::function<bool()> &check)
+    {
+        log(QStringLiteral("row %1: waiting for %2").arg(m_row, what));
+        while (!onGui(check)) {
+            if (Clock::now() > m_end)
+                fail(QStringLiteral("row %1: waited in vain for %2 (%3)").arg(m_row, what, onGui(state)));
+            pause(20);
+        }
+    }
+
+    const Clock::time_point m_end;
+    Keyboard m_keys;
+    QChar m_row;
+};
+
+void startDriver()
+{
+    // Plays once the application's event loop runs.
+    QTimer::singleShot(0, qApp, [] {
+        std::thread([] {
+            Driver driver;
+            driver.play();
+        }).detach();
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)
