@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -215,6 +216,14 @@ QByteArrayList entriesOf(const QByteArray &path)
     return names;
 }
 
+// A kept file of the earlier layout: a regular file "<n>.kept" of the working folder.
+bool isEarlierKeptFile(const QByteArray &working, const QByteArray &name)
+{
+    struct stat status;
+    return keptFolderName().match(QString::fromLatin1(name)).hasMatch()
+           && ::lstat((working + '/' + name).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool isKeptFolder(const QByteArray &working, const QByteArray &name)
 {
     struct stat status;
@@ -343,31 +352,34 @@ public:
             ::unlink(name.constData());
     }
 
-    // Brings out a kept file ("<n>.kept/<name>") that no record accounts for: to its name where
-    // that is free, else beside it. Anything but a regular file goes, unfollowed.
-    void bringOut(const QByteArray &source)
+    // Brings out the kept file source (an entry of the working folder) that no record accounts
+    // for: to name where that is free, else beside it. Anything but a regular file goes,
+    // unfollowed. False when it could go nowhere.
+    bool bringOut(const QByteArray &source, const QByteArray &name)
     {
         const QByteArray keptPath = m_working + '/' + source;
-        const QByteArray finalPath = m_folder + fileNameOf(source);
+        const QByteArray finalPath = m_folder + name;
         struct stat kept;
         if (::lstat(keptPath.constData(), &kept) != 0)
-            return;
+            return true;
         if (!S_ISREG(kept.st_mode)) {
             if (!S_ISDIR(kept.st_mode))
                 ::unlink(keptPath.constData());
-            return;
+            return true;
         }
         struct stat target;
         if (::lstat(finalPath.constData(), &target) == 0 && target.st_dev == kept.st_dev
             && target.st_ino == kept.st_ino) {
             ::unlink(keptPath.constData());
-            return;
+            return true;
         }
         const QString path = moveToFreeName(
             keptPath, QFile::decodeName(finalPath), 1, [](const QByteArray &) { return true; },
             [&](const QByteArray &name) { return reserve(source, name); });
-        if (!path.isEmpty())
-            m_returned.append({QFile::decodeName(finalPath), path});
+        if (path.isEmpty())
+            return false;
+        m_returned.append({QFile::decodeName(finalPath), path});
+        return true;
     }
 
 private:
@@ -410,7 +422,8 @@ void removeWorkingFiles(const QByteArray &working, const QSet<QByteArray> &drop,
         standing.insert(keptOf(record));
     for (const QByteArray &name : entriesOf(working)) {
         const QByteArray path = working + '/' + name;
-        if (partName().match(QString::fromLatin1(name)).hasMatch() || name == kJournal + ".new") {
+        if (partName().match(QString::fromLatin1(name)).hasMatch() || name == kJournal + ".new"
+            || (drop.contains(name) && isEarlierKeptFile(working, name))) {
             ::unlink(path.constData());
             continue;
         }
@@ -735,7 +748,7 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
     // A journal of the user's that cannot be read now may be read later: everything stays.
     if (known && !journal.read(contents))
         return;
-    Restorer restorer(prefix, work, known ? &journal : nullptr, returned);
+    Restorer restorer(prefix, work, known && !contents.earlier ? &journal : nullptr, returned);
     std::vector<Record> stranded;
     for (auto record = contents.standing.crbegin(); record != contents.standing.crend(); ++record) {
         if (record->kind == Record::Reserve)
@@ -744,21 +757,41 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
             stranded.push_back(*record);
     }
     std::reverse(stranded.begin(), stranded.end());
+    // The names the earlier layout's records give its kept files.
+    QHash<QByteArray, QByteArray> earlierNames;
+    for (const WorkingJournal::EarlierRecord &record : contents.earlierStanding)
+        earlierNames.insert(record.kept, record.name);
     // Kept files of no standing record: those of publications that stayed may go, the others
     // come out.
     QSet<QByteArray> standing;
     for (const Record &record : stranded)
         standing.insert(keptOf(record));
+    bool broughtOut = true;
     for (const QByteArray &name : entriesOf(work)) {
+        if (isEarlierKeptFile(work, name)) {
+            // Only an inode and a modification time would tell the task's file under its name:
+            // that file stays, and the kept one comes out beside it. One that no record names
+            // has no name to come out to: it keeps the folder.
+            const auto named = earlierNames.constFind(name);
+            if (!contents.settledKept.contains(name))
+                broughtOut = named != earlierNames.cend() && restorer.bringOut(name, *named) && broughtOut;
+            continue;
+        }
         if (!isKeptFolder(work, name))
             continue;
         for (const QByteArray &kept : entriesOf(work + '/' + name)) {
             const QByteArray source = name + '/' + kept;
             if (!contents.settledKept.contains(source) && !standing.contains(source))
-                restorer.bringOut(source);
+                restorer.bringOut(source, kept);
         }
     }
-    if (known) {
+    if (contents.earlier) {
+        // That journal is not written: while a kept file stays, so does everything.
+        if (!broughtOut)
+            return;
+        syncFolder(prefix);
+        syncFolder(work);
+    } else if (known) {
         // What moved lasts before the records stop standing.
         syncFolder(prefix);
         syncFolder(work);
@@ -772,6 +805,7 @@ void WorkingFolder::recover(const QString &folder, const QString &working, QList
         if (!settled && !(stranded.empty() && removeJournal(work)))
             return;
     }
+    journal.close();
     removeWorkingFiles(work, contents.settledKept, stranded);
     if (known && stranded.empty())
         ::unlink((work + '/' + kJournal).constData());
@@ -804,6 +838,11 @@ QList<Returned> WorkingFolder::clearAbandoned(const QString &folder)
         case WorkingJournal::Header::Unreadable:
             gone = true;
             break;
+        case WorkingJournal::Header::EarlierLocked:
+            // The earlier layout's task held the folder's lock while it lived.
+            gone = true;
+            break;
+        case WorkingJournal::Header::Earlier:
         case WorkingJournal::Header::None:
         case WorkingJournal::Header::Unusable:
             gone = now - lastChangeMs(working, false) >= kQuietMs;

@@ -45,8 +45,12 @@
 // whose first line cannot be read (a journal is never seen without its header); without a
 // journal it may read (none, or one that is no regular file of the user's alone), a folder that
 // has not changed for a minute, and of that only its kept files come out and its "N.part" files
-// go. Each of them also when no other task holds the folder's lock; where the file system has
-// no locks, none is cleared.
+// go. A folder of the build before (a journal "kovwork-journal 1", kept files "<n>.kept") once
+// its task held no lock or, where it did not take one, after the same minute: the kept files
+// its records name come out to their names or beside them, the name's file staying (only an
+// inode and a modification time would tell it for the task's); one that no record names keeps
+// the folder. Each of them also when no other task holds the folder's lock; where the file
+// system has no locks, none is cleared.
 //
 // What a killed task can leave, none of it a user's file out of sight once the next task in the
 // folder, or the client's next start, has run:

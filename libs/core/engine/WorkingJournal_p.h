@@ -30,6 +30,12 @@
 // Names and texts are percent-encoded. Each line is read on its own: one cut short by a kill or
 // a power cut, or one that cannot be read, is passed over, and whatever it would have accounted
 // for is treated as no record's.
+//
+// The build before wrote another layout, which is read too (Contents::earlier):
+//   kovwork-journal 1[ locked]                       " locked": its task held the folder's lock
+//   <device> <inode> <modified> <n>.kept|- <name>    the task's file is about to take the name;
+//                                                    a file there moves to the file "<n>.kept"
+//   settled <k>                                      of the records before, only the last k stand
 class WorkingJournal
 {
 public:
@@ -63,18 +69,33 @@ public:
         FileIdentity file;
     };
 
+    // A record of the earlier layout: the final name and the kept file, "<n>.kept" (empty: the
+    // name held nothing). It tells the task's file by its inode and modification time alone,
+    // which an edit in place can keep, so it never confirms that a file is the task's own.
+    struct EarlierRecord
+    {
+        QByteArray kept;
+        QByteArray name;
+    };
+
     struct Contents
     {
         // Whether the first line is a header this class reads.
         bool headed = false;
+        // Whether it is the header of the earlier layout: only earlierStanding and settledKept
+        // are read then.
+        bool earlier = false;
+        std::vector<EarlierRecord> earlierStanding;
         Owner owner;
         // The records that stand, in the order they were written.
         std::vector<Record> standing;
-        // "<n>.kept/<name>" of the publications that stayed: their kept files may go.
+        // "<n>.kept/<name>" (earlier: "<n>.kept") of the publications that stayed: their kept
+        // files may go.
         QSet<QByteArray> settledKept;
     };
 
-    enum class Header { None, Unusable, Unreadable, Read };
+    // Earlier, EarlierLocked: the header of the earlier layout, without and with " locked".
+    enum class Header { None, Unusable, Unreadable, Read, Earlier, EarlierLocked };
 
     WorkingJournal() = default;
     ~WorkingJournal();

@@ -274,6 +274,8 @@ private slots:
     void moveByLinkKilledBeforeItsUnlinkIsTakenBack();
     void keptFilesOfNoWholeRecordComeOut_data();
     void keptFilesOfNoWholeRecordComeOut();
+    void folderOfTheEarlierLayoutIsTakenBack_data();
+    void folderOfTheEarlierLayoutIsTakenBack();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
@@ -440,6 +442,73 @@ void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut()
     const QStringList movedAside = nextTask(dir.path(), refused);
 
     checkUserFilesInSight(dir.path(), movedAside);
+}
+
+void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("journal");
+
+    QTest::newRow("no links, killed after the second moved aside") << true << QStringLiteral("locked");
+    QTest::newRow("hard links, killed after the second linked aside") << false << QStringLiteral("locked");
+    QTest::newRow("no links, begun without the lock, unchanged for a minute") << true << QStringLiteral("unlocked");
+    QTest::newRow("no links, a record settled before") << true << QStringLiteral("settled");
+}
+
+// The build before kept a replaced file as the file "<n>.kept" of the working folder and named
+// it only in its journal ("kovwork-journal 1"), which told the task's file by its device, inode
+// and modification time.
+void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, journal);
+
+    // Its task, killed after it moved the user's d.txt aside, the second file it replaced: a.txt
+    // holds its new list and the user's a.txt lies in 3.kept; d.txt lies in 4.kept, linked there
+    // from its name where links are allowed, its new list still in 2.part.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString d = dir.filePath(QStringLiteral("d.txt"));
+    QVERIFY(QFile::rename(a, working + QStringLiteral("/3.kept")));
+    writeText(a, "new a");
+    writeText(working + QStringLiteral("/2.part"), "new d");
+    if (refused)
+        QVERIFY(QFile::rename(d, working + QStringLiteral("/4.kept")));
+    else
+        QCOMPARE(::link(QFile::encodeName(d).constData(), QFile::encodeName(working + QStringLiteral("/4.kept")).constData()), 0);
+    const auto recordOf = [](const QString &path, const QByteArray &kept, const QByteArray &name) {
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return QByteArray();
+        return QByteArray::number(qulonglong(status.st_dev)) + ' ' + QByteArray::number(qulonglong(status.st_ino)) + ' '
+               + QByteArray::number(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + ' ' + kept
+               + ' ' + name + '\n';
+    };
+    QByteArray text = journal == QLatin1String("unlocked") ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
+    if (journal == QLatin1String("settled")) {
+        // An earlier task's publication that stayed, its kept file not yet gone.
+        writeText(working + QStringLiteral("/1.kept"), "replaced for good");
+        text += recordOf(dir.filePath(QStringLiteral("u.txt")), "1.kept", "u.txt") + "settled 0\n";
+    }
+    text += recordOf(a, "3.kept", "a.txt") + recordOf(working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    writeText(working + QStringLiteral("/journal"), text);
+    QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    if (journal == QLatin1String("unlocked"))
+        ageBy(working, 120);
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    // The task's a.txt, which only its inode and time would tell for the task's own, stays; the
+    // user's comes out beside it, and d.txt returns to its name.
+    checkUserFilesInSight(dir.path(), movedAside);
+    QCOMPARE(movedAside, QStringList{asideLine(QStringLiteral("a.txt"))});
+    QCOMPARE(content(a), QByteArray("new a"));
+    QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
+                                                 QStringLiteral("d.txt"), QStringLiteral("u.txt")}));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
