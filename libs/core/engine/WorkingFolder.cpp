@@ -38,6 +38,8 @@ constexpr qint64 kQuietMs = 60 * 1000;
 constexpr qint64 kElsewhereQuietMs = 24 * 60 * 60 * 1000;
 // The variants " (2)" … tried before a file counts as one that cannot be published.
 constexpr int kMaxVariant = 9999;
+// The longest name of a file, in bytes (NAME_MAX of Linux file systems).
+constexpr int kMaxNameBytes = 255;
 
 const QRegularExpression &partName()
 {
@@ -165,10 +167,17 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Reserve 
     return false;
 }
 
+// path with " (n)" before its ".txt", its name shortened by whole characters where it would
+// not fit in a name of the file system.
 QString variant(const QString &path, int n)
 {
+    const int name = path.lastIndexOf(QLatin1Char('/')) + 1;
     const int at = path.endsWith(kTxt) ? path.size() - kTxt.size() : path.size();
-    return path.left(at) + QStringLiteral(" (%1)").arg(n) + path.mid(at);
+    const QString ending = QStringLiteral(" (%1)").arg(n) + path.mid(at);
+    QString stem = path.mid(name, at - name);
+    while (!stem.isEmpty() && QFile::encodeName(stem + ending).size() > kMaxNameBytes)
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return path.left(name) + stem + ending;
 }
 
 // Moves source to path or, from variant first on (1: path itself), to the first free variant of
