@@ -381,8 +381,15 @@ bool WorkingJournal::begin(const QByteArray &working)
     return begun;
 }
 
-int WorkingJournal::openJournal(const QByteArray &path, int flags)
+bool WorkingJournal::keepsModes(const QByteArray &working)
 {
+    struct stat status;
+    return ::lstat(working.constData(), &status) != 0 || (status.st_mode & 07777) == 0700;
+}
+
+int WorkingJournal::openJournal(const QByteArray &working, int flags)
+{
+    const QByteArray path = working + kName;
     // A FIFO would block the open, a device would answer it: neither is opened.
     struct stat entry;
     if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
@@ -392,7 +399,7 @@ int WorkingJournal::openJournal(const QByteArray &path, int flags)
         return -1;
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
-        || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        || ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && keepsModes(working))) {
         ::close(fd);
         return -1;
     }
@@ -401,7 +408,7 @@ int WorkingJournal::openJournal(const QByteArray &path, int flags)
 
 bool WorkingJournal::open(const QByteArray &working)
 {
-    m_fd = openJournal(working + kName, O_RDWR | O_APPEND);
+    m_fd = openJournal(working, O_RDWR | O_APPEND);
     return m_fd >= 0;
 }
 
@@ -411,7 +418,7 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
     struct stat entry;
     if (::lstat(path.constData(), &entry) != 0)
         return errno == ENOENT ? Header::None : Header::Unusable;
-    const int fd = openJournal(path, O_RDONLY);
+    const int fd = openJournal(working, O_RDONLY);
     if (fd < 0)
         return Header::Unusable;
     QByteArray line(kMaxLine, Qt::Uninitialized);

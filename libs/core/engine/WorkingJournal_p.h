@@ -107,9 +107,13 @@ public:
     // the first record is (sync()).
     bool begin(const QByteArray &working);
     // Opens the journal of another task's working folder for reading and appending: only a
-    // regular file of this user that no one else may write, never through a link or blocking
-    // on a FIFO.
+    // regular file of this user that no one else may write (where the file system keeps modes),
+    // never through a link or blocking on a FIFO.
     bool open(const QByteArray &working);
+    // Whether the file system of the working folder keeps modes: the folder shows the 0700 it
+    // was made with. On one that keeps none (exFAT through FUSE shows 0777) a mode does not
+    // tell who may write a file; the owner still does.
+    static bool keepsModes(const QByteArray &working);
     bool isOpen() const { return m_fd >= 0; }
     // Closes it: before it goes, as FUSE keeps a removed file that is open under another name.
     void close();
@@ -140,7 +144,7 @@ public:
     static QByteArray settledLine(size_t standing);
 
 private:
-    static int openJournal(const QByteArray &path, int flags);
+    static int openJournal(const QByteArray &working, int flags);
     bool write(const QByteArray &lines);
 
     int m_fd = -1;

@@ -279,6 +279,8 @@ private slots:
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
+    void journalOnAFileSystemWithoutModesIsRead_data();
+    void journalOnAFileSystemWithoutModesIsRead();
     void liveTaskIsLeftAlone_data();
     void liveTaskIsLeftAlone();
     void runsOwnFileIsToldByItsIdentity_data();
@@ -619,6 +621,50 @@ void tst_WorkingFolder::workingFolderIsTheUsersAlone()
     QCOMPARE(status.st_mode & 0777, mode_t(0700));
     QCOMPARE(::stat(QFile::encodeName(working + QStringLiteral("/journal")).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0600));
+}
+
+void tst_WorkingFolder::journalOnAFileSystemWithoutModesIsRead_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("killed");
+
+    QTest::newRow("no links, killed after d.txt moved aside") << true << QStringLiteral("aside:2");
+    QTest::newRow("no links, killed after the last publication") << true << QStringLiteral("any:8");
+    QTest::newRow("hard links, killed after d.txt linked aside") << false << QStringLiteral("aside:2");
+    QTest::newRow("hard links, killed after the last publication") << false << QStringLiteral("any:8");
+}
+
+// exFAT through FUSE, mounted as it mounts by default, shows every file and folder with mode
+// 0777 and gives every file another inode across a remount (there, size and digest tell the
+// task's files: FileIdentity); the hard-link rows stand for a file system that keeps links but
+// no modes.
+void tst_WorkingFolder::journalOnAFileSystemWithoutModesIsRead()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, killed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), killed, refused);
+    if (QTest::currentTestFailed())
+        return;
+    const QString working = QFileInfo(journalIn(dir.path())).path();
+    QDirIterator entries(working, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        QCOMPARE(::chmod(QFile::encodeName(entries.next()).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(working).constData(), 0777), 0);
+    if (refused)
+        QVERIFY(RefusedNameCalls::remount(dir.path()));
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    // Taken back at once: every file of the user's at its own name, nothing of the task's left.
+    QCOMPARE(movedAside, QStringList());
+    QCOMPARE(entriesOf(dir.path()), kUserFiles);
+    for (const QString &name : kUserFiles)
+        QCOMPARE(content(dir.filePath(name)), userContent(name));
 }
 
 void tst_WorkingFolder::liveTaskIsLeftAlone_data()
