@@ -11,6 +11,7 @@
 #include <database/KOVDataBase.h>
 #include <database/UserFolder.h>
 #include <mainwindow/SplashPicture.h>
+#include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
 #include <QApplication>
@@ -107,6 +108,8 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
     for (int attempt = 0; attempt < 2; ++attempt) {
         switch (lock.tryLock()) {
         case SingleInstanceLock::Acquired:
+            // No other client runs: a lock of the registry file is one a killed client left.
+            Registry::dropLeftLock();
             return true;
         case SingleInstanceLock::Failed:
             refuse(QMessageBox::Critical, QStringLiteral("系统级错误无法，程序无法启动。"));

@@ -22,6 +22,7 @@ public:
     // Codec, library path, start-up line, the value types of queued signals.
     static void setUpEnvironment(const QString &programFolder);
     // Takes the lock "Halvane"; when another client holds it, tries once more after a second.
+    // Holding it, drops the registry file's lock that a killed client left (Registry).
     static bool ensureSingleInstance(SingleInstanceLock &lock);
     // The user folder programFolder + "/../Data" made its user's alone (UserFolder), staged
     // restores, rolled back when one fails the database check, then the connection. A refusal

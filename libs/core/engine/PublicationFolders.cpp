@@ -44,9 +44,12 @@ bool PublicationFolders::add(const QString &working)
     return Registry().setValue(kKey, nameOf(working), QStringList{working, deviceOf(QFileInfo(working).path())});
 }
 
-void PublicationFolders::remove(const QString &working)
+void PublicationFolders::remove(const QStringList &workings)
 {
-    Registry().removeValue(kKey, nameOf(working));
+    QStringList names;
+    for (const QString &working : workings)
+        names.append(nameOf(working));
+    Registry().removeValues(kKey, names);
 }
 
 QList<PublicationFolders::Returned> PublicationFolders::takeBack()
@@ -54,6 +57,7 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
     Registry registry;
     QList<Returned> returned;
     QSet<QString> cleared;
+    QStringList gone;
     for (const QString &name : registry.names(kKey)) {
         // The working folder and the device its folder lay on.
         const QStringList note = registry.value(kKey, name).toStringList();
@@ -67,7 +71,10 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
         // point an empty folder), may come back with its working folder.
         const QString device = note.value(1);
         if (working.isEmpty() || (!exists(working) && !device.isEmpty() && deviceOf(folder) == device))
-            registry.removeValue(kKey, name);
+            gone.append(name);
     }
+    // One write, however many notes go.
+    if (!gone.isEmpty())
+        registry.removeValues(kKey, gone);
     return returned;
 }

@@ -544,7 +544,7 @@ void WorkingFolder::removeWorkingFolder()
         m_journal.close();
         ::unlink((working + '/' + kJournal).constData());
         if (::rmdir(working.constData()) == 0 && m_noted)
-            PublicationFolders::remove(m_path);
+            PublicationFolders::remove({m_path});
     }
     // The task has ended: nothing more is published.
     m_path.clear();
@@ -825,6 +825,7 @@ QList<Returned> WorkingFolder::clearAbandoned(const QString &folder)
 {
     static const QRegularExpression folderName(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
     QList<Returned> returned;
+    QStringList cleared;
     QDir dir(folder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QFileInfoList entries = dir.entryInfoList(
@@ -865,7 +866,9 @@ QList<Returned> WorkingFolder::clearAbandoned(const QString &folder)
         recover(folder, entry.filePath(), returned);
         ::close(lock);
         if (!isThere(working))
-            PublicationFolders::remove(entry.filePath());
+            cleared.append(entry.filePath());
     }
+    if (!cleared.isEmpty())
+        PublicationFolders::remove(cleared);
     return returned;
 }
