@@ -846,7 +846,8 @@ QList<Returned> WorkingFolder::clearAbandoned(const QString &folder)
                 gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
             break;
         case WorkingJournal::Header::Unreadable:
-            gone = true;
+            // A header not yet on the disk of a share may be another machine's.
+            gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
             break;
         case WorkingJournal::Header::EarlierLocked:
             // The earlier layout's task held the folder's lock while it lived.

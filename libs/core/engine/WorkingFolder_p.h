@@ -41,8 +41,9 @@
 // publications of each working folder of the user's whose task is gone, as undo() would, and
 // removes its working files. Gone is: a journal that names this machine and a process that no
 // longer runs; one that names another machine (a second computer on a network share, where
-// locks may not reach) once nothing in the folder changed for a day; a journal of the user's
-// whose first line cannot be read (a journal is never seen without its header); without a
+// locks may not reach) once nothing in the folder changed for a day, and so a journal of the
+// user's whose first line cannot be read (it may be another machine's, its header not yet on
+// the disk of a share); without a
 // journal it may read (none, or one that is no regular file of the user's alone), a folder that
 // has not changed for a minute, and of that only its kept files come out and its "N.part" files
 // go. A folder of the build before (a journal "kovwork-journal 1", kept files "<n>.kept") once

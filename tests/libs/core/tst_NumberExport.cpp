@@ -16,6 +16,7 @@
 #include <database/KOVDataBase.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -1285,8 +1286,13 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
         userFiles.append(stem + QStringLiteral("_第%1批_2.txt").arg(batch));
     QCOMPARE(QFile::encodeName(userFiles.last()).size(), longNames ? 255 : 17);
     QMap<QString, QPair<qulonglong, qint64>> before;
+    // Where the folder is to wait a day, the user's files are older than that.
+    const timespec dayBack{time(nullptr) - 25 * 3600, 0};
+    const timespec dayBackTimes[2] = {dayBack, dayBack};
     for (const QString &name : qAsConst(userFiles)) {
         writeText(m_dir->filePath(name), userContent(name));
+        if (after == QLatin1String("header"))
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_dir->filePath(name)).constData(), dayBackTimes, 0), 0);
         before.insert(name, identity(m_dir->filePath(name)));
     }
 
@@ -1313,6 +1319,16 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
         QFile file(journal);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    if (after == QLatin1String("header")) {
+        // Without its header the journal may be another machine's: the folder waits a day.
+        const timespec (&times)[2] = dayBackTimes;
+        const QString folder = m_dir->filePath(working.first());
+        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(entries.next()).constData(), times, 0), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
     }
     QByteArray edited;
     if (after == QLatin1String("edit")) {

@@ -283,6 +283,8 @@ private slots:
     void journalOnAFileSystemWithoutModesIsRead();
     void liveTaskIsLeftAlone_data();
     void liveTaskIsLeftAlone();
+    void taskCountsAsGoneByItsJournalsHeader_data();
+    void taskCountsAsGoneByItsJournalsHeader();
     void runsOwnFileIsToldByItsIdentity_data();
     void runsOwnFileIsToldByItsIdentity();
     void fileNotYetReplacedStaysWhateverItHolds();
@@ -439,6 +441,9 @@ void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut()
         QFile file(journal);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), qint64(text.size()));
+        file.close();
+        // A journal whose header cannot be read may be another machine's: it waits a day.
+        ageBy(QFileInfo(journal).path(), 25 * 3600);
     }
 
     const QStringList movedAside = nextTask(dir.path(), refused);
@@ -759,6 +764,67 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
         checkUserFilesInSight(dir.path(), nextTask(dir.path(), false));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.txt"))));
     }
+}
+
+void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader_data()
+{
+    QTest::addColumn<QString>("header");
+    // How long before nothing in the working folder changed any more.
+    QTest::addColumn<int>("quietHours");
+    QTest::addColumn<bool>("journalChangedSince");
+    QTest::addColumn<bool>("gone");
+
+    // Its process number another process's since: that one started at another time.
+    QTest::newRow("this machine, its process number another's since") << QStringLiteral("reused") << 0 << false << true;
+    QTest::newRow("another machine, unchanged for 23 hours") << QStringLiteral("elsewhere") << 23 << false << false;
+    QTest::newRow("another machine, its folder unchanged for a day, its journal since")
+        << QStringLiteral("elsewhere") << 25 << true << false;
+    // A header not yet on the disk of a share, written on another machine, reads like that.
+    QTest::newRow("its header unreadable, unchanged for 23 hours") << QStringLiteral("unreadable") << 23 << false << false;
+    QTest::newRow("its header unreadable, unchanged for a day") << QStringLiteral("unreadable") << 25 << false << true;
+}
+
+void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
+{
+    QFETCH(QString, header);
+    QFETCH(int, quietHours);
+    QFETCH(bool, journalChangedSince);
+    QFETCH(bool, gone);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), QStringLiteral("aside:2"), false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString journal = journalIn(dir.path());
+    QByteArray text = content(journal);
+    const WorkingJournal::Owner self = WorkingJournal::Owner::self();
+    const QByteArray line = header == QLatin1String("reused")
+                                ? "kovwork-journal 2 " + self.machine.toPercentEncoding() + ' ' + self.boot.toPercentEncoding()
+                                      + ' ' + QByteArray::number(::getppid()) + " 1"
+                            : header == QLatin1String("elsewhere") ? QByteArray("kovwork-journal 2 another-machine another-boot 1 1")
+                                                                   : QByteArray("kovwork-journal \xff\x01");
+    text.replace(0, text.indexOf('\n'), line);
+    writeText(journal, text);
+    if (quietHours > 0)
+        ageBy(QFileInfo(journal).path(), qint64(quietHours) * 3600);
+    if (journalChangedSince)
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), nullptr, 0), 0);
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList());
+    if (gone) {
+        QCOMPARE(entriesOf(dir.path()), kUserFiles);
+        for (const QString &name : kUserFiles)
+            QCOMPARE(content(dir.filePath(name)), userContent(name));
+        return;
+    }
+    // Its publications stand, and its journal.
+    QVERIFY(QFile::exists(journal));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("b.txt"))), QByteArray("new b"));
 }
 
 void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity_data()
