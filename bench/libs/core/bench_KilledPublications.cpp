@@ -21,6 +21,7 @@
 //   lost: nowhere.
 // "nolinks" refuses hard links and rename without replacing, as exFAT through FUSE does.
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileCompare.h>
 #include <core/engine/NumberExport.h>
 #include <core/engine/NumberListModel.h>
@@ -104,7 +105,7 @@ int recovery(const QStringList &arguments)
 {
     // arguments: folder, "1" to refuse links, the name call to be killed at.
     KillingNameCalls::install(arguments.value(2), arguments.value(1) == QLatin1String("1"));
-    WorkingFolder::clearAbandoned(arguments.value(0));
+    AbandonedFolders::clear(arguments.value(0));
     return 0;
 }
 

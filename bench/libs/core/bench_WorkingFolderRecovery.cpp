@@ -28,6 +28,7 @@
 // a kill between its making and its writing leaves it. The settings go to a folder of the run's
 // own.
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
 #include <core/engine/PublicationFolders.h>
 #include <core/engine/WorkingFolder_p.h>
@@ -266,7 +267,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    WorkingFolder::clearAbandoned(dir.path());
+    AbandonedFolders::clear(dir.path());
     const qint64 ms = timer.elapsed();
     int left = 0;
     for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("f*.txt")}, QDir::Files)) {

@@ -1,6 +1,6 @@
 #include "PublicationFolders.h"
 
-#include "WorkingFolder_p.h"
+#include "AbandonedFolders_p.h"
 
 #include <win/Registry.h>
 
@@ -65,7 +65,7 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
         const QString folder = QFileInfo(working).path();
         if (!working.isEmpty() && exists(working) && !cleared.contains(folder)) {
             cleared.insert(folder);
-            returned += WorkingFolder::clearAbandoned(folder);
+            returned += AbandonedFolders::clear(folder);
         }
         // A folder that is not there, or lies on another device (a drive not mounted, its mount
         // point an empty folder), may come back with its working folder.

@@ -2,6 +2,7 @@
 
 #include "PublicationFolders.h"
 #include "WorkingJournal_p.h"
+#include "WorkingSteps_p.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,21 +38,8 @@
 // only a settled record, or a journal removed where there is no room for one, lets a kept file
 // go.
 //
-// clearAbandoned(), which every task runs before it makes its own, takes back the unsettled
-// publications of each working folder of the user's whose task is gone, as undo() would, and
-// removes its working files. Gone is: a journal that names this machine and a process that no
-// longer runs; one that names another machine (a second computer on a network share, where
-// locks may not reach) once nothing in the folder changed for a day, and so a journal of the
-// user's whose first line cannot be read (it may be another machine's, its header not yet on
-// the disk of a share); without a
-// journal it may read (none, or one that is no regular file of the user's alone), a folder that
-// has not changed for a minute, and of that only its kept files come out and its "N.part" files
-// go. A folder of the build before (a journal "kovwork-journal 1", kept files "<n>.kept") once
-// its task held no lock or, where it did not take one, after the same minute: the kept files
-// its records name come out to their names or beside them, the name's file staying (only an
-// inode and a modification time would tell it for the task's); one that no record names keeps
-// the folder. Each of them also when no other task holds the folder's lock; where the file
-// system has no locks, none is cleared.
+// AbandonedFolders::clear(), which every task runs before it makes its own, takes back the
+// working folders of the tasks that are gone.
 //
 // What a killed task can leave, none of it a user's file out of sight once the next task in the
 // folder, or the client's next start, has run:
@@ -61,26 +49,8 @@
 class WorkingFolder
 {
 public:
-    // The calls that take a name, among them those that take one without replacing what is
-    // there, which some file systems (exFAT through FUSE) refuse: rename(2) with
-    // RENAME_NOREPLACE and link(2). Each returns 0 or -1 with errno set; a null one is the
-    // system's own.
-    struct NameCalls
-    {
-        int (*renameNoReplace)(const char *from, const char *to) = nullptr;
-        int (*link)(const char *from, const char *to) = nullptr;
-        // rename(2), which replaces a file at to.
-        int (*rename)(const char *from, const char *to) = nullptr;
-        // Creates an empty file at path unless one is there (open(2) with O_CREAT | O_EXCL):
-        // where neither of the others can refuse a taken name, this reserves one.
-        int (*createNew)(const char *path) = nullptr;
-        // Whether the file system of folder keeps inodes and change times
-        // (FileIdentity::stableIn).
-        bool (*stableIdentity)(const char *folder) = nullptr;
-        // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
-        // of a folder.
-        int (*sync)(int fd) = nullptr;
-    };
+    // The calls that take a name (see WorkingSteps).
+    using NameCalls = WorkingSteps::Calls;
     // For tests: the calls every working folder makes from then on; {} restores the system's.
     // Set while no task runs.
     static void setNameCalls(const NameCalls &calls);
@@ -129,11 +99,6 @@ public:
     // object or the clearing before it took a publication back.
     QStringList movedAside() const;
 
-    // Takes back the unsettled publications of the working folders in folder whose task is
-    // gone and removes their working files (see above); anything else stays. Each file of the
-    // user's that came back, to its name or beside it.
-    static QList<PublicationFolders::Returned> clearAbandoned(const QString &folder);
-
 private:
     using Record = WorkingJournal::Record;
 
@@ -162,11 +127,6 @@ private:
     // Removes the working files but those of stranded publications and, without those, the
     // folder, its journal and its note in the settings.
     void removeWorkingFolder();
-
-    // Takes back the publications of the journal of an abandoned working folder, brings out the
-    // kept files no record accounts for, then removes its working files and, when nothing is
-    // stranded, the folder.
-    static void recover(const QString &folder, const QString &working, QList<PublicationFolders::Returned> &returned);
 
     QString m_folder;
     // m_folder as the journal's names are taken in it, ending in "/".

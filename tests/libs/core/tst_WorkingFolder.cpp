@@ -5,6 +5,7 @@
 #include "TestBound.h"
 #include "UnstableIdentity.h"
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/WorkingFolder_p.h>
 
 #include <QCryptographicHash>
@@ -109,7 +110,7 @@ void killClearing(const QString &dir, const QString &killPoint, bool refused)
     runKilled("the killed clearing", [&] {
         if (!KillingNameCalls::install(killPoint, refused))
             return;
-        WorkingFolder::clearAbandoned(dir);
+        AbandonedFolders::clear(dir);
         ::kill(::getpid(), SIGKILL);
     });
 }
@@ -1120,7 +1121,7 @@ void tst_WorkingFolder::usersFileWithTheTasksContentStays()
         runKilled("the killed clearing", [&] {
             if (!KillingNameCalls::install(QStringLiteral("any:1"), refused, unstable))
                 return;
-            WorkingFolder::clearAbandoned(dir.path());
+            AbandonedFolders::clear(dir.path());
         });
         if (QTest::currentTestFailed())
             return;
@@ -1225,7 +1226,7 @@ void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
         const UnstableIdentity unstable;
         const FileSizeLimit full(rlim_t(QFileInfo(journalIn(dir.path())).size()));
         QVERIFY(full.isActive());
-        QCOMPARE(WorkingFolder::clearAbandoned(dir.path()), QList<PublicationFolders::Returned>());
+        QCOMPARE(AbandonedFolders::clear(dir.path()), QList<PublicationFolders::Returned>());
     }
     QCOMPARE(entriesOf(dir.path()), QStringList());
 
