@@ -134,11 +134,11 @@ bool WorkingFolder::inFolder(const QString &finalPath) const
            == QDir::cleanPath(m_folder.isEmpty() ? QStringLiteral(".") : m_folder);
 }
 
-bool WorkingFolder::describe(const QString &from, const QString &finalPath, Record &record)
+bool WorkingFolder::describe(const QString &from, const QString &finalPath, const QByteArray &digest, Record &record)
 {
     const QByteArray source = QFile::encodeName(from);
     if (m_path.isEmpty() || !inFolder(finalPath) || QFileInfo(from).path() != m_path
-        || !FileIdentity::read(source, record.file))
+        || !(digest.isEmpty() ? FileIdentity::read(source, record.file) : FileIdentity::read(source, digest, record.file)))
         return false;
     record.kind = Record::Publish;
     record.number = ++m_files;
@@ -196,22 +196,22 @@ bool WorkingFolder::takeAnnounced(const QString &from, const QString &finalPath,
     return true;
 }
 
-bool WorkingFolder::announce(const QString &from, const QString &finalPath)
+bool WorkingFolder::announce(const QString &from, const QString &finalPath, const QByteArray &digest)
 {
     Record publication;
-    if (!describe(from, finalPath, publication) || !note(WorkingJournal::publishLine(publication), true))
+    if (!describe(from, finalPath, digest, publication) || !note(WorkingJournal::publishLine(publication), true))
         return false;
     m_announced[from] = publication;
     return true;
 }
 
-bool WorkingFolder::publish(const QString &from, const QString &finalPath)
+bool WorkingFolder::publish(const QString &from, const QString &finalPath, const QByteArray &digest)
 {
     Record publication;
     if (takeAnnounced(from, finalPath, publication)) {
         if (!onDisk())
             return false;
-    } else if (!describe(from, finalPath, publication) || !record(WorkingJournal::publishLine(publication))) {
+    } else if (!describe(from, finalPath, digest, publication) || !record(WorkingJournal::publishLine(publication))) {
         return false;
     }
     const QByteArray source = QFile::encodeName(from);
@@ -260,7 +260,7 @@ QString WorkingFolder::publishFree(const QString &from, const QString &finalPath
     Record publication;
     // An announced record is that of the first name tried.
     const bool announced = takeAnnounced(from, finalPath, publication);
-    if (!announced && !describe(from, finalPath, publication))
+    if (!announced && !describe(from, finalPath, QByteArray(), publication))
         return QString();
     bool first = true;
     const QByteArray source = QFile::encodeName(from);

@@ -76,12 +76,14 @@ public:
     // many publications reach the disk in one step before the first of them; publish() or
     // publishFree() of the same two paths then records nothing more (but for the further names
     // publishFree() tries). False when it could not be recorded.
-    bool announce(const QString &from, const QString &finalPath);
+    // digest: that of the bytes written into from (NumberTextFile::digest()), which spares
+    // reading the file back; empty where it is not known.
+    bool announce(const QString &from, const QString &finalPath, const QByteArray &digest = QByteArray());
     // Moves the whole file from to finalPath, replacing a regular file of that name (nothing
     // else). The final name holds either the file before or the whole new one, except where hard
     // links are refused: there the file before moves aside first, and the name is missing until
     // the new one moves in.
-    bool publish(const QString &from, const QString &finalPath);
+    bool publish(const QString &from, const QString &finalPath, const QByteArray &digest = QByteArray());
     // Moves the whole file from to finalPath or, when that name is taken, to the first free
     // one of finalPath with " (2)", " (3)", … before its ".txt"; never replaces a file. The
     // path it took, or an empty text when it could not move.
@@ -108,7 +110,7 @@ private:
     bool inFolder(const QString &finalPath) const;
     // The record of moving the working file from to finalPath; false when from is no whole
     // regular file of this folder.
-    bool describe(const QString &from, const QString &finalPath, Record &record);
+    bool describe(const QString &from, const QString &finalPath, const QByteArray &digest, Record &record);
     // Appends the lines to the journal, noting the folder in the settings with the first;
     // awaited: the next step waits until they are on the disk.
     bool note(const QByteArray &lines, bool awaited);
