@@ -60,13 +60,16 @@ public:
     static QByteArray fileNameOf(const QByteArray &path);
     // The folder as names are taken in it, ending in "/".
     static QByteArray folderPrefix(const QString &folder);
-    // Moves from to to unless to exists (errno EEXIST then); see the definition.
+    // Moves from to to unless to exists (errno EEXIST then); where nothing else can refuse a
+    // taken name, an empty file reserves it first, once reserve() recorded that.
     template<typename Reserve>
     static bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Reserve reserve);
     // path with " (n)" before its ".txt", its name shortened by whole characters where it would
     // not fit in a name of the file system.
     static QString variant(const QString &path, int n);
-    // Moves source to path or to the first free variant of it; see the definition.
+    // Moves source to path or, from variant first on (1: path itself), to the first free
+    // variant of it, never replacing a file; before(name) runs ahead of each try and may refuse
+    // it, reserve(name) ahead of a reservation. The path taken, or an empty text.
     template<typename Before, typename Reserve>
     static QString moveToFreeName(const QByteArray &source, const QString &path, int first, Before before, Reserve reserve);
     static bool isThere(const QByteArray &path);
