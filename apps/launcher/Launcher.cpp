@@ -11,6 +11,7 @@
 #include <database/KOVDataBase.h>
 #include <database/UserFolder.h>
 #include <mainwindow/SplashPicture.h>
+#include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
 #include <QApplication>
@@ -42,6 +43,22 @@ QString inProgramFolder(const QString &programFolder, const QString &path)
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QFileInfo(path).isAbsolute())
         return path;
     return QDir(programFolder).filePath(path);
+}
+
+// A name as a message shows it: isolated from the text around it (U+2068 … U+2069), so that a
+// mark of direction in it turns nothing outside it around, and each control or format character
+// in it (a line break, a mark of direction) shown as its code ("<U+202E>").
+QString shownName(const QString &name)
+{
+    QString shown = QString(QChar(0x2068));
+    for (const uint code : name.toUcs4()) {
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            shown += QStringLiteral("<U+%1>").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += QString::fromUcs4(&code, 1);
+    }
+    return shown + QChar(0x2069);
 }
 
 void refuse(QMessageBox::Icon icon, const QString &text)
@@ -91,6 +108,8 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
     for (int attempt = 0; attempt < 2; ++attempt) {
         switch (lock.tryLock()) {
         case SingleInstanceLock::Acquired:
+            // No other client runs: a lock of the registry file is one a killed client left.
+            Registry::dropLeftLock();
             return true;
         case SingleInstanceLock::Failed:
             refuse(QMessageBox::Critical, QStringLiteral("系统级错误无法，程序无法启动。"));
@@ -150,27 +169,32 @@ void Launcher::returnKeptFiles()
     const QList<PublicationFolders::Returned> returned = PublicationFolders::takeBack();
     if (returned.isEmpty())
         return;
-    // The files of each folder after its name.
+    // The files of each folder after its name; the lines of the first files apart.
     QStringList lines;
+    int shownLines = 0;
     QString folder;
-    int shown = 0;
-    for (const PublicationFolders::Returned &file : returned) {
-        const QFileInfo name(file.first);
+    for (int file = 0; file < returned.size(); ++file) {
+        const QFileInfo name(returned.at(file).first);
         if (name.path() != folder) {
             folder = name.path();
-            lines.append(QStringLiteral("文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+            lines.append(QStringLiteral("文件夹：%1").arg(shownName(QDir::toNativeSeparators(folder))));
         }
-        lines.append(file.first == file.second
-                         ? QStringLiteral("“%1”已恢复。").arg(name.fileName())
-                         : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(name.fileName(), QFileInfo(file.second).fileName()));
-        if (++shown == kShownReturns)
-            shown = lines.size();
+        const QString returnedTo = QFileInfo(returned.at(file).second).fileName();
+        lines.append(returned.at(file).first == returned.at(file).second
+                         ? QStringLiteral("“%1”已恢复。").arg(shownName(name.fileName()))
+                         : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
+                               .arg(shownName(name.fileName()), shownName(returnedTo)));
+        if (file + 1 == kShownReturns)
+            shownLines = lines.size();
     }
     const bool all = returned.size() <= kShownReturns;
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
                     QStringLiteral("上次导出或比对文件时程序中断，以下 %1 个文件已恢复：\n").arg(returned.size())
-                        + (all ? lines : lines.mid(0, shown)).join(QLatin1Char('\n')) + (all ? QString() : QStringLiteral("\n……")),
+                        + (all ? lines : lines.mid(0, shownLines)).join(QLatin1Char('\n'))
+                        + (all ? QString() : QStringLiteral("\n……")),
                     QMessageBox::Ok);
+    // A name is no markup.
+    box.setTextFormat(Qt::PlainText);
     // Every file, where the box cannot show them all.
     if (!all)
         box.setDetailedText(lines.join(QLatin1Char('\n')));

@@ -22,6 +22,7 @@ public:
     // Codec, library path, start-up line, the value types of queued signals.
     static void setUpEnvironment(const QString &programFolder);
     // Takes the lock "Halvane"; when another client holds it, tries once more after a second.
+    // Holding it, drops the registry file's lock that a killed client left (Registry).
     static bool ensureSingleInstance(SingleInstanceLock &lock);
     // The user folder programFolder + "/../Data" made its user's alone (UserFolder), staged
     // restores, rolled back when one fails the database check, then the connection. A refusal
@@ -34,7 +35,8 @@ public:
     static bool ensureMachineIdentity();
     // Takes back what exports and comparisons killed in an earlier run left published
     // (PublicationFolders), before anything signs in, and tells the user in one message which
-    // files came back under which names. Nothing is shown when none did.
+    // files came back under which names: the first 10 in its text, all in its details, each name
+    // isolated with its control characters shown as codes. Nothing is shown when none did.
     static void returnKeptFiles();
 
     // The splash screen, shown, with the version-check message. The caller owns it.

@@ -2,6 +2,7 @@
 
 #include "ConfigFolder_p.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -27,6 +28,11 @@ Registry::~Registry() = default;
 QString Registry::filePath()
 {
     return configFolder() + QStringLiteral("/registry.ini");
+}
+
+void Registry::dropLeftLock()
+{
+    QFile::remove(filePath() + QStringLiteral(".lock"));
 }
 
 bool Registry::hasKey(const QString &key) const
@@ -72,6 +78,24 @@ bool Registry::removeValue(const QString &key, const QString &name)
         return false;
     m_settings->remove(group + QLatin1Char('/') + name);
     return sync() && !m_settings->contains(group + QLatin1Char('/') + name);
+}
+
+bool Registry::removeValues(const QString &key, const QStringList &names)
+{
+    const QString group = groupOf(key);
+    if (group.isEmpty())
+        return false;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            m_settings->remove(group + QLatin1Char('/') + name);
+    }
+    if (!sync())
+        return false;
+    for (const QString &name : names) {
+        if (!name.isEmpty() && m_settings->contains(group + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
 }
 
 bool Registry::removeKey(const QString &key)

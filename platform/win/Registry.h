@@ -22,6 +22,11 @@ public:
     ~Registry();
 
     static QString filePath();
+    // Removes the lock file of the registry file ("registry.ini.lock"), which a process killed
+    // while it wrote the file leaves behind (empty, where the kill came before its holder was
+    // written into it) and which holds every later write up for 30 s. Only for a process that
+    // knows no other one writes the file: the client holding its single-instance lock.
+    static void dropLeftLock();
 
     bool hasKey(const QString &key) const;
     QVariant value(const QString &key, const QString &name, const QVariant &defaultValue = {}) const;
@@ -30,6 +35,8 @@ public:
     bool setValue(const QString &key, const QString &name, const QVariant &value);
     // Removes one value of the key; true when it is gone from the file then.
     bool removeValue(const QString &key, const QString &name);
+    // Removes those values of the key in one write of the file; true when they are gone then.
+    bool removeValues(const QString &key, const QStringList &names);
     // Removes the key with its values and subkeys; true when it is gone from the file then.
     // The empty key (the whole registry) is never removed.
     bool removeKey(const QString &key);

@@ -21,6 +21,7 @@
 //   lost: nowhere.
 // "nolinks" refuses hard links and rename without replacing, as exFAT through FUSE does.
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileCompare.h>
 #include <core/engine/NumberExport.h>
 #include <core/engine/NumberListModel.h>
@@ -41,6 +42,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,7 +105,7 @@ int recovery(const QStringList &arguments)
 {
     // arguments: folder, "1" to refuse links, the name call to be killed at.
     KillingNameCalls::install(arguments.value(2), arguments.value(1) == QLatin1String("1"));
-    WorkingFolder::clearAbandoned(arguments.value(0));
+    AbandonedFolders::clear(arguments.value(0));
     return 0;
 }
 
@@ -120,14 +124,34 @@ bool runKilled(const QStringList &arguments, qint64 delayUs)
     return process.exitStatus() == QProcess::CrashExit;
 }
 
-// Cuts each journal in folder at a random byte.
+// Sets the modification time of the folder at path and of everything in it a day back.
+void ageByADay(const QString &path)
+{
+    const timespec back{time(nullptr) - 25 * 3600, 0};
+    const timespec times[2] = {back, back};
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ::utimensat(AT_FDCWD, QFile::encodeName(entries.next()).constData(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Cuts each journal in folder at a random byte. A journal cut inside its header may be another
+// machine's, which waits a day: its folder is that old.
 void cutJournals(const QString &folder, QRandomGenerator &random)
 {
     QDirIterator working(folder, {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
     while (working.hasNext()) {
-        QFile journal(working.next() + QStringLiteral("/journal"));
-        if (journal.exists())
-            journal.resize(random.bounded(int(journal.size()) + 1));
+        const QString path = working.next();
+        QFile journal(path + QStringLiteral("/journal"));
+        if (!journal.exists() || !journal.open(QIODevice::ReadWrite))
+            continue;
+        const qint64 header = journal.readLine().size();
+        const int at = random.bounded(int(journal.size()) + 1);
+        journal.resize(at);
+        journal.close();
+        if (at < header)
+            ageByADay(path);
     }
 }
 

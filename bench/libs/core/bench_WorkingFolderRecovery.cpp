@@ -20,19 +20,38 @@
 // name, announced in one step as an export announces them, and the settling after: only the
 // records wait for the disk, once before the first step (run under strace -c -e
 // fdatasync,fsync to count the waits).
+//   ./bench/bench_core_WorkingFolderRecovery earlier <count> [work folder]
+// Times the clearing of a working folder the build before left ("kovwork-journal 1"): count
+// files of the user's kept as "<n>.kept", each named by a record, come back to their names.
+//   ./bench/bench_core_WorkingFolderRecovery notes <count> [left-lock] [work folder]
+// Times what the client's start does with count notes of working folders in its settings whose
+// folders are gone (each folder there, on its device, without its working folder): it takes the
+// single-instance lock, drops a registry lock a killed client left, and takes the noted folders
+// back, dropping the notes. "left-lock": an empty lock file of the settings lies there first, as
+// a kill between its making and its writing leaves it. The settings go to a folder of the run's
+// own.
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
+#include <core/engine/PublicationFolders.h>
 #include <core/engine/WorkingFolder_p.h>
+#include <win/Registry.h>
+#include <win/SingleInstanceLock.h>
+
+#include <QCryptographicHash>
+#include <QSettings>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,18 +183,102 @@ int batchCost(int count, const QString &work)
     return 0;
 }
 
+// The clearing of a working folder of the earlier layout, as above.
+int earlierCost(int count, const QString &place)
+{
+    QTemporaryDir dir(place + QStringLiteral("/earlier-XXXXXX"));
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    if (!dir.isValid() || ::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
+        return 1;
+    QByteArray journal = "kovwork-journal 1 locked\n";
+    for (int i = 1; i <= count; ++i) {
+        const QString kept = working + QStringLiteral("/%1.kept").arg(i);
+        QFile file(kept);
+        if (!file.open(QIODevice::WriteOnly) || file.write("the user's\r\n") != 12)
+            return 1;
+        file.close();
+        struct stat status;
+        if (::stat(QFile::encodeName(kept).constData(), &status) != 0)
+            return 1;
+        journal += QByteArray::number(qulonglong(status.st_dev)) + ' ' + QByteArray::number(qulonglong(status.st_ino))
+                   + " 1 " + QByteArray::number(i) + ".kept f" + QByteArray::number(i) + ".txt\n";
+    }
+    QFile file(working + QStringLiteral("/journal"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(journal) != journal.size())
+        return 1;
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    const int returned = AbandonedFolders::clear(dir.path()).size();
+    const qint64 ms = timer.elapsed();
+    std::printf("earlier %d: journal %d bytes, cleared in %lld ms, %d files returned, working folder %s\n", count,
+                int(journal.size()), ms, returned, QFile::exists(working) ? "left" : "gone");
+    return 0;
+}
+
+// The start's steps over count notes of gone working folders, as above.
+int notesCost(int count, bool leftLock, const QString &place)
+{
+    QTemporaryDir dir(place + QStringLiteral("/notes-XXXXXX"));
+    struct stat folder;
+    if (!dir.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &folder) != 0)
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    {
+        // Written as the notes of many runs add up, in one write here.
+        QSettings settings(Registry::filePath(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        settings.beginGroup(QStringLiteral("HKEY_CURRENT_USER/Software/Halvane/WorkingFolders"));
+        for (int i = 0; i < count; ++i) {
+            const QString working = dir.filePath(QStringLiteral(".kovwork-%1").arg(i, 8, 16, QLatin1Char('0')));
+            settings.setValue(QString::fromLatin1(QCryptographicHash::hash(working.toUtf8(), QCryptographicHash::Sha1).toHex()),
+                              QStringList{working, QString::number(qulonglong(folder.st_dev))});
+        }
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return 1;
+    }
+    if (leftLock) {
+        QDir().mkpath(QFileInfo(Registry::filePath()).path());
+        QFile lock(Registry::filePath() + QStringLiteral(".lock"));
+        if (!lock.open(QIODevice::WriteOnly))
+            return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    SingleInstanceLock instance(QStringLiteral("Halvane"));
+    if (instance.tryLock() != SingleInstanceLock::Acquired)
+        return 1;
+    Registry::dropLeftLock();
+    PublicationFolders::takeBack();
+    const qint64 ms = timer.elapsed();
+    const int left = Registry().names(QStringLiteral("HKEY_CURRENT_USER/Software/Halvane/WorkingFolders")).size();
+    std::printf("notes %d%s: the start's steps took %lld ms, %d notes left\n", count, leftLock ? ", a lock left" : "",
+                ms, left);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
-                    "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n",
-                    argv[0], argv[0], argv[0], argv[0]);
+                    "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
+                    "       %s earlier <count> [work folder]\n       %s notes <count> [left-lock] [work folder]\n",
+                    argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
         return publishCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    if (std::strcmp(argv[1], "earlier") == 0 && argc > 2)
+        return earlierCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    if (std::strcmp(argv[1], "notes") == 0 && argc > 2) {
+        const bool leftLock = argc > 3 && std::strcmp(argv[3], "left-lock") == 0;
+        const int place = leftLock ? 4 : 3;
+        return notesCost(std::atoi(argv[2]), leftLock, argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
+    }
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;
@@ -202,7 +305,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    WorkingFolder::clearAbandoned(dir.path());
+    AbandonedFolders::clear(dir.path());
     const qint64 ms = timer.elapsed();
     int left = 0;
     for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("f*.txt")}, QDir::Files)) {

@@ -432,7 +432,7 @@ bool FileCompare::openResult(NumberTextFile &file, const QString &path)
 
 bool FileCompare::closeResult(NumberTextFile &file, const QString &path)
 {
-    if (file.close() && m_work->publish(file.path(), path)) {
+    if (file.close() && m_work->publish(file.path(), path, file.digest())) {
         m_resultList.append(path);
         return true;
     }

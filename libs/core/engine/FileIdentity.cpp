@@ -51,6 +51,20 @@ bool FileIdentity::read(const QByteArray &path, FileIdentity &identity)
     return !identity.digest.isEmpty();
 }
 
+bool FileIdentity::read(const QByteArray &path, const QByteArray &digest, FileIdentity &identity)
+{
+    struct stat status;
+    const int fd = openRegular(path, status);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    identity.size = status.st_size;
+    identity.inode = status.st_ino;
+    identity.changed = 0;
+    identity.digest = digest;
+    return !identity.digest.isEmpty();
+}
+
 bool FileIdentity::heldAt(const QByteArray &path, bool stable) const
 {
     struct stat status;

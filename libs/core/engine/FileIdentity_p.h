@@ -24,6 +24,9 @@ public:
     // Reads size, digest and inode of the regular file at path (a link is not followed);
     // false when there is none or it cannot be read.
     static bool read(const QByteArray &path, FileIdentity &identity);
+    // The same, the digest of its content given (taken of the bytes as they were written):
+    // the file is not read.
+    static bool read(const QByteArray &path, const QByteArray &digest, FileIdentity &identity);
     // Whether path holds this file: a regular file (not followed) of the size whose inode is
     // the recorded one where stable, and whose change time is the recorded one or, where that
     // is not known, not stable or differs, whose digest is. Reads the file only then.

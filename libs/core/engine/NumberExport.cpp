@@ -207,6 +207,7 @@ struct BatchPiece
 {
     NumberLines lines;
     QString working;
+    QByteArray digest;
     bool written = false;
 };
 
@@ -731,6 +732,7 @@ bool NumberExport::writeBatches()
             if (result.written) {
                 own.write(result.lines);
                 result.written = own.close();
+                result.digest = own.digest();
             }
         },
         [&](int task, BatchPiece &result) {
@@ -755,7 +757,7 @@ bool NumberExport::writeBatches()
             if (task % pieces < pieces - 1)
                 return true;
             if (pieces == 1) {
-                m_kept.push_back({result.working, p.counted, true});
+                m_kept.push_back({result.working, p.counted, true, result.digest});
             } else {
                 const bool kept = keep(*file, p.counted, true);
                 file.reset();
@@ -938,7 +940,7 @@ bool NumberExport::writeByDuplicate()
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
         const QString counted = m_basePath + QStringLiteral("_出现") + QString::number(entry.key())
                                 + QStringLiteral("次_") + QString::number(entry.value()) + kTxt;
-        m_kept.push_back({files.path(entry.key()), counted, false});
+        m_kept.push_back({files.path(entry.key()), counted, false, QByteArray()});
     }
     return true;
 }
@@ -1067,7 +1069,7 @@ bool NumberExport::keep(NumberTextFile &file, const QString &finalPath, bool rep
     // The user is told the name the file was to have.
     if (!file.close())
         return failed(finalPath);
-    m_kept.push_back({file.path(), finalPath, replaces});
+    m_kept.push_back({file.path(), finalPath, replaces, file.digest()});
     return true;
 }
 
@@ -1075,7 +1077,7 @@ bool NumberExport::publishAll()
 {
     // The records of every file reach the disk in one step.
     for (const KeptFile &kept : m_kept) {
-        if (!m_work->announce(kept.working, kept.finalPath)) {
+        if (!m_work->announce(kept.working, kept.finalPath, kept.digest)) {
             m_work->undo();
             return failed(kept.finalPath);
         }

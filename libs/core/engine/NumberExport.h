@@ -115,6 +115,8 @@ private:
         QString finalPath;
         // Replaces a file of that name; otherwise takes a free name.
         bool replaces;
+        // Of the bytes written (NumberTextFile::digest()); empty where not known.
+        QByteArray digest;
     };
 
     // Runs write in a new working folder, names its files and reports the end.

@@ -24,7 +24,14 @@ bool NumberTextFile::open(bool append)
         return false;
     m_buffer.clear();
     m_failed = false;
+    m_whole = !append;
+    m_hash.reset();
     return true;
+}
+
+QByteArray NumberTextFile::digest() const
+{
+    return m_whole && !m_failed ? m_hash.result().toHex() : QByteArray();
 }
 
 void NumberTextFile::write(const NumberLines &lines)
@@ -68,6 +75,9 @@ void NumberTextFile::flushBuffer()
 
 void NumberTextFile::writeBlock(const char *data, qint64 size)
 {
-    if (size > 0 && !m_failed && m_file.isOpen())
-        m_failed = m_file.write(data, size) != size;
+    if (size <= 0 || m_failed || !m_file.isOpen())
+        return;
+    m_failed = m_file.write(data, size) != size;
+    for (qint64 done = 0; !m_failed && done < size; done += kBlockBytes)
+        m_hash.addData(data + done, int(qMin(kBlockBytes, size - done)));
 }

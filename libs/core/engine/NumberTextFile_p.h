@@ -2,6 +2,7 @@
 
 #include "NumberLines_p.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -43,6 +44,10 @@ public:
     // Writes what is left and closes; true when everything written since open() reached the
     // file. A file that is not open gives false.
     bool close();
+    // The digest (hexadecimal SHA-1, as FileIdentity takes it) of the bytes written into the
+    // file since its open() created it, taken as they were written, so that the file need not be
+    // read back; empty where it was appended to or a write failed.
+    QByteArray digest() const;
     // Closes and removes the file.
     void discard();
 
@@ -53,5 +58,8 @@ private:
 
     QFile m_file;
     NumberLines m_buffer;
+    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    // Whether open() created the file: the digest is of all of it then.
+    bool m_whole = false;
     bool m_failed = false;
 };

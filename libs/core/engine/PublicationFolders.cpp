@@ -1,6 +1,6 @@
 #include "PublicationFolders.h"
 
-#include "WorkingFolder_p.h"
+#include "AbandonedFolders_p.h"
 
 #include <win/Registry.h>
 
@@ -44,9 +44,12 @@ bool PublicationFolders::add(const QString &working)
     return Registry().setValue(kKey, nameOf(working), QStringList{working, deviceOf(QFileInfo(working).path())});
 }
 
-void PublicationFolders::remove(const QString &working)
+void PublicationFolders::remove(const QStringList &workings)
 {
-    Registry().removeValue(kKey, nameOf(working));
+    QStringList names;
+    for (const QString &working : workings)
+        names.append(nameOf(working));
+    Registry().removeValues(kKey, names);
 }
 
 QList<PublicationFolders::Returned> PublicationFolders::takeBack()
@@ -54,6 +57,7 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
     Registry registry;
     QList<Returned> returned;
     QSet<QString> cleared;
+    QStringList gone;
     for (const QString &name : registry.names(kKey)) {
         // The working folder and the device its folder lay on.
         const QStringList note = registry.value(kKey, name).toStringList();
@@ -61,13 +65,16 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
         const QString folder = QFileInfo(working).path();
         if (!working.isEmpty() && exists(working) && !cleared.contains(folder)) {
             cleared.insert(folder);
-            returned += WorkingFolder::clearAbandoned(folder);
+            returned += AbandonedFolders::clear(folder);
         }
         // A folder that is not there, or lies on another device (a drive not mounted, its mount
         // point an empty folder), may come back with its working folder.
         const QString device = note.value(1);
         if (working.isEmpty() || (!exists(working) && !device.isEmpty() && deviceOf(folder) == device))
-            registry.removeValue(kKey, name);
+            gone.append(name);
     }
+    // One write, however many notes go.
+    if (!gone.isEmpty())
+        registry.removeValues(kKey, gone);
     return returned;
 }

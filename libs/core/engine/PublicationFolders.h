@@ -21,8 +21,8 @@ public:
     // publication; false when the settings could not be written (the next task in its folder
     // still takes it back).
     static bool add(const QString &working);
-    // Forgets the working folder.
-    static void remove(const QString &working);
+    // Forgets the working folders, in one write of the settings.
+    static void remove(const QStringList &workings);
     // Takes back the publications of every noted working folder whose task is gone, with those
     // of the other working folders of its folder, as the next task there would, and forgets
     // each that is gone then. One whose folder cannot be reached or lies on another device than

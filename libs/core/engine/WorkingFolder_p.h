@@ -2,6 +2,7 @@
 
 #include "PublicationFolders.h"
 #include "WorkingJournal_p.h"
+#include "WorkingSteps_p.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,16 +38,8 @@
 // only a settled record, or a journal removed where there is no room for one, lets a kept file
 // go.
 //
-// clearAbandoned(), which every task runs before it makes its own, takes back the unsettled
-// publications of each working folder of the user's whose task is gone, as undo() would, and
-// removes its working files. Gone is: a journal that names this machine and a process that no
-// longer runs; one that names another machine (a second computer on a network share, where
-// locks may not reach) once nothing in the folder changed for a day; a journal of the user's
-// whose first line cannot be read (a journal is never seen without its header); without a
-// journal it may read (none, or one that is no regular file of the user's alone), a folder that
-// has not changed for a minute, and of that only its kept files come out and its "N.part" files
-// go. Each of them also when no other task holds the folder's lock; where the file system has
-// no locks, none is cleared.
+// AbandonedFolders::clear(), which every task runs before it makes its own, takes back the
+// working folders of the tasks that are gone.
 //
 // What a killed task can leave, none of it a user's file out of sight once the next task in the
 // folder, or the client's next start, has run:
@@ -56,26 +49,8 @@
 class WorkingFolder
 {
 public:
-    // The calls that take a name, among them those that take one without replacing what is
-    // there, which some file systems (exFAT through FUSE) refuse: rename(2) with
-    // RENAME_NOREPLACE and link(2). Each returns 0 or -1 with errno set; a null one is the
-    // system's own.
-    struct NameCalls
-    {
-        int (*renameNoReplace)(const char *from, const char *to) = nullptr;
-        int (*link)(const char *from, const char *to) = nullptr;
-        // rename(2), which replaces a file at to.
-        int (*rename)(const char *from, const char *to) = nullptr;
-        // Creates an empty file at path unless one is there (open(2) with O_CREAT | O_EXCL):
-        // where neither of the others can refuse a taken name, this reserves one.
-        int (*createNew)(const char *path) = nullptr;
-        // Whether the file system of folder keeps inodes and change times
-        // (FileIdentity::stableIn).
-        bool (*stableIdentity)(const char *folder) = nullptr;
-        // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
-        // of a folder.
-        int (*sync)(int fd) = nullptr;
-    };
+    // The calls that take a name (see WorkingSteps).
+    using NameCalls = WorkingSteps::Calls;
     // For tests: the calls every working folder makes from then on; {} restores the system's.
     // Set while no task runs.
     static void setNameCalls(const NameCalls &calls);
@@ -101,12 +76,14 @@ public:
     // many publications reach the disk in one step before the first of them; publish() or
     // publishFree() of the same two paths then records nothing more (but for the further names
     // publishFree() tries). False when it could not be recorded.
-    bool announce(const QString &from, const QString &finalPath);
+    // digest: that of the bytes written into from (NumberTextFile::digest()), which spares
+    // reading the file back; empty where it is not known.
+    bool announce(const QString &from, const QString &finalPath, const QByteArray &digest = QByteArray());
     // Moves the whole file from to finalPath, replacing a regular file of that name (nothing
     // else). The final name holds either the file before or the whole new one, except where hard
     // links are refused: there the file before moves aside first, and the name is missing until
     // the new one moves in.
-    bool publish(const QString &from, const QString &finalPath);
+    bool publish(const QString &from, const QString &finalPath, const QByteArray &digest = QByteArray());
     // Moves the whole file from to finalPath or, when that name is taken, to the first free
     // one of finalPath with " (2)", " (3)", … before its ".txt"; never replaces a file. The
     // path it took, or an empty text when it could not move.
@@ -124,11 +101,6 @@ public:
     // object or the clearing before it took a publication back.
     QStringList movedAside() const;
 
-    // Takes back the unsettled publications of the working folders in folder whose task is
-    // gone and removes their working files (see above); anything else stays. Each file of the
-    // user's that came back, to its name or beside it.
-    static QList<PublicationFolders::Returned> clearAbandoned(const QString &folder);
-
 private:
     using Record = WorkingJournal::Record;
 
@@ -138,7 +110,7 @@ private:
     bool inFolder(const QString &finalPath) const;
     // The record of moving the working file from to finalPath; false when from is no whole
     // regular file of this folder.
-    bool describe(const QString &from, const QString &finalPath, Record &record);
+    bool describe(const QString &from, const QString &finalPath, const QByteArray &digest, Record &record);
     // Appends the lines to the journal, noting the folder in the settings with the first;
     // awaited: the next step waits until they are on the disk.
     bool note(const QByteArray &lines, bool awaited);
@@ -157,11 +129,6 @@ private:
     // Removes the working files but those of stranded publications and, without those, the
     // folder, its journal and its note in the settings.
     void removeWorkingFolder();
-
-    // Takes back the publications of the journal of an abandoned working folder, brings out the
-    // kept files no record accounts for, then removes its working files and, when nothing is
-    // stranded, the folder.
-    static void recover(const QString &folder, const QString &working, QList<PublicationFolders::Returned> &returned);
 
     QString m_folder;
     // m_folder as the journal's names are taken in it, ending in "/".

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@ const QByteArray kDone = QByteArrayLiteral("done");
 const QByteArray kTaken = QByteArrayLiteral("taken");
 const QByteArray kReserve = QByteArrayLiteral("reserve");
 const QByteArray kSettled = QByteArrayLiteral("settled");
+const QByteArray kEarlierHeader = QByteArrayLiteral("kovwork-journal 1");
+const QByteArray kEarlierLocked = QByteArrayLiteral("kovwork-journal 1 locked");
 // Longer than any line: a few numbers, a digest and two names of at most 255 bytes,
 // percent-encoded. A longer one is passed over.
 constexpr int kMaxLine = 4096;
@@ -256,6 +259,62 @@ void RecordReading::finish()
     }
 }
 
+// The records of a journal of the earlier layout as its lines are read.
+class EarlierReading
+{
+public:
+    explicit EarlierReading(WorkingJournal::Contents &contents)
+        : m_contents(contents)
+    {
+    }
+
+    void read(const QByteArray &line);
+    void finish();
+
+private:
+    WorkingJournal::Contents &m_contents;
+    std::vector<WorkingJournal::EarlierRecord> m_records;
+    // Every record before it is settled.
+    size_t m_first = 0;
+};
+
+void EarlierReading::read(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    bool valid = false;
+    if (fields.size() == 2 && fields.at(0) == kSettled) {
+        const qulonglong standing = fields.at(1).toULongLong(&valid);
+        if (!valid || standing > m_records.size() - m_first)
+            return;
+        for (const size_t first = m_records.size() - standing; m_first < first; ++m_first) {
+            if (!m_records[m_first].kept.isEmpty())
+                m_contents.settledKept.insert(m_records[m_first].kept);
+        }
+        return;
+    }
+    if (fields.size() != 5)
+        return;
+    bool inode = false;
+    bool modified = false;
+    fields.at(0).toULongLong(&valid);
+    fields.at(1).toULongLong(&inode);
+    fields.at(2).toLongLong(&modified);
+    WorkingJournal::EarlierRecord record;
+    record.kept = fields.at(3) == "-" ? QByteArray() : fields.at(3);
+    record.name = QByteArray::fromPercentEncoding(fields.at(4));
+    bool number = record.kept.isEmpty();
+    if (!number && record.kept.endsWith(".kept"))
+        record.kept.left(record.kept.size() - 5).toUInt(&number);
+    if (valid && inode && modified && number && isPlainName(record.name))
+        m_records.push_back(std::move(record));
+}
+
+void EarlierReading::finish()
+{
+    m_contents.earlierStanding.assign(std::make_move_iterator(m_records.begin() + qint64(m_first)),
+                                      std::make_move_iterator(m_records.end()));
+}
+
 } // namespace
 
 WorkingJournal::Owner WorkingJournal::Owner::self()
@@ -322,8 +381,15 @@ bool WorkingJournal::begin(const QByteArray &working)
     return begun;
 }
 
-int WorkingJournal::openJournal(const QByteArray &path, int flags)
+bool WorkingJournal::keepsModes(const QByteArray &working)
 {
+    struct stat status;
+    return ::lstat(working.constData(), &status) != 0 || (status.st_mode & 07777) == 0700;
+}
+
+int WorkingJournal::openJournal(const QByteArray &working, int flags)
+{
+    const QByteArray path = working + kName;
     // A FIFO would block the open, a device would answer it: neither is opened.
     struct stat entry;
     if (::lstat(path.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
@@ -333,7 +399,7 @@ int WorkingJournal::openJournal(const QByteArray &path, int flags)
         return -1;
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
-        || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        || ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && keepsModes(working))) {
         ::close(fd);
         return -1;
     }
@@ -342,7 +408,7 @@ int WorkingJournal::openJournal(const QByteArray &path, int flags)
 
 bool WorkingJournal::open(const QByteArray &working)
 {
-    m_fd = openJournal(working + kName, O_RDWR | O_APPEND);
+    m_fd = openJournal(working, O_RDWR | O_APPEND);
     return m_fd >= 0;
 }
 
@@ -352,7 +418,7 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
     struct stat entry;
     if (::lstat(path.constData(), &entry) != 0)
         return errno == ENOENT ? Header::None : Header::Unusable;
-    const int fd = openJournal(path, O_RDONLY);
+    const int fd = openJournal(working, O_RDONLY);
     if (fd < 0)
         return Header::Unusable;
     QByteArray line(kMaxLine, Qt::Uninitialized);
@@ -360,13 +426,21 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
     ::close(fd);
     line.truncate(int(std::max<ssize_t>(0, got)));
     const int end = line.indexOf('\n');
-    return end >= 0 && parseOwner(line.left(end), owner) ? Header::Read : Header::Unreadable;
+    if (end < 0)
+        return Header::Unreadable;
+    line.truncate(end);
+    if (line == kEarlierLocked)
+        return Header::EarlierLocked;
+    if (line == kEarlierHeader)
+        return Header::Earlier;
+    return parseOwner(line, owner) ? Header::Read : Header::Unreadable;
 }
 
 bool WorkingJournal::read(Contents &contents) const
 {
     contents = Contents();
     RecordReading records(contents);
+    EarlierReading earlier(contents);
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;
@@ -381,6 +455,7 @@ bool WorkingJournal::read(Contents &contents) const
         // A last line without its end was cut short: its step never began.
         if (got == 0) {
             records.finish();
+            earlier.finish();
             return true;
         }
         offset += got;
@@ -400,6 +475,10 @@ bool WorkingJournal::read(Contents &contents) const
             if (!overlong) {
                 if (first && parseOwner(line, contents.owner))
                     contents.headed = true;
+                else if (first && (line == kEarlierHeader || line == kEarlierLocked))
+                    contents.earlier = true;
+                else if (contents.earlier)
+                    earlier.read(line);
                 else
                     records.read(line);
             }

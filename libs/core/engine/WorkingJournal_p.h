@@ -30,6 +30,12 @@
 // Names and texts are percent-encoded. Each line is read on its own: one cut short by a kill or
 // a power cut, or one that cannot be read, is passed over, and whatever it would have accounted
 // for is treated as no record's.
+//
+// The build before wrote another layout, which is read too (Contents::earlier):
+//   kovwork-journal 1[ locked]                       " locked": its task held the folder's lock
+//   <device> <inode> <modified> <n>.kept|- <name>    the task's file is about to take the name;
+//                                                    a file there moves to the file "<n>.kept"
+//   settled <k>                                      of the records before, only the last k stand
 class WorkingJournal
 {
 public:
@@ -63,18 +69,33 @@ public:
         FileIdentity file;
     };
 
+    // A record of the earlier layout: the final name and the kept file, "<n>.kept" (empty: the
+    // name held nothing). It tells the task's file by its inode and modification time alone,
+    // which an edit in place can keep, so it never confirms that a file is the task's own.
+    struct EarlierRecord
+    {
+        QByteArray kept;
+        QByteArray name;
+    };
+
     struct Contents
     {
         // Whether the first line is a header this class reads.
         bool headed = false;
+        // Whether it is the header of the earlier layout: only earlierStanding and settledKept
+        // are read then.
+        bool earlier = false;
+        std::vector<EarlierRecord> earlierStanding;
         Owner owner;
         // The records that stand, in the order they were written.
         std::vector<Record> standing;
-        // "<n>.kept/<name>" of the publications that stayed: their kept files may go.
+        // "<n>.kept/<name>" (earlier: "<n>.kept") of the publications that stayed: their kept
+        // files may go.
         QSet<QByteArray> settledKept;
     };
 
-    enum class Header { None, Unusable, Unreadable, Read };
+    // Earlier, EarlierLocked: the header of the earlier layout, without and with " locked".
+    enum class Header { None, Unusable, Unreadable, Read, Earlier, EarlierLocked };
 
     WorkingJournal() = default;
     ~WorkingJournal();
@@ -86,9 +107,13 @@ public:
     // the first record is (sync()).
     bool begin(const QByteArray &working);
     // Opens the journal of another task's working folder for reading and appending: only a
-    // regular file of this user that no one else may write, never through a link or blocking
-    // on a FIFO.
+    // regular file of this user that no one else may write (where the file system keeps modes),
+    // never through a link or blocking on a FIFO.
     bool open(const QByteArray &working);
+    // Whether the file system of the working folder keeps modes: the folder shows the 0700 it
+    // was made with. On one that keeps none (exFAT through FUSE shows 0777) a mode does not
+    // tell who may write a file; the owner still does.
+    static bool keepsModes(const QByteArray &working);
     bool isOpen() const { return m_fd >= 0; }
     // Closes it: before it goes, as FUSE keeps a removed file that is open under another name.
     void close();
@@ -119,7 +144,7 @@ public:
     static QByteArray settledLine(size_t standing);
 
 private:
-    static int openJournal(const QByteArray &path, int flags);
+    static int openJournal(const QByteArray &working, int flags);
     bool write(const QByteArray &lines);
 
     int m_fd = -1;

@@ -10,10 +10,13 @@
 # With "broken-restore", a restore is staged whose segment database was cut to 4 KB, and with
 # "wrong-kind-restore" one whose system database is a copy of the segment database: the client
 # must start all the same, with its databases as they were, the staged set kept aside.
+# With "left-settings-lock", a client killed while it wrote its settings left their lock file,
+# empty, and a note of a working folder that is gone since: the client drops the note at start
+# (a write of the settings) all the same, without waiting for the lock to grow old.
 # With "foreign-runtime", XDG_RUNTIME_DIR is unset and the runtime folder Qt then falls back
 # to, "<tmp>/runtime-<user>", belongs to another user (uid 65534; the tests run as root).
 # RunClient.sh <HalvaneApp> <kovxdriver> <folder of the pristine database files> <work folder>
-#              [broken-restore | wrong-kind-restore | foreign-runtime]
+#              [broken-restore | wrong-kind-restore | left-settings-lock | foreign-runtime]
 set -eu
 app=$1 driver=$2 databases=$3 work=$4 mode=${5:-}
 . "$(dirname "$0")/ClientFolder.sh"
@@ -34,6 +37,13 @@ wrong-kind-restore)
     cp "$work/bin/mseg.db" "$work/bin/sys.kovbak"
     cp "$work/bin/mseg.db" "$work/bin/mseg.kovbak"
     cp "$work/Data/user.db" "$work/Data/user.kovbak" ;;
+left-settings-lock)
+    settings=$work/config/Halvane
+    mkdir -p "$settings" "$work/gone"
+    chmod 700 "$work/config" "$settings"
+    printf '[HKEY_CURRENT_USER]\nSoftware\\Halvane\\WorkingFolders\\0000000000000000000000000000000000000000=%s, %s\n' \
+        "$work/gone/.kovwork-0000abcd" "$(stat -c %d "$work/gone")" > "$settings/registry.ini"
+    : > "$settings/registry.ini.lock" ;;
 foreign-runtime)
     runtime=${TMPDIR:-/tmp}/runtime-$(id -un)
     mkdir -p "$runtime"
@@ -88,4 +98,8 @@ if [ "$mode" = broken-restore ] || [ "$mode" = wrong-kind-restore ]; then
         cmp "$work/before/mseg.db" "$work/bin"/sys.kovbak.*
     fi
     echo "$mode rolled back"
+fi
+if [ "$mode" = left-settings-lock ]; then
+    ! grep -q WorkingFolders "$work/config/Halvane/registry.ini" || { echo "the note of a gone working folder stays"; exit 1; }
+    echo "the note dropped"
 fi

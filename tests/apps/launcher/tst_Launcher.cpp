@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRect>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSplashScreen>
 #include <QSqlDatabase>
@@ -97,6 +99,8 @@ private slots:
     void versionCheck();
     void windowPlacedAboveTheCentre();
     void keptFilesReturnAtStartInOneMessage();
+    void messageShowsTheFirstTenReturnedFilesEachOnOneLine_data();
+    void messageShowsTheFirstTenReturnedFilesEachOnOneLine();
 
 private:
     std::unique_ptr<DbTestFixture> m_database;
@@ -472,8 +476,8 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
 
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 2 个文件已恢复：\n"
-                                                              "文件夹：%1\n“x.txt”已恢复。\n"
-                                                              "已有文件“y.txt”，原来的文件已另存为“y (2).txt”。")
+                                                              "文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。\n"
+                                                              "已有文件“\u2068y.txt\u2069”，原来的文件已另存为“\u2068y (2).txt\u2069”。")
                                                    .arg(QDir::toNativeSeparators(folder.path()))});
     QVERIFY(!QFile::exists(working));
     QFile returnedX(dir.filePath(QStringLiteral("x.txt")));
@@ -486,6 +490,95 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     // Taken back once: the next start says nothing.
     Launcher::returnKeptFiles();
     QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()
+{
+    QTest::addColumn<QStringList>("names");
+    // Each name's line as the message shows it.
+    QTest::addColumn<QStringList>("shown");
+
+    const auto numbered = [](int count) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names.append(QStringLiteral("合同%1.txt").arg(i));
+        return names;
+    };
+    const auto plain = [](const QStringList &names) {
+        QStringList lines;
+        for (const QString &name : names)
+            lines.append(QStringLiteral("“\u2068%1\u2069”已恢复。").arg(name));
+        return lines;
+    };
+    QTest::newRow("11 files") << numbered(11) << plain(numbered(11));
+    QTest::newRow("1,000 files") << numbered(1000) << plain(numbered(1000));
+    QTest::newRow("a name with a right-to-left override")
+        << QStringList{QStringLiteral("报价\u202etxt.exe\u202c单.txt")}
+        << QStringList{QStringLiteral("“\u2068报价<U+202E>txt.exe<U+202C>单.txt\u2069”已恢复。")};
+    QTest::newRow("a name with a line break")
+        << QStringList{QStringLiteral("合同\n文件夹：／etc.txt")}
+        << QStringList{QStringLiteral("“\u2068合同<U+000A>文件夹：／etc.txt\u2069”已恢复。")};
+}
+
+void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, shown);
+
+    // A killed export left the user's files in its working folder, without a journal.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd"));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString kept = working + QStringLiteral("/%1.kept/").arg(i + 1);
+        QVERIFY(QDir().mkpath(kept));
+        QFile file(kept + names.at(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    QCOMPARE(::utimes(QFile::encodeName(working).constData(), old), 0);
+    QVERIFY(PublicationFolders::add(working));
+
+    // No picture: the fit check takes the "……" for a cut text.
+    DialogAnswerer answerer;
+    QString details;
+    int height = 0;
+    answerer.setInspector([&](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            details = box->detailedText();
+            height = box->sizeHint().height();
+        }
+    });
+    answerer.pressButton(QDialogButtonBox::Ok);
+    Launcher::returnKeptFiles();
+
+    // The box fits on the screen, its button in sight.
+    QVERIFY2(height > 0 && height <= QGuiApplication::primaryScreen()->availableGeometry().height(),
+             qPrintable(QString::number(height)));
+    // The header, the folder, a line a file for the first ten, "……" for the others, whose lines
+    // are all in the details.
+    QCOMPARE(answerer.answered(), 1);
+    QStringList lines = answerer.seenTexts().value(0).split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeFirst(), QStringLiteral("上次导出或比对文件时程序中断，以下 %1 个文件已恢复：").arg(names.size()));
+    const QString folderLine = QStringLiteral("文件夹：\u2068%1\u2069").arg(QDir::toNativeSeparators(folder.path()));
+    QCOMPARE(lines.takeFirst(), folderLine);
+    const bool more = names.size() > 10;
+    if (more)
+        QCOMPARE(lines.takeLast(), QStringLiteral("……"));
+    QCOMPARE(lines.size(), qMin(names.size(), 10));
+    for (const QString &line : qAsConst(lines))
+        QVERIFY2(shown.contains(line), qPrintable(line));
+    lines.removeDuplicates();
+    QCOMPARE(lines.size(), qMin(names.size(), 10));
+    if (!more) {
+        QCOMPARE(details, QString());
+        return;
+    }
+    QStringList all = details.split(QLatin1Char('\n'));
+    QCOMPARE(all.takeFirst(), folderLine);
+    all.sort();
+    shown.sort();
+    QCOMPARE(all, shown);
 }
 
 KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_Launcher, prepareDatabasesChild)

@@ -16,6 +16,7 @@
 #include <database/KOVDataBase.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -362,6 +363,16 @@ int killedBatches(int argc, char *argv[])
     TestBound::waitForThread(worker, QStringLiteral("the export"));
     // Not killed: the parent sees a normal exit.
     return 0;
+}
+
+// The name beside name: " (2)" before its ".txt", whole characters taken off its end before that
+// until the name fits in 255 bytes.
+QString besideOf(const QString &name)
+{
+    QString stem = QFileInfo(name).completeBaseName();
+    while (QFile::encodeName(stem + QStringLiteral(" (2).txt")).size() > 255)
+        stem.chop(1);
+    return stem + QStringLiteral(" (2).txt");
 }
 
 } // namespace
@@ -1231,26 +1242,32 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext_data()
     QTest::addColumn<QString>("replacedSince");
     // What happens to the killed export's traces before the next export, or in its place.
     QTest::addColumn<QString>("after");
+    // Whether the batch files' names are of 255 bytes, where no " (2)" fits.
+    QTest::addColumn<bool>("longNames");
 
-    QTest::newRow("no links, after the third moved aside") << "aside:3" << true << QString() << QString();
-    QTest::newRow("hard links, after the third linked aside") << "aside:3" << false << QString() << QString();
-    QTest::newRow("hard links, after the third named") << "in:3" << false << QString() << QString();
+    QTest::newRow("no links, after the third moved aside") << "aside:3" << true << QString() << QString() << false;
+    QTest::newRow("hard links, after the third linked aside") << "aside:3" << false << QString() << QString() << false;
+    QTest::newRow("hard links, after the third named") << "in:3" << false << QString() << QString() << false;
     QTest::newRow("no links, after the third named, the second replaced since")
-        << "in:3" << true << QStringLiteral("out_第2批_2.txt") << QString();
+        << "in:3" << true << QStringLiteral("out_第2批_2.txt") << QString() << false;
     // As a power cut can leave it.
     QTest::newRow("no links, after the third moved aside, the journal cut after its first record")
-        << "aside:3" << true << QString() << QStringLiteral("cut");
+        << "aside:3" << true << QString() << QStringLiteral("cut") << false;
     QTest::newRow("no links, after the third moved aside, the journal's header unreadable")
-        << "aside:3" << true << QString() << QStringLiteral("header");
+        << "aside:3" << true << QString() << QStringLiteral("header") << false;
     QTest::newRow("no links, after the third moved aside, the client started and no export")
-        << "aside:3" << true << QString() << QStringLiteral("start");
+        << "aside:3" << true << QString() << QStringLiteral("start") << false;
     QTest::newRow("hard links, after the third named, the client started and no export")
-        << "in:3" << false << QString() << QStringLiteral("start");
+        << "in:3" << false << QString() << QStringLiteral("start") << false;
     // The user edits the export's new list in place and keeps its time (touch -r, cp -p).
     QTest::newRow("hard links, after the third named, the first edited in place")
-        << "in:3" << false << QString() << QStringLiteral("edit");
+        << "in:3" << false << QString() << QStringLiteral("edit") << false;
     QTest::newRow("no links, after the third named, the first edited in place")
-        << "in:3" << true << QString() << QStringLiteral("edit");
+        << "in:3" << true << QString() << QStringLiteral("edit") << false;
+    QTest::newRow("hard links, after the third named, the first edited in place, names of 255 bytes")
+        << "in:3" << false << QString() << QStringLiteral("edit") << true;
+    QTest::newRow("no links, after the third named, the first edited in place, names of 255 bytes")
+        << "in:3" << true << QString() << QStringLiteral("edit") << true;
 }
 
 void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
@@ -1259,28 +1276,37 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
     QFETCH(bool, refused);
     QFETCH(QString, replacedSince);
     QFETCH(QString, after);
+    QFETCH(bool, longNames);
 
-    // The user's eight batch files under the names of a batch export of 16 numbers.
+    // The user's eight batch files under the names of a batch export of 16 numbers; long, 80
+    // Chinese characters and "a" before "_第1批_2.txt", 255 bytes.
+    const QString stem = longNames ? QString(80, QChar(0x53f7)) + QLatin1Char('a') : QStringLiteral("out");
     QStringList userFiles{QStringLiteral("u.txt")};
     for (int batch = 1; batch <= 8; ++batch)
-        userFiles.append(QStringLiteral("out_第%1批_2.txt").arg(batch));
+        userFiles.append(stem + QStringLiteral("_第%1批_2.txt").arg(batch));
+    QCOMPARE(QFile::encodeName(userFiles.last()).size(), longNames ? 255 : 17);
     QMap<QString, QPair<qulonglong, qint64>> before;
+    // Where the folder is to wait a day, the user's files are older than that.
+    const timespec dayBack{time(nullptr) - 25 * 3600, 0};
+    const timespec dayBackTimes[2] = {dayBack, dayBack};
     for (const QString &name : qAsConst(userFiles)) {
         writeText(m_dir->filePath(name), userContent(name));
+        if (after == QLatin1String("header"))
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_dir->filePath(name)).constData(), dayBackTimes, 0), 0);
         before.insert(name, identity(m_dir->filePath(name)));
     }
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(kKilledBatches), base(), killed, refused ? QStringLiteral("1") : QStringLiteral("0")});
+                {QLatin1String(kKilledBatches), m_dir->filePath(stem), killed, refused ? QStringLiteral("1") : QStringLiteral("0")});
     QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the killed export")));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     if (!replacedSince.isEmpty()) {
         QVERIFY(QFile::remove(m_dir->filePath(replacedSince)));
         writeText(m_dir->filePath(replacedSince), "the user's since");
     }
-    const QString first = QStringLiteral("out_第1批_2.txt");
+    const QString first = userFiles.at(1);
     const QStringList working = QDir(m_dir->path()).entryList({QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden);
     QCOMPARE(working.size(), 1);
     const QString journal = m_dir->filePath(working.first() + QStringLiteral("/journal"));
@@ -1293,6 +1319,16 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
         QFile file(journal);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    if (after == QLatin1String("header")) {
+        // Without its header the journal may be another machine's: the folder waits a day.
+        const timespec (&times)[2] = dayBackTimes;
+        const QString folder = m_dir->filePath(working.first());
+        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(entries.next()).constData(), times, 0), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
     }
     QByteArray edited;
     if (after == QLatin1String("edit")) {
@@ -1334,7 +1370,7 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
     if (besideName.isEmpty()) {
         QCOMPARE(run.renamed, QStringList());
     } else if (replacedSince.isEmpty()) {
-        const QString aside = QFileInfo(besideName).completeBaseName() + QStringLiteral(" (2).txt");
+        const QString aside = besideOf(besideName);
         QCOMPARE(run.renamed, QStringList{QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(besideName, aside)});
         QCOMPARE(content(m_dir->filePath(aside)), userContent(besideName));
         QCOMPARE(identity(m_dir->filePath(aside)), before.value(besideName));
@@ -1342,7 +1378,7 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
         userFiles.removeOne(besideName);
     } else {
         // The user's file cannot return under its name, which holds their new one: it goes beside.
-        const QString aside = QFileInfo(replacedSince).completeBaseName() + QStringLiteral(" (2).txt");
+        const QString aside = besideOf(replacedSince);
         QCOMPARE(run.renamed, QStringList{QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。").arg(replacedSince, aside)});
         QCOMPARE(content(m_dir->filePath(aside)), userContent(replacedSince));
         QCOMPARE(identity(m_dir->filePath(aside)), before.value(replacedSince));

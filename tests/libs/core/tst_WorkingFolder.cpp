@@ -5,6 +5,7 @@
 #include "TestBound.h"
 #include "UnstableIdentity.h"
 
+#include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/WorkingFolder_p.h>
 
 #include <QCryptographicHash>
@@ -109,7 +110,7 @@ void killClearing(const QString &dir, const QString &killPoint, bool refused)
     runKilled("the killed clearing", [&] {
         if (!KillingNameCalls::install(killPoint, refused))
             return;
-        WorkingFolder::clearAbandoned(dir);
+        AbandonedFolders::clear(dir);
         ::kill(::getpid(), SIGKILL);
     });
 }
@@ -274,11 +275,17 @@ private slots:
     void moveByLinkKilledBeforeItsUnlinkIsTakenBack();
     void keptFilesOfNoWholeRecordComeOut_data();
     void keptFilesOfNoWholeRecordComeOut();
+    void folderOfTheEarlierLayoutIsTakenBack_data();
+    void folderOfTheEarlierLayoutIsTakenBack();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
+    void journalOnAFileSystemWithoutModesIsRead_data();
+    void journalOnAFileSystemWithoutModesIsRead();
     void liveTaskIsLeftAlone_data();
     void liveTaskIsLeftAlone();
+    void taskCountsAsGoneByItsJournalsHeader_data();
+    void taskCountsAsGoneByItsJournalsHeader();
     void runsOwnFileIsToldByItsIdentity_data();
     void runsOwnFileIsToldByItsIdentity();
     void fileNotYetReplacedStaysWhateverItHolds();
@@ -435,11 +442,81 @@ void tst_WorkingFolder::keptFilesOfNoWholeRecordComeOut()
         QFile file(journal);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), qint64(text.size()));
+        file.close();
+        // A journal whose header cannot be read may be another machine's: it waits a day.
+        ageBy(QFileInfo(journal).path(), 25 * 3600);
     }
 
     const QStringList movedAside = nextTask(dir.path(), refused);
 
     checkUserFilesInSight(dir.path(), movedAside);
+}
+
+void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("journal");
+
+    QTest::newRow("no links, killed after the second moved aside") << true << QStringLiteral("locked");
+    QTest::newRow("hard links, killed after the second linked aside") << false << QStringLiteral("locked");
+    QTest::newRow("no links, begun without the lock, unchanged for a minute") << true << QStringLiteral("unlocked");
+    QTest::newRow("no links, a record settled before") << true << QStringLiteral("settled");
+}
+
+// The build before kept a replaced file as the file "<n>.kept" of the working folder and named
+// it only in its journal ("kovwork-journal 1"), which told the task's file by its device, inode
+// and modification time.
+void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, journal);
+
+    // Its task, killed after it moved the user's d.txt aside, the second file it replaced: a.txt
+    // holds its new list and the user's a.txt lies in 3.kept; d.txt lies in 4.kept, linked there
+    // from its name where links are allowed, its new list still in 2.part.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QString d = dir.filePath(QStringLiteral("d.txt"));
+    QVERIFY(QFile::rename(a, working + QStringLiteral("/3.kept")));
+    writeText(a, "new a");
+    writeText(working + QStringLiteral("/2.part"), "new d");
+    if (refused)
+        QVERIFY(QFile::rename(d, working + QStringLiteral("/4.kept")));
+    else
+        QCOMPARE(::link(QFile::encodeName(d).constData(), QFile::encodeName(working + QStringLiteral("/4.kept")).constData()), 0);
+    const auto recordOf = [](const QString &path, const QByteArray &kept, const QByteArray &name) {
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return QByteArray();
+        return QByteArray::number(qulonglong(status.st_dev)) + ' ' + QByteArray::number(qulonglong(status.st_ino)) + ' '
+               + QByteArray::number(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + ' ' + kept
+               + ' ' + name + '\n';
+    };
+    QByteArray text = journal == QLatin1String("unlocked") ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
+    if (journal == QLatin1String("settled")) {
+        // An earlier task's publication that stayed, its kept file not yet gone.
+        writeText(working + QStringLiteral("/1.kept"), "replaced for good");
+        text += recordOf(dir.filePath(QStringLiteral("u.txt")), "1.kept", "u.txt") + "settled 0\n";
+    }
+    text += recordOf(a, "3.kept", "a.txt") + recordOf(working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    writeText(working + QStringLiteral("/journal"), text);
+    QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    if (journal == QLatin1String("unlocked"))
+        ageBy(working, 120);
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    // The task's a.txt, which only its inode and time would tell for the task's own, stays; the
+    // user's comes out beside it, and d.txt returns to its name.
+    checkUserFilesInSight(dir.path(), movedAside);
+    QCOMPARE(movedAside, QStringList{asideLine(QStringLiteral("a.txt"))});
+    QCOMPARE(content(a), QByteArray("new a"));
+    QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
+                                                 QStringLiteral("d.txt"), QStringLiteral("u.txt")}));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
@@ -552,6 +629,50 @@ void tst_WorkingFolder::workingFolderIsTheUsersAlone()
     QCOMPARE(status.st_mode & 07777, mode_t(0600));
 }
 
+void tst_WorkingFolder::journalOnAFileSystemWithoutModesIsRead_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("killed");
+
+    QTest::newRow("no links, killed after d.txt moved aside") << true << QStringLiteral("aside:2");
+    QTest::newRow("no links, killed after the last publication") << true << QStringLiteral("any:8");
+    QTest::newRow("hard links, killed after d.txt linked aside") << false << QStringLiteral("aside:2");
+    QTest::newRow("hard links, killed after the last publication") << false << QStringLiteral("any:8");
+}
+
+// exFAT through FUSE, mounted as it mounts by default, shows every file and folder with mode
+// 0777 and gives every file another inode across a remount (there, size and digest tell the
+// task's files: FileIdentity); the hard-link rows stand for a file system that keeps links but
+// no modes.
+void tst_WorkingFolder::journalOnAFileSystemWithoutModesIsRead()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, killed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), killed, refused);
+    if (QTest::currentTestFailed())
+        return;
+    const QString working = QFileInfo(journalIn(dir.path())).path();
+    QDirIterator entries(working, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        QCOMPARE(::chmod(QFile::encodeName(entries.next()).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(working).constData(), 0777), 0);
+    if (refused)
+        QVERIFY(RefusedNameCalls::remount(dir.path()));
+
+    const QStringList movedAside = nextTask(dir.path(), refused);
+
+    // Taken back at once: every file of the user's at its own name, nothing of the task's left.
+    QCOMPARE(movedAside, QStringList());
+    QCOMPARE(entriesOf(dir.path()), kUserFiles);
+    for (const QString &name : kUserFiles)
+        QCOMPARE(content(dir.filePath(name)), userContent(name));
+}
+
 void tst_WorkingFolder::liveTaskIsLeftAlone_data()
 {
     QTest::addColumn<QString>("owner");
@@ -644,6 +765,67 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
         checkUserFilesInSight(dir.path(), nextTask(dir.path(), false));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("b.txt"))));
     }
+}
+
+void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader_data()
+{
+    QTest::addColumn<QString>("header");
+    // How long before nothing in the working folder changed any more.
+    QTest::addColumn<int>("quietHours");
+    QTest::addColumn<bool>("journalChangedSince");
+    QTest::addColumn<bool>("gone");
+
+    // Its process number another process's since: that one started at another time.
+    QTest::newRow("this machine, its process number another's since") << QStringLiteral("reused") << 0 << false << true;
+    QTest::newRow("another machine, unchanged for 23 hours") << QStringLiteral("elsewhere") << 23 << false << false;
+    QTest::newRow("another machine, its folder unchanged for a day, its journal since")
+        << QStringLiteral("elsewhere") << 25 << true << false;
+    // A header not yet on the disk of a share, written on another machine, reads like that.
+    QTest::newRow("its header unreadable, unchanged for 23 hours") << QStringLiteral("unreadable") << 23 << false << false;
+    QTest::newRow("its header unreadable, unchanged for a day") << QStringLiteral("unreadable") << 25 << false << true;
+}
+
+void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
+{
+    QFETCH(QString, header);
+    QFETCH(int, quietHours);
+    QFETCH(bool, journalChangedSince);
+    QFETCH(bool, gone);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), QStringLiteral("aside:2"), false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString journal = journalIn(dir.path());
+    QByteArray text = content(journal);
+    const WorkingJournal::Owner self = WorkingJournal::Owner::self();
+    const QByteArray line = header == QLatin1String("reused")
+                                ? "kovwork-journal 2 " + self.machine.toPercentEncoding() + ' ' + self.boot.toPercentEncoding()
+                                      + ' ' + QByteArray::number(::getppid()) + " 1"
+                            : header == QLatin1String("elsewhere") ? QByteArray("kovwork-journal 2 another-machine another-boot 1 1")
+                                                                   : QByteArray("kovwork-journal \xff\x01");
+    text.replace(0, text.indexOf('\n'), line);
+    writeText(journal, text);
+    if (quietHours > 0)
+        ageBy(QFileInfo(journal).path(), qint64(quietHours) * 3600);
+    if (journalChangedSince)
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), nullptr, 0), 0);
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList());
+    if (gone) {
+        QCOMPARE(entriesOf(dir.path()), kUserFiles);
+        for (const QString &name : kUserFiles)
+            QCOMPARE(content(dir.filePath(name)), userContent(name));
+        return;
+    }
+    // Its publications stand, and its journal.
+    QVERIFY(QFile::exists(journal));
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("b.txt"))), QByteArray("new b"));
 }
 
 void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity_data()
@@ -939,7 +1121,7 @@ void tst_WorkingFolder::usersFileWithTheTasksContentStays()
         runKilled("the killed clearing", [&] {
             if (!KillingNameCalls::install(QStringLiteral("any:1"), refused, unstable))
                 return;
-            WorkingFolder::clearAbandoned(dir.path());
+            AbandonedFolders::clear(dir.path());
         });
         if (QTest::currentTestFailed())
             return;
@@ -1044,7 +1226,7 @@ void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
         const UnstableIdentity unstable;
         const FileSizeLimit full(rlim_t(QFileInfo(journalIn(dir.path())).size()));
         QVERIFY(full.isActive());
-        QCOMPARE(WorkingFolder::clearAbandoned(dir.path()), QList<PublicationFolders::Returned>());
+        QCOMPARE(AbandonedFolders::clear(dir.path()), QList<PublicationFolders::Returned>());
     }
     QCOMPARE(entriesOf(dir.path()), QStringList());
 

@@ -1,0 +1,182 @@
+#include "AbandonedFolders_p.h"
+
+#include "Restorer_p.h"
+#include "WorkingSteps_p.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Record = WorkingJournal::Record;
+using Returned = PublicationFolders::Returned;
+using Steps = WorkingSteps;
+
+// A working folder without a journal that changed more recently may belong to a task that has
+// just made it.
+constexpr qint64 kQuietMs = 60 * 1000;
+// A working folder whose journal names another machine and that changed more recently may
+// belong to a task that runs there.
+constexpr qint64 kElsewhereQuietMs = 24 * 60 * 60 * 1000;
+
+// The last modification of the working folder and, deep, of its entries and those of its kept
+// folders (the files a task writes), in milliseconds since the epoch.
+qint64 lastChangeMs(const QByteArray &working, bool deep)
+{
+    qint64 last = 0;
+    const auto take = [&last](const QByteArray &path) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) == 0)
+            last = qMax(last, qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    };
+    take(working);
+    if (!deep)
+        return last;
+    for (const QByteArray &name : Steps::entriesOf(working)) {
+        take(working + '/' + name);
+        if (Steps::isKeptFolder(working, name)) {
+            for (const QByteArray &kept : Steps::entriesOf(working + '/' + name))
+                take(working + '/' + name + '/' + kept);
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+void AbandonedFolders::recover(const QString &folder, const QString &working, QList<Returned> &returned)
+{
+    const QByteArray prefix = Steps::folderPrefix(folder);
+    const QByteArray work = QFile::encodeName(working);
+    WorkingJournal journal;
+    WorkingJournal::Contents contents;
+    const bool known = journal.open(work);
+    // A journal of the user's that cannot be read now may be read later: everything stays.
+    if (known && !journal.read(contents))
+        return;
+    Restorer restorer(prefix, work, known && !contents.earlier ? &journal : nullptr, returned);
+    std::vector<Record> stranded;
+    for (auto record = contents.standing.crbegin(); record != contents.standing.crend(); ++record) {
+        if (record->kind == Record::Reserve)
+            restorer.dropReservation(*record);
+        else if (!restorer.takeBack(*record))
+            stranded.push_back(*record);
+    }
+    std::reverse(stranded.begin(), stranded.end());
+    // The names the earlier layout's records give its kept files.
+    QHash<QByteArray, QByteArray> earlierNames;
+    for (const WorkingJournal::EarlierRecord &record : contents.earlierStanding)
+        earlierNames.insert(record.kept, record.name);
+    // Kept files of no standing record: those of publications that stayed may go, the others
+    // come out.
+    QSet<QByteArray> standing;
+    for (const Record &record : stranded)
+        standing.insert(Steps::keptOf(record));
+    bool broughtOut = true;
+    for (const QByteArray &name : Steps::entriesOf(work)) {
+        if (Steps::isEarlierKeptFile(work, name)) {
+            // Only an inode and a modification time would tell the task's file under its name:
+            // that file stays, and the kept one comes out beside it. One that no record names
+            // has no name to come out to: it keeps the folder.
+            const auto named = earlierNames.constFind(name);
+            if (!contents.settledKept.contains(name))
+                broughtOut = named != earlierNames.cend() && restorer.bringOut(name, *named) && broughtOut;
+            continue;
+        }
+        if (!Steps::isKeptFolder(work, name))
+            continue;
+        for (const QByteArray &kept : Steps::entriesOf(work + '/' + name)) {
+            const QByteArray source = name + '/' + kept;
+            if (!contents.settledKept.contains(source) && !standing.contains(source))
+                restorer.bringOut(source, kept);
+        }
+    }
+    if (contents.earlier) {
+        // That journal is not written: while a kept file stays, so does everything.
+        if (!broughtOut)
+            return;
+        Steps::syncFolder(prefix);
+        Steps::syncFolder(work);
+    } else if (known) {
+        // What moved lasts before the records stop standing.
+        Steps::syncFolder(prefix);
+        Steps::syncFolder(work);
+        QByteArray lines;
+        for (const Record &record : stranded)
+            lines += WorkingJournal::publishLine(record) + WorkingJournal::doneLine(record);
+        const bool settled = journal.append(lines + WorkingJournal::settledLine(stranded.size())) && journal.sync();
+        journal.close();
+        // The records stand: the next task tries again. Without room for the line, a journal
+        // that goes stands no more either, unless stranded records must.
+        if (!settled && !(stranded.empty() && Steps::removeJournal(work)))
+            return;
+    }
+    journal.close();
+    Steps::removeWorkingFiles(work, contents.settledKept, stranded);
+    if (known && stranded.empty())
+        ::unlink((work + '/' + Steps::journalName()).constData());
+    ::rmdir(work.constData());
+}
+
+QList<Returned> AbandonedFolders::clear(const QString &folder)
+{
+    static const QRegularExpression folderName(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
+    QList<Returned> returned;
+    QStringList cleared;
+    QDir dir(folder);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QFileInfoList entries = dir.entryInfoList(
+        {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!folderName.match(entry.fileName()).hasMatch() || entry.isSymLink()
+            || entry.ownerId() != ::geteuid())
+            continue;
+        const QByteArray working = QFile::encodeName(entry.filePath());
+        WorkingJournal::Owner owner;
+        bool gone = false;
+        switch (WorkingJournal::readOwner(working, owner)) {
+        case WorkingJournal::Header::Read:
+            // This process's own tasks hold their folders' locks while they live.
+            if (owner.onThisMachine())
+                gone = !owner.running() || owner.pid == ::getpid();
+            else
+                gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
+            break;
+        case WorkingJournal::Header::Unreadable:
+            // A header not yet on the disk of a share may be another machine's.
+            gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
+            break;
+        case WorkingJournal::Header::EarlierLocked:
+            // The earlier layout's task held the folder's lock while it lived.
+            gone = true;
+            break;
+        case WorkingJournal::Header::Earlier:
+        case WorkingJournal::Header::None:
+        case WorkingJournal::Header::Unusable:
+            gone = now - lastChangeMs(working, false) >= kQuietMs;
+            break;
+        }
+        if (!gone)
+            continue;
+        const int lock = Steps::lockFolder(entry.filePath());
+        if (lock < 0)
+            continue;
+        recover(folder, entry.filePath(), returned);
+        ::close(lock);
+        if (!Steps::isThere(working))
+            cleared.append(entry.filePath());
+    }
+    if (!cleared.isEmpty())
+        PublicationFolders::remove(cleared);
+    return returned;
+}

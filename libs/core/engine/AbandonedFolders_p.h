@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PublicationFolders.h"
+
+#include <QList>
+#include <QString>
+
+// The taking back of the working folders (WorkingFolder) whose task is gone: their unsettled
+// publications go back, as undo() would, and their working files go. Gone is: a journal that
+// names this machine and a process that no longer runs; one that names another machine (a
+// second computer on a network share, where locks may not reach) once nothing in the folder
+// changed for a day, and so a journal of the user's whose first line cannot be read (it may be
+// another machine's, its header not yet on the disk of a share); without a journal it may read
+// (none, or one that is no regular file of the user's alone), a folder that has not changed for
+// a minute, and of that only its kept files come out and its "N.part" files go. A folder of the
+// build before (a journal "kovwork-journal 1", kept files "<n>.kept") once its task held no
+// lock or, where it did not take one, after the same minute: the kept files its records name
+// come out to their names or beside them, the name's file staying (only an inode and a
+// modification time would tell it for the task's); one that no record names keeps the folder.
+// Each of them also when no other task holds the folder's lock; where the file system has no
+// locks, none is cleared.
+class AbandonedFolders
+{
+public:
+    // Takes back the unsettled publications of the working folders in folder whose task is
+    // gone and removes their working files; anything else stays. Each file of the user's that
+    // came back, to its name or beside it.
+    static QList<PublicationFolders::Returned> clear(const QString &folder);
+
+private:
+    // Takes back the publications of the journal of an abandoned working folder, brings out the
+    // kept files no record accounts for, then removes its working files and, when nothing is
+    // stranded, the folder.
+    static void recover(const QString &folder, const QString &working, QList<PublicationFolders::Returned> &returned);
+};

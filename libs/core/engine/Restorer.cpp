@@ -1,0 +1,137 @@
+#include "Restorer_p.h"
+
+#include "WorkingSteps_p.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Steps = WorkingSteps;
+
+} // namespace
+
+Restorer::Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal, QList<PublicationFolders::Returned> &returned)
+    : m_folder(folder)
+    , m_working(working)
+    , m_journal(journal)
+    , m_stable(Steps::stableIdentity(folder))
+    , m_returned(returned)
+{
+}
+
+bool Restorer::takeBack(const Record &publication)
+{
+    const QByteArray finalPath = m_folder + publication.name;
+    const QByteArray keptPath = m_working + '/' + Steps::keptOf(publication);
+    struct stat target;
+    const bool named = ::lstat(finalPath.constData(), &target) == 0;
+    // While its working file is there, the step has not moved it, unless the name is a link
+    // to that very file: a move by link and unlink, ended between the two.
+    struct stat working;
+    const bool ours = named
+                      && (::lstat((m_working + '/' + publication.source).constData(), &working) == 0
+                              ? S_ISREG(working.st_mode) && target.st_dev == working.st_dev
+                                    && target.st_ino == working.st_ino
+                              : publication.file.heldAt(finalPath, m_stable));
+    struct stat kept;
+    const bool keptThere = ::lstat(keptPath.constData(), &kept) == 0;
+    if (!keptThere || !S_ISREG(kept.st_mode)) {
+        if (ours) {
+            // A kept folder without its file: the file returned, and the name holds it, or
+            // (where a file cannot be told by more than its content) at worst the task's own.
+            // It stays.
+            if (keptThere || !Steps::isThere(m_working + '/' + Steps::keptFolderOf(publication)))
+                ::unlink(finalPath.constData());
+            else
+                m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(finalPath)});
+        }
+        // Only a regular file was kept: anything else in its place is no file of the
+        // user's, and it is neither followed nor moved.
+        if (keptThere && !S_ISDIR(kept.st_mode))
+            ::unlink(keptPath.constData());
+        return true;
+    }
+    // Linked aside before the new file moved in: the name still holds the kept file itself.
+    if (named && target.st_dev == kept.st_dev && target.st_ino == kept.st_ino) {
+        ::unlink(keptPath.constData());
+        return true;
+    }
+    keptFoldersOnDisk();
+    // One step replaces the task's own file.
+    if (ours) {
+        if (Steps::plainRename(keptPath.constData(), finalPath.constData()) != 0)
+            return false;
+        return returnedTo(finalPath, finalPath);
+    }
+    const QByteArray source = Steps::keptOf(publication);
+    if (!named) {
+        if (Steps::moveWithoutReplacing(keptPath, finalPath, [&] { return reserve(source, finalPath); }))
+            return returnedTo(finalPath, finalPath);
+        if (errno != EEXIST)
+            return false;
+    }
+    // The name holds another file: both stay in sight.
+    const QString aside = Steps::moveToFreeName(
+        keptPath, QFile::decodeName(finalPath), 2, [](const QByteArray &) { return true; },
+        [&](const QByteArray &name) { return reserve(source, name); });
+    return !aside.isEmpty() && returnedTo(finalPath, QFile::encodeName(aside));
+}
+
+void Restorer::dropReservation(const Record &reservation)
+{
+    const QByteArray name = m_folder + reservation.name;
+    struct stat status;
+    if (Steps::isThere(m_working + '/' + reservation.source) && ::lstat(name.constData(), &status) == 0
+        && S_ISREG(status.st_mode) && status.st_size == 0)
+        ::unlink(name.constData());
+}
+
+bool Restorer::bringOut(const QByteArray &source, const QByteArray &name)
+{
+    const QByteArray keptPath = m_working + '/' + source;
+    const QByteArray finalPath = m_folder + name;
+    struct stat kept;
+    if (::lstat(keptPath.constData(), &kept) != 0)
+        return true;
+    if (!S_ISREG(kept.st_mode)) {
+        if (!S_ISDIR(kept.st_mode))
+            ::unlink(keptPath.constData());
+        return true;
+    }
+    struct stat target;
+    if (::lstat(finalPath.constData(), &target) == 0 && target.st_dev == kept.st_dev
+        && target.st_ino == kept.st_ino) {
+        ::unlink(keptPath.constData());
+        return true;
+    }
+    const QString path = Steps::moveToFreeName(
+        keptPath, QFile::decodeName(finalPath), 1, [](const QByteArray &) { return true; },
+        [&](const QByteArray &name) { return reserve(source, name); });
+    if (path.isEmpty())
+        return false;
+    m_returned.append({QFile::decodeName(finalPath), path});
+    return true;
+}
+
+bool Restorer::reserve(const QByteArray &source, const QByteArray &name)
+{
+    if (!m_journal)
+        return true;
+    return m_journal->append(WorkingJournal::reserveLine(source, Steps::fileNameOf(name))) && m_journal->sync();
+}
+
+bool Restorer::returnedTo(const QByteArray &finalPath, const QByteArray &path)
+{
+    m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(path)});
+    return true;
+}
+
+void Restorer::keptFoldersOnDisk()
+{
+    if (!m_keptFoldersOnDisk)
+        Steps::syncFolder(m_working);
+    m_keptFoldersOnDisk = true;
+}

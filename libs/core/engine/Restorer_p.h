@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PublicationFolders.h"
+#include "WorkingJournal_p.h"
+
+#include <QByteArray>
+#include <QList>
+
+// Puts the files of the user's that publications moved aside back: in a working folder of this
+// task or of one that is gone.
+class Restorer
+{
+public:
+    using Record = WorkingJournal::Record;
+
+    // folder: where the final names are, ending in "/"; working: the working folder; journal:
+    // where reservations are recorded (none where the journal cannot be written).
+    Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal, QList<PublicationFolders::Returned> &returned);
+
+    // Takes one publication back; false when its kept file could go nowhere.
+    bool takeBack(const Record &publication);
+
+    // Removes the empty file a reservation made while the file it was for is still in the
+    // working folder.
+    void dropReservation(const Record &reservation);
+
+    // Brings out the kept file source (an entry of the working folder) that no record accounts
+    // for: to name where that is free, else beside it. Anything but a regular file goes,
+    // unfollowed. False when it could go nowhere.
+    bool bringOut(const QByteArray &source, const QByteArray &name);
+
+private:
+    bool reserve(const QByteArray &source, const QByteArray &name);
+
+    bool returnedTo(const QByteArray &finalPath, const QByteArray &path);
+
+    // The kept folders, which tell which publications replaced a file once it returned, reach
+    // the disk before the first returns.
+    void keptFoldersOnDisk();
+
+    QByteArray m_folder;
+    QByteArray m_working;
+    WorkingJournal *m_journal;
+    bool m_stable;
+    bool m_keptFoldersOnDisk = false;
+    QList<PublicationFolders::Returned> &m_returned;
+};
