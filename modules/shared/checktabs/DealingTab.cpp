@@ -31,7 +31,11 @@ void DealingTab::bind(QTableWidget *table, const Settings &settings)
     m_table = table;
     m_settings = settings;
     TaskTable::setUp(m_table, m_settings.headers, m_settings.widths, m_settings.idColumn);
-    m_rowsInView = new RowsInView(m_table, [this](int row) { makeRowWidgets(row); });
+    // A waiting row's widgets are made once, so they stay with it.
+    m_rowsInView = new RowsInView(m_table, [this](int row) {
+        makeRowWidgets(row);
+        return false;
+    });
     showNoData();
 }
 
