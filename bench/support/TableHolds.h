@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMultiMap>
 #include <QTableWidget>
 
 #include <malloc.h>
@@ -22,8 +23,8 @@ namespace TableHolds {
 
 struct Steps
 {
-    // Stores the list of count tasks as the sync stores it.
-    std::function<void(qint64 count)> store;
+    // Stores the list of count tasks as the sync stores it; returns the bytes of its texts.
+    std::function<qint64(qint64 count)> store;
     // Changes one stored task as the sync would (a download mark).
     std::function<void()> changeOne;
     // The tab's refresh.
@@ -54,12 +55,21 @@ inline QString spread(const QVector<qint64> &times)
         .arg(*std::max_element(times.begin(), times.end()));
 }
 
+// The bytes of the texts of a list.
+inline qint64 textBytes(const QMultiMap<QString, QString> &list)
+{
+    qint64 characters = 0;
+    for (const QString &value : list)
+        characters += value.size();
+    return characters * 2;
+}
+
 inline BenchRows::Outcome run(qint64 count, const Steps &steps)
 {
     QApplication::processEvents();
     malloc_trim(0);
     const long before = BenchRows::residentKiB();
-    steps.store(count);
+    const qint64 bytes = steps.store(count);
     qint64 fill = 0;
     const qint64 ms = BenchRows::timeReader([&] { fill = held(steps.refresh); });
     malloc_trim(0);
@@ -82,7 +92,7 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
         });
     }
     const qint64 longest = std::max({fill, same, one, sort, pages.isEmpty() ? 0 : *std::max_element(pages.begin(), pages.end())});
-    return {count, std::max(ms, longest),
+    return {bytes, std::max(ms, longest),
             QStringLiteral("%1 rows; holds: fill %2 ms, refresh of the same list %3 ms, refresh after one change %4 ms, "
                            "sort by time %5 ms; %6 PageDowns: first 20 %7, last 20 %8; %9 bytes a task after the fill")
                 .arg(table->rowCount())

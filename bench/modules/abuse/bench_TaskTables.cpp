@@ -98,7 +98,11 @@ Row holdsRow()
                 tab.resize(WidgetTest::CheckTabSize);
                 tab.show();
                 TableHolds::Steps steps;
-                steps.store = [](qint64 count) { KOVDataBase::updateWoolCheckFinishInfos(taskList(count), UserCode); };
+                steps.store = [](qint64 count) {
+                    const QMultiMap<QString, QString> list = taskList(count);
+                    KOVDataBase::updateWoolCheckFinishInfos(list, UserCode);
+                    return TableHolds::textBytes(list);
+                };
                 steps.changeOne = [] {
                     QMultiMap<QString, QString> first = taskList(1);
                     first.replace(QStringLiteral("isdeliver"), QStringLiteral("0"));

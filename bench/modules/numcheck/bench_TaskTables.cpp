@@ -61,7 +61,9 @@ Row holdsRow()
                 tab.show();
                 TableHolds::Steps steps;
                 steps.store = [](qint64 count) {
-                    KOVDataBase::updateBzjcCheckFinishInfos(batchList(count), UserCode, ClientId);
+                    const QMultiMap<QString, QString> list = batchList(count);
+                    KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
+                    return TableHolds::textBytes(list);
                 };
                 steps.changeOne = [] {
                     QMultiMap<QString, QString> first = batchList(1);

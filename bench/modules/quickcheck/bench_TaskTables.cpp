@@ -102,7 +102,11 @@ Row holdsRow()
                 tab.resize(WidgetTest::CheckTabSize);
                 tab.show();
                 TableHolds::Steps steps;
-                steps.store = [](qint64 count) { ShkjDB::updateShkjCheckInfos(taskList(count), UserCode); };
+                steps.store = [](qint64 count) {
+                    const QMultiMap<QString, QString> list = taskList(count);
+                    ShkjDB::updateShkjCheckInfos(list, UserCode);
+                    return TableHolds::textBytes(list);
+                };
                 steps.changeOne = [] {
                     QMultiMap<QString, QString> first = taskList(1);
                     first.replace(QStringLiteral("dealstatus"), QStringLiteral("2"));
