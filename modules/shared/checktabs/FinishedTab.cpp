@@ -155,10 +155,10 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
     int selected = -1;
     if (shown == m_shown) {
         QItemSelectionModel *selection = m_widgets.table->selectionModel();
-        const QModelIndexList rows = selection->selectedRows();
-        selected = rows.isEmpty() ? 0 : rows.constLast().row();
+        const QModelIndexList chosen = selection->selectedRows();
+        selected = chosen.isEmpty() ? 0 : chosen.constLast().row();
         // As a refill does, the first row is chosen when none is; the view stays where it is.
-        if (rows.isEmpty())
+        if (chosen.isEmpty())
             selection->select(m_widgets.table->model()->index(0, 0),
                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
