@@ -345,6 +345,9 @@ uint nameHash(QStringView name)
     return NameHash::of(name);
 }
 
+// The names this thread's reads and searches have looked at (ReplyValue::namesLookedAt).
+thread_local quint64 t_namesLookedAt = 0;
+
 // Where the search for a name of that hash begins in a table of length entries, a power of
 // two: the top bits of the hash times the golden ratio, which spread names that differ in a
 // few characters over the whole table.
@@ -511,6 +514,7 @@ public:
     {
         if (!table) {
             for (int i = 0; i < count; ++i) {
+                ++t_namesLookedAt;
                 if (isNamed(pairs[2 * i], name, hash))
                     return i;
             }
@@ -518,6 +522,7 @@ public:
         }
         const int mask = tableLength - 1;
         for (int at = tableStart(hash, tableLength);; at = (at + 1) & mask) {
+            ++t_namesLookedAt;
             const int entry = table[at];
             if (entry == 0)
                 return -1;
@@ -533,7 +538,7 @@ public:
     {
         const int mask = tableLength - 1;
         int at = tableStart(hash, tableLength);
-        while (table[at] != 0)
+        for (; table[at] != 0; ++t_namesLookedAt)
             at = (at + 1) & mask;
         table[at] = position + 1;
     }
@@ -893,6 +898,11 @@ QVector<ReplyValue> ReplyValue::elements() const
     for (int i = 0; i < count; ++i)
         elements.append(ReplyValue(m_document.data(), slots[i]));
     return elements;
+}
+
+quint64 ReplyValue::namesLookedAt()
+{
+    return t_namesLookedAt;
 }
 
 ReplyValue ReplyValue::member(const QString &name) const

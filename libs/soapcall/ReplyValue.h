@@ -47,6 +47,9 @@ public:
     // The member of that name (exact case); Invalid when there is none or this is no object.
     // Takes the same time however many members the object has.
     ReplyValue member(const QString &name) const;
+    // How many names (or places of a table of names) the reads and member() of this thread
+    // have looked at so far: what the names of a text cost, whatever the machine's speed.
+    static quint64 namesLookedAt();
 
     // ECMAScript ToInt32; an Invalid value gives 0. An array or object gives the number of its
     // text without making the text.

@@ -16,6 +16,7 @@
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/ListDigest.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/RowButtons.h>
@@ -141,18 +142,20 @@ void FormShkjFinished::initTable()
 {
     // The time column also holds the upload bars: 74 px holds "上传：100%".
     TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, IdColumn);
-    m_rowsInView = new RowsInView(ui->tableWidget, [this](int row) { makeRecordWidgets(row); });
+    m_rowsInView = new RowsInView(ui->tableWidget, [this](int row) { return makeRecordWidgets(row); });
     initResultPanel();
 }
 
 void FormShkjFinished::showNoData(QTableWidget *table)
 {
+    m_shown.clear();
     TaskTable::showPlaceholder(table, kPlaceholderRows, 5, 4, QStringLiteral("暂无信息"),
                                Qt::AlignRight | Qt::AlignVCenter, kSorting);
 }
 
 void FormShkjFinished::showLoading(QTableWidget *table)
 {
+    m_shown.clear();
     TaskTable::showLoading(table, kPlaceholderRows, 5, 4, QStringLiteral("正在读取..."),
                            Qt::AlignRight | Qt::AlignVCenter, m_loading, 3, Qt::AlignCenter, kSorting);
 }
@@ -233,6 +236,14 @@ void FormShkjFinished::refreshTasks(const QString &status)
         resetResultStatistics();
         return;
     }
+    ListDigest digest;
+    digest.add(status);
+    digest.add(uploads);
+    digest.add(records);
+    const QByteArray shown = digest.result();
+    // The same uploads and records as shown: the rows, their widgets and the user's place stay.
+    if (shown == m_shown)
+        return;
     const TaskTable::Marks marks = TaskTable::remember(table, IdColumn);
     // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
     TaskTable::beginFill(table, 0);
@@ -244,6 +255,7 @@ void FormShkjFinished::refreshTasks(const QString &status)
     else
         resetResultStatistics();
     TaskTable::endFill(table);
+    m_shown = shown;
     keepChosenTask(marks, firstRecord);
     ui->checkBox->setChecked(false);
 }
@@ -273,6 +285,7 @@ void FormShkjFinished::keepChosenTask(const TaskTable::Marks &marks, const QStri
     on_tableWidget_cellClicked(first, 2);
     table->selectRow(first);
     table->item(first, IdColumn)->setCheckState(Qt::Checked);
+    TaskTable::keepInView(table, IdColumn, marks);
 }
 
 void FormShkjFinished::fillUploadRows(QTableWidget *table, const QStringList &keys,
@@ -393,13 +406,13 @@ void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, con
     table->setItem(row, column, item);
 }
 
-void FormShkjFinished::makeRecordWidgets(int row)
+bool FormShkjFinished::makeRecordWidgets(int row)
 {
     QTableWidget *table = ui->tableWidget;
     // Queued uploads made their cells when filled; a record has its query code.
     const QTableWidgetItem *id = table->item(row, IdColumn);
     if (!id || !table->item(row, QueryCodeColumn) || table->cellWidget(row, ViewColumn))
-        return;
+        return false;
     const QString value = id->data(StateRole).toString();
     auto *label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
@@ -413,6 +426,7 @@ void FormShkjFinished::makeRecordWidgets(int row)
     }
     table->setCellWidget(row, StateColumn, label);
     addViewButton(table, row, false);
+    return true;
 }
 
 void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)

@@ -78,8 +78,8 @@ private:
                          int rowCount);
     void setTaskCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,
                      const QMap<QString, QString> &record);
-    // A record's status label and view button, once its row is in view.
-    void makeRecordWidgets(int row);
+    // A record's status label and view button, once its row is in view; true when made.
+    bool makeRecordWidgets(int row);
     void addViewButton(QTableWidget *table, int row, bool upload);
     void showRowDetail(int row);
     void showRecordReply(const QString &id);
@@ -111,4 +111,6 @@ private:
     QMovie *m_working = nullptr;
     QMovie *m_loading = nullptr;
     RowsInView *m_rowsInView = nullptr;
+    // The digest of the lists the table shows (ListDigest); empty while a placeholder shows.
+    QByteArray m_shown;
 };

@@ -209,6 +209,57 @@ quint32 crc32c(quint32 crc, const QString &text)
     return crc;
 }
 
+quint64 rotated(quint64 x, int bits)
+{
+    return x << bits | x >> (64 - bits);
+}
+
+void sipRound(quint64 &v0, quint64 &v1, quint64 &v2, quint64 &v3)
+{
+    v0 += v1;
+    v1 = rotated(v1, 13) ^ v0;
+    v0 = rotated(v0, 32);
+    v2 += v3;
+    v3 = rotated(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = rotated(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = rotated(v1, 17) ^ v2;
+    v2 = rotated(v2, 32);
+}
+
+// SipHash-2-4 under the key (0, 0) of the bytes of text's UTF-16 units, little-endian.
+quint64 sipHashUnderZeroKey(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    quint64 v0 = 0x736f6d6570736575ULL;
+    quint64 v1 = 0x646f72616e646f6dULL;
+    quint64 v2 = 0x6c7967656e657261ULL;
+    quint64 v3 = 0x7465646279746573ULL;
+    const int whole = bytes.size() / 8 * 8;
+    const auto word = [&bytes](int at, int count) {
+        quint64 w = 0;
+        for (int i = 0; i < count; ++i)
+            w |= quint64(uchar(bytes.at(at + i))) << (8 * i);
+        return w;
+    };
+    const auto add = [&](quint64 m) {
+        v3 ^= m;
+        sipRound(v0, v1, v2, v3);
+        sipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    };
+    for (int at = 0; at < whole; at += 8)
+        add(word(at, 8));
+    add(word(whole, bytes.size() - whole) | quint64(bytes.size() & 0xff) << 56);
+    v2 ^= 0xff;
+    for (int i = 0; i < 4; ++i)
+        sipRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
 } // namespace
 
 const char *name(Body body)
@@ -404,6 +455,18 @@ QString collidingName(int i)
         .arg(head)
         .arg(crc & 0xffff, 4, 16, QLatin1Char('0'))
         .arg(crc >> 16, 4, 16, QLatin1Char('0'));
+}
+
+QStringList namesOfOnePlace(int count, int bits)
+{
+    QStringList names;
+    for (quint32 i = 0; names.size() < count; ++i) {
+        const QString name = QStringLiteral("n%1").arg(i, 0, 36);
+        const quint32 hash = quint32(sipHashUnderZeroKey(name));
+        if ((hash * 2654435769u) >> (32 - bits) == 0)
+            names << name;
+    }
+    return names;
 }
 
 } // namespace HostileBodies

@@ -90,6 +90,13 @@ QByteArray text(Body body, int count);
 // every seed, and two characters that hold the CRC of the other six bring it to 0.
 QString collidingName(int i);
 
+// The first count names of the shape "n" and a number in base 36 whose 32-bit SipHash-2-4
+// under the key (0, 0), of their UTF-16 units, starts the search for them at place 0 of a table
+// of 2^bits places found by Fibonacci hashing (the top bits of the hash times 2^32 / the golden
+// ratio), and so of every smaller table of that kind: a reader whose key is known searches
+// them one after another. About 2^bits tries a name.
+QStringList namesOfOnePlace(int count, int bits);
+
 // What frames an XML body: a SOAP answer (envelope, body, response, return value) or the
 // data-configuration and version document, which, read, would store "banner_ad" and offer
 // the version 9.9.9.

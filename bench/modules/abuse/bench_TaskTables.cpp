@@ -1,10 +1,12 @@
 // The anti-abuse check's finished-task and running-task tabs filled from a list of tasks as the
 // service's list reply gives it: the reply's row map stored as the sync stores it, then read and filled as the
 // tab refreshes, and the event loop run once, so that the table shows. At 20,000 tasks and a
-// quarter of it, each in a process of its own (BenchRows.h):
+// quarter of it, each in a process of its own (BenchRows.h); and the holds of a session
+// (TableHolds.h):
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_abuse_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "TableHolds.h"
 
 #include <DbTestFixture.h>
 #include <WidgetTest.h>
@@ -84,6 +86,35 @@ Row tabRow(const QString &name, std::function<void(const QMultiMap<QString, QStr
             }};
 }
 
+// The holds of a heavy user's session with the finished tab (TableHolds.h), at the most
+// finished tasks a heavy user's list holds, four times as many, and near the most one finished
+// list may bring of its smallest records.
+Row holdsRow()
+{
+    return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormWoolFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                TableHolds::Steps steps;
+                steps.store = [](qint64 count) {
+                    const QMultiMap<QString, QString> list = taskList(count);
+                    KOVDataBase::updateWoolCheckFinishInfos(list, UserCode);
+                    return TableHolds::textBytes(list);
+                };
+                steps.changeOne = [] {
+                    QMultiMap<QString, QString> first = taskList(1);
+                    first.replace(QStringLiteral("isdeliver"), QStringLiteral("0"));
+                    KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
+                };
+                steps.refresh = [&tab] { tab.onDataUpdated(); };
+                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.timeColumn = 5;
+                return TableHolds::run(count, steps);
+            }};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -103,5 +134,6 @@ int main(int argc, char *argv[])
                                 [](const QMultiMap<QString, QString> &reply) {
                                     KOVDataBase::updateWoolCheckDealInfos(reply, UserCode);
                                 }),
+        holdsRow(),
     });
 }

@@ -1,10 +1,11 @@
 // The quick-check task tab filled from a list of tasks as the service's list reply gives it:
 // the reply's row map stored as the sync stores it, then read and filled as the tab refreshes,
 // and the event loop run once, so that the table shows. At 20,000 tasks and a quarter of it,
-// each in a process of its own (BenchRows.h):
+// each in a process of its own (BenchRows.h); and the holds of a session (TableHolds.h):
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "TableHolds.h"
 
 #include <DbTestFixture.h>
 #include <WidgetTest.h>
@@ -89,12 +90,42 @@ Row taskTableRow(const QString &name, int uploads)
             }};
 }
 
+// The holds of a heavy user's session with the tab (TableHolds.h), at the most finished
+// tasks a heavy user's list holds, four times as many, and near the most one finished list
+// may bring of its smallest records (340,654).
+Row holdsRow()
+{
+    return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                TableHolds::Steps steps;
+                steps.store = [](qint64 count) {
+                    const QMultiMap<QString, QString> list = taskList(count);
+                    ShkjDB::updateShkjCheckInfos(list, UserCode);
+                    return TableHolds::textBytes(list);
+                };
+                steps.changeOne = [] {
+                    QMultiMap<QString, QString> first = taskList(1);
+                    first.replace(QStringLiteral("dealstatus"), QStringLiteral("2"));
+                    ShkjDB::updateShkjCheckInfos(first, UserCode);
+                };
+                steps.refresh = [&tab] { tab.onDataUpdated(); };
+                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.timeColumn = 6;
+                return TableHolds::run(count, steps);
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
         taskTableRow(QStringLiteral("finished tasks"), 0),
         // Queued uploads come first: the tasks are appended after them.
         taskTableRow(QStringLiteral("finished tasks after ten uploads"), 10),
+        holdsRow(),
     };
 }
 

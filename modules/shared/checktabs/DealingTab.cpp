@@ -31,7 +31,11 @@ void DealingTab::bind(QTableWidget *table, const Settings &settings)
     m_table = table;
     m_settings = settings;
     TaskTable::setUp(m_table, m_settings.headers, m_settings.widths, m_settings.idColumn);
-    m_rowsInView = new RowsInView(m_table, [this](int row) { makeRowWidgets(row); });
+    // A waiting row's widgets are made once, so they stay with it.
+    m_rowsInView = new RowsInView(m_table, [this](int row) {
+        makeRowWidgets(row);
+        return false;
+    });
     showNoData();
 }
 
@@ -67,11 +71,14 @@ void DealingTab::onDataUpdated()
         showNoData();
         return;
     }
-    // The selected task is kept by its id across redraws; the table has no ticks.
-    const TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
+    // The selected task is kept by its id across redraws, and the rows in view; the table has
+    // no ticks.
+    TaskTable::Marks marks = TaskTable::remember(m_table, m_settings.idColumn);
+    marks.ticked.clear();
+    if (!m_settings.keepSelection)
+        marks.selected.clear();
     fillTable(rows, RowMapReader::rowCount(rows));
-    TaskTable::restore(m_table, m_settings.idColumn,
-                       {m_settings.keepSelection ? marks.selected : QStringList(), {}}, {true, m_settings.focusOnRedraw});
+    TaskTable::restore(m_table, m_settings.idColumn, marks, {true, m_settings.focusOnRedraw});
 }
 
 void DealingTab::showNoData()

@@ -7,6 +7,7 @@
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
+#include <shared/common/ListDigest.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
@@ -55,7 +57,7 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     m_settings = settings;
     m_accountState = AccountState::NotSignedOn;
     TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths, IdColumn);
-    m_rowsInView = new RowsInView(m_widgets.table, [this](int row) { makeRowWidgets(row); });
+    m_rowsInView = new RowsInView(m_widgets.table, [this](int row) { return makeRowWidgets(row); });
     showNoData();
     clearStatistics();
 }
@@ -144,9 +146,27 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
         clearStatistics();
         return;
     }
-    const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
-    fillTable(rows, RowMapReader::rowCount(rows));
-    const int selected = TaskTable::restore(m_widgets.table, IdColumn, marks);
+    ListDigest digest;
+    digest.add(isdeliver);
+    digest.add(rows);
+    const QByteArray shown = digest.result();
+    // The same tasks as shown: the rows, their widgets and the user's place stay as they are,
+    // and the panel shows the selected task's statistics again.
+    int selected = -1;
+    if (shown == m_shown) {
+        QItemSelectionModel *selection = m_widgets.table->selectionModel();
+        const QModelIndexList chosen = selection->selectedRows();
+        selected = chosen.isEmpty() ? 0 : chosen.constLast().row();
+        // As a refill does, the first row is chosen when none is; the view stays where it is.
+        if (chosen.isEmpty())
+            selection->select(m_widgets.table->model()->index(0, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
+        fillTable(rows, RowMapReader::rowCount(rows));
+        m_shown = shown;
+        selected = TaskTable::restore(m_widgets.table, IdColumn, marks);
+    }
     if (selected >= 0)
         on_tableWidget_cellClicked(selected, 0);
 }
@@ -169,13 +189,13 @@ void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
     m_rowsInView->update();
 }
 
-void FinishedTab::makeRowWidgets(int row)
+bool FinishedTab::makeRowWidgets(int row)
 {
     QTableWidget *table = m_widgets.table;
     const int buttonColumn = table->columnCount() - 1;
     const QTableWidgetItem *id = table->item(row, IdColumn);
     if (!id || table->cellWidget(row, buttonColumn))
-        return;
+        return false;
     const int deliverColumn = m_settings.keys.indexOf(QStringLiteral("isdeliver"));
     if (deliverColumn >= 0) {
         const QString value = id->data(DeliverRole).toString();
@@ -199,6 +219,7 @@ void FinishedTab::makeRowWidgets(int row)
     button->setProperty("class", QStringLiteral("imagebutton"));
     connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
     RowButtons::place(table, row, buttonColumn, button);
+    return true;
 }
 
 void FinishedTab::setCell(int row, int column, const QString &key, const QString &value,
@@ -234,6 +255,7 @@ void FinishedTab::setCell(int row, int column, const QString &key, const QString
 
 void FinishedTab::showNoData()
 {
+    m_shown.clear();
     TaskTable::showPlaceholder(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
                                m_settings.placeholderColumn, QStringLiteral("暂无信息"),
                                Qt::AlignLeft | Qt::AlignVCenter);
@@ -241,6 +263,7 @@ void FinishedTab::showNoData()
 
 void FinishedTab::showLoading()
 {
+    m_shown.clear();
     TaskTable::showLoading(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
                            m_settings.placeholderColumn, QStringLiteral("正在读取..."),
                            Qt::AlignLeft | Qt::AlignVCenter, m_movie, 5, Qt::AlignRight | Qt::AlignVCenter);

@@ -122,8 +122,8 @@ private:
     void fillTable(const QMultiMap<QString, QString> &rows, int count);
     void setCell(int row, int column, const QString &key, const QString &value,
                  const QMap<QString, QString> &record);
-    // A task's mark label and download button, once its row is in view.
-    void makeRowWidgets(int row);
+    // A task's mark label and download button, once its row is in view; true when made.
+    bool makeRowWidgets(int row);
     void showNoData();
     void showLoading();
     bool released(int row) const;
@@ -142,6 +142,8 @@ private:
     Widgets m_widgets{};
     Settings m_settings;
     RowsInView *m_rowsInView = nullptr;
+    // The digest of the list the table shows (ListDigest); empty while a placeholder shows.
+    QByteArray m_shown;
     QMovie *m_movie = nullptr;
 };
 

@@ -2,11 +2,12 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
-RowsInView::RowsInView(QTableWidget *table, std::function<void(int row)> make)
+RowsInView::RowsInView(QTableWidget *table, std::function<bool(int row)> make)
     : QObject(table)
     , m_table(table)
     , m_make(std::move(make))
@@ -36,8 +37,36 @@ void RowsInView::update()
         first = 0;
     if (last < 0)
         last = count - 1;
-    for (int visual = first; visual <= last; ++visual)
-        m_make(rows->logicalIndex(visual));
+    for (int i = 0; i < m_made.size();) {
+        const QPersistentModelIndex &made = m_made.at(i);
+        const int visual = made.isValid() ? rows->visualIndex(made.row()) : -1;
+        if (visual >= first && visual <= last) {
+            ++i;
+            continue;
+        }
+        if (made.isValid())
+            release(made.row());
+        m_made.removeAt(i);
+    }
+    for (int visual = first; visual <= last; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (m_make(row))
+            m_made.append(QPersistentModelIndex(m_table->model()->index(row, 0)));
+    }
+}
+
+void RowsInView::release(int row)
+{
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const QPointer<QWidget> widget = m_table->cellWidget(row, column);
+        if (!widget)
+            continue;
+        m_table->removeCellWidget(row, column);
+        // Once the event loop runs: a button may be on its way through its own click (a refresh
+        // under its dialog moves the rows).
+        if (widget)
+            widget->deleteLater();
+    }
 }
 
 bool RowsInView::eventFilter(QObject *watched, QEvent *event)

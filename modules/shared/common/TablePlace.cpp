@@ -3,6 +3,7 @@
 #include "KeptFocus.h"
 
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableWidget>
 
 TablePlace::TablePlace(QTableWidget *table, int keyColumn)
@@ -59,9 +60,11 @@ void TablePlace::comeBack()
     for (int row = 0; !m_key.isEmpty() && m_column >= 0 && row < m_table->rowCount(); ++row) {
         const QTableWidgetItem *key = m_table->item(row, m_keyColumn);
         if (key && key->data(Qt::UserRole).toString() == m_key) {
-            // The selection stays as the refill left it.
+            // The selection stays as the refill left it, and so do the rows in view.
+            const int top = m_table->verticalScrollBar()->value();
             m_table->selectionModel()->setCurrentIndex(m_table->model()->index(row, m_column),
                                                        QItemSelectionModel::NoUpdate);
+            m_table->verticalScrollBar()->setValue(top);
             break;
         }
     }

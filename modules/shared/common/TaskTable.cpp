@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableWidget>
 
@@ -137,6 +138,11 @@ QTableWidgetItem *TaskTable::item(const QString &text, const QVariant &display)
 TaskTable::Marks TaskTable::remember(const QTableWidget *table, int keyColumn)
 {
     Marks marks;
+    // A placeholder's rows are nobody's place.
+    if (table->isEnabled()) {
+        marks.top = userText(table, table->rowAt(0), keyColumn);
+        marks.scroll = table->verticalScrollBar()->value();
+    }
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *tick = table->item(row, 0);
         const QTableWidgetItem *key = table->item(row, keyColumn);
@@ -187,7 +193,21 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, R
         if (tick && table->item(row, keyColumn) && tick->data(Qt::CheckStateRole).isValid())
             tick->setCheckState(ticked.contains(userText(table, row, keyColumn)) ? Qt::Checked : Qt::Unchecked);
     }
+    keepInView(table, keyColumn, marks);
     return selected.isEmpty() ? -1 : selected.constLast();
+}
+
+void TaskTable::keepInView(QTableWidget *table, int keyColumn, const Marks &marks)
+{
+    // The scroll bar's range follows the new rows only once the view lays them out.
+    table->doItemsLayout();
+    for (int row = 0; !marks.top.isEmpty() && row < table->rowCount(); ++row) {
+        if (table->item(row, keyColumn) && userText(table, row, keyColumn) == marks.top) {
+            table->scrollTo(table->model()->index(row, keyColumn), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+    table->verticalScrollBar()->setValue(marks.scroll);
 }
 
 void TaskTable::tickAll(QTableWidget *table, Qt::CheckState state)

@@ -50,11 +50,14 @@ public:
         int width;
     };
 
-    // What a redraw keeps: the keys of the selected rows and the keys of the ticked rows.
+    // What a redraw keeps: the keys of the selected rows and the keys of the ticked rows, and
+    // the rows in view: the key of the top one and the scroll value.
     struct Marks
     {
         QStringList selected;
         QStringList ticked;
+        QString top = QString();
+        int scroll = 0;
     };
 
 
@@ -94,8 +97,11 @@ public:
     static Marks remember(const QTableWidget *table, int keyColumn);
     // Selects the rows whose keys were selected that are still there (see Restoring) and ticks
     // exactly the rows whose keys were ticked, so the ticks stay by task whatever the selection
-    // did. Returns the last row selected, -1 when none.
+    // did. The rows in view stay (keepInView). Returns the last row selected, -1 when none.
     static int restore(QTableWidget *table, int keyColumn, const Marks &marks, Restoring restoring = {});
+    // Brings the row that was at the top of the view back there, or, once it is gone, the
+    // scroll value back, so that a refresh leaves the user reading where they were.
+    static void keepInView(QTableWidget *table, int keyColumn, const Marks &marks);
 
     // Ticks (or clears) every row that has an item in column 0.
     static void tickAll(QTableWidget *table, Qt::CheckState state);

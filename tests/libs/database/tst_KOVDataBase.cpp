@@ -338,6 +338,44 @@ private slots:
         QVERIFY(op.exec(QStringLiteral("COMMIT")));
     }
 
+    void batchHoldsOnePartOfItsRowsAtATime_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one row") << 1;
+        QTest::newRow("one part") << 4096;
+        QTest::newRow("one part and a row") << 4097;
+        QTest::newRow("a list of a heavy user") << 20000;
+    }
+
+    // A batch of many rows asks for their values a part of at most 4,096 rows at a time, so
+    // that its memory stays that of one part, and stores every row.
+    void batchHoldsOnePartOfItsRowsAtATime()
+    {
+        QFETCH(int, rows);
+        int most = 0;
+        int asked = 0;
+        bool inOrder = true;
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows,
+                                 [&](int first, int count) {
+                                     inOrder = inOrder && first == asked;
+                                     asked += count;
+                                     most = qMax(most, count);
+                                     QVariantList numbers;
+                                     for (int i = first; i < first + count; ++i)
+                                         numbers << QString::number(13000000 + i);
+                                     return QList<QVariantList>{numbers};
+                                 }));
+        }
+        QVERIFY(inOrder);
+        QCOMPARE(asked, rows);
+        QVERIFY2(most <= 4096, qPrintable(QString::number(most)));
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), rows);
+    }
+
     // Another program reading user.db keeps a commit from taking the file. The failed commit
     // must end its transaction: left open, every later operation would run inside it and
     // nothing more would be stored.

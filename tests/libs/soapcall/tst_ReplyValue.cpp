@@ -103,6 +103,8 @@ private slots:
     void hostileShapesAreReadInOnePass();
     void hostileNamesAreComparedInOnePass_data();
     void hostileNamesAreComparedInOnePass();
+    void namesOfOnePlaceUnderAKnownKeyCostAFewLooksEach_data();
+    void namesOfOnePlaceUnderAKnownKeyCostAFewLooksEach();
     void arraysBecomeNumbersWithoutTheirTexts_data();
     void arraysBecomeNumbersWithoutTheirTexts();
     void arraysBecomeTextsInOnePass_data();
@@ -567,6 +569,40 @@ void tst_ReplyValue::hostileNamesAreComparedInOnePass()
         break;
     }
     }
+}
+
+// Names that a hash under a known key (0, 0) would all place at one place of an object's table
+// of names are read and found in a few looks each: the key is the process's own, so a reply
+// cannot choose names that meet. A known key makes the read look at every name before each.
+void tst_ReplyValue::namesOfOnePlaceUnderAKnownKeyCostAFewLooksEach_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("bits"); // of the object's table of names
+
+    QTest::newRow("250 names, a table of 512 places") << 250 << 9;
+    QTest::newRow("1000 names, a table of 2048 places") << 1000 << 11;
+}
+
+void tst_ReplyValue::namesOfOnePlaceUnderAKnownKeyCostAFewLooksEach()
+{
+    QFETCH(int, count);
+    QFETCH(int, bits);
+    const QStringList names = HostileBodies::namesOfOnePlace(count, bits);
+    QString text = "{";
+    for (int i = 0; i < count; ++i)
+        text += '"' + names.at(i) + "\":" + QString::number(i) + ',';
+    text += "\"end\":0}";
+
+    const quint64 before = ReplyValue::namesLookedAt();
+    const ReplyValue value = ReplyValue::fromText(text);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(value.member(names.at(i)).toInt32(), i);
+    const quint64 looks = ReplyValue::namesLookedAt() - before;
+
+    QCOMPARE(value.size(), count + 1);
+    // A read enters each name into the tables the object grows through, and a search finds it:
+    // a few looks each, where names that met would take count * count / 2 in all.
+    QVERIFY2(looks <= quint64(16 * count), qPrintable(QString("%1 looks for %2 names").arg(looks).arg(count)));
 }
 
 // What an array of a few megabytes may take read, in a child: 12 bytes a byte of its text

@@ -42,6 +42,9 @@ private slots:
     void formHasTheStatisticsPanel();
     void filtersAndCells();
     void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
+    void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
+    void refreshesKeepTheRowsInView();
+    void refreshOfTheSameListLeavesRowsAndWidgets();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -234,6 +237,101 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
 
     tab->findChild<QRadioButton *>("radioButtonDown")->click();
     QCOMPARE(table->rowCount(), 10000);
+}
+
+// PageDown from the first row to the last: each page brings the widgets of its rows, and
+// those of the rows it leaves go, so that a page costs the same wherever the user is.
+void tst_FormWoolFinished::pagingFromTopToEndKeepsTheWidgetsOfAScreen()
+{
+    QList<QMap<QString, QString>> tasks;
+    for (int i = 0; i < 3000; ++i)
+        tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", i % 2 ? "0" : "1"},
+                                        {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    const auto cellWidgets = [table] {
+        return table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    table->setCurrentCell(0, 3);
+    int most = cellWidgets();
+    int pages = 0;
+    while (table->currentRow() < table->rowCount() - 1 && pages < 3000) {
+        QTest::keyClick(table, Qt::Key_PageDown);
+        // Released widgets go once the event loop runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        most = qMax(most, cellWidgets());
+        ++pages;
+    }
+    QCOMPARE(table->currentRow(), table->rowCount() - 1);
+    const int last = table->rowAt(table->viewport()->height() - 1) < 0 ? table->rowCount() - 1
+                                                                        : table->rowAt(table->viewport()->height() - 1);
+    QVERIFY(qobject_cast<QPushButton *>(table->cellWidget(last, table->columnCount() - 1)));
+    // Two widgets a row, a screen of rows and the rows of a page on its way.
+    QVERIFY2(most < 200, qPrintable(QString("%1 widgets after %2 pages").arg(most).arg(pages)));
+}
+
+// The user chose task 100002 and scrolled away from it to read others. A refresh every few
+// seconds leaves the table where the user reads, tasks coming in or not, and 100002 chosen.
+void tst_FormWoolFinished::refreshesKeepTheRowsInView()
+{
+    QList<QMap<QString, QString>> tasks;
+    for (int i = 0; i < 300; ++i)
+        tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", "1"},
+                                        {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(rowOf(table, "100002"), 3)).center());
+    QTRY_VERIFY(table->hasFocus());
+    table->verticalScrollBar()->setValue(150);
+    const QString top = table->item(table->rowAt(0), 0)->data(Qt::UserRole).toString();
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        if (refresh != 2)
+            addFinished(QString::number(900 + refresh), "1", m_userCode);
+        tab->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(table->item(table->rowAt(0), 0)->data(Qt::UserRole).toString() == top, qPrintable(context));
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(table, "100002"), qPrintable(context));
+        QVERIFY2(table->currentRow() == rowOf(table, "100002"), qPrintable(context));
+    }
+}
+
+// The sync refreshes the tab every few seconds while a task runs, mostly with the same list:
+// such a refresh leaves every row's cells and widgets as they are; a changed list shows.
+void tst_FormWoolFinished::refreshOfTheSameListLeavesRowsAndWidgets()
+{
+    for (int i = 0; i < 5; ++i)
+        addFinished(QString::number(10 + i), i % 2 ? "0" : "1", m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    const auto cells = [table] {
+        QList<const void *> cells;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column) << table->cellWidget(row, column);
+        }
+        return cells;
+    };
+    const QList<const void *> before = cells();
+    QVERIFY(before.contains(table->cellWidget(0, table->columnCount() - 1)));
+    tab->onDataUpdated();
+    QCOMPARE(cells(), before);
+
+    addFinished("19", "1", m_userCode);
+    tab->onDataUpdated();
+    QCOMPARE(table->rowCount(), 6);
+    QVERIFY(rowOf(table, "19") >= 0);
 }
 
 void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()

@@ -10,6 +10,8 @@
 #include <WidgetTest.h>
 
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QtTest>
 
 #include <memory>
 
@@ -44,6 +46,7 @@ private slots:
     void balanceOutShowsFromTheNextRedraw();
     void numericColumnsAndTooltips();
     void selectedTaskIsKeptAcrossRedraws();
+    void redrawsKeepTheRowsInView();
     void redrawWithoutRowsShowsThePlaceholder();
 
 private:
@@ -217,6 +220,39 @@ void tst_FormBzjcDealing::selectedTaskIsKeptAcrossRedraws()
     QCOMPARE(t->rowCount(), 3);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
     QCOMPARE(TabTest::labelAt(t, rowOf(*form, "B2"), 0)->toolTip(), QStringLiteral("暂停"));
+}
+
+// The user chose B002 and scrolled away from it to read others. A redraw every few seconds
+// leaves the table where the user reads, tasks coming in or not, and B002 chosen.
+void tst_FormBzjcDealing::redrawsKeepTheRowsInView()
+{
+    QList<Row> tasks;
+    for (int i = 0; i < 300; ++i)
+        tasks << task(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), "1", "2", "2001-01-01 00:00:00");
+    auto form = monitorOver(tasks);
+    form->resize(816, 571);
+    form->show();
+    QTableWidget *t = table(*form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    t->setFocus();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
+    QTRY_VERIFY(t->hasFocus());
+    t->verticalScrollBar()->setValue(150);
+    const QString top = TabTest::cellText(t, t->rowAt(0), 1);
+
+    for (int redraw = 1; redraw <= 3; ++redraw) {
+        tasks << task(QStringLiteral("C%1").arg(redraw), "1", "2", "2001-01-01 00:00:00");
+        KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId);
+        form->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("redraw %1").arg(redraw);
+        QVERIFY2(TabTest::cellText(t, t->rowAt(0), 1) == top, qPrintable(context));
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*form, "B002"), qPrintable(context));
+        QVERIFY2(t->currentIndex().row() == rowOf(*form, "B002"), qPrintable(context));
+    }
 }
 
 void tst_FormBzjcDealing::redrawWithoutRowsShowsThePlaceholder()

@@ -13,6 +13,8 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <shared/common/TaskTable.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -88,6 +91,7 @@ private slots:
     void statisticsFillTheBars_data();
     void statisticsFillTheBars();
     void redrawKeepsSelectionAndTicks();
+    void refreshesKeepTheRowsInView();
     void firstSaveDownloadsAndCachesThenCopies();
     void refusedDownloads_data();
     void refusedDownloads();
@@ -343,6 +347,41 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
     form->onDataUpdated();
     QVERIFY(t->selectionModel()->selectedRows().isEmpty());
     QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
+}
+
+// The user chose B002 and scrolled away from it to read others. A refresh every few seconds
+// leaves the table where the user reads, batches coming in or not, and B002 chosen.
+void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
+{
+    QList<Row> batches;
+    for (int i = 0; i < 300; ++i)
+        batches << batch(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), "0", "1");
+    auto form = tabOver(batches);
+    form->resize(816, 571);
+    form->show();
+    QTableWidget *t = table(*form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
+    QTRY_VERIFY(t->hasFocus());
+    t->verticalScrollBar()->setValue(150);
+    const int top = t->rowAt(0);
+    const QString topId = TaskTable::userText(t, top, 0);
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        if (refresh != 2) {
+            KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
+                                                    m_userCode, ClientId);
+        }
+        form->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(TaskTable::userText(t, t->rowAt(0), 0) == topId, qPrintable(context));
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*form, "B002"), qPrintable(context));
+        QVERIFY2(t->currentIndex().row() == rowOf(*form, "B002"), qPrintable(context));
+    }
 }
 
 void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()

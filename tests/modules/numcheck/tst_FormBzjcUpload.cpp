@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QScrollBar>
+#include <QtTest>
+
 #include <memory>
 
 using TabTest::Row;
@@ -43,6 +46,7 @@ private slots:
     void uploadStateGivesPictureAndProgress_data();
     void uploadStateGivesPictureAndProgress();
     void ticksAndSelectionReturnByFileId();
+    void refreshesKeepTheRowsInView();
     void replyOfARow();
 
 private:
@@ -258,6 +262,40 @@ void tst_FormBzjcUpload::ticksAndSelectionReturnByFileId()
     QCOMPARE(t->item(rowOfFile(*form, a), 0)->checkState(), Qt::Checked);
     QCOMPARE(t->item(rowOfFile(*form, c), 0)->checkState(), Qt::Checked);
     QCOMPARE(t->item(rowOfFile(*form, b), 0)->checkState(), Qt::Unchecked);
+}
+
+// The user chose the third file and scrolled away from it to read others. A refresh every few
+// seconds while files upload leaves the table where the user reads, and that file chosen.
+void tst_FormBzjcUpload::refreshesKeepTheRowsInView()
+{
+    QList<int> files;
+    for (int i = 0; i < 100; ++i)
+        files << queue(QStringLiteral("f%1.txt").arg(i), 3);
+    auto form = listOf();
+    form->resize(816, 571);
+    form->show();
+    QTableWidget *t = table(*form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    t->setFocus();
+    const int chosen = files.at(2);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOfFile(*form, chosen), 3)).center());
+    QTRY_VERIFY(t->hasFocus());
+    t->verticalScrollBar()->setValue(50);
+    const QString top = t->item(t->rowAt(0), 0)->data(Qt::UserRole).toString();
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        if (refresh != 2)
+            queue(QStringLiteral("g%1.txt").arg(refresh), 3);
+        form->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(t->item(t->rowAt(0), 0)->data(Qt::UserRole).toString() == top, qPrintable(context));
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOfFile(*form, chosen), qPrintable(context));
+        QVERIFY2(t->currentIndex().row() == rowOfFile(*form, chosen), qPrintable(context));
+    }
 }
 
 void tst_FormBzjcUpload::replyOfARow()

@@ -80,8 +80,11 @@ private slots:
     void timeColumnShowsTheSecondsOfTheCheck_data();
     void timeColumnShowsTheSecondsOfTheCheck();
     void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
+    void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
     void clickingARowChecksOnlyThatRow();
     void refreshesKeepTheChosenTaskCurrent();
+    void refreshesKeepTheRowsInView();
+    void refreshOfTheSameListsLeavesRowsAndWidgets();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -378,6 +381,38 @@ void tst_FormShkjFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     QCOMPARE(answerer.seenTexts(), QStringList{"您确定要下载吗？"});
 }
 
+// PageDown from the first row to the last: each page brings the widgets of its records, and
+// those of the rows it leaves go, so that a page costs the same wherever the user is; a
+// queued upload keeps the cells it was filled with.
+void tst_FormShkjFinished::pagingFromTopToEndKeepsTheWidgetsOfAScreen()
+{
+    QList<Row> records;
+    for (int i = 0; i < 3000; ++i)
+        records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), i % 2 ? "2" : "3");
+    store(records);
+    const int upload = addUpload("a.txt", 3);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    const auto cellWidgets = [t] {
+        return t->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    t->setCurrentCell(0, 2);
+    int most = cellWidgets();
+    int pages = 0;
+    while (t->currentRow() < t->rowCount() - 1 && pages < 3000) {
+        QTest::keyClick(t, Qt::Key_PageDown);
+        // Released widgets go once the event loop runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        most = qMax(most, cellWidgets());
+        ++pages;
+    }
+    QCOMPARE(t->currentRow(), t->rowCount() - 1);
+    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(t->rowCount() - 1, 8)));
+    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, QString::number(upload)), 8)));
+    // Two widgets a row, a screen of rows and the rows of a page on its way.
+    QVERIFY2(most < 100, qPrintable(QString("%1 widgets after %2 pages").arg(most).arg(pages)));
+}
+
 void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
 {
     store({record("L2", "2"), record("L3", "3")});
@@ -454,6 +489,69 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(first));
     QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
     QVERIFY(ticked().contains(rowIds(*tab).at(first)));
+}
+
+// The user chose L00002 and scrolled away from it to read others. A refresh every few seconds
+// leaves the table where the user reads, tasks coming in above or not, and L00002 chosen.
+void tst_FormShkjFinished::refreshesKeepTheRowsInView()
+{
+    QList<Row> records;
+    for (int i = 0; i < 300; ++i)
+        records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), "3");
+    store(records);
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+    t->setFocus();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*tab, "L00002"), 3)).center());
+    QTRY_VERIFY(t->hasFocus());
+    QCOMPARE(tab->m_currentRecordId, QString("L00002"));
+    t->verticalScrollBar()->setValue(150);
+    const QString top = rowIds(*tab).at(t->rowAt(0));
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        // Refresh 2 brings nothing new.
+        if (refresh != 2)
+            store({record(QStringLiteral("L9%1").arg(refresh), "2")});
+        tab->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(rowIds(*tab).at(t->rowAt(0)) == top, qPrintable(context + ": " + rowIds(*tab).at(t->rowAt(0))));
+        QVERIFY2(tab->m_currentRecordId == "L00002", qPrintable(context));
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*tab, "L00002"), qPrintable(context));
+        QVERIFY2(t->currentIndex().row() == rowOf(*tab, "L00002"), qPrintable(context));
+    }
+}
+
+// The sync refreshes the tab every few seconds while a check runs, mostly with the same
+// uploads and records: such a refresh leaves every row's cells and widgets as they are; a
+// changed list shows.
+void tst_FormShkjFinished::refreshOfTheSameListsLeavesRowsAndWidgets()
+{
+    addUpload("a.txt", 3);
+    store({record("L1", "2"), record("L2", "3"), record("L3", "1")});
+    auto tab = openTab();
+    QTableWidget *t = table(*tab);
+    const auto cells = [t] {
+        QList<const void *> cells;
+        for (int row = 0; row < t->rowCount(); ++row) {
+            for (int column = 0; column < t->columnCount(); ++column)
+                cells << t->item(row, column) << t->cellWidget(row, column);
+        }
+        return cells;
+    };
+    const QList<const void *> before = cells();
+    QVERIFY(before.contains(t->cellWidget(rowOf(*tab, "L2"), 8)));
+    tab->onDataUpdated();
+    QCOMPARE(cells(), before);
+
+    store({record("L3", "2")});
+    tab->onDataUpdated();
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(rowOf(*tab, "L3"), 1))->property("value").toString(), QString("2"));
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,6 +93,7 @@ private slots:
     void reloadsKeepTheTicksAndTheSortByTask_data();
     void reloadsKeepTheTicksAndTheSortByTask();
     void refreshesKeepTheKeyboardsPlace();
+    void refreshesKeepTheRowsInView();
     void detailButtonAnnouncesTheTask();
     void checkMarksFollowTheSelection();
     void deleteHidesCheckedTasksForGood();
@@ -433,6 +435,36 @@ void tst_FormShkjFree::refreshesKeepTheKeyboardsPlace()
     QCOMPARE(answerer.seenTitles(), QStringList{QString("另存为")});
     KOV_TRY_VERIFY(QApplication::focusWidget() == tasks);
     QCOMPARE(tasks->currentRow(), rowOf(tab, "S-2"));
+}
+
+// The user chose S-002 and scrolled away from it to read others. A refresh every few seconds
+// leaves the table where the user reads, tasks coming in or not, and S-002 chosen.
+void tst_FormShkjFree::refreshesKeepTheRowsInView()
+{
+    for (int i = 0; i < 100; ++i)
+        addTask(QString("S-%1").arg(i, 3, 10, QLatin1Char('0')), "1");
+    FormShkjFree tab;
+    showTasks(tab);
+    QVERIFY(QTest::qWaitForWindowActive(&tab, TestBound::remainingMs()));
+    QTableWidget *tasks = table(tab);
+    tasks->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(tasks->viewport(), Qt::LeftButton, {},
+                      tasks->visualRect(tasks->model()->index(rowOf(tab, "S-002"), 1)).center());
+    QCOMPARE(selected(tab), QStringList{"S-002"});
+    tasks->verticalScrollBar()->setValue(50);
+    const QString top = tasks->item(tasks->rowAt(0), 0)->data(Qt::UserRole).toString();
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        if (refresh != 2)
+            addTask(QString("S-9%1").arg(refresh), "1");
+        tab.onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(tasks->item(tasks->rowAt(0), 0)->data(Qt::UserRole).toString() == top, qPrintable(context));
+        QVERIFY2(selected(tab) == QStringList{"S-002"}, qPrintable(context));
+        QVERIFY2(tasks->currentRow() == rowOf(tab, "S-002"), qPrintable(context));
+    }
 }
 
 void tst_FormShkjFree::detailButtonAnnouncesTheTask()

@@ -3,6 +3,7 @@
 #include <WidgetTest.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -21,6 +22,7 @@ private slots:
     void aHiddenTableHandsOutTheRowsItsScreenHolds();
     void showingHandsOutTheRowsShown();
     void scrollAndSortHandOutTheRowsTheyShow();
+    void rowsThatLeaveTheViewLoseTheirWidgets();
 
 private:
     // Whether every row from the top of the view to its bottom was handed out.
@@ -29,6 +31,8 @@ private:
     QTableWidget *m_table = nullptr;
     RowsInView *m_rows = nullptr;
     QSet<QString> m_handed;
+    // Whether the rows handed out get a label in column 1.
+    bool m_makeWidgets = false;
 };
 
 void tst_RowsInView::init()
@@ -39,7 +43,14 @@ void tst_RowsInView::init()
     for (int row = 0; row < 1000; ++row)
         m_table->setItem(row, 0, new QTableWidgetItem(QString::number(100000 + row)));
     m_handed.clear();
-    m_rows = new RowsInView(m_table, [this](int row) { m_handed.insert(m_table->item(row, 0)->text()); });
+    m_makeWidgets = false;
+    m_rows = new RowsInView(m_table, [this](int row) {
+        m_handed.insert(m_table->item(row, 0)->text());
+        if (!m_makeWidgets || m_table->cellWidget(row, 1))
+            return false;
+        m_table->setCellWidget(row, 1, new QLabel(m_table->item(row, 0)->text()));
+        return true;
+    });
 }
 
 void tst_RowsInView::cleanup()
@@ -87,6 +98,38 @@ void tst_RowsInView::scrollAndSortHandOutTheRowsTheyShow()
     m_table->resize(300, 630);
     QVERIFY(viewHandedOut());
     QVERIFY2(m_handed.size() < 100, qPrintable(QString::number(m_handed.size())));
+}
+
+// The widgets made for the rows in view go once their rows leave it, wherever a sort moved
+// them, and come again when the rows come back: a screen's worth stays.
+void tst_RowsInView::rowsThatLeaveTheViewLoseTheirWidgets()
+{
+    m_makeWidgets = true;
+    m_table->show();
+    const auto labels = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_table->viewport()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    const auto viewLabelled = [this] {
+        const int first = m_table->rowAt(0);
+        const int last = m_table->rowAt(m_table->viewport()->height() - 1);
+        for (int row = first; row <= last; ++row) {
+            const auto *label = qobject_cast<QLabel *>(m_table->cellWidget(row, 1));
+            if (!label || label->text() != m_table->item(row, 0)->text())
+                return false;
+        }
+        return first >= 0 && last >= first;
+    };
+    QVERIFY(viewLabelled());
+    const int screen = labels().size();
+    for (int value : {500, 990, 0}) {
+        m_table->verticalScrollBar()->setValue(value);
+        QVERIFY(viewLabelled());
+        QCOMPARE(labels().size(), screen);
+    }
+    m_table->sortItems(0, Qt::DescendingOrder);
+    QVERIFY(viewLabelled());
+    QCOMPARE(labels().size(), screen);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_RowsInView)

@@ -1,0 +1,90 @@
+// The number check's finished-task tab through a heavy user's session (TableHolds.h): the
+// list stored as the sync stores it, the tab's fill, refreshes, a sort and paging, at the
+// most finished tasks a heavy user's list holds, four times as many, and near the most one
+// finished list may bring of its smallest records, each in a process of its own (BenchRows.h):
+//   QT_QPA_PLATFORM=offscreen ./bench/bench_numcheck_TaskTables [part of a row name]
+
+#include "BenchRows.h"
+#include "TableHolds.h"
+
+#include <DbTestFixture.h>
+#include <WidgetTest.h>
+
+#include <numcheck/FormBzjcFinished.h>
+
+#include <database/KOVDataBase.h>
+
+#include <QApplication>
+#include <QTableWidget>
+
+using namespace BenchRows;
+
+namespace {
+
+const QString UserCode = QStringLiteral("u1");
+const QString ClientId = QStringLiteral("tekh");
+// The most finished tasks a heavy user's list holds.
+const qint64 Tasks = 20000;
+
+// The row map of count finished batches with every field the reply names, downloaded in turn.
+QMultiMap<QString, QString> batchList(qint64 count)
+{
+    QMultiMap<QString, QString> rows;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        const QString id = QStringLiteral("B%1").arg(i);
+        const QList<QPair<const char *, QString>> fields = {
+            {"batchid", id}, {"batchtype", QStringLiteral("1")},
+            {"detail", QStringLiteral("批次：%1\r\n2\r\n3\r\n4\r\n原始文件：%1.txt").arg(id)},
+            {"resulttj", QStringLiteral("空号：10个(10%)\r\n实号：90个(90%)")},
+            {"submittime", QStringLiteral("2026-12-12 10:00:00")}, {"finishtime", QStringLiteral("2026-12-12 11:00:00")},
+            {"settlefee", QStringLiteral("1.25")}, {"giftfee", QStringLiteral("0")}, {"numcount", QStringLiteral("100")},
+            {"dlcount", QStringLiteral("0")}, {"finishcount", QStringLiteral("90")}, {"optstatus", QStringLiteral("9")},
+            {"ispass", QStringLiteral("1")}, {"isdeliver", i % 2 ? QStringLiteral("0") : QStringLiteral("1")},
+            {"delivertime", QString()}};
+        for (const auto &field : fields)
+            rows.insert(QLatin1String(field.first), field.second);
+    }
+    return rows;
+}
+
+Row holdsRow()
+{
+    return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormBzjcFinished tab;
+                tab.setClientID(ClientId);
+                tab.setClientName(QStringLiteral("N"));
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
+                                    {QStringLiteral("ssohash"), QStringLiteral("S")},
+                                    {QStringLiteral("userhash"), QStringLiteral("H")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                TableHolds::Steps steps;
+                steps.store = [](qint64 count) {
+                    const QMultiMap<QString, QString> list = batchList(count);
+                    KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
+                    return TableHolds::textBytes(list);
+                };
+                steps.changeOne = [] {
+                    QMultiMap<QString, QString> first = batchList(1);
+                    first.replace(QStringLiteral("isdeliver"), QStringLiteral("0"));
+                    KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
+                };
+                steps.refresh = [&tab] { tab.onDataUpdated(); };
+                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.timeColumn = 5;
+                return TableHolds::run(count, steps);
+            }};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    WidgetTest::prepare();
+    return BenchRows::run({holdsRow()});
+}

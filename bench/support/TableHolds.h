@@ -1,0 +1,109 @@
+#pragma once
+
+#include "BenchRows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMultiMap>
+#include <QTableWidget>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <functional>
+
+// How long a task tab's table holds the window's thread at each step of a heavy user's
+// session, the event loop run after each step so that the table shows: the first fill of the
+// list, a refresh that reads the same list, a refresh after one task changed, a sort by a time
+// column, and each PageDown from the first row to the last. With the memory the process holds
+// after the fill beyond what it held before the list, a task. The longest hold is the row's
+// time. The database steps are the sync's (a thread of its own in the client) and are left out.
+namespace TableHolds {
+
+struct Steps
+{
+    // Stores the list of count tasks as the sync stores it; returns the bytes of its texts.
+    std::function<qint64(qint64 count)> store;
+    // Changes one stored task as the sync would (a download mark).
+    std::function<void()> changeOne;
+    // The tab's refresh.
+    std::function<void()> refresh;
+    std::function<QTableWidget *()> table;
+    int timeColumn;
+};
+
+inline qint64 held(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QApplication::processEvents();
+    return timer.elapsed();
+}
+
+// Mean and longest of the times.
+inline QString spread(const QVector<qint64> &times)
+{
+    if (times.isEmpty())
+        return QStringLiteral("none");
+    qint64 sum = 0;
+    for (qint64 t : times)
+        sum += t;
+    return QStringLiteral("mean %1 ms, longest %2 ms")
+        .arg(double(sum) / times.size(), 0, 'f', 1)
+        .arg(*std::max_element(times.begin(), times.end()));
+}
+
+// The bytes of the texts of a list.
+inline qint64 textBytes(const QMultiMap<QString, QString> &list)
+{
+    qint64 characters = 0;
+    for (const QString &value : list)
+        characters += value.size();
+    return characters * 2;
+}
+
+inline BenchRows::Outcome run(qint64 count, const Steps &steps)
+{
+    QApplication::processEvents();
+    malloc_trim(0);
+    const long before = BenchRows::residentKiB();
+    const qint64 bytes = steps.store(count);
+    qint64 fill = 0;
+    const qint64 ms = BenchRows::timeReader([&] { fill = held(steps.refresh); });
+    malloc_trim(0);
+    const long after = BenchRows::residentKiB();
+    const qint64 same = held(steps.refresh);
+    steps.changeOne();
+    const qint64 one = held(steps.refresh);
+    QTableWidget *table = steps.table();
+    const qint64 sort = held([&] { table->sortByColumn(steps.timeColumn, Qt::DescendingOrder); });
+
+    table->setFocus();
+    table->setCurrentCell(0, steps.timeColumn);
+    QVector<qint64> pages;
+    while (table->currentRow() < table->rowCount() - 1) {
+        pages << held([table] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(table, &press);
+            QApplication::sendEvent(table, &release);
+        });
+    }
+    const qint64 longest = std::max({fill, same, one, sort, pages.isEmpty() ? 0 : *std::max_element(pages.begin(), pages.end())});
+    return {bytes, std::max(ms, longest),
+            QStringLiteral("%1 rows; holds: fill %2 ms, refresh of the same list %3 ms, refresh after one change %4 ms, "
+                           "sort by time %5 ms; %6 PageDowns: first 20 %7, last 20 %8; %9 bytes a task after the fill")
+                .arg(table->rowCount())
+                .arg(fill)
+                .arg(same)
+                .arg(one)
+                .arg(sort)
+                .arg(pages.size())
+                .arg(spread(pages.mid(0, 20)))
+                .arg(spread(pages.mid(std::max(0, pages.size() - 20))))
+                .arg((after - before) * 1024 / std::max<qint64>(count, 1))};
+}
+
+} // namespace TableHolds
