@@ -4,6 +4,7 @@
 #include <core/services/DownloadLimits.h>
 
 #include <QNetworkRequest>
+#include <QWebSettings>
 
 PanelPage::PanelPage(QObject *parent)
     : QWebPage(parent)
@@ -20,8 +21,12 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     if (!BoundedNetworkManager::accepts(request.url()) || !QWebPage::acceptNavigationRequest(frame, request, type))
         return false;
     // The main frame goes to a page of its own, with pixels of its own for its pictures; the
-    // frames inside a page share its pixels.
-    if (frame == mainFrame())
+    // frames inside a page share its pixels. The engine's memory of earlier pages goes: it would
+    // show their pictures again without asking (local ones, which carry no freshness, above all),
+    // decoded outside the new page's pixels.
+    if (frame == mainFrame()) {
         m_access->startPage();
+        QWebSettings::clearMemoryCaches();
+    }
     return true;
 }
