@@ -73,7 +73,7 @@ QByteArray pictureBombHeader()
 // A GIF of 4 x 4 pixels and as many frames as fill size bytes.
 QByteArray animatedGif(qint64 size)
 {
-    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 25);
+    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 23);
     const QByteArray head("GIF89a\x04\0\x04\0\0\0\0", 13);
     return head + frame.repeated(int((size - head.size() - 1) / frame.size())) + ";";
 }
@@ -144,6 +144,10 @@ QVector<Row> rows()
         // Each frame counts in the page's pixels.
         checkRow(QStringLiteral("gif of many frames"), animatedGif),
         checkRow(QStringLiteral("animated png of many frames"), animatedPng),
+        // Qt's GIF reader, asked whether it can read any body, reads a screen and a frame of
+        // 11,308 x 11,308 pixels here.
+        checkRow(QStringLiteral("text that Qt's gif reader would take for a picture"),
+                 [](qint64 size) { return "G" + QByteArray(int(size) - 1, ','); }, {38}),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),

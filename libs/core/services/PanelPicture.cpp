@@ -370,10 +370,11 @@ QByteArray PanelPicture::format(const QByteArray &body)
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);
-    // Each reader asked by name, so that none guesses from the content (Qt's XBM reader would
-    // decode).
+    // Each reader asked by name, so that none guesses from the content. Qt's XBM reader would
+    // decode, and so would its GIF reader, whatever the leading bytes: 38 bytes that read as a
+    // screen of 11,308 x 11,308 pixels took it 6.5 s. A GIF the engine takes is its own above.
     for (const QByteArray &candidate : QImageReader::supportedImageFormats()) {
-        if (candidate == "xbm" || candidate == "svg" || candidate == "svgz")
+        if (candidate == "xbm" || candidate == "gif" || candidate == "svg" || candidate == "svgz")
             continue;
         QImageReader reader(&buffer, candidate);
         reader.setAutoDetectImageFormat(false);
