@@ -54,7 +54,7 @@ qint64 fixedPngLength(const QByteArray &type)
     return -1;
 }
 
-// An animated PNG as its chunks declare it: the size of the header, which the animation's frames
+// A PNG as its chunks declare it: the size of the header, which the frames of an animation
 // lie within, and with an animation control chunk the frame control chunks it holds or the
 // frames the control declares, whichever is more. Any other chunk is skipped by its length, as
 // the format lets a reader do; a chunk of a fixed length that says otherwise, or a type that is

@@ -13,6 +13,11 @@ PanelPage::PanelPage(QObject *parent)
     // the cap of a file of the web cache and the download deadline.
     m_access = new BoundedNetworkManager(DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), this);
     setNetworkAccessManager(m_access);
+    // The engine keeps no resource in its memory for later pages: it would show their pictures
+    // again without asking (local ones, which carry no freshness, above all), decoded outside
+    // the pixels of the page that shows them. Every picture a page shows is fetched, and
+    // counted, for it.
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
 }
 
 bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
@@ -21,12 +26,8 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     if (!BoundedNetworkManager::accepts(request.url()) || !QWebPage::acceptNavigationRequest(frame, request, type))
         return false;
     // The main frame goes to a page of its own, with pixels of its own for its pictures; the
-    // frames inside a page share its pixels. The engine's memory of earlier pages goes: it would
-    // show their pictures again without asking (local ones, which carry no freshness, above all),
-    // decoded outside the new page's pixels.
-    if (frame == mainFrame()) {
+    // frames inside a page share its pixels.
+    if (frame == mainFrame())
         m_access->startPage();
-        QWebSettings::clearMemoryCaches();
-    }
     return true;
 }
