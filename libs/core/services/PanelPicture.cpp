@@ -166,12 +166,13 @@ int fixedGifExtension(int label)
     }
 }
 
-// A GIF as its blocks declare it: the logical screen, which the engine widens to a first frame
-// larger than it (later frames are clipped to it; every frame counts here), and the frames,
-// each of which the engine decodes at the screen's size. The engine reads a fixed block by the
-// format's length where its own says less, and may read on where this walk could not: a fixed
-// block of another length, a byte that starts no block, or blocks that end before the trailer
-// make no GIF, whose frames could hide from this count.
+// A GIF as its blocks declare it: the logical screen, which a decoder widens to a first frame
+// that reaches past it by its size or by where it is placed (Qt's reader makes a screen of no
+// height as tall as the frame's top and height; later frames are clipped to it, every frame
+// counts here), and the frames, each of which the engine decodes at the screen's size.
+// The engine reads a fixed block by the format's length where its own says less, and may read
+// on where this walk could not: a fixed block of another length, a byte that starts no block,
+// or blocks that end before the trailer make no GIF, whose frames could hide from this count.
 struct GifLayout
 {
     QSize size;
@@ -194,13 +195,15 @@ GifLayout gifLayout(const QByteArray &data)
                 return {};
             at = afterSubBlocks(data, at + 2);
         } else if (block == 0x2C) {
+            const qint64 left = little(data, at + 1, 2);
+            const qint64 top = little(data, at + 3, 2);
             const qint64 frameWidth = little(data, at + 5, 2);
             const qint64 frameHeight = little(data, at + 7, 2);
             const int frameFlags = byteAt(data, at + 9);
-            if (frameWidth < 0 || frameHeight < 0 || frameFlags < 0)
+            if (left < 0 || top < 0 || frameWidth < 0 || frameHeight < 0 || frameFlags < 0)
                 return {};
-            width = std::max(width, frameWidth);
-            height = std::max(height, frameHeight);
+            width = std::max(width, left + frameWidth);
+            height = std::max(height, top + frameHeight);
             ++layout.frames;
             at += 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
             at = afterSubBlocks(data, at + 1); // after the code size

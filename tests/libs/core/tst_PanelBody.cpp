@@ -211,6 +211,9 @@ void tst_PanelBody::picturesPastTheBoundAreRefused_data()
     // Qt's reader gives the screen's size; the engine widens it to a first frame larger.
     QTest::newRow("gif frame larger than its screen") << gif(10, 10, 16000, 16000);
     QTest::newRow("gif screen") << gif(16000, 10, 10, 10);
+    // Qt's reader makes a screen of no height as tall as the frame's top and height.
+    QTest::newRow("gif frame placed past its screen")
+        << gif(10, 0, 10, 10).replace(QByteArray("\x2c\0\0\0\0", 5), QByteArray("\x2c\0\0\xf0\xff", 5));
     QTest::newRow("gif cut short") << QByteArray("GIF89a\x10");
     QTest::newRow("bmp, rows top down") << bmp(16000, -16000);
     QTest::newRow("bmp, wide") << bmp(over, 1);
