@@ -12,6 +12,7 @@ packages=(
     python3 python3-phonenumbers
     xvfb xauth fonts-wqy-microhei libx11-dev libxtst-dev openbox x11-xserver-utils qttranslations5-l10n
     clang libclang-rt-14-dev
+    qt5-image-formats-plugins
 )
 
 missing=()

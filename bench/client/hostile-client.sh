@@ -1,7 +1,8 @@
 #!/bin/sh
 # hostile-client.sh [--verbose] [--keep] <build folder>
 #                   [plain | gzip | deflate | wide | picture | data-picture | word | pictures |
-#                    animation ...]
+#                    animation | hidden-animation | hidden-animation-1 | cached-pair |
+#                    cached-chain ...]
 #
 # Starts the built client from a copy of its program folder on an Xvfb screen, with every
 # network address it uses (service hosts, the service port, the configuration and version
@@ -127,7 +128,7 @@ fi
 # usage [status]: the usage line, on the standard output for --help (status 0), else on the
 # error output.
 usage() {
-    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation ...]"
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain ...]"
     if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
     exit "${1:-2}"
 }
@@ -150,6 +151,7 @@ modes=${*:-plain gzip deflate wide}
 for mode in $modes; do
     case $mode in
     plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;;
+    hidden-animation | hidden-animation-1 | cached-pair | cached-chain) ;;
     *) echo "No mode is named \"$mode\"." >&2; usage ;;
     esac
 done
@@ -204,6 +206,16 @@ for mode in $modes; do
     done
     read -r service_port web_port < "$work/ports"
     point_at_host "$build/data/db.key" "$work/bin/sys.db" "$web_port"
+    case $mode in
+    cached-*)
+        # The addresses the workbench's two panels load, by the client's version.
+        version=$(sed -n '/^QString KOVDataBase::getAppVersion()/,/^}/s/.*QStringLiteral("\(.*\)").*/\1/p' \
+            "$here/../../libs/database/KOVDataBase.cpp")
+        python3 "$here/hostile-host.py" copies "$mode" "$build/bench/hostile-client" "$work/cache" \
+            "http://127.0.0.1:$web_port/ad/index_up.html?s=s&ver=$version" \
+            "http://127.0.0.1:$web_port/ad/index_bottom.html?ver=$version"
+        ;;
+    esac
 
     # In the background, so that an interrupt reaches the clean-up at once.
     (

@@ -18,8 +18,21 @@ MODE says how every request is answered, whatever its path:
                 that all are on the screen
   animation     every page shows animation.gif, a GIF of 4,000 x 4,000 pixels and 200 frames
                 (about 2 MB; each frame 61 MiB decoded)
-In the last five modes every other GET is answered as in plain, and so is every POST.
+  hidden-animation    the same GIF with a graphic control extension of size 0 holding the
+                      trailer's byte before its frames, drawn 40 x 40 pixels
+  hidden-animation-1  the same with its logical screen 1 x 1
+  cached-pair   every page's connection is closed unanswered, so that the panels show the
+                cached copies that "hostile-host.py copies cached-pair ..." wrote: two, each
+                showing the same 40 pictures c00.png ... c39.png of the pictures mode (the
+                second in the reverse order) and going to the other by a refresh after 1 s
+  cached-chain  the same with a ring of 31 copies
+In the last ten modes every other GET is answered as in plain, and so is every POST.
 The compressed bodies and the pictures are made once and kept in CACHE_FOLDER.
+
+usage: hostile-host.py copies MODE CACHE_FOLDER PANEL_CACHE_FOLDER PAGE_ADDRESS...
+
+writes the cached copies of the pages at PAGE_ADDRESS... into the panels' cache folder as the
+client's cacher names them, for the cached-pair and cached-chain modes.
 
 Two ports are taken from the system, the service port (SOAP) and the web port; once both
 listen, "<service port> <web port>" is written to PORT_FILE. Each request appends one line
@@ -27,12 +40,16 @@ listen, "<service port> <web port>" is written to PORT_FILE. Each request append
 """
 
 import base64
+import hashlib
 import http.server
 import os
 import re
+import shutil
+import socket
 import struct
 import sys
 import threading
+import urllib.parse
 import zlib
 
 DECODED_SIZE = 10 * 1024 ** 3
@@ -166,6 +183,50 @@ def animation(cache, side=4000, frames=200):
     return path
 
 
+def hidden_animation(cache, screen_side):
+    """The animation with 8 bytes after its colour table: a graphic control extension whose
+    size byte says 0, which a reader taking that size meets the trailer's byte in; the engine
+    reads the extension as its 4 bytes and goes on to the frames. The logical screen is
+    screen_side pixels square."""
+    path = os.path.join(cache, 'hidden-animation-%d.gif' % screen_side)
+    if os.path.exists(path):
+        return path
+    with open(animation(cache), 'rb') as f:
+        gif = f.read()
+    gif = (gif[:6] + struct.pack('<HH', screen_side, screen_side) + gif[10:19]
+           + b'\x21\xf9\x00\x3b\x00\x00\x00\x00' + gif[19:])
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(gif)
+    os.replace(partial, path)
+    return path
+
+
+def cached_copies(mode, cache, panel_cache, addresses):
+    """Writes, for each page address, its cached copies as the client's cacher names them (the
+    folder of the address's MD5, then the folders of its path): the page's own file and the
+    copies it goes to in turn, each showing c00.png ... c39.png (every other one in the
+    reverse order) and going to the next after 1 s, the last to the first."""
+    count = {'cached-pair': 2, 'cached-chain': 31}[mode]
+    picture = picture_bomb(cache, 4096)
+    pictures = ['c%02d.png' % i for i in range(40)]
+    for address in addresses:
+        url = urllib.parse.urlsplit(address)
+        steps = [step for step in url.path.split('/')[:-1] if step not in ('', '.', '..')]
+        folder = os.path.join(panel_cache, hashlib.md5(address.encode()).hexdigest(), *steps)
+        os.makedirs(folder, exist_ok=True)
+        names = [url.path.split('/')[-1]] + ['copy%02d.html' % i for i in range(1, count)]
+        for i, name in enumerate(names):
+            shown = pictures if i % 2 == 0 else pictures[::-1]
+            page = panel_page(*shown, side=16).replace(
+                b'<head>', b'<head><meta http-equiv="refresh" content="1; url=%s">'
+                % names[(i + 1) % count].encode(), 1)
+            with open(os.path.join(folder, name), 'wb') as out:
+                out.write(page)
+        for name in pictures:
+            shutil.copyfile(picture, os.path.join(folder, name))
+
+
 def wide_element(name, extra=''):
     attributes = ' '.join('a%d="1"' % i for i in range(WIDE_ATTRIBUTES))
     return '<%s%s %s/>' % (name, extra, attributes)
@@ -190,7 +251,9 @@ class Answers:
         xml = [('Content-Type', 'text/xml; charset=utf-8')]
         html = [('Content-Type', 'text/html; charset=utf-8')]
         self.page = self.picture = self.picture_path = None
-        if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation'):
+        self.closes_pages = mode in ('cached-pair', 'cached-chain')
+        if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation',
+                    'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -215,6 +278,13 @@ class Answers:
             self.page = (200, html, panel_page('animation.gif'))
             self.picture_path = re.compile(r'/animation\.gif$')
             self.picture = (200, [('Content-Type', 'image/gif')], animation(cache))
+        elif mode in ('hidden-animation', 'hidden-animation-1'):
+            self.page = (200, html, panel_page('animation.gif', side=40))
+            self.picture_path = re.compile(r'/animation\.gif$')
+            self.picture = (200, [('Content-Type', 'image/gif')],
+                            hidden_animation(cache, 1 if mode == 'hidden-animation-1' else 4000))
+        elif mode in ('cached-pair', 'cached-chain'):
+            self.page = None
         elif mode == 'data-picture':
             with open(picture_bomb(cache), 'rb') as f:
                 data = 'data:image/png;base64,' + base64.b64encode(f.read()).decode()
@@ -232,7 +302,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.record('')
         path = self.path.split('?', 1)[0]
-        if self.answers.page and path.endswith('.html'):
+        if self.answers.closes_pages and path.endswith('.html'):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif self.answers.page and path.endswith('.html'):
             self.answer(self.answers.page)
         elif self.answers.picture and self.answers.picture_path.search(path):
             self.answer(self.answers.picture)
@@ -284,6 +357,9 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main(argv):
+    if len(argv) >= 6 and argv[1] == 'copies':
+        cached_copies(argv[2], argv[3], argv[4], argv[5:])
+        return
     if len(argv) != 5:
         sys.exit(__doc__)
     mode, cache, port_file, request_log = argv[1:]

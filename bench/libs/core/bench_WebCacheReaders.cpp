@@ -73,7 +73,7 @@ QByteArray pictureBombHeader()
 // A GIF of 4 x 4 pixels and as many frames as fill size bytes.
 QByteArray animatedGif(qint64 size)
 {
-    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 25);
+    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 23);
     const QByteArray head("GIF89a\x04\0\x04\0\0\0\0", 13);
     return head + frame.repeated(int((size - head.size() - 1) / frame.size())) + ";";
 }
@@ -90,6 +90,23 @@ QByteArray animatedPng(qint64 size)
                             + chunk("acTL", QByteArray("\0\0\0\x01\0\0\0\0", 8));
     const QByteArray control = chunk("fcTL", QByteArray(26, '\0'));
     return head + control.repeated(int((size - head.size()) / control.size()));
+}
+
+// A JPEG of 4 x 4 pixels whose application segments, each skipped by its length, fill size
+// bytes before its frame.
+QByteArray jpegOfManySegments(qint64 size)
+{
+    const QByteArray segment("\xff\xe1\0\x04" "ab", 6);
+    const QByteArray frame("\xff\xc0\0\x11\x08\0\x04\0\x04\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 19);
+    return "\xff\xd8" + segment.repeated(int((size - 2 - frame.size()) / segment.size())) + frame;
+}
+
+// A PNG of 4 x 4 pixels whose chunks of its own, each skipped by its length, fill size bytes.
+QByteArray pngOfManyChunks(qint64 size)
+{
+    const QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0\0\0\0\0", 33);
+    const QByteArray chunk("\0\0\0\x01zzZzx\0\0\0\0", 13);
+    return head + chunk.repeated(int((size - head.size()) / chunk.size()));
 }
 
 QByteArray dataPicture(const QByteArray &picture)
@@ -144,6 +161,13 @@ QVector<Row> rows()
         // Each frame counts in the page's pixels.
         checkRow(QStringLiteral("gif of many frames"), animatedGif),
         checkRow(QStringLiteral("animated png of many frames"), animatedPng),
+        // Each block is read by its format's grammar, the ones skipped by their length too.
+        checkRow(QStringLiteral("png of many chunks of its own"), pngOfManyChunks),
+        checkRow(QStringLiteral("jpeg of many application segments"), jpegOfManySegments),
+        // Qt's GIF reader, asked whether it can read any body, reads a screen and a frame of
+        // 11,308 x 11,308 pixels here.
+        checkRow(QStringLiteral("text that Qt's gif reader would take for a picture"),
+                 [](qint64 size) { return "G" + QByteArray(int(size) - 1, ','); }, {38}),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),

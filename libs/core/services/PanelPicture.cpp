@@ -40,15 +40,72 @@ QSize sizeOf(qint64 width, qint64 height)
     return QSize(int(width), int(height));
 }
 
-// The first chunk, IHDR, names the size; animation frames lie within it.
-QSize pngSize(const QByteArray &data)
+// The chunks whose length the format fixes.
+qint64 fixedPngLength(const QByteArray &type)
 {
-    if (data.mid(12, 4) != "IHDR")
-        return QSize();
-    return sizeOf(big(data, 16, 4), big(data, 20, 4));
+    if (type == "IHDR")
+        return 13;
+    if (type == "acTL")
+        return 8;
+    if (type == "fcTL")
+        return 26;
+    if (type == "IEND")
+        return 0;
+    return -1;
 }
 
-// The first start-of-frame marker before the scan names the size.
+// A PNG as its chunks declare it: the size of the header, which the frames of an animation
+// lie within, and with an animation control chunk the frame control chunks it holds or the
+// frames the control declares, whichever is more. Any other chunk is skipped by its length, as
+// the format lets a reader do; a chunk of a fixed length that says otherwise, or a type that is
+// no four letters, is no PNG.
+struct PngLayout
+{
+    QSize size;
+    qint64 frames = 1;
+};
+
+PngLayout pngLayout(const QByteArray &data)
+{
+    if (data.mid(12, 4) != "IHDR")
+        return {};
+    bool animated = false;
+    qint64 declared = 0;
+    qint64 controls = 0;
+    for (qint64 at = 8; at + 8 <= data.size();) {
+        const qint64 length = big(data, int(at), 4);
+        const QByteArray type = data.mid(int(at) + 4, 4);
+        const bool letters = std::all_of(type.begin(), type.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        const qint64 fixed = fixedPngLength(type);
+        if (!letters || (fixed >= 0 && length != fixed))
+            return {};
+        if (type == "acTL") {
+            animated = true;
+            declared = std::max<qint64>(declared, big(data, int(at) + 8, 4));
+        } else if (type == "fcTL") {
+            ++controls;
+        } else if (type == "IEND") {
+            break;
+        }
+        at += 12 + length;
+    }
+    PngLayout layout;
+    layout.size = sizeOf(big(data, 16, 4), big(data, 20, 4));
+    layout.frames = animated ? std::max<qint64>({1, declared, controls}) : 1;
+    return layout;
+}
+
+QSize pngSize(const QByteArray &data)
+{
+    return pngLayout(data).size;
+}
+
+// The first start-of-frame marker before the scan names the size. Before it come only the
+// segments the decoder reads or skips by their length (tables, restart interval, application
+// segments, comments) and markers that stand alone; any other marker the decoder refuses, and a
+// frame or restart interval whose length is not the one its fields fix is no JPEG.
 QSize jpegSize(const QByteArray &data)
 {
     int at = 2;
@@ -58,8 +115,6 @@ QSize jpegSize(const QByteArray &data)
         while (byteAt(data, at) == 0xFF)
             ++at;
         const int marker = byteAt(data, at++);
-        if (marker < 0 || marker == 0xD9 || marker == 0xDA)
-            return QSize();
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
             continue;
         const qint64 length = big(data, at, 2);
@@ -67,8 +122,16 @@ QSize jpegSize(const QByteArray &data)
             return QSize();
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
                            && marker != 0xCC;
-        if (frame)
+        if (frame) {
+            const int components = byteAt(data, at + 7);
+            if (components < 0 || length != 8 + 3 * components)
+                return QSize();
             return sizeOf(big(data, at + 5, 2), big(data, at + 3, 2));
+        }
+        const bool skipped = marker == 0xC4 || marker == 0xCC || marker == 0xDB || marker == 0xDC
+                             || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        if (!(skipped || (marker == 0xDD && length == 4)))
+            return QSize();
         at += int(length);
     }
     return QSize();
@@ -87,9 +150,29 @@ int afterSubBlocks(const QByteArray &data, int at)
     }
 }
 
-// A GIF as its blocks declare it: the logical screen, which the engine widens to a first frame
-// larger than it (later frames are clipped to it; every frame counts here), and the frames,
-// each of which the engine decodes at the screen's size.
+// The extensions whose first block the format fixes: graphic control, plain text and
+// application; -1 for any other, whose blocks are skipped by their lengths.
+int fixedGifExtension(int label)
+{
+    switch (label) {
+    case 0xF9:
+        return 4;
+    case 0x01:
+        return 12;
+    case 0xFF:
+        return 11;
+    default:
+        return -1;
+    }
+}
+
+// A GIF as its blocks declare it: the logical screen, which a decoder widens to a first frame
+// that reaches past it by its size or by where it is placed (Qt's reader makes a screen of no
+// height as tall as the frame's top and height; later frames are clipped to it, every frame
+// counts here), and the frames, each of which the engine decodes at the screen's size.
+// The engine reads a fixed block by the format's length where its own says less, and may read
+// on where this walk could not: a fixed block of another length, a byte that starts no block,
+// or blocks that end before the trailer make no GIF, whose frames could hide from this count.
 struct GifLayout
 {
     QSize size;
@@ -105,25 +188,28 @@ GifLayout gifLayout(const QByteArray &data)
         return {};
     GifLayout layout;
     int at = 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
-    while (at >= 0 && at < data.size()) {
-        const int block = byteAt(data, at);
-        if (block == 0x3B)
-            break;
+    for (int block = byteAt(data, at); block != 0x3B; block = byteAt(data, at)) {
         if (block == 0x21) {
+            const int fixed = fixedGifExtension(byteAt(data, at + 1));
+            if (fixed >= 0 && byteAt(data, at + 2) != fixed)
+                return {};
             at = afterSubBlocks(data, at + 2);
         } else if (block == 0x2C) {
+            const qint64 left = little(data, at + 1, 2);
+            const qint64 top = little(data, at + 3, 2);
             const qint64 frameWidth = little(data, at + 5, 2);
             const qint64 frameHeight = little(data, at + 7, 2);
             const int frameFlags = byteAt(data, at + 9);
-            if (frameWidth < 0 || frameHeight < 0 || frameFlags < 0)
-                break;
-            width = std::max(width, frameWidth);
-            height = std::max(height, frameHeight);
+            if (left < 0 || top < 0 || frameWidth < 0 || frameHeight < 0 || frameFlags < 0)
+                return {};
+            width = std::max(width, left + frameWidth);
+            height = std::max(height, top + frameHeight);
             ++layout.frames;
             at += 10 + ((frameFlags & 0x80) ? 3 << ((frameFlags & 7) + 1) : 0);
             at = afterSubBlocks(data, at + 1); // after the code size
         } else {
-            break;
+            // A byte that starts no block, or none: the blocks end before the trailer.
+            return {};
         }
     }
     layout.size = sizeOf(width, height);
@@ -135,30 +221,6 @@ QSize gifSize(const QByteArray &data)
     return gifLayout(data).size;
 }
 
-// The frames of an animated PNG: with an animation control chunk, the frame control chunks it
-// holds or the frames the control declares, whichever is more; each frame is decoded at the
-// size of the header.
-qint64 pngFrames(const QByteArray &data)
-{
-    bool animated = false;
-    qint64 declared = 0;
-    qint64 controls = 0;
-    for (qint64 at = 8; at + 8 <= data.size();) {
-        const qint64 length = big(data, int(at), 4);
-        const QByteArray type = data.mid(int(at) + 4, 4);
-        if (type == "acTL") {
-            animated = true;
-            declared = std::max<qint64>(declared, big(data, int(at) + 8, 4));
-        } else if (type == "fcTL") {
-            ++controls;
-        } else if (type == "IEND") {
-            break;
-        }
-        at += 12 + length;
-    }
-    return animated ? std::max<qint64>({1, declared, controls}) : 1;
-}
-
 // The bitmap header: 16-bit sides in the oldest form, else 32-bit ones, the height negative
 // for rows stored top down.
 QSize bmpSize(const QByteArray &data)
@@ -166,7 +228,9 @@ QSize bmpSize(const QByteArray &data)
     const qint64 header = little(data, 14, 4);
     if (header == 12)
         return sizeOf(little(data, 18, 2), little(data, 20, 2));
-    if (header < 16)
+    // The forms of the header: OS/2's of 16 to 64 bytes (Windows' 40, 52 and 56 among them),
+    // Windows' 108 and 124.
+    if (!((header >= 16 && header <= 64) || header == 108 || header == 124))
         return QSize();
     const qint64 width = little(data, 18, 4);
     const qint64 height = little(data, 22, 4);
@@ -193,21 +257,30 @@ QSize icoSize(const QByteArray &data)
     return QSize(width, height);
 }
 
-// The canvas of the extended form, else the frame of the lossy or the lossless form.
+// The canvas of the extended form, else the frame of the lossy or the lossless form. The first
+// chunk is one of these three, the extended one of its fixed length, each lossless frame starts
+// with its signature and each lossy one with its start code; later chunks are the decoder's to
+// skip.
 QSize webpSize(const QByteArray &data)
 {
     const QByteArray chunk = data.mid(12, 4);
     if (chunk == "VP8X") {
+        if (little(data, 16, 4) != 10)
+            return QSize();
         const qint64 width = little(data, 24, 3);
         const qint64 height = little(data, 27, 3);
         return width < 0 || height < 0 ? QSize() : sizeOf(width + 1, height + 1);
     }
     if (chunk == "VP8 ") {
+        if (data.mid(23, 3) != "\x9d\x01\x2a")
+            return QSize();
         const qint64 width = little(data, 26, 2);
         const qint64 height = little(data, 28, 2);
         return width < 0 || height < 0 ? QSize() : sizeOf(width & 0x3FFF, height & 0x3FFF);
     }
     if (chunk == "VP8L") {
+        if (byteAt(data, 20) != 0x2F)
+            return QSize();
         const qint64 bits = little(data, 21, 4);
         return bits < 0 ? QSize() : sizeOf((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
     }
@@ -300,10 +373,11 @@ QByteArray PanelPicture::format(const QByteArray &body)
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);
-    // Each reader asked by name, so that none guesses from the content (Qt's XBM reader would
-    // decode).
+    // Each reader asked by name, so that none guesses from the content. Qt's XBM reader would
+    // decode, and so would its GIF reader, whatever the leading bytes: 38 bytes that read as a
+    // screen of 11,308 x 11,308 pixels took it 6.5 s. A GIF the engine takes is its own above.
     for (const QByteArray &candidate : QImageReader::supportedImageFormats()) {
-        if (candidate == "xbm" || candidate == "svg" || candidate == "svgz")
+        if (candidate == "xbm" || candidate == "gif" || candidate == "svg" || candidate == "svgz")
             continue;
         QImageReader reader(&buffer, candidate);
         reader.setAutoDetectImageFormat(false);
@@ -335,6 +409,6 @@ qint64 PanelPicture::declaredFrames(const QByteArray &body, const QByteArray &fo
     if (format == "gif")
         return std::max<qint64>(1, gifLayout(body).frames);
     if (format == "png")
-        return pngFrames(body);
+        return pngLayout(body).frames;
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <core/services/DownloadLimits.h>
 
 #include <QNetworkRequest>
+#include <QWebSettings>
 
 PanelPage::PanelPage(QObject *parent)
     : QWebPage(parent)
@@ -12,6 +13,11 @@ PanelPage::PanelPage(QObject *parent)
     // the cap of a file of the web cache and the download deadline.
     m_access = new BoundedNetworkManager(DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), this);
     setNetworkAccessManager(m_access);
+    // The engine keeps no resource in its memory for later pages: it would show their pictures
+    // again without asking (local ones, which carry no freshness, above all), decoded outside
+    // the pixels of the page that shows them. Every picture a page shows is fetched, and
+    // counted, for it.
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
 }
 
 bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,

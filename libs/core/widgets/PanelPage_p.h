@@ -8,7 +8,9 @@ class BoundedNetworkManager;
 // go to no address that manager would not fetch: the engine follows a redirect itself and
 // decodes a "data:" target without asking the network access, so such a navigation is refused
 // here, which ends the load as failed. Each navigation of its main frame starts the budget of
-// pixels of the pictures anew (BoundedNetworkManager::startPage()).
+// pixels of the pictures anew (BoundedNetworkManager::startPage()). The engine's memory cache
+// is off for every page of the process, so that every picture a page shows is fetched, and
+// counted, for that page.
 class PanelPage : public QWebPage
 {
     Q_OBJECT

@@ -91,7 +91,13 @@ public:
 enum PictureSource { NetworkPicture, CachedPicture, DataPictureInPage, DataPictureInStyleSheet };
 
 // How the pictures of a panel's page are laid out, and how often it loads.
-enum PicturePage { PicturesInPage, PicturesInPageAndFrame, PageLoadedTwice, PageWithKeptPicturesLoadedTwice };
+enum PicturePage {
+    PicturesInPage,
+    PicturesInPageAndFrame,
+    PageLoadedTwice,
+    PageWithKeptPicturesLoadedTwice,
+    CachedCopyGoingToAnother
+};
 
 // The pictures of frame and the frames inside it that the engine took: those whose width is
 // the one their header declares.
@@ -524,6 +530,10 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut_data()
     QTest::newRow("page loaded twice") << int(PageLoadedTwice);
     // The engine may take the pictures of the first load from its memory the second time.
     QTest::newRow("page loaded twice, its pictures to be kept an hour") << int(PageWithKeptPicturesLoadedTwice);
+    // Offline, the cached copy goes by a refresh to another copy beside it that shows the same
+    // pictures in the reverse order: the engine would keep local pictures, which carry no
+    // freshness, and show them again without asking.
+    QTest::newRow("cached copy going to another") << int(CachedCopyGoingToAnother);
 }
 
 // Three pictures of 4096 x 4096 pixels (64 MiB decoded each), of which a page's pixels take
@@ -547,6 +557,29 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
     }
     const QByteArray below = "<div style=\"position: absolute; top: 20000px\">";
     const QByteArray three = "<img src=\"img/a.png\"><img src=\"img/b.png\"><img src=\"img/c.png\">";
+    if (layout == CachedCopyGoingToAnother) {
+        const QString url = HttpTestServer::refusedUrl(QStringLiteral("/ads/pictures.html"));
+        m_pageUrls << url;
+        const QString file = WebCachePaths::pageFile(WebCachePaths::root(), url);
+        const QString folder = QFileInfo(file).path();
+        const QByteArray reversed = "<img src=\"img/c.png\"><img src=\"img/b.png\"><img src=\"img/a.png\">";
+        QVERIFY(writeFile(file, "<html><head><meta http-equiv=\"refresh\" content=\"0; url=second.html\"></head>"
+                                "<body><p>text</p>" + below + three + "</div></body></html>"));
+        QVERIFY(writeFile(folder + QStringLiteral("/second.html"),
+                          "<html><body><p>second</p>" + below + reversed + "</div></body></html>"));
+        for (const char *name : {"a", "b", "c"})
+            QVERIFY(writeFile(folder + QStringLiteral("/img/%1.png").arg(QLatin1String(name)), picture));
+
+        CacheWebView view;
+        const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+        // The failed load, the copy, the copy it goes to.
+        KOV_TRY_COMPARE(finished->size(), 3);
+        QVERIFY(finished->last().at(0).toBool());
+        QCOMPARE(view.url().fileName(), QStringLiteral("second.html"));
+        QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("second"));
+        QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+        return;
+    }
     if (layout == PicturesInPageAndFrame) {
         server.serve(QStringLiteral("/ads/frame.html"),
                      "<html><head><meta http-equiv=\"refresh\" content=\"1; url=later.html\"></head></html>");

@@ -103,6 +103,15 @@ QByteArray webpLossy(int width, int height)
     return webp("VP8 ", QByteArray("\0\0\0\x9d\x01\x2a", 6) + littleEndian(width, 2) + littleEndian(height, 2));
 }
 
+// body with bytes put in at at.
+QByteArray inserted(const QByteArray &body, int at, const QByteArray &bytes)
+{
+    return body.left(at) + bytes + body.mid(at);
+}
+
+// The end of a PNG's header chunk, where the next chunk begins.
+constexpr int PngAfterHeader = 33;
+
 QByteArray saved(const char *format)
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -142,6 +151,8 @@ private slots:
     void picturesWithinTheBoundPass();
     void picturesPastTheBoundAreRefused_data();
     void picturesPastTheBoundAreRefused();
+    void picturesThatBreakTheirFormatAreRefused_data();
+    void picturesThatBreakTheirFormatAreRefused();
     void dataAddressesAreLeftOut_data();
     void dataAddressesAreLeftOut();
     void textThatCannotBeReadIsRefused_data();
@@ -170,6 +181,16 @@ void tst_PanelBody::picturesWithinTheBoundPass_data()
     QTest::newRow("lossy webp at the bound") << webpLossy(side, side);
     QTest::newRow("xbm at the bound")
         << QByteArray("#define x_width 4096\n#define x_height 4096\nstatic char x_bits[] = {0x00};\n");
+    // Blocks the format lets a reader skip by their length.
+    QTest::newRow("gif with comments and an unknown extension")
+        << inserted(animatedGif(side, side, 1), 13, QByteArray("\x21\xfe\x03" "abc\0\x21\x77\x01" "z\x02" "zz\0", 15));
+    QTest::newRow("png with chunks of its own")
+        << inserted(animatedPng(side, side, 1, 1), PngAfterHeader,
+                    pngChunk("tEXt", "Comment\0x") + pngChunk("zzZz", QByteArray(300, 'z')));
+    QTest::newRow("jpeg with application segments and a comment")
+        << inserted(jpeg(side, side), 20, QByteArray("\xff\xe1\0\x04" "ab\xff\xfe\0\x03" "c\xff\xdd\0\x04\0\x10", 17));
+    QTest::newRow("webp with chunks of its own")
+        << webpExtended(side, side) + "ICCP" + littleEndian(2, 4) + "ab" + "zzzz" + littleEndian(0, 4);
 }
 
 void tst_PanelBody::picturesWithinTheBoundPass()
@@ -190,6 +211,9 @@ void tst_PanelBody::picturesPastTheBoundAreRefused_data()
     // Qt's reader gives the screen's size; the engine widens it to a first frame larger.
     QTest::newRow("gif frame larger than its screen") << gif(10, 10, 16000, 16000);
     QTest::newRow("gif screen") << gif(16000, 10, 10, 10);
+    // Qt's reader makes a screen of no height as tall as the frame's top and height.
+    QTest::newRow("gif frame placed past its screen")
+        << gif(10, 0, 10, 10).replace(QByteArray("\x2c\0\0\0\0", 5), QByteArray("\x2c\0\0\xf0\xff", 5));
     QTest::newRow("gif cut short") << QByteArray("GIF89a\x10");
     QTest::newRow("bmp, rows top down") << bmp(16000, -16000);
     QTest::newRow("bmp, wide") << bmp(over, 1);
@@ -208,6 +232,63 @@ void tst_PanelBody::picturesPastTheBoundAreRefused()
     QCOMPARE(passed(body, "image/png"), kRefused);
     // Whatever the host calls it.
     QCOMPARE(passed(body, "text/html"), kRefused);
+}
+
+void tst_PanelBody::picturesThatBreakTheirFormatAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    // Each within the bound as a reader that skips the faulty block by its length, or stops at
+    // it, would count it.
+    const int side = PictureBound::MaxSide;
+    const QByteArray one = animatedGif(side, side, 1);
+    const QByteArray frames = animatedGif(side, side, 3);
+    // The engine reads a graphic control as its 4 bytes, the trailer inside too, and decodes
+    // the frames after it.
+    QTest::newRow("gif graphic control of size 0 before its frames")
+        << inserted(frames, 13, QByteArray("\x21\xf9\0\x3b\0\0\0\0", 8));
+    QTest::newRow("gif graphic control of size 5")
+        << inserted(one, 13, QByteArray("\x21\xf9\x05\0\0\0\0\0\0", 9));
+    QTest::newRow("gif plain text of size 2") << inserted(one, 13, QByteArray("\x21\x01\x02\x3b\0\0", 6));
+    QTest::newRow("gif application extension of size 3")
+        << inserted(one, 13, QByteArray("\x21\xff\x03\x3b\0\0\0", 7));
+    QTest::newRow("gif byte that starts no block") << inserted(frames, 13, "x");
+    QTest::newRow("gif byte that starts no block between frames") << inserted(frames, 13 + 23, "\x3a");
+    QTest::newRow("gif without its trailer") << one.chopped(1);
+    QTest::newRow("gif cut inside a frame") << one.chopped(3);
+
+    const QByteArray png = pngHeader(64, 64) + QByteArray(4, '\0');
+    QTest::newRow("png header of another length")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0eIHDR", 16) + pngHeader(64, 64).mid(16) + QByteArray(5, '\0');
+    QTest::newRow("png animation control of another length") << png + pngChunk("acTL", bigEndian(1, 4));
+    QTest::newRow("png frame control of another length")
+        << png + pngChunk("acTL", bigEndian(1, 4) + bigEndian(0, 4)) + pngChunk("fcTL", QByteArray(27, '\0'));
+    QTest::newRow("png end of another length") << png + pngChunk("IEND", "abcd");
+    QTest::newRow("png chunk type that is no letters") << png + pngChunk("fc\0L", QByteArray(26, '\0'));
+
+    const QByteArray jpegFrame = jpeg(64, 64);
+    QTest::newRow("jpeg frame of another length") << jpegFrame.left(23) + "\x12" + jpegFrame.mid(24) + "\0";
+    QTest::newRow("jpeg marker that starts no segment") << inserted(jpegFrame, 20, QByteArray("\xff\x02\0\x02", 4));
+    QTest::newRow("jpeg second start of image") << inserted(jpegFrame, 20, QByteArray("\xff\xd8\0\x02", 4));
+    QTest::newRow("jpeg restart interval of another length")
+        << inserted(jpegFrame, 20, QByteArray("\xff\xdd\0\x05\0\x10\0", 7));
+
+    QTest::newRow("webp extended header of another length")
+        << webp("VP8X", QByteArray(4, '\0') + littleEndian(63, 3) + littleEndian(63, 3) + "ab");
+    QTest::newRow("lossless webp without its signature") << "RIFF" + webpLossless(64, 64).mid(4, 16) + "\x2e"
+                                                                + webpLossless(64, 64).mid(21);
+    QTest::newRow("lossy webp without its start code") << webpLossy(64, 64).left(23) + "\x9d\x01\x2b"
+                                                              + webpLossy(64, 64).mid(26);
+
+    QTest::newRow("bmp header of no known form") << bmp(64, 64).left(14) + littleEndian(100, 4) + bmp(64, 64).mid(18);
+}
+
+// A picture is read by its format's grammar: what breaks it is no picture the engine may get,
+// whatever its size.
+void tst_PanelBody::picturesThatBreakTheirFormatAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QCOMPARE(passed(body, "image/png"), kRefused);
 }
 
 void tst_PanelBody::dataAddressesAreLeftOut_data()
