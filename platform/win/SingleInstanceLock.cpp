@@ -29,7 +29,27 @@ SingleInstanceLock::Result SingleInstanceLock::tryLock()
     // A folder in the lock file's place can never be taken over: no holder to wait for.
     if (QFileInfo(m_path).isDir())
         return Failed;
-    return m_file->error() == QLockFile::LockFailedError ? HeldElsewhere : Failed;
+    if (m_file->error() != QLockFile::LockFailedError)
+        return Failed;
+    return takeOverUnnamedLock() ? Acquired : HeldElsewhere;
+}
+
+bool SingleInstanceLock::takeOverUnnamedLock()
+{
+    // A process killed between the lock file's creation and the write of its number leaves the
+    // file empty, and Qt never counts a file that names no process as stale. Its creator holds
+    // the file's system lock from before that write for as long as it runs, and the removal
+    // takes that lock first, so a live holder's file stays. Two starts that both find the file
+    // empty take turns: the second then reads the first's number.
+    QLockFile removing(m_path + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0))
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_file->getLockInfo(&pid, &host, &application))
+        return false;
+    return m_file->removeStaleLockFile() && m_file->tryLock(0);
 }
 
 bool SingleInstanceLock::isLocked() const

@@ -11,8 +11,8 @@ class QLockFile;
 // A named lock that one process of the user holds at a time, standing in for a named mutex:
 // the lock file "<name>.lock" in the user's configuration folder "Halvane" (~/.config/Halvane),
 // which is made 0700 so that no other local user can create it first or take the lock. A lock
-// left behind by a process that ended is taken over. The lock is held until the object is
-// destroyed.
+// left behind by a process that ended is taken over, also one whose file it left empty. The
+// lock is held until the object is destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {
 public:
@@ -34,6 +34,9 @@ public:
     static QString lockFilePath(const QString &name);
 
 private:
+    // Takes over a lock file that names no holder when no live process holds it.
+    bool takeOverUnnamedLock();
+
     QString m_path;
     std::unique_ptr<QLockFile> m_file;
 

@@ -31,6 +31,8 @@ private slots:
     void initTestCase();
     void oneHolderAtATime();
     void lockOfEndedProcessIsTakenOver();
+    void emptyLockIsTakenOverUnlessItsFileIsHeld_data();
+    void emptyLockIsTakenOverUnlessItsFileIsHeld();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
     void lockFolderIsTheUsersAlone_data();
@@ -77,6 +79,51 @@ void tst_SingleInstanceLock::lockOfEndedProcessIsTakenOver()
 
     SingleInstanceLock lock(QStringLiteral("Halvane"));
     QCOMPARE(lock.tryLock(), SingleInstanceLock::Acquired);
+}
+
+void tst_SingleInstanceLock::emptyLockIsTakenOverUnlessItsFileIsHeld_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("left by a kill before its number was written") << "none";
+    QTest::newRow("a live process about to write its number") << "other process";
+    QTest::newRow("this process, its file emptied") << "this process";
+}
+
+// A start killed between the lock file's creation and its write leaves an empty file, which
+// names no process: it is taken over, but never while a live holder keeps the file locked.
+void tst_SingleInstanceLock::emptyLockIsTakenOverUnlessItsFileIsHeld()
+{
+    QFETCH(QString, holder);
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Empty"));
+    QFile::remove(path);
+    QProcess other;
+    std::unique_ptr<SingleInstanceLock> first;
+    if (holder == QLatin1String("this process")) {
+        first = std::make_unique<SingleInstanceLock>(QStringLiteral("Empty"));
+        QCOMPARE(first->tryLock(), SingleInstanceLock::Acquired);
+    }
+    QFile empty(path);
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    if (holder == QLatin1String("other process")) {
+        // flock(1) takes the lock Qt's lock files are held by, and says so before it waits.
+        other.setProgram(QStringLiteral("flock"));
+        other.setArguments({path, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo held; cat")});
+        other.start();
+        KOV_TRY_VERIFY(other.canReadLine());
+    }
+
+    SingleInstanceLock lock(QStringLiteral("Empty"));
+    QCOMPARE(lock.tryLock(), holder == QLatin1String("none") ? SingleInstanceLock::Acquired
+                                                             : SingleInstanceLock::HeldElsewhere);
+    if (holder == QLatin1String("none"))
+        QVERIFY(QFileInfo(path).size() > 0);
+    if (holder == QLatin1String("other process")) {
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        other.closeWriteChannel();
+        QVERIFY(TestBound::waitForProcess(other, QStringLiteral("flock")));
+        QCOMPARE(lock.tryLock(), SingleInstanceLock::Acquired);
+    }
 }
 
 void tst_SingleInstanceLock::namesAreIndependent()
