@@ -47,13 +47,15 @@ QString inProgramFolder(const QString &programFolder, const QString &path)
 
 // A name as a message shows it: isolated from the text around it (U+2068 … U+2069), so that a
 // mark of direction in it turns nothing outside it around, and each control or format character
-// in it (a line break, a mark of direction) shown as its code ("<U+202E>").
+// in it (a line break, a mark of direction) and each separator of lines or paragraphs shown as
+// its code ("<U+202E>").
 QString shownName(const QString &name)
 {
     QString shown = QString(QChar(0x2068));
     for (const uint code : name.toUcs4()) {
         const QChar::Category category = QChar::category(code);
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             shown += QStringLiteral("<U+%1>").arg(code, 4, 16, QLatin1Char('0')).toUpper();
         else
             shown += QString::fromUcs4(&code, 1);

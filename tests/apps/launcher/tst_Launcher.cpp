@@ -518,6 +518,10 @@ void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()
     QTest::newRow("a name with a line break")
         << QStringList{QStringLiteral("合同\n文件夹：／etc.txt")}
         << QStringList{QStringLiteral("“\u2068合同<U+000A>文件夹：／etc.txt\u2069”已恢复。")};
+    QTest::newRow("names with a line and a paragraph separator")
+        << QStringList{QStringLiteral("合同\u2028文件夹：／etc.txt"), QStringLiteral("报价\u2029单.txt")}
+        << QStringList{QStringLiteral("“\u2068合同<U+2028>文件夹：／etc.txt\u2069”已恢复。"),
+                       QStringLiteral("“\u2068报价<U+2029>单.txt\u2069”已恢复。")};
 }
 
 void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine()
