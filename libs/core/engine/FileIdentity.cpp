@@ -1,6 +1,6 @@
 #include "FileIdentity_p.h"
 
-#include <QCryptographicHash>
+#include "Sha1Digest_p.h"
 
 #include <cerrno>
 #include <vector>
@@ -105,7 +105,7 @@ bool FileIdentity::stableIn(const QByteArray &folder)
 
 QByteArray FileIdentity::digestOf(int fd)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    Sha1Digest hash;
     std::vector<char> chunk(kChunk);
     off_t offset = 0;
     for (;;) {
@@ -115,8 +115,8 @@ QByteArray FileIdentity::digestOf(int fd)
         if (got < 0)
             return QByteArray();
         if (got == 0)
-            return hash.result().toHex();
-        hash.addData(chunk.data(), int(got));
+            return hash.hexResult();
+        hash.addData(chunk.data(), got);
         offset += got;
     }
 }

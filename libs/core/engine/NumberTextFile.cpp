@@ -31,7 +31,7 @@ bool NumberTextFile::open(bool append)
 
 QByteArray NumberTextFile::digest() const
 {
-    return m_whole && !m_failed ? m_hash.result().toHex() : QByteArray();
+    return m_whole && !m_failed ? m_hash.hexResult() : QByteArray();
 }
 
 void NumberTextFile::write(const NumberLines &lines)
@@ -78,6 +78,6 @@ void NumberTextFile::writeBlock(const char *data, qint64 size)
     if (size <= 0 || m_failed || !m_file.isOpen())
         return;
     m_failed = m_file.write(data, size) != size;
-    for (qint64 done = 0; !m_failed && done < size; done += kBlockBytes)
-        m_hash.addData(data + done, int(qMin(kBlockBytes, size - done)));
+    if (!m_failed)
+        m_hash.addData(data, size);
 }

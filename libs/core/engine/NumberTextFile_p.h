@@ -1,8 +1,8 @@
 #pragma once
 
 #include "NumberLines_p.h"
+#include "Sha1Digest_p.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -58,7 +58,7 @@ private:
 
     QFile m_file;
     NumberLines m_buffer;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    Sha1Digest m_hash;
     // Whether open() created the file: the digest is of all of it then.
     bool m_whole = false;
     bool m_failed = false;
