@@ -461,6 +461,11 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack_data()
     QTest::newRow("hard links, killed after the second linked aside") << false << QStringLiteral("locked");
     QTest::newRow("no links, begun without the lock, unchanged for a minute") << true << QStringLiteral("unlocked");
     QTest::newRow("no links, a record settled before") << true << QStringLiteral("settled");
+    // The undo of its task could not put a.txt back: the record stranded, written again and
+    // settled, once by the undo, once more by the task's end.
+    QTest::newRow("stranded, settled once") << true << QStringLiteral("locked, stranded once");
+    QTest::newRow("stranded, settled twice") << true << QStringLiteral("locked, stranded twice");
+    QTest::newRow("begun without the lock, stranded, settled twice") << true << QStringLiteral("unlocked, stranded twice");
 }
 
 // The build before kept a replaced file as the file "<n>.kept" of the working folder and named
@@ -481,13 +486,16 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
     QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     const QString d = dir.filePath(QStringLiteral("d.txt"));
+    // Stranded: its undo took d.txt back and left a.txt, the user's a.txt only in 3.kept.
+    const bool stranded = journal.contains(QLatin1String("stranded"));
     QVERIFY(QFile::rename(a, working + QStringLiteral("/3.kept")));
     writeText(a, "new a");
-    writeText(working + QStringLiteral("/2.part"), "new d");
-    if (refused)
+    if (!stranded && refused)
         QVERIFY(QFile::rename(d, working + QStringLiteral("/4.kept")));
-    else
+    else if (!stranded)
         QCOMPARE(::link(QFile::encodeName(d).constData(), QFile::encodeName(working + QStringLiteral("/4.kept")).constData()), 0);
+    if (!stranded)
+        writeText(working + QStringLiteral("/2.part"), "new d");
     const auto recordOf = [](const QString &path, const QByteArray &kept, const QByteArray &name) {
         struct stat status;
         if (::stat(QFile::encodeName(path).constData(), &status) != 0)
@@ -496,16 +504,19 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
                + QByteArray::number(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + ' ' + kept
                + ' ' + name + '\n';
     };
-    QByteArray text = journal == QLatin1String("unlocked") ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
+    const bool unlocked = journal.startsWith(QLatin1String("unlocked"));
+    QByteArray text = unlocked ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
     if (journal == QLatin1String("settled")) {
         // An earlier task's publication that stayed, its kept file not yet gone.
         writeText(working + QStringLiteral("/1.kept"), "replaced for good");
         text += recordOf(dir.filePath(QStringLiteral("u.txt")), "1.kept", "u.txt") + "settled 0\n";
     }
-    text += recordOf(a, "3.kept", "a.txt") + recordOf(working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    text += recordOf(a, "3.kept", "a.txt") + recordOf(stranded ? d : working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    for (int settle = journal.endsWith(QLatin1String("twice")) ? 2 : stranded ? 1 : 0; settle > 0; --settle)
+        text += recordOf(a, "3.kept", "a.txt") + "settled 1\n";
     writeText(working + QStringLiteral("/journal"), text);
     QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
-    if (journal == QLatin1String("unlocked"))
+    if (unlocked)
         ageBy(working, 120);
 
     const QStringList movedAside = nextTask(dir.path(), refused);
