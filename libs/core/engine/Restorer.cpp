@@ -91,6 +91,16 @@ void Restorer::dropReservation(const Record &reservation)
 
 bool Restorer::bringOut(const QByteArray &source, const QByteArray &name)
 {
+    return moveOut(source, name, true);
+}
+
+bool Restorer::bringOutUnnamed(const QByteArray &source)
+{
+    return moveOut(source, source, false);
+}
+
+bool Restorer::moveOut(const QByteArray &source, const QByteArray &name, bool named)
+{
     const QByteArray keptPath = m_working + '/' + source;
     const QByteArray finalPath = m_folder + name;
     struct stat kept;
@@ -112,7 +122,7 @@ bool Restorer::bringOut(const QByteArray &source, const QByteArray &name)
         [&](const QByteArray &name) { return reserve(source, name); });
     if (path.isEmpty())
         return false;
-    m_returned.append({QFile::decodeName(finalPath), path});
+    m_returned.append({named ? QFile::decodeName(finalPath) : QString(), path});
     return true;
 }
 

@@ -29,7 +29,13 @@ public:
     // unfollowed. False when it could go nowhere.
     bool bringOut(const QByteArray &source, const QByteArray &name);
 
+    // Brings out the kept file source that no record names, under its own name ("<n>.kept") or
+    // beside it, as a file that had no name of the user's.
+    bool bringOutUnnamed(const QByteArray &source);
+
 private:
+    bool moveOut(const QByteArray &source, const QByteArray &name, bool named);
+
     bool reserve(const QByteArray &source, const QByteArray &name);
 
     bool returnedTo(const QByteArray &finalPath, const QByteArray &path);

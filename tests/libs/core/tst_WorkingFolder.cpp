@@ -277,6 +277,8 @@ private slots:
     void keptFilesOfNoWholeRecordComeOut();
     void folderOfTheEarlierLayoutIsTakenBack_data();
     void folderOfTheEarlierLayoutIsTakenBack();
+    void earlierKeptFilesNoRecordNamesComeOutInSight_data();
+    void earlierKeptFilesNoRecordNamesComeOutInSight();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
@@ -528,6 +530,48 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
     QCOMPARE(content(a), QByteArray("new a"));
     QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
                                                  QStringLiteral("d.txt"), QStringLiteral("u.txt")}));
+}
+
+void tst_WorkingFolder::earlierKeptFilesNoRecordNamesComeOutInSight_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("shownAs");
+
+    QTest::newRow("locked") << QByteArray("kovwork-journal 1 locked\n") << QString() << QStringLiteral("3.kept");
+    QTest::newRow("begun without the lock") << QByteArray("kovwork-journal 1\n") << QString() << QStringLiteral("3.kept");
+    QTest::newRow("its name taken") << QByteArray("kovwork-journal 1 locked\n") << QStringLiteral("3.kept")
+                                    << QStringLiteral("3.kept (2)");
+}
+
+// The build before cut its journal back to the header as its publications stayed, then removed
+// their kept files: killed in between, it left kept files that no record names. Nothing tells
+// whose they were; they come out under their names, told to the user, and the folder goes.
+void tst_WorkingFolder::earlierKeptFilesNoRecordNamesComeOutInSight()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, taken);
+    QFETCH(QString, shownAs);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    writeText(working + QStringLiteral("/3.kept"), "replaced a");
+    writeText(working + QStringLiteral("/journal"), header);
+    QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    if (!taken.isEmpty())
+        writeText(dir.filePath(taken), "the user's own");
+    ageBy(working, 120);
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList{QStringLiteral("“%1”已恢复。").arg(shownAs)});
+    QCOMPARE(content(dir.filePath(shownAs)), QByteArray("replaced a"));
+    checkUserFilesInSight(dir.path(), movedAside);
+    if (!taken.isEmpty())
+        QCOMPARE(content(dir.filePath(taken)), QByteArray("the user's own"));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
