@@ -279,6 +279,8 @@ private slots:
     void folderOfTheEarlierLayoutIsTakenBack();
     void earlierKeptFilesNoRecordNamesComeOutInSight_data();
     void earlierKeptFilesNoRecordNamesComeOutInSight();
+    void keptFilesOfOneNameTakeATryEach_data();
+    void keptFilesOfOneNameTakeATryEach();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
@@ -572,6 +574,79 @@ void tst_WorkingFolder::earlierKeptFilesNoRecordNamesComeOutInSight()
     checkUserFilesInSight(dir.path(), movedAside);
     if (!taken.isEmpty())
         QCOMPARE(content(dir.filePath(taken)), QByteArray("the user's own"));
+}
+
+void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach_data()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("the build before's, each named by a record") << QStringLiteral("earlier");
+    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
+    QTest::newRow("publications of a gone task") << QStringLiteral("journal");
+}
+
+int renameTries = 0;
+
+int countedRenameNoReplace(const char *from, const char *to)
+{
+    ++renameTries;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Many kept files of one name whose name another file holds: each takes the next free name
+// beside it, not a look at every name the ones before it took.
+void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach()
+{
+    QFETCH(QString, layout);
+    constexpr int kCount = 40;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("a.txt")), "another a");
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    const WorkingJournal::Owner self = WorkingJournal::Owner::self();
+    // A process number another process's since, as a gone task's.
+    QByteArray journal = layout == QLatin1String("earlier")
+                             ? QByteArray("kovwork-journal 1 locked\n")
+                             : "kovwork-journal 2 " + self.machine.toPercentEncoding() + ' ' + self.boot.toPercentEncoding()
+                                   + ' ' + QByteArray::number(::getppid()) + " 1\n";
+    QSet<QByteArray> kept;
+    for (int n = 1; n <= kCount; ++n) {
+        const QByteArray text = "the user's a, kept " + QByteArray::number(n);
+        kept.insert(text);
+        if (layout == QLatin1String("earlier")) {
+            writeText(working + QStringLiteral("/%1.kept").arg(n), text);
+            journal += "1 2 3 " + QByteArray::number(n) + ".kept a.txt\n";
+        } else {
+            QVERIFY(QDir().mkpath(working + QStringLiteral("/%1.kept").arg(n)));
+            writeText(working + QStringLiteral("/%1.kept/a.txt").arg(n), text);
+            journal += "publish " + QByteArray::number(n) + ' ' + QByteArray::number(n) + ".part 1 1 "
+                       + QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex() + " a.txt\n";
+        }
+    }
+    if (layout != QLatin1String("no journal")) {
+        writeText(working + QStringLiteral("/journal"), journal);
+        QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    }
+    ageBy(working, 120);
+    WorkingFolder::NameCalls calls;
+    calls.renameNoReplace = &countedRenameNoReplace;
+    WorkingFolder::setNameCalls(calls);
+    const auto restore = qScopeGuard([] { WorkingFolder::setNameCalls({}); });
+    renameTries = 0;
+
+    const int returned = AbandonedFolders::clear(dir.path()).size();
+
+    QCOMPARE(returned, kCount);
+    QCOMPARE(workingFoldersIn(dir.path()), QStringList());
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("another a"));
+    QSet<QByteArray> beside;
+    for (int n = 2; n <= kCount + 1; ++n)
+        beside.insert(content(dir.filePath(QStringLiteral("a (%1).txt").arg(n))));
+    QCOMPARE(beside, kept);
+    // The name itself once, then a try a file.
+    QVERIFY2(renameTries <= kCount + 1, qPrintable(QString::number(renameTries)));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
