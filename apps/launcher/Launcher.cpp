@@ -176,13 +176,14 @@ void Launcher::returnKeptFiles()
     int shownLines = 0;
     QString folder;
     for (int file = 0; file < returned.size(); ++file) {
-        const QFileInfo name(returned.at(file).first);
+        // A file that had no name of the user's is shown by the one it came back to.
+        const QFileInfo name(returned.at(file).first.isEmpty() ? returned.at(file).second : returned.at(file).first);
         if (name.path() != folder) {
             folder = name.path();
             lines.append(QStringLiteral("文件夹：%1").arg(shownName(QDir::toNativeSeparators(folder))));
         }
         const QString returnedTo = QFileInfo(returned.at(file).second).fileName();
-        lines.append(returned.at(file).first == returned.at(file).second
+        lines.append(name.filePath() == returned.at(file).second
                          ? QStringLiteral("“%1”已恢复。").arg(shownName(name.fileName()))
                          : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
                                .arg(shownName(name.fileName()), shownName(returnedTo)));

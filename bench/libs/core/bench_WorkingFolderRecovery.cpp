@@ -20,9 +20,11 @@
 // name, announced in one step as an export announces them, and the settling after: only the
 // records wait for the disk, once before the first step (run under strace -c -e
 // fdatasync,fsync to count the waits).
-//   ./bench/bench_core_WorkingFolderRecovery earlier <count> [work folder]
+//   ./bench/bench_core_WorkingFolderRecovery earlier <count> [one-name] [work folder]
 // Times the clearing of a working folder the build before left ("kovwork-journal 1"): count
 // files of the user's kept as "<n>.kept", each named by a record, come back to their names.
+// "one-name": every record names a.txt, which another file holds: each comes out beside it, to
+// the next free " (n)".
 //   ./bench/bench_core_WorkingFolderRecovery notes <count> [left-lock] [work folder]
 // Times what the client's start does with count notes of working folders in its settings whose
 // folders are gone (each folder there, on its device, without its working folder): it takes the
@@ -184,13 +186,18 @@ int batchCost(int count, const QString &work)
 }
 
 // The clearing of a working folder of the earlier layout, as above.
-int earlierCost(int count, const QString &place)
+int earlierCost(int count, bool oneName, const QString &place)
 {
     QTemporaryDir dir(place + QStringLiteral("/earlier-XXXXXX"));
     const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
     if (!dir.isValid() || ::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
         return 1;
     QByteArray journal = "kovwork-journal 1 locked\n";
+    if (oneName) {
+        QFile taken(dir.filePath(QStringLiteral("a.txt")));
+        if (!taken.open(QIODevice::WriteOnly))
+            return 1;
+    }
     for (int i = 1; i <= count; ++i) {
         const QString kept = working + QStringLiteral("/%1.kept").arg(i);
         QFile file(kept);
@@ -201,7 +208,8 @@ int earlierCost(int count, const QString &place)
         if (::stat(QFile::encodeName(kept).constData(), &status) != 0)
             return 1;
         journal += QByteArray::number(qulonglong(status.st_dev)) + ' ' + QByteArray::number(qulonglong(status.st_ino))
-                   + " 1 " + QByteArray::number(i) + ".kept f" + QByteArray::number(i) + ".txt\n";
+                   + " 1 " + QByteArray::number(i) + ".kept "
+                   + (oneName ? QByteArray("a.txt") : 'f' + QByteArray::number(i) + ".txt") + '\n';
     }
     QFile file(working + QStringLiteral("/journal"));
     if (!file.open(QIODevice::WriteOnly) || file.write(journal) != journal.size())
@@ -211,8 +219,8 @@ int earlierCost(int count, const QString &place)
     timer.start();
     const int returned = AbandonedFolders::clear(dir.path()).size();
     const qint64 ms = timer.elapsed();
-    std::printf("earlier %d: journal %d bytes, cleared in %lld ms, %d files returned, working folder %s\n", count,
-                int(journal.size()), ms, returned, QFile::exists(working) ? "left" : "gone");
+    std::printf("earlier %d%s: journal %d bytes, cleared in %lld ms, %d files returned, working folder %s\n", count,
+                oneName ? " of one name" : "", int(journal.size()), ms, returned, QFile::exists(working) ? "left" : "gone");
     return 0;
 }
 
@@ -266,14 +274,17 @@ int main(int argc, char *argv[])
     if (argc < 2) {
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
-                    "       %s earlier <count> [work folder]\n       %s notes <count> [left-lock] [work folder]\n",
+                    "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n",
                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
         return publishCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
-    if (std::strcmp(argv[1], "earlier") == 0 && argc > 2)
-        return earlierCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    if (std::strcmp(argv[1], "earlier") == 0 && argc > 2) {
+        const bool oneName = argc > 3 && std::strcmp(argv[3], "one-name") == 0;
+        const int place = oneName ? 4 : 3;
+        return earlierCost(std::atoi(argv[2]), oneName, argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
+    }
     if (std::strcmp(argv[1], "notes") == 0 && argc > 2) {
         const bool leftLock = argc > 3 && std::strcmp(argv[3], "left-lock") == 0;
         const int place = leftLock ? 4 : 3;

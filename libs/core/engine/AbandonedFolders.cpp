@@ -87,10 +87,13 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, QL
         if (Steps::isEarlierKeptFile(work, name)) {
             // Only an inode and a modification time would tell the task's file under its name:
             // that file stays, and the kept one comes out beside it. One that no record names
-            // has no name to come out to: it keeps the folder.
+            // (the journal cut back as its task settled, which was killed before the kept files
+            // went) may be the user's all the same: it comes out as it is named.
             const auto named = earlierNames.constFind(name);
             if (!contents.settledKept.contains(name))
-                broughtOut = named != earlierNames.cend() && restorer.bringOut(name, *named) && broughtOut;
+                broughtOut = (named != earlierNames.cend() ? restorer.bringOut(name, *named)
+                                                           : restorer.bringOutUnnamed(name))
+                             && broughtOut;
             continue;
         }
         if (!Steps::isKeptFolder(work, name))

@@ -16,7 +16,8 @@
 // build before (a journal "kovwork-journal 1", kept files "<n>.kept") once its task held no
 // lock or, where it did not take one, after the same minute: the kept files its records name
 // come out to their names or beside them, the name's file staying (only an inode and a
-// modification time would tell it for the task's); one that no record names keeps the folder.
+// modification time would tell it for the task's); one that no record names comes out as it is
+// named there ("<n>.kept") or beside that.
 // Each of them also when no other task holds the folder's lock; where the file system has no
 // locks, none is cleared.
 class AbandonedFolders

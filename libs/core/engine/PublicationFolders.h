@@ -14,7 +14,9 @@ class KOVCORE_EXPORT PublicationFolders
 {
 public:
     // A file of the user's that came back: the path it had and the one it came back to, its own
-    // or a free name beside it (" (2)", …) where another file holds its own.
+    // or a free name beside it (" (2)", …) where another file holds its own. The path it had is
+    // empty for a kept file that nothing named (its working folder's name for it, "<n>.kept",
+    // is the one it came back to, or beside it).
     using Returned = QPair<QString, QString>;
 
     // Notes the working folder at working, with the device of its folder, before its first

@@ -74,9 +74,7 @@ bool Restorer::takeBack(const Record &publication)
             return false;
     }
     // The name holds another file: both stay in sight.
-    const QString aside = Steps::moveToFreeName(
-        keptPath, QFile::decodeName(finalPath), 2, [](const QByteArray &) { return true; },
-        [&](const QByteArray &name) { return reserve(source, name); });
+    const QString aside = moveToFreeName(keptPath, finalPath, 2, source);
     return !aside.isEmpty() && returnedTo(finalPath, QFile::encodeName(aside));
 }
 
@@ -90,6 +88,16 @@ void Restorer::dropReservation(const Record &reservation)
 }
 
 bool Restorer::bringOut(const QByteArray &source, const QByteArray &name)
+{
+    return moveOut(source, name, true);
+}
+
+bool Restorer::bringOutUnnamed(const QByteArray &source)
+{
+    return moveOut(source, source, false);
+}
+
+bool Restorer::moveOut(const QByteArray &source, const QByteArray &name, bool named)
 {
     const QByteArray keptPath = m_working + '/' + source;
     const QByteArray finalPath = m_folder + name;
@@ -107,13 +115,27 @@ bool Restorer::bringOut(const QByteArray &source, const QByteArray &name)
         ::unlink(keptPath.constData());
         return true;
     }
-    const QString path = Steps::moveToFreeName(
-        keptPath, QFile::decodeName(finalPath), 1, [](const QByteArray &) { return true; },
-        [&](const QByteArray &name) { return reserve(source, name); });
+    const QString path = moveToFreeName(keptPath, finalPath, 1, source);
     if (path.isEmpty())
         return false;
-    m_returned.append({QFile::decodeName(finalPath), path});
+    m_returned.append({named ? QFile::decodeName(finalPath) : QString(), path});
     return true;
+}
+
+QString Restorer::moveToFreeName(const QByteArray &keptPath, const QByteArray &finalPath, int first, const QByteArray &source)
+{
+    const int from = qMax(first, m_nextVariant.value(finalPath, first));
+    int tried = from - 1;
+    const QString path = Steps::moveToFreeName(
+        keptPath, QFile::decodeName(finalPath), from,
+        [&tried](const QByteArray &) {
+            ++tried;
+            return true;
+        },
+        [&](const QByteArray &name) { return reserve(source, name); });
+    if (!path.isEmpty())
+        m_nextVariant.insert(finalPath, tried + 1);
+    return path;
 }
 
 bool Restorer::reserve(const QByteArray &source, const QByteArray &name)

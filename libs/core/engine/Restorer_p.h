@@ -4,6 +4,7 @@
 #include "WorkingJournal_p.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 // Puts the files of the user's that publications moved aside back: in a working folder of this
@@ -29,7 +30,17 @@ public:
     // unfollowed. False when it could go nowhere.
     bool bringOut(const QByteArray &source, const QByteArray &name);
 
+    // Brings out the kept file source that no record names, under its own name ("<n>.kept") or
+    // beside it, as a file that had no name of the user's.
+    bool bringOutUnnamed(const QByteArray &source);
+
 private:
+    bool moveOut(const QByteArray &source, const QByteArray &name, bool named);
+
+    // Moves the kept file at keptPath to finalPath or, from variant first on, to the first free
+    // variant of it, past those this restorer took already; source is reserved as the name.
+    QString moveToFreeName(const QByteArray &keptPath, const QByteArray &finalPath, int first, const QByteArray &source);
+
     bool reserve(const QByteArray &source, const QByteArray &name);
 
     bool returnedTo(const QByteArray &finalPath, const QByteArray &path);
@@ -43,5 +54,8 @@ private:
     WorkingJournal *m_journal;
     bool m_stable;
     bool m_keptFoldersOnDisk = false;
+    // Of each final name that another file held, the variant to try first: many kept files of
+    // one name each take one try, not one for every file before them.
+    QHash<QByteArray, int> m_nextVariant;
     QList<PublicationFolders::Returned> &m_returned;
 };

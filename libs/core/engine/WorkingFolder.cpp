@@ -304,10 +304,11 @@ QStringList WorkingFolder::movedAside() const
 {
     QStringList lines;
     for (const Returned &file : m_returned) {
-        if (file.first != file.second) {
+        if (file.first.isEmpty())
+            lines.append(QStringLiteral("“%1”已恢复。").arg(QFileInfo(file.second).fileName()));
+        else if (file.first != file.second)
             lines.append(QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
                              .arg(QFileInfo(file.first).fileName(), QFileInfo(file.second).fileName()));
-        }
     }
     return lines;
 }

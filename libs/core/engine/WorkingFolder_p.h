@@ -98,7 +98,8 @@ public:
     bool settle();
 
     // For the user, one line for each file of theirs that went beside its name when this
-    // object or the clearing before it took a publication back.
+    // object or the clearing before it took a publication back, and for each kept file that no
+    // record named, which came out under the name it had in its working folder.
     QStringList movedAside() const;
 
 private:

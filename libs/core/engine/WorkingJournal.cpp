@@ -311,6 +311,10 @@ void EarlierReading::read(const QByteArray &line)
 
 void EarlierReading::finish()
 {
+    // A stranded record was written again before "settled": its first copy counts as settled,
+    // but the kept file is the standing one's.
+    for (auto record = m_records.cbegin() + qint64(m_first); record != m_records.cend(); ++record)
+        m_contents.settledKept.remove(record->kept);
     m_contents.earlierStanding.assign(std::make_move_iterator(m_records.begin() + qint64(m_first)),
                                       std::make_move_iterator(m_records.end()));
 }

@@ -90,7 +90,7 @@ public:
         // The records that stand, in the order they were written.
         std::vector<Record> standing;
         // "<n>.kept/<name>" (earlier: "<n>.kept") of the publications that stayed: their kept
-        // files may go.
+        // files may go (earlier: unless a standing record names it too).
         QSet<QByteArray> settledKept;
     };
 

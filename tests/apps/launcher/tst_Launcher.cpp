@@ -99,6 +99,7 @@ private slots:
     void versionCheck();
     void windowPlacedAboveTheCentre();
     void keptFilesReturnAtStartInOneMessage();
+    void keptFileNoRecordNamedIsShownByTheNameItCameOutTo();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine_data();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine();
 
@@ -490,6 +491,41 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     // Taken back once: the next start says nothing.
     Launcher::returnKeptFiles();
     QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_Launcher::keptFileNoRecordNamedIsShownByTheNameItCameOutTo()
+{
+    // The build before, killed as it settled, left a kept file its journal no longer names,
+    // beside a noted working folder of this one's.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    const QString earlier = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    const QString noted = dir.filePath(QStringLiteral(".kovwork-0000abce"));
+    QCOMPARE(::mkdir(QFile::encodeName(earlier).constData(), 0700), 0);
+    QVERIFY(QDir().mkpath(noted));
+    const auto write = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(earlier + QStringLiteral("/3.kept"), "the user's"));
+    QVERIFY(write(earlier + QStringLiteral("/journal"), "kovwork-journal 1 locked\n"));
+    QVERIFY(QFile::setPermissions(earlier + QStringLiteral("/journal"), QFile::ReadOwner | QFile::WriteOwner));
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    QCOMPARE(::utimes(QFile::encodeName(noted).constData(), old), 0);
+    QVERIFY(PublicationFolders::add(noted));
+
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    Launcher::returnKeptFiles();
+
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件已恢复：\n"
+                                                              "文件夹：\u2068%1\u2069\n“\u20683.kept\u2069”已恢复。")
+                                                   .arg(QDir::toNativeSeparators(folder.path()))});
+    QFile returned(dir.filePath(QStringLiteral("3.kept")));
+    QVERIFY(returned.open(QIODevice::ReadOnly));
+    QCOMPARE(returned.readAll(), QByteArray("the user's"));
+    QVERIFY(!QFile::exists(earlier));
 }
 
 void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()

@@ -277,6 +277,10 @@ private slots:
     void keptFilesOfNoWholeRecordComeOut();
     void folderOfTheEarlierLayoutIsTakenBack_data();
     void folderOfTheEarlierLayoutIsTakenBack();
+    void earlierKeptFilesNoRecordNamesComeOutInSight_data();
+    void earlierKeptFilesNoRecordNamesComeOutInSight();
+    void keptFilesOfOneNameTakeATryEach_data();
+    void keptFilesOfOneNameTakeATryEach();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
@@ -461,6 +465,11 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack_data()
     QTest::newRow("hard links, killed after the second linked aside") << false << QStringLiteral("locked");
     QTest::newRow("no links, begun without the lock, unchanged for a minute") << true << QStringLiteral("unlocked");
     QTest::newRow("no links, a record settled before") << true << QStringLiteral("settled");
+    // The undo of its task could not put a.txt back: the record stranded, written again and
+    // settled, once by the undo, once more by the task's end.
+    QTest::newRow("stranded, settled once") << true << QStringLiteral("locked, stranded once");
+    QTest::newRow("stranded, settled twice") << true << QStringLiteral("locked, stranded twice");
+    QTest::newRow("begun without the lock, stranded, settled twice") << true << QStringLiteral("unlocked, stranded twice");
 }
 
 // The build before kept a replaced file as the file "<n>.kept" of the working folder and named
@@ -481,13 +490,16 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
     QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     const QString d = dir.filePath(QStringLiteral("d.txt"));
+    // Stranded: its undo took d.txt back and left a.txt, the user's a.txt only in 3.kept.
+    const bool stranded = journal.contains(QLatin1String("stranded"));
     QVERIFY(QFile::rename(a, working + QStringLiteral("/3.kept")));
     writeText(a, "new a");
-    writeText(working + QStringLiteral("/2.part"), "new d");
-    if (refused)
+    if (!stranded && refused)
         QVERIFY(QFile::rename(d, working + QStringLiteral("/4.kept")));
-    else
+    else if (!stranded)
         QCOMPARE(::link(QFile::encodeName(d).constData(), QFile::encodeName(working + QStringLiteral("/4.kept")).constData()), 0);
+    if (!stranded)
+        writeText(working + QStringLiteral("/2.part"), "new d");
     const auto recordOf = [](const QString &path, const QByteArray &kept, const QByteArray &name) {
         struct stat status;
         if (::stat(QFile::encodeName(path).constData(), &status) != 0)
@@ -496,16 +508,19 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
                + QByteArray::number(qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec) + ' ' + kept
                + ' ' + name + '\n';
     };
-    QByteArray text = journal == QLatin1String("unlocked") ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
+    const bool unlocked = journal.startsWith(QLatin1String("unlocked"));
+    QByteArray text = unlocked ? "kovwork-journal 1\n" : "kovwork-journal 1 locked\n";
     if (journal == QLatin1String("settled")) {
         // An earlier task's publication that stayed, its kept file not yet gone.
         writeText(working + QStringLiteral("/1.kept"), "replaced for good");
         text += recordOf(dir.filePath(QStringLiteral("u.txt")), "1.kept", "u.txt") + "settled 0\n";
     }
-    text += recordOf(a, "3.kept", "a.txt") + recordOf(working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    text += recordOf(a, "3.kept", "a.txt") + recordOf(stranded ? d : working + QStringLiteral("/2.part"), "4.kept", "d.txt");
+    for (int settle = journal.endsWith(QLatin1String("twice")) ? 2 : stranded ? 1 : 0; settle > 0; --settle)
+        text += recordOf(a, "3.kept", "a.txt") + "settled 1\n";
     writeText(working + QStringLiteral("/journal"), text);
     QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
-    if (journal == QLatin1String("unlocked"))
+    if (unlocked)
         ageBy(working, 120);
 
     const QStringList movedAside = nextTask(dir.path(), refused);
@@ -517,6 +532,121 @@ void tst_WorkingFolder::folderOfTheEarlierLayoutIsTakenBack()
     QCOMPARE(content(a), QByteArray("new a"));
     QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("a (2).txt"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
                                                  QStringLiteral("d.txt"), QStringLiteral("u.txt")}));
+}
+
+void tst_WorkingFolder::earlierKeptFilesNoRecordNamesComeOutInSight_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("shownAs");
+
+    QTest::newRow("locked") << QByteArray("kovwork-journal 1 locked\n") << QString() << QStringLiteral("3.kept");
+    QTest::newRow("begun without the lock") << QByteArray("kovwork-journal 1\n") << QString() << QStringLiteral("3.kept");
+    QTest::newRow("its name taken") << QByteArray("kovwork-journal 1 locked\n") << QStringLiteral("3.kept")
+                                    << QStringLiteral("3.kept (2)");
+}
+
+// The build before cut its journal back to the header as its publications stayed, then removed
+// their kept files: killed in between, it left kept files that no record names. Nothing tells
+// whose they were; they come out under their names, told to the user, and the folder goes.
+void tst_WorkingFolder::earlierKeptFilesNoRecordNamesComeOutInSight()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, taken);
+    QFETCH(QString, shownAs);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    writeText(working + QStringLiteral("/3.kept"), "replaced a");
+    writeText(working + QStringLiteral("/journal"), header);
+    QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    if (!taken.isEmpty())
+        writeText(dir.filePath(taken), "the user's own");
+    ageBy(working, 120);
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList{QStringLiteral("“%1”已恢复。").arg(shownAs)});
+    QCOMPARE(content(dir.filePath(shownAs)), QByteArray("replaced a"));
+    checkUserFilesInSight(dir.path(), movedAside);
+    if (!taken.isEmpty())
+        QCOMPARE(content(dir.filePath(taken)), QByteArray("the user's own"));
+}
+
+void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach_data()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("the build before's, each named by a record") << QStringLiteral("earlier");
+    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
+    QTest::newRow("publications of a gone task") << QStringLiteral("journal");
+}
+
+int renameTries = 0;
+
+int countedRenameNoReplace(const char *from, const char *to)
+{
+    ++renameTries;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Many kept files of one name whose name another file holds: each takes the next free name
+// beside it, not a look at every name the ones before it took.
+void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach()
+{
+    QFETCH(QString, layout);
+    constexpr int kCount = 40;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("a.txt")), "another a");
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    const WorkingJournal::Owner self = WorkingJournal::Owner::self();
+    // A process number another process's since, as a gone task's.
+    QByteArray journal = layout == QLatin1String("earlier")
+                             ? QByteArray("kovwork-journal 1 locked\n")
+                             : "kovwork-journal 2 " + self.machine.toPercentEncoding() + ' ' + self.boot.toPercentEncoding()
+                                   + ' ' + QByteArray::number(::getppid()) + " 1\n";
+    QSet<QByteArray> kept;
+    for (int n = 1; n <= kCount; ++n) {
+        const QByteArray text = "the user's a, kept " + QByteArray::number(n);
+        kept.insert(text);
+        if (layout == QLatin1String("earlier")) {
+            writeText(working + QStringLiteral("/%1.kept").arg(n), text);
+            journal += "1 2 3 " + QByteArray::number(n) + ".kept a.txt\n";
+        } else {
+            QVERIFY(QDir().mkpath(working + QStringLiteral("/%1.kept").arg(n)));
+            writeText(working + QStringLiteral("/%1.kept/a.txt").arg(n), text);
+            journal += "publish " + QByteArray::number(n) + ' ' + QByteArray::number(n) + ".part 1 1 "
+                       + QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex() + " a.txt\n";
+        }
+    }
+    if (layout != QLatin1String("no journal")) {
+        writeText(working + QStringLiteral("/journal"), journal);
+        QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+    }
+    ageBy(working, 120);
+    WorkingFolder::NameCalls calls;
+    calls.renameNoReplace = &countedRenameNoReplace;
+    WorkingFolder::setNameCalls(calls);
+    const auto restore = qScopeGuard([] { WorkingFolder::setNameCalls({}); });
+    renameTries = 0;
+
+    const int returned = AbandonedFolders::clear(dir.path()).size();
+
+    QCOMPARE(returned, kCount);
+    QCOMPARE(workingFoldersIn(dir.path()), QStringList());
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("another a"));
+    QSet<QByteArray> beside;
+    for (int n = 2; n <= kCount + 1; ++n)
+        beside.insert(content(dir.filePath(QStringLiteral("a (%1).txt").arg(n))));
+    QCOMPARE(beside, kept);
+    // The name itself once, then a try a file.
+    QVERIFY2(renameTries <= kCount + 1, qPrintable(QString::number(renameTries)));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
