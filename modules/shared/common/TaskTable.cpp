@@ -199,11 +199,19 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, R
 
 void TaskTable::keepInView(QTableWidget *table, int keyColumn, const Marks &marks)
 {
+    // Marks of a selection alone leave the view where the selection brought it.
+    if (marks.scroll < 0)
+        return;
     // The scroll bar's range follows the new rows only once the view lays them out.
     table->doItemsLayout();
-    for (int row = 0; !marks.top.isEmpty() && row < table->rowCount(); ++row) {
+    // The view scrolls to no cell of a hidden column, as the key's often is: the row is brought
+    // up by a column in sight, and the columns stay where they were.
+    const int shown = table->horizontalHeader()->logicalIndexAt(0);
+    for (int row = 0; shown >= 0 && !marks.top.isEmpty() && row < table->rowCount(); ++row) {
         if (table->item(row, keyColumn) && userText(table, row, keyColumn) == marks.top) {
-            table->scrollTo(table->model()->index(row, keyColumn), QAbstractItemView::PositionAtTop);
+            const int across = table->horizontalScrollBar()->value();
+            table->scrollTo(table->model()->index(row, shown), QAbstractItemView::PositionAtTop);
+            table->horizontalScrollBar()->setValue(across);
             return;
         }
     }

@@ -57,7 +57,8 @@ public:
         QStringList selected;
         QStringList ticked;
         QString top = QString();
-        int scroll = 0;
+        // -1: no place of the view remembered (a selection alone).
+        int scroll = -1;
     };
 
 

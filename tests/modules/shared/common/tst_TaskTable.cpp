@@ -201,6 +201,8 @@ private slots:
     void refillKeepsTheTicksTheSelectionAndTheSortByTask_data();
     void refillKeepsTheTicksTheSelectionAndTheSortByTask();
     void refillSelectsEachRunOfRowsAsOneRange();
+    void refillKeepsTheRowsInView_data();
+    void refillKeepsTheRowsInView();
     void refillForgetsTheRowsWidgets_data();
     void refillForgetsTheRowsWidgets();
     void keysPassOverColumnsOfWidthZero_data();
@@ -348,6 +350,63 @@ void tst_TaskTable::refillKeepsTheTicksTheSelectionAndTheSortByTask()
         if (order == Qt::DescendingOrder)
             std::reverse(sorted.begin(), sorted.end());
         QVERIFY2(page.shownStates() == sorted, qPrintable(context));
+    }
+}
+
+void tst_TaskTable::refillKeepsTheRowsInView_data()
+{
+    QTest::addColumn<bool>("keyShown");
+    QTest::addColumn<bool>("placeKept"); // marks of the view's place, not of a selection alone
+    QTest::newRow("its key in sight") << true << true;
+    QTest::newRow("its key in a column of width 0") << false << true;
+    QTest::newRow("a selection alone, as a query's") << true << false;
+}
+
+// A refresh that brings a task in above leaves the rows the user reads where they were, with the
+// chosen task chosen, also where the key column is hidden; marks of a selection alone leave the
+// chosen row in sight.
+void tst_TaskTable::refillKeepsTheRowsInView()
+{
+    QFETCH(bool, keyShown);
+    QFETCH(bool, placeKept);
+
+    TabPage page;
+    QTableWidget *table = page.table;
+    if (!keyShown)
+        table->setColumnHidden(1, true);
+    page.fill(keys(1, 60));
+    page.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page.window, TestBound::remainingMs()));
+    // Later keys above: T60 first. The user chose T55 and scrolled on to read T30 at the top.
+    const auto rowOf = [table](const QString &key) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (TaskTable::userText(table, row, 1) == key)
+                return row;
+        }
+        return -1;
+    };
+    table->selectRow(rowOf(QStringLiteral("T55")));
+    if (placeKept)
+        table->scrollTo(table->model()->index(rowOf(QStringLiteral("T30")), 0), QAbstractItemView::PositionAtTop);
+    const auto topKey = [table] { return TaskTable::userText(table, table->rowAt(0), 1); };
+    const QString top = topKey();
+    QCOMPARE(top, placeKept ? QStringLiteral("T30") : QStringLiteral("T60"));
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        TaskTable::Marks marks = TaskTable::remember(table, 1);
+        if (!placeKept)
+            marks = TaskTable::Marks{marks.selected, {}};
+        page.fill(keys(1, 60 + refresh));
+        TaskTable::restore(table, 1, marks);
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(page.selectedKeys() == QStringList{QStringLiteral("T55")}, qPrintable(context));
+        if (placeKept) {
+            QVERIFY2(topKey() == top, qPrintable(context + QStringLiteral(": ") + topKey()));
+        } else {
+            const int chosen = rowOf(QStringLiteral("T55"));
+            const int last = table->rowAt(table->viewport()->height() - 1);
+            QVERIFY2(table->rowAt(0) <= chosen && (last < 0 || chosen <= last), qPrintable(context));
+        }
     }
 }
 
