@@ -89,10 +89,10 @@ void FinishedModel::reset(QVector<Task> tasks)
 
 bool FinishedModel::update(QVector<Task> &tasks)
 {
-    QHash<QString, int> fresh;
+    QSet<QString> fresh;
     fresh.reserve(tasks.size());
-    for (int i = 0; i < tasks.size(); ++i)
-        fresh.insert(tasks.at(i).values.constFirst(), i);
+    for (const Task &task : qAsConst(tasks))
+        fresh.insert(task.values.constFirst());
     // Two tasks of one key: rows cannot be told apart by their key.
     if (fresh.size() != tasks.size())
         return false;
@@ -106,33 +106,29 @@ bool FinishedModel::update(QVector<Task> &tasks)
         m_tasks.erase(m_tasks.begin() + row, m_tasks.begin() + last + 1);
         endRemoveRows();
     }
-    QSet<QString> kept;
-    kept.reserve(m_tasks.size());
-    for (const Task &task : qAsConst(m_tasks))
-        kept.insert(task.values.constFirst());
-    int at = 0;
-    for (const Task &task : qAsConst(tasks)) {
-        if (kept.contains(task.values.constFirst()) && m_tasks.at(at++).values.constFirst() != task.values.constFirst())
-            return false;
-    }
-    for (int i = 0; i < tasks.size();) {
-        if (i < m_tasks.size() && m_tasks.at(i).values.constFirst() == tasks.at(i).values.constFirst()) {
-            if (m_tasks.at(i).values != tasks.at(i).values) {
-                m_tasks[i].values = tasks.at(i).values;
-                emit dataChanged(index(i, 0), index(i, columnCount() - 1));
-            }
-            ++i;
+    QHash<QString, int> rows;
+    rows.reserve(m_tasks.size());
+    for (int row = 0; row < m_tasks.size(); ++row)
+        rows.insert(m_tasks.at(row).values.constFirst(), row);
+    // A task keeps its row when its record changes (the sync stores it anew, last in the list);
+    // new tasks come after the others, as in the list.
+    QVector<Task> added;
+    for (Task &task : tasks) {
+        const auto row = rows.constFind(task.values.constFirst());
+        if (row == rows.cend()) {
+            added << std::move(task);
             continue;
         }
-        int end = i;
-        while (end + 1 < tasks.size() && !kept.contains(tasks.at(end + 1).values.constFirst()))
-            ++end;
-        beginInsertRows(QModelIndex(), i, end);
-        m_tasks.insert(m_tasks.begin() + i, end - i + 1, Task());
-        for (int row = i; row <= end; ++row)
-            m_tasks[row] = tasks.at(row);
+        Task &shown = m_tasks[row.value()];
+        if (shown.values != task.values) {
+            shown.values = std::move(task.values);
+            emit dataChanged(index(row.value(), 0), index(row.value(), columnCount() - 1));
+        }
+    }
+    if (!added.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + added.size() - 1);
+        m_tasks << added;
         endInsertRows();
-        i = end + 1;
     }
     return true;
 }

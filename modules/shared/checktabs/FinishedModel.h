@@ -72,7 +72,7 @@ private:
 
     QVector<Task> read(const QMultiMap<QString, QString> &list) const;
     void reset(QVector<Task> tasks);
-    // Changes the rows to tasks in place; false when the tasks kept are in another order.
+    // Changes the rows to tasks in place; false when two tasks share a key.
     bool update(QVector<Task> &tasks);
     QVariant shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;
 

@@ -46,6 +46,7 @@ private slots:
     void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
     void refreshesKeepTheRowsInView();
     void refreshOfTheSameListLeavesRowsAndWidgets();
+    void refreshAfterOneTaskChangedRedrawsThatRowOnly();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -531,6 +532,39 @@ void tst_FormWoolFinished::batchEndsWhenTheSignOnChanges()
     QCOMPARE(KOVDataBase::getWoolCachePath("61"), QString());
     QCOMPARE(KOVDataBase::getWoolCachePath("62"), QString());
     QCOMPARE(SqlTest::value("select group_concat(ISDELIVER) from user.WOOL_CHECK_FINISHED").toString(), QString("0,0"));
+}
+
+// A task running elsewhere changes one finished task at a time: the refresh redraws that row,
+// with its mark, and leaves every other row and widget as it is.
+void tst_FormWoolFinished::refreshAfterOneTaskChangedRedrawsThatRowOnly()
+{
+    for (int i = 0; i < 5; ++i)
+        addFinished(QString::number(10 + i), "0", m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    const auto widgets = [table](int row) {
+        return QList<QWidget *>{table->indexWidget(table->model()->index(row, 1)),
+                                table->indexWidget(table->model()->index(row, table->model()->columnCount() - 1))};
+    };
+    QMap<QString, QList<QWidget *>> before;
+    for (const QString &task : {"10", "11", "13", "14"})
+        before.insert(task, widgets(rowOf(table, task)));
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
+
+    addFinished("12", "1", m_userCode);
+    tab->onDataUpdated();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), rowOf(table, "12"));
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), rowOf(table, "12"));
+    QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "12"), 1))->toolTip(), QString("已下载"));
+    for (auto task = before.cbegin(); task != before.cend(); ++task)
+        QCOMPARE(widgets(rowOf(table, task.key())), task.value());
 }
 
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
