@@ -122,7 +122,8 @@ bool FinishedModel::update(QVector<Task> &tasks)
         Task &shown = m_tasks[row.value()];
         if (shown.values != task.values) {
             shown.values = std::move(task.values);
-            emit dataChanged(index(row.value(), 0), index(row.value(), columnCount() - 1));
+            // Column 0 keeps its key and tick: a view sorted by it does not sort again.
+            emit dataChanged(index(row.value(), 1), index(row.value(), columnCount() - 1));
         }
     }
     if (!added.isEmpty()) {
