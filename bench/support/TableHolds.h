@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMultiMap>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <malloc.h>
 
@@ -29,7 +29,7 @@ struct Steps
     std::function<void()> changeOne;
     // The tab's refresh.
     std::function<void()> refresh;
-    std::function<QTableWidget *()> table;
+    std::function<QTableView *()> table;
     int timeColumn;
 };
 
@@ -77,13 +77,14 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     const qint64 same = held(steps.refresh);
     steps.changeOne();
     const qint64 one = held(steps.refresh);
-    QTableWidget *table = steps.table();
+    QTableView *table = steps.table();
+    const QAbstractItemModel *model = table->model();
     const qint64 sort = held([&] { table->sortByColumn(steps.timeColumn, Qt::DescendingOrder); });
 
     table->setFocus();
-    table->setCurrentCell(0, steps.timeColumn);
+    table->setCurrentIndex(model->index(0, steps.timeColumn));
     QVector<qint64> pages;
-    while (table->currentRow() < table->rowCount() - 1) {
+    while (table->currentIndex().row() < model->rowCount() - 1) {
         pages << held([table] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
@@ -95,7 +96,7 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     return {bytes, std::max(ms, longest),
             QStringLiteral("%1 rows; holds: fill %2 ms, refresh of the same list %3 ms, refresh after one change %4 ms, "
                            "sort by time %5 ms; %6 PageDowns: first 20 %7, last 20 %8; %9 bytes a task after the fill")
-                .arg(table->rowCount())
+                .arg(model->rowCount())
                 .arg(fill)
                 .arg(same)
                 .arg(one)

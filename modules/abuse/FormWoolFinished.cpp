@@ -75,6 +75,7 @@ FormWoolFinished::FormWoolFinished(QWidget *parent)
     settings.widths = {20, 30, 0, 130, 0, 140, 0, 73, 60, 60, 60, 60, 0, 40};
     settings.integerKeys = QStringList{QStringLiteral("feecount")};
     settings.realKeys = QStringList{QStringLiteral("settlefee"), QStringLiteral("giftfee")};
+    settings.timeKeys = QStringList{QStringLiteral("createtime"), QStringLiteral("finishtime")};
     // Placeholder texts go to column 7: column 6 takes no room on screen.
     settings.placeholderRows = 15;
     settings.placeholderColumn = 7;
@@ -165,11 +166,8 @@ void FormWoolFinished::clearStatistics()
 
 void FormWoolFinished::showStatistics(int row)
 {
-    const QTableWidget *table = ui->tableWidget;
-    showCounts(TaskTable::toInt(TaskTable::userText(table, row, TotalColumn)),
-               TaskTable::toInt(TaskTable::userText(table, row, NormalColumn)),
-               TaskTable::toInt(TaskTable::userText(table, row, AbnormalColumn)),
-               TaskTable::toInt(TaskTable::userText(table, row, UnknownColumn)));
+    showCounts(TaskTable::toInt(text(row, TotalColumn)), TaskTable::toInt(text(row, NormalColumn)),
+               TaskTable::toInt(text(row, AbnormalColumn)), TaskTable::toInt(text(row, UnknownColumn)));
 }
 
 void FormWoolFinished::showCounts(int total, int normal, int abnormal, int unknown)

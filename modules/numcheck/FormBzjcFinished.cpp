@@ -14,7 +14,6 @@
 
 #include <QDebug>
 #include <QPixmap>
-#include <QTableWidgetItem>
 
 namespace {
 constexpr int StatisticsColumn = 4;
@@ -47,6 +46,7 @@ FormBzjcFinished::FormBzjcFinished(QWidget *parent)
     settings.widths = {20, 30, 0, 110, 0, 140, 140, 73, 61, 60, 40};
     settings.integerKeys = QStringList{QStringLiteral("finishcount")};
     settings.realKeys = QStringList{QStringLiteral("settlefee"), QStringLiteral("giftfee")};
+    settings.timeKeys = QStringList{QStringLiteral("submittime"), QStringLiteral("finishtime")};
     settings.releaseKey = QStringLiteral("ispass");
     settings.releaseColumn = 2;
     settings.placeholderRows = 8;
@@ -156,21 +156,22 @@ bool FormBzjcFinished::archiveFiles(const QString &archivePath, const QStringLis
     return checktabs::ResultFiles::archive(archivePath, files);
 }
 
-void FormBzjcFinished::adjustItem(QTableWidgetItem *item, const QString &key, const QString &value)
+void FormBzjcFinished::adjustCell(const QString &key, const QString &value, QVariant *display,
+                                  Qt::Alignment *alignment) const
 {
     if (key != QLatin1String("detail"))
         return;
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    *alignment = Qt::AlignLeft | Qt::AlignVCenter;
     const QStringList lines = value.split(QStringLiteral("\r\n"));
     if (lines.size() >= 5) {
         const QStringList parts = lines.at(4).split(QStringLiteral("："));
-        item->setData(Qt::DisplayRole, parts.value(1));
+        *display = parts.value(1);
     }
 }
 
 void FormBzjcFinished::showStatistics(int row)
 {
-    showResultStatistics(TaskTable::userText(ui->tableWidget, row, StatisticsColumn));
+    showResultStatistics(text(row, StatisticsColumn));
 }
 
 void FormBzjcFinished::showResultStatistics(const QString &resulttj)

@@ -40,7 +40,8 @@ protected:
     QString namePrefix() const override;
     void showStatistics(int row) override;
     void clearStatistics() override;
-    void adjustItem(QTableWidgetItem *item, const QString &key, const QString &value) override;
+    void adjustCell(const QString &key, const QString &value, QVariant *display,
+                    Qt::Alignment *alignment) const override;
     bool archiveFiles(const QString &archivePath, const QStringList &files) override;
 
 private:

@@ -18,7 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace BenchRows;
 
@@ -76,10 +76,10 @@ Row tabRow(const QString &name, std::function<void(const QMultiMap<QString, QStr
                     filledMs = timer.elapsed();
                     QApplication::processEvents();
                 });
-                const QTableWidget *table = tab.template findChild<QTableWidget *>();
+                const QTableView *table = tab.template findChild<QTableView *>();
                 return Outcome{characters * 2, ms,
                                QStringLiteral("%1 rows shown (stored %2 ms, read and filled %3 ms, shown %4 ms)")
-                                   .arg(table->rowCount())
+                                   .arg(table->model()->rowCount())
                                    .arg(storedMs)
                                    .arg(filledMs - storedMs)
                                    .arg(ms - filledMs)};
@@ -109,7 +109,7 @@ Row holdsRow()
                     KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
-                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);
             }};

@@ -15,7 +15,7 @@
 #include <database/KOVDataBase.h>
 
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace BenchRows;
 
@@ -71,7 +71,7 @@ Row holdsRow()
                     KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
-                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);
             }};

@@ -1,16 +1,18 @@
 #include "FinishedTab.h"
 
+#include "FinishedModel.h"
 #include "ResultFiles.h"
 
-#include <database/RowMapReader.h>
 #include <database/TempFolder.h>
 #include <page/Account.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/BatchFolder.h>
+#include <shared/common/KeptFocus.h>
 #include <shared/common/ListDigest.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
+#include <shared/common/TablePlace.h>
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
@@ -23,17 +25,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 
 namespace checktabs {
 
 namespace {
 constexpr int IdColumn = 0;
-// A task's download mark and whether it is held back, on its id item: its label is made when
-// the row comes into view.
-constexpr int DeliverRole = Qt::UserRole + 1;
-constexpr int HeldRole = Qt::UserRole + 2;
 const QString ResultTitle = QStringLiteral("结果");
+const QString DeliverKey = QStringLiteral("isdeliver");
+// The task key a row's download button is for.
+const char KeyProperty[] = "taskKey";
 } // namespace
 
 FinishedTab::FinishedTab(QWidget *parent)
@@ -56,17 +59,55 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     m_widgets = widgets;
     m_settings = settings;
     m_accountState = AccountState::NotSignedOn;
-    TaskTable::setUp(m_widgets.table, m_settings.headers, m_settings.widths, IdColumn);
-    m_rowsInView = new RowsInView(m_widgets.table, [this](int row) { return makeRowWidgets(row); });
+    FinishedModel::Columns columns;
+    columns.keys = m_settings.keys;
+    columns.headers = m_settings.headers;
+    columns.integerKeys = m_settings.integerKeys;
+    columns.realKeys = m_settings.realKeys;
+    columns.timeKeys = m_settings.timeKeys;
+    columns.markKeys = QStringList{DeliverKey};
+    m_model = new FinishedModel(
+        columns,
+        [this](const QString &key, const QString &value, QVariant *display, Qt::Alignment *alignment) {
+            adjustCell(key, value, display, alignment);
+        },
+        this);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSortRole(FinishedModel::SortRole);
+    m_sorted->setSourceModel(m_model);
+    QTableView *table = m_widgets.table;
+    table->setModel(m_sorted);
+    TaskTable::setUpView(table, m_settings.widths, IdColumn);
+    connect(table, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { on_tableWidget_cellClicked(index.row(), index.column()); });
+    connect(table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
+    m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
+    // A task whose record changed gets its mark and button made anew.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &top, const QModelIndex &bottom, const QVector<int> &roles) {
+                if (roles == QVector<int>{Qt::CheckStateRole})
+                    return;
+                for (int row = top.row(); row <= bottom.row(); ++row)
+                    m_rowsInView->remake(m_sorted->mapFromSource(m_model->index(row, IdColumn)).row());
+                m_rowsInView->update();
+            });
     showNoData();
     clearStatistics();
 }
 
-void FinishedTab::adjustItem(QTableWidgetItem *item, const QString &key, const QString &value)
+void FinishedTab::adjustCell(const QString &key, const QString &value, QVariant *display,
+                             Qt::Alignment *alignment) const
 {
-    Q_UNUSED(item)
     Q_UNUSED(key)
     Q_UNUSED(value)
+    Q_UNUSED(display)
+    Q_UNUSED(alignment)
+}
+
+QString FinishedTab::text(int row, int column) const
+{
+    return m_sorted->index(row, column).data(Qt::UserRole).toString();
 }
 
 QStringList FinishedTab::cacheFolders(const QString &taskId) const
@@ -127,7 +168,7 @@ void FinishedTab::on_radioButtonDown_clicked()
 
 void FinishedTab::on_checkBoxAll_clicked()
 {
-    TaskTable::tickAll(m_widgets.table, m_widgets.tickAll->checkState());
+    m_model->tickAll(m_widgets.tickAll->checkState() == Qt::Checked);
 }
 
 void FinishedTab::on_tableWidget_cellClicked(int row, int column)
@@ -150,129 +191,164 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
     digest.add(isdeliver);
     digest.add(rows);
     const QByteArray shown = digest.result();
-    // The same tasks as shown: the rows, their widgets and the user's place stay as they are,
-    // and the panel shows the selected task's statistics again.
+    QTableView *table = m_widgets.table;
+    QItemSelectionModel *selection = table->selectionModel();
     int selected = -1;
     if (shown == m_shown) {
-        QItemSelectionModel *selection = m_widgets.table->selectionModel();
+        // The same tasks as shown: the rows, their widgets and the user's place stay as they
+        // are, and the panel shows the selected task's statistics again.
         const QModelIndexList chosen = selection->selectedRows();
         selected = chosen.isEmpty() ? 0 : chosen.constLast().row();
         // As a refill does, the first row is chosen when none is; the view stays where it is.
         if (chosen.isEmpty())
-            selection->select(m_widgets.table->model()->index(0, 0),
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selection->select(m_sorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
-        const TaskTable::Marks marks = TaskTable::remember(m_widgets.table, IdColumn);
-        fillTable(rows, RowMapReader::rowCount(rows));
+        // The rows a changed list keeps stay with their selection; a list made anew (another
+        // filter, or the first after a placeholder) selects the tasks selected before.
+        QStringList keys;
+        for (const QModelIndex &row : selection->selectedRows())
+            keys << text(row.row(), IdColumn);
+        const bool placeholder = m_model->isPlaceholder();
+        const QString top = placeholder ? QString() : text(table->rowAt(0), IdColumn);
+        const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
+        TablePlace::leave(table);
+        m_model->setTasks(rows);
+        table->setEnabled(true);
+        TablePlace::comeBackSoon(table);
+        // Sorting is off under a placeholder; turned on, it sorts as the header shows.
+        if (!table->isSortingEnabled())
+            table->setSortingEnabled(true);
         m_shown = shown;
-        selected = TaskTable::restore(m_widgets.table, IdColumn, marks);
+        selected = reselect(keys, top, scroll);
+        m_rowsInView->update();
     }
     if (selected >= 0)
         on_tableWidget_cellClicked(selected, 0);
 }
 
-void FinishedTab::fillTable(const QMultiMap<QString, QString> &rows, int count)
+int FinishedTab::rowOf(const QString &key) const
 {
-    showNoData();
-    if (count == 0)
-        return;
-    QTableWidget *table = m_widgets.table;
-    const QStringList &keys = m_settings.keys;
-    const RowMapReader reader(rows);
-    TaskTable::beginFill(table, count);
-    for (int i = 0; i < count; ++i) {
-        const QMap<QString, QString> record = TaskTable::record(reader, keys, i);
-        for (int column = 0; column < keys.size(); ++column)
-            setCell(i, column, keys.at(column), record.value(keys.at(column)), record);
+    for (int row = 0; !key.isEmpty() && row < m_model->rowCount(); ++row) {
+        if (m_model->value(row, m_settings.keys.constFirst()) == key)
+            return m_sorted->mapFromSource(m_model->index(row, IdColumn)).row();
     }
-    TaskTable::endFill(table);
-    m_rowsInView->update();
+    return -1;
+}
+
+int FinishedTab::reselect(const QStringList &keys, const QString &top, int scroll)
+{
+    QTableView *table = m_widgets.table;
+    QList<int> rows;
+    for (const QString &key : keys) {
+        const int row = rowOf(key);
+        if (row >= 0)
+            rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    // Rows once selected and gone leave none selected.
+    if (keys.isEmpty() && m_sorted->rowCount() > 0)
+        rows << 0;
+    if (rows.isEmpty()) {
+        // A view whose current row goes selects the next one.
+        table->selectionModel()->clearSelection();
+    } else if (rows.size() == 1) {
+        if (table->selectionModel()->selectedRows() != QModelIndexList{m_sorted->index(rows.constFirst(), 0)})
+            table->selectRow(rows.constFirst());
+    } else if (!rows.isEmpty()) {
+        QItemSelection selection;
+        for (int row : qAsConst(rows))
+            selection.select(m_sorted->index(row, 0), m_sorted->index(row, m_sorted->columnCount() - 1));
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    if (!rows.isEmpty())
+        table->setFocus(Qt::OtherFocusReason);
+    // The scroll bar's range follows the new rows only once the view lays them out.
+    table->doItemsLayout();
+    const int topRow = rowOf(top);
+    if (topRow >= 0)
+        table->scrollTo(m_sorted->index(topRow, IdColumn), QAbstractItemView::PositionAtTop);
+    else
+        table->verticalScrollBar()->setValue(scroll);
+    return rows.isEmpty() ? -1 : rows.constLast();
 }
 
 bool FinishedTab::makeRowWidgets(int row)
 {
-    QTableWidget *table = m_widgets.table;
-    const int buttonColumn = table->columnCount() - 1;
-    const QTableWidgetItem *id = table->item(row, IdColumn);
-    if (!id || table->cellWidget(row, buttonColumn))
+    QTableView *table = m_widgets.table;
+    const int buttonColumn = m_sorted->columnCount() - 1;
+    if (m_model->isPlaceholder() || row < 0 || row >= m_sorted->rowCount()
+        || table->indexWidget(m_sorted->index(row, buttonColumn)))
         return false;
-    const int deliverColumn = m_settings.keys.indexOf(QStringLiteral("isdeliver"));
+    const int task = m_sorted->mapToSource(m_sorted->index(row, IdColumn)).row();
+    const int deliverColumn = m_settings.keys.indexOf(DeliverKey);
     if (deliverColumn >= 0) {
-        const QString value = id->data(DeliverRole).toString();
+        const QString value = m_model->value(task, DeliverKey);
+        const bool held = !m_settings.releaseKey.isEmpty()
+                          && m_model->value(task, m_settings.releaseKey) == QLatin1String("0");
         auto *label = new QLabel;
         label->setAlignment(Qt::AlignCenter);
         label->setProperty("value", value);
         if (value == QLatin1String("1")) {
             label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
             label->setToolTip(QStringLiteral("已下载"));
-        } else if (value == QLatin1String("0") && id->data(HeldRole).toBool()) {
+        } else if (value == QLatin1String("0") && held) {
             label->setPixmap(QPixmap(QStringLiteral(":/task_nopass.png")));
             label->setToolTip(QStringLiteral("未放行"));
         } else if (value == QLatin1String("0")) {
             label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
             label->setToolTip(QStringLiteral("未下载"));
         }
-        table->setCellWidget(row, deliverColumn, label);
+        table->setIndexWidget(m_sorted->index(row, deliverColumn), label);
     }
     auto *button = new QPushButton;
     button->setCursor(Qt::PointingHandCursor);
     button->setProperty("class", QStringLiteral("imagebutton"));
+    button->setProperty(KeyProperty, m_model->value(task, m_settings.keys.constFirst()));
     connect(button, &QPushButton::clicked, this, &FinishedTab::onSingleDownloadClick);
     RowButtons::place(table, row, buttonColumn, button);
     return true;
 }
 
-void FinishedTab::setCell(int row, int column, const QString &key, const QString &value,
-                          const QMap<QString, QString> &record)
-{
-    QTableWidget *table = m_widgets.table;
-    // The mark's label and the download button come with the row into view (makeRowWidgets).
-    if (key == QLatin1String("isdeliver")) {
-        const bool held = !m_settings.releaseKey.isEmpty()
-                          && record.value(m_settings.releaseKey) == QLatin1String("0");
-        if (QTableWidgetItem *id = table->item(row, IdColumn)) {
-            id->setData(DeliverRole, value);
-            id->setData(HeldRole, held);
-        }
-        return;
-    }
-    // Number columns get their number when the item is made: setting it afterwards over an
-    // equal text ("12" then 12) changes nothing, and the column would sort as text.
-    QVariant display;
-    if (m_settings.integerKeys.contains(key))
-        display = TaskTable::toInt(value);
-    else if (m_settings.realKeys.contains(key))
-        display = TaskTable::toReal(value);
-    QTableWidgetItem *cell = TaskTable::item(value, display);
-    if (column == IdColumn) {
-        cell->setData(Qt::DisplayRole, QString());
-        cell->setToolTip(QString());
-        cell->setCheckState(Qt::Unchecked);
-    }
-    adjustItem(cell, key, value);
-    table->setItem(row, column, cell);
-}
-
 void FinishedTab::showNoData()
 {
+    showPlaceholder(QStringLiteral("暂无信息"));
+}
+
+void FinishedTab::showPlaceholder(const QString &text)
+{
     m_shown.clear();
-    TaskTable::showPlaceholder(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
-                               m_settings.placeholderColumn, QStringLiteral("暂无信息"),
-                               Qt::AlignLeft | Qt::AlignVCenter);
+    QTableView *table = m_widgets.table;
+    TablePlace::leave(table);
+    // Sorting stays off while the placeholder shows, so that its text stays where it is; the
+    // next fill turns it back on.
+    table->setSortingEnabled(false);
+    m_sorted->sort(-1);
+    m_model->showPlaceholder(m_settings.placeholderRows, m_settings.placeholderRow, m_settings.placeholderColumn, text);
+    KeptFocus::disable(table);
 }
 
 void FinishedTab::showLoading()
 {
-    m_shown.clear();
-    TaskTable::showLoading(m_widgets.table, m_settings.placeholderRows, m_settings.placeholderRow,
-                           m_settings.placeholderColumn, QStringLiteral("正在读取..."),
-                           Qt::AlignLeft | Qt::AlignVCenter, m_movie, 5, Qt::AlignRight | Qt::AlignVCenter);
+    showPlaceholder(QStringLiteral("正在读取..."));
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMovie(m_movie);
+    m_widgets.table->setIndexWidget(m_sorted->index(m_settings.placeholderRow, 5), label);
 }
 
 bool FinishedTab::released(int row) const
 {
-    return m_settings.releaseKey.isEmpty()
-           || TaskTable::userText(m_widgets.table, row, m_settings.releaseColumn) == QLatin1String("1");
+    return m_settings.releaseKey.isEmpty() || text(row, m_settings.releaseColumn) == QLatin1String("1");
+}
+
+QList<int> FinishedTab::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; !m_model->isPlaceholder() && row < m_sorted->rowCount(); ++row) {
+        if (m_sorted->index(row, IdColumn).data(Qt::CheckStateRole) == Qt::Checked)
+            rows << row;
+    }
+    return rows;
 }
 
 // Downloads ---------------------------------------------------------------------------------
@@ -280,7 +356,7 @@ bool FinishedTab::released(int row) const
 void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
 {
     Q_UNUSED(column)
-    const QString taskId = TaskTable::userText(m_widgets.table, row, IdColumn);
+    const QString taskId = text(row, IdColumn);
     if (taskId.isEmpty()) {
         ServerMessage::critical(this, ResultTitle, QStringLiteral("未能获取有效的文件编号！"), QMessageBox::Ok);
         return;
@@ -303,22 +379,22 @@ void FinishedTab::on_tableWidget_cellDoubleClicked(int row, int column)
 
 void FinishedTab::onSingleDownloadClick()
 {
-    const int row = TaskTable::rowOfWidget(m_widgets.table, m_widgets.table->columnCount() - 1, sender());
+    const int row = sender() ? rowOf(sender()->property(KeyProperty).toString()) : -1;
     if (row >= 0)
         on_tableWidget_cellDoubleClicked(row, 0);
 }
 
 QString FinishedTab::chooseBatchSavePath()
 {
-    QTableWidget *table = m_widgets.table;
     int count = 0;
     QString ids;
     QString refused;
-    for (int row : TaskTable::tickedRows(table)) {
-        const QString taskId = TaskTable::userText(table, row, IdColumn);
+    for (int row : tickedRows()) {
+        const QString taskId = text(row, IdColumn);
         ++count;
-        ids += QLatin1Char('_') + (m_settings.batchNameShowsIds ? taskId : table->item(row, IdColumn)->text());
-        if (!m_settings.releaseKey.isEmpty() && table->item(row, m_settings.releaseColumn) && !released(row))
+        // The tick column shows no text.
+        ids += QLatin1Char('_') + (m_settings.batchNameShowsIds ? taskId : QString());
+        if (!released(row))
             refused += taskId + QLatin1Char(' ');
     }
     if (count == 0)
@@ -394,10 +470,9 @@ void FinishedTab::on_pushButtonDownload_clicked()
 {
     if (!AccountState::admit(m_accountState, this))
         return;
-    QTableWidget *table = m_widgets.table;
     QStringList taskIds;
-    for (int row : TaskTable::tickedRows(table))
-        taskIds << TaskTable::userText(table, row, IdColumn);
+    for (int row : tickedRows())
+        taskIds << text(row, IdColumn);
     if (taskIds.isEmpty()) {
         TaskTable::refuse(this, QStringLiteral("请选择要下载的数据！"));
         return;

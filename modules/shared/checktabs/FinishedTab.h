@@ -11,11 +11,13 @@ class QCheckBox;
 class QMovie;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QSortFilterProxyModel;
+class QTableView;
 class RowsInView;
 
 namespace checktabs {
+
+class FinishedModel;
 
 // The "下载数据" tab of a check module: the user's finished tasks, filtered by download
 // state, with the statistics of the selected task and the downloads of one result or of
@@ -34,10 +36,13 @@ public slots:
     void on_radioButtonUndown_clicked();
     void on_radioButtonDown_clicked();
     void on_checkBoxAll_clicked();
-    void on_tableWidget_cellClicked(int row, int column);
-    void on_tableWidget_cellDoubleClicked(int row, int column);
     void onSingleDownloadClick();
     void on_pushButtonDownload_clicked();
+
+public:
+    // A click and a double click on the cell at (row, column) of the table as it shows.
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_tableWidget_cellDoubleClicked(int row, int column);
 
 protected:
     struct Settings
@@ -48,6 +53,7 @@ protected:
         QList<int> widths;
         QStringList integerKeys;
         QStringList realKeys;
+        QStringList timeKeys;
         // Key and column of the release mark ("1": released); empty key: always released.
         QString releaseKey;
         int releaseColumn = -1;
@@ -71,7 +77,7 @@ protected:
 
     struct Widgets
     {
-        QTableWidget *table;
+        QTableView *table;
         QRadioButton *all;
         QRadioButton *undown;
         QRadioButton *down;
@@ -109,8 +115,11 @@ protected:
     // The statistics panel.
     virtual void showStatistics(int row) = 0;
     virtual void clearStatistics() = 0;
-    // Further looks of a text cell.
-    virtual void adjustItem(QTableWidgetItem *item, const QString &key, const QString &value);
+    // Further looks of a text cell: its shown value and alignment.
+    virtual void adjustCell(const QString &key, const QString &value, QVariant *display,
+                            Qt::Alignment *alignment) const;
+    // The text of the cell at (row, column) of the table as it shows; empty on a placeholder.
+    QString text(int row, int column) const;
     // Packs a batch's downloaded files into one zip archive at archivePath (ResultFiles::archive).
     virtual bool archiveFiles(const QString &archivePath, const QStringList &files) = 0;
 
@@ -119,12 +128,16 @@ protected:
 
 private:
     void refreshTasks(const QString &isdeliver);
-    void fillTable(const QMultiMap<QString, QString> &rows, int count);
-    void setCell(int row, int column, const QString &key, const QString &value,
-                 const QMap<QString, QString> &record);
+    // The row of the table that shows the task of key; -1 when none.
+    int rowOf(const QString &key) const;
+    // Selects the rows of keys (the first row when none was selected) and brings the row of top
+    // back to the top of the view, else the scroll value; returns the last row selected.
+    int reselect(const QStringList &keys, const QString &top, int scroll);
+    QList<int> tickedRows() const;
     // A task's mark label and download button, once its row is in view; true when made.
     bool makeRowWidgets(int row);
     void showNoData();
+    void showPlaceholder(const QString &text);
     void showLoading();
     bool released(int row) const;
     QString chooseBatchSavePath();
@@ -141,6 +154,8 @@ private:
 
     Widgets m_widgets{};
     Settings m_settings;
+    FinishedModel *m_model = nullptr;
+    QSortFilterProxyModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
     // The digest of the list the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;

@@ -6,29 +6,29 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
-QAbstractButton *pressable(const QTableWidget *table, int row, int column)
+QAbstractButton *pressable(const QTableView *table, int row, int column)
 {
-    auto *button = qobject_cast<QAbstractButton *>(table->cellWidget(row, column));
+    auto *button = qobject_cast<QAbstractButton *>(table->indexWidget(table->model()->index(row, column)));
     return button && button->isEnabled() && button->isVisible() ? button : nullptr;
 }
 
 } // namespace
 
-RowButtons::RowButtons(QTableWidget *table)
+RowButtons::RowButtons(QTableView *table)
     : QObject(table)
     , m_table(table)
 {
     table->installEventFilter(this);
 }
 
-void RowButtons::place(QTableWidget *table, int row, int column, QAbstractButton *button)
+void RowButtons::place(QTableView *table, int row, int column, QAbstractButton *button)
 {
     button->setFocusPolicy(Qt::NoFocus);
-    table->setCellWidget(row, column, button);
+    table->setIndexWidget(table->model()->index(row, column), button);
     if (!table->findChild<RowButtons *>(QString(), Qt::FindDirectChildrenOnly))
         new RowButtons(table);
     // A held key presses once.
@@ -46,14 +46,14 @@ bool RowButtons::eventFilter(QObject *watched, QEvent *event)
     if (!button)
         return false;
     // The press may end the table and this filter with it.
-    const QPointer<QTableWidget> table = m_table;
+    const QPointer<QTableView> table = m_table;
     button->click();
     if (table)
         returnFocus(table);
     return true;
 }
 
-void RowButtons::returnFocus(QTableWidget *table)
+void RowButtons::returnFocus(QTableView *table)
 {
     // A dialog the press opened has closed: the keys go on in the table. A dialog without a
     // parent leaves no window active behind it (it may still count as active, hidden).
@@ -68,15 +68,16 @@ QAbstractButton *RowButtons::target(int key) const
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!enter && key != Qt::Key_Space)
         return nullptr;
-    const int row = m_table->currentRow();
+    const QModelIndex cell = m_table->currentIndex();
+    const int row = cell.isValid() ? cell.row() : -1;
     if (row < 0)
         return nullptr;
-    if (QAbstractButton *current = pressable(m_table, row, m_table->currentColumn()))
+    if (QAbstractButton *current = pressable(m_table, row, cell.column()))
         return current;
     if (!enter)
         return nullptr;
     QAbstractButton *only = nullptr;
-    for (int column = 0; column < m_table->columnCount(); ++column) {
+    for (int column = 0; column < m_table->model()->columnCount(); ++column) {
         if (QAbstractButton *button = pressable(m_table, row, column)) {
             if (only)
                 return nullptr;

@@ -3,7 +3,7 @@
 #include <QObject>
 
 class QAbstractButton;
-class QTableWidget;
+class QTableView;
 
 // The buttons in a table's rows ("查看", "下载", …) stay out of the Tab chain, so that the
 // table is one stop and Tab moves on past it. From the keyboard they are pressed on their row
@@ -16,16 +16,16 @@ class RowButtons : public QObject
 
 public:
     // Puts button into the cell (the table owns it) and lets the keys of the table press it.
-    static void place(QTableWidget *table, int row, int column, QAbstractButton *button);
+    static void place(QTableView *table, int row, int column, QAbstractButton *button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit RowButtons(QTableWidget *table);
+    explicit RowButtons(QTableView *table);
 
     QAbstractButton *target(int key) const;
-    static void returnFocus(QTableWidget *table);
+    static void returnFocus(QTableView *table);
 
-    QTableWidget *m_table;
+    QTableView *m_table;
 };

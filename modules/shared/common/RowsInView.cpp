@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 
-RowsInView::RowsInView(QTableWidget *table, std::function<bool(int row)> make)
+RowsInView::RowsInView(QTableView *table, std::function<bool(int row)> make)
     : QObject(table)
     , m_table(table)
     , m_make(std::move(make))
@@ -57,16 +57,29 @@ void RowsInView::update()
 
 void RowsInView::release(int row)
 {
-    for (int column = 0; column < m_table->columnCount(); ++column) {
-        const QPointer<QWidget> widget = m_table->cellWidget(row, column);
+    const QAbstractItemModel *model = m_table->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex cell = model->index(row, column);
+        const QPointer<QWidget> widget = m_table->indexWidget(cell);
         if (!widget)
             continue;
-        m_table->removeCellWidget(row, column);
+        m_table->setIndexWidget(cell, nullptr);
         // Once the event loop runs: a button may be on its way through its own click (a refresh
         // under its dialog moves the rows).
         if (widget)
             widget->deleteLater();
     }
+}
+
+void RowsInView::remake(int row)
+{
+    for (int i = 0; i < m_made.size(); ++i) {
+        if (m_made.at(i).row() == row) {
+            m_made.removeAt(i);
+            break;
+        }
+    }
+    release(row);
 }
 
 bool RowsInView::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class QTableWidget;
+class QTableView;
 
 // Hands a table's rows to make() as they come into view: those in view when update() is
 // called (after a fill; a table not shown yet, the rows its screen's height holds), and those a
@@ -21,9 +21,11 @@ class RowsInView : public QObject
     Q_OBJECT
 
 public:
-    RowsInView(QTableWidget *table, std::function<bool(int row)> make);
+    RowsInView(QTableView *table, std::function<bool(int row)> make);
 
     void update();
+    // Lets row's widgets go, so that the row is made again once in view (its record changed).
+    void remake(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -31,7 +33,7 @@ protected:
 private:
     void release(int row);
 
-    QTableWidget *m_table;
+    QTableView *m_table;
     std::function<bool(int row)> m_make;
     // The rows whose widgets make() made, by their first cell, which a sort moves with them.
     QList<QPersistentModelIndex> m_made;

@@ -4,21 +4,21 @@
 
 #include <QItemSelectionModel>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 
-TablePlace::TablePlace(QTableWidget *table, int keyColumn)
+TablePlace::TablePlace(QTableView *table, int keyColumn)
     : QObject(table)
     , m_table(table)
     , m_keyColumn(keyColumn)
 {
 }
 
-TablePlace *TablePlace::of(const QTableWidget *table)
+TablePlace *TablePlace::of(const QTableView *table)
 {
     return table->findChild<TablePlace *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void TablePlace::keepBy(QTableWidget *table, int keyColumn)
+void TablePlace::keepBy(QTableView *table, int keyColumn)
 {
     if (TablePlace *place = of(table))
         place->m_keyColumn = keyColumn;
@@ -26,7 +26,7 @@ void TablePlace::keepBy(QTableWidget *table, int keyColumn)
         new TablePlace(table, keyColumn);
 }
 
-void TablePlace::leave(QTableWidget *table)
+void TablePlace::leave(QTableView *table)
 {
     TablePlace *place = of(table);
     // A disabled table shows a placeholder: nothing of the user's is there.
@@ -34,12 +34,12 @@ void TablePlace::leave(QTableWidget *table)
         return;
     place->m_left = true;
     const QModelIndex current = table->currentIndex();
-    const QTableWidgetItem *key = current.isValid() ? table->item(current.row(), place->m_keyColumn) : nullptr;
-    place->m_key = key ? key->data(Qt::UserRole).toString() : QString();
+    place->m_key = current.isValid() ? current.sibling(current.row(), place->m_keyColumn).data(Qt::UserRole).toString()
+                                     : QString();
     place->m_column = current.column();
 }
 
-void TablePlace::comeBackSoon(QTableWidget *table)
+void TablePlace::comeBackSoon(QTableView *table)
 {
     TablePlace *place = of(table);
     if (!place || !place->m_left || place->m_coming)
@@ -57,9 +57,9 @@ void TablePlace::comeBack()
     m_left = false;
     if (!KeptFocus::unmoved(m_table) && !KeptFocus::isIn(m_table))
         return;
-    for (int row = 0; !m_key.isEmpty() && m_column >= 0 && row < m_table->rowCount(); ++row) {
-        const QTableWidgetItem *key = m_table->item(row, m_keyColumn);
-        if (key && key->data(Qt::UserRole).toString() == m_key) {
+    const QAbstractItemModel *model = m_table->model();
+    for (int row = 0; !m_key.isEmpty() && m_column >= 0 && row < model->rowCount(); ++row) {
+        if (model->index(row, m_keyColumn).data(Qt::UserRole).toString() == m_key) {
             // The selection stays as the refill left it, and so do the rows in view.
             const int top = m_table->verticalScrollBar()->value();
             m_table->selectionModel()->setCurrentIndex(m_table->model()->index(row, m_column),

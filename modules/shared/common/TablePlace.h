@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QTableWidget;
+class QTableView;
 
 // Where the keyboard user is in a table of the service tabs, kept while a refill empties the
 // table (and a placeholder disables it: KeptFocus): the current row by the key its key column
@@ -17,19 +17,19 @@ class TablePlace : public QObject
 
 public:
     // The rows of table are known by the user data of keyColumn.
-    static void keepBy(QTableWidget *table, int keyColumn);
+    static void keepBy(QTableView *table, int keyColumn);
     // Before the rows go. A place remembered by an earlier refill and not yet back stays.
-    static void leave(QTableWidget *table);
+    static void leave(QTableView *table);
     // Rows come: the place comes back once the event loop runs again.
-    static void comeBackSoon(QTableWidget *table);
+    static void comeBackSoon(QTableView *table);
 
 private:
-    TablePlace(QTableWidget *table, int keyColumn);
+    TablePlace(QTableView *table, int keyColumn);
 
-    static TablePlace *of(const QTableWidget *table);
+    static TablePlace *of(const QTableView *table);
     void comeBack();
 
-    QTableWidget *m_table;
+    QTableView *m_table;
     int m_keyColumn;
     bool m_left = false;
     bool m_coming = false;

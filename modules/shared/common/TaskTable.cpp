@@ -39,6 +39,11 @@ void TaskTable::setUp(QTableWidget *table, const QStringList &titles, const QLis
 {
     table->setColumnCount(titles.size());
     table->setHorizontalHeaderLabels(titles);
+    setUpView(table, widths, keyColumn);
+}
+
+void TaskTable::setUpView(QTableView *table, const QList<int> &widths, int keyColumn)
+{
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(false);
     table->setAlternatingRowColors(true);

@@ -14,6 +14,7 @@ class QEvent;
 class QModelIndex;
 class QMovie;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -72,6 +73,8 @@ public:
     // by the user data of keyColumn, the key of a row's record.
     static void setUp(QTableWidget *table, const QStringList &titles, const QList<int> &widths, int keyColumn = 0);
     static void setUp(QTableWidget *table, const QList<Column> &columns, int keyColumn = 0);
+    // The same for a view whose model gives the columns and their titles.
+    static void setUpView(QTableView *table, const QList<int> &widths, int keyColumn = 0);
 
     // rows empty disabled rows with text at (row, column); with a movie, a label playing it
     // becomes the cell widget of movieCell (row, column). The focus and the current cell come

@@ -174,7 +174,7 @@ void tst_FormWool::loadingAnimationShowsWholeInEachTab()
         tabs->setCurrentIndex(i);
         Screenshot::save(&page, "KOVWool", QStringLiteral("loading-%1").arg(i));
         // Cells scroll, so the fit check leaves them alone: the table must show the movie itself.
-        for (QTableWidget *table : tabs->widget(i)->findChildren<QTableWidget *>()) {
+        for (QTableView *table : tabs->widget(i)->findChildren<QTableView *>()) {
             for (QLabel *label : table->viewport()->findChildren<QLabel *>()) {
                 if (!label->movie() || !label->isVisible())
                     continue;

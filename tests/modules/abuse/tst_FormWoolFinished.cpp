@@ -23,7 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -45,6 +46,7 @@ private slots:
     void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
     void refreshesKeepTheRowsInView();
     void refreshOfTheSameListLeavesRowsAndWidgets();
+    void refreshAfterOneTaskChangedRedrawsThatRowOnly();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -59,7 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<FormWoolFinished> signedOnTab();
-    static int rowOf(QTableWidget *table, const QString &taskId);
+    static int rowOf(QTableView *table, const QString &taskId);
     // Answers the next save dialog with path; the proposed path goes to proposal.
     static void answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal = nullptr);
     QString cacheFolder() const;
@@ -70,7 +72,8 @@ private:
     QString m_userCode;
 
     // A row of counts as the table holds them: the texts as user data.
-    static void putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
+    // Shows one task of these counts in tab, signed on.
+    void putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
                           const QString &abnormal, const QString &unknown);
     static QString text(FormWoolFinished &tab, const char *name)
     {
@@ -142,10 +145,10 @@ std::unique_ptr<FormWoolFinished> tst_FormWoolFinished::signedOnTab()
     return tab;
 }
 
-int tst_FormWoolFinished::rowOf(QTableWidget *table, const QString &taskId)
+int tst_FormWoolFinished::rowOf(QTableView *table, const QString &taskId)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == taskId)
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (table->model()->index(row, 0).data(Qt::UserRole).toString() == taskId)
             return row;
     }
     return -1;
@@ -173,11 +176,11 @@ void tst_FormWoolFinished::filtersAndCells()
     addFinished("13", "2", m_userCode, "100", "100");
     addFinished("14", "0", "other");
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
-    QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->cellWidget(rowOf(table, "11"), 1)->toolTip(), QString("已下载"));
-    QCOMPARE(table->cellWidget(rowOf(table, "12"), 1)->toolTip(), QString("未下载"));
-    QCOMPARE(table->cellWidget(rowOf(table, "13"), 1)->toolTip(), QString());
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "11"), 1))->toolTip(), QString("已下载"));
+    QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "12"), 1))->toolTip(), QString("未下载"));
+    QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "13"), 1))->toolTip(), QString());
     // "计费数量" sorts by number, "正常数量" as text.
     table->sortByColumn(7, Qt::AscendingOrder);
     QCOMPARE(rowOf(table, "11"), 0);
@@ -186,20 +189,20 @@ void tst_FormWoolFinished::filtersAndCells()
 
     // Task 11 selected, 13 ticked: both return after a refresh, 11 with its statistics.
     table->selectRow(rowOf(table, "11"));
-    table->item(rowOf(table, "13"), 0)->setCheckState(Qt::Checked);
+    table->model()->setData(table->model()->index(rowOf(table, "13"), 0), Qt::Checked, Qt::CheckStateRole);
     tab->onDataUpdated();
-    QVERIFY(table->item(rowOf(table, "11"), 0)->isSelected());
-    QCOMPARE(table->item(rowOf(table, "13"), 0)->checkState(), Qt::Checked);
+    QVERIFY(table->selectionModel()->isSelected(table->model()->index(rowOf(table, "11"), 0)));
+    QCOMPARE(Qt::CheckState(table->model()->index(rowOf(table, "13"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
     QCOMPARE(text(*tab, "labelZc"), QString("正常: 9 (300%)"));
     QVERIFY(Screenshot::save(tab.get(), "KOVWool"));
 
     // The filters read the download mark.
     tab->findChild<QRadioButton *>("radioButtonUndown")->click();
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->model()->rowCount(), 1);
     QCOMPARE(rowOf(table, "12"), 0);
     tab->findChild<QRadioButton *>("radioButtonDown")->click();
     QCOMPARE(rowOf(table, "11"), 0);
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->model()->rowCount(), 1);
 }
 
 // 20,000 finished tasks: only the rows in view get their download mark and button, since Qt
@@ -214,17 +217,17 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
     auto tab = signedOnTab();
     tab->show();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
-    QCOMPARE(table->rowCount(), 20000);
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QCOMPARE(table->model()->rowCount(), 20000);
     const auto cellWidgets = [table] {
         return table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
     };
     const auto inView = [table] {
         for (int row : {table->rowAt(0), table->rowAt(table->viewport()->height() - 1)}) {
-            const auto *mark = qobject_cast<QLabel *>(table->cellWidget(row, 1));
-            const bool delivered = table->item(row, 0)->data(Qt::UserRole).toInt() % 2 == 0;
+            const auto *mark = qobject_cast<QLabel *>(table->indexWidget(table->model()->index(row, 1)));
+            const bool delivered = table->model()->index(row, 0).data(Qt::UserRole).toInt() % 2 == 0;
             if (!mark || mark->toolTip() != (delivered ? "已下载" : "未下载")
-                || !qobject_cast<QPushButton *>(table->cellWidget(row, table->columnCount() - 1)))
+                || !qobject_cast<QPushButton *>(table->indexWidget(table->model()->index(row, table->model()->columnCount() - 1))))
                 return false;
         }
         return true;
@@ -236,7 +239,7 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     QVERIFY2(cellWidgets() < 200, qPrintable(QString::number(cellWidgets())));
 
     tab->findChild<QRadioButton *>("radioButtonDown")->click();
-    QCOMPARE(table->rowCount(), 10000);
+    QCOMPARE(table->model()->rowCount(), 10000);
 }
 
 // PageDown from the first row to the last: each page brings the widgets of its rows, and
@@ -250,24 +253,24 @@ void tst_FormWoolFinished::pagingFromTopToEndKeepsTheWidgetsOfAScreen()
     KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
     auto tab = signedOnTab();
     tab->show();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     const auto cellWidgets = [table] {
         return table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
     };
-    table->setCurrentCell(0, 3);
+    table->setCurrentIndex(table->model()->index(0, 3));
     int most = cellWidgets();
     int pages = 0;
-    while (table->currentRow() < table->rowCount() - 1 && pages < 3000) {
+    while (table->currentIndex().row() < table->model()->rowCount() - 1 && pages < 3000) {
         QTest::keyClick(table, Qt::Key_PageDown);
         // Released widgets go once the event loop runs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         most = qMax(most, cellWidgets());
         ++pages;
     }
-    QCOMPARE(table->currentRow(), table->rowCount() - 1);
-    const int last = table->rowAt(table->viewport()->height() - 1) < 0 ? table->rowCount() - 1
+    QCOMPARE(table->currentIndex().row(), table->model()->rowCount() - 1);
+    const int last = table->rowAt(table->viewport()->height() - 1) < 0 ? table->model()->rowCount() - 1
                                                                         : table->rowAt(table->viewport()->height() - 1);
-    QVERIFY(qobject_cast<QPushButton *>(table->cellWidget(last, table->columnCount() - 1)));
+    QVERIFY(qobject_cast<QPushButton *>(table->indexWidget(table->model()->index(last, table->model()->columnCount() - 1))));
     // Two widgets a row, a screen of rows and the rows of a page on its way.
     QVERIFY2(most < 200, qPrintable(QString("%1 widgets after %2 pages").arg(most).arg(pages)));
 }
@@ -283,14 +286,14 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
     auto tab = signedOnTab();
     tab->show();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     tab->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(tab.get()));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(rowOf(table, "100002"), 3)).center());
     QTRY_VERIFY(table->hasFocus());
     table->verticalScrollBar()->setValue(150);
-    const QString top = table->item(table->rowAt(0), 0)->data(Qt::UserRole).toString();
+    const QString top = table->model()->index(table->rowAt(0), 0).data(Qt::UserRole).toString();
 
     for (int refresh = 1; refresh <= 3; ++refresh) {
         if (refresh != 2)
@@ -299,10 +302,10 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
-        QVERIFY2(table->item(table->rowAt(0), 0)->data(Qt::UserRole).toString() == top, qPrintable(context));
+        QVERIFY2(table->model()->index(table->rowAt(0), 0).data(Qt::UserRole).toString() == top, qPrintable(context));
         const QModelIndexList selected = table->selectionModel()->selectedRows();
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(table, "100002"), qPrintable(context));
-        QVERIFY2(table->currentRow() == rowOf(table, "100002"), qPrintable(context));
+        QVERIFY2(table->currentIndex().row() == rowOf(table, "100002"), qPrintable(context));
     }
 }
 
@@ -314,23 +317,29 @@ void tst_FormWoolFinished::refreshOfTheSameListLeavesRowsAndWidgets()
         addFinished(QString::number(10 + i), i % 2 ? "0" : "1", m_userCode);
     auto tab = signedOnTab();
     tab->show();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     const auto cells = [table] {
         QList<const void *> cells;
-        for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 0; column < table->columnCount(); ++column)
-                cells << table->item(row, column) << table->cellWidget(row, column);
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                cells << table->indexWidget(table->model()->index(row, column));
         }
         return cells;
     };
+    // The cells are the model's: a refresh that leaves them emits no change.
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(table->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
-    QVERIFY(before.contains(table->cellWidget(0, table->columnCount() - 1)));
+    QVERIFY(before.contains(table->indexWidget(table->model()->index(0, table->model()->columnCount() - 1))));
     tab->onDataUpdated();
     QCOMPARE(cells(), before);
+    QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
 
     addFinished("19", "1", m_userCode);
     tab->onDataUpdated();
-    QCOMPARE(table->rowCount(), 6);
+    QCOMPARE(table->model()->rowCount(), 6);
     QVERIFY(rowOf(table, "19") >= 0);
 }
 
@@ -338,7 +347,7 @@ void tst_FormWoolFinished::singleDownloadFetchesOnceThenCopiesTheCache()
 {
     addFinished("21", "0", m_userCode);
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     const QString target = m_files.filePath("result.zip");
     {
         DialogAnswerer answerer;
@@ -383,7 +392,7 @@ void tst_FormWoolFinished::tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
         m_server->answerReturn("DlfhymResultFile", "taskid", save.first, resultReply(1, "result of " + save.first.toUtf8()));
     }
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto &save : saves) {
             const QString target = m_files.filePath(QStringLiteral("joined%1/").arg(pass) + save.second);
@@ -424,7 +433,7 @@ void tst_FormWoolFinished::failedDownloads()
         m_server->answerReturn("DlfhymResultFile", resultReply(2));
     addFinished(taskId, "0", m_userCode);
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     const QString target = unwritable ? m_files.filePath("missing/folder/r.zip") : m_files.filePath("f.zip");
     QFile::remove(target);
     DialogAnswerer answerer;
@@ -446,7 +455,7 @@ void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
         addFinished(id, "0", m_userCode);
     m_server->answerReturn("DlfhymResultFile", "taskid", "42", resultReply(2));
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     auto *batch = tab->findChild<QPushButton *>("pushButtonDownload");
     {
         DialogAnswerer answerer;
@@ -480,7 +489,7 @@ void tst_FormWoolFinished::destroyingTheTabDuringADownload()
     addFinished("51", "0", m_userCode);
     m_server->answerStall("DlfhymResultFile");
     auto tab = signedOnTab();
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
+    auto *table = tab->findChild<QTableView *>("tableWidget");
     DialogAnswerer answerer;
     answerSave(answerer, m_files.filePath("stalled.zip"));
     // Once the call waits in the service, the tab goes.
@@ -525,18 +534,47 @@ void tst_FormWoolFinished::batchEndsWhenTheSignOnChanges()
     QCOMPARE(SqlTest::value("select group_concat(ISDELIVER) from user.WOOL_CHECK_FINISHED").toString(), QString("0,0"));
 }
 
+// A task running elsewhere changes one finished task at a time: the refresh redraws that row,
+// with its mark, and leaves every other row and widget as it is.
+void tst_FormWoolFinished::refreshAfterOneTaskChangedRedrawsThatRowOnly()
+{
+    for (int i = 0; i < 5; ++i)
+        addFinished(QString::number(10 + i), "0", m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    const auto widgets = [table](int row) {
+        return QList<QWidget *>{table->indexWidget(table->model()->index(row, 1)),
+                                table->indexWidget(table->model()->index(row, table->model()->columnCount() - 1))};
+    };
+    QMap<QString, QList<QWidget *>> before;
+    for (const QString &task : {"10", "11", "13", "14"})
+        before.insert(task, widgets(rowOf(table, task)));
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
+
+    addFinished("12", "1", m_userCode);
+    tab->onDataUpdated();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), rowOf(table, "12"));
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), rowOf(table, "12"));
+    QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "12"), 1))->toolTip(), QString("已下载"));
+    for (auto task = before.cbegin(); task != before.cend(); ++task)
+        QCOMPARE(widgets(rowOf(table, task.key())), task.value());
+}
+
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
                                      const QString &abnormal, const QString &unknown)
 {
-    auto *table = tab.findChild<QTableWidget *>("tableWidget");
-    table->setColumnCount(14);
-    table->setRowCount(1);
-    const QList<QPair<int, QString>> cells{{6, total}, {8, normal}, {9, abnormal}, {10, unknown}};
-    for (const auto &cell : cells) {
-        auto *item = new QTableWidgetItem(cell.second);
-        item->setData(Qt::UserRole, cell.second);
-        table->setItem(0, cell.first, item);
-    }
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({{{"taskid", "61"}, {"isdeliver", "1"}, {"hmzs", total},
+                                                             {"zcsl", normal}, {"ycsl", abnormal}, {"wzsl", unknown}}}),
+                                            m_userCode);
+    tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
+    tab.onDataUpdated();
 }
 
 void tst_FormWoolFinished::formHasTheStatisticsPanel()
@@ -606,10 +644,9 @@ void tst_FormWoolFinished::statisticsOfAClickedRow()
 void tst_FormWoolFinished::signingOutResetsTheStatistics()
 {
     FormWoolFinished tab;
-    tab.setAccountInfo({{"usercode", "u1"}, {"ssohash", "S"}});
     putCounts(tab, "3", "1", "1", "1");
     tab.on_tableWidget_cellClicked(0, 0);
-    tab.setAccountInfo({{"usercode", "u1"}, {"ssohash", "S"}});
+    tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
     QCOMPARE(width(tab, "labelBarZc"), 216);
     tab.setAccountInfo({});
     QCOMPARE(text(tab, "labelZc"), QString("正常"));

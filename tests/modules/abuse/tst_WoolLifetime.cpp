@@ -15,7 +15,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -71,10 +71,10 @@ std::unique_ptr<QWidget> finishedTab()
 void downloadFirstRow(QWidget &widget)
 {
     auto &tab = static_cast<FormWoolFinished &>(widget);
-    auto *table = tab.findChild<QTableWidget *>("tableWidget");
+    auto *table = tab.findChild<QTableView *>("tableWidget");
     int row = 0;
-    while (row < table->rowCount()
-           && !(table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == QLatin1String("51")))
+    while (row < table->model()->rowCount()
+           && !(table->model()->index(row, 0).data(Qt::UserRole).isValid() && table->model()->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("51")))
         ++row;
     // The tab may be gone when this returns.
     tab.on_tableWidget_cellDoubleClicked(row, 0);

@@ -16,7 +16,7 @@
 #include <WidgetTest.h>
 
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using HostileService::Action;
@@ -74,10 +74,10 @@ void download(Owner &owner)
     KOVDataBase::updateWoolCheckFinishInfos(
         SqlTest::rowMap({{{"taskid", Task}, {"isdeliver", "0"}, {"hmzs", "3"}, {"origfilename", "f"}}}), UserCode);
     FormWoolFinished *tab = finishedTab(owner);
-    auto *table = tab->findChild<QTableWidget *>("tableWidget");
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (table->item(row, column) && table->item(row, column)->data(Qt::UserRole).toString() == Task) {
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            if (table->model()->index(row, column).data(Qt::UserRole).isValid() && table->model()->index(row, column).data(Qt::UserRole).toString() == Task) {
                 tab->on_tableWidget_cellDoubleClicked(row, 0);
                 return;
             }
@@ -100,9 +100,9 @@ void syncedLists(Owner &owner)
     dealing->resize(900, 400);
     dealing->show();
     FormWoolFinished *finished = finishedTab(owner);
-    auto *table = finished->findChild<QTableWidget *>("tableWidget");
+    auto *table = finished->findChild<QTableView *>("tableWidget");
     // The statistics of the first task.
-    if (table->rowCount() > 0 && table->item(0, 0))
+    if (table->model()->rowCount() > 0 && table->model()->index(0, 0).data(Qt::UserRole).isValid())
         table->selectRow(0);
 }
 
@@ -121,7 +121,7 @@ void upload(Owner &owner)
     tab->onDataUpdated();
     tab->resize(900, 400);
     tab->show();
-    for (int row = 0; row < tab->findChild<QTableWidget *>("tableWidget")->rowCount(); ++row)
+    for (int row = 0; row < tab->findChild<QTableView *>("tableWidget")->model()->rowCount(); ++row)
         tab->on_tableWidget_cellDoubleClicked(row, 1);
 }
 

@@ -26,9 +26,9 @@ inline QMap<QString, QString> signedOn(const QString &userCode)
             {QStringLiteral("userhash"), QStringLiteral("hash-1")}};
 }
 
-inline QLabel *labelAt(const QTableWidget *table, int row, int column)
+inline QLabel *labelAt(const QTableView *table, int row, int column)
 {
-    return qobject_cast<QLabel *>(table->cellWidget(row, column));
+    return qobject_cast<QLabel *>(table->indexWidget(table->model()->index(row, column)));
 }
 
 // True when the label shows the picture of that resource path.
@@ -45,20 +45,21 @@ inline bool showsNoPicture(const QLabel *label)
     return label && label->pixmap(Qt::ReturnByValue).isNull();
 }
 
-// The row whose item in column holds text as user data; -1 when none.
-inline int rowOf(const QTableWidget *table, int column, const QString &text)
+// The row whose cell in column holds text as user data; -1 when none.
+inline int rowOf(const QTableView *table, int column, const QString &text)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, column) && table->item(row, column)->data(Qt::UserRole).toString() == text)
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QVariant data = model->index(row, column).data(Qt::UserRole);
+        if (data.isValid() && data.toString() == text)
             return row;
     }
     return -1;
 }
 
-inline QString cellText(const QTableWidget *table, int row, int column)
+inline QString cellText(const QTableView *table, int row, int column)
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
+    return table->model()->index(row, column).data(Qt::DisplayRole).toString();
 }
 
 // A screenshot under the given class name, for the shared widgets whose class names carry

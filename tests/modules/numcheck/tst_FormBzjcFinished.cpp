@@ -108,7 +108,7 @@ private:
     std::unique_ptr<FormBzjcFinished> tabOver(const QList<Row> &batches);
     // Answers the next save dialog with path; the proposed path goes to proposal.
     void answerSave(DialogAnswerer &answerer, const QString &path, QString *proposal = nullptr);
-    static QTableWidget *table(FormBzjcFinished &form) { return form.findChild<QTableWidget *>("tableWidget"); }
+    static QTableView *table(FormBzjcFinished &form) { return form.findChild<QTableView *>("tableWidget"); }
     int rowOf(FormBzjcFinished &form, const QString &batchId) { return TabTest::rowOf(table(form), 0, batchId); }
     QString isDeliver(const QString &batchId) const
     {
@@ -177,25 +177,25 @@ void tst_FormBzjcFinished::answerSave(DialogAnswerer &answerer, const QString &p
 void tst_FormBzjcFinished::newTabShowsThePlaceholderAndClearedStatistics()
 {
     FormBzjcFinished form;
-    QTableWidget *t = table(form);
-    QCOMPARE(t->rowCount(), 8);
+    QTableView *t = table(form);
+    QCOMPARE(t->model()->rowCount(), 8);
     QVERIFY(!t->isEnabled());
     QCOMPARE(TabTest::cellText(t, 4, 6), QStringLiteral("暂无信息"));
-    QCOMPARE(t->columnCount(), 11);
+    QCOMPARE(t->model()->columnCount(), 11);
     QCOMPARE(t->columnWidth(2), 0);
     QCOMPARE(form.findChild<QLabel *>("labelHrxz")->text(), QStringLiteral("呼入限制"));
     QCOMPARE(form.findChild<QLabel *>("labelBarHrxz")->width(), 0);
     QCOMPARE(form.findChild<QWidget *>("widgetExactCheck")->property("class").toString(), QStringLiteral("lowframe2"));
     // "全选" on the placeholder changes nothing.
     form.findChild<QCheckBox *>("checkBoxAll")->click();
-    QCOMPARE(t->item(4, 0), nullptr);
+    QVERIFY(!t->model()->index(4, 0).data(Qt::CheckStateRole).isValid());
 }
 
 void tst_FormBzjcFinished::accountStateChoosesTheLook()
 {
     FormBzjcFinished form;
     form.setAccountInfo(TabTest::signedOn("u"));
-    QTableWidget *t = table(form);
+    QTableView *t = table(form);
     QCOMPARE(TabTest::cellText(t, 4, 6), QStringLiteral("正在读取..."));
     QVERIFY(TabTest::labelAt(t, 4, 5)->movie());
     form.setAccountInfo({{"ssohash", "s"}, {"usercode", "u"}});
@@ -222,13 +222,13 @@ void tst_FormBzjcFinished::filtersReadTheDownloadState()
     auto form = tabOver({batch("B0", "0", "1"), batch("B1", "1", "1"), batch("B2", "2", "1")});
     form->findChild<QRadioButton *>(button)->click();
     QStringList shown;
-    for (int row = 0; row < table(*form)->rowCount(); ++row)
-        shown << table(*form)->item(row, 0)->data(Qt::UserRole).toString();
+    for (int row = 0; row < table(*form)->model()->rowCount(); ++row)
+        shown << table(*form)->model()->index(row, 0).data(Qt::UserRole).toString();
     shown.sort();
     QCOMPARE(shown, listed);
     // A sync redraw keeps the filter.
     form->onDataUpdated();
-    QCOMPARE(table(*form)->rowCount(), listed.size());
+    QCOMPARE(table(*form)->model()->rowCount(), listed.size());
 }
 
 void tst_FormBzjcFinished::deliveryPictureAndCells_data()
@@ -250,7 +250,7 @@ void tst_FormBzjcFinished::deliveryPictureAndCells()
     QFETCH(QString, picture);
     QFETCH(QString, tip);
     auto form = tabOver({batch("B1", isDeliver, isPass)});
-    QTableWidget *t = table(*form);
+    QTableView *t = table(*form);
     QLabel *label = TabTest::labelAt(t, 0, 1);
     QCOMPARE(label->toolTip(), tip);
     if (picture.isEmpty())
@@ -258,16 +258,16 @@ void tst_FormBzjcFinished::deliveryPictureAndCells()
     else
         QVERIFY(TabTest::showsPicture(label, picture));
     QCOMPARE(TabTest::cellText(t, 0, 3), QStringLiteral("B1.txt"));
-    QVERIFY(t->item(0, 3)->toolTip().startsWith("批次：B1\r\n"));
-    QCOMPARE(t->item(0, 7)->data(Qt::DisplayRole), QVariant(90));
-    QCOMPARE(t->item(0, 8)->data(Qt::DisplayRole), QVariant(1.25));
-    QCOMPARE(t->item(0, 9)->data(Qt::DisplayRole), QVariant(0.0));
-    QCOMPARE(t->item(0, 9)->data(Qt::UserRole).toString(), QStringLiteral("x"));
+    QVERIFY(t->model()->index(0, 3).data(Qt::ToolTipRole).toString().startsWith("批次：B1\r\n"));
+    QCOMPARE(t->model()->index(0, 7).data(Qt::DisplayRole), QVariant(90));
+    QCOMPARE(t->model()->index(0, 8).data(Qt::DisplayRole), QVariant(1.25));
+    QCOMPARE(t->model()->index(0, 9).data(Qt::DisplayRole), QVariant(0.0));
+    QCOMPARE(t->model()->index(0, 9).data(Qt::UserRole).toString(), QStringLiteral("x"));
     // Held as numbers, not as equal-looking texts, so the columns sort by value.
-    QCOMPARE(t->item(0, 7)->data(Qt::DisplayRole).userType(), int(QMetaType::Int));
-    QCOMPARE(t->item(0, 8)->data(Qt::DisplayRole).userType(), int(QMetaType::Double));
-    QCOMPARE(t->item(0, 2)->data(Qt::UserRole).toString(), isPass);
-    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(0, 10)));
+    QCOMPARE(t->model()->index(0, 7).data(Qt::DisplayRole).userType(), int(QMetaType::Int));
+    QCOMPARE(t->model()->index(0, 8).data(Qt::DisplayRole).userType(), int(QMetaType::Double));
+    QCOMPARE(t->model()->index(0, 2).data(Qt::UserRole).toString(), isPass);
+    QVERIFY(qobject_cast<QPushButton *>(t->indexWidget(t->model()->index(0, 10))));
 }
 
 void tst_FormBzjcFinished::statisticsFillTheBars_data()
@@ -309,7 +309,7 @@ void tst_FormBzjcFinished::statisticsFillTheBars()
     QFETCH(QString, text);
     // A batch with full statistics is selected first, so a clear is visible.
     auto form = tabOver({batch("B1", "1", "1", resulttj), batch("B2", "1", "1", statistics({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))});
-    QTableWidget *t = table(*form);
+    QTableView *t = table(*form);
     form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 3);
     form->on_tableWidget_cellClicked(rowOf(*form, "B1"), 3);
     QCOMPARE(form->findChild<QLabel *>(bar)->minimumWidth(), width);
@@ -322,22 +322,22 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
 {
     const QString stats = statistics({10, 20, 30, 40, 0, 0, 0, 0, 0, 0});
     auto form = tabOver({batch("B1", "0", "1"), batch("B2", "0", "1", stats), batch("B3", "0", "1")});
-    QTableWidget *t = table(*form);
+    QTableView *t = table(*form);
     // Without an earlier selection: row 0 is selected and shows its statistics; ticks return too.
     t->clearSelection();
-    t->item(rowOf(*form, "B3"), 0)->setCheckState(Qt::Checked);
+    t->model()->setData(t->model()->index(rowOf(*form, "B3"), 0), Qt::Checked, Qt::CheckStateRole);
     form->onDataUpdated();
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), 0);
-    QCOMPARE(t->item(rowOf(*form, "B3"), 0)->checkState(), Qt::Checked);
+    QCOMPARE(Qt::CheckState(t->model()->index(rowOf(*form, "B3"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
 
     t->selectRow(rowOf(*form, "B2"));
     form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 0);
     KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("B0", "0", "1")}), m_userCode, ClientId);
     form->onDataUpdated();
-    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(t->model()->rowCount(), 4);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
-    QCOMPARE(t->item(rowOf(*form, "B3"), 0)->checkState(), Qt::Checked);
-    QCOMPARE(t->item(rowOf(*form, "B0"), 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(Qt::CheckState(t->model()->index(rowOf(*form, "B3"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
+    QCOMPARE(Qt::CheckState(t->model()->index(rowOf(*form, "B0"), 0).data(Qt::CheckStateRole).toInt()), Qt::Unchecked);
     QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
     form->resize(816, 571);
     Screenshot::save(form.get(), Library);
@@ -359,14 +359,14 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
     auto form = tabOver(batches);
     form->resize(816, 571);
     form->show();
-    QTableWidget *t = table(*form);
+    QTableView *t = table(*form);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
     QTRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(150);
     const int top = t->rowAt(0);
-    const QString topId = TaskTable::userText(t, top, 0);
+    const QString topId = t->model()->index(top, 0).data(Qt::UserRole).toString();
 
     for (int refresh = 1; refresh <= 3; ++refresh) {
         if (refresh != 2) {
@@ -377,7 +377,7 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
-        QVERIFY2(TaskTable::userText(t, t->rowAt(0), 0) == topId, qPrintable(context));
+        QVERIFY2(t->model()->index(t->rowAt(0), 0).data(Qt::UserRole).toString() == topId, qPrintable(context));
         const QModelIndexList selected = t->selectionModel()->selectedRows();
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*form, "B002"), qPrintable(context));
         QVERIFY2(t->currentIndex().row() == rowOf(*form, "B002"), qPrintable(context));
@@ -422,7 +422,7 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     saved.close();
     answerSave(answerer, path);
     answerer.pressButton(QDialogButtonBox::Ok);
-    qobject_cast<QPushButton *>(table(*form)->cellWidget(0, 10))->click();
+    qobject_cast<QPushButton *>(table(*form)->indexWidget(table(*form)->model()->index(0, 10)))->click();
     QCOMPARE(calls(), 1);
     QCOMPARE(answerer.seenTitles().value(3), QStringLiteral("提示"));
     QCOMPARE(answerer.seenTexts().value(3), QStringLiteral("下载成功！"));
@@ -505,7 +505,7 @@ void tst_FormBzjcFinished::batchDownloadArchivesTheGoodResults()
     QVERIFY(form->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
 
     // Two ticked batches propose "<name>_2_<id>_<id>".
-    table(*form)->item(rowOf(*form, "13"), 0)->setCheckState(Qt::Unchecked);
+    table(*form)->model()->setData(table(*form)->model()->index(rowOf(*form, "13"), 0), Qt::Unchecked, Qt::CheckStateRole);
     answerer.reject();
     form->findChild<QPushButton *>("pushButtonDownload")->click();
     QCOMPARE(answerer.seenTitles().constLast(), QStringLiteral("另存为"));

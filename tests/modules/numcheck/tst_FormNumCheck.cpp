@@ -239,7 +239,7 @@ void tst_FormNumCheck::logoutStopsAndEmptiesEveryChild()
     QVERIFY(p->m_formUpload->m_accountInfo.isEmpty());
     auto *uploads = p->m_formUpload->findChild<QTableWidget *>("tableWidget");
     QCOMPARE(TabTest::cellText(uploads, 1, 6), QStringLiteral("   暂无信息"));
-    auto *results = p->m_formFinished->findChild<QTableWidget *>("tableWidget");
+    auto *results = p->m_formFinished->findChild<QTableView *>("tableWidget");
     QCOMPARE(TabTest::cellText(results, 4, 6), QStringLiteral("暂无信息"));
 }
 
@@ -421,7 +421,7 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     finishBatch(first, "T");
     finishBatch(second, "D");
     for (int i = 0; i < 2; ++i) {
-        auto *results = pages[i]->m_formFinished->findChild<QTableWidget *>("tableWidget");
+        auto *results = pages[i]->m_formFinished->findChild<QTableView *>("tableWidget");
         const QString batch = "B-" + QString(i == 0 ? "T" : "D");
         QVERIFY(TestBound::waitUntil([&] { return TabTest::rowOf(results, 0, batch) >= 0; }));
         const QString saved = files.filePath(batch + ".zip");

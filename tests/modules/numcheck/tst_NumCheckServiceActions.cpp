@@ -86,7 +86,7 @@ void download(Owner &owner)
         SqlTest::rowMap({{{"batchid", Batch}, {"ispass", "1"}, {"isdeliver", "0"}, {"detail", "d"}}}), UserCode,
         ClientId);
     FormBzjcFinished *tab = finishedTab(owner);
-    tab->on_tableWidget_cellDoubleClicked(TabTest::rowOf(tab->findChild<QTableWidget *>("tableWidget"), 0, Batch), 0);
+    tab->on_tableWidget_cellDoubleClicked(TabTest::rowOf(tab->findChild<QTableView *>("tableWidget"), 0, Batch), 0);
 }
 
 void bindDialog(Owner &owner, const char *button)
@@ -117,9 +117,9 @@ void syncedLists(Owner &owner)
     dealing->resize(900, 400);
     dealing->show();
     FormBzjcFinished *finished = finishedTab(owner);
-    auto *table = finished->findChild<QTableWidget *>("tableWidget");
+    auto *table = finished->findChild<QTableView *>("tableWidget");
     // The statistics of the first batch.
-    if (table->rowCount() > 0 && table->item(0, 0))
+    if (table->model()->rowCount() > 0 && table->model()->index(0, 0).data(Qt::UserRole).isValid())
         table->selectRow(0);
 }
 
@@ -141,7 +141,7 @@ void upload(Owner &owner)
     tab->onDataUpdated();
     tab->resize(900, 400);
     tab->show();
-    for (int row = 0; row < tab->findChild<QTableWidget *>("tableWidget")->rowCount(); ++row)
+    for (int row = 0; row < tab->findChild<QTableView *>("tableWidget")->model()->rowCount(); ++row)
         tab->on_tableWidget_cellDoubleClicked(row, 1);
 }
 

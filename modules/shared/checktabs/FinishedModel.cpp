@@ -1,0 +1,270 @@
+#include "FinishedModel.h"
+
+#include <database/RowMapReader.h>
+#include <shared/common/ServerMessage.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <limits>
+
+namespace checktabs {
+
+namespace {
+
+// A time's digits as one number ("2026-01-02 03:04:05" is 20260102030405), so that times sort
+// without comparing texts.
+qint64 timeNumber(const QString &text)
+{
+    qint64 number = 0;
+    for (const QChar c : text) {
+        if (c.isDigit() && number < (std::numeric_limits<qint64>::max() - 9) / 10)
+            number = number * 10 + c.digitValue();
+    }
+    return number;
+}
+
+} // namespace
+
+FinishedModel::FinishedModel(const Columns &columns, Adjust adjust, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(columns)
+    , m_adjust(std::move(adjust))
+{
+    for (int column = 0; column < m_columns.keys.size(); ++column) {
+        const QString &key = m_columns.keys.at(column);
+        if (column == 0)
+            m_kinds << Kind::Key;
+        else if (m_columns.markKeys.contains(key))
+            m_kinds << Kind::Mark;
+        else if (m_columns.integerKeys.contains(key))
+            m_kinds << Kind::Integer;
+        else if (m_columns.realKeys.contains(key))
+            m_kinds << Kind::Real;
+        else if (m_columns.timeKeys.contains(key))
+            m_kinds << Kind::Time;
+        else
+            m_kinds << Kind::Text;
+    }
+}
+
+QVector<FinishedModel::Task> FinishedModel::read(const QMultiMap<QString, QString> &list) const
+{
+    const RowMapReader reader(list);
+    QVector<Task> tasks(reader.rowCount());
+    for (int i = 0; i < tasks.size(); ++i) {
+        QVector<QString> &values = tasks[i].values;
+        values.reserve(m_columns.keys.size());
+        for (const QString &key : m_columns.keys)
+            values << reader.value(key, i);
+    }
+    return tasks;
+}
+
+bool FinishedModel::setTasks(const QMultiMap<QString, QString> &list)
+{
+    QVector<Task> tasks = read(list);
+    // Ticks stay with their tasks.
+    QSet<QString> ticked;
+    for (const Task &task : qAsConst(m_tasks)) {
+        if (task.ticked)
+            ticked.insert(task.values.constFirst());
+    }
+    for (Task &task : tasks)
+        task.ticked = ticked.contains(task.values.constFirst());
+    if (isPlaceholder() || m_tasks.isEmpty() || !update(tasks)) {
+        reset(std::move(tasks));
+        return true;
+    }
+    return false;
+}
+
+void FinishedModel::reset(QVector<Task> tasks)
+{
+    beginResetModel();
+    m_placeholder = Placeholder();
+    m_tasks = std::move(tasks);
+    endResetModel();
+}
+
+bool FinishedModel::update(QVector<Task> &tasks)
+{
+    QSet<QString> fresh;
+    fresh.reserve(tasks.size());
+    for (const Task &task : qAsConst(tasks))
+        fresh.insert(task.values.constFirst());
+    // Two tasks of one key: rows cannot be told apart by their key.
+    if (fresh.size() != tasks.size())
+        return false;
+    for (int row = m_tasks.size() - 1; row >= 0; --row) {
+        if (fresh.contains(m_tasks.at(row).values.constFirst()))
+            continue;
+        const int last = row;
+        while (row > 0 && !fresh.contains(m_tasks.at(row - 1).values.constFirst()))
+            --row;
+        beginRemoveRows(QModelIndex(), row, last);
+        m_tasks.erase(m_tasks.begin() + row, m_tasks.begin() + last + 1);
+        endRemoveRows();
+    }
+    QHash<QString, int> rows;
+    rows.reserve(m_tasks.size());
+    for (int row = 0; row < m_tasks.size(); ++row)
+        rows.insert(m_tasks.at(row).values.constFirst(), row);
+    // A task keeps its row when its record changes (the sync stores it anew, last in the list);
+    // new tasks come after the others, as in the list.
+    QVector<Task> added;
+    for (Task &task : tasks) {
+        const auto row = rows.constFind(task.values.constFirst());
+        if (row == rows.cend()) {
+            added << std::move(task);
+            continue;
+        }
+        Task &shown = m_tasks[row.value()];
+        if (shown.values != task.values) {
+            shown.values = std::move(task.values);
+            // Column 0 keeps its key and tick: a view sorted by it does not sort again.
+            emit dataChanged(index(row.value(), 1), index(row.value(), columnCount() - 1));
+        }
+    }
+    if (!added.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + added.size() - 1);
+        m_tasks << added;
+        endInsertRows();
+    }
+    return true;
+}
+
+void FinishedModel::showPlaceholder(int rows, int row, int column, const QString &text)
+{
+    beginResetModel();
+    m_tasks.clear();
+    m_tasks.squeeze();
+    m_placeholder = {rows, row, column, text};
+    endResetModel();
+}
+
+void FinishedModel::tickAll(bool ticked)
+{
+    if (m_tasks.isEmpty())
+        return;
+    for (Task &task : m_tasks)
+        task.ticked = ticked;
+    emit dataChanged(index(0, 0), index(m_tasks.size() - 1, 0), {Qt::CheckStateRole});
+}
+
+QString FinishedModel::value(int row, const QString &key) const
+{
+    const int column = m_columns.keys.indexOf(key);
+    if (row < 0 || row >= m_tasks.size() || column < 0)
+        return QString();
+    return m_tasks.at(row).values.at(column);
+}
+
+int FinishedModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : (isPlaceholder() ? m_placeholder.rows : m_tasks.size());
+}
+
+int FinishedModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.headers.size();
+}
+
+QVariant FinishedModel::shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const
+{
+    QVariant display;
+    switch (m_kinds.at(column)) {
+    case Kind::Integer:
+        display = value.toInt(); // 0 when the text is no decimal integer
+        break;
+    case Kind::Real:
+        display = value.toDouble();
+        break;
+    default:
+        display = value;
+    }
+    *toolTip = ServerMessage::toolTip(display.toString());
+    *alignment = Qt::AlignCenter;
+    if (m_adjust)
+        m_adjust(m_columns.keys.at(column), value, &display, alignment);
+    return display;
+}
+
+QVariant FinishedModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int row = index.row();
+    const int column = index.column();
+    if (isPlaceholder()) {
+        if (row != m_placeholder.row || column != m_placeholder.column)
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return m_placeholder.text;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant();
+    }
+    if (column >= m_kinds.size())
+        return QVariant();
+    const Task &task = m_tasks.at(row);
+    const QString &value = task.values.at(column);
+    const Kind kind = m_kinds.at(column);
+    if (role == Qt::UserRole)
+        return value;
+    if (kind == Kind::Mark)
+        return QVariant();
+    if (kind == Kind::Key) {
+        switch (role) {
+        case Qt::CheckStateRole:
+            return task.ticked ? Qt::Checked : Qt::Unchecked;
+        case Qt::DisplayRole:
+        case SortRole:
+            return QString();
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        default:
+            return QVariant();
+        }
+    }
+    if (role == SortRole && kind == Kind::Time)
+        return timeNumber(value);
+    if (role != Qt::DisplayRole && role != SortRole && role != Qt::ToolTipRole && role != Qt::TextAlignmentRole)
+        return QVariant();
+    QVariant toolTip;
+    Qt::Alignment alignment;
+    const QVariant display = shown(value, column, &toolTip, &alignment);
+    if (role == Qt::ToolTipRole)
+        return toolTip;
+    if (role == Qt::TextAlignmentRole)
+        return int(alignment);
+    return display;
+}
+
+bool FinishedModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || isPlaceholder() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    m_tasks[index.row()].ticked = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags FinishedModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!isPlaceholder() && index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant FinishedModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_columns.headers.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace checktabs

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace checktabs {
+
+// The finished tasks a tab shows, one row a task, each task its texts only. A new list changes
+// the rows it differs in (tasks matched by the key of column 0): a refresh costs what changed,
+// and the view keeps the rows, their ticks and selection. While no list shows, the rows are a
+// placeholder: empty rows with one text. Displayed numbers and times sort as numbers.
+class FinishedModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The value the rows sort by.
+    static constexpr int SortRole = Qt::UserRole + 10;
+
+    struct Columns
+    {
+        // Column 0 holds the task's key (and its tick), the column after the last key its buttons.
+        QStringList keys;
+        QStringList headers;
+        QStringList integerKeys;
+        QStringList realKeys;
+        QStringList timeKeys;
+        // Keys without a text of their own (a mark a widget shows).
+        QStringList markKeys;
+    };
+    // The shown text and alignment of a cell, when a tab changes them.
+    using Adjust = std::function<void(const QString &key, const QString &value, QVariant *display,
+                                      Qt::Alignment *alignment)>;
+
+    FinishedModel(const Columns &columns, Adjust adjust, QObject *parent = nullptr);
+
+    // Shows list (a row map of the keys); true when every row was made anew.
+    bool setTasks(const QMultiMap<QString, QString> &list);
+    void showPlaceholder(int rows, int row, int column, const QString &text);
+    bool isPlaceholder() const { return m_placeholder.rows > 0; }
+
+    void tickAll(bool ticked);
+    // The value of key of a task's row; empty on a placeholder.
+    QString value(int row, const QString &key) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Task
+    {
+        QVector<QString> values;
+        bool ticked = false;
+    };
+    struct Placeholder
+    {
+        int rows = 0;
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    enum class Kind { Text, Integer, Real, Time, Mark, Key };
+
+    QVector<Task> read(const QMultiMap<QString, QString> &list) const;
+    void reset(QVector<Task> tasks);
+    // Changes the rows to tasks in place; false when two tasks share a key.
+    bool update(QVector<Task> &tasks);
+    QVariant shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;
+
+    Columns m_columns;
+    QVector<Kind> m_kinds;
+    Adjust m_adjust;
+    QVector<Task> m_tasks;
+    Placeholder m_placeholder;
+};
+
+} // namespace checktabs
