@@ -93,8 +93,29 @@ bool FinishedModel::update(QVector<Task> &tasks)
     fresh.reserve(tasks.size());
     for (const Task &task : qAsConst(tasks))
         fresh.insert(task.values.constFirst());
-    // Two tasks of one key: rows cannot be told apart by their key.
+    // Two tasks of one key, in the list or among the rows: rows cannot be told apart by their key.
     if (fresh.size() != tasks.size())
+        return false;
+    QHash<QString, int> shownRows;
+    shownRows.reserve(m_tasks.size());
+    for (int row = 0; row < m_tasks.size(); ++row)
+        shownRows.insert(m_tasks.at(row).values.constFirst(), row);
+    if (shownRows.size() != m_tasks.size())
+        return false;
+    // Each run of rows removed and each row changed costs the sort proxy and the view a pass
+    // over all rows: past a few of them, the whole list is laid anew in one pass instead.
+    int steps = 0;
+    for (int row = 0; row < m_tasks.size() && steps <= MostSteps; ++row) {
+        if (!fresh.contains(m_tasks.at(row).values.constFirst())
+            && (row == 0 || fresh.contains(m_tasks.at(row - 1).values.constFirst())))
+            ++steps;
+    }
+    for (int i = 0; i < tasks.size() && steps <= MostSteps; ++i) {
+        const auto row = shownRows.constFind(tasks.at(i).values.constFirst());
+        if (row != shownRows.cend() && m_tasks.at(row.value()).values != tasks.at(i).values)
+            ++steps;
+    }
+    if (steps > MostSteps)
         return false;
     for (int row = m_tasks.size() - 1; row >= 0; --row) {
         if (fresh.contains(m_tasks.at(row).values.constFirst()))

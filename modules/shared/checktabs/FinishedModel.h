@@ -72,8 +72,10 @@ private:
 
     QVector<Task> read(const QMultiMap<QString, QString> &list) const;
     void reset(QVector<Task> tasks);
-    // Changes the rows to tasks in place; false when two tasks share a key.
+    // Changes the rows to tasks in place; false, changing nothing, when two tasks or two rows
+    // share a key, or when more than MostSteps runs of rows go or rows change.
     bool update(QVector<Task> &tasks);
+    static constexpr int MostSteps = 32;
     QVariant shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;
 
     Columns m_columns;

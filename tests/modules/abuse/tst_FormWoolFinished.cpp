@@ -47,6 +47,9 @@ private slots:
     void refreshesKeepTheRowsInView();
     void refreshOfTheSameListLeavesRowsAndWidgets();
     void refreshAfterOneTaskChangedRedrawsThatRowOnly();
+    void refreshOfManyScatteredChangesLaysTheListAnew_data();
+    void refreshOfManyScatteredChangesLaysTheListAnew();
+    void rowsOfOneKeyLeaveNoStaleRow();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -565,6 +568,67 @@ void tst_FormWoolFinished::refreshAfterOneTaskChangedRedrawsThatRowOnly()
     QCOMPARE(table->indexWidget(table->model()->index(rowOf(table, "12"), 1))->toolTip(), QString("已下载"));
     for (auto task = before.cbegin(); task != before.cend(); ++task)
         QCOMPARE(widgets(rowOf(table, task.key())), task.value());
+}
+
+void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew_data()
+{
+    QTest::addColumn<QString>("change");
+    // Every other task delivered elsewhere: as many changed rows apart.
+    QTest::newRow("every other task changed") << "delivered";
+    // "未下载" over a list whose delivered tasks lie between the others: as many runs removed.
+    QTest::newRow("every other task filtered out") << "filtered";
+}
+
+// Each changed row and each run of removed rows costs the sort proxy and the view a pass over
+// all rows: a refresh of many scattered changes lays the list anew in one pass, its rows right.
+void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
+{
+    QFETCH(QString, change);
+    const int tasks = 200;
+    for (int i = 0; i < tasks; ++i)
+        addFinished(QString::number(1000 + i), change == "filtered" ? QString::number(i % 2) : "0", m_userCode);
+    auto tab = signedOnTab();
+    tab->show();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QCOMPARE(table->model()->rowCount(), tasks);
+    QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
+
+    if (change == "delivered") {
+        for (int i = 0; i < tasks; i += 2)
+            addFinished(QString::number(1000 + i), "1", m_userCode);
+        tab->onDataUpdated();
+    } else {
+        tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+    }
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(changed.count() + removed.count(), 0);
+    QCOMPARE(table->model()->rowCount(), change == "filtered" ? tasks / 2 : tasks);
+    for (int i = 0; i < tasks; i += 2)
+        QVERIFY(rowOf(table, QString::number(1000 + i)) >= 0);
+    // The changed tasks hold their new state.
+    if (change == "delivered")
+        QCOMPARE(table->model()->match(table->model()->index(0, 1), Qt::UserRole, QString("1"), -1, Qt::MatchExactly).size(),
+                 tasks / 2);
+}
+
+// Tasks without a key share the empty one: rows that cannot be told apart by their key are laid
+// anew, so that a task gone leaves no row behind.
+void tst_FormWoolFinished::rowsOfOneKeyLeaveNoStaleRow()
+{
+    for (const char *name : {"x", "y"})
+        QVERIFY(SqlTest::exec("insert into user.WOOL_CHECK_FINISHED (TASKID, USERCODE, ISDELIVER, ORIGFILENAME) "
+                              "values (NULL, ?, '0', ?)",
+                              {m_userCode, QString::fromLatin1(name)}));
+    addFinished("71", "0", m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QCOMPARE(table->model()->rowCount(), 3);
+
+    QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED where ORIGFILENAME = 'x'"));
+    tab->onDataUpdated();
+    QCOMPARE(table->model()->rowCount(), 2);
 }
 
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
