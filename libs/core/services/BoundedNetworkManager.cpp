@@ -66,7 +66,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
-    return new PanelReply(reply, request, m_page, this);
+    return new PanelReply(reply, request, m_page, m_sizeCap, this);
 }
 
 bool BoundedNetworkManager::accepts(const QUrl &url)

@@ -22,10 +22,11 @@ bool keepsForLater(const QByteArray &header)
 } // namespace
 
 PanelReply::PanelReply(QNetworkReply *real, const QNetworkRequest &request,
-                       std::shared_ptr<PixelBudget> budget, QObject *parent)
+                       std::shared_ptr<PixelBudget> budget, qint64 sizeCap, QObject *parent)
     : QNetworkReply(parent)
     , m_real(real)
     , m_budget(std::move(budget))
+    , m_sizeCap(sizeCap)
 {
     // Not a child: the manager's end deletes every reply it finds among its children's
     // children too, this one's included.
@@ -77,6 +78,13 @@ void PanelReply::complete()
     // A reply ended at its bounds, or cut off, has no whole body to give.
     if (m_real->error() == OperationCanceledError) {
         forward(QByteArray());
+        return;
+    }
+    // The network layer reports progress at most every 100 ms and marks the reply finished
+    // before its last report: a body that arrives in one burst can finish past the cap.
+    if (m_body.size() > m_sizeCap) {
+        m_body.clear();
+        end(OperationCanceledError, QStringLiteral("Operation canceled"));
         return;
     }
     const std::optional<QByteArray> body =
