@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QThread;
+
+// Reads a table's list on a thread of its own, so that a heavy user's list (hundreds of
+// thousands of rows) never holds the window while it is read from the database and compared
+// with what the table shows.
+//
+// One read runs at a time. A read asked while one runs waits for it, and replaces a read that
+// was already waiting: a refresh every few seconds never piles reads up behind a slow one.
+// work runs on the reader's thread and must touch only what it captured by value and the
+// database; done runs on the owner's thread once work has returned. The owner compares what
+// done brings with what it shows then (the list may have changed meanwhile).
+class ListReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ListReader(QObject *parent = nullptr);
+    // Waits for the work in hand; no done runs afterwards.
+    ~ListReader() override;
+
+    void read(std::function<void()> work, std::function<void()> done);
+    // Drops the waiting read, and the done of the read in hand (its list is no longer wanted).
+    void cancel();
+    // Whether a read runs or waits.
+    bool isReading() const { return m_running; }
+
+signals:
+    // Every read asked has run and its done with it.
+    void idle();
+
+private:
+    struct Read
+    {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+
+    void start(Read read);
+    void finished(quint64 number, const std::function<void()> &done);
+
+    QThread *m_thread;
+    QObject *m_runner;
+    bool m_running = false;
+    Read m_waiting;
+    // Reads started; a read's done runs only while no cancel() came after its start.
+    quint64 m_started = 0;
+    quint64 m_canceledBelow = 0;
+};

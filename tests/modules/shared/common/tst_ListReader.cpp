@@ -1,0 +1,110 @@
+#include <shared/common/ListReader.h>
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+class tst_ListReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workRunsOffTheOwnersThreadAndDoneOnIt();
+    void readsAskedDuringOneCollapseIntoTheLast();
+    void cancelDropsTheWaitingReadAndTheDoneInHand();
+    void readerGoneDuringWorkWaitsForItAndCallsNoDone();
+};
+
+void tst_ListReader::workRunsOffTheOwnersThreadAndDoneOnIt()
+{
+    ListReader reader;
+    QSignalSpy idle(&reader, &ListReader::idle);
+    QThread *workThread = nullptr;
+    QThread *doneThread = nullptr;
+    reader.read([&] { workThread = QThread::currentThread(); },
+                [&] { doneThread = QThread::currentThread(); });
+    QVERIFY(reader.isReading());
+    QVERIFY(idle.wait());
+    QVERIFY(workThread);
+    QVERIFY(workThread != QThread::currentThread());
+    QCOMPARE(doneThread, QThread::currentThread());
+    QVERIFY(!reader.isReading());
+}
+
+void tst_ListReader::readsAskedDuringOneCollapseIntoTheLast()
+{
+    ListReader reader;
+    QSignalSpy idle(&reader, &ListReader::idle);
+    QSemaphore held;
+    QStringList worked;
+    QStringList done;
+    const auto ask = [&](const QString &name, bool hold) {
+        reader.read(
+            [&held, &worked, name, hold] {
+                if (hold)
+                    held.acquire();
+                worked << name;
+            },
+            [&done, name] { done << name; });
+    };
+    ask(QStringLiteral("first"), true);
+    ask(QStringLiteral("second"), false);
+    ask(QStringLiteral("third"), false);
+    ask(QStringLiteral("last"), false);
+    held.release();
+    QVERIFY(idle.wait());
+    QCOMPARE(worked, (QStringList{QStringLiteral("first"), QStringLiteral("last")}));
+    QCOMPARE(done, worked);
+    QCOMPARE(idle.count(), 1);
+}
+
+void tst_ListReader::cancelDropsTheWaitingReadAndTheDoneInHand()
+{
+    ListReader reader;
+    QSignalSpy idle(&reader, &ListReader::idle);
+    QSemaphore held;
+    QStringList worked;
+    QStringList done;
+    reader.read([&] { held.acquire(); worked << QStringLiteral("held"); },
+                [&] { done << QStringLiteral("held"); });
+    reader.read([&] { worked << QStringLiteral("waiting"); }, [&] { done << QStringLiteral("waiting"); });
+    reader.cancel();
+    held.release();
+    QVERIFY(idle.wait());
+    QCOMPARE(worked, QStringList{QStringLiteral("held")});
+    QVERIFY(done.isEmpty());
+    // A read asked after the cancel is done as ever.
+    reader.read([&] { worked << QStringLiteral("after"); }, [&] { done << QStringLiteral("after"); });
+    QVERIFY(idle.wait());
+    QCOMPARE(done, QStringList{QStringLiteral("after")});
+}
+
+void tst_ListReader::readerGoneDuringWorkWaitsForItAndCallsNoDone()
+{
+    QSemaphore started;
+    QSemaphore held;
+    std::atomic_bool workEnded{false};
+    bool done = false;
+    {
+        ListReader reader;
+        reader.read(
+            [&] {
+                started.release();
+                held.acquire();
+                workEnded = true;
+            },
+            [&] { done = true; });
+        started.acquire();
+        held.release();
+    }
+    QVERIFY(workEnded);
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+}
+
+QTEST_GUILESS_MAIN(tst_ListReader)
+#include "tst_ListReader.moc"
