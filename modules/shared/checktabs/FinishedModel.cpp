@@ -48,33 +48,67 @@ FinishedModel::FinishedModel(const Columns &columns, Adjust adjust, QObject *par
     }
 }
 
-QVector<FinishedModel::Task> FinishedModel::read(const QMultiMap<QString, QString> &list) const
+QVector<FinishedModel::Task> FinishedModel::read(const QStringList &keys, const QMultiMap<QString, QString> &list)
 {
     const RowMapReader reader(list);
     QVector<Task> tasks(reader.rowCount());
     for (int i = 0; i < tasks.size(); ++i) {
         QVector<QString> &values = tasks[i].values;
-        values.reserve(m_columns.keys.size());
-        for (const QString &key : m_columns.keys)
+        values.reserve(keys.size());
+        for (const QString &key : keys)
             values << reader.value(key, i);
     }
     return tasks;
 }
 
-bool FinishedModel::setTasks(const QMultiMap<QString, QString> &list)
+FinishedModel::Rows FinishedModel::rows() const
 {
-    QVector<Task> tasks = read(list);
-    // Ticks stay with their tasks.
-    QSet<QString> ticked;
-    for (const Task &task : qAsConst(m_tasks)) {
-        if (task.ticked)
-            ticked.insert(task.values.constFirst());
+    return {m_version, isPlaceholder() || m_tasks.isEmpty(), m_columns.keys, m_tasks};
+}
+
+FinishedModel::Changes FinishedModel::plan(const Rows &shown, const QMultiMap<QString, QString> &list)
+{
+    Changes changes;
+    changes.version = shown.version;
+    QVector<Task> tasks = read(shown.keys, list);
+    if (shown.placeholder || !update(shown.tasks, tasks, &changes)) {
+        changes.reset = true;
+        changes.tasks = std::move(tasks);
     }
-    for (Task &task : tasks)
-        task.ticked = ticked.contains(task.values.constFirst());
-    if (isPlaceholder() || m_tasks.isEmpty() || !update(tasks)) {
-        reset(std::move(tasks));
+    return changes;
+}
+
+bool FinishedModel::apply(Changes changes)
+{
+    if (changes.reset) {
+        // Ticks stay with their tasks.
+        QSet<QString> ticked;
+        for (const Task &task : qAsConst(m_tasks)) {
+            if (task.ticked)
+                ticked.insert(task.values.constFirst());
+        }
+        for (Task &task : changes.tasks)
+            task.ticked = !ticked.isEmpty() && ticked.contains(task.values.constFirst());
+        reset(std::move(changes.tasks));
         return true;
+    }
+    if (changes.removed.isEmpty() && changes.changed.isEmpty() && changes.tasks.isEmpty())
+        return false;
+    ++m_version;
+    for (const auto &run : qAsConst(changes.removed)) {
+        beginRemoveRows(QModelIndex(), run.first, run.second);
+        m_tasks.erase(m_tasks.begin() + run.first, m_tasks.begin() + run.second + 1);
+        endRemoveRows();
+    }
+    for (auto &change : changes.changed) {
+        m_tasks[change.first].values = std::move(change.second);
+        // Column 0 keeps its key and tick: a view sorted by it does not sort again.
+        emit dataChanged(index(change.first, 1), index(change.first, columnCount() - 1));
+    }
+    if (!changes.tasks.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + changes.tasks.size() - 1);
+        m_tasks << changes.tasks;
+        endInsertRows();
     }
     return false;
 }
@@ -82,12 +116,13 @@ bool FinishedModel::setTasks(const QMultiMap<QString, QString> &list)
 void FinishedModel::reset(QVector<Task> tasks)
 {
     beginResetModel();
+    ++m_version;
     m_placeholder = Placeholder();
     m_tasks = std::move(tasks);
     endResetModel();
 }
 
-bool FinishedModel::update(QVector<Task> &tasks)
+bool FinishedModel::update(const QVector<Task> &shown, QVector<Task> &tasks, Changes *changes)
 {
     QSet<QString> fresh;
     fresh.reserve(tasks.size());
@@ -97,60 +132,52 @@ bool FinishedModel::update(QVector<Task> &tasks)
     if (fresh.size() != tasks.size())
         return false;
     QHash<QString, int> shownRows;
-    shownRows.reserve(m_tasks.size());
-    for (int row = 0; row < m_tasks.size(); ++row)
-        shownRows.insert(m_tasks.at(row).values.constFirst(), row);
-    if (shownRows.size() != m_tasks.size())
+    shownRows.reserve(shown.size());
+    for (int row = 0; row < shown.size(); ++row)
+        shownRows.insert(shown.at(row).values.constFirst(), row);
+    if (shownRows.size() != shown.size())
         return false;
     // Each run of rows removed and each row changed costs the sort proxy and the view a pass
     // over all rows: past a few of them, the whole list is laid anew in one pass instead.
     int steps = 0;
-    for (int row = 0; row < m_tasks.size() && steps <= MostSteps; ++row) {
-        if (!fresh.contains(m_tasks.at(row).values.constFirst())
-            && (row == 0 || fresh.contains(m_tasks.at(row - 1).values.constFirst())))
+    for (int row = 0; row < shown.size() && steps <= MostSteps; ++row) {
+        if (!fresh.contains(shown.at(row).values.constFirst())
+            && (row == 0 || fresh.contains(shown.at(row - 1).values.constFirst())))
             ++steps;
     }
     for (int i = 0; i < tasks.size() && steps <= MostSteps; ++i) {
         const auto row = shownRows.constFind(tasks.at(i).values.constFirst());
-        if (row != shownRows.cend() && m_tasks.at(row.value()).values != tasks.at(i).values)
+        if (row != shownRows.cend() && shown.at(row.value()).values != tasks.at(i).values)
             ++steps;
     }
     if (steps > MostSteps)
         return false;
-    for (int row = m_tasks.size() - 1; row >= 0; --row) {
-        if (fresh.contains(m_tasks.at(row).values.constFirst()))
+    // The rows each kept row moves up by as the runs before it go.
+    QVector<int> kept(shown.size(), -1);
+    int gone = 0;
+    for (int row = 0; row < shown.size(); ++row) {
+        if (fresh.contains(shown.at(row).values.constFirst())) {
+            kept[row] = row - gone;
+            continue;
+        }
+        ++gone;
+    }
+    for (int row = shown.size() - 1; row >= 0; --row) {
+        if (kept.at(row) >= 0)
             continue;
         const int last = row;
-        while (row > 0 && !fresh.contains(m_tasks.at(row - 1).values.constFirst()))
+        while (row > 0 && kept.at(row - 1) < 0)
             --row;
-        beginRemoveRows(QModelIndex(), row, last);
-        m_tasks.erase(m_tasks.begin() + row, m_tasks.begin() + last + 1);
-        endRemoveRows();
+        changes->removed << qMakePair(row, last);
     }
-    QHash<QString, int> rows;
-    rows.reserve(m_tasks.size());
-    for (int row = 0; row < m_tasks.size(); ++row)
-        rows.insert(m_tasks.at(row).values.constFirst(), row);
     // A task keeps its row when its record changes (the sync stores it anew, last in the list);
     // new tasks come after the others, as in the list.
-    QVector<Task> added;
     for (Task &task : tasks) {
-        const auto row = rows.constFind(task.values.constFirst());
-        if (row == rows.cend()) {
-            added << std::move(task);
-            continue;
-        }
-        Task &shown = m_tasks[row.value()];
-        if (shown.values != task.values) {
-            shown.values = std::move(task.values);
-            // Column 0 keeps its key and tick: a view sorted by it does not sort again.
-            emit dataChanged(index(row.value(), 1), index(row.value(), columnCount() - 1));
-        }
-    }
-    if (!added.isEmpty()) {
-        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + added.size() - 1);
-        m_tasks << added;
-        endInsertRows();
+        const auto row = shownRows.constFind(task.values.constFirst());
+        if (row == shownRows.cend())
+            changes->tasks << std::move(task);
+        else if (shown.at(row.value()).values != task.values)
+            changes->changed << qMakePair(kept.at(row.value()), std::move(task.values));
     }
     return true;
 }
@@ -158,6 +185,7 @@ bool FinishedModel::update(QVector<Task> &tasks)
 void FinishedModel::showPlaceholder(int rows, int row, int column, const QString &text)
 {
     beginResetModel();
+    ++m_version;
     m_tasks.clear();
     m_tasks.squeeze();
     m_placeholder = {rows, row, column, text};
@@ -171,6 +199,11 @@ void FinishedModel::tickAll(bool ticked)
     for (Task &task : m_tasks)
         task.ticked = ticked;
     emit dataChanged(index(0, 0), index(m_tasks.size() - 1, 0), {Qt::CheckStateRole});
+}
+
+QString FinishedModel::key(int row) const
+{
+    return row >= 0 && row < m_tasks.size() ? m_tasks.at(row).values.constFirst() : QString();
 }
 
 QString FinishedModel::value(int row, const QString &key) const

@@ -12,8 +12,10 @@ namespace checktabs {
 
 // The finished tasks a tab shows, one row a task, each task its texts only. A new list changes
 // the rows it differs in (tasks matched by the key of column 0): a refresh costs what changed,
-// and the view keeps the rows, their ticks and selection. While no list shows, the rows are a
-// placeholder: empty rows with one text. Displayed numbers and times sort as numbers.
+// and the view keeps the rows, their ticks and selection. The changes are planned on any thread
+// against a copy of the rows (plan()), and applied on the model's (apply()). While no list
+// shows, the rows are a placeholder: empty rows with one text. Displayed numbers and times sort
+// as numbers.
 class FinishedModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,14 +39,49 @@ public:
     using Adjust = std::function<void(const QString &key, const QString &value, QVariant *display,
                                       Qt::Alignment *alignment)>;
 
+    struct Task
+    {
+        QVector<QString> values;
+        bool ticked = false;
+    };
+    // The rows as they show, a value another thread may plan against.
+    struct Rows
+    {
+        quint64 version = 0;
+        // No list shows: a list is laid anew.
+        bool placeholder = true;
+        QStringList keys;
+        QVector<Task> tasks;
+    };
+    // What a list changes in the rows it was planned against.
+    struct Changes
+    {
+        quint64 version = 0;
+        // Every row laid anew, with tasks.
+        bool reset = false;
+        // The tasks of a reset; else the tasks added, after the others.
+        QVector<Task> tasks;
+        // Runs of rows removed (first and last row), the last run first.
+        QVector<QPair<int, int>> removed;
+        // Rows changed, counted once the runs are removed, with their new texts.
+        QVector<QPair<int, QVector<QString>>> changed;
+    };
+
     FinishedModel(const Columns &columns, Adjust adjust, QObject *parent = nullptr);
 
-    // Shows list (a row map of the keys); true when every row was made anew.
-    bool setTasks(const QMultiMap<QString, QString> &list);
+    Rows rows() const;
+    // The changes that make shown show list (a row map of the keys); any thread.
+    static Changes plan(const Rows &shown, const QMultiMap<QString, QString> &list);
+    // Whether changes were planned against the rows as they are.
+    bool isCurrent(const Changes &changes) const { return changes.version == m_version; }
+    // Applies changes planned against the rows as they are; true when every row was made anew.
+    bool apply(Changes changes);
     void showPlaceholder(int rows, int row, int column, const QString &text);
     bool isPlaceholder() const { return m_placeholder.rows > 0; }
 
     void tickAll(bool ticked);
+    // The key of a task's row (column 0); empty on a placeholder.
+    QString key(int row) const;
     // The value of key of a task's row; empty on a placeholder.
     QString value(int row, const QString &key) const;
 
@@ -56,11 +93,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Task
-    {
-        QVector<QString> values;
-        bool ticked = false;
-    };
     struct Placeholder
     {
         int rows = 0;
@@ -70,12 +102,12 @@ private:
     };
     enum class Kind { Text, Integer, Real, Time, Mark, Key };
 
-    QVector<Task> read(const QMultiMap<QString, QString> &list) const;
-    void reset(QVector<Task> tasks);
-    // Changes the rows to tasks in place; false, changing nothing, when two tasks or two rows
-    // share a key, or when more than MostSteps runs of rows go or rows change.
-    bool update(QVector<Task> &tasks);
+    static QVector<Task> read(const QStringList &keys, const QMultiMap<QString, QString> &list);
+    // The changes from shown to tasks in place; false when two tasks or two rows share a key, or
+    // when more than MostSteps runs of rows go or rows change.
+    static bool update(const QVector<Task> &shown, QVector<Task> &tasks, Changes *changes);
     static constexpr int MostSteps = 32;
+    void reset(QVector<Task> tasks);
     QVariant shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;
 
     Columns m_columns;
@@ -83,6 +115,8 @@ private:
     Adjust m_adjust;
     QVector<Task> m_tasks;
     Placeholder m_placeholder;
+    // Counts the changes of the rows, so that changes planned against earlier rows are told.
+    quint64 m_version = 0;
 };
 
 } // namespace checktabs

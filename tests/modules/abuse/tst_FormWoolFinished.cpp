@@ -6,6 +6,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -144,7 +145,8 @@ std::unique_ptr<FormWoolFinished> tst_FormWoolFinished::signedOnTab()
     auto tab = std::make_unique<FormWoolFinished>();
     tab->resize(816, 571);
     tab->setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     return tab;
 }
 
@@ -193,17 +195,17 @@ void tst_FormWoolFinished::filtersAndCells()
     // Task 11 selected, 13 ticked: both return after a refresh, 11 with its statistics.
     table->selectRow(rowOf(table, "11"));
     table->model()->setData(table->model()->index(rowOf(table, "13"), 0), Qt::Checked, Qt::CheckStateRole);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QVERIFY(table->selectionModel()->isSelected(table->model()->index(rowOf(table, "11"), 0)));
     QCOMPARE(Qt::CheckState(table->model()->index(rowOf(table, "13"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
     QCOMPARE(text(*tab, "labelZc"), QString("正常: 9 (300%)"));
     QVERIFY(Screenshot::save(tab.get(), "KOVWool"));
 
     // The filters read the download mark.
-    tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
     QCOMPARE(table->model()->rowCount(), 1);
     QCOMPARE(rowOf(table, "12"), 0);
-    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonDown")->click(); }));
     QCOMPARE(rowOf(table, "11"), 0);
     QCOMPARE(table->model()->rowCount(), 1);
 }
@@ -241,7 +243,7 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     QVERIFY(inView());
     QVERIFY2(cellWidgets() < 200, qPrintable(QString::number(cellWidgets())));
 
-    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonDown")->click(); }));
     QCOMPARE(table->model()->rowCount(), 10000);
 }
 
@@ -301,7 +303,7 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     for (int refresh = 1; refresh <= 3; ++refresh) {
         if (refresh != 2)
             addFinished(QString::number(900 + refresh), "1", m_userCode);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
@@ -336,12 +338,12 @@ void tst_FormWoolFinished::refreshOfTheSameListLeavesRowsAndWidgets()
     QSignalSpy moved(table->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
     QVERIFY(before.contains(table->indexWidget(table->model()->index(0, table->model()->columnCount() - 1))));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
     QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
 
     addFinished("19", "1", m_userCode);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(table->model()->rowCount(), 6);
     QVERIFY(rowOf(table, "19") >= 0);
 }
@@ -559,7 +561,7 @@ void tst_FormWoolFinished::refreshAfterOneTaskChangedRedrawsThatRowOnly()
     QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
 
     addFinished("12", "1", m_userCode);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
     QCOMPARE(changed.count(), 1);
@@ -598,9 +600,9 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
     if (change == "delivered") {
         for (int i = 0; i < tasks; i += 2)
             addFinished(QString::number(1000 + i), "1", m_userCode);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
     } else {
-        tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+        QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
     }
     QCOMPARE(reset.count(), 1);
     QCOMPARE(changed.count() + removed.count(), 0);
@@ -627,7 +629,7 @@ void tst_FormWoolFinished::rowsOfOneKeyLeaveNoStaleRow()
     QCOMPARE(table->model()->rowCount(), 3);
 
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED where ORIGFILENAME = 'x'"));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(table->model()->rowCount(), 2);
 }
 
@@ -638,7 +640,7 @@ void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total
                                                              {"zcsl", normal}, {"ycsl", abnormal}, {"wzsl", unknown}}}),
                                             m_userCode);
     tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
-    tab.onDataUpdated();
+    QVERIFY(ListShown::refreshed(tab));
 }
 
 void tst_FormWoolFinished::formHasTheStatisticsPanel()
