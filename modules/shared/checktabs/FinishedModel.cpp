@@ -63,13 +63,12 @@ QVector<FinishedModel::Task> FinishedModel::read(const QStringList &keys, const 
 
 FinishedModel::Rows FinishedModel::rows() const
 {
-    return {m_version, isPlaceholder() || m_tasks.isEmpty(), m_columns.keys, m_tasks};
+    return {isPlaceholder() || m_tasks.isEmpty(), m_columns.keys, m_tasks};
 }
 
 FinishedModel::Changes FinishedModel::plan(const Rows &shown, const QMultiMap<QString, QString> &list)
 {
     Changes changes;
-    changes.version = shown.version;
     QVector<Task> tasks = read(shown.keys, list);
     if (shown.placeholder || !update(shown.tasks, tasks, &changes)) {
         changes.reset = true;
@@ -80,6 +79,8 @@ FinishedModel::Changes FinishedModel::plan(const Rows &shown, const QMultiMap<QS
 
 bool FinishedModel::apply(Changes changes)
 {
+    // A list that changes no row is shown too: a read begun before it is of an earlier one.
+    ++m_version;
     if (changes.reset) {
         // Ticks stay with their tasks.
         QSet<QString> ticked;
@@ -92,9 +93,6 @@ bool FinishedModel::apply(Changes changes)
         reset(std::move(changes.tasks));
         return true;
     }
-    if (changes.removed.isEmpty() && changes.changed.isEmpty() && changes.tasks.isEmpty())
-        return false;
-    ++m_version;
     for (const auto &run : qAsConst(changes.removed)) {
         beginRemoveRows(QModelIndex(), run.first, run.second);
         m_tasks.erase(m_tasks.begin() + run.first, m_tasks.begin() + run.second + 1);
@@ -116,7 +114,6 @@ bool FinishedModel::apply(Changes changes)
 void FinishedModel::reset(QVector<Task> tasks)
 {
     beginResetModel();
-    ++m_version;
     m_placeholder = Placeholder();
     m_tasks = std::move(tasks);
     endResetModel();

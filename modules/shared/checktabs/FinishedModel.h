@@ -47,7 +47,6 @@ public:
     // The rows as they show, a value another thread may plan against.
     struct Rows
     {
-        quint64 version = 0;
         // No list shows: a list is laid anew.
         bool placeholder = true;
         QStringList keys;
@@ -56,7 +55,6 @@ public:
     // What a list changes in the rows it was planned against.
     struct Changes
     {
-        quint64 version = 0;
         // Every row laid anew, with tasks.
         bool reset = false;
         // The tasks of a reset; else the tasks added, after the others.
@@ -72,9 +70,9 @@ public:
     Rows rows() const;
     // The changes that make shown show list (a row map of the keys); any thread.
     static Changes plan(const Rows &shown, const QMultiMap<QString, QString> &list);
-    // Whether changes were planned against the rows as they are.
-    bool isCurrent(const Changes &changes) const { return changes.version == m_version; }
-    // Applies changes planned against the rows as they are; true when every row was made anew.
+    // Counts the lists shown: rows of an earlier version are gone or other.
+    quint64 version() const { return m_version; }
+    // Applies changes planned against the rows of this version; true when every row was made anew.
     bool apply(Changes changes);
     void showPlaceholder(int rows, int row, int column, const QString &text);
     bool isPlaceholder() const { return m_placeholder.rows > 0; }
@@ -115,7 +113,6 @@ private:
     Adjust m_adjust;
     QVector<Task> m_tasks;
     Placeholder m_placeholder;
-    // Counts the changes of the rows, so that changes planned against earlier rows are told.
     quint64 m_version = 0;
 };
 

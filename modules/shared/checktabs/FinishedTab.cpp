@@ -38,9 +38,9 @@ namespace checktabs {
 // What a read brings to the window's thread.
 struct FinishedTab::Reading
 {
-    // The user and filter the list is of.
-    QString userCode;
+    // The filter the list is of, and the version of the rows shown when it began.
     QString isdeliver;
+    quint64 version = 0;
     // The list's digest (ListDigest); whether it holds no task.
     QByteArray digest;
     bool empty = false;
@@ -65,8 +65,6 @@ FinishedTab::FinishedTab(QWidget *parent)
 
 FinishedTab::~FinishedTab()
 {
-    // A read in hand ends first; its result is dropped.
-    delete m_reader;
     // The table goes with the widget's children, after this part: no row may come into view then.
     delete m_rowsInView;
     m_movie->stop();
@@ -102,7 +100,9 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
     m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
-    m_reader = new ListReader;
+    // It goes with the tab's children, once the subclass has gone, waiting for the read in hand
+    // (whose work holds nothing of the tab) and dropping its result.
+    m_reader = new ListReader(this);
     // A task whose record changed gets its mark and button made anew.
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &top, const QModelIndex &bottom, const QVector<int> &roles) {
@@ -210,11 +210,11 @@ void FinishedTab::on_tableWidget_cellClicked(int row, int column)
 ListReader::Read FinishedTab::makeRead()
 {
     auto reading = std::make_shared<Reading>();
-    reading->userCode = Account::fromMap(m_accountInfo).userCode();
     reading->isdeliver = filter();
+    reading->version = m_model->version();
     ListReader::Read read;
-    read.work = [reading, tasks = finishedTasks(reading->userCode, reading->isdeliver), shown = m_shown,
-                 rows = m_model->rows()] {
+    read.work = [reading, tasks = finishedTasks(Account::fromMap(m_accountInfo).userCode(), reading->isdeliver),
+                 shown = m_shown, rows = m_model->rows()] {
         const QMultiMap<QString, QString> list = tasks();
         ListDigest digest;
         digest.add(reading->isdeliver);
@@ -230,14 +230,15 @@ ListReader::Read FinishedTab::makeRead()
 
 void FinishedTab::showReading(Reading &reading)
 {
-    const bool same = !reading.empty && reading.digest == m_shown;
-    // Another user signed on, another filter was chosen or the rows changed since the read
-    // began: its list is read again as the tab is now.
-    if (reading.userCode != Account::fromMap(m_accountInfo).userCode() || reading.isdeliver != filter()
-        || (!reading.empty && !same && (!reading.changes || !m_model->isCurrent(*reading.changes)))) {
+    // Another filter was chosen, or another list showed since the read began (a placeholder:
+    // another account signed on, or none): its list is read again as the tab is now.
+    if (reading.isdeliver != filter() || reading.version != m_model->version()) {
         onDataUpdated();
         return;
     }
+    // The rows are those the read began with: it planned their changes unless it found the list
+    // they show.
+    const bool same = !reading.changes;
     if (reading.empty) {
         showNoData();
         clearStatistics();
