@@ -39,11 +39,26 @@ public:
     using Adjust = std::function<void(const QString &key, const QString &value, QVariant *display,
                                       Qt::Alignment *alignment)>;
 
+    // A task's texts. The tasks of a list share one string, as a heavy user's list holds
+    // hundreds of thousands: an allocation a text would cost more than the texts.
     struct Task
     {
-        QVector<QString> values;
+        // From start: the count of columns and the ends of their texts (two characters each),
+        // then the texts.
+        QString texts;
+        int start = 0;
         bool ticked = false;
+
+        // The text of column (0: the key).
+        QStringRef text(int column) const;
+        bool sameTexts(const Task &other) const;
+        // The task's part of texts.
+        QStringRef block() const;
+
+    private:
+        int end(int column) const;
     };
+
     // The rows as they show, a value another thread may plan against.
     struct Rows
     {
@@ -62,7 +77,7 @@ public:
         // Runs of rows removed (first and last row), the last run first.
         QVector<QPair<int, int>> removed;
         // Rows changed, counted once the runs are removed, with their new texts.
-        QVector<QPair<int, QVector<QString>>> changed;
+        QVector<QPair<int, Task>> changed;
     };
 
     FinishedModel(const Columns &columns, Adjust adjust, QObject *parent = nullptr);
@@ -101,6 +116,8 @@ private:
     enum class Kind { Text, Integer, Real, Time, Mark, Key };
 
     static QVector<Task> read(const QStringList &keys, const QMultiMap<QString, QString> &list);
+    // The tasks with their texts in a string of their own, so that they keep no list's alive.
+    static QVector<Task> repacked(QVector<Task> tasks);
     // The changes from shown to tasks in place; false when two tasks or two rows share a key, or
     // when more than MostSteps runs of rows go or rows change.
     static bool update(const QVector<Task> &shown, QVector<Task> &tasks, Changes *changes);
