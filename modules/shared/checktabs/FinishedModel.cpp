@@ -182,12 +182,12 @@ void FinishedModel::reset(QVector<Task> tasks)
     endResetModel();
 }
 
-bool FinishedModel::update(const QVector<Task> &shown, QVector<Task> &tasks, Changes *changes)
+bool FinishedModel::update(const QVector<Task> &shown, const QVector<Task> &tasks, Changes *changes)
 {
-    // The keys refer to the tasks' texts, which stay where they are until the changes are made.
+    // The keys refer to the tasks' texts, which stay where they are meanwhile.
     QSet<QStringRef> fresh;
     fresh.reserve(tasks.size());
-    for (const Task &task : qAsConst(tasks))
+    for (const Task &task : tasks)
         fresh.insert(task.text(0));
     // Two tasks of one key, in the list or among the rows: rows cannot be told apart by their key.
     if (fresh.size() != tasks.size())
@@ -212,7 +212,7 @@ bool FinishedModel::update(const QVector<Task> &shown, QVector<Task> &tasks, Cha
     }
     if (steps > MostSteps)
         return false;
-    // The rows each kept row moves up by as the runs before it go.
+    // The row each row kept comes to once the runs before it go; -1 for a row that goes.
     QVector<int> kept(shown.size(), -1);
     int gone = 0;
     for (int row = 0; row < shown.size(); ++row) {
@@ -234,7 +234,7 @@ bool FinishedModel::update(const QVector<Task> &shown, QVector<Task> &tasks, Cha
     // new tasks come after the others, as in the list.
     QVector<Task> changed;
     QVector<int> changedRows;
-    for (const Task &task : qAsConst(tasks)) {
+    for (const Task &task : tasks) {
         const auto row = shownRows.constFind(task.text(0));
         if (row == shownRows.cend()) {
             changes->tasks << task;

@@ -120,7 +120,7 @@ private:
     static QVector<Task> repacked(QVector<Task> tasks);
     // The changes from shown to tasks in place; false when two tasks or two rows share a key, or
     // when more than MostSteps runs of rows go or rows change.
-    static bool update(const QVector<Task> &shown, QVector<Task> &tasks, Changes *changes);
+    static bool update(const QVector<Task> &shown, const QVector<Task> &tasks, Changes *changes);
     static constexpr int MostSteps = 32;
     void reset(QVector<Task> tasks);
     QVariant shown(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;

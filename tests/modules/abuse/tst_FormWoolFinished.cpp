@@ -60,6 +60,7 @@ private slots:
     void aReadThatTheTabOutlivedIsReadAgain_data();
     void aReadThatTheTabOutlivedIsReadAgain();
     void refreshesAskedDuringASlowReadEndWithTheLastList();
+    void aChangedListKeepsEveryRowOfAWideSelection();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -790,6 +791,35 @@ void tst_FormWoolFinished::refreshesAskedDuringASlowReadEndWithTheLastList()
     // The read in hand may have read any of the lists; the waiting one reads the last.
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.constLast(), all);
+}
+
+// Every other task selected, a task more in the list: the selection comes back whole, and the
+// new task stays unselected.
+void tst_FormWoolFinished::aChangedListKeepsEveryRowOfAWideSelection()
+{
+    QList<QMap<QString, QString>> tasks;
+    for (int i = 0; i < 2000; ++i)
+        tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", "0"}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QItemSelection every;
+    for (int row = 0; row < table->model()->rowCount(); row += 2)
+        every.select(table->model()->index(row, 0), table->model()->index(row, table->model()->columnCount() - 1));
+    table->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+    QStringList chosen;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        chosen << row.data(Qt::UserRole).toString();
+    chosen.sort();
+
+    addFinished("7", "0", m_userCode);
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(table->model()->rowCount(), 2001);
+    QStringList selected;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        selected << row.data(Qt::UserRole).toString();
+    selected.sort();
+    QCOMPARE(selected, chosen);
 }
 
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
