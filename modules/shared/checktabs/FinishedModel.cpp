@@ -138,7 +138,7 @@ FinishedModel::Changes FinishedModel::plan(const Rows &shown, const QMultiMap<QS
     return changes;
 }
 
-bool FinishedModel::apply(Changes changes)
+void FinishedModel::apply(Changes changes)
 {
     // A list that changes no row is shown too: a read begun before it is of an earlier one.
     ++m_version;
@@ -152,7 +152,7 @@ bool FinishedModel::apply(Changes changes)
         for (Task &task : changes.tasks)
             task.ticked = !ticked.isEmpty() && ticked.contains(task.text(0).toString());
         reset(std::move(changes.tasks));
-        return true;
+        return;
     }
     for (const auto &run : qAsConst(changes.removed)) {
         beginRemoveRows(QModelIndex(), run.first, run.second);
@@ -171,7 +171,6 @@ bool FinishedModel::apply(Changes changes)
         m_tasks << changes.tasks;
         endInsertRows();
     }
-    return false;
 }
 
 void FinishedModel::reset(QVector<Task> tasks)

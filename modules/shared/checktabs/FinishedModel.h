@@ -87,8 +87,8 @@ public:
     static Changes plan(const Rows &shown, const QMultiMap<QString, QString> &list);
     // Counts the lists shown: rows of an earlier version are gone or other.
     quint64 version() const { return m_version; }
-    // Applies changes planned against the rows of this version; true when every row was made anew.
-    bool apply(Changes changes);
+    // Applies changes planned against the rows of this version.
+    void apply(Changes changes);
     void showPlaceholder(int rows, int row, int column, const QString &text);
     bool isPlaceholder() const { return m_placeholder.rows > 0; }
 
