@@ -110,7 +110,10 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     const qint64 bytes = steps.store(count);
     qint64 fill = 0;
     const qint64 ms = BenchRows::timeReader([&] { fill = refreshHeld(steps); });
-    malloc_trim(0);
+    // A tab that reads its list on a thread of its own gives back what the read freed there
+    // itself (ListReader): its memory is measured as the user's process holds it.
+    if (!steps.listsShown)
+        malloc_trim(0);
     const long after = BenchRows::residentKiB();
     const qint64 same = refreshHeld(steps);
     steps.changeOne();

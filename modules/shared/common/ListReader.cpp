@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <malloc.h>
+
 ListReader::ListReader(QObject *parent)
     : QObject(parent)
     , m_thread(new QThread)
@@ -48,6 +50,9 @@ void ListReader::start(const std::function<Read()> &make)
     const Read read = make();
     QMetaObject::invokeMethod(m_runner, [this, number, read] {
         read.work();
+        // What a read of a heavy user's list freed stays in this thread's allocator arena
+        // otherwise, pinned by the few blocks the result keeps there: hundreds of megabytes.
+        malloc_trim(0);
         // The owner waits for this work before it goes; the call below is dropped once it has.
         QMetaObject::invokeMethod(this, [this, number, done = read.done] { finished(number, done); },
                                   Qt::QueuedConnection);
