@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMultiMap>
 #include <QTableView>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -19,6 +20,9 @@
 // column, and each PageDown from the first row to the last. With the memory the process holds
 // after the fill beyond what it held before the list, a task. The longest hold is the row's
 // time. The database steps are the sync's (a thread of its own in the client) and are left out.
+// A tab that reads its list on a thread of its own holds the window only between turns of the
+// event loop: there a step's hold is the longest gap between two turns (a 0 ms timer's) from
+// the step until the tab shows the list.
 namespace TableHolds {
 
 struct Steps
@@ -31,15 +35,49 @@ struct Steps
     std::function<void()> refresh;
     std::function<QTableView *()> table;
     int timeColumn;
+    // For a tab that reads its list on a thread of its own: how many lists it has shown.
+    // Unset: a refresh shows its list before it returns.
+    std::function<int()> listsShown;
 };
 
-inline qint64 held(const std::function<void()> &step)
+// The longest the window's thread is held from step until the tab shows what it asked for: the
+// step with the event loop run once, or, where shown is given, each gap between two turns of
+// the event loop until shown() holds.
+inline qint64 held(const std::function<void()> &step, const std::function<bool()> &shown = {})
 {
     QElapsedTimer timer;
     timer.start();
+    if (!shown) {
+        step();
+        QApplication::processEvents();
+        return timer.elapsed();
+    }
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto turn = [&] {
+        const qint64 now = timer.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, turn);
+    ticks.start();
     step();
+    while (!shown())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
-    return timer.elapsed();
+    turn();
+    return longest;
+}
+
+// A refresh's hold: until its list shows, for a tab that reads it on a thread of its own.
+inline qint64 refreshHeld(const Steps &steps)
+{
+    if (!steps.listsShown)
+        return held(steps.refresh);
+    const int before = steps.listsShown();
+    return held(steps.refresh, [&steps, before] { return steps.listsShown() > before; });
 }
 
 // Mean and longest of the times.
@@ -71,12 +109,15 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     const long before = BenchRows::residentKiB();
     const qint64 bytes = steps.store(count);
     qint64 fill = 0;
-    const qint64 ms = BenchRows::timeReader([&] { fill = held(steps.refresh); });
-    malloc_trim(0);
+    const qint64 ms = BenchRows::timeReader([&] { fill = refreshHeld(steps); });
+    // A tab that reads its list on a thread of its own gives back what the read freed there
+    // itself (ListReader): its memory is measured as the user's process holds it.
+    if (!steps.listsShown)
+        malloc_trim(0);
     const long after = BenchRows::residentKiB();
-    const qint64 same = held(steps.refresh);
+    const qint64 same = refreshHeld(steps);
     steps.changeOne();
-    const qint64 one = held(steps.refresh);
+    const qint64 one = refreshHeld(steps);
     QTableView *table = steps.table();
     const QAbstractItemModel *model = table->model();
     const qint64 sort = held([&] { table->sortByColumn(steps.timeColumn, Qt::DescendingOrder); });
@@ -94,7 +135,7 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     }
     const qint64 longest = std::max({fill, same, one, sort, pages.isEmpty() ? 0 : *std::max_element(pages.begin(), pages.end())});
     return {bytes, std::max(ms, longest),
-            QStringLiteral("%1 rows; holds: fill %2 ms, refresh of the same list %3 ms, refresh after one change %4 ms, "
+            QStringLiteral("%1 rows%10; holds: fill %2 ms, refresh of the same list %3 ms, refresh after one change %4 ms, "
                            "sort by time %5 ms; %6 PageDowns: first 20 %7, last 20 %8; %9 bytes a task after the fill")
                 .arg(model->rowCount())
                 .arg(fill)
@@ -104,7 +145,8 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
                 .arg(pages.size())
                 .arg(spread(pages.mid(0, 20)))
                 .arg(spread(pages.mid(std::max(0, pages.size() - 20))))
-                .arg((after - before) * 1024 / std::max<qint64>(count, 1))};
+                .arg((after - before) * 1024 / std::max<qint64>(count, 1))
+                .arg(steps.listsShown ? QStringLiteral(" (the fill shown after %1 ms)").arg(ms) : QString())};
 }
 
 } // namespace TableHolds

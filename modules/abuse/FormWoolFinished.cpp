@@ -113,9 +113,9 @@ void FormWoolFinished::initStatistics()
     ui->labelSampleWz->setPixmap(verticalSlice(samples, kUnknownStrip));
 }
 
-QMultiMap<QString, QString> FormWoolFinished::finishedTasks(const QString &userCode, const QString &isdeliver)
+FormWoolFinished::TaskReading FormWoolFinished::finishedTasks(const QString &userCode, const QString &isdeliver) const
 {
-    return KOVDataBase::getWoolCheckFinishInfos(userCode, isdeliver);
+    return [userCode, isdeliver] { return KOVDataBase::getWoolCheckFinishInfos(userCode, isdeliver); };
 }
 
 FormWoolFinished::Result FormWoolFinished::fetchResult(const QString &taskId, const QString &loginKey)

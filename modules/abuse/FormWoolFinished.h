@@ -25,7 +25,7 @@ public:
     ~FormWoolFinished() override;
 
 protected:
-    QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) override;
+    TaskReading finishedTasks(const QString &userCode, const QString &isdeliver) const override;
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
     void abortFetch() override;
     QString cachePath(const QString &taskId) override;

@@ -114,9 +114,11 @@ void FormBzjcFinished::setHost(QString host, QString port)
     m_numChk->setHost(host, port);
 }
 
-QMultiMap<QString, QString> FormBzjcFinished::finishedTasks(const QString &userCode, const QString &isdeliver)
+FormBzjcFinished::TaskReading FormBzjcFinished::finishedTasks(const QString &userCode, const QString &isdeliver) const
 {
-    return KOVDataBase::getBzjcCheckFinishInfos(userCode, m_clientID, isdeliver);
+    return [userCode, clientId = m_clientID, isdeliver] {
+        return KOVDataBase::getBzjcCheckFinishInfos(userCode, clientId, isdeliver);
+    };
 }
 
 FormBzjcFinished::Result FormBzjcFinished::fetchResult(const QString &taskId, const QString &loginKey)

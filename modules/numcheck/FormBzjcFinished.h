@@ -31,7 +31,7 @@ public:
     void setHost(QString host, QString port);
 
 protected:
-    QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) override;
+    TaskReading finishedTasks(const QString &userCode, const QString &isdeliver) const override;
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
     void abortFetch() override;
     QString cachePath(const QString &taskId) override;

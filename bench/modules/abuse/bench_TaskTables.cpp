@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QTableView>
 
+#include <type_traits>
+
 using namespace BenchRows;
 
 namespace {
@@ -65,6 +67,11 @@ Row tabRow(const QString &name, std::function<void(const QMultiMap<QString, QStr
                 tab.resize(WidgetTest::CheckTabSize);
                 tab.show();
                 QApplication::processEvents();
+                // The finished tab reads its list on a thread of its own and shows it once the
+                // read is back: "read and filled" is the asking, "shown" the rest.
+                bool shown = !std::is_base_of<checktabs::FinishedTab, Tab>::value;
+                if constexpr (std::is_base_of<checktabs::FinishedTab, Tab>::value)
+                    QObject::connect(&tab, &Tab::listShown, [&shown] { shown = true; });
                 QElapsedTimer timer;
                 qint64 storedMs = 0;
                 qint64 filledMs = 0;
@@ -75,6 +82,8 @@ Row tabRow(const QString &name, std::function<void(const QMultiMap<QString, QStr
                     tab.onDataUpdated();
                     filledMs = timer.elapsed();
                     QApplication::processEvents();
+                    while (!shown)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 });
                 const QTableView *table = tab.template findChild<QTableView *>();
                 return Outcome{characters * 2, ms,
@@ -109,6 +118,9 @@ Row holdsRow()
                     KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
+                int shown = 0;
+                QObject::connect(&tab, &FormWoolFinished::listShown, [&shown] { ++shown; });
+                steps.listsShown = [&shown] { return shown; };
                 steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);

@@ -71,6 +71,9 @@ Row holdsRow()
                     KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
+                int shown = 0;
+                QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
+                steps.listsShown = [&shown] { return shown; };
                 steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);

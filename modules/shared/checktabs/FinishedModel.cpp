@@ -14,7 +14,7 @@ namespace {
 
 // A time's digits as one number ("2026-01-02 03:04:05" is 20260102030405), so that times sort
 // without comparing texts.
-qint64 timeNumber(const QString &text)
+qint64 timeNumber(const QStringRef &text)
 {
     qint64 number = 0;
     for (const QChar c : text) {
@@ -25,6 +25,35 @@ qint64 timeNumber(const QString &text)
 }
 
 } // namespace
+
+int FinishedModel::Task::end(int column) const
+{
+    return column < 0 ? 0
+                      : int(texts.at(start + 1 + 2 * column).unicode())
+                            | int(texts.at(start + 2 + 2 * column).unicode()) << 16;
+}
+
+QStringRef FinishedModel::Task::block() const
+{
+    if (texts.isEmpty())
+        return QStringRef();
+    const int count = texts.at(start).unicode();
+    return texts.midRef(start, 1 + 2 * count + end(count - 1));
+}
+
+QStringRef FinishedModel::Task::text(int column) const
+{
+    const int count = texts.isEmpty() ? 0 : texts.at(start).unicode();
+    if (column < 0 || column >= count)
+        return QStringRef();
+    const int first = end(column - 1);
+    return texts.midRef(start + 1 + 2 * count + first, end(column) - first);
+}
+
+bool FinishedModel::Task::sameTexts(const Task &other) const
+{
+    return block() == other.block();
+}
 
 FinishedModel::FinishedModel(const Columns &columns, Adjust adjust, QObject *parent)
     : QAbstractTableModel(parent)
@@ -48,35 +77,100 @@ FinishedModel::FinishedModel(const Columns &columns, Adjust adjust, QObject *par
     }
 }
 
-QVector<FinishedModel::Task> FinishedModel::read(const QMultiMap<QString, QString> &list) const
+QVector<FinishedModel::Task> FinishedModel::read(const QStringList &keys, const QMultiMap<QString, QString> &list)
 {
     const RowMapReader reader(list);
     QVector<Task> tasks(reader.rowCount());
+    int length = 0;
     for (int i = 0; i < tasks.size(); ++i) {
-        QVector<QString> &values = tasks[i].values;
-        values.reserve(m_columns.keys.size());
-        for (const QString &key : m_columns.keys)
-            values << reader.value(key, i);
+        for (const QString &key : keys)
+            length += 1 + 2 + reader.value(key, i).size();
     }
+    QString texts;
+    texts.reserve(length);
+    for (int i = 0; i < tasks.size(); ++i) {
+        tasks[i].start = texts.size();
+        texts += QChar(ushort(keys.size()));
+        int end = 0;
+        for (const QString &key : keys) {
+            end += reader.value(key, i).size();
+            texts += QChar(ushort(end & 0xffff));
+            texts += QChar(ushort(end >> 16));
+        }
+        for (const QString &key : keys)
+            texts += reader.value(key, i);
+    }
+    for (Task &task : tasks)
+        task.texts = texts;
     return tasks;
 }
 
-bool FinishedModel::setTasks(const QMultiMap<QString, QString> &list)
+QVector<FinishedModel::Task> FinishedModel::repacked(QVector<Task> tasks)
 {
-    QVector<Task> tasks = read(list);
-    // Ticks stay with their tasks.
-    QSet<QString> ticked;
-    for (const Task &task : qAsConst(m_tasks)) {
-        if (task.ticked)
-            ticked.insert(task.values.constFirst());
+    int length = 0;
+    for (const Task &task : qAsConst(tasks))
+        length += task.block().size();
+    QString texts;
+    texts.reserve(length);
+    for (Task &task : tasks) {
+        const int start = texts.size();
+        texts += task.block();
+        task.start = start;
     }
     for (Task &task : tasks)
-        task.ticked = ticked.contains(task.values.constFirst());
-    if (isPlaceholder() || m_tasks.isEmpty() || !update(tasks)) {
-        reset(std::move(tasks));
-        return true;
+        task.texts = texts;
+    return tasks;
+}
+
+FinishedModel::Rows FinishedModel::rows() const
+{
+    return {isPlaceholder() || m_tasks.isEmpty(), m_columns.keys, m_tasks};
+}
+
+FinishedModel::Changes FinishedModel::plan(const Rows &shown, const QMultiMap<QString, QString> &list)
+{
+    Changes changes;
+    QVector<Task> tasks = read(shown.keys, list);
+    if (shown.placeholder || !update(shown.tasks, tasks, &changes)) {
+        changes.reset = true;
+        changes.tasks = std::move(tasks);
     }
-    return false;
+    return changes;
+}
+
+void FinishedModel::apply(Changes changes)
+{
+    // A list that changes no row is shown too: a read begun before it is of an earlier one.
+    ++m_version;
+    if (changes.reset) {
+        // Ticks stay with their tasks.
+        QSet<QString> ticked;
+        for (const Task &task : qAsConst(m_tasks)) {
+            if (task.ticked)
+                ticked.insert(task.text(0).toString());
+        }
+        for (Task &task : changes.tasks)
+            task.ticked = !ticked.isEmpty() && ticked.contains(task.text(0).toString());
+        reset(std::move(changes.tasks));
+        return;
+    }
+    for (const auto &run : qAsConst(changes.removed)) {
+        beginRemoveRows(QModelIndex(), run.first, run.second);
+        m_tasks.erase(m_tasks.begin() + run.first, m_tasks.begin() + run.second + 1);
+        endRemoveRows();
+    }
+    for (auto &change : changes.changed) {
+        Task &task = m_tasks[change.first];
+        task.texts = change.second.texts;
+        task.start = change.second.start;
+        // Column 0 keeps its key and tick: a view sorted by it does not sort again.
+        emit dataChanged(index(change.first, 1), index(change.first, columnCount() - 1));
+    }
+    if (!changes.tasks.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + changes.tasks.size() - 1);
+        m_tasks << changes.tasks;
+        endInsertRows();
+    }
 }
 
 void FinishedModel::reset(QVector<Task> tasks)
@@ -87,77 +181,78 @@ void FinishedModel::reset(QVector<Task> tasks)
     endResetModel();
 }
 
-bool FinishedModel::update(QVector<Task> &tasks)
+bool FinishedModel::update(const QVector<Task> &shown, const QVector<Task> &tasks, Changes *changes)
 {
-    QSet<QString> fresh;
+    // The keys refer to the tasks' texts, which stay where they are meanwhile.
+    QSet<QStringRef> fresh;
     fresh.reserve(tasks.size());
-    for (const Task &task : qAsConst(tasks))
-        fresh.insert(task.values.constFirst());
+    for (const Task &task : tasks)
+        fresh.insert(task.text(0));
     // Two tasks of one key, in the list or among the rows: rows cannot be told apart by their key.
     if (fresh.size() != tasks.size())
         return false;
-    QHash<QString, int> shownRows;
-    shownRows.reserve(m_tasks.size());
-    for (int row = 0; row < m_tasks.size(); ++row)
-        shownRows.insert(m_tasks.at(row).values.constFirst(), row);
-    if (shownRows.size() != m_tasks.size())
+    QHash<QStringRef, int> shownRows;
+    shownRows.reserve(shown.size());
+    for (int row = 0; row < shown.size(); ++row)
+        shownRows.insert(shown.at(row).text(0), row);
+    if (shownRows.size() != shown.size())
         return false;
     // Each run of rows removed and each row changed costs the sort proxy and the view a pass
     // over all rows: past a few of them, the whole list is laid anew in one pass instead.
     int steps = 0;
-    for (int row = 0; row < m_tasks.size() && steps <= MostSteps; ++row) {
-        if (!fresh.contains(m_tasks.at(row).values.constFirst())
-            && (row == 0 || fresh.contains(m_tasks.at(row - 1).values.constFirst())))
+    for (int row = 0; row < shown.size() && steps <= MostSteps; ++row) {
+        if (!fresh.contains(shown.at(row).text(0)) && (row == 0 || fresh.contains(shown.at(row - 1).text(0))))
             ++steps;
     }
     for (int i = 0; i < tasks.size() && steps <= MostSteps; ++i) {
-        const auto row = shownRows.constFind(tasks.at(i).values.constFirst());
-        if (row != shownRows.cend() && m_tasks.at(row.value()).values != tasks.at(i).values)
+        const auto row = shownRows.constFind(tasks.at(i).text(0));
+        if (row != shownRows.cend() && !shown.at(row.value()).sameTexts(tasks.at(i)))
             ++steps;
     }
     if (steps > MostSteps)
         return false;
-    for (int row = m_tasks.size() - 1; row >= 0; --row) {
-        if (fresh.contains(m_tasks.at(row).values.constFirst()))
+    // The row each row kept comes to once the runs before it go; -1 for a row that goes.
+    QVector<int> kept(shown.size(), -1);
+    int gone = 0;
+    for (int row = 0; row < shown.size(); ++row) {
+        if (fresh.contains(shown.at(row).text(0))) {
+            kept[row] = row - gone;
+            continue;
+        }
+        ++gone;
+    }
+    for (int row = shown.size() - 1; row >= 0; --row) {
+        if (kept.at(row) >= 0)
             continue;
         const int last = row;
-        while (row > 0 && !fresh.contains(m_tasks.at(row - 1).values.constFirst()))
+        while (row > 0 && kept.at(row - 1) < 0)
             --row;
-        beginRemoveRows(QModelIndex(), row, last);
-        m_tasks.erase(m_tasks.begin() + row, m_tasks.begin() + last + 1);
-        endRemoveRows();
+        changes->removed << qMakePair(row, last);
     }
-    QHash<QString, int> rows;
-    rows.reserve(m_tasks.size());
-    for (int row = 0; row < m_tasks.size(); ++row)
-        rows.insert(m_tasks.at(row).values.constFirst(), row);
     // A task keeps its row when its record changes (the sync stores it anew, last in the list);
     // new tasks come after the others, as in the list.
-    QVector<Task> added;
-    for (Task &task : tasks) {
-        const auto row = rows.constFind(task.values.constFirst());
-        if (row == rows.cend()) {
-            added << std::move(task);
-            continue;
-        }
-        Task &shown = m_tasks[row.value()];
-        if (shown.values != task.values) {
-            shown.values = std::move(task.values);
-            // Column 0 keeps its key and tick: a view sorted by it does not sort again.
-            emit dataChanged(index(row.value(), 1), index(row.value(), columnCount() - 1));
+    QVector<Task> changed;
+    QVector<int> changedRows;
+    for (const Task &task : tasks) {
+        const auto row = shownRows.constFind(task.text(0));
+        if (row == shownRows.cend()) {
+            changes->tasks << task;
+        } else if (!shown.at(row.value()).sameTexts(task)) {
+            changed << task;
+            changedRows << kept.at(row.value());
         }
     }
-    if (!added.isEmpty()) {
-        beginInsertRows(QModelIndex(), m_tasks.size(), m_tasks.size() + added.size() - 1);
-        m_tasks << added;
-        endInsertRows();
-    }
+    changes->tasks = repacked(changes->tasks);
+    changed = repacked(changed);
+    for (int i = 0; i < changed.size(); ++i)
+        changes->changed << qMakePair(changedRows.at(i), changed.at(i));
     return true;
 }
 
 void FinishedModel::showPlaceholder(int rows, int row, int column, const QString &text)
 {
     beginResetModel();
+    ++m_version;
     m_tasks.clear();
     m_tasks.squeeze();
     m_placeholder = {rows, row, column, text};
@@ -173,12 +268,17 @@ void FinishedModel::tickAll(bool ticked)
     emit dataChanged(index(0, 0), index(m_tasks.size() - 1, 0), {Qt::CheckStateRole});
 }
 
+QString FinishedModel::key(int row) const
+{
+    return row >= 0 && row < m_tasks.size() ? m_tasks.at(row).text(0).toString() : QString();
+}
+
 QString FinishedModel::value(int row, const QString &key) const
 {
     const int column = m_columns.keys.indexOf(key);
     if (row < 0 || row >= m_tasks.size() || column < 0)
         return QString();
-    return m_tasks.at(row).values.at(column);
+    return m_tasks.at(row).text(column).toString();
 }
 
 int FinishedModel::rowCount(const QModelIndex &parent) const
@@ -229,10 +329,10 @@ QVariant FinishedModel::data(const QModelIndex &index, int role) const
     if (column >= m_kinds.size())
         return QVariant();
     const Task &task = m_tasks.at(row);
-    const QString &value = task.values.at(column);
+    const QStringRef value = task.text(column);
     const Kind kind = m_kinds.at(column);
     if (role == Qt::UserRole)
-        return value;
+        return value.toString();
     if (kind == Kind::Mark)
         return QVariant();
     if (kind == Kind::Key) {
@@ -254,7 +354,7 @@ QVariant FinishedModel::data(const QModelIndex &index, int role) const
         return QVariant();
     QVariant toolTip;
     Qt::Alignment alignment;
-    const QVariant display = shown(value, column, &toolTip, &alignment);
+    const QVariant display = shown(value.toString(), column, &toolTip, &alignment);
     if (role == Qt::ToolTipRole)
         return toolTip;
     if (role == Qt::TextAlignmentRole)

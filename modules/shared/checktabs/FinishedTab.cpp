@@ -26,10 +26,27 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include <memory>
+#include <optional>
+
 namespace checktabs {
+
+// What a read brings to the window's thread.
+struct FinishedTab::Reading
+{
+    // The filter the list is of, and the version of the rows shown when it began.
+    QString isdeliver;
+    quint64 version = 0;
+    // The list's digest (ListDigest); whether it holds no task.
+    QByteArray digest;
+    bool empty = false;
+    // Its changes to the rows shown when it began; none when it was the list shown then.
+    std::optional<FinishedModel::Changes> changes;
+};
 
 namespace {
 constexpr int IdColumn = 0;
@@ -83,6 +100,9 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
     m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
+    // It goes with the tab's children, once the subclass has gone, waiting for the read in hand
+    // (whose work holds nothing of the tab) and dropping its result.
+    m_reader = new ListReader(this);
     // A task whose record changed gets its mark and button made anew.
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &top, const QModelIndex &bottom, const QVector<int> &roles) {
@@ -138,14 +158,23 @@ void FinishedTab::setAccountInfo(QMap<QString, QString> info)
     clearStatistics();
 }
 
-void FinishedTab::onDataUpdated()
+QString FinishedTab::filter() const
 {
     if (m_widgets.all->isChecked())
-        refreshTasks(QString());
-    else if (m_widgets.undown->isChecked())
-        refreshTasks(QStringLiteral("0"));
-    else if (m_widgets.down->isChecked())
-        refreshTasks(QStringLiteral("1"));
+        return QLatin1String("");
+    if (m_widgets.undown->isChecked())
+        return QStringLiteral("0");
+    if (m_widgets.down->isChecked())
+        return QStringLiteral("1");
+    return QString();
+}
+
+void FinishedTab::onDataUpdated()
+{
+    // A refresh asked while one reads is read once that one is shown, with the filter and the
+    // account of then.
+    if (!filter().isNull())
+        m_reader->read([this] { return makeRead(); });
 }
 
 void FinishedTab::on_radioButtonAll_clicked()
@@ -178,23 +207,48 @@ void FinishedTab::on_tableWidget_cellClicked(int row, int column)
     showStatistics(row);
 }
 
-void FinishedTab::refreshTasks(const QString &isdeliver)
+ListReader::Read FinishedTab::makeRead()
 {
-    const QMultiMap<QString, QString> rows =
-        finishedTasks(Account::fromMap(m_accountInfo).userCode(), isdeliver);
-    if (rows.isEmpty()) {
-        showNoData();
-        clearStatistics();
+    auto reading = std::make_shared<Reading>();
+    reading->isdeliver = filter();
+    reading->version = m_model->version();
+    ListReader::Read read;
+    read.work = [reading, tasks = finishedTasks(Account::fromMap(m_accountInfo).userCode(), reading->isdeliver),
+                 shown = m_shown, rows = m_model->rows()] {
+        const QMultiMap<QString, QString> list = tasks();
+        ListDigest digest;
+        digest.add(reading->isdeliver);
+        digest.add(list);
+        reading->digest = digest.result();
+        reading->empty = list.isEmpty();
+        if (!reading->empty && reading->digest != shown)
+            reading->changes = FinishedModel::plan(rows, list);
+    };
+    read.done = [this, reading] { showReading(*reading); };
+    return read;
+}
+
+void FinishedTab::showReading(Reading &reading)
+{
+    // Another filter was chosen, or another list showed since the read began (a placeholder:
+    // another account signed on, or none): its list is read again as the tab is now.
+    if (reading.isdeliver != filter() || reading.version != m_model->version()) {
+        onDataUpdated();
         return;
     }
-    ListDigest digest;
-    digest.add(isdeliver);
-    digest.add(rows);
-    const QByteArray shown = digest.result();
+    // The rows are those the read began with: it planned their changes unless it found the list
+    // they show.
+    const bool same = !reading.changes;
+    if (reading.empty) {
+        showNoData();
+        clearStatistics();
+        emit listShown();
+        return;
+    }
     QTableView *table = m_widgets.table;
     QItemSelectionModel *selection = table->selectionModel();
     int selected = -1;
-    if (shown == m_shown) {
+    if (same) {
         // The same tasks as shown: the rows, their widgets and the user's place stay as they
         // are, and the panel shows the selected task's statistics again.
         const QModelIndexList chosen = selection->selectedRows();
@@ -212,38 +266,43 @@ void FinishedTab::refreshTasks(const QString &isdeliver)
         const QString top = placeholder ? QString() : text(table->rowAt(0), IdColumn);
         const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
         TablePlace::leave(table);
-        m_model->setTasks(rows);
+        m_model->apply(std::move(*reading.changes));
         table->setEnabled(true);
         TablePlace::comeBackSoon(table);
         // Sorting is off under a placeholder; turned on, it sorts as the header shows.
         if (!table->isSortingEnabled())
             table->setSortingEnabled(true);
-        m_shown = shown;
+        m_shown = reading.digest;
         selected = reselect(keys, top, scroll);
         m_rowsInView->update();
     }
     if (selected >= 0)
         on_tableWidget_cellClicked(selected, 0);
+    emit listShown();
 }
 
 int FinishedTab::rowOf(const QString &key) const
 {
-    for (int row = 0; !key.isEmpty() && row < m_model->rowCount(); ++row) {
-        if (m_model->value(row, m_settings.keys.constFirst()) == key)
-            return m_sorted->mapFromSource(m_model->index(row, IdColumn)).row();
+    return rowsOf({key}).value(0, -1);
+}
+
+QList<int> FinishedTab::rowsOf(const QStringList &keys) const
+{
+    QSet<QString> wanted(keys.cbegin(), keys.cend());
+    wanted.remove(QString());
+    QList<int> rows;
+    for (int row = 0; !wanted.isEmpty() && !m_model->isPlaceholder() && row < m_model->rowCount(); ++row) {
+        // A key's first row, as a click on a row of a repeated key finds.
+        if (wanted.remove(m_model->key(row)))
+            rows << m_sorted->mapFromSource(m_model->index(row, IdColumn)).row();
     }
-    return -1;
+    return rows;
 }
 
 int FinishedTab::reselect(const QStringList &keys, const QString &top, int scroll)
 {
     QTableView *table = m_widgets.table;
-    QList<int> rows;
-    for (const QString &key : keys) {
-        const int row = rowOf(key);
-        if (row >= 0)
-            rows << row;
-    }
+    QList<int> rows = rowsOf(keys);
     std::sort(rows.begin(), rows.end());
     // Rows once selected and gone leave none selected.
     if (keys.isEmpty() && m_sorted->rowCount() > 0)
@@ -255,9 +314,16 @@ int FinishedTab::reselect(const QStringList &keys, const QString &top, int scrol
         if (table->selectionModel()->selectedRows() != QModelIndexList{m_sorted->index(rows.constFirst(), 0)})
             table->selectRow(rows.constFirst());
     } else if (!rows.isEmpty()) {
+        // One range a run of rows: a selection of many single rows costs the view a pass each.
         QItemSelection selection;
-        for (int row : qAsConst(rows))
-            selection.select(m_sorted->index(row, 0), m_sorted->index(row, m_sorted->columnCount() - 1));
+        for (int first = 0; first < rows.size();) {
+            int last = first;
+            while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                ++last;
+            selection.select(m_sorted->index(rows.at(first), 0),
+                             m_sorted->index(rows.at(last), m_sorted->columnCount() - 1));
+            first = last + 1;
+        }
         table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
     if (!rows.isEmpty())

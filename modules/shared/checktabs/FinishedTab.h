@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <shared/common/ListReader.h>
+
+#include <functional>
+
 class QCheckBox;
 class QMovie;
 class QPushButton;
@@ -24,10 +28,15 @@ class FinishedModel;
 // the ticked tasks' results as one zip archive. A result is fetched from the service once;
 // later downloads copy its cached copy. The subclass owns the form, the statistics panel and
 // the service facade, and gives the database and service calls. Graphical thread only; a
-// download waits in the service client's local event loop.
+// download waits in the service client's local event loop. A refresh reads the list and plans
+// its changes on a reader's thread; the window's thread only applies them (listShown()).
 class FinishedTab : public QWidget
 {
     Q_OBJECT
+
+signals:
+    // A refresh's list shows, or was found to be the one shown.
+    void listShown();
 
 public slots:
     void setAccountInfo(QMap<QString, QString> info);
@@ -99,8 +108,12 @@ protected:
     // Called by the subclass once its form is set up; shows the empty table and panel.
     void bind(const Widgets &widgets, const Settings &settings);
 
-    // The finished tasks of a user, filtered by download mark ("" all, "0", "1").
-    virtual QMultiMap<QString, QString> finishedTasks(const QString &userCode, const QString &isdeliver) = 0;
+    // Reads a list of finished tasks on the reader's thread.
+    using TaskReading = std::function<QMultiMap<QString, QString>()>;
+    // The reading of the finished tasks of a user, filtered by download mark ("" all, "0",
+    // "1"). It runs on the reader's thread, maybe after the tab has gone: it holds by value
+    // what it needs beside the database.
+    virtual TaskReading finishedTasks(const QString &userCode, const QString &isdeliver) const = 0;
     // The service call; blocks in the client's local event loop.
     virtual Result fetchResult(const QString &taskId, const QString &loginKey) = 0;
     // Ends a fetch in progress at once (the account it was for has gone).
@@ -127,9 +140,18 @@ protected:
     int m_accountState = 1;
 
 private:
-    void refreshTasks(const QString &isdeliver);
+    struct Reading;
+
+    // The download mark the radio buttons filter by; null when none is checked.
+    QString filter() const;
+    // A read of the list the tab wants when the read starts.
+    ListReader::Read makeRead();
+    // Shows what a read brought, unless the tab changed meanwhile: then it reads again.
+    void showReading(Reading &reading);
     // The row of the table that shows the task of key; -1 when none.
     int rowOf(const QString &key) const;
+    // The rows of the table that show the tasks of keys, in one pass over the rows.
+    QList<int> rowsOf(const QStringList &keys) const;
     // Selects the rows of keys (the first row when none was selected) and brings the row of top
     // back to the top of the view, else the scroll value; returns the last row selected.
     int reselect(const QStringList &keys, const QString &top, int scroll);
@@ -157,6 +179,7 @@ private:
     FinishedModel *m_model = nullptr;
     QSortFilterProxyModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
+    ListReader *m_reader = nullptr;
     // The digest of the list the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
     QMovie *m_movie = nullptr;

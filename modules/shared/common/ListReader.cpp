@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <malloc.h>
+
 ListReader::ListReader(QObject *parent)
     : QObject(parent)
     , m_thread(new QThread)
@@ -22,26 +24,35 @@ ListReader::~ListReader()
 
 void ListReader::read(std::function<void()> work, std::function<void()> done)
 {
-    Read read{std::move(work), std::move(done)};
+    Read made{std::move(work), std::move(done)};
+    read([made] { return made; });
+}
+
+void ListReader::read(std::function<Read()> make)
+{
     if (m_running) {
-        m_waiting = std::move(read);
+        m_waiting = std::move(make);
         return;
     }
-    start(std::move(read));
+    start(make);
 }
 
 void ListReader::cancel()
 {
-    m_waiting = Read();
+    m_waiting = nullptr;
     m_canceledBelow = m_started + 1;
 }
 
-void ListReader::start(Read read)
+void ListReader::start(const std::function<Read()> &make)
 {
     m_running = true;
     const quint64 number = ++m_started;
+    const Read read = make();
     QMetaObject::invokeMethod(m_runner, [this, number, read] {
         read.work();
+        // What a read of a heavy user's list freed stays in this thread's allocator arena
+        // otherwise, pinned by the few blocks the result keeps there: hundreds of megabytes.
+        malloc_trim(0);
         // The owner waits for this work before it goes; the call below is dropped once it has.
         QMetaObject::invokeMethod(this, [this, number, done = read.done] { finished(number, done); },
                                   Qt::QueuedConnection);
@@ -50,13 +61,13 @@ void ListReader::start(Read read)
 
 void ListReader::finished(quint64 number, const std::function<void()> &done)
 {
-    m_running = false;
+    // Still running while done runs: a read done asks for waits, and starts below.
     if (number >= m_canceledBelow && done)
         done();
-    if (m_waiting.work) {
-        start(std::exchange(m_waiting, Read()));
+    m_running = false;
+    if (m_waiting) {
+        start(std::exchange(m_waiting, nullptr));
         return;
     }
-    if (!m_running)
-        emit idle();
+    emit idle();
 }

@@ -20,14 +20,23 @@ class ListReader : public QObject
     Q_OBJECT
 
 public:
+    struct Read
+    {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+
     explicit ListReader(QObject *parent = nullptr);
     // Waits for the work in hand; no done runs afterwards.
     ~ListReader() override;
 
     void read(std::function<void()> work, std::function<void()> done);
+    // A read made as it starts, on the owner's thread: its work captures what the owner holds
+    // then (the rows shown once the read before has been applied), not when it was asked.
+    void read(std::function<Read()> make);
     // Drops the waiting read, and the done of the read in hand (its list is no longer wanted).
     void cancel();
-    // Whether a read runs or waits.
+    // Whether a read runs or waits; a read asked by a done waits for it to return.
     bool isReading() const { return m_running; }
 
 signals:
@@ -35,19 +44,13 @@ signals:
     void idle();
 
 private:
-    struct Read
-    {
-        std::function<void()> work;
-        std::function<void()> done;
-    };
-
-    void start(Read read);
+    void start(const std::function<Read()> &make);
     void finished(quint64 number, const std::function<void()> &done);
 
     QThread *m_thread;
     QObject *m_runner;
     bool m_running = false;
-    Read m_waiting;
+    std::function<Read()> m_waiting;
     // Reads started; a read's done runs only while no cancel() came after its start.
     quint64 m_started = 0;
     quint64 m_canceledBelow = 0;

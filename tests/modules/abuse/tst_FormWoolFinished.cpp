@@ -6,12 +6,15 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <LifetimeProbe.h>
+#include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
 #include <kovzip/UnZip.h>
+#include <shared/common/ListReader.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -23,11 +26,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 using Row = QMap<QString, QString>;
@@ -50,6 +55,12 @@ private slots:
     void refreshOfManyScatteredChangesLaysTheListAnew_data();
     void refreshOfManyScatteredChangesLaysTheListAnew();
     void rowsOfOneKeyLeaveNoStaleRow();
+    void theListIsReadOffTheWindowsThread();
+    void aTabGoneDuringItsReadLeavesNoThreadBehind();
+    void aReadThatTheTabOutlivedIsReadAgain_data();
+    void aReadThatTheTabOutlivedIsReadAgain();
+    void refreshesAskedDuringASlowReadEndWithTheLastList();
+    void aChangedListKeepsEveryRowOfAWideSelection();
     void singleDownloadFetchesOnceThenCopiesTheCache();
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
@@ -91,6 +102,49 @@ private:
 namespace {
 
 const QByteArray ResultBytes("PK-result-of-the-check");
+
+// The tab whose list reads wait at a gate until the test opens it (the tab opens it as it goes),
+// and note the thread they ran on.
+class GatedTab : public FormWoolFinished
+{
+public:
+    ~GatedTab() override { open(); }
+
+    // Lets every read waiting or to come run, until shut() while none runs.
+    void open() { m_gate->release(1); }
+    void shut() { m_gate->acquire(1); }
+    QThread *readOn() const { return *m_thread; }
+
+protected:
+    TaskReading finishedTasks(const QString &userCode, const QString &isdeliver) const override
+    {
+        const TaskReading read = FormWoolFinished::finishedTasks(userCode, isdeliver);
+        return [read, gate = m_gate, thread = m_thread] {
+            // Within the test's bound: a read on the window's thread would wait here for good.
+            if (gate->tryAcquire(1, TestBound::remainingMs()))
+                gate->release(1);
+            *thread = QThread::currentThread();
+            return read();
+        };
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<QThread *>> m_thread = std::make_shared<std::atomic<QThread *>>(nullptr);
+};
+
+// The tasks a table shows, each as its key and download mark, sorted; "placeholder" when none.
+QStringList shownTasks(QTableView *table)
+{
+    if (!table->isEnabled())
+        return {QStringLiteral("placeholder")};
+    QStringList tasks;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        tasks << table->model()->index(row, 0).data(Qt::UserRole).toString() + QLatin1Char(':')
+                     + table->model()->index(row, 1).data(Qt::UserRole).toString();
+    tasks.sort();
+    return tasks;
+}
 
 void addFinished(const QString &taskId, const QString &isDeliver, const QString &userCode,
                  const QString &feeCount = "12", const QString &zcsl = "1")
@@ -144,7 +198,8 @@ std::unique_ptr<FormWoolFinished> tst_FormWoolFinished::signedOnTab()
     auto tab = std::make_unique<FormWoolFinished>();
     tab->resize(816, 571);
     tab->setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     return tab;
 }
 
@@ -193,17 +248,17 @@ void tst_FormWoolFinished::filtersAndCells()
     // Task 11 selected, 13 ticked: both return after a refresh, 11 with its statistics.
     table->selectRow(rowOf(table, "11"));
     table->model()->setData(table->model()->index(rowOf(table, "13"), 0), Qt::Checked, Qt::CheckStateRole);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QVERIFY(table->selectionModel()->isSelected(table->model()->index(rowOf(table, "11"), 0)));
     QCOMPARE(Qt::CheckState(table->model()->index(rowOf(table, "13"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
     QCOMPARE(text(*tab, "labelZc"), QString("正常: 9 (300%)"));
     QVERIFY(Screenshot::save(tab.get(), "KOVWool"));
 
     // The filters read the download mark.
-    tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
     QCOMPARE(table->model()->rowCount(), 1);
     QCOMPARE(rowOf(table, "12"), 0);
-    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonDown")->click(); }));
     QCOMPARE(rowOf(table, "11"), 0);
     QCOMPARE(table->model()->rowCount(), 1);
 }
@@ -241,7 +296,7 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     QVERIFY(inView());
     QVERIFY2(cellWidgets() < 200, qPrintable(QString::number(cellWidgets())));
 
-    tab->findChild<QRadioButton *>("radioButtonDown")->click();
+    QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonDown")->click(); }));
     QCOMPARE(table->model()->rowCount(), 10000);
 }
 
@@ -301,7 +356,7 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     for (int refresh = 1; refresh <= 3; ++refresh) {
         if (refresh != 2)
             addFinished(QString::number(900 + refresh), "1", m_userCode);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
@@ -336,12 +391,12 @@ void tst_FormWoolFinished::refreshOfTheSameListLeavesRowsAndWidgets()
     QSignalSpy moved(table->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
     QVERIFY(before.contains(table->indexWidget(table->model()->index(0, table->model()->columnCount() - 1))));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
     QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
 
     addFinished("19", "1", m_userCode);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(table->model()->rowCount(), 6);
     QVERIFY(rowOf(table, "19") >= 0);
 }
@@ -559,7 +614,7 @@ void tst_FormWoolFinished::refreshAfterOneTaskChangedRedrawsThatRowOnly()
     QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
 
     addFinished("12", "1", m_userCode);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
     QCOMPARE(changed.count(), 1);
@@ -598,9 +653,9 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
     if (change == "delivered") {
         for (int i = 0; i < tasks; i += 2)
             addFinished(QString::number(1000 + i), "1", m_userCode);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
     } else {
-        tab->findChild<QRadioButton *>("radioButtonUndown")->click();
+        QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
     }
     QCOMPARE(reset.count(), 1);
     QCOMPARE(changed.count() + removed.count(), 0);
@@ -627,8 +682,144 @@ void tst_FormWoolFinished::rowsOfOneKeyLeaveNoStaleRow()
     QCOMPARE(table->model()->rowCount(), 3);
 
     QVERIFY(SqlTest::exec("delete from user.WOOL_CHECK_FINISHED where ORIGFILENAME = 'x'"));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(table->model()->rowCount(), 2);
+}
+
+// A heavy user's list takes seconds to read: the window's thread only asks for it.
+void tst_FormWoolFinished::theListIsReadOffTheWindowsThread()
+{
+    addFinished("11", "0", m_userCode);
+    GatedTab tab;
+    tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
+    tab.onDataUpdated();
+    // The read waits at the gate: the window still shows "正在读取...".
+    auto *table = tab.findChild<QTableView *>("tableWidget");
+    QCOMPARE(shownTasks(table), QStringList{"placeholder"});
+    QVERIFY(ListShown::after(tab, [&tab] { tab.open(); }));
+    QVERIFY(tab.readOn());
+    QVERIFY(tab.readOn() != QThread::currentThread());
+    QCOMPARE(shownTasks(table), QStringList{"11:0"});
+}
+
+// The tab goes while its read runs, the subclass first: the read ends on its own, its result
+// goes unshown, and its thread with it.
+void tst_FormWoolFinished::aTabGoneDuringItsReadLeavesNoThreadBehind()
+{
+    addFinished("11", "0", m_userCode);
+    const int threads = LifetimeProbe::threadCount();
+    auto tab = std::make_unique<GatedTab>();
+    tab->setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
+    QSignalSpy shown(tab.get(), &FormWoolFinished::listShown);
+    tab->onDataUpdated();
+    tab.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(LifetimeProbe::waitForThreads(threads));
+    QCOMPARE(shown.count(), 0);
+}
+
+void tst_FormWoolFinished::aReadThatTheTabOutlivedIsReadAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("tasks");
+    QTest::newRow("another user signed on") << "user" << QStringList{"21:0"};
+    // The rows the read was planned against are gone under the placeholder.
+    QTest::newRow("the same user signed on again") << "sign-on" << QStringList{"11:1", "12:1", "13:0"};
+    QTest::newRow("another filter chosen") << "filter" << QStringList{"13:0"};
+}
+
+// While a read runs the tab changes; the read's list is not shown as it stands, but read again
+// as the tab is then: every list the tab shows is the one it wants.
+void tst_FormWoolFinished::aReadThatTheTabOutlivedIsReadAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, tasks);
+    addFinished("11", "1", m_userCode);
+    addFinished("12", "0", m_userCode);
+    addFinished("13", "0", m_userCode);
+    addFinished("21", "0", "other");
+    GatedTab tab;
+    const QMap<QString, QString> account{{"usercode", m_userCode}, {"ssohash", "S-7"}};
+    tab.setAccountInfo(account);
+    auto *table = tab.findChild<QTableView *>("tableWidget");
+    QVERIFY(ListShown::after(tab, [&tab] {
+        tab.onDataUpdated();
+        tab.open();
+    }));
+    QCOMPARE(shownTasks(table), (QStringList{"11:1", "12:0", "13:0"}));
+    QList<QStringList> shown;
+    connect(&tab, &FormWoolFinished::listShown, this, [&] { shown << shownTasks(table); });
+
+    // The read in hand plans a changed row against the rows shown when it began.
+    tab.shut();
+    addFinished("12", "1", m_userCode);
+    tab.findChild<QRadioButton *>("radioButtonAll")->click();
+    if (change == "user") {
+        tab.setAccountInfo({{"usercode", "other"}, {"ssohash", "S-8"}});
+        tab.onDataUpdated();
+    } else if (change == "sign-on") {
+        tab.setAccountInfo(account);
+        tab.onDataUpdated();
+    } else {
+        tab.findChild<QRadioButton *>("radioButtonUndown")->click();
+    }
+    tab.open();
+    KOV_TRY_VERIFY(!tab.findChild<ListReader *>()->isReading());
+    QVERIFY(!shown.isEmpty());
+    for (const QStringList &list : qAsConst(shown))
+        QCOMPARE(list, tasks);
+}
+
+// The sync asks for refreshes every few seconds; a slow read makes them wait, and they end
+// with the last list read once.
+void tst_FormWoolFinished::refreshesAskedDuringASlowReadEndWithTheLastList()
+{
+    addFinished("11", "0", m_userCode);
+    GatedTab tab;
+    tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
+    auto *table = tab.findChild<QTableView *>("tableWidget");
+    QList<QStringList> shown;
+    connect(&tab, &FormWoolFinished::listShown, this, [&] { shown << shownTasks(table); });
+    tab.onDataUpdated();
+    for (const char *task : {"12", "13", "14"}) {
+        addFinished(task, "0", m_userCode);
+        tab.onDataUpdated();
+    }
+    tab.open();
+    KOV_TRY_VERIFY(!tab.findChild<ListReader *>()->isReading());
+    const QStringList all{"11:0", "12:0", "13:0", "14:0"};
+    // The read in hand may have read any of the lists; the waiting one reads the last.
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.constLast(), all);
+}
+
+// Every other task selected, a task more in the list: the selection comes back whole, and the
+// new task stays unselected.
+void tst_FormWoolFinished::aChangedListKeepsEveryRowOfAWideSelection()
+{
+    QList<QMap<QString, QString>> tasks;
+    for (int i = 0; i < 2000; ++i)
+        tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", "0"}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    QItemSelection every;
+    for (int row = 0; row < table->model()->rowCount(); row += 2)
+        every.select(table->model()->index(row, 0), table->model()->index(row, table->model()->columnCount() - 1));
+    table->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+    QStringList chosen;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        chosen << row.data(Qt::UserRole).toString();
+    chosen.sort();
+
+    addFinished("7", "0", m_userCode);
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(table->model()->rowCount(), 2001);
+    QStringList selected;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        selected << row.data(Qt::UserRole).toString();
+    selected.sort();
+    QCOMPARE(selected, chosen);
 }
 
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
@@ -638,7 +829,7 @@ void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total
                                                              {"zcsl", normal}, {"ycsl", abnormal}, {"wzsl", unknown}}}),
                                             m_userCode);
     tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
-    tab.onDataUpdated();
+    QVERIFY(ListShown::refreshed(tab));
 }
 
 void tst_FormWoolFinished::formHasTheStatisticsPanel()

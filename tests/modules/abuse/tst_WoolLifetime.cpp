@@ -8,6 +8,7 @@
 #include "WoolService.h"
 
 #include <LifetimeTest.h>
+#include <ListShown.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
@@ -64,7 +65,8 @@ std::unique_ptr<QWidget> finishedTab()
         "u1");
     auto tab = std::make_unique<FormWoolFinished>();
     tab->setAccountInfo(SignedOn);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     return tab;
 }
 

@@ -10,6 +10,7 @@
 
 #include "WoolService.h"
 
+#include <ListShown.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -63,7 +64,8 @@ FormWoolFinished *finishedTab(Owner &owner)
     auto *tab = new FormWoolFinished;
     owner.emplace_back(tab);
     tab->setAccountInfo(SignedOn);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(900, 500);
     tab->show();
     return tab;

@@ -7,6 +7,7 @@
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <ListShown.h>
 #include <HostileBodies.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
@@ -155,7 +156,8 @@ std::unique_ptr<FormBzjcFinished> tst_FormBzjcFinished::tabOver(const QList<Row>
     form->setClientName(QStringLiteral("N"));
     form->setHost(NumCheckService::host(), NumCheckService::port());
     form->setAccountInfo(TabTest::signedOn(m_userCode));
-    form->onDataUpdated();
+    if (!ListShown::refreshed(*form))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     return form;
 }
 
@@ -220,14 +222,14 @@ void tst_FormBzjcFinished::filtersReadTheDownloadState()
     QFETCH(QString, button);
     QFETCH(QStringList, listed);
     auto form = tabOver({batch("B0", "0", "1"), batch("B1", "1", "1"), batch("B2", "2", "1")});
-    form->findChild<QRadioButton *>(button)->click();
+    QVERIFY(ListShown::after(*form, [&] { form->findChild<QRadioButton *>(button)->click(); }));
     QStringList shown;
     for (int row = 0; row < table(*form)->model()->rowCount(); ++row)
         shown << table(*form)->model()->index(row, 0).data(Qt::UserRole).toString();
     shown.sort();
     QCOMPARE(shown, listed);
     // A sync redraw keeps the filter.
-    form->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*form));
     QCOMPARE(table(*form)->model()->rowCount(), listed.size());
 }
 
@@ -326,14 +328,14 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
     // Without an earlier selection: row 0 is selected and shows its statistics; ticks return too.
     t->clearSelection();
     t->model()->setData(t->model()->index(rowOf(*form, "B3"), 0), Qt::Checked, Qt::CheckStateRole);
-    form->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*form));
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), 0);
     QCOMPARE(Qt::CheckState(t->model()->index(rowOf(*form, "B3"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
 
     t->selectRow(rowOf(*form, "B2"));
     form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 0);
     KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("B0", "0", "1")}), m_userCode, ClientId);
-    form->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*form));
     QCOMPARE(t->model()->rowCount(), 4);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
     QCOMPARE(Qt::CheckState(t->model()->index(rowOf(*form, "B3"), 0).data(Qt::CheckStateRole).toInt()), Qt::Checked);
@@ -344,7 +346,7 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
 
     // The selected batch is gone: no row selected, the statistics stay.
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B0", "B1", "B3"});
-    form->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*form));
     QVERIFY(t->selectionModel()->selectedRows().isEmpty());
     QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
 }
@@ -373,7 +375,7 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
             KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
                                                     m_userCode, ClientId);
         }
-        form->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*form));
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
@@ -601,9 +603,9 @@ void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
     formB.setClientName(QStringLiteral("M"));
     formB.setHost(QStringLiteral("127.0.0.2"), NumCheckService::port());
     formB.setAccountInfo(TabTest::signedOn(m_userCode));
-    formB.onDataUpdated();
+    QVERIFY(ListShown::refreshed(formB));
     QCOMPARE(rowOf(formB, "1001"), 0);
-    formA->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*formA));
     QCOMPARE(rowOf(*formA, "1001"), 0);
 
     answerSave(answerer, m_files.filePath("b.zip"));
@@ -654,7 +656,7 @@ void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
         forms.back()->setClientName(QStringLiteral("N"));
         forms.back()->setHost(NumCheckService::host(), NumCheckService::port());
         forms.back()->setAccountInfo(TabTest::signedOn(m_userCode));
-        forms.back()->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*forms.back()));
     }
 
     for (int pass = 0; pass < 2; ++pass) {

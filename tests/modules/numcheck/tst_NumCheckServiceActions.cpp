@@ -13,6 +13,7 @@
 #include "NumCheckService.h"
 #include "TabTestHelpers.h"
 
+#include <ListShown.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -74,7 +75,8 @@ FormBzjcFinished *finishedTab(Owner &owner)
     tab->setClientName(QStringLiteral("N"));
     tab->setHost(NumCheckService::host(), NumCheckService::port());
     tab->setAccountInfo(TabTest::signedOn(UserCode));
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(900, 500);
     tab->show();
     return tab;

@@ -17,6 +17,7 @@ private slots:
     void readsAskedDuringOneCollapseIntoTheLast();
     void cancelDropsTheWaitingReadAndTheDoneInHand();
     void readerGoneDuringWorkWaitsForItAndCallsNoDone();
+    void aReadMadeAsItStartsSeesWhatTheReadBeforeLeft();
 };
 
 void tst_ListReader::workRunsOffTheOwnersThreadAndDoneOnIt()
@@ -104,6 +105,39 @@ void tst_ListReader::readerGoneDuringWorkWaitsForItAndCallsNoDone()
     QVERIFY(workEnded);
     QCoreApplication::processEvents();
     QVERIFY(!done);
+}
+
+// The owner's rows change with each done: a read is made as it starts, once the read before it
+// is done; a read its done asks replaces the waiting one and starts once that done returns.
+void tst_ListReader::aReadMadeAsItStartsSeesWhatTheReadBeforeLeft()
+{
+    ListReader reader;
+    QSignalSpy idle(&reader, &ListReader::idle);
+    QSemaphore held;
+    int shown = 0;
+    QList<int> madeAt;
+    const std::function<ListReader::Read()> make = [&] {
+        madeAt << shown;
+        const bool first = madeAt.size() == 1;
+        ListReader::Read read;
+        read.work = [&held, first] {
+            if (first)
+                held.acquire();
+        };
+        read.done = [&, first] {
+            ++shown;
+            if (first)
+                reader.read(make);
+        };
+        return read;
+    };
+    reader.read(make);
+    reader.read(make);
+    held.release();
+    QVERIFY(idle.wait());
+    QCOMPARE(madeAt, (QList<int>{0, 1}));
+    QCOMPARE(shown, 2);
+    QCOMPARE(idle.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_ListReader)
