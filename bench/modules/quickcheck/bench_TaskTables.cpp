@@ -17,7 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 
 using namespace BenchRows;
 
@@ -80,10 +80,10 @@ Row taskTableRow(const QString &name, int uploads)
                     filledMs = timer.elapsed();
                     QApplication::processEvents();
                 });
-                const QTableWidget *table = tab.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+                const QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
                 return Outcome{characters * 2, ms,
                                QStringLiteral("%1 rows shown (stored %2 ms, read and filled %3 ms, shown %4 ms)")
-                                   .arg(table->rowCount())
+                                   .arg(table->model()->rowCount())
                                    .arg(storedMs)
                                    .arg(filledMs - storedMs)
                                    .arg(ms - filledMs)};
@@ -113,7 +113,7 @@ Row holdsRow()
                     ShkjDB::updateShkjCheckInfos(first, UserCode);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
-                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 6;
                 return TableHolds::run(count, steps);
             }};

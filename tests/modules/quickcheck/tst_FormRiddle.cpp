@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,7 +70,14 @@ private:
     // One tick: both threads make a pass; their signals reach the widgets.
     static void tick(FormRiddle &page);
     QString numberFile();
-    static QTableWidget *table(FormRiddle &page) { return page.findChild<QTableWidget *>("tableWidget"); }
+    static QTableView *table(FormRiddle &page)
+    {
+        return page.findChild<FormShkjFinished *>()->findChild<QTableView *>("tableWidget");
+    }
+    static QWidget *widget(QTableView *table, int row, int column)
+    {
+        return table->indexWidget(table->model()->index(row, column));
+    }
     static int queued() { return SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(); }
 
     std::unique_ptr<DbTestFixture> m_database;
@@ -158,17 +165,17 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     // The next tick uploads it.
     tick(page);
     QCOMPARE(RiddleService::requestsOf(*m_server, "SubmitShkjFile").size(), 1);
-    QTableWidget *t = table(page);
-    QCOMPARE(t->rowCount(), 1);
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(0, 7))->text(), QString("上传成功"));
+    QTableView *t = table(page);
+    QCOMPARE(t->model()->rowCount(), 1);
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, 0, 7))->text(), QString("上传成功"));
 
     // The service lists the record: the upload row gives way to it.
     m_server->answerReturn("GetShkjInfo", shkjInfo("L-9", "2"));
     tick(page);
     QCOMPARE(queued(), 0);
-    QCOMPARE(t->rowCount(), 1);
-    QCOMPARE(t->item(0, 0)->data(Qt::UserRole).toString(), QString("L-9"));
-    QCOMPARE(t->item(0, 5)->text(), QString("750"));
+    QCOMPARE(t->model()->rowCount(), 1);
+    QCOMPARE(t->model()->index(0, 0).data(Qt::UserRole).toString(), QString("L-9"));
+    QCOMPARE(t->model()->index(0, 5).data().toString(), QString("750"));
     QCOMPARE(page.findChild<QLabel *>("labelBarShiHao")->maximumWidth(), 375);
     QCOMPARE(page.findChild<QLabel *>("labelBarWeizhi")->maximumWidth(), 125);
     QCOMPARE(page.findChild<QLabel *>("labelDownloaded")->text(), QString("1200/3800"));
@@ -193,7 +200,7 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
     const QString cache = ShkjDB::getShkjCachePath("L-9");
     QVERIFY(QFile::exists(cache));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(0, 1))->property("value").toString(), QString("3"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, 0, 1))->property("value").toString(), QString("3"));
 
     // A second download copies the cached file over the chosen one without a request.
     FileTest::writeText(path, "changed");

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ShkjTasks.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+
+// The rows of the quick check's task tab: queued uploads and check records, one row a task,
+// each its texts only (the marks, progress and buttons are widgets of the rows in view). A new
+// list changes the rows it differs in, tasks matched by their kind and id: a refresh costs what
+// changed, and the view keeps the rows, their ticks and selection. While no list shows, the
+// rows are a placeholder: empty rows with one text. Numbers and times sort as numbers.
+class ShkjTaskModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The value the rows sort by.
+    static constexpr int SortRole = Qt::UserRole + 10;
+
+    explicit ShkjTaskModel(QObject *parent = nullptr);
+
+    // Shows tasks; true when every row was made anew.
+    bool setTasks(QVector<ShkjTasks::Task> tasks);
+    void showPlaceholder(int rows, int row, int column, const QString &text);
+    bool isPlaceholder() const { return m_placeholder.rows > 0; }
+
+    void tickAll(bool ticked);
+    // Ticks row and clears the tick of every other row.
+    void tickOnly(int row);
+    QList<int> tickedRows() const;
+    // The raw value of a task's column; empty on a placeholder.
+    QString value(int row, int column) const;
+    bool isUpload(int row) const;
+    // The number a task's widgets show (an upload's percentage).
+    double number(int row) const;
+    // A task's key: its kind and id. Empty on a placeholder.
+    QString key(int row) const;
+    // The row of the task of key; -1 when none.
+    int rowOf(const QString &key) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row
+    {
+        ShkjTasks::Task task;
+        bool ticked = false;
+    };
+    struct Placeholder
+    {
+        int rows = 0;
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+
+    static QString keyOf(const ShkjTasks::Task &task);
+    void reset(QVector<Row> rows);
+    // Changes the rows to rows in place; false, changing nothing, when two tasks or two shown
+    // rows share a key, when an upload comes in before the records, or when more than MostSteps
+    // runs of rows go or rows change.
+    bool update(QVector<Row> &rows);
+    static constexpr int MostSteps = 32;
+    QVariant shown(const Row &row, int column, int role) const;
+
+    QStringList m_headers;
+    QVector<Row> m_rows;
+    Placeholder m_placeholder;
+};
