@@ -48,15 +48,15 @@ QString ShkjTaskModel::keyOf(const ShkjTasks::Task &task)
 bool ShkjTaskModel::setTasks(QVector<ShkjTasks::Task> tasks)
 {
     // Ticks stay with their tasks.
-    QSet<QString> ticked;
+    QSet<Key> ticked;
     for (const Row &row : qAsConst(m_rows)) {
         if (row.ticked)
-            ticked.insert(keyOf(row.task));
+            ticked.insert(keyOf(row));
     }
     QVector<Row> rows(tasks.size());
     for (int i = 0; i < tasks.size(); ++i) {
         rows[i].task = std::move(tasks[i]);
-        rows[i].ticked = !ticked.isEmpty() && ticked.contains(keyOf(rows.at(i).task));
+        rows[i].ticked = !ticked.isEmpty() && ticked.contains(keyOf(rows.at(i)));
     }
     if (isPlaceholder() || m_rows.isEmpty() || !update(rows)) {
         reset(std::move(rows));
@@ -75,32 +75,32 @@ void ShkjTaskModel::reset(QVector<Row> rows)
 
 bool ShkjTaskModel::update(QVector<Row> &rows)
 {
-    QSet<QString> fresh;
+    QSet<Key> fresh;
     fresh.reserve(rows.size());
     for (const Row &row : qAsConst(rows))
-        fresh.insert(keyOf(row.task));
+        fresh.insert(keyOf(row));
     // Two tasks of one key, in the list or among the rows: rows cannot be told apart by their key.
     if (fresh.size() != rows.size())
         return false;
-    QHash<QString, int> shownRows;
+    QHash<Key, int> shownRows;
     shownRows.reserve(m_rows.size());
     for (int row = 0; row < m_rows.size(); ++row)
-        shownRows.insert(keyOf(m_rows.at(row).task), row);
+        shownRows.insert(keyOf(m_rows.at(row)), row);
     if (shownRows.size() != m_rows.size())
         return false;
     // Each run of rows removed and each row changed costs the sort proxy and the view a pass
     // over all rows: past a few of them, the whole list is laid anew in one pass instead.
     int steps = 0;
     for (int row = 0; row < m_rows.size() && steps <= MostSteps; ++row) {
-        if (!fresh.contains(keyOf(m_rows.at(row).task))
-            && (row == 0 || fresh.contains(keyOf(m_rows.at(row - 1).task))))
+        if (!fresh.contains(keyOf(m_rows.at(row)))
+            && (row == 0 || fresh.contains(keyOf(m_rows.at(row - 1)))))
             ++steps;
     }
     bool recordsShown = false;
     for (const Row &row : qAsConst(m_rows))
         recordsShown = recordsShown || !row.task.upload;
     for (int i = 0; i < rows.size() && steps <= MostSteps; ++i) {
-        const auto row = shownRows.constFind(keyOf(rows.at(i).task));
+        const auto row = shownRows.constFind(keyOf(rows.at(i)));
         if (row == shownRows.cend()) {
             // Uploads come before the records, which new rows at the end would not keep: a
             // queued file (a user's action, now and then) lays the list anew.
@@ -114,24 +114,24 @@ bool ShkjTaskModel::update(QVector<Row> &rows)
     if (steps > MostSteps)
         return false;
     for (int row = m_rows.size() - 1; row >= 0; --row) {
-        if (fresh.contains(keyOf(m_rows.at(row).task)))
+        if (fresh.contains(keyOf(m_rows.at(row))))
             continue;
         const int last = row;
-        while (row > 0 && !fresh.contains(keyOf(m_rows.at(row - 1).task)))
+        while (row > 0 && !fresh.contains(keyOf(m_rows.at(row - 1))))
             --row;
         beginRemoveRows(QModelIndex(), row, last);
         m_rows.erase(m_rows.begin() + row, m_rows.begin() + last + 1);
         endRemoveRows();
     }
-    QHash<QString, int> kept;
+    QHash<Key, int> kept;
     kept.reserve(m_rows.size());
     for (int row = 0; row < m_rows.size(); ++row)
-        kept.insert(keyOf(m_rows.at(row).task), row);
+        kept.insert(keyOf(m_rows.at(row)), row);
     // A task keeps its row when its record changes (the sync stores it anew, last in the list);
     // new tasks come after the others, as in the list.
     QVector<Row> added;
     for (Row &row : rows) {
-        const auto shown = kept.constFind(keyOf(row.task));
+        const auto shown = kept.constFind(keyOf(row));
         if (shown == kept.cend()) {
             added << std::move(row);
             continue;

@@ -53,6 +53,14 @@ private:
         ShkjTasks::Task task;
         bool ticked = false;
     };
+    // A task's kind and id, which share the task's text: matching tasks by it copies nothing.
+    struct Key
+    {
+        QString id;
+        bool upload;
+        bool operator==(const Key &other) const { return upload == other.upload && id == other.id; }
+    };
+    friend uint qHash(const Key &key, uint seed) { return qHash(key.id, seed) ^ uint(key.upload); }
     struct Placeholder
     {
         int rows = 0;
@@ -62,6 +70,7 @@ private:
     };
 
     static QString keyOf(const ShkjTasks::Task &task);
+    static Key keyOf(const Row &row) { return {row.task.values.constFirst(), row.task.upload}; }
     void reset(QVector<Row> rows);
     // Changes the rows to rows in place; false, changing nothing, when two tasks or two shown
     // rows share a key, when an upload comes in before the records, or when more than MostSteps
