@@ -17,6 +17,7 @@
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
 #include <shared/common/KeptFocus.h>
+#include <shared/common/ListReader.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/RowButtons.h>
@@ -74,6 +75,8 @@ FormShkjFinished::FormShkjFinished(QWidget *parent)
 
 FormShkjFinished::~FormShkjFinished()
 {
+    // A read in hand ends first; its lists are dropped.
+    delete m_reader;
     // The table goes with the widget's children, after this part: no row may come into view then.
     delete m_rowsInView;
     m_loading->stop();
@@ -112,6 +115,7 @@ void FormShkjFinished::initTable()
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
     m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
+    m_reader = new ListReader(this);
     // A task whose row changed (an upload's progress, a record's status) gets its widgets anew.
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &top, const QModelIndex &bottom, const QVector<int> &roles) {
@@ -149,9 +153,10 @@ void FormShkjFinished::showLoading()
 
 void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
-    // A download still waiting was made for the account that goes now.
+    // A download still waiting was made for the account that goes now, and so was a list read.
     if (Account::fromMap(accountInfo).ssoHash() != Account::fromMap(m_accountInfo).ssoHash())
         m_vornLink->abort();
+    m_reader->cancel();
     m_accountInfo = accountInfo;
     if (!Account::fromMap(m_accountInfo).ssoHash().isEmpty()) {
         m_serviceState = AccountState::Usable;
@@ -203,7 +208,15 @@ void FormShkjFinished::on_radioButtonOther_clicked()
 
 void FormShkjFinished::refreshTasks(const QString &status)
 {
-    showTasks(ShkjTasks::read(Account::fromMap(m_accountInfo).userCode(), status));
+    const QString userCode = Account::fromMap(m_accountInfo).userCode();
+    const auto list = QSharedPointer<ShkjTasks>::create();
+    // A read for an account that went is dropped (setAccountInfo); one for a filter the user left
+    // is not shown: the read of the filter chosen comes after it.
+    m_reader->read([list, userCode, status] { *list = ShkjTasks::read(userCode, status); },
+                   [this, list, status] {
+                       if (status == filterStatus())
+                           showTasks(*list);
+                   });
 }
 
 void FormShkjFinished::showTasks(const ShkjTasks &list)
@@ -211,11 +224,14 @@ void FormShkjFinished::showTasks(const ShkjTasks &list)
     if (list.nothingStored) {
         showNoData();
         resetResultStatistics();
+        emit listShown();
         return;
     }
     // The same uploads and records as shown: the rows, their widgets and the user's place stay.
-    if (list.digest == m_shown)
+    if (list.digest == m_shown) {
+        emit listShown();
         return;
+    }
     QTableView *table = ui->tableWidget;
     QStringList selected;
     for (const QModelIndex &row : table->selectionModel()->selectedRows())
@@ -234,6 +250,7 @@ void FormShkjFinished::showTasks(const ShkjTasks &list)
     keepPlace(selected, top, scroll);
     m_rowsInView->update();
     ui->checkBox->setChecked(false);
+    emit listShown();
 }
 
 void FormShkjFinished::keepPlace(const QStringList &selected, const QString &top, int scroll)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class ListReader;
 class QMovie;
 class QSortFilterProxyModel;
 class RowsInView;
@@ -27,10 +28,11 @@ class FormShkjFinished;
 // (after them) in one table, filtered by deal status; a file is queued through DialogSubmit,
 // the reply of an upload or record is viewed, rows are deleted, and the clicked record's
 // statistics fill the result panel "检测对比", from which its result file is downloaded and
-// saved (a cached copy serves later downloads). Every refresh reads the local database; the
-// table shows the rows through a model that a refresh changes where the lists changed, and
-// the marks, progress and "查看" buttons are widgets of the rows in view only.
-// Graphical thread; the download's service calls block in the client's loop.
+// saved (a cached copy serves later downloads). Every refresh reads the local database on a
+// thread of its own (ListReader); the table shows the rows through a model that a refresh
+// changes where the lists changed, and the marks, progress and "查看" buttons are widgets of
+// the rows in view only. Graphical thread; the download's service calls block in the client's
+// loop.
 class FormShkjFinished : public QWidget
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
 signals:
     // A result file was downloaded, saved and recorded.
     void dataDownload();
+    // A list read for a refresh shows.
+    void listShown();
 
 public slots:
     void setAccountInfo(QMap<QString, QString> accountInfo);
@@ -71,6 +75,7 @@ private:
     void showLoading();
     // The deal status of the checked filter button ("" for all records).
     QString filterStatus() const;
+    // Reads the lists on the reader's thread; they show once read.
     void refreshTasks(const QString &status);
     // Shows a list read (ShkjTasks::read); the rows of a list like the one shown stay untouched.
     void showTasks(const ShkjTasks &list);
@@ -113,6 +118,7 @@ private:
     ShkjTaskModel *m_model = nullptr;
     QSortFilterProxyModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
+    ListReader *m_reader = nullptr;
     // The digest of the lists the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
 };

@@ -16,6 +16,7 @@
 
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
+#include <shared/common/ListReader.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -69,6 +70,8 @@ private slots:
 private:
     // One tick: both threads make a pass; their signals reach the widgets.
     static void tick(FormRiddle &page);
+    // Waits until the finished tab shows every list it was asked to read.
+    static void settle(FormRiddle &page);
     QString numberFile();
     static QTableView *table(FormRiddle &page)
     {
@@ -131,6 +134,13 @@ void tst_FormRiddle::tick(FormRiddle &page)
     KOV_WAIT_THREAD(*page.m_uploadWorker);
     KOV_WAIT_THREAD(*page.m_syncThread);
     QCoreApplication::processEvents();
+    settle(page);
+}
+
+void tst_FormRiddle::settle(FormRiddle &page)
+{
+    const ListReader *reader = page.findChild<FormShkjFinished *>()->findChild<ListReader *>();
+    KOV_TRY_VERIFY(!reader->isReading());
 }
 
 QString tst_FormRiddle::numberFile()
@@ -190,6 +200,7 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     auto *download = page.findChild<QPushButton *>("pushButtonDownload");
     QCOMPARE(download->text(), QString("下载实号\n快检结果"));
     QTest::mouseClick(download, Qt::LeftButton);
+    settle(page);
     QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
     const auto requests = m_server->requests().mid(before);
     QCOMPARE(requests.size(), 2);

@@ -9,11 +9,14 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/ShkjDB.h>
+#include <shared/common/ListReader.h>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -89,6 +92,8 @@ private slots:
     void refreshOfManyScatteredChangesLaysTheListAnew();
     void rowsOfOneKeyLeaveNoStaleRow();
     void aFileQueuedLaterComesBeforeTheRecords();
+    void aListReadForAnAccountThatWentIsNotShown();
+    void aListReadForAFilterLeftIsNotShown();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -173,7 +178,8 @@ std::unique_ptr<FormShkjFinished> tst_FormShkjFinished::openTab()
 {
     auto tab = std::make_unique<FormShkjFinished>();
     tab->setAccountInfo(Account);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(741, 470);
     tab->show();
     return tab;
@@ -238,7 +244,7 @@ void tst_FormShkjFinished::signInShowsTheLoadingPlaceholder()
     QCOMPARE(text(tab, 5, 4), QString("正在读取..."));
     QVERIFY(qobject_cast<QLabel *>(widget(table(tab), 5, 3))->movie());
     // Nothing stored: no information.
-    tab.onDataUpdated();
+    QVERIFY(ListShown::refreshed(tab));
     QCOMPARE(text(tab, 5, 4), QString("暂无信息"));
 }
 
@@ -259,7 +265,7 @@ void tst_FormShkjFinished::filters()
     store({record("L0", "0"), record("L1", "1"), record("L2", "2"), record("L3", "3")});
     const int upload = addUpload("a.txt", 1);
     auto tab = openTab();
-    QTest::mouseClick(tab->findChild<QRadioButton *>(radio), Qt::LeftButton);
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QRadioButton *>(radio), Qt::LeftButton); }));
     QStringList shown = rowIds(*tab);
     shown.replaceInStrings(QRegularExpression(QStringLiteral("^%1$").arg(upload)), "U");
     // Uploads first, then the records.
@@ -269,7 +275,7 @@ void tst_FormShkjFinished::filters()
     expected.sort();
     QCOMPARE(shown, expected);
     // A change signalled by the page refreshes under the same filter.
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(table(*tab)->model()->rowCount(), ids.size());
 }
 
@@ -492,7 +498,7 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     for (int refresh = 1; refresh <= 3; ++refresh) {
         // The running check is reported again; a finished one comes in.
         store({record("L1", "1"), record(QStringLiteral("L5%1").arg(refresh), "2")});
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         const QString context = QStringLiteral("refresh %1").arg(refresh);
         QVERIFY2(tab->m_currentRecordId == "L2", qPrintable(context));
         QVERIFY2(tab->m_currentQueryCode == "QL2", qPrintable(context));
@@ -514,7 +520,7 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     QCOMPARE(FileTest::content(path), ResultZip);
 
     ShkjDB::delShkjByID("L2");
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     int first = -1;
     for (int row = 0; row < t->model()->rowCount() && first < 0; ++row) {
         if (!text(*tab, row, 13).isEmpty())
@@ -549,7 +555,7 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
         // Refresh 2 brings nothing new.
         if (refresh != 2)
             store({record(QStringLiteral("L9%1").arg(refresh), "2")});
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
@@ -585,12 +591,12 @@ void tst_FormShkjFinished::refreshOfTheSameListsLeavesRowsAndWidgets()
     QSignalSpy moved(t->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
     QVERIFY(before.contains(widget(t, rowOf(*tab, "L2"), 8)));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
     QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
 
     store({record("L3", "2")});
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(t->model()->rowCount(), 4);
     QCOMPARE(qobject_cast<QLabel *>(widget(t, rowOf(*tab, "L3"), 1))->property("value").toString(), QString("2"));
 }
@@ -619,7 +625,7 @@ void tst_FormShkjFinished::refreshAfterAnUploadProgressedRedrawsThatRowOnly()
     QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
 
     KOVDataBase::updateFileUploadPercent(moving, 60);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
     QCOMPARE(changed.count(), 1);
@@ -661,9 +667,11 @@ void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew()
         for (int i = 0; i < records; i += 2)
             downloaded << record(QStringLiteral("L%1").arg(1000 + i), "2");
         store(downloaded);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
     } else {
-        QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+        QVERIFY(ListShown::after(*tab, [&] {
+            QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+        }));
     }
     QCOMPARE(reset.count(), 1);
     // The first record row of a list laid anew is ticked.
@@ -693,7 +701,7 @@ void tst_FormShkjFinished::rowsOfOneKeyLeaveNoStaleRow()
     QCOMPARE(t->model()->rowCount(), 3);
 
     QVERIFY(SqlTest::exec("delete from user.SHXZ_SHKJ where DETAIL = 'x'"));
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(t->model()->rowCount(), 2);
     QCOMPARE(rowIds(*tab).count(QString()), 1);
 }
@@ -706,9 +714,40 @@ void tst_FormShkjFinished::aFileQueuedLaterComesBeforeTheRecords()
     store({record("L1", "2"), record("L2", "3")});
     auto tab = openTab();
     const int later = addUpload("later.txt", 0, 0);
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(rowIds(*tab).mid(0, 2).toSet(), (QSet<QString>{QString::number(first), QString::number(later)}));
     QCOMPARE(table(*tab)->model()->rowCount(), 4);
+}
+
+// The lists are read on a thread of their own: the user signs off while they are read, and the
+// tab stays empty.
+void tst_FormShkjFinished::aListReadForAnAccountThatWentIsNotShown()
+{
+    store({record("L1", "2")});
+    auto tab = openTab();
+    auto *reader = tab->findChild<ListReader *>();
+    store({record("L2", "2")});
+    tab->onDataUpdated();
+    tab->setAccountInfo({});
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(text(*tab, 5, 4), QString("暂无信息"));
+    QCOMPARE(table(*tab)->model()->rowCount(), 10);
+}
+
+// The user clicks "已下载" while the whole list is read: the tab shows the downloaded records
+// once, not the whole list first.
+void tst_FormShkjFinished::aListReadForAFilterLeftIsNotShown()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    auto tab = openTab();
+    auto *reader = tab->findChild<ListReader *>();
+    store({record("L4", "2")});
+    QSignalSpy shown(tab.get(), &FormShkjFinished::listShown);
+    tab->onDataUpdated();
+    QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(rowIds(*tab), QStringList{"L3"});
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
@@ -727,7 +766,7 @@ void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
     QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
     QCOMPARE(t->model()->rowCount(), 3);
     answerer.pressButton(QDialogButtonBox::Yes);
-    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton); }));
     QCOMPARE(answerer.seenTitles(), (QStringList{"确认", "确认"}));
     QCOMPARE(answerer.seenTexts().first(), QString("您确定要删除吗？"));
     QCOMPARE(rowIds(*tab), QStringList{"L3"});
@@ -756,7 +795,7 @@ void tst_FormShkjFinished::deleteTakesTheRowsTickedBeforeTheQuestion()
     answerer.handle([&](QWidget *widget) {
         store({record("L0", "2"), record("L1", "2")});
         addUpload("b.txt", -4);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         QVERIFY(rowOf(*tab, "L3") != ticked);
         qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click();
     });
@@ -865,7 +904,8 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     answerer.pressButton(QDialogButtonBox::Ok);
     KOV_FIND_CHILD(download, QPushButton, tab, "pushButtonDownload");
     DaysAround days;
-    QTest::mouseClick(download, Qt::LeftButton);
+    // The download's refresh shows the record downloaded.
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(download, Qt::LeftButton); }));
     days.close();
     QCOMPARE(answerer.seenTexts().value(0), QString("您确定要下载吗？"));
     QCOMPARE(answerer.seenTitles().value(1), QString("另存为"));

@@ -9,6 +9,7 @@
 
 #include "RiddleService.h"
 
+#include <ListShown.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -46,7 +47,8 @@ FormShkjFinished *finishedTab(Owner &owner)
     auto *tab = new FormShkjFinished;
     owner.emplace_back(tab);
     tab->setAccountInfo(Account);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(741, 470);
     tab->show();
     return tab;
