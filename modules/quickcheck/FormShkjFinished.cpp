@@ -206,30 +206,56 @@ void FormShkjFinished::on_radioButtonOther_clicked()
     on_radioButtonAll_clicked();
 }
 
+// What a read brings to the window's thread.
+struct FormShkjFinished::Reading
+{
+    QString status;
+    bool nothingStored = true;
+    QByteArray digest;
+    // The list shown when the read began: nothing more was planned.
+    bool same = false;
+    ShkjTaskModel::Plan plan;
+};
+
 void FormShkjFinished::refreshTasks(const QString &status)
 {
-    const QString userCode = Account::fromMap(m_accountInfo).userCode();
-    const auto list = QSharedPointer<ShkjTasks>::create();
+    const auto reading = QSharedPointer<Reading>::create();
+    reading->status = status;
     // A read for an account that went is dropped (setAccountInfo); one for a filter the user left
     // is not shown: the read of the filter chosen comes after it.
-    m_reader->read([list, userCode, status] { *list = ShkjTasks::read(userCode, status); },
-                   [this, list, status] {
-                       if (status == filterStatus())
-                           showTasks(*list);
-                   });
+    m_reader->read(
+        [reading, userCode = Account::fromMap(m_accountInfo).userCode(), shownDigest = m_shown,
+         shown = m_model->shown()] {
+            ShkjTasks list = ShkjTasks::read(userCode, reading->status);
+            reading->nothingStored = list.nothingStored;
+            reading->digest = list.digest;
+            reading->same = list.digest == shownDigest;
+            // The texts of a list like the one shown go here, not on the window's thread.
+            if (!reading->nothingStored && !reading->same)
+                reading->plan = ShkjTaskModel::plan(shown, std::move(list.tasks));
+        },
+        [this, reading] {
+            if (reading->status == filterStatus())
+                showReading(*reading);
+        });
 }
 
-void FormShkjFinished::showTasks(const ShkjTasks &list)
+void FormShkjFinished::showReading(Reading &reading)
 {
-    if (list.nothingStored) {
+    if (reading.nothingStored) {
         showNoData();
         resetResultStatistics();
         emit listShown();
         return;
     }
     // The same uploads and records as shown: the rows, their widgets and the user's place stay.
-    if (list.digest == m_shown) {
+    if (reading.digest == m_shown) {
         emit listShown();
+        return;
+    }
+    // The rows changed since the read began (another list shown, a tick): read again.
+    if (reading.same || reading.plan.version != m_model->version()) {
+        refreshTasks(reading.status);
         return;
     }
     QTableView *table = ui->tableWidget;
@@ -240,13 +266,13 @@ void FormShkjFinished::showTasks(const ShkjTasks &list)
     const QString top = placeholder ? QString() : m_model->key(taskOf(table->rowAt(0)));
     const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
     TablePlace::leave(table);
-    m_model->setTasks(list.tasks);
+    m_model->apply(std::move(reading.plan));
     table->setEnabled(true);
     TablePlace::comeBackSoon(table);
     // Sorting is off under a placeholder; turned on, it sorts as the header shows.
     if (!table->isSortingEnabled())
         table->setSortingEnabled(true);
-    m_shown = list.digest;
+    m_shown = reading.digest;
     keepPlace(selected, top, scroll);
     m_rowsInView->update();
     ui->checkBox->setChecked(false);

@@ -14,7 +14,6 @@ class QMovie;
 class QSortFilterProxyModel;
 class RowsInView;
 class ShkjTaskModel;
-class ShkjTasks;
 
 namespace vorn {
 class VornLink2;
@@ -75,10 +74,11 @@ private:
     void showLoading();
     // The deal status of the checked filter button ("" for all records).
     QString filterStatus() const;
-    // Reads the lists on the reader's thread; they show once read.
+    struct Reading;
+    // Reads the lists, and plans the rows' changes, on the reader's thread; they show once read.
     void refreshTasks(const QString &status);
     // Shows a list read (ShkjTasks::read); the rows of a list like the one shown stay untouched.
-    void showTasks(const ShkjTasks &list);
+    void showReading(Reading &reading);
     // After the rows changed: the rows of selected selected again, the chosen task kept current
     // (else the first record row), and top at the top of the view, else the scroll value.
     void keepPlace(const QStringList &selected, const QString &top, int scroll);

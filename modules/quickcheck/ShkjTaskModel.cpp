@@ -45,11 +45,16 @@ QString ShkjTaskModel::keyOf(const ShkjTasks::Task &task)
     return (task.upload ? QLatin1Char('u') : QLatin1Char('r')) + task.values.constFirst();
 }
 
-bool ShkjTaskModel::setTasks(QVector<ShkjTasks::Task> tasks)
+ShkjTaskModel::Shown ShkjTaskModel::shown() const
+{
+    return {m_rows, isPlaceholder(), m_version};
+}
+
+ShkjTaskModel::Plan ShkjTaskModel::plan(const Shown &shown, QVector<ShkjTasks::Task> tasks)
 {
     // Ticks stay with their tasks.
     QSet<Key> ticked;
-    for (const Row &row : qAsConst(m_rows)) {
+    for (const Row &row : shown.rows) {
         if (row.ticked)
             ticked.insert(keyOf(row));
     }
@@ -58,22 +63,19 @@ bool ShkjTaskModel::setTasks(QVector<ShkjTasks::Task> tasks)
         rows[i].task = std::move(tasks[i]);
         rows[i].ticked = !ticked.isEmpty() && ticked.contains(keyOf(rows.at(i)));
     }
-    if (isPlaceholder() || m_rows.isEmpty() || !update(rows)) {
-        reset(std::move(rows));
-        return true;
+    Plan plan;
+    plan.version = shown.version;
+    plan.reset = shown.placeholder || shown.rows.isEmpty() || !planChanges(shown.rows, rows, &plan);
+    if (plan.reset) {
+        plan.rows = std::move(rows);
+        plan.removed.clear();
+        plan.changed.clear();
+        plan.added.clear();
     }
-    return false;
+    return plan;
 }
 
-void ShkjTaskModel::reset(QVector<Row> rows)
-{
-    beginResetModel();
-    m_placeholder = Placeholder();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-bool ShkjTaskModel::update(QVector<Row> &rows)
+bool ShkjTaskModel::planChanges(const QVector<Row> &shown, QVector<Row> &rows, Plan *plan)
 {
     QSet<Key> fresh;
     fresh.reserve(rows.size());
@@ -83,76 +85,106 @@ bool ShkjTaskModel::update(QVector<Row> &rows)
     if (fresh.size() != rows.size())
         return false;
     QHash<Key, int> shownRows;
-    shownRows.reserve(m_rows.size());
-    for (int row = 0; row < m_rows.size(); ++row)
-        shownRows.insert(keyOf(m_rows.at(row)), row);
-    if (shownRows.size() != m_rows.size())
+    shownRows.reserve(shown.size());
+    for (int row = 0; row < shown.size(); ++row)
+        shownRows.insert(keyOf(shown.at(row)), row);
+    if (shownRows.size() != shown.size())
         return false;
     // Each run of rows removed and each row changed costs the sort proxy and the view a pass
     // over all rows: past a few of them, the whole list is laid anew in one pass instead.
     int steps = 0;
-    for (int row = 0; row < m_rows.size() && steps <= MostSteps; ++row) {
-        if (!fresh.contains(keyOf(m_rows.at(row)))
-            && (row == 0 || fresh.contains(keyOf(m_rows.at(row - 1)))))
+    // The rows that stay, by their row once the others are removed.
+    QVector<int> kept(shown.size(), -1);
+    int keptRows = 0;
+    for (int row = 0; row < shown.size(); ++row) {
+        if (fresh.contains(keyOf(shown.at(row)))) {
+            kept[row] = keptRows++;
+            continue;
+        }
+        if (row == 0 || kept.at(row - 1) >= 0) {
             ++steps;
+            plan->removed.prepend({row, row});
+        }
+        plan->removed.first().second = row;
     }
     bool recordsShown = false;
-    for (const Row &row : qAsConst(m_rows))
+    for (const Row &row : shown)
         recordsShown = recordsShown || !row.task.upload;
-    for (int i = 0; i < rows.size() && steps <= MostSteps; ++i) {
-        const auto row = shownRows.constFind(keyOf(rows.at(i)));
-        if (row == shownRows.cend()) {
+    // Each row's shown row, -1 for a new one; nothing is moved before the plan is known to hold.
+    QVector<int> found(rows.size(), -1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &row = rows.at(i);
+        const auto shownRow = shownRows.constFind(keyOf(row));
+        if (shownRow == shownRows.cend()) {
             // Uploads come before the records, which new rows at the end would not keep: a
             // queued file (a user's action, now and then) lays the list anew.
-            if (rows.at(i).task.upload && recordsShown)
+            if (row.task.upload && recordsShown)
                 return false;
-        } else if (m_rows.at(row.value()).task.values != rows.at(i).task.values
-                   || m_rows.at(row.value()).task.number != rows.at(i).task.number) {
-            ++steps;
+            continue;
         }
+        found[i] = shownRow.value();
+        const ShkjTasks::Task &task = shown.at(shownRow.value()).task;
+        if ((task.values != row.task.values || task.number != row.task.number) && ++steps > MostSteps)
+            return false;
     }
     if (steps > MostSteps)
         return false;
-    for (int row = m_rows.size() - 1; row >= 0; --row) {
-        if (fresh.contains(keyOf(m_rows.at(row))))
+    for (int i = 0; i < rows.size(); ++i) {
+        Row &row = rows[i];
+        if (found.at(i) < 0) {
+            plan->added << std::move(row);
             continue;
-        const int last = row;
-        while (row > 0 && !fresh.contains(keyOf(m_rows.at(row - 1))))
-            --row;
-        beginRemoveRows(QModelIndex(), row, last);
-        m_rows.erase(m_rows.begin() + row, m_rows.begin() + last + 1);
+        }
+        const ShkjTasks::Task &task = shown.at(found.at(i)).task;
+        if (task.values != row.task.values || task.number != row.task.number)
+            plan->changed << qMakePair(kept.at(found.at(i)), std::move(row.task));
+        else
+            // The texts of a task left as it was go here, not where the plan is applied.
+            row.task.values = QVector<QString>();
+    }
+    return true;
+}
+
+bool ShkjTaskModel::apply(Plan plan)
+{
+    if (plan.version != m_version)
+        return false;
+    changed();
+    if (plan.reset) {
+        beginResetModel();
+        m_placeholder = Placeholder();
+        m_rows = std::move(plan.rows);
+        endResetModel();
+        return true;
+    }
+    for (const auto &run : qAsConst(plan.removed)) {
+        beginRemoveRows(QModelIndex(), run.first, run.second);
+        m_rows.erase(m_rows.begin() + run.first, m_rows.begin() + run.second + 1);
         endRemoveRows();
     }
-    QHash<Key, int> kept;
-    kept.reserve(m_rows.size());
-    for (int row = 0; row < m_rows.size(); ++row)
-        kept.insert(keyOf(m_rows.at(row)), row);
     // A task keeps its row when its record changes (the sync stores it anew, last in the list);
     // new tasks come after the others, as in the list.
-    QVector<Row> added;
-    for (Row &row : rows) {
-        const auto shown = kept.constFind(keyOf(row));
-        if (shown == kept.cend()) {
-            added << std::move(row);
-            continue;
-        }
-        ShkjTasks::Task &task = m_rows[shown.value()].task;
-        if (task.values != row.task.values || task.number != row.task.number) {
-            task = std::move(row.task);
-            // Column 0 keeps its key and tick: a view sorted by it does not sort again.
-            emit dataChanged(index(shown.value(), 1), index(shown.value(), columnCount() - 1));
-        }
+    for (auto &change : plan.changed) {
+        m_rows[change.first].task = std::move(change.second);
+        // Column 0 keeps its key and tick: a view sorted by it does not sort again.
+        emit dataChanged(index(change.first, 1), index(change.first, columnCount() - 1));
     }
-    if (!added.isEmpty()) {
-        beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + added.size() - 1);
-        m_rows << added;
+    if (!plan.added.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + plan.added.size() - 1);
+        m_rows << plan.added;
         endInsertRows();
     }
     return true;
 }
 
+void ShkjTaskModel::changed()
+{
+    ++m_version;
+}
+
 void ShkjTaskModel::showPlaceholder(int rows, int row, int column, const QString &text)
 {
+    changed();
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
@@ -164,6 +196,7 @@ void ShkjTaskModel::tickAll(bool ticked)
 {
     if (m_rows.isEmpty())
         return;
+    changed();
     for (Row &row : m_rows)
         row.ticked = ticked;
     emit dataChanged(index(0, 0), index(m_rows.size() - 1, 0), {Qt::CheckStateRole});
@@ -173,6 +206,7 @@ void ShkjTaskModel::tickOnly(int only)
 {
     if (only < 0 || only >= m_rows.size())
         return;
+    changed();
     for (int row = 0; row < m_rows.size(); ++row) {
         const bool ticked = row == only;
         if (m_rows.at(row).ticked == ticked)
@@ -335,6 +369,7 @@ bool ShkjTaskModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!index.isValid() || isPlaceholder() || index.column() != Column::IdColumn || role != Qt::CheckStateRole)
         return false;
+    changed();
     m_rows[index.row()].ticked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;

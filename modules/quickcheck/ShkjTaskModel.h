@@ -19,10 +19,41 @@ public:
     // The value the rows sort by.
     static constexpr int SortRole = Qt::UserRole + 10;
 
+    struct Row
+    {
+        ShkjTasks::Task task;
+        bool ticked = false;
+    };
+    // The rows shown, and the changes of the model counted, that a plan is made against.
+    struct Shown
+    {
+        QVector<Row> rows;
+        bool placeholder = true;
+        quint64 version = 0;
+    };
+    // How the rows change to show a list.
+    struct Plan
+    {
+        quint64 version = 0;
+        // Every row made anew (rows); else the runs of rows removed (last first), the rows
+        // changed (their rows once those are removed) and the rows added after the others.
+        bool reset = true;
+        QVector<Row> rows;
+        QVector<QPair<int, int>> removed;
+        QVector<QPair<int, ShkjTasks::Task>> changed;
+        QVector<Row> added;
+    };
+
     explicit ShkjTaskModel(QObject *parent = nullptr);
 
-    // Shows tasks; true when every row was made anew.
-    bool setTasks(QVector<ShkjTasks::Task> tasks);
+    // A copy that shares the rows' texts, to make a plan on another thread.
+    Shown shown() const;
+    quint64 version() const { return m_version; }
+    // The plan to show tasks where shown was: the texts of the tasks left as they were go with
+    // it, wherever it is made. Touches nothing but its arguments.
+    static Plan plan(const Shown &shown, QVector<ShkjTasks::Task> tasks);
+    // Changes the rows as plan says; false, changing nothing, when they changed since it was made.
+    bool apply(Plan plan);
     void showPlaceholder(int rows, int row, int column, const QString &text);
     bool isPlaceholder() const { return m_placeholder.rows > 0; }
 
@@ -48,11 +79,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Row
-    {
-        ShkjTasks::Task task;
-        bool ticked = false;
-    };
     // A task's kind and id, which share the task's text: matching tasks by it copies nothing.
     struct Key
     {
@@ -71,15 +97,16 @@ private:
 
     static QString keyOf(const ShkjTasks::Task &task);
     static Key keyOf(const Row &row) { return {row.task.values.constFirst(), row.task.upload}; }
-    void reset(QVector<Row> rows);
-    // Changes the rows to rows in place; false, changing nothing, when two tasks or two shown
-    // rows share a key, when an upload comes in before the records, or when more than MostSteps
-    // runs of rows go or rows change.
-    bool update(QVector<Row> &rows);
+    // Plans the rows in place; false when two tasks or two shown rows share a key, when an upload
+    // comes in before the records, or when more than MostSteps runs of rows go or rows change.
+    static bool planChanges(const QVector<Row> &shown, QVector<Row> &rows, Plan *plan);
     static constexpr int MostSteps = 32;
+    void changed();
     QVariant shown(const Row &row, int column, int role) const;
 
     QStringList m_headers;
     QVector<Row> m_rows;
     Placeholder m_placeholder;
+    // Counts the changes of the rows and ticks.
+    quint64 m_version = 0;
 };

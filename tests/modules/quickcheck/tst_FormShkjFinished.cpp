@@ -94,6 +94,7 @@ private slots:
     void aFileQueuedLaterComesBeforeTheRecords();
     void aListReadForAnAccountThatWentIsNotShown();
     void aListReadForAFilterLeftIsNotShown();
+    void aTickMadeWhileTheListIsReadStays();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -748,6 +749,26 @@ void tst_FormShkjFinished::aListReadForAFilterLeftIsNotShown()
     KOV_TRY_VERIFY(!reader->isReading());
     QCOMPARE(shown.count(), 1);
     QCOMPARE(rowIds(*tab), QStringList{"L3"});
+}
+
+// The user ticks a record while the list of "已下载" is read (laid anew: the records to
+// download lie between the others): the tick stays once the list shows.
+void tst_FormShkjFinished::aTickMadeWhileTheListIsReadStays()
+{
+    QList<Row> list;
+    for (int i = 0; i < 100; ++i)
+        list << record(QStringLiteral("L%1").arg(1000 + i), i % 2 ? "2" : "3");
+    store(list);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    auto *reader = tab->findChild<ListReader *>();
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+    tick(t, rowOf(*tab, "L1050"), Qt::Checked);
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(t->model()->rowCount(), 50);
+    QCOMPARE(checkState(t, rowOf(*tab, "L1050")), Qt::Checked);
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
