@@ -292,8 +292,9 @@ QVariant ShkjTaskModel::shown(const Row &row, int column, int role) const
     case Column::FileColumn:
         alignment = Qt::AlignLeft | Qt::AlignVCenter;
         if (task.upload) {
+            // An upload's file path and memo.
             toolTip = QStringLiteral("文件：%1\r\n备注：%2")
-                          .arg(task.values.at(Column::QuickStatColumn), task.values.at(3));
+                          .arg(task.values.at(Column::QuickStatColumn), task.values.at(Column::MemoColumn));
         } else {
             display = detailName(value);
         }

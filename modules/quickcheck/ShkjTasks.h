@@ -15,6 +15,7 @@ public:
         IdColumn = 0,
         StateColumn = 1,
         FileColumn = 2,
+        MemoColumn = 3,
         TotalColumn = 4,
         RealColumn = 5,
         TimeColumn = 6,
