@@ -149,7 +149,7 @@ bool ShkjTaskModel::apply(Plan plan)
 {
     if (plan.version != m_version)
         return false;
-    changed();
+    nextVersion();
     if (plan.reset) {
         beginResetModel();
         m_placeholder = Placeholder();
@@ -177,14 +177,14 @@ bool ShkjTaskModel::apply(Plan plan)
     return true;
 }
 
-void ShkjTaskModel::changed()
+void ShkjTaskModel::nextVersion()
 {
     ++m_version;
 }
 
 void ShkjTaskModel::showPlaceholder(int rows, int row, int column, const QString &text)
 {
-    changed();
+    nextVersion();
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
@@ -196,7 +196,7 @@ void ShkjTaskModel::tickAll(bool ticked)
 {
     if (m_rows.isEmpty())
         return;
-    changed();
+    nextVersion();
     for (Row &row : m_rows)
         row.ticked = ticked;
     emit dataChanged(index(0, 0), index(m_rows.size() - 1, 0), {Qt::CheckStateRole});
@@ -206,7 +206,7 @@ void ShkjTaskModel::tickOnly(int only)
 {
     if (only < 0 || only >= m_rows.size())
         return;
-    changed();
+    nextVersion();
     for (int row = 0; row < m_rows.size(); ++row) {
         const bool ticked = row == only;
         if (m_rows.at(row).ticked == ticked)
@@ -272,7 +272,7 @@ int ShkjTaskModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_headers.size();
 }
 
-QVariant ShkjTaskModel::shown(const Row &row, int column, int role) const
+QVariant ShkjTaskModel::cell(const Row &row, int column, int role) const
 {
     const ShkjTasks::Task &task = row.task;
     const QString &value = task.values.at(column);
@@ -363,14 +363,14 @@ QVariant ShkjTaskModel::data(const QModelIndex &index, int role) const
         return column == Column::IdColumn ? QVariant(shownRow.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role != Qt::DisplayRole && role != SortRole && role != Qt::ToolTipRole && role != Qt::TextAlignmentRole)
         return QVariant();
-    return shown(shownRow, column, role);
+    return cell(shownRow, column, role);
 }
 
 bool ShkjTaskModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || isPlaceholder() || index.column() != Column::IdColumn || role != Qt::CheckStateRole)
         return false;
-    changed();
+    nextVersion();
     m_rows[index.row()].ticked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;

@@ -101,8 +101,8 @@ private:
     // comes in before the records, or when more than MostSteps runs of rows go or rows change.
     static bool planChanges(const QVector<Row> &shown, QVector<Row> &rows, Plan *plan);
     static constexpr int MostSteps = 32;
-    void changed();
-    QVariant shown(const Row &row, int column, int role) const;
+    void nextVersion();
+    QVariant cell(const Row &row, int column, int role) const;
 
     QStringList m_headers;
     QVector<Row> m_rows;
