@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -86,6 +87,7 @@ private slots:
     void clickingARowChecksOnlyThatRow();
     void refreshesKeepTheChosenTaskCurrent();
     void refreshesKeepTheRowsInView();
+    void refreshesKeepTheSortTheUserChose();
     void refreshOfTheSameListsLeavesRowsAndWidgets();
     void refreshAfterAnUploadProgressedRedrawsThatRowOnly();
     void refreshOfManyScatteredChangesLaysTheListAnew_data();
@@ -566,6 +568,29 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*tab, "L00002"), qPrintable(context));
         QVERIFY2(t->currentIndex().row() == rowOf(*tab, "L00002"), qPrintable(context));
     }
+}
+
+// The user sorted the records by their time: records coming in, a changed one, or a list laid
+// anew by a filter show in that order too.
+void tst_FormShkjFinished::refreshesKeepTheSortTheUserChose()
+{
+    const auto timed = [](const QString &id, const QString &status, int minute) {
+        Row task = record(id, status);
+        task["inserttime"] = QStringLiteral("2026-12-12 10:%1:00").arg(minute, 2, 10, QLatin1Char('0'));
+        return task;
+    };
+    store({timed("L1", "2", 30), timed("L2", "3", 10), timed("L3", "2", 20)});
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    t->sortByColumn(6, Qt::AscendingOrder);
+    QCOMPARE(rowIds(*tab), (QStringList{"L2", "L3", "L1"}));
+
+    store({timed("L4", "2", 15), timed("L3", "2", 40)});
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(rowIds(*tab), (QStringList{"L2", "L4", "L1", "L3"}));
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonUndownoad"), Qt::LeftButton); }));
+    QCOMPARE(rowIds(*tab), (QStringList{"L4", "L1", "L3"}));
+    QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 6);
 }
 
 // The sync refreshes the tab every few seconds while a check runs, mostly with the same
