@@ -3,40 +3,45 @@
 
 #include "DialogSubmit.h"
 #include "ShkjFiles_p.h"
+#include "ShkjTaskModel.h"
+#include "ShkjTasks.h"
 #include "constants.h"
 
 #include <shared/checktabs/ResultFiles.h>
 #include <shared/checktabs/UploadCells.h>
-#include <shared/common/TaskTable.h>
 
 #include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <page/Account.h>
-#include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
 #include <shared/common/AccountState.h>
-#include <shared/common/ListDigest.h>
+#include <shared/common/KeptFocus.h>
+#include <shared/common/ListReader.h>
 #include <shared/common/ModalDialog.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
+#include <shared/common/TablePlace.h>
+#include <shared/common/TaskTable.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <shared/quickcheck/PaidDownload.h>
 #include <vorn-client/RespDlShkjResultFile.h>
 #include <vorn-client/VornLink2.h>
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 
 using namespace RiddleConstants;
 
@@ -45,50 +50,11 @@ namespace {
 using checktabs::ResultFiles;
 
 constexpr int kPlaceholderRows = 10;
-// Sorting stays on while a placeholder shows.
-constexpr TaskTable::Sorting kSorting{true};
+constexpr int kPlaceholderRow = 5;
 constexpr int kBarWidth = 500;
 
-enum Column {
-    IdColumn = 0,
-    StateColumn = 1,
-    TotalColumn = 4,
-    RealColumn = 5,
-    ViewColumn = 8,
-    QuickStatColumn = 9,
-    QuickListColumn = 10,
-    ForecastStatColumn = 11,
-    ForecastListColumn = 12,
-    QueryCodeColumn = 13
-};
-
-// A record's deal status, on its id item: its label is made when the row comes into view.
-constexpr int StateRole = Qt::UserRole + 1;
-
-QString displayText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-// A time as the service writes it ("yyyy-MM-dd hh:mm:ss"), read by hand as a clock time without
-// a time zone: a row shows the seconds between two of them, and Qt's parser and local times
-// look the zone up each time.
-QDateTime clockTime(const QString &text)
-{
-    const QLatin1String shape("0000-00-00 00:00:00");
-    if (text.size() != shape.size())
-        return QDateTime();
-    for (int i = 0; i < shape.size(); ++i) {
-        const bool digit = text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
-        if (shape.at(i) == QLatin1Char('0') ? !digit : text.at(i) != shape.at(i))
-            return QDateTime();
-    }
-    const auto number = [&text](int at, int length) { return text.midRef(at, length).toInt(); };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
-    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
-}
+// The task a row's view button is for (ShkjTaskModel::key).
+const char KeyProperty[] = "taskKey";
 
 int barWidth(double width)
 {
@@ -104,11 +70,13 @@ FormShkjFinished::FormShkjFinished(QWidget *parent)
     ui->setupUi(this);
     initVariables();
     initTable();
-    showNoData(ui->tableWidget);
+    showNoData();
 }
 
 FormShkjFinished::~FormShkjFinished()
 {
+    // A read in hand ends first; its lists are dropped.
+    delete m_reader;
     // The table goes with the widget's children, after this part: no row may come into view then.
     delete m_rowsInView;
     m_loading->stop();
@@ -126,12 +94,6 @@ void FormShkjFinished::initVariables()
     m_working->start();
     m_loading = new QMovie(QStringLiteral(":/fetchfromserver.gif"));
     m_loading->start();
-    m_uploadKeys = QStringList{"fileid", "uploadstate", "filename", "memo", "hmzs", "shzs", "srvrtime",
-                               "percent", "opt", "filepath", "rtnmsg", "rtndetail", "optstatus"};
-    m_taskKeys = QStringList{"ltfid", "dealstatus", "detail", "memo", "hmzs", "shzs", "inserttime",
-                             "finishtime", "opt", "ltf_tj", "ltf_list", "forecast_tj", "forecast_list", "uqrycode"};
-    m_headers = QStringList{"", "状态", "原始文件", "备注信息", "号码总数", "实号总数", "提交时间",
-                            "耗时(秒)", "操作", "实时快检统计", "实时快检列表", "预检统计", "预检列表", "uqrycode"};
     m_serviceState = AccountState::NotSignedOn;
     m_currentRecordId.clear();
     m_currentQueryCode.clear();
@@ -140,48 +102,68 @@ void FormShkjFinished::initVariables()
 
 void FormShkjFinished::initTable()
 {
+    QTableView *table = ui->tableWidget;
+    m_model = new ShkjTaskModel(this);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSortRole(ShkjTaskModel::SortRole);
+    m_sorted->setSourceModel(m_model);
+    table->setModel(m_sorted);
     // The time column also holds the upload bars: 74 px holds "上传：100%".
-    TaskTable::setUp(ui->tableWidget, m_headers, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, IdColumn);
-    m_rowsInView = new RowsInView(ui->tableWidget, [this](int row) { return makeRecordWidgets(row); });
+    TaskTable::setUpView(table, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, ShkjTasks::IdColumn);
+    connect(table, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { on_tableWidget_cellClicked(index.row(), index.column()); });
+    connect(table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
+    m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
+    m_reader = new ListReader(this);
+    // A task whose row changed (an upload's progress, a record's status) gets its widgets anew.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &top, const QModelIndex &bottom, const QVector<int> &roles) {
+                if (roles == QVector<int>{Qt::CheckStateRole})
+                    return;
+                for (int task = top.row(); task <= bottom.row(); ++task)
+                    m_rowsInView->remake(rowOfTask(task));
+                m_rowsInView->update();
+            });
     initResultPanel();
 }
 
-void FormShkjFinished::showNoData(QTableWidget *table)
+void FormShkjFinished::showNoData()
 {
     m_shown.clear();
-    TaskTable::showPlaceholder(table, kPlaceholderRows, 5, 4, QStringLiteral("暂无信息"),
-                               Qt::AlignRight | Qt::AlignVCenter, kSorting);
+    QTableView *table = ui->tableWidget;
+    TablePlace::leave(table);
+    // Sorting stays off while the placeholder shows, so that its text stays where it is; the
+    // next list turns it back on.
+    table->setSortingEnabled(false);
+    m_sorted->sort(-1);
+    m_model->showPlaceholder(kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("暂无信息"));
+    KeptFocus::disable(table);
 }
 
-void FormShkjFinished::showLoading(QTableWidget *table)
+void FormShkjFinished::showLoading()
 {
-    m_shown.clear();
-    TaskTable::showLoading(table, kPlaceholderRows, 5, 4, QStringLiteral("正在读取..."),
-                           Qt::AlignRight | Qt::AlignVCenter, m_loading, 3, Qt::AlignCenter, kSorting);
-}
-
-void FormShkjFinished::appendRows(QTableWidget *table, int rows)
-{
-    if (table->rowCount() == 0) {
-        table->setRowCount(rows);
-        return;
-    }
-    for (int i = 0; i < rows; ++i)
-        table->insertRow(table->rowCount());
+    showNoData();
+    m_model->showPlaceholder(kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("正在读取..."));
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setMovie(m_loading);
+    ui->tableWidget->setIndexWidget(m_sorted->index(kPlaceholderRow, 3), label);
 }
 
 void FormShkjFinished::setAccountInfo(QMap<QString, QString> accountInfo)
 {
-    // A download still waiting was made for the account that goes now.
+    // A download still waiting was made for the account that goes now, and so was a list read.
     if (Account::fromMap(accountInfo).ssoHash() != Account::fromMap(m_accountInfo).ssoHash())
         m_vornLink->abort();
+    m_reader->cancel();
     m_accountInfo = accountInfo;
     if (!Account::fromMap(m_accountInfo).ssoHash().isEmpty()) {
         m_serviceState = AccountState::Usable;
-        showLoading(ui->tableWidget);
+        showLoading();
     } else {
         m_serviceState = AccountState::NotSignedOn;
-        showNoData(ui->tableWidget);
+        showNoData();
         resetResultStatistics();
     }
 }
@@ -224,248 +206,203 @@ void FormShkjFinished::on_radioButtonOther_clicked()
     on_radioButtonAll_clicked();
 }
 
+// What a read brings to the window's thread.
+struct FormShkjFinished::Reading
+{
+    QString status;
+    bool nothingStored = true;
+    QByteArray digest;
+    // The list shown when the read began: nothing more was planned.
+    bool same = false;
+    ShkjTaskModel::Plan plan;
+};
+
 void FormShkjFinished::refreshTasks(const QString &status)
 {
-    QTableWidget *table = ui->tableWidget;
-    const QString userCode = Account::fromMap(m_accountInfo).userCode();
-    const QMultiMap<QString, QString> uploads =
-        KOVDataBase::getAllUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), userCode);
-    const QMultiMap<QString, QString> records = ShkjDB::getShkjCheckInfos(userCode, status);
-    if (uploads.isEmpty() && records.isEmpty()) {
-        showNoData(table);
-        resetResultStatistics();
-        return;
-    }
-    ListDigest digest;
-    digest.add(status);
-    digest.add(uploads);
-    digest.add(records);
-    const QByteArray shown = digest.result();
-    // The same uploads and records as shown: the rows, their widgets and the user's place stay.
-    if (shown == m_shown)
-        return;
-    const TaskTable::Marks marks = TaskTable::remember(table, IdColumn);
-    // Filled unsorted, so that no row moves while its cells are set; sorted afterwards.
-    TaskTable::beginFill(table, 0);
-    if ((status.isEmpty() || status == QLatin1String("0")) && !uploads.isEmpty())
-        fillUploadRows(table, m_uploadKeys, uploads, RowMapReader::rowCount(uploads));
-    QString firstRecord;
-    if (!records.isEmpty())
-        firstRecord = fillTaskRows(table, m_taskKeys, records, RowMapReader::rowCount(records));
-    else
-        resetResultStatistics();
-    TaskTable::endFill(table);
-    m_shown = shown;
-    keepChosenTask(marks, firstRecord);
-    ui->checkBox->setChecked(false);
+    const auto reading = QSharedPointer<Reading>::create();
+    reading->status = status;
+    // A read for an account that went is dropped (setAccountInfo); one for a filter the user left
+    // is not shown: the read of the filter chosen comes after it.
+    m_reader->read(
+        [reading, userCode = Account::fromMap(m_accountInfo).userCode(), shownDigest = m_shown,
+         shown = m_model->shown()] {
+            ShkjTasks list = ShkjTasks::read(userCode, reading->status);
+            reading->nothingStored = list.nothingStored;
+            reading->digest = list.digest;
+            reading->same = list.digest == shownDigest;
+            // The texts of a list like the one shown go here, not on the window's thread.
+            if (!reading->nothingStored && !reading->same)
+                reading->plan = ShkjTaskModel::plan(shown, std::move(list.tasks));
+        },
+        [this, reading] {
+            if (reading->status == filterStatus())
+                showReading(*reading);
+        });
 }
 
-void FormShkjFinished::keepChosenTask(const TaskTable::Marks &marks, const QString &firstRecord)
+void FormShkjFinished::showReading(Reading &reading)
 {
-    // The ticks and the selection stay by task. The chosen task stays current, its statistics
-    // read anew, while it is listed; once it is gone (or before one was chosen) the first record
-    // row becomes the current record, selected and ticked.
-    QTableWidget *table = ui->tableWidget;
-    TaskTable::restore(table, IdColumn, marks, {false, false});
+    if (reading.nothingStored) {
+        showNoData();
+        resetResultStatistics();
+        emit listShown();
+        return;
+    }
+    // The same uploads and records as shown: the rows, their widgets and the user's place stay.
+    if (reading.digest == m_shown) {
+        emit listShown();
+        return;
+    }
+    // The rows changed since the read began (another list shown, a tick): read again.
+    if (reading.same || reading.plan.version != m_model->version()) {
+        refreshTasks(reading.status);
+        return;
+    }
+    QTableView *table = ui->tableWidget;
+    QStringList selected;
+    for (const QModelIndex &row : table->selectionModel()->selectedRows())
+        selected << m_model->key(taskOf(row.row()));
+    const bool placeholder = m_model->isPlaceholder();
+    const QString top = placeholder ? QString() : m_model->key(taskOf(table->rowAt(0)));
+    const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
+    TablePlace::leave(table);
+    m_model->apply(std::move(reading.plan));
+    table->setEnabled(true);
+    TablePlace::comeBackSoon(table);
+    // Sorting is off under a placeholder; turned on, it sorts as the header shows.
+    if (!table->isSortingEnabled())
+        table->setSortingEnabled(true);
+    m_shown = reading.digest;
+    keepPlace(selected, top, scroll);
+    m_rowsInView->update();
+    ui->checkBox->setChecked(false);
+    emit listShown();
+}
+
+void FormShkjFinished::keepPlace(const QStringList &selected, const QString &top, int scroll)
+{
+    QTableView *table = ui->tableWidget;
+    QItemSelection rows;
+    for (const QString &key : selected) {
+        const int row = rowOfTask(m_model->rowOf(key));
+        if (row >= 0)
+            rows.select(m_sorted->index(row, 0), m_sorted->index(row, m_sorted->columnCount() - 1));
+    }
+    // A list that kept its rows kept their selection too.
+    if (table->selectionModel()->selection() != rows)
+        table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    keepChosenTask();
+    // The scroll bar's range follows the new rows only once the view lays them out.
+    table->doItemsLayout();
+    const int topRow = rowOfTask(m_model->rowOf(top));
+    if (topRow >= 0)
+        table->scrollTo(m_sorted->index(topRow, ShkjTasks::IdColumn), QAbstractItemView::PositionAtTop);
+    else
+        table->verticalScrollBar()->setValue(scroll);
+}
+
+void FormShkjFinished::keepChosenTask()
+{
+    // The chosen task stays current, its statistics read anew, while it is listed; once it is
+    // gone (or before one was chosen) the first record row becomes the current record, selected
+    // and ticked.
     int chosen = -1;
-    int first = -1;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QString id = TaskTable::userText(table, row, IdColumn);
-        if (!m_currentRecordId.isEmpty() && id == m_currentRecordId)
-            chosen = row;
-        if (first < 0 && !firstRecord.isEmpty() && table->item(row, QueryCodeColumn) && id == firstRecord)
-            first = row;
+    for (int task = 0; !m_currentRecordId.isEmpty() && task < m_model->rowCount() && chosen < 0; ++task) {
+        if (m_model->value(task, ShkjTasks::IdColumn) == m_currentRecordId)
+            chosen = rowOfTask(task);
     }
     if (chosen >= 0) {
         on_tableWidget_cellClicked(chosen, 2);
         return;
     }
-    if (first < 0)
+    int first = 0;
+    while (first < m_sorted->rowCount() && m_model->isUpload(taskOf(first)))
+        ++first;
+    if (first == m_sorted->rowCount()) {
+        resetResultStatistics();
         return;
+    }
     on_tableWidget_cellClicked(first, 2);
-    table->selectRow(first);
-    table->item(first, IdColumn)->setCheckState(Qt::Checked);
-    TaskTable::keepInView(table, IdColumn, marks);
+    ui->tableWidget->selectRow(first);
+    m_model->setData(m_model->index(taskOf(first), ShkjTasks::IdColumn), Qt::Checked, Qt::CheckStateRole);
 }
 
-void FormShkjFinished::fillUploadRows(QTableWidget *table, const QStringList &keys,
-                                      const QMultiMap<QString, QString> &rows, int rowCount)
+int FormShkjFinished::taskOf(int row) const
 {
-    if (rowCount == 0)
-        return;
-    const int first = table->rowCount();
-    appendRows(table, rowCount);
-    table->setEnabled(true);
-    const RowMapReader reader(rows);
-    for (int i = 0; i < rowCount; ++i) {
-        QMap<QString, QString> record;
-        for (const QString &key : keys)
-            record.insert(key, reader.value(key, i));
-        for (int c = 0; c < keys.size(); ++c)
-            setUploadCell(table, first + i, c, keys.at(c), reader.value(keys.at(c), i), record);
-    }
-    for (int i = 0; i < rowCount; ++i)
-        addViewButton(table, first + i, true);
+    if (m_model->isPlaceholder() || row < 0 || row >= m_sorted->rowCount())
+        return -1;
+    return m_sorted->mapToSource(m_sorted->index(row, 0)).row();
 }
 
-void FormShkjFinished::setUploadCell(QTableWidget *table, int row, int column, const QString &key,
-                                     const QString &value, const QMap<QString, QString> &record)
+int FormShkjFinished::rowOfTask(int task) const
 {
-    if (key == QLatin1String("uploadstate")) {
-        table->setCellWidget(row, column, checktabs::UploadCells::stateLabel(value.toInt(), m_working));
-        return;
-    }
-    if (key == QLatin1String("percent")) {
-        const int state = record.value(QStringLiteral("uploadstate")).toInt();
-        table->setCellWidget(row, column,
-                              checktabs::UploadCells::progressCell(state, value.toDouble(), XProgressBar::CheckLook::Busy));
-        return;
-    }
-    auto *item = new QTableWidgetItem;
-    item->setData(Qt::UserRole, value);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (key == QLatin1String("fileid")) {
-        item->setCheckState(Qt::Unchecked);
-    } else {
-        item->setData(Qt::DisplayRole, value);
-        item->setToolTip(ServerMessage::toolTip(value));
-    }
-    if (key == QLatin1String("filename")) {
-        item->setToolTip(ServerMessage::toolTip(
-                QStringLiteral("文件：%1\r\n备注：%2")
-                    .arg(record.value(QStringLiteral("filepath")), record.value(QStringLiteral("memo")))));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    table->setItem(row, column, item);
+    if (m_model->isPlaceholder() || task < 0 || task >= m_model->rowCount())
+        return -1;
+    return m_sorted->mapFromSource(m_model->index(task, 0)).row();
 }
 
-QString FormShkjFinished::fillTaskRows(QTableWidget *table, const QStringList &keys,
-                                       const QMultiMap<QString, QString> &rows, int rowCount)
+bool FormShkjFinished::makeRowWidgets(int row)
 {
-    const int first = table->rowCount();
-    appendRows(table, rowCount);
-    table->setEnabled(true);
-    const RowMapReader reader(rows);
-    // A cell may read any field of its record; the keys are read off the map once, not per row.
-    const QStringList recordKeys = rows.uniqueKeys();
-    for (int i = 0; i < rowCount; ++i) {
-        const QMap<QString, QString> record = TaskTable::record(reader, recordKeys, i);
-        for (int c = 0; c < keys.size(); ++c)
-            setTaskCell(table, first + i, c, keys.at(c), reader.value(keys.at(c), i), record);
-        table->item(first + i, IdColumn)->setData(StateRole, record.value(QStringLiteral("dealstatus")));
-    }
-    m_rowsInView->update();
-    table->setEnabled(true);
-    return reader.value(QStringLiteral("ltfid"), 0);
-}
-
-void FormShkjFinished::setTaskCell(QTableWidget *table, int row, int column, const QString &key,
-                                   const QString &value, const QMap<QString, QString> &record)
-{
-    // The status label and the view button come with the row into view (makeRecordWidgets).
-    if (key == QLatin1String("dealstatus"))
-        return;
-    // The display value is set once: an item takes a value equal to the old one after
-    // conversion ("1000" and 1000) as no change, so a number column would sort as text.
-    QVariant display = value;
-    QString toolTip = value;
-    QString raw = value;
-    Qt::Alignment alignment = Qt::AlignCenter;
-    if (key == QLatin1String("ltfid")) {
-        display = QString();
-        toolTip.clear();
-    } else if (key == QLatin1String("detail")) {
-        const QStringList parts = value.split(QStringLiteral("\r\n")).first().split(QStringLiteral("："));
-        display = parts.size() > 1 ? parts.at(1) : QString();
-        alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    } else if (key == QLatin1String("hmzs")) {
-        display = value.toInt();
-        toolTip = QStringLiteral("点击查看详情");
-        alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    } else if (key == QLatin1String("shzs")) {
-        const QStringList fields = record.value(QStringLiteral("ltf_list")).split(QLatin1Char(','));
-        const int real = fields.size() >= 3 ? fields.at(2).toInt() : 0;
-        display = real;
-        toolTip = QString::number(real);
-        raw = QString::number(real);
-        alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    } else if (key == QLatin1String("finishtime")) {
-        const QDateTime start = clockTime(record.value(QStringLiteral("inserttime")));
-        const QDateTime end = clockTime(value);
-        const qint64 seconds = start.isValid() && end.isValid() ? start.msecsTo(end) / 1000 : 0;
-        display = seconds;
-        toolTip = QString::number(seconds);
-    }
-    auto *item = new QTableWidgetItem;
-    item->setData(Qt::DisplayRole, display);
-    item->setData(Qt::UserRole, raw);
-    item->setToolTip(ServerMessage::toolTip(toolTip));
-    item->setTextAlignment(alignment);
-    if (key == QLatin1String("ltfid"))
-        item->setCheckState(Qt::Unchecked);
-    table->setItem(row, column, item);
-}
-
-bool FormShkjFinished::makeRecordWidgets(int row)
-{
-    QTableWidget *table = ui->tableWidget;
-    // Queued uploads made their cells when filled; a record has its query code.
-    const QTableWidgetItem *id = table->item(row, IdColumn);
-    if (!id || !table->item(row, QueryCodeColumn) || table->cellWidget(row, ViewColumn))
+    QTableView *table = ui->tableWidget;
+    const int task = taskOf(row);
+    if (task < 0 || table->indexWidget(m_sorted->index(row, ShkjTasks::ViewColumn)))
         return false;
-    const QString value = id->data(StateRole).toString();
-    auto *label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    label->setProperty("value", value);
-    if (value == QLatin1String("2")) {
-        label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
-        label->setToolTip(QStringLiteral("未下载"));
-    } else if (value == QLatin1String("3")) {
-        label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
-        label->setToolTip(QStringLiteral("已下载"));
-    }
-    table->setCellWidget(row, StateColumn, label);
-    addViewButton(table, row, false);
-    return true;
-}
-
-void FormShkjFinished::addViewButton(QTableWidget *table, int row, bool upload)
-{
     QPushButton *button = TaskTable::button(QStringLiteral("查看"));
-    if (upload)
+    button->setProperty(KeyProperty, m_model->key(task));
+    if (m_model->isUpload(task)) {
+        const int state = m_model->value(task, ShkjTasks::StateColumn).toInt();
+        table->setIndexWidget(m_sorted->index(row, ShkjTasks::StateColumn),
+                              checktabs::UploadCells::stateLabel(state, m_working));
+        table->setIndexWidget(m_sorted->index(row, ShkjTasks::SecondsColumn),
+                              checktabs::UploadCells::progressCell(state, m_model->number(task),
+                                                                   XProgressBar::CheckLook::Busy));
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsUploadClicked);
-    else
+    } else {
+        const QString value = m_model->value(task, ShkjTasks::StateColumn);
+        auto *label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        label->setProperty("value", value);
+        if (value == QLatin1String("2")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/todown.png")));
+            label->setToolTip(QStringLiteral("未下载"));
+        } else if (value == QLatin1String("3")) {
+            label->setPixmap(QPixmap(QStringLiteral(":/task_ok.png")));
+            label->setToolTip(QStringLiteral("已下载"));
+        }
+        table->setIndexWidget(m_sorted->index(row, ShkjTasks::StateColumn), label);
         connect(button, &QPushButton::clicked, this, &FormShkjFinished::onPushButtonViewsFinishedClicked);
+    }
     // Uploads without a file path and records without statistics have nothing to show.
-    if (TaskTable::userText(table, row, QuickStatColumn).isEmpty())
+    if (m_model->value(task, ShkjTasks::QuickStatColumn).isEmpty())
         button->setEnabled(false);
-    RowButtons::place(table, row, ViewColumn, button);
+    RowButtons::place(table, row, ShkjTasks::ViewColumn, button);
+    return true;
 }
 
 void FormShkjFinished::on_tableWidget_cellClicked(int row, int column)
 {
-    if (row < 0 || column < 0)
+    const int task = taskOf(row);
+    if (task < 0 || column < 0)
         return;
-    const QTableWidget *table = ui->tableWidget;
-    m_currentRecordId = TaskTable::userText(table, row, IdColumn);
-    if (table->item(row, QueryCodeColumn))
-        m_currentQueryCode = TaskTable::userText(table, row, QueryCodeColumn);
-    const QString blank = QStringLiteral(" ");
-    const QStringList statistics{displayText(table, row, QuickStatColumn).remove(blank),
-                                 displayText(table, row, ForecastStatColumn).remove(blank)};
-    const QStringList lists{displayText(table, row, QuickListColumn).remove(blank),
-                            displayText(table, row, ForecastListColumn).remove(blank)};
-    showResultStatistics(displayText(table, row, TotalColumn), statistics, lists, QStringLiteral("2"));
+    m_currentRecordId = m_model->value(task, ShkjTasks::IdColumn);
+    if (!m_model->isUpload(task))
+        m_currentQueryCode = m_model->value(task, ShkjTasks::QueryCodeColumn);
+    const auto shown = [this, row](int column) {
+        return m_sorted->index(row, column).data().toString().remove(QLatin1Char(' '));
+    };
+    const QStringList statistics{shown(ShkjTasks::QuickStatColumn), shown(ShkjTasks::ForecastStatColumn)};
+    const QStringList lists{shown(ShkjTasks::QuickListColumn), shown(ShkjTasks::ForecastListColumn)};
+    showResultStatistics(m_sorted->index(row, ShkjTasks::TotalColumn).data().toString(), statistics, lists,
+                         QStringLiteral("2"));
 }
 
 void FormShkjFinished::on_tableWidget_clicked(const QModelIndex &index)
 {
-    QTableWidget *table = ui->tableWidget;
-    table->selectRow(index.row());
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem *item = table->item(row, IdColumn))
-            item->setCheckState(row == index.row() ? Qt::Checked : Qt::Unchecked);
-    }
+    const int task = taskOf(index.row());
+    if (task < 0)
+        return;
+    ui->tableWidget->selectRow(index.row());
+    m_model->tickOnly(task);
     ui->checkBox->setChecked(false);
 }
 
@@ -476,20 +413,20 @@ void FormShkjFinished::on_tableWidget_cellDoubleClicked(int, int)
 
 void FormShkjFinished::on_checkBox_clicked()
 {
-    TaskTable::tickAll(ui->tableWidget, ui->checkBox->isChecked() ? Qt::Checked : Qt::Unchecked);
+    m_model->tickAll(ui->checkBox->isChecked());
 }
 
 void FormShkjFinished::onPushButtonViewsUploadClicked()
 {
-    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
-    if (row >= 0)
-        showRowDetail(row);
+    const int task = sender() ? m_model->rowOf(sender()->property(KeyProperty).toString()) : -1;
+    if (task >= 0)
+        showRowDetail(task);
 }
 
-void FormShkjFinished::showRowDetail(int row)
+void FormShkjFinished::showRowDetail(int task)
 {
-    const QString detail = TaskTable::userText(ui->tableWidget, row, ForecastStatColumn);
-    const QString message = TaskTable::userText(ui->tableWidget, row, QuickListColumn);
+    const QString detail = m_model->value(task, ShkjTasks::ForecastStatColumn);
+    const QString message = m_model->value(task, ShkjTasks::QuickListColumn);
     if (!detail.isEmpty()) {
         quickcheck::DialogSubmitResponseDetail dialog;
         dialog.setResponse(detail);
@@ -501,10 +438,10 @@ void FormShkjFinished::showRowDetail(int row)
 
 void FormShkjFinished::onPushButtonViewsFinishedClicked()
 {
-    const int row = TaskTable::rowOfWidget(ui->tableWidget, ViewColumn, sender());
-    if (row < 0 || !ui->tableWidget->item(row, IdColumn))
+    const int task = sender() ? m_model->rowOf(sender()->property(KeyProperty).toString()) : -1;
+    if (task < 0)
         return;
-    m_currentRecordId = TaskTable::userText(ui->tableWidget, row, IdColumn);
+    m_currentRecordId = m_model->value(task, ShkjTasks::IdColumn);
     showRecordReply(m_currentRecordId);
 }
 
@@ -530,13 +467,11 @@ void FormShkjFinished::on_pushButtonDel_clicked()
         return;
     // The ids are taken before the question: a sync refresh under it redraws the rows.
     // Record rows hold their real-number count; upload rows hold none.
-    QTableWidget *table = ui->tableWidget;
-    const QList<int> ticked = TaskTable::tickedRows(table);
     QStringList records;
     QList<int> uploads;
-    for (int row : ticked) {
-        const QString id = TaskTable::userText(table, row, IdColumn);
-        if (!TaskTable::userText(table, row, RealColumn).isEmpty())
+    for (int task : m_model->tickedRows()) {
+        const QString id = m_model->value(task, ShkjTasks::IdColumn);
+        if (!m_model->value(task, ShkjTasks::RealColumn).isEmpty())
             records << id;
         else
             uploads << id.toInt();
@@ -691,14 +626,12 @@ void FormShkjFinished::downloadTask(const QString &recordId, const QString &quer
     }
     QString count;
     QString status;
-    const QTableWidget *table = ui->tableWidget;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (!table->item(row, IdColumn) || TaskTable::userText(table, row, IdColumn) != recordId)
+    for (int task = 0; task < m_model->rowCount(); ++task) {
+        if (m_model->isPlaceholder() || m_model->value(task, ShkjTasks::IdColumn) != recordId)
             continue;
-        count = TaskTable::userText(table, row, RealColumn);
-        // A record out of view has its status on its id item alone.
-        const QWidget *label = table->cellWidget(row, StateColumn);
-        status = label ? label->property("value").toString() : table->item(row, IdColumn)->data(StateRole).toString();
+        // Upload rows hold no count: they have nothing to download.
+        count = m_model->value(task, ShkjTasks::RealColumn);
+        status = m_model->isUpload(task) ? QString() : m_model->value(task, ShkjTasks::StateColumn);
     }
     if (count.isEmpty() || status.isEmpty()) {
         ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("无法获取下载文件必要的信息！"),

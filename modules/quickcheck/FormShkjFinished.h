@@ -1,7 +1,6 @@
 #pragma once
 
 #include <shared/common/AccountState.h>
-#include <shared/common/TaskTable.h>
 
 #include <QMap>
 #include <QModelIndex>
@@ -10,9 +9,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class ListReader;
 class QMovie;
-class QTableWidget;
+class QSortFilterProxyModel;
 class RowsInView;
+class ShkjTaskModel;
 
 namespace vorn {
 class VornLink2;
@@ -26,8 +27,11 @@ class FormShkjFinished;
 // (after them) in one table, filtered by deal status; a file is queued through DialogSubmit,
 // the reply of an upload or record is viewed, rows are deleted, and the clicked record's
 // statistics fill the result panel "检测对比", from which its result file is downloaded and
-// saved (a cached copy serves later downloads). Every refresh reads the local database.
-// Graphical thread; the download's service calls block in the client's loop.
+// saved (a cached copy serves later downloads). Every refresh reads the local database on a
+// thread of its own (ListReader); the table shows the rows through a model that a refresh
+// changes where the lists changed, and the marks, progress and "查看" buttons are widgets of
+// the rows in view only. Graphical thread; the download's service calls block in the client's
+// loop.
 class FormShkjFinished : public QWidget
 {
     Q_OBJECT
@@ -40,15 +44,15 @@ public:
 signals:
     // A result file was downloaded, saved and recorded.
     void dataDownload();
+    // A list read for a refresh shows.
+    void listShown();
 
 public slots:
     void setAccountInfo(QMap<QString, QString> accountInfo);
     void onDataUpdated();
     void onPushButtonViewsUploadClicked();
     void onPushButtonViewsFinishedClicked();
-    void on_tableWidget_cellClicked(int row, int column);
     void on_tableWidget_clicked(const QModelIndex &index);
-    void on_tableWidget_cellDoubleClicked(int row, int column);
     void on_checkBox_clicked();
     void on_radioButtonAll_clicked();
     void on_radioButtonUndownoad_clicked();
@@ -58,30 +62,34 @@ public slots:
     void on_pushButtonDel_clicked();
     void on_pushButtonUpload_clicked();
 
+public:
+    // A click and a double click on the cell at (row, column) of the table as it shows.
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+
 private:
     void initVariables();
     void initTable();
-    void showNoData(QTableWidget *table);
-    void showLoading(QTableWidget *table);
-    static void appendRows(QTableWidget *table, int rows);
+    void showNoData();
+    void showLoading();
     // The deal status of the checked filter button ("" for all records).
     QString filterStatus() const;
+    struct Reading;
+    // Reads the lists, and plans the rows' changes, on the reader's thread; they show once read.
     void refreshTasks(const QString &status);
-    // After a refill: the marks of the rows before it and the first record row's id.
-    void keepChosenTask(const TaskTable::Marks &marks, const QString &firstRecord);
-    void fillUploadRows(QTableWidget *table, const QStringList &keys, const QMultiMap<QString, QString> &rows,
-                        int rowCount);
-    void setUploadCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,
-                       const QMap<QString, QString> &record);
-    // Returns the record id of the first row it filled.
-    QString fillTaskRows(QTableWidget *table, const QStringList &keys, const QMultiMap<QString, QString> &rows,
-                         int rowCount);
-    void setTaskCell(QTableWidget *table, int row, int column, const QString &key, const QString &value,
-                     const QMap<QString, QString> &record);
-    // A record's status label and view button, once its row is in view; true when made.
-    bool makeRecordWidgets(int row);
-    void addViewButton(QTableWidget *table, int row, bool upload);
-    void showRowDetail(int row);
+    // Shows a list read (ShkjTasks::read); the rows of a list like the one shown stay untouched.
+    void showReading(Reading &reading);
+    // After the rows changed: the rows of selected selected again, the chosen task kept current
+    // (else the first record row), and top at the top of the view, else the scroll value.
+    void keepPlace(const QStringList &selected, const QString &top, int scroll);
+    void keepChosenTask();
+    // The task of a row of the table as it shows, and the row that shows a task; -1 for none.
+    int taskOf(int row) const;
+    int rowOfTask(int task) const;
+    // A row's status mark, its upload progress and its view button, once it is in view; true
+    // when made.
+    bool makeRowWidgets(int row);
+    void showRowDetail(int task);
     void showRecordReply(const QString &id);
 
     // Result panel.
@@ -103,14 +111,14 @@ private:
     AccountState::State m_serviceState = AccountState::NotSignedOn;
     QString m_currentRecordId;
     QString m_currentQueryCode;
-    QStringList m_uploadKeys;
-    QStringList m_taskKeys;
-    QStringList m_headers;
     // Shared with a call in progress, which outlives the tab when the tab goes first.
     QSharedPointer<vorn::VornLink2> m_vornLink;
     QMovie *m_working = nullptr;
     QMovie *m_loading = nullptr;
+    ShkjTaskModel *m_model = nullptr;
+    QSortFilterProxyModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
+    ListReader *m_reader = nullptr;
     // The digest of the lists the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
 };

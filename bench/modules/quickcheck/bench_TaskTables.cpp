@@ -17,7 +17,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace BenchRows;
 
@@ -49,6 +52,37 @@ QMultiMap<QString, QString> taskList(qint64 count)
     return rows;
 }
 
+// The tab reads its list on a thread of its own and shows it once the event loop brings it
+// back: a refresh runs the loop until the list shows (TableHolds then times the whole of it),
+// and the window's hold is the longest gap between two turns of the loop (a 0 ms timer's),
+// the showing included.
+qint64 refreshUntilShown(FormShkjFinished &tab)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto turn = [&] {
+        const qint64 now = timer.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, turn);
+    bool shown = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { shown = true; });
+    ticks.start();
+    tab.onDataUpdated();
+    turn();
+    while (!shown)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turn();
+    QObject::disconnect(connection);
+    return longest;
+}
+
 // The tab of a signed-on user with uploads queued files before the tasks, shown; the tasks of
 // the reply stored and the tab refreshed.
 Row taskTableRow(const QString &name, int uploads)
@@ -76,14 +110,14 @@ Row taskTableRow(const QString &name, int uploads)
                     timer.start();
                     ShkjDB::updateShkjCheckInfos(reply, UserCode);
                     storedMs = timer.elapsed();
-                    tab.onDataUpdated();
+                    refreshUntilShown(tab);
                     filledMs = timer.elapsed();
                     QApplication::processEvents();
                 });
-                const QTableWidget *table = tab.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+                const QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
                 return Outcome{characters * 2, ms,
                                QStringLiteral("%1 rows shown (stored %2 ms, read and filled %3 ms, shown %4 ms)")
-                                   .arg(table->rowCount())
+                                   .arg(table->model()->rowCount())
                                    .arg(storedMs)
                                    .arg(filledMs - storedMs)
                                    .arg(ms - filledMs)};
@@ -112,10 +146,18 @@ Row holdsRow()
                     first.replace(QStringLiteral("dealstatus"), QStringLiteral("2"));
                     ShkjDB::updateShkjCheckInfos(first, UserCode);
                 };
-                steps.refresh = [&tab] { tab.onDataUpdated(); };
-                steps.table = [&tab] { return tab.findChild<QTableWidget *>(QStringLiteral("tableWidget")); };
+                // The window's holds of the refreshes: the fill, the same list, one change.
+                QVector<qint64> turns;
+                steps.refresh = [&tab, &turns] { turns << refreshUntilShown(tab); };
+                steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 6;
-                return TableHolds::run(count, steps);
+                BenchRows::Outcome outcome = TableHolds::run(count, steps);
+                outcome.what += QStringLiteral("; the window's longest turn (the list read on a thread of its own): "
+                                               "fill %1 ms, same list %2 ms, one change %3 ms")
+                                    .arg(turns.value(0))
+                                    .arg(turns.value(1))
+                                    .arg(turns.value(2));
+                return outcome;
             }};
 }
 

@@ -16,6 +16,7 @@
 
 #include <database/ShkjDB.h>
 #include <database/TempFolder.h>
+#include <shared/common/ListReader.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -69,8 +70,17 @@ private slots:
 private:
     // One tick: both threads make a pass; their signals reach the widgets.
     static void tick(FormRiddle &page);
+    // Waits until the finished tab shows every list it was asked to read.
+    static void settle(FormRiddle &page);
     QString numberFile();
-    static QTableWidget *table(FormRiddle &page) { return page.findChild<QTableWidget *>("tableWidget"); }
+    static QTableView *table(FormRiddle &page)
+    {
+        return page.findChild<FormShkjFinished *>()->findChild<QTableView *>("tableWidget");
+    }
+    static QWidget *widget(QTableView *table, int row, int column)
+    {
+        return table->indexWidget(table->model()->index(row, column));
+    }
     static int queued() { return SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(); }
 
     std::unique_ptr<DbTestFixture> m_database;
@@ -124,6 +134,13 @@ void tst_FormRiddle::tick(FormRiddle &page)
     KOV_WAIT_THREAD(*page.m_uploadWorker);
     KOV_WAIT_THREAD(*page.m_syncThread);
     QCoreApplication::processEvents();
+    settle(page);
+}
+
+void tst_FormRiddle::settle(FormRiddle &page)
+{
+    const ListReader *reader = page.findChild<FormShkjFinished *>()->findChild<ListReader *>();
+    KOV_TRY_VERIFY(!reader->isReading());
 }
 
 QString tst_FormRiddle::numberFile()
@@ -158,17 +175,17 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     // The next tick uploads it.
     tick(page);
     QCOMPARE(RiddleService::requestsOf(*m_server, "SubmitShkjFile").size(), 1);
-    QTableWidget *t = table(page);
-    QCOMPARE(t->rowCount(), 1);
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(0, 7))->text(), QString("上传成功"));
+    QTableView *t = table(page);
+    QCOMPARE(t->model()->rowCount(), 1);
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, 0, 7))->text(), QString("上传成功"));
 
     // The service lists the record: the upload row gives way to it.
     m_server->answerReturn("GetShkjInfo", shkjInfo("L-9", "2"));
     tick(page);
     QCOMPARE(queued(), 0);
-    QCOMPARE(t->rowCount(), 1);
-    QCOMPARE(t->item(0, 0)->data(Qt::UserRole).toString(), QString("L-9"));
-    QCOMPARE(t->item(0, 5)->text(), QString("750"));
+    QCOMPARE(t->model()->rowCount(), 1);
+    QCOMPARE(t->model()->index(0, 0).data(Qt::UserRole).toString(), QString("L-9"));
+    QCOMPARE(t->model()->index(0, 5).data().toString(), QString("750"));
     QCOMPARE(page.findChild<QLabel *>("labelBarShiHao")->maximumWidth(), 375);
     QCOMPARE(page.findChild<QLabel *>("labelBarWeizhi")->maximumWidth(), 125);
     QCOMPARE(page.findChild<QLabel *>("labelDownloaded")->text(), QString("1200/3800"));
@@ -183,6 +200,7 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     auto *download = page.findChild<QPushButton *>("pushButtonDownload");
     QCOMPARE(download->text(), QString("下载实号\n快检结果"));
     QTest::mouseClick(download, Qt::LeftButton);
+    settle(page);
     QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
     const auto requests = m_server->requests().mid(before);
     QCOMPARE(requests.size(), 2);
@@ -193,7 +211,7 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
     const QString cache = ShkjDB::getShkjCachePath("L-9");
     QVERIFY(QFile::exists(cache));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(0, 1))->property("value").toString(), QString("3"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, 0, 1))->property("value").toString(), QString("3"));
 
     // A second download copies the cached file over the chosen one without a request.
     FileTest::writeText(path, "changed");

@@ -9,16 +9,19 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <database/ShkjDB.h>
-#include <shared/common/TaskTable.h>
+#include <shared/common/ListReader.h>
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,7 +31,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -84,7 +87,16 @@ private slots:
     void clickingARowChecksOnlyThatRow();
     void refreshesKeepTheChosenTaskCurrent();
     void refreshesKeepTheRowsInView();
+    void refreshesKeepTheSortTheUserChose();
     void refreshOfTheSameListsLeavesRowsAndWidgets();
+    void refreshAfterAnUploadProgressedRedrawsThatRowOnly();
+    void refreshOfManyScatteredChangesLaysTheListAnew_data();
+    void refreshOfManyScatteredChangesLaysTheListAnew();
+    void rowsOfOneKeyLeaveNoStaleRow();
+    void aFileQueuedLaterComesBeforeTheRecords();
+    void aListReadForAnAccountThatWentIsNotShown();
+    void aListReadForAFilterLeftIsNotShown();
+    void aTickMadeWhileTheListIsReadStays();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -102,8 +114,21 @@ private:
     static int addUpload(const QString &name, int state, double percent = 40);
     // A signed-in tab, refreshed, shown.
     std::unique_ptr<FormShkjFinished> openTab();
-    static QTableWidget *table(FormShkjFinished &tab) { return tab.findChild<QTableWidget *>("tableWidget"); }
+    static QTableView *table(FormShkjFinished &tab) { return tab.findChild<QTableView *>("tableWidget"); }
     static QString text(FormShkjFinished &tab, int row, int column);
+    static QWidget *widget(QTableView *table, int row, int column)
+    {
+        return table->indexWidget(table->model()->index(row, column));
+    }
+    static Qt::CheckState checkState(QTableView *table, int row)
+    {
+        return Qt::CheckState(table->model()->index(row, 0).data(Qt::CheckStateRole).toInt());
+    }
+    static void tick(QTableView *table, int row, Qt::CheckState state)
+    {
+        table->model()->setData(table->model()->index(row, 0), state, Qt::CheckStateRole);
+    }
+    static QList<int> tickedRows(QTableView *table);
     // Row ids in table order: file ids of uploads, ltf ids of records.
     static QStringList rowIds(FormShkjFinished &tab);
     static int rowOf(FormShkjFinished &tab, const QString &id);
@@ -156,7 +181,8 @@ std::unique_ptr<FormShkjFinished> tst_FormShkjFinished::openTab()
 {
     auto tab = std::make_unique<FormShkjFinished>();
     tab->setAccountInfo(Account);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(741, 470);
     tab->show();
     return tab;
@@ -164,15 +190,24 @@ std::unique_ptr<FormShkjFinished> tst_FormShkjFinished::openTab()
 
 QString tst_FormShkjFinished::text(FormShkjFinished &tab, int row, int column)
 {
-    const QTableWidgetItem *item = table(tab)->item(row, column);
-    return item ? item->text() : QString();
+    return table(tab)->model()->index(row, column).data().toString();
+}
+
+QList<int> tst_FormShkjFinished::tickedRows(QTableView *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (checkState(table, row) == Qt::Checked)
+            rows << row;
+    }
+    return rows;
 }
 
 QStringList tst_FormShkjFinished::rowIds(FormShkjFinished &tab)
 {
     QStringList ids;
-    for (int row = 0; row < table(tab)->rowCount(); ++row)
-        ids << table(tab)->item(row, 0)->data(Qt::UserRole).toString();
+    for (int row = 0; row < table(tab)->model()->rowCount(); ++row)
+        ids << table(tab)->model()->index(row, 0).data(Qt::UserRole).toString();
     return ids;
 }
 
@@ -186,9 +221,9 @@ void tst_FormShkjFinished::signedOutEveryActionIsRefused()
     store({record("L2", "2")});
     FormShkjFinished tab;
     tab.show();
-    QTableWidget *t = table(tab);
-    QCOMPARE(t->columnCount(), 14);
-    QCOMPARE(t->rowCount(), 10);
+    QTableView *t = table(tab);
+    QCOMPARE(t->model()->columnCount(), 14);
+    QCOMPARE(t->model()->rowCount(), 10);
     QVERIFY(!t->isEnabled());
     QCOMPARE(text(tab, 5, 4), QString("暂无信息"));
 
@@ -201,7 +236,7 @@ void tst_FormShkjFinished::signedOutEveryActionIsRefused()
     tab.on_tableWidget_cellDoubleClicked(5, 4);
     QCOMPARE(answerer.seenTexts(), QStringList(QVector<QString>(8, SignedOut).toList()));
     QCOMPARE(answerer.seenTitles().toSet(), QSet<QString>{"提示"});
-    QCOMPARE(t->rowCount(), 10);
+    QCOMPARE(t->model()->rowCount(), 10);
     QVERIFY(m_server->requests().isEmpty());
 }
 
@@ -210,9 +245,9 @@ void tst_FormShkjFinished::signInShowsTheLoadingPlaceholder()
     FormShkjFinished tab;
     tab.setAccountInfo(Account);
     QCOMPARE(text(tab, 5, 4), QString("正在读取..."));
-    QVERIFY(qobject_cast<QLabel *>(table(tab)->cellWidget(5, 3))->movie());
+    QVERIFY(qobject_cast<QLabel *>(widget(table(tab), 5, 3))->movie());
     // Nothing stored: no information.
-    tab.onDataUpdated();
+    QVERIFY(ListShown::refreshed(tab));
     QCOMPARE(text(tab, 5, 4), QString("暂无信息"));
 }
 
@@ -233,7 +268,7 @@ void tst_FormShkjFinished::filters()
     store({record("L0", "0"), record("L1", "1"), record("L2", "2"), record("L3", "3")});
     const int upload = addUpload("a.txt", 1);
     auto tab = openTab();
-    QTest::mouseClick(tab->findChild<QRadioButton *>(radio), Qt::LeftButton);
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QRadioButton *>(radio), Qt::LeftButton); }));
     QStringList shown = rowIds(*tab);
     shown.replaceInStrings(QRegularExpression(QStringLiteral("^%1$").arg(upload)), "U");
     // Uploads first, then the records.
@@ -243,8 +278,8 @@ void tst_FormShkjFinished::filters()
     expected.sort();
     QCOMPARE(shown, expected);
     // A change signalled by the page refreshes under the same filter.
-    tab->onDataUpdated();
-    QCOMPARE(table(*tab)->rowCount(), ids.size());
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(table(*tab)->model()->rowCount(), ids.size());
 }
 
 void tst_FormShkjFinished::rowsShowUploadsAndRecords()
@@ -253,34 +288,34 @@ void tst_FormShkjFinished::rowsShowUploadsAndRecords()
     const int running = addUpload("running.txt", 1);
     const int failed = addUpload("failed.txt", -4);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
-    QCOMPARE(t->rowCount(), 4);
+    QTableView *t = table(*tab);
+    QCOMPARE(t->model()->rowCount(), 4);
     QVERIFY(t->isEnabled());
 
     int row = rowOf(*tab, QString::number(running));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->toolTip(), QString("正在上传，请稍候"));
-    QVERIFY(t->cellWidget(row, 7)->inherits("XProgressBar"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, row, 1))->toolTip(), QString("正在上传，请稍候"));
+    QVERIFY(widget(t, row, 7)->inherits("XProgressBar"));
     QCOMPARE(text(*tab, row, 2), QString("running.txt"));
     row = rowOf(*tab, QString::number(failed));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 7))->text(), QString("<font color=red>上传失败</>"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, row, 7))->text(), QString("<font color=red>上传失败</>"));
 
     row = rowOf(*tab, "L3");
     QCOMPARE(text(*tab, row, 2), QString("L3.txt"));
-    QCOMPARE(t->item(row, 2)->toolTip(), QString("文件：L3.txt\r\n号码：1000"));
+    QCOMPARE(t->model()->index(row, 2).data(Qt::ToolTipRole).toString(), QString("文件：L3.txt\r\n号码：1000"));
     QCOMPARE(text(*tab, row, 5), QString("300"));
     QCOMPARE(text(*tab, row, 7), QString("65"));
-    QCOMPARE(t->item(row, 4)->toolTip(), QString("点击查看详情"));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->toolTip(), QString("已下载"));
+    QCOMPARE(t->model()->index(row, 4).data(Qt::ToolTipRole).toString(), QString("点击查看详情"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, row, 1))->toolTip(), QString("已下载"));
     QCOMPARE(text(*tab, row, 13), QString("QL3"));
     // A two-field list has no real-number count.
     row = rowOf(*tab, "L2");
     QCOMPARE(text(*tab, row, 5), QString("0"));
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(row, 1))->property("value").toString(), QString("2"));
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, row, 1))->property("value").toString(), QString("2"));
 
     // The first record row is current, checked and selected.
     const int first = qMin(rowOf(*tab, "L2"), rowOf(*tab, "L3"));
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(first));
-    QCOMPARE(t->item(first, 0)->checkState(), Qt::Checked);
+    QCOMPARE(checkState(t, first), Qt::Checked);
     QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
     QVERIFY(tab->findChild<QPushButton *>("pushButtonDownload")->isEnabled());
     Screenshot::save(tab.get(), "KOVRiddle");
@@ -294,9 +329,9 @@ void tst_FormShkjFinished::uploadsInProgressShowTheirWholeProgressText()
                                              {addUpload("retry.txt", 2, 37.5), "上传：37%"}};
     store({record("L3", "3")});
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     for (const auto &upload : uploads) {
-        const QWidget *cell = t->cellWidget(rowOf(*tab, QString::number(upload.first)), 7);
+        const QWidget *cell = widget(t, rowOf(*tab, QString::number(upload.first)), 7);
         const auto *bar = cell->findChild<QProgressBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), upload.second);
@@ -345,15 +380,15 @@ void tst_FormShkjFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
         records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), i % 2 ? "2" : "3");
     store(records);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
-    QCOMPARE(t->rowCount(), 20000);
+    QTableView *t = table(*tab);
+    QCOMPARE(t->model()->rowCount(), 20000);
     const auto cellWidgets = [t] {
         return t->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
     };
     // Task "L<n>" is not downloaded ("2") for an odd n.
-    const auto undownloaded = [t](int row) { return t->item(row, 0)->data(Qt::UserRole).toString().mid(1).toInt() % 2; };
+    const auto undownloaded = [t](int row) { return t->model()->index(row, 0).data(Qt::UserRole).toString().mid(1).toInt() % 2; };
     const auto hasWidgets = [t](int row) {
-        return qobject_cast<QLabel *>(t->cellWidget(row, 1)) && qobject_cast<QPushButton *>(t->cellWidget(row, 8));
+        return qobject_cast<QLabel *>(widget(t, row, 1)) && qobject_cast<QPushButton *>(widget(t, row, 8));
     };
     const auto inView = [t, hasWidgets] {
         return hasWidgets(t->rowAt(0)) && hasWidgets(t->rowAt(t->viewport()->height() - 1));
@@ -361,12 +396,12 @@ void tst_FormShkjFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     QVERIFY2(cellWidgets() < 100, qPrintable(QString::number(cellWidgets())));
     QVERIFY(inView());
     const int top = t->rowAt(0);
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(top, 1))->property("value").toString(),
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, top, 1))->property("value").toString(),
              QString(undownloaded(top) ? "2" : "3"));
 
     t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() / 2);
     QVERIFY(inView());
-    t->sortItems(2, Qt::DescendingOrder);
+    t->sortByColumn(2, Qt::DescendingOrder);
     QVERIFY(inView());
     QVERIFY2(cellWidgets() < 100, qPrintable(QString::number(cellWidgets())));
 
@@ -374,43 +409,52 @@ void tst_FormShkjFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     int away = 0;
     while (hasWidgets(away) || !undownloaded(away))
         ++away;
-    const QString id = t->item(away, 0)->data(Qt::UserRole).toString();
+    const QString id = t->model()->index(away, 0).data(Qt::UserRole).toString();
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::No);
     tab->downloadTask(id, "Q" + id);
     QCOMPARE(answerer.seenTexts(), QStringList{"您确定要下载吗？"});
 }
 
-// PageDown from the first row to the last: each page brings the widgets of its records, and
-// those of the rows it leaves go, so that a page costs the same wherever the user is; a
-// queued upload keeps the cells it was filled with.
+// PageDown from the first row to the last: each page brings the widgets of its rows, queued
+// uploads and records alike, and those of the rows it leaves go, so that a page costs the same
+// wherever the user is; back at the top, the uploads' widgets are made again.
 void tst_FormShkjFinished::pagingFromTopToEndKeepsTheWidgetsOfAScreen()
 {
     QList<Row> records;
     for (int i = 0; i < 3000; ++i)
         records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), i % 2 ? "2" : "3");
     store(records);
-    const int upload = addUpload("a.txt", 3);
+    QList<int> uploads;
+    for (int i = 0; i < 60; ++i)
+        uploads << addUpload(QStringLiteral("f%1.txt").arg(i), 1);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     const auto cellWidgets = [t] {
         return t->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
     };
-    t->setCurrentCell(0, 2);
+    t->setCurrentIndex(t->model()->index(0, 2));
     int most = cellWidgets();
     int pages = 0;
-    while (t->currentRow() < t->rowCount() - 1 && pages < 3000) {
+    while (t->currentIndex().row() < t->model()->rowCount() - 1 && pages < 3000) {
         QTest::keyClick(t, Qt::Key_PageDown);
         // Released widgets go once the event loop runs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         most = qMax(most, cellWidgets());
         ++pages;
     }
-    QCOMPARE(t->currentRow(), t->rowCount() - 1);
-    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(t->rowCount() - 1, 8)));
-    QVERIFY(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, QString::number(upload)), 8)));
-    // Two widgets a row, a screen of rows and the rows of a page on its way.
-    QVERIFY2(most < 100, qPrintable(QString("%1 widgets after %2 pages").arg(most).arg(pages)));
+    QCOMPARE(t->currentIndex().row(), t->model()->rowCount() - 1);
+    QVERIFY(qobject_cast<QPushButton *>(widget(t, t->model()->rowCount() - 1, 8)));
+    // Three widgets an upload row, two a record row: the rows its screen holds for a tab filled
+    // before it shows, then a screen of rows and a page on its way.
+    QVERIFY2(most < 200, qPrintable(QString("%1 widgets after %2 pages").arg(most).arg(pages)));
+    // The uploads come first.
+    QVERIFY(uploads.contains(rowIds(*tab).constFirst().toInt()));
+    QVERIFY(!widget(t, 0, 8));
+
+    t->scrollToTop();
+    QVERIFY(qobject_cast<QPushButton *>(widget(t, 0, 8)));
+    QVERIFY(widget(t, 0, 7)->findChild<QProgressBar *>());
 }
 
 void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
@@ -418,14 +462,14 @@ void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
     store({record("L2", "2"), record("L3", "3")});
     addUpload("a.txt", 3);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     QTest::mouseClick(tab->findChild<QCheckBox *>("checkBox"), Qt::LeftButton);
-    for (int row = 0; row < t->rowCount(); ++row)
-        QCOMPARE(t->item(row, 0)->checkState(), Qt::Checked);
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        QCOMPARE(checkState(t, row), Qt::Checked);
     const QRect cell = t->visualRect(t->model()->index(1, 3));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
-    for (int row = 0; row < t->rowCount(); ++row)
-        QCOMPARE(t->item(row, 0)->checkState(), row == 1 ? Qt::Checked : Qt::Unchecked);
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        QCOMPARE(checkState(t, row), row == 1 ? Qt::Checked : Qt::Unchecked);
     QVERIFY(!tab->findChild<QCheckBox *>("checkBox")->isChecked());
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(1));
 }
@@ -438,7 +482,7 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     addUpload("running.txt", 1);
     store({record("L1", "1"), record("L2", "2", "1000,800,200"), record("L3", "3"), record("L4", "2", "1000,600,400")});
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     // The records list with the last one stored first: L4 is the first record row, and the user
     // clicks L2.
     QCOMPARE(tab->m_currentRecordId, QString("L4"));
@@ -450,14 +494,14 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
 
     const auto ticked = [&] {
         QStringList ids;
-        for (int row : TaskTable::tickedRows(t))
+        for (int row : tickedRows(t))
             ids << rowIds(*tab).at(row);
         return ids;
     };
     for (int refresh = 1; refresh <= 3; ++refresh) {
         // The running check is reported again; a finished one comes in.
         store({record("L1", "1"), record(QStringLiteral("L5%1").arg(refresh), "2")});
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         const QString context = QStringLiteral("refresh %1").arg(refresh);
         QVERIFY2(tab->m_currentRecordId == "L2", qPrintable(context));
         QVERIFY2(tab->m_currentQueryCode == "QL2", qPrintable(context));
@@ -466,7 +510,7 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
         QVERIFY2(ticked() == QStringList{"L2"}, qPrintable(context));
         QVERIFY2(label(*tab, "labelInvalidNum") == unknownOfL2, qPrintable(context));
     }
-    QCOMPARE(t->rowCount(), 8);
+    QCOMPARE(t->model()->rowCount(), 8);
 
     const QString path = m_files.filePath("L2.zip");
     DialogAnswerer answerer;
@@ -479,10 +523,10 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     QCOMPARE(FileTest::content(path), ResultZip);
 
     ShkjDB::delShkjByID("L2");
-    tab->onDataUpdated();
+    QVERIFY(ListShown::refreshed(*tab));
     int first = -1;
-    for (int row = 0; row < t->rowCount() && first < 0; ++row) {
-        if (t->item(row, 13))
+    for (int row = 0; row < t->model()->rowCount() && first < 0; ++row) {
+        if (!text(*tab, row, 13).isEmpty())
             first = row;
     }
     QVERIFY(first >= 0);
@@ -500,7 +544,7 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
         records << record(QStringLiteral("L%1").arg(i, 5, 10, QLatin1Char('0')), "3");
     store(records);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     tab->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(tab.get()));
     t->setFocus();
@@ -514,7 +558,7 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
         // Refresh 2 brings nothing new.
         if (refresh != 2)
             store({record(QStringLiteral("L9%1").arg(refresh), "2")});
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
@@ -526,6 +570,29 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
     }
 }
 
+// The user sorted the records by their time: records coming in, a changed one, or a list laid
+// anew by a filter show in that order too.
+void tst_FormShkjFinished::refreshesKeepTheSortTheUserChose()
+{
+    const auto timed = [](const QString &id, const QString &status, int minute) {
+        Row task = record(id, status);
+        task["inserttime"] = QStringLiteral("2026-12-12 10:%1:00").arg(minute, 2, 10, QLatin1Char('0'));
+        return task;
+    };
+    store({timed("L1", "2", 30), timed("L2", "3", 10), timed("L3", "2", 20)});
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    t->sortByColumn(6, Qt::AscendingOrder);
+    QCOMPARE(rowIds(*tab), (QStringList{"L2", "L3", "L1"}));
+
+    store({timed("L4", "2", 15), timed("L3", "2", 40)});
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(rowIds(*tab), (QStringList{"L2", "L4", "L1", "L3"}));
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonUndownoad"), Qt::LeftButton); }));
+    QCOMPARE(rowIds(*tab), (QStringList{"L4", "L1", "L3"}));
+    QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 6);
+}
+
 // The sync refreshes the tab every few seconds while a check runs, mostly with the same
 // uploads and records: such a refresh leaves every row's cells and widgets as they are; a
 // changed list shows.
@@ -534,24 +601,199 @@ void tst_FormShkjFinished::refreshOfTheSameListsLeavesRowsAndWidgets()
     addUpload("a.txt", 3);
     store({record("L1", "2"), record("L2", "3"), record("L3", "1")});
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     const auto cells = [t] {
         QList<const void *> cells;
-        for (int row = 0; row < t->rowCount(); ++row) {
-            for (int column = 0; column < t->columnCount(); ++column)
-                cells << t->item(row, column) << t->cellWidget(row, column);
+        for (int row = 0; row < t->model()->rowCount(); ++row) {
+            for (int column = 0; column < t->model()->columnCount(); ++column)
+                cells << widget(t, row, column);
         }
         return cells;
     };
+    // The cells are the model's: a refresh that leaves them emits no change.
+    QSignalSpy changed(t->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(t->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(t->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
-    QVERIFY(before.contains(t->cellWidget(rowOf(*tab, "L2"), 8)));
-    tab->onDataUpdated();
+    QVERIFY(before.contains(widget(t, rowOf(*tab, "L2"), 8)));
+    QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
+    QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
 
     store({record("L3", "2")});
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(t->model()->rowCount(), 4);
+    QCOMPARE(qobject_cast<QLabel *>(widget(t, rowOf(*tab, "L3"), 1))->property("value").toString(), QString("2"));
+}
+
+// An upload in progress reports each pack it sent, and the page refreshes the tab: the refresh
+// redraws that upload's row, its bar with it, and leaves every other row and widget as it is.
+void tst_FormShkjFinished::refreshAfterAnUploadProgressedRedrawsThatRowOnly()
+{
+    const int moving = addUpload("moving.txt", 1, 10);
+    const int waiting = addUpload("waiting.txt", 1, 20);
+    store({record("L1", "2"), record("L2", "3")});
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    const auto widgets = [t](int row) { return QList<QWidget *>{widget(t, row, 1), widget(t, row, 7), widget(t, row, 8)}; };
+    const auto bar = [&](int upload) {
+        const QProgressBar *shown = widget(t, rowOf(*tab, QString::number(upload)), 7)->findChild<QProgressBar *>();
+        return shown ? shown->text() : QString("no bar");
+    };
+    QCOMPARE(bar(moving), QString("上传：10%"));
+    QMap<QString, QList<QWidget *>> before;
+    for (const QString &id : {QString::number(waiting), QString("L1"), QString("L2")})
+        before.insert(id, widgets(rowOf(*tab, id)));
+    QSignalSpy changed(t->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(t->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
+
+    KOVDataBase::updateFileUploadPercent(moving, 60);
+    QVERIFY(ListShown::refreshed(*tab));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), rowOf(*tab, QString::number(moving)));
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), rowOf(*tab, QString::number(moving)));
+    QCOMPARE(bar(moving), QString("上传：60%"));
+    for (auto row = before.cbegin(); row != before.cend(); ++row)
+        QCOMPARE(widgets(rowOf(*tab, row.key())), row.value());
+}
+
+void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew_data()
+{
+    QTest::addColumn<QString>("change");
+    // Every other record downloaded elsewhere: as many changed rows apart.
+    QTest::newRow("every other record downloaded") << "downloaded";
+    // "已下载" over a list whose records to download lie between the others: as many runs removed.
+    QTest::newRow("every other record filtered out") << "filtered";
+}
+
+// Each changed row and each run of removed rows costs the sort proxy and the view a pass over
+// all rows: a refresh of many scattered changes lays the list anew in one pass, its rows right.
+void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew()
+{
+    QFETCH(QString, change);
+    const int records = 200;
+    QList<Row> list;
+    for (int i = 0; i < records; ++i)
+        list << record(QStringLiteral("L%1").arg(1000 + i), change == "filtered" && i % 2 ? "2" : "3");
+    store(list);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    QCOMPARE(t->model()->rowCount(), records);
+    QSignalSpy changed(t->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
+
+    if (change == "downloaded") {
+        QList<Row> downloaded;
+        for (int i = 0; i < records; i += 2)
+            downloaded << record(QStringLiteral("L%1").arg(1000 + i), "2");
+        store(downloaded);
+        QVERIFY(ListShown::refreshed(*tab));
+    } else {
+        QVERIFY(ListShown::after(*tab, [&] {
+            QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+        }));
+    }
+    QCOMPARE(reset.count(), 1);
+    // The first record row of a list laid anew is ticked.
+    const auto rowChanges = std::count_if(changed.cbegin(), changed.cend(), [](const QList<QVariant> &change) {
+        return change.at(2).value<QVector<int>>() != QVector<int>{Qt::CheckStateRole};
+    });
+    QCOMPARE(rowChanges + removed.count(), 0);
+    QCOMPARE(t->model()->rowCount(), change == "filtered" ? records / 2 : records);
+    for (int i = 0; i < records; i += 2) {
+        const int row = rowOf(*tab, QStringLiteral("L%1").arg(1000 + i));
+        QVERIFY(row >= 0);
+        QCOMPARE(t->model()->index(row, 1).data(Qt::UserRole).toString(), QString(change == "filtered" ? "3" : "2"));
+    }
+}
+
+// Records without an id share the empty one: rows that cannot be told apart by their key are
+// laid anew, so that a record gone leaves no row behind.
+void tst_FormShkjFinished::rowsOfOneKeyLeaveNoStaleRow()
+{
+    for (const char *detail : {"x", "y"})
+        QVERIFY(SqlTest::exec("insert into user.SHXZ_SHKJ (LTF_ID, USER_CODE, DEAL_STATUS, DETAIL, ISDEL) "
+                              "values (NULL, ?, '3', ?, 'N')",
+                              {UserCode, QString::fromLatin1(detail)}));
+    store({record("L71", "3")});
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    QCOMPARE(t->model()->rowCount(), 3);
+
+    QVERIFY(SqlTest::exec("delete from user.SHXZ_SHKJ where DETAIL = 'x'"));
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(t->model()->rowCount(), 2);
+    QCOMPARE(rowIds(*tab).count(QString()), 1);
+}
+
+// The user queues a file while records show: its row comes with the other uploads, before the
+// records, as the list reads.
+void tst_FormShkjFinished::aFileQueuedLaterComesBeforeTheRecords()
+{
+    const int first = addUpload("first.txt", 1);
+    store({record("L1", "2"), record("L2", "3")});
+    auto tab = openTab();
+    const int later = addUpload("later.txt", 0, 0);
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(rowIds(*tab).mid(0, 2).toSet(), (QSet<QString>{QString::number(first), QString::number(later)}));
+    QCOMPARE(table(*tab)->model()->rowCount(), 4);
+}
+
+// The lists are read on a thread of their own: the user signs off while they are read, and the
+// tab stays empty.
+void tst_FormShkjFinished::aListReadForAnAccountThatWentIsNotShown()
+{
+    store({record("L1", "2")});
+    auto tab = openTab();
+    auto *reader = tab->findChild<ListReader *>();
+    store({record("L2", "2")});
     tab->onDataUpdated();
-    QCOMPARE(t->rowCount(), 4);
-    QCOMPARE(qobject_cast<QLabel *>(t->cellWidget(rowOf(*tab, "L3"), 1))->property("value").toString(), QString("2"));
+    tab->setAccountInfo({});
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(text(*tab, 5, 4), QString("暂无信息"));
+    QCOMPARE(table(*tab)->model()->rowCount(), 10);
+}
+
+// The user clicks "已下载" while the whole list is read: the tab shows the downloaded records
+// once, not the whole list first.
+void tst_FormShkjFinished::aListReadForAFilterLeftIsNotShown()
+{
+    store({record("L2", "2"), record("L3", "3")});
+    auto tab = openTab();
+    auto *reader = tab->findChild<ListReader *>();
+    store({record("L4", "2")});
+    QSignalSpy shown(tab.get(), &FormShkjFinished::listShown);
+    tab->onDataUpdated();
+    QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(rowIds(*tab), QStringList{"L3"});
+}
+
+// The user ticks a record while the list of "已下载" is read (laid anew: the records to
+// download lie between the others): the tick stays once the list shows.
+void tst_FormShkjFinished::aTickMadeWhileTheListIsReadStays()
+{
+    QList<Row> list;
+    for (int i = 0; i < 100; ++i)
+        list << record(QStringLiteral("L%1").arg(1000 + i), i % 2 ? "2" : "3");
+    store(list);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    auto *reader = tab->findChild<ListReader *>();
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+    tick(t, rowOf(*tab, "L1050"), Qt::Checked);
+    KOV_TRY_VERIFY(!reader->isReading());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(t->model()->rowCount(), 50);
+    QCOMPARE(checkState(t, rowOf(*tab, "L1050")), Qt::Checked);
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
@@ -559,18 +801,18 @@ void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
     store({record("L2", "2"), record("L3", "3")});
     const int upload = addUpload("a.txt", -4);
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
-    for (int row = 0; row < t->rowCount(); ++row)
-        t->item(row, 0)->setCheckState(Qt::Unchecked);
-    t->item(rowOf(*tab, "L2"), 0)->setCheckState(Qt::Checked);
-    t->item(rowOf(*tab, QString::number(upload)), 0)->setCheckState(Qt::Checked);
+    QTableView *t = table(*tab);
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        tick(t, row, Qt::Unchecked);
+    tick(t, rowOf(*tab, "L2"), Qt::Checked);
+    tick(t, rowOf(*tab, QString::number(upload)), Qt::Checked);
 
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::No);
     QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
-    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(t->model()->rowCount(), 3);
     answerer.pressButton(QDialogButtonBox::Yes);
-    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton); }));
     QCOMPARE(answerer.seenTitles(), (QStringList{"确认", "确认"}));
     QCOMPARE(answerer.seenTexts().first(), QString("您确定要删除吗？"));
     QCOMPARE(rowIds(*tab), QStringList{"L3"});
@@ -578,7 +820,7 @@ void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
     QCOMPARE(SqlTest::value("select count(*) from user.FILE_UPLOAD").toInt(), 0);
 
     // Nothing checked.
-    t->item(0, 0)->setCheckState(Qt::Unchecked);
+    tick(t, 0, Qt::Unchecked);
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().last(), QString("请选择要删除的单子"));
@@ -588,18 +830,18 @@ void tst_FormShkjFinished::deleteTakesTheRowsTickedBeforeTheQuestion()
 {
     store({record("L2", "2"), record("L3", "3")});
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
-    for (int row = 0; row < t->rowCount(); ++row)
-        t->item(row, 0)->setCheckState(Qt::Unchecked);
+    QTableView *t = table(*tab);
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        tick(t, row, Qt::Unchecked);
     const int ticked = rowOf(*tab, "L3");
-    t->item(ticked, 0)->setCheckState(Qt::Checked);
+    tick(t, ticked, Qt::Checked);
 
     // A sync refresh while the question is open adds rows above the ticked one.
     DialogAnswerer answerer;
     answerer.handle([&](QWidget *widget) {
         store({record("L0", "2"), record("L1", "2")});
         addUpload("b.txt", -4);
-        tab->onDataUpdated();
+        QVERIFY(ListShown::refreshed(*tab));
         QVERIFY(rowOf(*tab, "L3") != ticked);
         qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Yes)->click();
     });
@@ -619,7 +861,7 @@ void tst_FormShkjFinished::views()
     QVERIFY(ShkjFiles::writeRtn(UserCode, "L2", "[2026-12-12 10:00:00] 部分非法\r\n有效700个，无效2个，限制0个\r\n1380000"));
     QFile::remove(ShkjFiles::rtnFilePath(UserCode, "L3"));
     auto tab = openTab();
-    QTableWidget *t = table(*tab);
+    QTableView *t = table(*tab);
     DialogAnswerer answerer;
     QString valid;
     answerer.handle([&valid](QWidget *dialog) {
@@ -628,13 +870,13 @@ void tst_FormShkjFinished::views()
         valid = label ? label->text() : QStringLiteral("no labelTotalValid");
         qobject_cast<QDialog *>(dialog)->reject();
     });
-    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L2"), 8)), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(widget(t, rowOf(*tab, "L2"), 8)), Qt::LeftButton);
     QCOMPARE(valid, QString("700"));
     answerer.pressButton(QDialogButtonBox::Ok);
-    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, "L3"), 8)), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(widget(t, rowOf(*tab, "L3"), 8)), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().last(), QString("号码已经全部接收!"));
     answerer.pressButton(QDialogButtonBox::Ok);
-    QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(rowOf(*tab, QString::number(upload)), 8)),
+    QTest::mouseClick(qobject_cast<QPushButton *>(widget(t, rowOf(*tab, QString::number(upload)), 8)),
                       Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().last(), QString("余额不足"));
     QCOMPARE(answerer.answered(), 3);
@@ -708,7 +950,8 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     answerer.pressButton(QDialogButtonBox::Ok);
     KOV_FIND_CHILD(download, QPushButton, tab, "pushButtonDownload");
     DaysAround days;
-    QTest::mouseClick(download, Qt::LeftButton);
+    // The download's refresh shows the record downloaded.
+    QVERIFY(ListShown::after(*tab, [&] { QTest::mouseClick(download, Qt::LeftButton); }));
     days.close();
     QCOMPARE(answerer.seenTexts().value(0), QString("您确定要下载吗？"));
     QCOMPARE(answerer.seenTitles().value(1), QString("另存为"));
@@ -729,7 +972,7 @@ void tst_FormShkjFinished::downloadSavesCachesAndRecords()
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
     QCOMPARE(KOVDataBase::getExportDir(), m_files.path());
     // Redrawn: the record shows as downloaded.
-    QCOMPARE(qobject_cast<QLabel *>(table(*tab)->cellWidget(rowOf(*tab, "L2"), 1))->property("value").toString(),
+    QCOMPARE(qobject_cast<QLabel *>(widget(table(*tab), rowOf(*tab, "L2"), 1))->property("value").toString(),
              QString("3"));
 
     // Again: no question, no request; the cached copy replaces the chosen file.

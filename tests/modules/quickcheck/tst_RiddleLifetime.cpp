@@ -8,6 +8,7 @@
 #include "RiddleService.h"
 
 #include <LifetimeTest.h>
+#include <ListShown.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
 
@@ -52,7 +53,8 @@ std::unique_ptr<QWidget> finishedTab()
         "u1");
     auto tab = std::make_unique<FormShkjFinished>();
     tab->setAccountInfo(SignedOn);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     return tab;
 }
 

@@ -9,6 +9,7 @@
 
 #include "RiddleService.h"
 
+#include <ListShown.h>
 #include <ServiceActionsTest.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -16,7 +17,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using HostileService::Action;
@@ -46,7 +47,8 @@ FormShkjFinished *finishedTab(Owner &owner)
     auto *tab = new FormShkjFinished;
     owner.emplace_back(tab);
     tab->setAccountInfo(Account);
-    tab->onDataUpdated();
+    if (!ListShown::refreshed(*tab))
+        QTest::qFail("the tab did not show its list", __FILE__, __LINE__);
     tab->resize(741, 470);
     tab->show();
     return tab;
@@ -55,12 +57,15 @@ FormShkjFinished *finishedTab(Owner &owner)
 // Opens what every row's view button shows; the dialogs are checked and closed.
 void viewEveryRow(FormShkjFinished *tab)
 {
-    auto *table = tab->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (auto *view = qobject_cast<QPushButton *>(table->cellWidget(row, 8)))
+    auto *table = tab->findChild<QTableView *>(QStringLiteral("tableWidget"));
+    const QAbstractItemModel *rows = table->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        // Each row's button once the row is in view.
+        table->scrollTo(rows->index(row, 8));
+        if (auto *view = qobject_cast<QPushButton *>(table->indexWidget(rows->index(row, 8))))
             QTest::mouseClick(view, Qt::LeftButton);
     }
-    if (table->rowCount() > 0 && table->item(0, 1))
+    if (rows->rowCount() > 0)
         tab->on_tableWidget_cellClicked(0, 1);
 }
 
@@ -97,9 +102,9 @@ void download(Owner &owner)
     ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({{{"ltfid", "L-2"}, {"dealstatus", "2"}, {"hmzs", "1"}}}),
                                  UserCode);
     FormShkjFinished *tab = finishedTab(owner);
-    auto *table = tab->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->data(Qt::UserRole).toString() == QLatin1String("L-2")) {
+    const QAbstractItemModel *rows = tab->findChild<QTableView *>(QStringLiteral("tableWidget"))->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("L-2")) {
             tab->on_tableWidget_cellClicked(row, 2);
             tab->on_pushButtonDownload_clicked();
             return;
