@@ -38,12 +38,17 @@ struct Steps
     // For a tab that reads its list on a thread of its own: how many lists it has shown.
     // Unset: a refresh shows its list before it returns.
     std::function<int()> listsShown;
+    // A small read of the database the window makes at each turn of the event loop while such a
+    // tab reads its list, as a running task's tab does at its refresh: a hold includes the wait
+    // for the database the list's read holds.
+    std::function<void()> windowRead;
 };
 
 // The longest the window's thread is held from step until the tab shows what it asked for: the
 // step with the event loop run once, or, where shown is given, each gap between two turns of
 // the event loop until shown() holds.
-inline qint64 held(const std::function<void()> &step, const std::function<bool()> &shown = {})
+inline qint64 held(const std::function<void()> &step, const std::function<bool()> &shown = {},
+                   const std::function<void()> &eachTurn = {})
 {
     QElapsedTimer timer;
     timer.start();
@@ -55,6 +60,8 @@ inline qint64 held(const std::function<void()> &step, const std::function<bool()
     qint64 last = 0;
     qint64 longest = 0;
     const auto turn = [&] {
+        if (eachTurn)
+            eachTurn();
         const qint64 now = timer.elapsed();
         longest = std::max(longest, now - last);
         last = now;
@@ -77,7 +84,7 @@ inline qint64 refreshHeld(const Steps &steps)
     if (!steps.listsShown)
         return held(steps.refresh);
     const int before = steps.listsShown();
-    return held(steps.refresh, [&steps, before] { return steps.listsShown() > before; });
+    return held(steps.refresh, [&steps, before] { return steps.listsShown() > before; }, steps.windowRead);
 }
 
 // Mean and longest of the times.

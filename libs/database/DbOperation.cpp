@@ -2,6 +2,9 @@
 
 #include <QRecursiveMutex>
 #include <QSqlRecord>
+#include <QVector>
+
+#include <limits>
 
 namespace {
 
@@ -144,6 +147,43 @@ QMultiMap<QString, QString> DbOperation::rows(const QString &sql, const QStringL
     if (exec(sql, values))
         appendRows(m_query, keys, map);
     return map;
+}
+
+QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, const QStringList &keys,
+                                                     const QVariantList &values)
+{
+    // About 20 ms of the database a part; the texts go into the map once the part let it go.
+    constexpr int PartRows = 1024;
+    const QLatin1String selectWord("select ");
+    Q_ASSERT(select.startsWith(selectWord));
+    if (keys.isEmpty())
+        return {};
+    const QString sql = selectWord + QLatin1String("rowid, ") + select.mid(selectWord.size())
+                        + QStringLiteral(" and rowid > ? order by rowid limit %1").arg(PartRows);
+    QMultiMap<QString, QString> map;
+    QVector<QString> part;
+    part.reserve(PartRows * keys.size());
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        part.resize(0);
+        {
+            DbOperation op;
+            QVariantList bound = values;
+            bound << after;
+            if (!op.exec(sql, bound))
+                return {};
+            QSqlQuery &query = op.query();
+            while (query.next()) {
+                after = query.value(0).toLongLong();
+                for (int i = 0; i < keys.size(); ++i)
+                    part << query.value(i + 1).toString();
+            }
+        }
+        for (int i = 0; i < part.size(); ++i)
+            map.insert(keys.at(i % keys.size()), part.at(i));
+        if (part.size() < PartRows * keys.size())
+            return map;
+    }
 }
 
 void DbOperation::appendRows(QSqlQuery &query, const QStringList &keys,

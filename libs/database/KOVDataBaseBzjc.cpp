@@ -148,11 +148,12 @@ QMultiMap<QString, QString> KOVDataBase::getBzjcCheckFinishInfos(const QString &
                            QStringLiteral("finishcount"), QStringLiteral("optstatus"),
                            QStringLiteral("ispass"),      QStringLiteral("isdeliver"),
                            QStringLiteral("delivertime")};
-    DbOperation op;
+    // A heavy user's list is read a part at a time (in the order stored), so that the window's
+    // own reads go between.
     if (isDeliver.isEmpty())
-        return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(kStoredOrder), keys, {userCode, clientId});
-    return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?") + QLatin1String(kStoredOrder),
-                   keys, {userCode, clientId, isDeliver});
+        return DbOperation::rowsInParts(QLatin1String(kFinishedSelect), keys, {userCode, clientId});
+    return DbOperation::rowsInParts(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?"), keys,
+                                    {userCode, clientId, isDeliver});
 }
 
 int KOVDataBase::getBzjcToDown(const QString &userCode, const QString &clientId)

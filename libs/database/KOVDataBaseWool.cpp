@@ -135,11 +135,11 @@ QMultiMap<QString, QString> KOVDataBase::getWoolCheckFinishInfos(const QString &
         QStringLiteral("finishtime"), QStringLiteral("state"),        QStringLiteral("statestr"),
         QStringLiteral("duefee"),     QStringLiteral("settlefee"),    QStringLiteral("giftfee"),
         QStringLiteral("memo"),       QStringLiteral("isdeliver"),    QStringLiteral("delivertime")};
-    DbOperation op;
+    // A heavy user's list is read a part at a time, so that the window's own reads go between.
     if (mark.isEmpty())
-        return op.rows(QLatin1String(kFinishedSelect), keys, {userCode});
-    return op.rows(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?"), keys,
-                   {userCode, mark});
+        return DbOperation::rowsInParts(QLatin1String(kFinishedSelect), keys, {userCode});
+    return DbOperation::rowsInParts(QLatin1String(kFinishedSelect) + QLatin1String(" and isdeliver = ?"), keys,
+                                    {userCode, mark});
 }
 
 QString KOVDataBase::getWoolCachePath(const QString &taskId)

@@ -56,14 +56,14 @@ int ShkjRecords::merge(const QMultiMap<QString, QString> &rows, const QString &u
 QMultiMap<QString, QString> ShkjRecords::records(const QString &userCode,
                                                  const QString &dealStatus) const
 {
-    DbOperation op;
     QString sql = QLatin1String(m_table.select);
     QVariantList values{userCode};
     if (!dealStatus.isEmpty()) {
         sql += QLatin1String("and deal_status = ?");
         values.append(dealStatus);
     }
-    return op.rows(sql + QLatin1String(m_table.visible), keys(), values);
+    // A heavy user's list is read a part at a time, so that the window's own reads go between.
+    return DbOperation::rowsInParts(sql + QLatin1String(m_table.visible), keys(), values);
 }
 
 QString ShkjRecords::cachePath(const QString &ltfId) const

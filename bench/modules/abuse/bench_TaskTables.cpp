@@ -121,6 +121,7 @@ Row holdsRow()
                 int shown = 0;
                 QObject::connect(&tab, &FormWoolFinished::listShown, [&shown] { ++shown; });
                 steps.listsShown = [&shown] { return shown; };
+                steps.windowRead = [] { KOVDataBase::getWoolCachePath(QStringLiteral("T0")); };
                 steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);

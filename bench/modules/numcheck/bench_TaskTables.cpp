@@ -74,6 +74,7 @@ Row holdsRow()
                 int shown = 0;
                 QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
                 steps.listsShown = [&shown] { return shown; };
+                steps.windowRead = [] { KOVDataBase::getBzjcCachePath(ClientId, QStringLiteral("B0")); };
                 steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 5;
                 return TableHolds::run(count, steps);

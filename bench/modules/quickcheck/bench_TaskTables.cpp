@@ -146,18 +146,14 @@ Row holdsRow()
                     first.replace(QStringLiteral("dealstatus"), QStringLiteral("2"));
                     ShkjDB::updateShkjCheckInfos(first, UserCode);
                 };
-                // The window's holds of the refreshes: the fill, the same list, one change.
-                QVector<qint64> turns;
-                steps.refresh = [&tab, &turns] { turns << refreshUntilShown(tab); };
+                steps.refresh = [&tab] { tab.onDataUpdated(); };
+                int shown = 0;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+                steps.listsShown = [&shown] { return shown; };
+                steps.windowRead = [] { ShkjDB::getShkjCachePath(QStringLiteral("L0")); };
                 steps.table = [&tab] { return tab.findChild<QTableView *>(QStringLiteral("tableWidget")); };
                 steps.timeColumn = 6;
-                BenchRows::Outcome outcome = TableHolds::run(count, steps);
-                outcome.what += QStringLiteral("; the window's longest turn (the list read on a thread of its own): "
-                                               "fill %1 ms, same list %2 ms, one change %3 ms")
-                                    .arg(turns.value(0))
-                                    .arg(turns.value(1))
-                                    .arg(turns.value(2));
-                return outcome;
+                return TableHolds::run(count, steps);
             }};
 }
 

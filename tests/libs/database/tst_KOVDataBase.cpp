@@ -376,6 +376,44 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), rows);
     }
 
+    void listReadInPartsReadsEveryRowInStoredOrder_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one row") << 1;
+        QTest::newRow("one part") << 1024;
+        QTest::newRow("one part and a row") << 1025;
+        QTest::newRow("parts and a piece") << 3000;
+    }
+
+    // A list read a part at a time reads what one read reads, in the same order, across the
+    // parts' seams; rows of another user are left out.
+    void listReadInPartsReadsEveryRowInStoredOrder()
+    {
+        QFETCH(int, rows);
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+            // rows of the list stored out of the order of their texts, each beside a row of another list.
+            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows * 2,
+                                 [](int first, int count) {
+                                     QVariantList segs;
+                                     for (int i = first; i < first + count; ++i)
+                                         segs << QStringLiteral("%1%2").arg(i % 2 ? 'a' : 'b').arg((i * 7919) % 100000);
+                                     return QList<QVariantList>{segs};
+                                 }));
+        }
+        const QString select = QStringLiteral("select seg, length(seg) from tmp_number where seg like ?");
+        const QStringList keys{QStringLiteral("seg"), QStringLiteral("length")};
+        const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("a%")});
+        DbOperation op;
+        const QMultiMap<QString, QString> whole = op.rows(select + QStringLiteral(" order by rowid"), keys,
+                                                          {QStringLiteral("a%")});
+        QCOMPARE(parts.size(), rows * 2);
+        QCOMPARE(parts.values(QStringLiteral("seg")), whole.values(QStringLiteral("seg")));
+        QCOMPARE(parts.values(QStringLiteral("length")), whole.values(QStringLiteral("length")));
+    }
+
     // Another program reading user.db keeps a commit from taking the file. The failed commit
     // must end its transaction: left open, every later operation would run inside it and
     // nothing more would be stored.
