@@ -15,6 +15,8 @@
 #include <database/KOVDataBase.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRadioButton>
 #include <QTableView>
 
 using namespace BenchRows;
@@ -81,6 +83,66 @@ Row holdsRow()
             }};
 }
 
+// count finished batches, each a minute after the one before, every other one downloaded: the
+// downloaded and the undownloaded ones alternate in time.
+QMultiMap<QString, QString> timedList(qint64 count)
+{
+    QMultiMap<QString, QString> rows = batchList(count);
+    const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+    QMultiMap<QString, QString> timed;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.key() != QLatin1String("submittime") && it.key() != QLatin1String("finishtime"))
+            timed.insert(it.key(), it.value());
+    }
+    // The row map holds a key's values last row first: the batches count - 1 down to 0.
+    for (qint64 i = 0; i < count; ++i) {
+        const QString time = first.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        timed.insert(QStringLiteral("submittime"), time);
+        timed.insert(QStringLiteral("finishtime"), time);
+    }
+    return timed;
+}
+
+// The user shows the undownloaded tasks, newest first, then all of them: the hold of the
+// window's thread until "全部" shows, against the fill of the undownloaded ones.
+Row filterSwitchRow()
+{
+    return {QStringLiteral("switch from undownloaded to all, sorted by time"), {5000, 10000, 20000, 40000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormBzjcFinished tab;
+                tab.setClientID(ClientId);
+                tab.setClientName(QStringLiteral("N"));
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
+                                    {QStringLiteral("ssohash"), QStringLiteral("S")},
+                                    {QStringLiteral("userhash"), QStringLiteral("H")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                const QMultiMap<QString, QString> list = timedList(count);
+                KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
+                int shown = 0;
+                QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
+                const auto click = [&](const char *name) {
+                    const int before = shown;
+                    return TableHolds::held([&] { tab.findChild<QRadioButton *>(QLatin1String(name))->click(); },
+                                            [&] { return shown > before; });
+                };
+                QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                const qint64 undown = click("radioButtonUndown");
+                const int undownRows = table->model()->rowCount();
+                table->sortByColumn(5, Qt::DescendingOrder);
+                QApplication::processEvents();
+                qint64 all = 0;
+                const qint64 ms = BenchRows::timeReader([&] { all = click("radioButtonAll"); });
+                return Outcome{TableHolds::textBytes(list), std::max(ms, all),
+                               QStringLiteral("undownloaded: %1 rows, held %2 ms; all: %3 rows, held %4 ms (shown after %5 ms)")
+                                   .arg(undownRows)
+                                   .arg(undown)
+                                   .arg(table->model()->rowCount())
+                                   .arg(all)
+                                   .arg(ms)};
+            }};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,5 +152,5 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
     WidgetTest::prepare();
-    return BenchRows::run({holdsRow()});
+    return BenchRows::run({holdsRow(), filterSwitchRow()});
 }
