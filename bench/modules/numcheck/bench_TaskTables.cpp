@@ -11,12 +11,14 @@
 #include <WidgetTest.h>
 
 #include <numcheck/FormBzjcFinished.h>
+#include <shared/checktabs/FinishedModel.h>
 
 #include <database/KOVDataBase.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableView>
 
 using namespace BenchRows;
@@ -143,6 +145,81 @@ Row filterSwitchRow()
             }};
 }
 
+// The bytes of the texts the tab's rows keep alive: each shared string once.
+qint64 heldTextBytes(const checktabs::FinishedModel *model)
+{
+    QSet<const QChar *> strings;
+    qint64 bytes = 0;
+    const checktabs::FinishedModel::Rows rows = model->rows();
+    for (const checktabs::FinishedModel::Task &task : rows.tasks) {
+        if (!strings.contains(task.texts.constData())) {
+            strings.insert(task.texts.constData());
+            bytes += task.texts.capacity() * 2;
+        }
+    }
+    return bytes;
+}
+
+// The user shows all the tasks, then the hundred undownloaded ones (the newest): what the tab
+// keeps for the hundred rows it shows, against the same hundred shown at once.
+Row filterNarrowedRow()
+{
+    return {QStringLiteral("memory after narrowing all to the undownloaded"), {20000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                QMultiMap<QString, QString> list = batchList(count);
+                // The newest hundred are undownloaded, the rest downloaded: one run of rows goes.
+                QMultiMap<QString, QString> marked;
+                for (auto it = list.cbegin(); it != list.cend(); ++it) {
+                    if (it.key() != QLatin1String("isdeliver"))
+                        marked.insert(it.key(), it.value());
+                }
+                for (qint64 i = count - 1; i >= 0; --i)
+                    marked.insert(QStringLiteral("isdeliver"), i < 100 ? QStringLiteral("0") : QStringLiteral("1"));
+                KOVDataBase::updateBzjcCheckFinishInfos(marked, UserCode, ClientId);
+                const auto shownTab = [](const char *first, const char *second, qint64 *rows, qint64 *held, long *resident) {
+                    FormBzjcFinished tab;
+                    tab.setClientID(ClientId);
+                    tab.setClientName(QStringLiteral("N"));
+                    tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
+                                        {QStringLiteral("ssohash"), QStringLiteral("S")},
+                                        {QStringLiteral("userhash"), QStringLiteral("H")}});
+                    tab.resize(WidgetTest::CheckTabSize);
+                    tab.show();
+                    int shown = 0;
+                    QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
+                    for (const char *name : {first, second}) {
+                        if (!name)
+                            continue;
+                        const int before = shown;
+                        tab.findChild<QRadioButton *>(QLatin1String(name))->click();
+                        while (shown == before)
+                            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    }
+                    QApplication::processEvents();
+                    malloc_trim(0);
+                    const auto *model = tab.findChild<checktabs::FinishedModel *>();
+                    *rows = model->rowCount();
+                    *held = heldTextBytes(model);
+                    *resident = BenchRows::residentKiB();
+                };
+                qint64 directRows = 0, directHeld = 0, narrowedRows = 0, narrowedHeld = 0;
+                long directKiB = 0, narrowedKiB = 0;
+                shownTab("radioButtonUndown", nullptr, &directRows, &directHeld, &directKiB);
+                qint64 ms = BenchRows::timeReader([&] {
+                    shownTab("radioButtonAll", "radioButtonUndown", &narrowedRows, &narrowedHeld, &narrowedKiB);
+                });
+                return Outcome{TableHolds::textBytes(marked), ms,
+                               QStringLiteral("undownloaded shown at once: %1 rows keep %2 KiB of texts (resident %3 MiB); "
+                                              "after all: %4 rows keep %5 KiB of texts (resident %6 MiB)")
+                                   .arg(directRows)
+                                   .arg(directHeld / 1024)
+                                   .arg(directKiB / 1024)
+                                   .arg(narrowedRows)
+                                   .arg(narrowedHeld / 1024)
+                                   .arg(narrowedKiB / 1024)};
+            }};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -152,5 +229,5 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
     WidgetTest::prepare();
-    return BenchRows::run({holdsRow(), filterSwitchRow()});
+    return BenchRows::run({holdsRow(), filterSwitchRow(), filterNarrowedRow()});
 }
