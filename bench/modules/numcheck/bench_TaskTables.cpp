@@ -105,11 +105,14 @@ QMultiMap<QString, QString> timedList(qint64 count)
     return timed;
 }
 
-// The user shows the undownloaded tasks, newest first, then all of them: the hold of the
-// window's thread until "全部" shows, against the fill of the undownloaded ones.
-Row filterSwitchRow()
+// The user shows the undownloaded tasks, newest first (or in the list's order), then all of
+// them: the hold of the window's thread until "全部" shows, against the fill of the
+// undownloaded ones.
+Row filterSwitchRow(bool sorted)
 {
-    return {QStringLiteral("switch from undownloaded to all, sorted by time"), {5000, 10000, 20000, 40000, 80000}, [](qint64 count) {
+    return {sorted ? QStringLiteral("switch from undownloaded to all, sorted by time")
+                   : QStringLiteral("switch from undownloaded to all, in the list's order"),
+            {5000, 10000, 20000, 40000, 80000}, [sorted](qint64 count) {
                 DbTestFixture fixture;
                 FormBzjcFinished tab;
                 tab.setClientID(ClientId);
@@ -131,7 +134,10 @@ Row filterSwitchRow()
                 QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
                 const qint64 undown = click("radioButtonUndown");
                 const int undownRows = table->model()->rowCount();
-                table->sortByColumn(5, Qt::DescendingOrder);
+                if (sorted)
+                    table->sortByColumn(5, Qt::DescendingOrder);
+                else
+                    table->model()->sort(-1);
                 QApplication::processEvents();
                 qint64 all = 0;
                 const qint64 ms = BenchRows::timeReader([&] { all = click("radioButtonAll"); });
@@ -229,5 +235,5 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
     WidgetTest::prepare();
-    return BenchRows::run({holdsRow(), filterSwitchRow(), filterNarrowedRow()});
+    return BenchRows::run({holdsRow(), filterSwitchRow(true), filterSwitchRow(false), filterNarrowedRow()});
 }
