@@ -2,6 +2,7 @@
 
 #include <QRecursiveMutex>
 #include <QSqlRecord>
+#include <QThread>
 #include <QVector>
 
 #include <limits>
@@ -158,13 +159,20 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
     Q_ASSERT(select.startsWith(selectWord));
     if (keys.isEmpty())
         return {};
-    const QString sql = selectWord + QLatin1String("rowid, ") + select.mid(selectWord.size())
+    // Each part seeks its first row by the rowid and walks on in stored order: an index the
+    // condition could use (a primary key's) would make each part walk all of the list's rows.
+    const int where = select.indexOf(QLatin1String(" where "), 0, Qt::CaseInsensitive);
+    Q_ASSERT(where > 0);
+    const QString sql = selectWord + QLatin1String("rowid, ") + select.mid(selectWord.size(), where - selectWord.size())
+                        + QLatin1String(" not indexed") + select.mid(where)
                         + QStringLiteral(" and rowid > ? order by rowid limit %1").arg(PartRows);
     QMultiMap<QString, QString> map;
     QVector<QString> part;
     part.reserve(PartRows * keys.size());
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return {};
         part.resize(0);
         {
             DbOperation op;

@@ -197,8 +197,9 @@ bool FinishedModel::update(const QVector<Task> &shown, const QVector<Task> &task
         shownRows.insert(shown.at(row).text(0), row);
     if (shownRows.size() != shown.size())
         return false;
-    // Each run of rows removed and each row changed costs the sort proxy and the view a pass
-    // over all rows: past a few of them, the whole list is laid anew in one pass instead.
+    // Each run of rows removed, each row changed and each task added (a sorted view places
+    // each where it sorts) costs the sort proxy and the view a pass over all rows: past a few
+    // of them, the whole list is laid anew in one pass instead.
     int steps = 0;
     for (int row = 0; row < shown.size() && steps <= MostSteps; ++row) {
         if (!fresh.contains(shown.at(row).text(0)) && (row == 0 || fresh.contains(shown.at(row - 1).text(0))))
@@ -206,10 +207,26 @@ bool FinishedModel::update(const QVector<Task> &shown, const QVector<Task> &task
     }
     for (int i = 0; i < tasks.size() && steps <= MostSteps; ++i) {
         const auto row = shownRows.constFind(tasks.at(i).text(0));
-        if (row != shownRows.cend() && !shown.at(row.value()).sameTexts(tasks.at(i)))
+        if (row == shownRows.cend() || !shown.at(row.value()).sameTexts(tasks.at(i)))
             ++steps;
     }
     if (steps > MostSteps)
+        return false;
+    // The rows that stay keep the strings of the lists they came from: once those hold more
+    // than twice their texts (a filter that leaves a few of many), the list is laid anew in a
+    // string of its own.
+    qint64 used = 0;
+    QHash<const QChar *, qint64> held;
+    for (const Task &task : shown) {
+        if (!fresh.contains(task.text(0)))
+            continue;
+        used += task.block().size();
+        held.insert(task.texts.constData(), task.texts.size());
+    }
+    qint64 holding = 0;
+    for (const qint64 size : qAsConst(held))
+        holding += size;
+    if (holding > 2 * used + 4096)
         return false;
     // The row each row kept comes to once the runs before it go; -1 for a row that goes.
     QVector<int> kept(shown.size(), -1);

@@ -16,6 +16,8 @@ ListReader::ListReader(QObject *parent)
 
 ListReader::~ListReader()
 {
+    // A heavy user's list takes seconds to read: the owner going (a page closed) need not wait.
+    m_thread->requestInterruption();
     m_thread->quit();
     m_thread->wait();
     delete m_runner;

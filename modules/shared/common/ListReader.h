@@ -27,7 +27,8 @@ public:
     };
 
     explicit ListReader(QObject *parent = nullptr);
-    // Waits for the work in hand; no done runs afterwards.
+    // Asks the work in hand to stop (QThread::isInterruptionRequested(), which a list read from
+    // the database heeds between its parts) and waits for it; no done runs afterwards.
     ~ListReader() override;
 
     void read(std::function<void()> work, std::function<void()> done);

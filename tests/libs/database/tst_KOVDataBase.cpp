@@ -414,6 +414,36 @@ private slots:
         QCOMPARE(parts.values(QStringLiteral("length")), whole.values(QStringLiteral("length")));
     }
 
+    // A list read on a thread asked to stop (its owner goes) ends at its next part with
+    // nothing, so that the owner does not wait for the whole list.
+    void listReadInPartsEndsOnAThreadAskedToStop()
+    {
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
+                QVariantList segs;
+                for (int i = first; i < first + count; ++i)
+                    segs << QString::number(1300000 + i);
+                return QList<QVariantList>{segs};
+            }));
+        }
+        const QString select = QStringLiteral("select seg from tmp_number where seg like ?");
+        const QStringList keys{QStringLiteral("seg")};
+        int read = -1;
+        int readAfterStop = -1;
+        QThread *thread = QThread::create([&] {
+            read = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")}).size();
+            QThread::currentThread()->requestInterruption();
+            readAfterStop = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")}).size();
+        });
+        thread->start();
+        QVERIFY(thread->wait(TestBound::deadline()));
+        delete thread;
+        QCOMPARE(read, 3000);
+        QCOMPARE(readAfterStop, 0);
+    }
+
     // Another program reading user.db keeps a commit from taking the file. The failed commit
     // must end its transaction: left open, every later operation would run inside it and
     // nothing more would be stored.

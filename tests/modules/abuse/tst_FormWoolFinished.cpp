@@ -632,6 +632,11 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew_data()
     QTest::newRow("every other task changed") << "delivered";
     // "未下载" over a list whose delivered tasks lie between the others: as many runs removed.
     QTest::newRow("every other task filtered out") << "filtered";
+    // "全部" after "未下载" over the same list: as many tasks added among the rows (a view sorted
+    // by any column places each where it sorts).
+    QTest::newRow("every other task added") << "added";
+    // "未下载" leaving 10 of 200 tasks in one run: the rows that stay would keep the texts of all.
+    QTest::newRow("a few of many kept") << "narrowed";
 }
 
 // Each changed row and each run of removed rows costs the sort proxy and the view a pass over
@@ -640,27 +645,38 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
 {
     QFETCH(QString, change);
     const int tasks = 200;
+    const auto delivered = [&change](int i) {
+        if (change == "filtered" || change == "added")
+            return QString::number(i % 2);
+        return QString(change == "narrowed" && i >= 10 ? "1" : "0");
+    };
     for (int i = 0; i < tasks; ++i)
-        addFinished(QString::number(1000 + i), change == "filtered" ? QString::number(i % 2) : "0", m_userCode);
+        addFinished(QString::number(1000 + i), delivered(i), m_userCode);
     auto tab = signedOnTab();
     tab->show();
     auto *table = tab->findChild<QTableView *>("tableWidget");
-    QCOMPARE(table->model()->rowCount(), tasks);
+    if (change == "added")
+        QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
+    QCOMPARE(table->model()->rowCount(), change == "added" ? tasks / 2 : tasks);
     QSignalSpy changed(table->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy reset(table->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removed(table->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
 
     if (change == "delivered") {
         for (int i = 0; i < tasks; i += 2)
             addFinished(QString::number(1000 + i), "1", m_userCode);
         QVERIFY(ListShown::refreshed(*tab));
+    } else if (change == "added") {
+        QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonAll")->click(); }));
     } else {
         QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonUndown")->click(); }));
     }
     QCOMPARE(reset.count(), 1);
-    QCOMPARE(changed.count() + removed.count(), 0);
-    QCOMPARE(table->model()->rowCount(), change == "filtered" ? tasks / 2 : tasks);
-    for (int i = 0; i < tasks; i += 2)
+    QCOMPARE(changed.count() + removed.count() + inserted.count(), 0);
+    const int shown = change == "filtered" ? tasks / 2 : change == "narrowed" ? 10 : tasks;
+    QCOMPARE(table->model()->rowCount(), shown);
+    for (int i = 0; i < (change == "narrowed" ? 10 : tasks); i += 2)
         QVERIFY(rowOf(table, QString::number(1000 + i)) >= 0);
     // The changed tasks hold their new state.
     if (change == "delivered")

@@ -17,6 +17,7 @@ private slots:
     void readsAskedDuringOneCollapseIntoTheLast();
     void cancelDropsTheWaitingReadAndTheDoneInHand();
     void readerGoneDuringWorkWaitsForItAndCallsNoDone();
+    void readerGoneAsksTheWorkInHandToStop();
     void aReadMadeAsItStartsSeesWhatTheReadBeforeLeft();
 };
 
@@ -138,6 +139,27 @@ void tst_ListReader::aReadMadeAsItStartsSeesWhatTheReadBeforeLeft()
     QCOMPARE(madeAt, (QList<int>{0, 1}));
     QCOMPARE(shown, 2);
     QCOMPARE(idle.count(), 1);
+}
+
+// A work that reads until it is asked to stop (a list read from the database heeds it between
+// its parts) ends when its reader goes, instead of holding the owner's thread to its end.
+void tst_ListReader::readerGoneAsksTheWorkInHandToStop()
+{
+    QSemaphore started;
+    std::atomic_bool stopped{false};
+    {
+        ListReader reader;
+        reader.read(
+            [&] {
+                started.release();
+                while (!QThread::currentThread()->isInterruptionRequested())
+                    QThread::yieldCurrentThread();
+                stopped = true;
+            },
+            [] {});
+        started.acquire();
+    }
+    QVERIFY(stopped);
 }
 
 QTEST_GUILESS_MAIN(tst_ListReader)
