@@ -16,6 +16,8 @@
 #include <database/ShkjDB.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
@@ -157,6 +159,55 @@ Row holdsRow()
             }};
 }
 
+// The user shows the undownloaded tasks, newest first, then all of them; the downloaded and
+// the undownloaded ones alternate in time. The window's longest turn until "查看全部" shows,
+// against the one until the undownloaded ones show.
+Row filterSwitchRow()
+{
+    return {QStringLiteral("switch from undownloaded to all, sorted by time"), {5000, 10000, 20000, 40000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                const QMultiMap<QString, QString> list = taskList(count);
+                QMultiMap<QString, QString> timed;
+                for (auto it = list.cbegin(); it != list.cend(); ++it) {
+                    if (it.key() != QLatin1String("inserttime") && it.key() != QLatin1String("finishtime"))
+                        timed.insert(it.key(), it.value());
+                }
+                const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+                for (qint64 i = 0; i < count; ++i) {
+                    const QDateTime time = first.addSecs(60 * i);
+                    timed.insert(QStringLiteral("inserttime"), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                    timed.insert(QStringLiteral("finishtime"), time.addSecs(65).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                }
+                ShkjDB::updateShkjCheckInfos(timed, UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QApplication::processEvents();
+                int shown = 0;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+                const auto click = [&](const char *name) {
+                    const int before = shown;
+                    return TableHolds::held([&] { tab.findChild<QRadioButton *>(QLatin1String(name))->click(); },
+                                            [&] { return shown > before; });
+                };
+                QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                const qint64 undown = click("radioButtonUndownoad");
+                const int undownRows = table->model()->rowCount();
+                table->sortByColumn(6, Qt::DescendingOrder);
+                QApplication::processEvents();
+                qint64 all = 0;
+                const qint64 ms = timeReader([&] { all = click("radioButtonAll"); });
+                return Outcome{TableHolds::textBytes(timed), std::max(ms, all),
+                               QStringLiteral("undownloaded: %1 rows, held %2 ms; all: %3 rows, held %4 ms (shown after %5 ms)")
+                                   .arg(undownRows)
+                                   .arg(undown)
+                                   .arg(table->model()->rowCount())
+                                   .arg(all)
+                                   .arg(ms)};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -164,6 +215,7 @@ QVector<Row> rows()
         // Queued uploads come first: the tasks are appended after them.
         taskTableRow(QStringLiteral("finished tasks after ten uploads"), 10),
         holdsRow(),
+        filterSwitchRow(),
     };
 }
 
