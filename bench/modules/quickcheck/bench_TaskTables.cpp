@@ -208,6 +208,69 @@ Row filterSwitchRow()
             }};
 }
 
+// Two refreshes asked together (the sync's and the user's), one task changing once the first
+// list shows, as it does while a check runs: the time until the second list shows, against the
+// time of one refresh after one change. A read waiting behind another plans against the rows of
+// when it was asked; the list it brings is read once more.
+Row waitingRefreshRow()
+{
+    return {QStringLiteral("a refresh waiting behind another, a task changed meanwhile"), {20000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                refreshUntilShown(tab);
+                int memo = 0;
+                const auto changeOne = [&memo] {
+                    QMultiMap<QString, QString> first = taskList(1);
+                    first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++memo));
+                    ShkjDB::updateShkjCheckInfos(first, UserCode);
+                };
+                int shown = 0;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+                QElapsedTimer timer;
+                changeOne();
+                timer.start();
+                tab.onDataUpdated();
+                while (shown < 1)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                const qint64 one = timer.elapsed();
+                const QMetaObject::Connection change = QObject::connect(&tab, &FormShkjFinished::listShown, [&] {
+                    if (shown == 2)
+                        changeOne();
+                });
+                changeOne();
+                qint64 first = 0;
+                qint64 both = 0;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    tab.onDataUpdated();
+                    tab.onDataUpdated();
+                    while (shown < 2)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    first = timer.elapsed();
+                    while (shown < 3)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    both = timer.elapsed();
+                });
+                QObject::disconnect(change);
+                const QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                const QString memoShown = table->model()->index(0, 3).data().toString();
+                return Outcome{0, ms,
+                               QStringLiteral("%1 rows; one refresh after one change shown after %2 ms; two together: "
+                                              "the first shown after %3 ms, the second after %4 ms (%5 ms more, %6 "
+                                              "times one refresh)")
+                                   .arg(table->model()->rowCount())
+                                   .arg(one)
+                                   .arg(first)
+                                   .arg(both)
+                                   .arg(both - first)
+                                   .arg(double(both - first) / std::max<qint64>(one, 1), 0, 'f', 2)};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -216,6 +279,7 @@ QVector<Row> rows()
         taskTableRow(QStringLiteral("finished tasks after ten uploads"), 10),
         holdsRow(),
         filterSwitchRow(),
+        waitingRefreshRow(),
     };
 }
 
