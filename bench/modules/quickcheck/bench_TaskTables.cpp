@@ -271,6 +271,39 @@ Row waitingRefreshRow()
             }};
 }
 
+// The tab closed (its module closed, or the client quitting) just after a refresh began: how
+// long its destruction holds the window's thread, against the read's time.
+Row closedDuringReadRow()
+{
+    return {QStringLiteral("tab closed during a read"), {20000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                auto *tab = new FormShkjFinished;
+                tab->setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab->resize(WidgetTest::CheckTabSize);
+                tab->show();
+                const qint64 read = refreshUntilShown(*tab);
+                QElapsedTimer timer;
+                timer.start();
+                tab->onDataUpdated();
+                QApplication::processEvents();
+                while (timer.elapsed() < 50)
+                    QApplication::processEvents();
+                qint64 closed = 0;
+                const qint64 ms = timeReader([&] {
+                    QElapsedTimer close;
+                    close.start();
+                    delete tab;
+                    closed = close.elapsed();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("the window's longest turn of a refresh %1 ms; the tab's destruction 50 ms "
+                                              "into a read held the window's thread %2 ms")
+                                   .arg(read)
+                                   .arg(closed)};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -280,6 +313,7 @@ QVector<Row> rows()
         holdsRow(),
         filterSwitchRow(),
         waitingRefreshRow(),
+        closedDuringReadRow(),
     };
 }
 
