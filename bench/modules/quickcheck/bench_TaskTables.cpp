@@ -11,6 +11,7 @@
 #include <WidgetTest.h>
 
 #include <quickcheck/FormShkjFinished.h>
+#include <quickcheck/ShkjTaskModel.h>
 
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
@@ -304,6 +305,52 @@ Row closedDuringReadRow()
             }};
 }
 
+// The plan of a list that drops every other row shown (a filter that leaves out tasks which
+// alternate with the ones it keeps), made on the reader's thread: its time, against the plan of
+// the same list with one row dropped.
+Row scatteredRemovalRow()
+{
+    return {QStringLiteral("plan of a list dropping every other row"), {85163, 170327, 340654}, [](qint64 count) {
+                const auto task = [](qint64 i) {
+                    ShkjTasks::Task task;
+                    task.values.fill(QString(), ShkjTasks::ColumnCount);
+                    task.values[ShkjTasks::IdColumn] = QStringLiteral("L%1").arg(i);
+                    task.values[ShkjTasks::MemoColumn] = QStringLiteral("备注%1").arg(i);
+                    return task;
+                };
+                ShkjTaskModel::Shown shown;
+                shown.placeholder = false;
+                QVector<ShkjTasks::Task> half;
+                QVector<ShkjTasks::Task> allButOne;
+                for (qint64 i = 0; i < count; ++i) {
+                    shown.rows << ShkjTaskModel::Row{task(i), false};
+                    if (i % 2 == 0)
+                        half << task(i);
+                    if (i != count / 2)
+                        allButOne << task(i);
+                }
+                QElapsedTimer timer;
+                timer.start();
+                const ShkjTaskModel::Plan one = ShkjTaskModel::plan(shown, allButOne);
+                const qint64 oneMs = timer.elapsed();
+                qint64 halfMs = 0;
+                bool reset = false;
+                const qint64 ms = timeReader([&] {
+                    QElapsedTimer planTimer;
+                    planTimer.start();
+                    reset = ShkjTaskModel::plan(shown, half).reset;
+                    halfMs = planTimer.elapsed();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("%1 rows shown: the plan dropping one row %2 ms (%3), every other row %4 ms (%5)")
+                                   .arg(count)
+                                   .arg(oneMs)
+                                   .arg(one.reset ? QStringLiteral("laid anew") : QStringLiteral("in place"))
+                                   .arg(halfMs)
+                                   .arg(reset ? QStringLiteral("laid anew") : QStringLiteral("in place"))};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -314,6 +361,7 @@ QVector<Row> rows()
         filterSwitchRow(),
         waitingRefreshRow(),
         closedDuringReadRow(),
+        scatteredRemovalRow(),
     };
 }
 
