@@ -351,6 +351,53 @@ Row scatteredRemovalRow()
             }};
 }
 
+// A task changes and the tab refreshes while the user clicks through the rows, one click each
+// interval (a click ticks the row it chose): when the change shows, at most 30 s on.
+Row clickingRow(int interval)
+{
+    return {QStringLiteral("refresh while the user clicks a row every %1 ms").arg(interval), {20000, 80000}, [interval](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QElapsedTimer timer;
+                timer.start();
+                refreshUntilShown(tab);
+                const qint64 alone = timer.elapsed();
+                QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                int clicks = 0;
+                QTimer clicking;
+                clicking.setInterval(interval);
+                QObject::connect(&clicking, &QTimer::timeout, [&] {
+                    emit table->clicked(table->model()->index(++clicks % 20, 2));
+                });
+                QMultiMap<QString, QString> first = taskList(1);
+                first.replace(QStringLiteral("memo"), QStringLiteral("changed"));
+                ShkjDB::updateShkjCheckInfos(first, UserCode);
+                bool shown = false;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { shown = true; });
+                qint64 until = -1;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    clicking.start();
+                    tab.onDataUpdated();
+                    while (!shown && timer.elapsed() < 30000)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    if (shown)
+                        until = timer.elapsed();
+                    clicking.stop();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("a refresh alone shows after %1 ms; clicking: %2 after %3 clicks")
+                                   .arg(alone)
+                                   .arg(until >= 0 ? QStringLiteral("shown after %1 ms").arg(until)
+                                                   : QStringLiteral("not shown in 30 s"))
+                                   .arg(clicks)};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -362,6 +409,7 @@ QVector<Row> rows()
         waitingRefreshRow(),
         closedDuringReadRow(),
         scatteredRemovalRow(),
+        clickingRow(1000),
     };
 }
 
