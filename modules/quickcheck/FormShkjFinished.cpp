@@ -219,13 +219,15 @@ struct FormShkjFinished::Reading
 
 void FormShkjFinished::refreshTasks(const QString &status)
 {
-    const auto reading = QSharedPointer<Reading>::create();
-    reading->status = status;
     // A read for an account that went is dropped (setAccountInfo); one for a filter the user left
-    // is not shown: the read of the filter chosen comes after it.
-    m_reader->read(
-        [reading, userCode = Account::fromMap(m_accountInfo).userCode(), shownDigest = m_shown,
-         shown = m_model->shown()] {
+    // is not shown: the read of the filter chosen comes after it. A read waiting behind another
+    // takes the rows shown once that one is shown.
+    m_reader->read([this, status] {
+        const auto reading = QSharedPointer<Reading>::create();
+        reading->status = status;
+        ListReader::Read read;
+        read.work = [reading, userCode = Account::fromMap(m_accountInfo).userCode(), shownDigest = m_shown,
+                     shown = m_model->shown()] {
             ShkjTasks list = ShkjTasks::read(userCode, reading->status);
             reading->nothingStored = list.nothingStored;
             reading->digest = list.digest;
@@ -233,11 +235,13 @@ void FormShkjFinished::refreshTasks(const QString &status)
             // The texts of a list like the one shown go here, not on the window's thread.
             if (!reading->nothingStored && !reading->same)
                 reading->plan = ShkjTaskModel::plan(shown, std::move(list.tasks));
-        },
-        [this, reading] {
+        };
+        read.done = [this, reading] {
             if (reading->status == filterStatus())
                 showReading(*reading);
-        });
+        };
+        return read;
+    });
 }
 
 void FormShkjFinished::showReading(Reading &reading)
@@ -253,7 +257,8 @@ void FormShkjFinished::showReading(Reading &reading)
         emit listShown();
         return;
     }
-    // The rows changed since the read began (another list shown, a tick): read again.
+    // The rows changed since the read began (another list shown): read again. A tick leaves the
+    // plan good (it keeps to its task).
     if (reading.same || reading.plan.version != m_model->version()) {
         refreshTasks(reading.status);
         return;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -47,24 +48,18 @@ QString ShkjTaskModel::keyOf(const ShkjTasks::Task &task)
 
 ShkjTaskModel::Shown ShkjTaskModel::shown() const
 {
-    return {m_rows, isPlaceholder(), m_version};
+    return {m_rows, isPlaceholder(), m_version, m_ticks};
 }
 
 ShkjTaskModel::Plan ShkjTaskModel::plan(const Shown &shown, QVector<ShkjTasks::Task> tasks)
 {
-    // Ticks stay with their tasks.
-    QSet<Key> ticked;
-    for (const Row &row : shown.rows) {
-        if (row.ticked)
-            ticked.insert(keyOf(row));
-    }
     QVector<Row> rows(tasks.size());
-    for (int i = 0; i < tasks.size(); ++i) {
+    for (int i = 0; i < tasks.size(); ++i)
         rows[i].task = std::move(tasks[i]);
-        rows[i].ticked = !ticked.isEmpty() && ticked.contains(keyOf(rows.at(i)));
-    }
+    tickAs(shown.rows, rows);
     Plan plan;
     plan.version = shown.version;
+    plan.ticks = shown.ticks;
     plan.reset = shown.placeholder || shown.rows.isEmpty() || !planChanges(shown.rows, rows, &plan);
     if (plan.reset) {
         plan.rows = std::move(rows);
@@ -90,8 +85,9 @@ bool ShkjTaskModel::planChanges(const QVector<Row> &shown, QVector<Row> &rows, P
         shownRows.insert(keyOf(shown.at(row)), row);
     if (shownRows.size() != shown.size())
         return false;
-    // Each run of rows removed and each row changed costs the sort proxy and the view a pass
-    // over all rows: past a few of them, the whole list is laid anew in one pass instead.
+    // Each run of rows removed, each row changed and each row added costs the sort proxy and
+    // the view a pass over all rows (a sorted view places each added row on its own, wherever
+    // it sorts): past a few of them, the whole list is laid anew in one pass instead.
     int steps = 0;
     // The rows that stay, by their row once the others are removed.
     QVector<int> kept(shown.size(), -1);
@@ -102,11 +98,14 @@ bool ShkjTaskModel::planChanges(const QVector<Row> &shown, QVector<Row> &rows, P
             continue;
         }
         if (row == 0 || kept.at(row - 1) >= 0) {
-            ++steps;
-            plan->removed.prepend({row, row});
+            if (++steps > MostSteps)
+                return false;
+            plan->removed.append({row, row});
         }
-        plan->removed.first().second = row;
+        plan->removed.last().second = row;
     }
+    // Removed last first: the rows of a run hold while the runs after it go.
+    std::reverse(plan->removed.begin(), plan->removed.end());
     bool recordsShown = false;
     for (const Row &row : shown)
         recordsShown = recordsShown || !row.task.upload;
@@ -118,7 +117,7 @@ bool ShkjTaskModel::planChanges(const QVector<Row> &shown, QVector<Row> &rows, P
         if (shownRow == shownRows.cend()) {
             // Uploads come before the records, which new rows at the end would not keep: a
             // queued file (a user's action, now and then) lays the list anew.
-            if (row.task.upload && recordsShown)
+            if ((row.task.upload && recordsShown) || ++steps > MostSteps)
                 return false;
             continue;
         }
@@ -151,6 +150,8 @@ bool ShkjTaskModel::apply(Plan plan)
         return false;
     nextVersion();
     if (plan.reset) {
+        if (plan.ticks != m_ticks)
+            tickAs(m_rows, plan.rows);
         beginResetModel();
         m_placeholder = Placeholder();
         m_rows = std::move(plan.rows);
@@ -182,6 +183,17 @@ void ShkjTaskModel::nextVersion()
     ++m_version;
 }
 
+void ShkjTaskModel::tickAs(const QVector<Row> &shown, QVector<Row> &rows)
+{
+    QSet<Key> ticked;
+    for (const Row &row : shown) {
+        if (row.ticked)
+            ticked.insert(keyOf(row));
+    }
+    for (Row &row : rows)
+        row.ticked = !ticked.isEmpty() && ticked.contains(keyOf(row));
+}
+
 void ShkjTaskModel::showPlaceholder(int rows, int row, int column, const QString &text)
 {
     nextVersion();
@@ -196,7 +208,7 @@ void ShkjTaskModel::tickAll(bool ticked)
 {
     if (m_rows.isEmpty())
         return;
-    nextVersion();
+    ++m_ticks;
     for (Row &row : m_rows)
         row.ticked = ticked;
     emit dataChanged(index(0, 0), index(m_rows.size() - 1, 0), {Qt::CheckStateRole});
@@ -206,7 +218,7 @@ void ShkjTaskModel::tickOnly(int only)
 {
     if (only < 0 || only >= m_rows.size())
         return;
-    nextVersion();
+    ++m_ticks;
     for (int row = 0; row < m_rows.size(); ++row) {
         const bool ticked = row == only;
         if (m_rows.at(row).ticked == ticked)
@@ -370,7 +382,7 @@ bool ShkjTaskModel::setData(const QModelIndex &index, const QVariant &value, int
 {
     if (!index.isValid() || isPlaceholder() || index.column() != Column::IdColumn || role != Qt::CheckStateRole)
         return false;
-    nextVersion();
+    ++m_ticks;
     m_rows[index.row()].ticked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;

@@ -24,17 +24,20 @@ public:
         ShkjTasks::Task task;
         bool ticked = false;
     };
-    // The rows shown, and the changes of the model counted, that a plan is made against.
+    // The rows shown, and the changes of the rows and of their ticks counted, that a plan is
+    // made against.
     struct Shown
     {
         QVector<Row> rows;
         bool placeholder = true;
         quint64 version = 0;
+        quint64 ticks = 0;
     };
     // How the rows change to show a list.
     struct Plan
     {
         quint64 version = 0;
+        quint64 ticks = 0;
         // Every row made anew (rows); else the runs of rows removed (last first), the rows
         // changed (their rows once those are removed) and the rows added after the others.
         bool reset = true;
@@ -53,6 +56,7 @@ public:
     // it, wherever it is made. Touches nothing but its arguments.
     static Plan plan(const Shown &shown, QVector<ShkjTasks::Task> tasks);
     // Changes the rows as plan says; false, changing nothing, when they changed since it was made.
+    // A tick made since keeps to its task: the user's ticks of the rows shown win over the plan's.
     bool apply(Plan plan);
     void showPlaceholder(int rows, int row, int column, const QString &text);
     bool isPlaceholder() const { return m_placeholder.rows > 0; }
@@ -98,15 +102,19 @@ private:
     static QString keyOf(const ShkjTasks::Task &task);
     static Key keyOf(const Row &row) { return {row.task.values.constFirst(), row.task.upload}; }
     // Plans the rows in place; false when two tasks or two shown rows share a key, when an upload
-    // comes in before the records, or when more than MostSteps runs of rows go or rows change.
+    // comes in before the records, or when more than MostSteps runs of rows go, rows change or
+    // rows come.
     static bool planChanges(const QVector<Row> &shown, QVector<Row> &rows, Plan *plan);
     static constexpr int MostSteps = 32;
+    // Ticks stay with their tasks: rows ticks as shown ticks the rows of the same keys.
+    static void tickAs(const QVector<Row> &shown, QVector<Row> &rows);
     void nextVersion();
     QVariant cell(const Row &row, int column, int role) const;
 
     QStringList m_headers;
     QVector<Row> m_rows;
     Placeholder m_placeholder;
-    // Counts the changes of the rows and ticks.
+    // Count the changes of the rows, and apart from them the ticks: a tick leaves a plan good.
     quint64 m_version = 0;
+    quint64 m_ticks = 0;
 };

@@ -11,11 +11,14 @@
 #include <WidgetTest.h>
 
 #include <quickcheck/FormShkjFinished.h>
+#include <quickcheck/ShkjTaskModel.h>
 
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
@@ -157,6 +160,244 @@ Row holdsRow()
             }};
 }
 
+// The user shows the undownloaded tasks, newest first, then all of them; the downloaded and
+// the undownloaded ones alternate in time. The window's longest turn until "查看全部" shows,
+// against the one until the undownloaded ones show.
+Row filterSwitchRow()
+{
+    return {QStringLiteral("switch from undownloaded to all, sorted by time"), {5000, 10000, 20000, 40000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                const QMultiMap<QString, QString> list = taskList(count);
+                QMultiMap<QString, QString> timed;
+                for (auto it = list.cbegin(); it != list.cend(); ++it) {
+                    if (it.key() != QLatin1String("inserttime") && it.key() != QLatin1String("finishtime"))
+                        timed.insert(it.key(), it.value());
+                }
+                const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+                for (qint64 i = 0; i < count; ++i) {
+                    const QDateTime time = first.addSecs(60 * i);
+                    timed.insert(QStringLiteral("inserttime"), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                    timed.insert(QStringLiteral("finishtime"), time.addSecs(65).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                }
+                ShkjDB::updateShkjCheckInfos(timed, UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QApplication::processEvents();
+                int shown = 0;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+                const auto click = [&](const char *name) {
+                    const int before = shown;
+                    return TableHolds::held([&] { tab.findChild<QRadioButton *>(QLatin1String(name))->click(); },
+                                            [&] { return shown > before; });
+                };
+                QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                const qint64 undown = click("radioButtonUndownoad");
+                const int undownRows = table->model()->rowCount();
+                table->sortByColumn(6, Qt::DescendingOrder);
+                QApplication::processEvents();
+                qint64 all = 0;
+                const qint64 ms = timeReader([&] { all = click("radioButtonAll"); });
+                return Outcome{TableHolds::textBytes(timed), std::max(ms, all),
+                               QStringLiteral("undownloaded: %1 rows, held %2 ms; all: %3 rows, held %4 ms (shown after %5 ms)")
+                                   .arg(undownRows)
+                                   .arg(undown)
+                                   .arg(table->model()->rowCount())
+                                   .arg(all)
+                                   .arg(ms)};
+            }};
+}
+
+// Two refreshes asked together (the sync's and the user's), one task changing once the first
+// list shows, as it does while a check runs: the time until the second list shows, against the
+// time of one refresh after one change. A read waiting behind another plans against the rows of
+// when it was asked; the list it brings is read once more.
+Row waitingRefreshRow()
+{
+    return {QStringLiteral("a refresh waiting behind another, a task changed meanwhile"), {20000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                refreshUntilShown(tab);
+                int memo = 0;
+                const auto changeOne = [&memo] {
+                    QMultiMap<QString, QString> first = taskList(1);
+                    first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++memo));
+                    ShkjDB::updateShkjCheckInfos(first, UserCode);
+                };
+                int shown = 0;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+                QElapsedTimer timer;
+                changeOne();
+                timer.start();
+                tab.onDataUpdated();
+                while (shown < 1)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                const qint64 one = timer.elapsed();
+                const QMetaObject::Connection change = QObject::connect(&tab, &FormShkjFinished::listShown, [&] {
+                    if (shown == 2)
+                        changeOne();
+                });
+                changeOne();
+                qint64 first = 0;
+                qint64 both = 0;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    tab.onDataUpdated();
+                    tab.onDataUpdated();
+                    while (shown < 2)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    first = timer.elapsed();
+                    while (shown < 3)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    both = timer.elapsed();
+                });
+                QObject::disconnect(change);
+                const QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                const QString memoShown = table->model()->index(0, 3).data().toString();
+                return Outcome{0, ms,
+                               QStringLiteral("%1 rows; one refresh after one change shown after %2 ms; two together: "
+                                              "the first shown after %3 ms, the second after %4 ms (%5 ms more, %6 "
+                                              "times one refresh)")
+                                   .arg(table->model()->rowCount())
+                                   .arg(one)
+                                   .arg(first)
+                                   .arg(both)
+                                   .arg(both - first)
+                                   .arg(double(both - first) / std::max<qint64>(one, 1), 0, 'f', 2)};
+            }};
+}
+
+// The tab closed (its module closed, or the client quitting) just after a refresh began: how
+// long its destruction holds the window's thread, against the read's time.
+Row closedDuringReadRow()
+{
+    return {QStringLiteral("tab closed during a read"), {20000, 80000}, [](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                auto *tab = new FormShkjFinished;
+                tab->setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab->resize(WidgetTest::CheckTabSize);
+                tab->show();
+                const qint64 read = refreshUntilShown(*tab);
+                QElapsedTimer timer;
+                timer.start();
+                tab->onDataUpdated();
+                QApplication::processEvents();
+                while (timer.elapsed() < 50)
+                    QApplication::processEvents();
+                qint64 closed = 0;
+                const qint64 ms = timeReader([&] {
+                    QElapsedTimer close;
+                    close.start();
+                    delete tab;
+                    closed = close.elapsed();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("the window's longest turn of a refresh %1 ms; the tab's destruction 50 ms "
+                                              "into a read held the window's thread %2 ms")
+                                   .arg(read)
+                                   .arg(closed)};
+            }};
+}
+
+// The plan of a list that drops every other row shown (a filter that leaves out tasks which
+// alternate with the ones it keeps), made on the reader's thread: its time, against the plan of
+// the same list with one row dropped.
+Row scatteredRemovalRow()
+{
+    return {QStringLiteral("plan of a list dropping every other row"), {85163, 170327, 340654}, [](qint64 count) {
+                const auto task = [](qint64 i) {
+                    ShkjTasks::Task task;
+                    task.values.fill(QString(), ShkjTasks::ColumnCount);
+                    task.values[ShkjTasks::IdColumn] = QStringLiteral("L%1").arg(i);
+                    task.values[ShkjTasks::MemoColumn] = QStringLiteral("备注%1").arg(i);
+                    return task;
+                };
+                ShkjTaskModel::Shown shown;
+                shown.placeholder = false;
+                QVector<ShkjTasks::Task> half;
+                QVector<ShkjTasks::Task> allButOne;
+                for (qint64 i = 0; i < count; ++i) {
+                    shown.rows << ShkjTaskModel::Row{task(i), false};
+                    if (i % 2 == 0)
+                        half << task(i);
+                    if (i != count / 2)
+                        allButOne << task(i);
+                }
+                QElapsedTimer timer;
+                timer.start();
+                const ShkjTaskModel::Plan one = ShkjTaskModel::plan(shown, allButOne);
+                const qint64 oneMs = timer.elapsed();
+                qint64 halfMs = 0;
+                bool reset = false;
+                const qint64 ms = timeReader([&] {
+                    QElapsedTimer planTimer;
+                    planTimer.start();
+                    reset = ShkjTaskModel::plan(shown, half).reset;
+                    halfMs = planTimer.elapsed();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("%1 rows shown: the plan dropping one row %2 ms (%3), every other row %4 ms (%5)")
+                                   .arg(count)
+                                   .arg(oneMs)
+                                   .arg(one.reset ? QStringLiteral("laid anew") : QStringLiteral("in place"))
+                                   .arg(halfMs)
+                                   .arg(reset ? QStringLiteral("laid anew") : QStringLiteral("in place"))};
+            }};
+}
+
+// A task changes and the tab refreshes while the user clicks through the rows, one click each
+// interval (a click ticks the row it chose): when the change shows, at most 30 s on.
+Row clickingRow(int interval)
+{
+    return {QStringLiteral("refresh while the user clicks a row every %1 ms").arg(interval), {20000, 80000}, [interval](qint64 count) {
+                DbTestFixture fixture;
+                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                FormShkjFinished tab;
+                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+                tab.resize(WidgetTest::CheckTabSize);
+                tab.show();
+                QElapsedTimer timer;
+                timer.start();
+                refreshUntilShown(tab);
+                const qint64 alone = timer.elapsed();
+                QTableView *table = tab.findChild<QTableView *>(QStringLiteral("tableWidget"));
+                int clicks = 0;
+                QTimer clicking;
+                clicking.setInterval(interval);
+                QObject::connect(&clicking, &QTimer::timeout, [&] {
+                    emit table->clicked(table->model()->index(++clicks % 20, 2));
+                });
+                QMultiMap<QString, QString> first = taskList(1);
+                first.replace(QStringLiteral("memo"), QStringLiteral("changed"));
+                ShkjDB::updateShkjCheckInfos(first, UserCode);
+                bool shown = false;
+                QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { shown = true; });
+                qint64 until = -1;
+                const qint64 ms = timeReader([&] {
+                    timer.start();
+                    clicking.start();
+                    tab.onDataUpdated();
+                    while (!shown && timer.elapsed() < 30000)
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    if (shown)
+                        until = timer.elapsed();
+                    clicking.stop();
+                });
+                return Outcome{0, ms,
+                               QStringLiteral("a refresh alone shows after %1 ms; clicking: %2 after %3 clicks")
+                                   .arg(alone)
+                                   .arg(until >= 0 ? QStringLiteral("shown after %1 ms").arg(until)
+                                                   : QStringLiteral("not shown in 30 s"))
+                                   .arg(clicks)};
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -164,6 +405,11 @@ QVector<Row> rows()
         // Queued uploads come first: the tasks are appended after them.
         taskTableRow(QStringLiteral("finished tasks after ten uploads"), 10),
         holdsRow(),
+        filterSwitchRow(),
+        waitingRefreshRow(),
+        closedDuringReadRow(),
+        scatteredRemovalRow(),
+        clickingRow(1000),
     };
 }
 

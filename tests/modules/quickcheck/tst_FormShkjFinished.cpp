@@ -97,6 +97,9 @@ private slots:
     void aListReadForAnAccountThatWentIsNotShown();
     void aListReadForAFilterLeftIsNotShown();
     void aTickMadeWhileTheListIsReadStays();
+    void aListShowsWhileTheUserClicksThroughTheRows_data();
+    void aListShowsWhileTheUserClicksThroughTheRows();
+    void rowsGoneInSeveralPlacesLeaveTheOthers();
     void deleteHidesRecordsAndRemovesUploads();
     void deleteTakesTheRowsTickedBeforeTheQuestion();
     void views();
@@ -669,26 +672,40 @@ void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew_data()
     QTest::newRow("every other record downloaded") << "downloaded";
     // "已下载" over a list whose records to download lie between the others: as many runs removed.
     QTest::newRow("every other record filtered out") << "filtered";
+    // "全部" after "已下载", sorted by name: the records added lie between the others.
+    QTest::newRow("every other record filtered in") << "added";
 }
 
-// Each changed row and each run of removed rows costs the sort proxy and the view a pass over
-// all rows: a refresh of many scattered changes lays the list anew in one pass, its rows right.
+// Each changed row, each run of removed rows and each added row costs the sort proxy and the
+// view a pass over all rows: a refresh of many scattered changes lays the list anew in one pass,
+// its rows right.
 void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew()
 {
     QFETCH(QString, change);
     const int records = 200;
     QList<Row> list;
     for (int i = 0; i < records; ++i)
-        list << record(QStringLiteral("L%1").arg(1000 + i), change == "filtered" && i % 2 ? "2" : "3");
+        list << record(QStringLiteral("L%1").arg(1000 + i), change != "downloaded" && i % 2 ? "2" : "3");
     store(list);
     auto tab = openTab();
     QTableView *t = table(*tab);
     QCOMPARE(t->model()->rowCount(), records);
+    if (change == "added") {
+        QVERIFY(ListShown::after(*tab, [&] {
+            QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+        }));
+        t->sortByColumn(2, Qt::AscendingOrder);
+    }
     QSignalSpy changed(t->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(t->model(), &QAbstractItemModel::rowsInserted);
 
-    if (change == "downloaded") {
+    if (change == "added") {
+        QVERIFY(ListShown::after(*tab, [&] {
+            QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonAll"), Qt::LeftButton);
+        }));
+    } else if (change == "downloaded") {
         QList<Row> downloaded;
         for (int i = 0; i < records; i += 2)
             downloaded << record(QStringLiteral("L%1").arg(1000 + i), "2");
@@ -704,13 +721,15 @@ void tst_FormShkjFinished::refreshOfManyScatteredChangesLaysTheListAnew()
     const auto rowChanges = std::count_if(changed.cbegin(), changed.cend(), [](const QList<QVariant> &change) {
         return change.at(2).value<QVector<int>>() != QVector<int>{Qt::CheckStateRole};
     });
-    QCOMPARE(rowChanges + removed.count(), 0);
+    QCOMPARE(rowChanges + removed.count() + inserted.count(), 0);
     QCOMPARE(t->model()->rowCount(), change == "filtered" ? records / 2 : records);
     for (int i = 0; i < records; i += 2) {
         const int row = rowOf(*tab, QStringLiteral("L%1").arg(1000 + i));
         QVERIFY(row >= 0);
-        QCOMPARE(t->model()->index(row, 1).data(Qt::UserRole).toString(), QString(change == "filtered" ? "3" : "2"));
+        QCOMPARE(t->model()->index(row, 1).data(Qt::UserRole).toString(), QString(change == "downloaded" ? "2" : "3"));
     }
+    if (change == "added")
+        QCOMPARE(rowIds(*tab).mid(0, 3), (QStringList{"L1000", "L1001", "L1002"}));
 }
 
 // Records without an id share the empty one: rows that cannot be told apart by their key are
@@ -794,6 +813,79 @@ void tst_FormShkjFinished::aTickMadeWhileTheListIsReadStays()
     QCOMPARE(reset.count(), 1);
     QCOMPARE(t->model()->rowCount(), 50);
     QCOMPARE(checkState(t, rowOf(*tab, "L1050")), Qt::Checked);
+}
+
+void tst_FormShkjFinished::aListShowsWhileTheUserClicksThroughTheRows_data()
+{
+    QTest::addColumn<bool>("filter");
+    // One record changed: its row changes in place.
+    QTest::newRow("in place") << false;
+    // "已下载" over a list whose records to download lie between the others: laid anew.
+    QTest::newRow("laid anew") << true;
+}
+
+// The user clicks one row after another, each ticking its task, while a refresh reads: the list
+// shows all the same (a tick does not make it stale), the task ticked last ticked alone.
+void tst_FormShkjFinished::aListShowsWhileTheUserClicksThroughTheRows()
+{
+    QFETCH(bool, filter);
+    QList<Row> list;
+    for (int i = 0; i < 100; ++i)
+        list << record(QStringLiteral("L%1").arg(1000 + i), i % 2 ? "2" : "3");
+    store(list);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    QString last;
+    int clicks = 0;
+    QTimer clicking;
+    clicking.setInterval(0);
+    connect(&clicking, &QTimer::timeout, [&] {
+        // Tasks the list keeps either way.
+        last = QStringLiteral("L%1").arg(1000 + 2 * (++clicks % 10));
+        emit t->clicked(t->model()->index(rowOf(*tab, last), 2));
+    });
+    QSignalSpy shown(tab.get(), &FormShkjFinished::listShown);
+    connect(tab.get(), &FormShkjFinished::listShown, &clicking, &QTimer::stop);
+    clicking.start();
+    if (filter) {
+        QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+    } else {
+        Row changed = list.first();
+        changed["memo"] = QStringLiteral("改过");
+        store({changed});
+        tab->onDataUpdated();
+    }
+    KOV_TRY_VERIFY(shown.count() == 1);
+    QVERIFY(clicks > 0);
+    QCOMPARE(t->model()->rowCount(), filter ? 50 : 100);
+    if (!filter)
+        QCOMPARE(t->model()->index(rowOf(*tab, "L1000"), 3).data().toString(), QString("改过"));
+    QCOMPARE(tickedRows(t), QList<int>{rowOf(*tab, last)});
+}
+
+// Records downloaded elsewhere in a few places while "未下载" shows: those rows go, and only
+// those.
+void tst_FormShkjFinished::rowsGoneInSeveralPlacesLeaveTheOthers()
+{
+    store({record("L1", "2"), record("L2", "2"), record("L3", "2"), record("L4", "2"), record("L5", "2"),
+           record("L6", "2")});
+    auto tab = openTab();
+    QVERIFY(ListShown::after(*tab, [&] {
+        QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonUndownoad"), Qt::LeftButton);
+    }));
+    QTableView *t = table(*tab);
+    const QStringList before = rowIds(*tab);
+    QCOMPARE(before.size(), 6);
+    QSignalSpy reset(t->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
+    store({record("L2", "3"), record("L4", "3"), record("L5", "3")});
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(removed.count(), 2);
+    QStringList left = before;
+    for (const QString &gone : {"L2", "L4", "L5"})
+        left.removeOne(gone);
+    QCOMPARE(rowIds(*tab), left);
 }
 
 void tst_FormShkjFinished::deleteHidesRecordsAndRemovesUploads()
