@@ -1,7 +1,7 @@
 // A finished list read a part at a time: how long one part holds the database when the user's
 // rows lie far apart among other users' rows, how long a short list takes in a long table, and
 // what a read gives while the sync rewrites the table between its parts:
-//   ./bench/bench_database_FinishedListParts
+//   ./bench/bench_database_FinishedListParts [statements]
 
 #include <DbTestFixture.h>
 
@@ -153,6 +153,38 @@ void readWhileSyncing()
                 syncs, readsWithTwice, reads, readTwice, readsWithMissed, reads, missed);
 }
 
+// Statements of the documented shape ("select <columns> from <one table> where <condition>")
+// that read otherwise in parts than in one statement.
+void readStatements()
+{
+    fill(3000, [](int) { return true; });
+    const QStringList keys{QStringLiteral("ltfid")};
+    const QList<QPair<QString, QVariantList>> statements = {
+        {QStringLiteral("select ltf_id from user.shkj_check where user_code = ?"), {QStringLiteral("me")}},
+        {QStringLiteral("select ltf_id from user.shkj_check\nwhere user_code = ?"), {QStringLiteral("me")}},
+        {QStringLiteral("select ltf_id from user.shkj_check where(user_code = ?)"), {QStringLiteral("me")}},
+        {QStringLiteral("select ltf_id from user.shkj_check where user_code = ? or ltf_id = ?"),
+         {QStringLiteral("me"), QStringLiteral("none")}},
+    };
+    for (const auto &statement : statements) {
+        int parts = -1;
+        QThread *reader = QThread::create([&] {
+            parts = DbOperation::rowsInParts(statement.first, keys, statement.second).size();
+        });
+        reader->start();
+        const bool ended = reader->wait(5000);
+        if (!ended) {
+            reader->requestInterruption();
+            reader->wait();
+        }
+        delete reader;
+        DbOperation op;
+        const int whole = op.rows(statement.first, keys, statement.second).size();
+        std::printf("%-75s one statement %5d rows, in parts %s\n", qPrintable(QString(statement.first).replace(QLatin1Char('\n'), QStringLiteral("\\n"))),
+                    whole, ended ? qPrintable(QStringLiteral("%1 rows").arg(parts)) : "not ended in 5 s (stopped)");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,6 +193,10 @@ int main(int argc, char **argv)
     DbTestFixture fixture;
     if (!fixture.isOpen())
         return 1;
+    if (argc > 1) {
+        readStatements();
+        return 0;
+    }
     fill(TableRows, [](int i) { return i >= TableRows - 1100; });
     timeRead("1,100 rows of mine at the end of 340,654");
     fill(TableRows, [](int i) { return i % 309 == 0; });
@@ -169,6 +205,7 @@ int main(int argc, char **argv)
     timeRead("11 rows of mine spread over 340,654");
     fill(11, [](int) { return true; });
     timeRead("11 rows of mine alone");
+    readStatements();
     readWhileSyncing();
     return 0;
 }
