@@ -73,8 +73,16 @@ void timeRead(const char *name)
     QElapsedTimer whole;
     whole.start();
     DbOperation op;
-    const int wholeRows = op.rows(QStringLiteral("select ltf_id from user.shkj_check where user_code = ? order by rowid"),
-                                  {QStringLiteral("ltfid")}, {QStringLiteral("me")})
+    // The statement the list is read with, columns and keys as there.
+    const QStringList keys = {QStringLiteral("uqrycode"), QStringLiteral("detail"), QStringLiteral("hmzs"),
+                              QStringLiteral("ltf_tj"), QStringLiteral("ltf_list"), QStringLiteral("forecast_tj"),
+                              QStringLiteral("forecast_list"), QStringLiteral("inserttime"),
+                              QStringLiteral("finishtime"), QStringLiteral("dealstatus"), QStringLiteral("ltfid")};
+    const int wholeRows = op.rows(QStringLiteral("select QUERY_CODE,DETAIL,HMZS,LTF_TJ,LTF_LIST,FORCAST_TJ , FORCAST_LIST,"
+                                                 "INSERT_TIME ,FINISH_TIME,DEAL_STATUS,LTF_ID from user.shkj_check "
+                                                 "where user_code=? order by rowid"),
+                                  keys, {QStringLiteral("me")})
+                              .values(QStringLiteral("ltfid"))
                               .size();
     std::printf("%-44s rows %6d read %6lld ms  longest wait of the window %6lld ms  one statement %6lld ms (%d rows)\n",
                 name, read, readMs, longestWait, whole.elapsed(), wholeRows);
@@ -197,6 +205,10 @@ int main(int argc, char **argv)
         readStatements();
         return 0;
     }
+    fill(TableRows, [](int) { return true; });
+    timeRead("340,654 rows all mine");
+    fill(TableRows / 4, [](int) { return true; });
+    timeRead("85,163 rows all mine");
     fill(TableRows, [](int i) { return i >= TableRows - 1100; });
     timeRead("1,100 rows of mine at the end of 340,654");
     fill(TableRows, [](int i) { return i % 309 == 0; });
