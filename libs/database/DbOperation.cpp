@@ -1,6 +1,7 @@
 #include "DbOperation_p.h"
 
 #include <QRecursiveMutex>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QThread>
 #include <QVector>
@@ -153,45 +154,77 @@ QMultiMap<QString, QString> DbOperation::rows(const QString &sql, const QStringL
 QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, const QStringList &keys,
                                                      const QVariantList &values)
 {
-    // About 20 ms of the database a part; the texts go into the map once the part let it go.
+    // A part reads at most PartRows rows of the list among WindowRows rows of the table (a few
+    // milliseconds of the database either way); the texts go into the map once it let go.
     constexpr int PartRows = 1024;
-    const QLatin1String selectWord("select ");
-    Q_ASSERT(select.startsWith(selectWord));
-    if (keys.isEmpty())
-        return {};
-    // Each part seeks its first row by the rowid and walks on in stored order: an index the
-    // condition could use (a primary key's) would make each part walk all of the list's rows.
-    const int where = select.indexOf(QLatin1String(" where "), 0, Qt::CaseInsensitive);
-    Q_ASSERT(where > 0);
-    const QString sql = selectWord + QLatin1String("rowid, ") + select.mid(selectWord.size(), where - selectWord.size())
-                        + QLatin1String(" not indexed") + select.mid(where)
-                        + QStringLiteral(" and rowid > ? order by rowid limit %1").arg(PartRows);
-    QMultiMap<QString, QString> map;
+    constexpr qint64 WindowRows = 8 * PartRows;
+    // Writes between the parts of a read start it again; past this many, it is read whole.
+    constexpr int MostReads = 3;
+    static const QRegularExpression shape(QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+(\\S+)\\s+where\\s+(.+)$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = shape.match(select);
+    if (!match.hasMatch() || keys.isEmpty()) {
+        DbOperation op;
+        return op.rows(select, keys, values);
+    }
+    const QString table = match.captured(2);
+    // No index: each part seeks its rows by the rowid (the planner would take a primary key's
+    // index, and each part would walk all of the list's rows).
+    const QString from = QLatin1String(" from ") + table + QLatin1String(" not indexed where (") + match.captured(3)
+                         + QLatin1String(")");
+    const QString partSql = QLatin1String("select rowid, ") + match.captured(1) + from
+                            + QStringLiteral(" and rowid > ? and rowid <= ? order by rowid limit %1").arg(PartRows);
     QVector<QString> part;
     part.reserve(PartRows * keys.size());
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        if (QThread::currentThread()->isInterruptionRequested())
-            return {};
-        part.resize(0);
-        {
-            DbOperation op;
-            QVariantList bound = values;
-            bound << after;
-            if (!op.exec(sql, bound))
+    for (int read = 0; read < MostReads; ++read) {
+        QMultiMap<QString, QString> map;
+        qint64 changes = -1;
+        qint64 after = 0;
+        qint64 last = 0;
+        bool settled = true;
+        for (bool more = true; more && settled;) {
+            if (QThread::currentThread()->isInterruptionRequested())
                 return {};
-            QSqlQuery &query = op.query();
-            while (query.next()) {
-                after = query.value(0).toLongLong();
-                for (int i = 0; i < keys.size(); ++i)
-                    part << query.value(i + 1).toString();
+            part.resize(0);
+            {
+                DbOperation op;
+                // A list the sync stores anew between two parts moves its rows past the place
+                // the read has reached, or before it.
+                const qint64 now = op.number(QStringLiteral("select total_changes()"));
+                if (changes >= 0 && now != changes) {
+                    settled = false;
+                    break;
+                }
+                if (changes < 0) {
+                    if (!op.exec(QLatin1String("select min(rowid), max(rowid) from ") + table) || !op.query().next())
+                        return {};
+                    after = op.query().value(0).toLongLong() - 1;
+                    last = op.query().value(1).toLongLong();
+                }
+                changes = now;
+                QVariantList bound = values;
+                bound << after << after + WindowRows;
+                if (!op.exec(partSql, bound))
+                    return {};
+                QSqlQuery &query = op.query();
+                qint64 rowid = after;
+                while (query.next()) {
+                    rowid = query.value(0).toLongLong();
+                    for (int i = 0; i < keys.size(); ++i)
+                        part << query.value(i + 1).toString();
+                }
+                after = part.size() == PartRows * keys.size() ? rowid : after + WindowRows;
+                more = after < last;
             }
+            for (int i = 0; i < part.size(); ++i)
+                map.insert(keys.at(i % keys.size()), part.at(i));
         }
-        for (int i = 0; i < part.size(); ++i)
-            map.insert(keys.at(i % keys.size()), part.at(i));
-        if (part.size() < PartRows * keys.size())
+        if (settled)
             return map;
     }
+    DbOperation op;
+    return op.rows(QLatin1String("select ") + match.captured(1) + from + QLatin1String(" order by rowid"), keys, values);
 }
 
 void DbOperation::appendRows(QSqlQuery &query, const QStringList &keys,

@@ -67,14 +67,14 @@ public:
     // Every row, columns read by position and stored under keys[position] (row-map form).
     QMultiMap<QString, QString> rows(const QString &sql, const QStringList &keys,
                                      const QVariantList &values = QVariantList());
-    // The rows of select ("select <columns> from <one table> where <condition>", no order; no
-    // index is used) in
-    // the order they were stored, read as rows() does but a part at a time, each under an
-    // operation of its own: a list of hundreds of thousands of rows holds the database no longer
-    // than a part, and other threads (the window's among them) use it between parts. A row
-    // stored meanwhile may be read twice; a failing part gives an empty map, and so does a read
-    // on a thread asked to stop (QThread::requestInterruption), at its next part: its owner
-    // goes and drops it.
+    // The rows of select ("select <columns> from <table> where <condition>", no order; no index
+    // is used) in the order they were stored, read as rows() does but a part at a time, each
+    // under an operation of its own: a list of hundreds of thousands of rows holds the database
+    // no longer than a part, and other threads (the window's among them) use it between parts.
+    // A write between two parts starts the read again (a few times, then it reads the list in
+    // one operation), so the list is as stored at one moment. A statement of another shape is
+    // read in one operation. A failing part gives an empty map, and so does a read on a thread
+    // asked to stop (QThread::requestInterruption), at its next part: its owner goes and drops it.
     static QMultiMap<QString, QString> rowsInParts(const QString &select, const QStringList &keys,
                                                    const QVariantList &values = QVariantList());
     // The rows of the current result of query(), read as rows() does.

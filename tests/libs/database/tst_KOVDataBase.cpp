@@ -379,27 +379,38 @@ private slots:
     void listReadInPartsReadsEveryRowInStoredOrder_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("none") << 0;
-        QTest::newRow("one row") << 1;
-        QTest::newRow("one part") << 1024;
-        QTest::newRow("one part and a row") << 1025;
-        QTest::newRow("parts and a piece") << 3000;
+        // Rows of another list stored before each row of the list, and before the list.
+        QTest::addColumn<int>("between");
+        QTest::addColumn<int>("before");
+        QTest::newRow("none") << 0 << 1 << 0;
+        QTest::newRow("one row") << 1 << 1 << 0;
+        QTest::newRow("one part") << 1024 << 1 << 0;
+        QTest::newRow("one part and a row") << 1025 << 1 << 0;
+        QTest::newRow("parts and a piece") << 3000 << 1 << 0;
+        // Parts end at a stretch of the table, whatever they found in it.
+        QTest::newRow("far apart") << 300 << 100 << 0;
+        QTest::newRow("after a long list of another") << 50 << 0 << 20000;
     }
 
     // A list read a part at a time reads what one read reads, in the same order, across the
-    // parts' seams; rows of another user are left out.
+    // parts' seams; rows of another list are left out.
     void listReadInPartsReadsEveryRowInStoredOrder()
     {
         QFETCH(int, rows);
+        QFETCH(int, between);
+        QFETCH(int, before);
         {
             DbOperation op(DbOperation::Write);
             QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-            // rows of the list stored out of the order of their texts, each beside a row of another list.
-            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows * 2,
-                                 [](int first, int count) {
+            // The list's rows stored out of the order of their texts ("a..."), others' "b...".
+            const int stored = before + rows * (between + 1);
+            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), stored,
+                                 [=](int first, int count) {
                                      QVariantList segs;
-                                     for (int i = first; i < first + count; ++i)
-                                         segs << QStringLiteral("%1%2").arg(i % 2 ? 'a' : 'b').arg((i * 7919) % 100000);
+                                     for (int i = first; i < first + count; ++i) {
+                                         const bool listed = i >= before && (i - before) % (between + 1) == between;
+                                         segs << QStringLiteral("%1%2").arg(listed ? 'a' : 'b').arg((i * 7919) % 100000);
+                                     }
                                      return QList<QVariantList>{segs};
                                  }));
         }
@@ -412,6 +423,38 @@ private slots:
         QCOMPARE(parts.size(), rows * 2);
         QCOMPARE(parts.values(QStringLiteral("seg")), whole.values(QStringLiteral("seg")));
         QCOMPARE(parts.values(QStringLiteral("length")), whole.values(QStringLiteral("length")));
+    }
+
+    void listReadInPartsOfOtherShapesReadsAsOneStatement_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::newRow("condition on a line of its own") << "select seg from tmp_number\nwhere seg like ?";
+        QTest::newRow("condition in brackets") << "select seg from tmp_number where(seg like ?)";
+        QTest::newRow("one condition or another") << "select seg from tmp_number where seg like ? or seg = 'x'";
+        QTest::newRow("no condition") << "select seg from tmp_number where 1 = 1 and seg like ?";
+    }
+
+    // A statement whose condition would bind otherwise beside the parts' own, or that is not
+    // of the parts' shape, reads the rows one statement reads.
+    void listReadInPartsOfOtherShapesReadsAsOneStatement()
+    {
+        QFETCH(QString, select);
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
+                QVariantList segs;
+                for (int i = first; i < first + count; ++i)
+                    segs << QString::number(1300000 + i);
+                return QList<QVariantList>{segs};
+            }));
+        }
+        const QStringList keys{QStringLiteral("seg")};
+        const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")});
+        DbOperation op;
+        const QMultiMap<QString, QString> whole = op.rows(select, keys, {QStringLiteral("13%")});
+        QCOMPARE(whole.size(), 3000);
+        QCOMPARE(parts.values(QStringLiteral("seg")), whole.values(QStringLiteral("seg")));
     }
 
     // A list read on a thread asked to stop (its owner goes) ends at its next part with
