@@ -197,10 +197,9 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
                     break;
                 }
                 if (changes < 0) {
-                    if (!op.exec(QLatin1String("select min(rowid), max(rowid) from ") + table) || !op.query().next())
-                        return {};
-                    after = op.query().value(0).toLongLong() - 1;
-                    last = op.query().value(1).toLongLong();
+                    // Each alone: the two in one statement walk the table.
+                    after = op.number(QLatin1String("select min(rowid) from ") + table) - 1;
+                    last = op.number(QLatin1String("select max(rowid) from ") + table);
                 }
                 changes = now;
                 QVariantList bound = values;
@@ -219,6 +218,9 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
             }
             for (int i = 0; i < part.size(); ++i)
                 map.insert(keys.at(i % keys.size()), part.at(i));
+            // The lock is not fair: taken again at once, a thread waiting for it (the window's)
+            // might wait out the whole read.
+            QThread::usleep(100);
         }
         if (settled)
             return map;
