@@ -56,32 +56,14 @@ QMultiMap<QString, QString> taskList(qint64 count)
 }
 
 // The tab reads its list on a thread of its own and shows it once the event loop brings it
-// back: a refresh runs the loop until the list shows (TableHolds then times the whole of it),
-// and the window's hold is the longest gap between two turns of the loop (a 0 ms timer's),
-// the showing included.
+// back: a refresh runs the loop until the list shows; the window's hold is the longest gap
+// between two turns of the loop (TableHolds::held).
 qint64 refreshUntilShown(FormShkjFinished &tab)
 {
-    QElapsedTimer timer;
-    timer.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    const auto turn = [&] {
-        const qint64 now = timer.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    };
-    QTimer ticks;
-    ticks.setInterval(0);
-    QObject::connect(&ticks, &QTimer::timeout, turn);
-    bool shown = false;
+    int shown = 0;
     const QMetaObject::Connection connection =
-        QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { shown = true; });
-    ticks.start();
-    tab.onDataUpdated();
-    turn();
-    while (!shown)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    turn();
+        QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
+    const qint64 longest = TableHolds::held([&tab] { tab.onDataUpdated(); }, [&shown] { return shown > 0; });
     QObject::disconnect(connection);
     return longest;
 }
