@@ -153,7 +153,7 @@ bool ShkjTaskModel::apply(Plan plan)
         if (plan.ticks != m_ticks)
             tickAs(m_rows, plan.rows);
         beginResetModel();
-        m_placeholder = Placeholder();
+        m_placeholder = PlaceholderRows();
         m_rows = std::move(plan.rows);
         endResetModel();
         return true;
@@ -200,7 +200,7 @@ void ShkjTaskModel::showPlaceholder(int rows, int row, int column, const QString
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
-    m_placeholder = {rows, row, column, text};
+    m_placeholder = {rows, row, column, text, Qt::AlignRight | Qt::AlignVCenter};
     endResetModel();
 }
 
@@ -357,15 +357,8 @@ QVariant ShkjTaskModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int row = index.row();
     const int column = index.column();
-    if (isPlaceholder()) {
-        if (row != m_placeholder.row || column != m_placeholder.column)
-            return QVariant();
-        if (role == Qt::DisplayRole)
-            return m_placeholder.text;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant();
-    }
+    if (isPlaceholder())
+        return m_placeholder.data(row, column, role);
     if (column >= ShkjTasks::ColumnCount)
         return QVariant();
     const Row &shownRow = m_rows.at(row);

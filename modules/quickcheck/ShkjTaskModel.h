@@ -2,6 +2,8 @@
 
 #include "ShkjTasks.h"
 
+#include <shared/common/PlaceholderRows.h>
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
@@ -59,7 +61,7 @@ public:
     // A tick made since keeps to its task: the user's ticks of the rows shown win over the plan's.
     bool apply(Plan plan);
     void showPlaceholder(int rows, int row, int column, const QString &text);
-    bool isPlaceholder() const { return m_placeholder.rows > 0; }
+    bool isPlaceholder() const { return m_placeholder.shows(); }
 
     void tickAll(bool ticked);
     // Ticks row and clears the tick of every other row.
@@ -91,13 +93,6 @@ private:
         bool operator==(const Key &other) const { return upload == other.upload && id == other.id; }
     };
     friend uint qHash(const Key &key, uint seed) { return qHash(key.id, seed) ^ uint(key.upload); }
-    struct Placeholder
-    {
-        int rows = 0;
-        int row = 0;
-        int column = 0;
-        QString text;
-    };
 
     static QString keyOf(const ShkjTasks::Task &task);
     static Key keyOf(const Row &row) { return {row.task.values.constFirst(), row.task.upload}; }
@@ -113,7 +108,7 @@ private:
 
     QStringList m_headers;
     QVector<Row> m_rows;
-    Placeholder m_placeholder;
+    PlaceholderRows m_placeholder;
     // Count the changes of the rows, and apart from them the ticks: a tick leaves a plan good.
     quint64 m_version = 0;
     quint64 m_ticks = 0;

@@ -176,7 +176,7 @@ void FinishedModel::apply(Changes changes)
 void FinishedModel::reset(QVector<Task> tasks)
 {
     beginResetModel();
-    m_placeholder = Placeholder();
+    m_placeholder = PlaceholderRows();
     m_tasks = std::move(tasks);
     endResetModel();
 }
@@ -272,7 +272,7 @@ void FinishedModel::showPlaceholder(int rows, int row, int column, const QString
     ++m_version;
     m_tasks.clear();
     m_tasks.squeeze();
-    m_placeholder = {rows, row, column, text};
+    m_placeholder = {rows, row, column, text, Qt::AlignLeft | Qt::AlignVCenter};
     endResetModel();
 }
 
@@ -334,15 +334,8 @@ QVariant FinishedModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int row = index.row();
     const int column = index.column();
-    if (isPlaceholder()) {
-        if (row != m_placeholder.row || column != m_placeholder.column)
-            return QVariant();
-        if (role == Qt::DisplayRole)
-            return m_placeholder.text;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        return QVariant();
-    }
+    if (isPlaceholder())
+        return m_placeholder.data(row, column, role);
     if (column >= m_kinds.size())
         return QVariant();
     const Task &task = m_tasks.at(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <shared/common/PlaceholderRows.h>
+
 #include <QAbstractTableModel>
 #include <QMultiMap>
 #include <QString>
@@ -90,7 +92,7 @@ public:
     // Applies changes planned against the rows of this version.
     void apply(Changes changes);
     void showPlaceholder(int rows, int row, int column, const QString &text);
-    bool isPlaceholder() const { return m_placeholder.rows > 0; }
+    bool isPlaceholder() const { return m_placeholder.shows(); }
 
     void tickAll(bool ticked);
     // The key of a task's row (column 0); empty on a placeholder.
@@ -106,13 +108,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Placeholder
-    {
-        int rows = 0;
-        int row = 0;
-        int column = 0;
-        QString text;
-    };
     enum class Kind { Text, Integer, Real, Time, Mark, Key };
 
     static QVector<Task> read(const QStringList &keys, const QMultiMap<QString, QString> &list);
@@ -129,7 +124,7 @@ private:
     QVector<Kind> m_kinds;
     Adjust m_adjust;
     QVector<Task> m_tasks;
-    Placeholder m_placeholder;
+    PlaceholderRows m_placeholder;
     quint64 m_version = 0;
 };
 
