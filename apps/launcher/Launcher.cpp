@@ -135,10 +135,12 @@ bool Launcher::prepareDatabases(const QString &programFolder)
     // Before a restore is applied, so that the copies it sets aside keep the user's mode.
     UserFolder::makePrivate(AppEnvironment::userFolder(programFolder));
     const QString password = AppEnvironment::databasePassword();
-    StagedRestores::apply(programFolder, QDateTime::currentDateTime(),
-                          [&password](const QString &path, const QString &name) {
-                              return DatabaseFileCheck::isDatabase(path, name, password);
-                          });
+    StagedRestores::apply(
+        programFolder, QDateTime::currentDateTime(),
+        [&password](const QString &path, const QString &name) {
+            return DatabaseFileCheck::isDatabase(path, name, password);
+        },
+        [&password](const QString &path) { DatabaseFileCheck::settle(path, password); });
     KOVDataBase::ConnectionFailure failure;
     if (!KOVDataBase::createConnection(password, AppEnvironment::userFolder(programFolder), &failure)) {
         refuse(QMessageBox::Critical, databaseRefusal(failure));

@@ -1,5 +1,7 @@
 #include "StagedRestores.h"
 
+#include <base/DatabaseSideFiles.h>
+
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -26,7 +28,7 @@ StagedRestores::Rename StagedRestores::defaultRename()
 }
 
 void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
-                           const Check &check, const Rename &rename)
+                           const Check &check, const Settle &settle, const Rename &rename)
 {
     const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     // The system, segment and user databases, in this order.
@@ -40,6 +42,10 @@ void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
         if (!QFile::exists(staged))
             continue;
         const QString live = database.base + QStringLiteral(".db");
+        if (QFile::exists(live))
+            settle(live);
+        if (!DatabaseSideFiles::remove(live))
+            continue;
         const QString setAside = database.base + QLatin1Char('.') + stamp;
         const bool movedAside = QFile::exists(live) && rename(live, setAside);
         if (rename(staged, live))

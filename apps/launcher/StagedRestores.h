@@ -9,6 +9,14 @@
 // connection opens: "sys.kovbak" and "mseg.kovbak" in the program folder, "user.kovbak" in
 // the user folder ("../Data"). Each live file is kept under its base name and a 14-digit
 // stamp ("sys.20240101120000"), never deleted here.
+//
+// SQLite takes the journal, log and log index beside a database file ("-journal", "-wal",
+// "-shm") for that file's own, so none of the old file's may stay beside the copy put in its
+// place: a journal that a crash left would be rolled back into the copy. The live file is
+// settled first, so that it keeps what its journal undoes, then what is left beside it goes,
+// then it moves aside and the copy takes its name. A start killed after any step leaves what
+// the next start takes up: the live file still named, settled or not, or the staged copy
+// alone, with nothing beside its name.
 class StagedRestores
 {
 public:
@@ -17,14 +25,18 @@ public:
     // True when the file at path is a whole database of the name ("sys.db", "mseg.db",
     // "user.db") that the client can open.
     using Check = std::function<bool(const QString &path, const QString &name)>;
+    // Opens the database file at path as the connection does and closes it again, so that
+    // SQLite rolls back a write that a crash left half done (and takes in a log's commits).
+    using Settle = std::function<void(const QString &path)>;
 
-    // When a staged file cannot take the live file's place, the set-aside file is moved back,
-    // so the old database opens; the staged file stays for a later start. When a file put in
-    // place fails check, every file put in place by this call goes back to its staged name
-    // followed by the stamp ("sys.kovbak.20240101120000") and the set-aside files return, so
-    // the client starts with the databases it had.
+    // When what lies beside a live file cannot go, or a staged file cannot take the live
+    // file's place, the old database stays (moved back when it was set aside) and the staged
+    // file stays for a later start. When a file put in place fails check, every file put in
+    // place by this call goes back to its staged name followed by the stamp
+    // ("sys.kovbak.20240101120000") and the set-aside files return, so the client starts with
+    // the databases it had.
     static void apply(const QString &programFolder, const QDateTime &now, const Check &check,
-                      const Rename &rename = defaultRename());
+                      const Settle &settle, const Rename &rename = defaultRename());
 
     static Rename defaultRename();
 };

@@ -96,6 +96,16 @@ bool DatabaseFileCheck::isDatabase(const QString &path, const QString &name,
     return query.value(0).toString() == QLatin1String("ok");
 }
 
+bool DatabaseFileCheck::settle(const QString &path, const QString &password)
+{
+    FileConnection file(path, password);
+    if (!file.isOpen())
+        return false;
+    // The first read takes SQLite's shared lock, which plays a hot journal back first.
+    QSqlQuery query(file.database());
+    return query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
+}
+
 QString DatabaseFileCheck::connectionPassword()
 {
     return DbOperation::connection().password();

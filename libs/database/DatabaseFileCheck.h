@@ -15,6 +15,11 @@ class KOVDATABASE_EXPORT DatabaseFileCheck
 public:
     // name is "sys.db", "mseg.db" or "user.db"; any other name fails.
     static bool isDatabase(const QString &path, const QString &name, const QString &password);
+    // Opens the file with the password as the connection does, reads it and closes it, so that
+    // SQLite rolls back a write that a crash left half done and removes its journal (a log's
+    // commits are taken into the file): the file alone then holds its last committed state.
+    // False when it does not open as a database with the password.
+    static bool settle(const QString &path, const QString &password);
     // The password of the process's open connection; "" before createConnection.
     static QString connectionPassword();
 };

@@ -8,6 +8,7 @@
 #include <DialogAnswerer.h>
 #include <ForeignRuntimeFolder.h>
 #include <HttpTestServer.h>
+#include <LeftSideFiles.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
@@ -43,9 +44,17 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The names of the user's rule sets in the user database of schema, in the order they were
+// stored, joined by "|".
+QString userRules(const QString &schema)
+{
+    return QStringLiteral("select group_concat(name, '|') from (select name from %1.NUMBER_RULES_USER "
+                          "order by rowid)").arg(schema);
+}
+
 // Child process: the client's database step in the program folder given, from that folder, as
-// main() runs it. Prints the step's result and the box it showed (saved as a screenshot of
-// the state given); ends as main() would.
+// main() runs it. Prints the step's result, the user's rule sets as the connection then reads
+// them and the box it showed (saved as a screenshot of the state given); ends as main() would.
 int prepareDatabasesChild(const QStringList &arguments)
 {
     const QString program = arguments.value(0);
@@ -62,11 +71,50 @@ int prepareDatabasesChild(const QStringList &arguments)
     QTextStream out(stdout);
     out.setCodec("UTF-8");
     out << "result=" << passed << '\n'
+        << "rules=" << (passed ? SqlTest::value(userRules(QStringLiteral("user"))).toString() : QString()) << '\n'
         << "icons=" << icons.join(QLatin1Char('|')) << '\n'
         << "titles=" << answerer.seenTitles().join(QLatin1Char('|')) << '\n'
         << "texts=" << answerer.seenTexts().join(QLatin1Char('|')).replace(QLatin1Char('\n'), QLatin1String("\\n"))
         << '\n';
     return 0;
+}
+
+// Runs the database step in a child process on the program folder given; what it printed, by
+// name. state names the screenshot of a box it shows.
+QMap<QString, QString> prepareDatabasesInChild(const QString &program, const QString &state)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), program, state});
+    QMap<QString, QString> printed;
+    if (!TestBound::waitForProcess(child, QStringLiteral("the child")) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        printed.insert(QStringLiteral("result"), QStringLiteral("<child failed>"));
+        return printed;
+    }
+    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            printed.insert(line.left(equals), line.mid(equals + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
+    }
+    return printed;
+}
+
+// Runs statement on a database file of the client through a connection of its own: the first
+// column of its first row ("" without a row), "<failed>" when the file does not open or the
+// statement fails.
+QString valueIn(const QString &path, const QString &statement)
+{
+    QString value = QStringLiteral("<failed>");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(path);
+        db.setPassword(DbTestFixture::password());
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement))
+            value = query.next() ? query.value(0).toString() : QString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return value;
 }
 
 QByteArray versionDocument(const QString &minver, const QString &maxver)
@@ -88,6 +136,8 @@ private slots:
     void refusals();
     void databaseRefusalNamesFileAndCause_data();
     void databaseRefusalNamesFileAndCause();
+    void restoreOverWhatTheOldDatabaseLeftIsWhole_data();
+    void restoreOverWhatTheOldDatabaseLeftIsWhole();
     void lockHeldElsewhereWaitsASecondBeforeRefusing_data();
     void lockHeldElsewhereWaitsASecondBeforeRefusing();
     void resourcesAndStyleSheetLoad();
@@ -247,22 +297,12 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
         QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
     }
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), program, QStringLiteral("database-%1-%2").arg(QFileInfo(file).baseName(), damage)});
-    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the child")));
+    const QMap<QString, QString> printed = prepareDatabasesInChild(
+        program, QStringLiteral("database-%1-%2").arg(QFileInfo(file).baseName(), damage));
     if (holder) {
         QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK")));
         holder.reset();
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    }
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QMap<QString, QString> printed;
-    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            printed.insert(line.left(equals), line.mid(equals + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
     }
     QCOMPARE(printed.value(QStringLiteral("result")), QStringLiteral("0"));
     QCOMPARE(printed.value(QStringLiteral("titles")), QStringLiteral("Halvane"));
@@ -272,6 +312,69 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
         QVERIFY(!text.contains(QStringLiteral("安装")));
     for (const QString &path : paths)
         QVERIFY2(contentOf(path) == before.value(path), qPrintable(path));
+}
+
+void tst_Launcher::restoreOverWhatTheOldDatabaseLeftIsWhole_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::newRow("hot journal of the old user.db") << false;
+    QTest::newRow("write-ahead log of the old user.db") << true;
+}
+
+// A restore was staged, and the user database it replaces has beside it what a client killed
+// in the middle of a write leaves (a hot journal), or what another program that keeps a
+// write-ahead log leaves. The next start's connection reads the restored rule sets, whole, and
+// nothing of the old file stays beside it; the old file lies aside as last committed.
+void tst_Launcher::restoreOverWhatTheOldDatabaseLeftIsWhole()
+{
+    QFETCH(bool, log);
+    const QString program = m_scratch.path() + QStringLiteral("/restored/")
+                            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("/bin");
+    const QString data = program + QStringLiteral("/../Data");
+    QVERIFY(QDir().mkpath(data));
+    for (const QString &name : {QStringLiteral("sys.db"), QStringLiteral("mseg.db")})
+        QVERIFY(QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/") + name, program + QLatin1Char('/') + name));
+    const QString staged = data + QStringLiteral("/user.kovbak");
+    QVERIFY(QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), staged));
+    QVERIFY(QFile(staged).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString before = valueIn(staged, userRules(QStringLiteral("main")));
+    QCOMPARE(before, QString());
+
+    // The old file: the rule sets "old 1" and "old 2" committed, then what was left beside it.
+    const QString old = data + QStringLiteral("/old.db");
+    QVERIFY(QFile::copy(staged, old));
+    QCOMPARE(valueIn(old, QStringLiteral("insert into NUMBER_RULES_USER(name) values('old 1'), ('old 2')")), QString());
+    const QString live = data + QStringLiteral("/user.db");
+    QString oldRules = QStringLiteral("old 1|old 2");
+    if (log) {
+        QVERIFY(LeftSideFiles::writeAheadLog(old, DbTestFixture::password(),
+                                             {QStringLiteral("insert into NUMBER_RULES_USER(name) values('in the log')")},
+                                             live));
+        oldRules += QStringLiteral("|in the log");
+    } else {
+        QVERIFY(LeftSideFiles::hotJournal(old, DbTestFixture::password(),
+                                          {QStringLiteral("delete from NUMBER_RULES_USER"),
+                                           QStringLiteral("create table half_written(b)"),
+                                           QStringLiteral("insert into half_written values(zeroblob(300000))")},
+                                          live));
+    }
+    QVERIFY(QFile::remove(old));
+    QCOMPARE(valueIn(staged, QStringLiteral("insert into NUMBER_RULES_USER(name) values('restored')")), QString());
+
+    const QMap<QString, QString> printed = prepareDatabasesInChild(program, QStringLiteral("restored"));
+    QCOMPARE(printed.value(QStringLiteral("result")), QStringLiteral("1"));
+    QCOMPARE(printed.value(QStringLiteral("rules")), QStringLiteral("restored"));
+    QCOMPARE(printed.value(QStringLiteral("titles")), QString());
+
+    QStringList left = QDir(data).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList aside = left.filter(QRegularExpression(QStringLiteral("^user\\.\\d{14}$")));
+    QCOMPARE(aside.size(), 1);
+    left.removeOne(aside.first());
+    QCOMPARE(left, QStringList{QStringLiteral("user.db")});
+    QCOMPARE(valueIn(live, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const QString oldFile = data + QLatin1Char('/') + aside.first();
+    QCOMPARE(valueIn(oldFile, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(valueIn(oldFile, userRules(QStringLiteral("main"))), oldRules);
 }
 
 void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing_data()
