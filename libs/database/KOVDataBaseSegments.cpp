@@ -3,9 +3,12 @@
 #include "CsvColumnReader_p.h"
 #include "DbOperation_p.h"
 
+#include <base/DatabaseSideFiles.h>
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -13,6 +16,24 @@ namespace {
 void logPhase(const char *phase, QElapsedTimer &timer)
 {
     qDebug().noquote() << QLatin1String(phase) << timer.restart();
+}
+
+// Copies "mseg.db" to "mseg2.db" once: an existing copy is kept, and merged into again, with
+// its own journal, which SQLite rolls back as it attaches it. Inside an operation no write of
+// this process is half on disk, and SQLite's shared lock on "mseg.db", held while the file is
+// read, keeps another program's out; QFile::copy gives the name only to a whole copy.
+void copySegmentsOnce(DbOperation &op)
+{
+    const QString copy = QStringLiteral("mseg2.db");
+    // A journal left by a copy removed since would be rolled back into the new one.
+    if (QFileInfo::exists(copy) || !DatabaseSideFiles::remove(copy))
+        return;
+    if (!op.exec(QStringLiteral("BEGIN")))
+        return;
+    if (op.hasRow(QStringLiteral("select name from num.sqlite_master")))
+        QFile::copy(QStringLiteral("mseg.db"), copy);
+    op.query().finish();
+    op.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace
@@ -76,11 +97,10 @@ void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
     CsvColumnReader dynamic(6, CsvColumnReader::LastLineWins);
     dynamic.read(dynamicPath);
 
-    // An existing copy is kept and merged into again.
-    QFile::copy(QStringLiteral("mseg.db"), QStringLiteral("mseg2.db"));
     {
-        // SQLite refuses ATTACH inside a transaction. Fails harmlessly when still attached.
         DbOperation attach;
+        copySegmentsOnce(attach);
+        // SQLite refuses ATTACH inside a transaction. Fails harmlessly when still attached.
         attach.exec(QStringLiteral("ATTACH DATABASE 'mseg2.db' AS num2"));
     }
 

@@ -1,5 +1,7 @@
 #include "DbTestFixture.h"
 #include "GbkTestFile.h"
+#include "LeftSideFiles.h"
+#include "LockWait.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
 
@@ -7,6 +9,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -29,6 +32,9 @@ private slots:
     void fileIsReadWithoutLockingTheDatabase();
     void missingVersionReadsEmpty();
     void mergeIntoCopy();
+    void copyMeetsNoFileOfAnEarlierCopy_data();
+    void copyMeetsNoFileOfAnEarlierCopy();
+    void copyWaitsForAWriteInProgress();
     void fileOfOtherContentKeepsInstallation_data();
     void fileOfOtherContentKeepsInstallation();
     void strayLinesOfSegmentFileSkipped();
@@ -44,6 +50,9 @@ private:
     static QStringList segmentLines(int first, int count, const QString &city);
     static QStringList segments();
     static int cityTotal();
+    void writeMergeFiles();
+    static void forgetCopy();
+    static QString copiedSegments();
 
     std::unique_ptr<DbTestFixture> m_fixture;
     QTemporaryDir m_dir;
@@ -326,6 +335,101 @@ void tst_KOVDataBaseSegments::mergeIntoCopy()
                                            "where name='seg_version'"))
                  .toInt(),
              1);
+}
+
+// The base and figure files of a merge that adds segment 1360009.
+void tst_KOVDataBaseSegments::writeMergeFiles()
+{
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("three.csv")), {QStringLiteral("1360009,广东,深圳")}));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("six.csv")), {QStringLiteral("1360009,100,10,20,30,40")}));
+}
+
+// No copy attached, none on disk, nothing of SQLite's beside its name.
+void tst_KOVDataBaseSegments::forgetCopy()
+{
+    SqlTest::exec(QStringLiteral("DETACH DATABASE num2"));
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(QStringLiteral("mseg2.db") + QLatin1String(suffix));
+}
+
+// The copy's segments, ascending, joined by "|"; "<damaged>" when it fails its check.
+QString tst_KOVDataBaseSegments::copiedSegments()
+{
+    if (SqlTest::value(QStringLiteral("PRAGMA num2.integrity_check")).toString() != QLatin1String("ok"))
+        return QStringLiteral("<damaged>");
+    return SqlTest::value(QStringLiteral("select group_concat(seg, '|') from (select seg from num2.mseg order by seg)"))
+        .toString();
+}
+
+void tst_KOVDataBaseSegments::copyMeetsNoFileOfAnEarlierCopy_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::newRow("hot journal") << false;
+    QTest::newRow("write-ahead log and its index") << true;
+}
+
+// An earlier copy was removed, but what SQLite kept beside it stayed: the journal of a write
+// left half done, or a log another program kept. The fresh copy is the installed segments
+// whole, with the merge, and nothing of SQLite's is left beside it.
+void tst_KOVDataBaseSegments::copyMeetsNoFileOfAnEarlierCopy()
+{
+    QFETCH(bool, log);
+    forgetCopy();
+    install(QStringLiteral("base"), {QStringLiteral("1360000,广东,深圳,0755"), QStringLiteral("1360001,广东,深圳,0755")});
+    const QString earlier = path(QStringLiteral("earlier.db"));
+    QFile::remove(earlier);
+    QVERIFY(QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), earlier));
+    QVERIFY(QFile(earlier).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList write = {QStringLiteral("delete from MSEG"),
+                               QStringLiteral("insert into CONFIG(name,value) values('bulk',zeroblob(300000))")};
+    const QString copy = QStringLiteral("mseg2.db");
+    QVERIFY(log ? LeftSideFiles::writeAheadLog(earlier, DbTestFixture::password(), write, copy)
+                : LeftSideFiles::hotJournal(earlier, DbTestFixture::password(), write, copy));
+    QVERIFY(QFile::remove(copy));
+
+    writeMergeFiles();
+    KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
+    QCOMPARE(copiedSegments(), QStringLiteral("1360000|1360001|1360009"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num2.config where name='bulk'")).toInt(), 0);
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QVERIFY2(!QFileInfo::exists(copy + QLatin1String(suffix)), suffix);
+    forgetCopy();
+}
+
+// Another thread's write to the installed segments is under way (its transaction open, its
+// pages partly in the file) when the merge begins: the copy waits for its commit and holds it
+// whole.
+void tst_KOVDataBaseSegments::copyWaitsForAWriteInProgress()
+{
+    forgetCopy();
+    install(QStringLiteral("base"), {QStringLiteral("1360000,广东,深圳,0755"), QStringLiteral("1360001,广东,深圳,0755")});
+    writeMergeFiles();
+    std::atomic<pid_t> mergeThread{0};
+    const std::unique_ptr<QThread> merge(QThread::create([this, &mergeThread] {
+        mergeThread = LockWait::threadId();
+        KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
+    }));
+    // As an operation does: the lock, and the transaction inside it, whose pages a cache of ten
+    // pages writes out before the commit. The merge starts meanwhile.
+    const QVariant cacheSize = SqlTest::value(QStringLiteral("PRAGMA num.cache_size"));
+    const bool written = KOVDataBase::runExclusive([&] {
+        bool ok = SqlTest::exec(QStringLiteral("PRAGMA num.cache_size=10")) && SqlTest::exec(QStringLiteral("BEGIN"))
+                  && SqlTest::exec(QStringLiteral("insert into num.mseg values('1360005','广东','深圳','0755')"))
+                  && SqlTest::exec(QStringLiteral("insert into num.config(name,value) values('bulk',zeroblob(300000))"));
+        merge->start();
+        ok = TestBound::waitUntil([&] {
+                 return merge->isFinished() || (mergeThread && LockWait::waits(mergeThread));
+             }) && ok;
+        return SqlTest::exec(QStringLiteral("COMMIT")) && ok;
+    });
+    QVERIFY(SqlTest::exec(QStringLiteral("PRAGMA num.cache_size=%1").arg(cacheSize.toInt())));
+    QVERIFY(TestBound::waitForThread(*merge, QStringLiteral("the merge")));
+    QVERIFY(written);
+
+    QCOMPARE(copiedSegments(), QStringLiteral("1360000|1360001|1360005|1360009"));
+    QCOMPARE(SqlTest::value(QStringLiteral("select length(value) from num2.config where name='bulk'")).toInt(), 300000);
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.config where name='bulk'")));
+    forgetCopy();
 }
 
 void tst_KOVDataBaseSegments::fileOfOtherContentKeepsInstallation_data()
