@@ -5,6 +5,7 @@
 #include "ReadInstallInfo.h"
 #include "UninstallFiles.h"
 
+#include <base/DatabaseSideFiles.h>
 #include <win/Registry.h>
 
 #include <QDeadlineTimer>
@@ -182,9 +183,14 @@ int UninstallThread::UninstallThreadProc()
         const QString base = slashed(data ? info.dataFolder : info.appFolder);
         const QString path = layout.inside(base + slashed(file.subdir) + QLatin1Char('/') + slashed(file.name));
         // Whatever its type says, nothing in the data folder goes when the user keeps it.
-        if (!path.isEmpty() && (m_record.deleteUserData || !layout.inData(path))
-                && UninstallFiles::FileExists(path))
-            UninstallFiles::removeFile(path);
+        if (path.isEmpty() || (!m_record.deleteUserData && layout.inData(path)))
+            continue;
+        // The installed databases are listed files; a journal or log that SQLite keeps beside
+        // one goes first, so that at no moment is one left of a database that is gone.
+        for (const QString &entry : DatabaseSideFiles::of(path) + QStringList(path)) {
+            if (UninstallFiles::FileExists(entry))
+                UninstallFiles::removeFile(entry);
+        }
     }
 
     if (stopped())

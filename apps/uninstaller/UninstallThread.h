@@ -8,7 +8,8 @@
 struct CInstallInfo;
 
 // Removes the installation that "install.xml" beside the program file describes: shortcuts,
-// program group, uninstall entry, the listed files (the user's data files only when asked),
+// program group, uninstall entry, the listed files (the user's data files only when asked)
+// with the journal and log that SQLite keeps beside each of its databases among them,
 // the contents of the cache and log folders, the description files, the program file and
 // every folder left empty. Nothing is removed unless the description fits the program's own
 // folder; outside the product folder only desktop entries that start a program of the app

@@ -76,6 +76,18 @@ void tst_UninstallThread::removesDescribedInstallation_data()
     QTest::newRow("unlisted files stay with their folders")
             << true << QStringList{kProduct + "/Data/mine.txt", kProduct + "/bin/notes.txt"}
             << QStringList{kProduct + "/Data/mine.txt", kProduct + "/bin/notes.txt"};
+    // The journal and log SQLite keeps beside a database go with it, and only with it.
+    const QStringList besideUser = {kProduct + "/Data/user.db-journal", kProduct + "/Data/user.db-wal",
+                                    kProduct + "/Data/user.db-shm"};
+    const QStringList besideOthers = {kProduct + "/Data/backup/old.db-journal", kProduct + "/Data/mine.db-journal",
+                                      kProduct + "/Data/user.db-journal.txt", kProduct + "/Data/user.db.20240101120000"};
+    QTest::newRow("journals and logs of removed databases")
+            << true << besideUser + besideOthers
+            << QStringList{kProduct + "/Data/mine.db-journal", kProduct + "/Data/user.db-journal.txt",
+                           kProduct + "/Data/user.db.20240101120000"};
+    QTest::newRow("journals and logs of kept databases")
+            << false << besideUser + besideOthers
+            << QStringList{kProduct + "/Data/user.db", kProduct + "/Data/backup/old.db"} + besideUser + besideOthers;
 }
 
 void tst_UninstallThread::removesDescribedInstallation()
