@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
+#include "LockWait.h"
 #include "Screenshot.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
@@ -482,6 +483,73 @@ private slots:
             QVERIFY2(answer.trimmed().endsWith("\nok") || answer.trimmed() == "ok",
                      qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(answer)));
         }
+    }
+
+    void backupHoldsEveryCommittedWrite_data()
+    {
+        QTest::addColumn<bool>("inProgress");
+        QTest::newRow("write of another thread that returned") << false;
+        QTest::newRow("write in progress as the backup begins") << true;
+    }
+
+    // A write that another thread made and that returned before the backup began is in the
+    // archive; a write whose transaction is open as the backup begins, its pages partly in the
+    // file already, is waited for and is in it whole. Debian's sqlcipher finds the row in the
+    // archive's user.db, which passes its check.
+    void backupHoldsEveryCommittedWrite()
+    {
+        QFETCH(bool, inProgress);
+        const QString file = QString::fromLatin1(QTest::currentDataTag());
+        const QString target = outDir() + QStringLiteral("/committed-%1.bak").arg(int(inProgress));
+        DialogDbBackupAndRecovery dialog;
+        bool archived = false;
+        if (!inProgress) {
+            const std::unique_ptr<QThread> writer(QThread::create([&file] {
+                KOVDataBase::addFileUpload(QStringLiteral("backup"), QStringLiteral("c"), QStringLiteral("u"), file,
+                                           QStringLiteral("/tmp/x"), QStringLiteral("1"), QStringLiteral("1"), QString());
+            }));
+            writer->start();
+            QVERIFY(TestBound::waitForThread(*writer, QStringLiteral("the writer")));
+            archived = dialog.archiveFiles(target, liveFiles());
+        } else {
+            std::atomic<pid_t> backupThread{0};
+            const std::unique_ptr<QThread> backup(QThread::create([&] {
+                backupThread = LockWait::threadId();
+                archived = dialog.archiveFiles(target, liveFiles());
+            }));
+            // As an operation does: the lock, and the transaction inside it, whose pages a cache
+            // of ten pages writes out before the commit. The backup starts meanwhile.
+            const QVariant cacheSize = SqlTest::value(QStringLiteral("PRAGMA user.cache_size"));
+            const bool written = KOVDataBase::runExclusive([&] {
+                bool ok = SqlTest::exec(QStringLiteral("PRAGMA user.cache_size=10"))
+                          && SqlTest::exec(QStringLiteral("BEGIN"))
+                          && SqlTest::exec(QStringLiteral("insert into user.FILE_UPLOAD(MODULE_ID,FILE_NAME,FILE_MEMO) "
+                                                          "values('backup',?,zeroblob(300000))"),
+                                           {file});
+                backup->start();
+                ok = TestBound::waitUntil([&] {
+                         return backup->isFinished() || (backupThread && LockWait::waits(backupThread));
+                     }) && ok;
+                return SqlTest::exec(QStringLiteral("COMMIT")) && ok;
+            });
+            QVERIFY(SqlTest::exec(QStringLiteral("PRAGMA user.cache_size=%1").arg(cacheSize.toInt())));
+            QVERIFY(TestBound::waitForThread(*backup, QStringLiteral("the backup")));
+            QVERIFY(written);
+        }
+        QVERIFY(archived);
+
+        QTemporaryDir unpacked;
+        QCOMPARE(runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), target, QStringLiteral("-d"), unpacked.path()}),
+                 QByteArray());
+        QString key = DbTestFixture::password();
+        key.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QByteArray answer =
+            runTool(QStringLiteral("sqlcipher"), {unpacked.filePath(QStringLiteral("user.db"))},
+                    QStringLiteral("PRAGMA key='%1';\nPRAGMA integrity_check;\n"
+                                   "select count(*) from FILE_UPLOAD where FILE_NAME='%2';\n")
+                        .arg(key, file)
+                        .toUtf8());
+        QVERIFY2(answer.trimmed().endsWith("ok\n1"), answer.constData());
     }
 
     void unwritableTargetFails_data()
