@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
-// Direct access to the process's connection (opened by DbTestFixture in this thread), for
-// arranging rows and looking at them without going through the operations under test.
+// Direct access to the process's connection (opened by DbTestFixture in this thread), and to a
+// database file through a connection of its own, for arranging rows and looking at them
+// without going through the operations under test.
 namespace SqlTest {
 
 inline bool exec(const QString &sql, const QVariantList &values = QVariantList())
@@ -41,6 +42,25 @@ inline QVariant value(const QString &sql, const QVariantList &values = QVariantL
     if (query.exec() && query.next())
         return query.value(0);
     return QVariant();
+}
+
+// Runs statement on the database file at path through a connection of its own, keyed with
+// password: the first column of its first row ("" without a row), "<failed>" when the file does
+// not open or the statement fails.
+inline QString fileValue(const QString &path, const QString &password, const QString &statement)
+{
+    const QString name = QStringLiteral("sqltest-file");
+    QString value = QStringLiteral("<failed>");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setPassword(password);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement))
+            value = query.next() ? query.value(0).toString() : QString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
 }
 
 // The rows of a row map, each as key -> value, keyed by the row's value under idKey.

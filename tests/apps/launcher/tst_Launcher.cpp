@@ -99,22 +99,10 @@ QMap<QString, QString> prepareDatabasesInChild(const QString &program, const QSt
     return printed;
 }
 
-// Runs statement on a database file of the client through a connection of its own: the first
-// column of its first row ("" without a row), "<failed>" when the file does not open or the
-// statement fails.
+// Runs statement on a database file of the client (SqlTest::fileValue).
 QString valueIn(const QString &path, const QString &statement)
 {
-    QString value = QStringLiteral("<failed>");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
-        db.setDatabaseName(path);
-        db.setPassword(DbTestFixture::password());
-        QSqlQuery query(db);
-        if (db.open() && query.exec(statement))
-            value = query.next() ? query.value(0).toString() : QString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read"));
-    return value;
+    return SqlTest::fileValue(path, DbTestFixture::password(), statement);
 }
 
 QByteArray versionDocument(const QString &minver, const QString &maxver)

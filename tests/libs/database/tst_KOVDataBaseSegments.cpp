@@ -1,15 +1,14 @@
 #include "DbTestFixture.h"
 #include "GbkTestFile.h"
 #include "LeftSideFiles.h"
-#include "LockWait.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
+#include "WriteInProgress.h"
 
 #include <database/KOVDataBase.h>
 
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -396,35 +395,22 @@ void tst_KOVDataBaseSegments::copyMeetsNoFileOfAnEarlierCopy()
     forgetCopy();
 }
 
-// Another thread's write to the installed segments is under way (its transaction open, its
-// pages partly in the file) when the merge begins: the copy waits for its commit and holds it
-// whole.
+// A write to the installed segments is under way (its transaction open, its pages partly in
+// the file) when the merge begins on another thread: the copy waits for its commit and holds
+// it whole.
 void tst_KOVDataBaseSegments::copyWaitsForAWriteInProgress()
 {
     forgetCopy();
     install(QStringLiteral("base"), {QStringLiteral("1360000,广东,深圳,0755"), QStringLiteral("1360001,广东,深圳,0755")});
     writeMergeFiles();
-    std::atomic<pid_t> mergeThread{0};
-    const std::unique_ptr<QThread> merge(QThread::create([this, &mergeThread] {
-        mergeThread = LockWait::threadId();
-        KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
-    }));
-    // As an operation does: the lock, and the transaction inside it, whose pages a cache of ten
-    // pages writes out before the commit. The merge starts meanwhile.
-    const QVariant cacheSize = SqlTest::value(QStringLiteral("PRAGMA num.cache_size"));
-    const bool written = KOVDataBase::runExclusive([&] {
-        bool ok = SqlTest::exec(QStringLiteral("PRAGMA num.cache_size=10")) && SqlTest::exec(QStringLiteral("BEGIN"))
-                  && SqlTest::exec(QStringLiteral("insert into num.mseg values('1360005','广东','深圳','0755')"))
-                  && SqlTest::exec(QStringLiteral("insert into num.config(name,value) values('bulk',zeroblob(300000))"));
-        merge->start();
-        ok = TestBound::waitUntil([&] {
-                 return merge->isFinished() || (mergeThread && LockWait::waits(mergeThread));
-             }) && ok;
-        return SqlTest::exec(QStringLiteral("COMMIT")) && ok;
-    });
-    QVERIFY(SqlTest::exec(QStringLiteral("PRAGMA num.cache_size=%1").arg(cacheSize.toInt())));
-    QVERIFY(TestBound::waitForThread(*merge, QStringLiteral("the merge")));
-    QVERIFY(written);
+    QVERIFY(WriteInProgress::during(
+        QStringLiteral("num"),
+        {QStringLiteral("insert into num.mseg values('1360005','广东','深圳','0755')"),
+         QStringLiteral("insert into num.config(name,value) values('bulk',zeroblob(300000))")},
+        [this] {
+            KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")),
+                                       path(QStringLiteral("six.csv")));
+        }));
 
     QCOMPARE(copiedSegments(), QStringLiteral("1360000|1360001|1360005|1360009"));
     QCOMPARE(SqlTest::value(QStringLiteral("select length(value) from num2.config where name='bulk'")).toInt(), 300000);

@@ -1,11 +1,11 @@
 #include "DbTestFixture.h"
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
-#include "LockWait.h"
 #include "Screenshot.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
 #include "WidgetTest.h"
+#include "WriteInProgress.h"
 
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
@@ -89,6 +89,20 @@ QByteArray entry(const QString &archive, const QString &name)
     return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, name});
 }
 
+// What Debian's sqlcipher prints for statements on the entry name of an archive, opened with
+// the password; "<failed>" when the entry cannot be unpacked.
+QByteArray sqlcipherOn(const QString &archive, const QString &name, const QString &statements)
+{
+    QTemporaryDir unpacked;
+    if (runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, name, QStringLiteral("-d"), unpacked.path()})
+        != QByteArray())
+        return "<failed>";
+    QString key = DbTestFixture::password();
+    key.replace(QLatin1Char('\''), QLatin1String("''"));
+    return runTool(QStringLiteral("sqlcipher"), {unpacked.filePath(name)},
+                   QStringLiteral("PRAGMA key='%1';\n%2\n").arg(key, statements).toUtf8());
+}
+
 // An archive with exactly these entries, names taken literally (a name may climb out),
 // deflated as a backup's are; at the fastest level, as encrypted pages hardly shrink. Level 0
 // keeps the entries deflate streams, of stored blocks, without searching incompressible bytes.
@@ -131,17 +145,7 @@ bool runOn(const QString &path, const QString &password, const QStringList &stat
 // The first row's first column of a select on a database file of the client.
 QString valueIn(const QString &path, const QString &select)
 {
-    QString value = QStringLiteral("<failed>");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
-        db.setDatabaseName(path);
-        db.setPassword(DbTestFixture::password());
-        QSqlQuery query(db);
-        if (db.open() && query.exec(select))
-            value = query.next() ? query.value(0).toString() : QString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read"));
-    return value;
+    return SqlTest::fileValue(path, DbTestFixture::password(), select);
 }
 
 // The permission bits of a file; -1 when it does not exist.
@@ -470,16 +474,8 @@ private slots:
         writers.stopAndWait();
         QVERIFY(archived);
 
-        QTemporaryDir unpacked;
-        QCOMPARE(runTool(QStringLiteral("unzip"),
-                         {QStringLiteral("-q"), target, QStringLiteral("-d"), unpacked.path()}),
-                 QByteArray());
-        QString key = DbTestFixture::password();
-        key.replace(QLatin1Char('\''), QLatin1String("''"));
         for (const QString &name : DatabaseFiles::names()) {
-            const QByteArray answer = runTool(
-                QStringLiteral("sqlcipher"), {unpacked.filePath(name)},
-                QStringLiteral("PRAGMA key='%1';\nPRAGMA integrity_check;\n").arg(key).toUtf8());
+            const QByteArray answer = sqlcipherOn(target, name, QStringLiteral("PRAGMA integrity_check;"));
             QVERIFY2(answer.trimmed().endsWith("\nok") || answer.trimmed() == "ok",
                      qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(answer)));
         }
@@ -512,43 +508,16 @@ private slots:
             QVERIFY(TestBound::waitForThread(*writer, QStringLiteral("the writer")));
             archived = dialog.archiveFiles(target, liveFiles());
         } else {
-            std::atomic<pid_t> backupThread{0};
-            const std::unique_ptr<QThread> backup(QThread::create([&] {
-                backupThread = LockWait::threadId();
-                archived = dialog.archiveFiles(target, liveFiles());
-            }));
-            // As an operation does: the lock, and the transaction inside it, whose pages a cache
-            // of ten pages writes out before the commit. The backup starts meanwhile.
-            const QVariant cacheSize = SqlTest::value(QStringLiteral("PRAGMA user.cache_size"));
-            const bool written = KOVDataBase::runExclusive([&] {
-                bool ok = SqlTest::exec(QStringLiteral("PRAGMA user.cache_size=10"))
-                          && SqlTest::exec(QStringLiteral("BEGIN"))
-                          && SqlTest::exec(QStringLiteral("insert into user.FILE_UPLOAD(MODULE_ID,FILE_NAME,FILE_MEMO) "
-                                                          "values('backup',?,zeroblob(300000))"),
-                                           {file});
-                backup->start();
-                ok = TestBound::waitUntil([&] {
-                         return backup->isFinished() || (backupThread && LockWait::waits(backupThread));
-                     }) && ok;
-                return SqlTest::exec(QStringLiteral("COMMIT")) && ok;
-            });
-            QVERIFY(SqlTest::exec(QStringLiteral("PRAGMA user.cache_size=%1").arg(cacheSize.toInt())));
-            QVERIFY(TestBound::waitForThread(*backup, QStringLiteral("the backup")));
-            QVERIFY(written);
+            QVERIFY(WriteInProgress::during(
+                QStringLiteral("user"),
+                {QStringLiteral("insert into user.FILE_UPLOAD(MODULE_ID,FILE_NAME,FILE_MEMO) "
+                                "values('backup','%1',zeroblob(300000))").arg(file)},
+                [&] { archived = dialog.archiveFiles(target, liveFiles()); }));
         }
         QVERIFY(archived);
-
-        QTemporaryDir unpacked;
-        QCOMPARE(runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), target, QStringLiteral("-d"), unpacked.path()}),
-                 QByteArray());
-        QString key = DbTestFixture::password();
-        key.replace(QLatin1Char('\''), QLatin1String("''"));
-        const QByteArray answer =
-            runTool(QStringLiteral("sqlcipher"), {unpacked.filePath(QStringLiteral("user.db"))},
-                    QStringLiteral("PRAGMA key='%1';\nPRAGMA integrity_check;\n"
-                                   "select count(*) from FILE_UPLOAD where FILE_NAME='%2';\n")
-                        .arg(key, file)
-                        .toUtf8());
+        const QByteArray answer = sqlcipherOn(
+            target, QStringLiteral("user.db"),
+            QStringLiteral("PRAGMA integrity_check;\nselect count(*) from FILE_UPLOAD where FILE_NAME='%1';").arg(file));
         QVERIFY2(answer.trimmed().endsWith("ok\n1"), answer.constData());
     }
 
