@@ -7,19 +7,22 @@
 #include <QKeyEvent>
 #include <QMultiMap>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 // How long a task tab's table holds the window's thread at each step of a heavy user's
 // session, the event loop run after each step so that the table shows: the first fill of the
 // list, a refresh that reads the same list, a refresh after one task changed, a sort by a time
 // column, and each PageDown from the first row to the last. With the memory the process holds
 // after the fill beyond what it held before the list, a task. The longest hold is the row's
-// time. The database steps are the sync's (a thread of its own in the client) and are left out.
+// time. The database steps are the sync's, on a thread of their own as in the client, and are
+// left out.
 // A tab that reads its list on a thread of its own holds the window only between turns of the
 // event loop: there a step's hold is the longest gap between two turns (a 0 ms timer's) from
 // the step until the tab shows the list.
@@ -29,8 +32,9 @@ struct Steps
 {
     // Stores the list of count tasks as the sync stores it; returns the bytes of its texts.
     std::function<qint64(qint64 count)> store;
-    // Changes one stored task as the sync would (a download mark).
-    std::function<void()> changeOne;
+    // Stores the list of count tasks again as the sync's next pass does, made anew with one
+    // task changed (a download mark).
+    std::function<void(qint64 count)> changeOne;
     // The tab's refresh.
     std::function<void()> refresh;
     std::function<QTableView *()> table;
@@ -43,6 +47,24 @@ struct Steps
     // for the database the list's read holds.
     std::function<void()> windowRead;
 };
+
+// Sets the value of key in the row-th row of a row map (RowMapReader's rows).
+inline void setValue(QMultiMap<QString, QString> &rows, const QString &key, qint64 row, const QString &value)
+{
+    auto it = rows.find(key);
+    std::advance(it, row);
+    *it = value;
+}
+
+// Runs work on a thread of its own and waits for it, as the sync's thread stores a list: the
+// list is made, stored and freed in that thread's memory, not the window's.
+inline void onSyncThread(const std::function<void()> &work)
+{
+    QThread *thread = QThread::create(work);
+    thread->start();
+    thread->wait();
+    delete thread;
+}
 
 // The longest the window's thread is held from step until the tab shows what it asked for: the
 // step with the event loop run once, or, where shown is given, each gap between two turns of
@@ -114,7 +136,8 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
     QApplication::processEvents();
     malloc_trim(0);
     const long before = BenchRows::residentKiB();
-    const qint64 bytes = steps.store(count);
+    qint64 bytes = 0;
+    onSyncThread([&] { bytes = steps.store(count); });
     qint64 fill = 0;
     const qint64 ms = BenchRows::timeReader([&] { fill = refreshHeld(steps); });
     // A tab that reads its list on a thread of its own gives back what the read freed there
@@ -123,7 +146,7 @@ inline BenchRows::Outcome run(qint64 count, const Steps &steps)
         malloc_trim(0);
     const long after = BenchRows::residentKiB();
     const qint64 same = refreshHeld(steps);
-    steps.changeOne();
+    onSyncThread([&] { steps.changeOne(count); });
     const qint64 one = refreshHeld(steps);
     QTableView *table = steps.table();
     const QAbstractItemModel *model = table->model();

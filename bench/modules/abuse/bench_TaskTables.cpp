@@ -51,6 +51,26 @@ QMultiMap<QString, QString> taskList(qint64 count)
     return rows;
 }
 
+// One pass of the sync's stores (AutoSyncData::syncData): the task that runs, then the finished
+// list, its unlisted tasks deleted.
+void syncStores(const QMultiMap<QString, QString> &finished)
+{
+    QMultiMap<QString, QString> running = taskList(1);
+    running.replace(QStringLiteral("taskid"), QStringLiteral("R0"));
+    running.replace(QStringLiteral("state"), QStringLiteral("1"));
+    KOVDataBase::updateWoolCheckDealInfos(running, UserCode);
+    KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, finished.values(QStringLiteral("taskid")));
+    KOVDataBase::updateWoolCheckFinishInfos(finished, UserCode);
+}
+
+// The finished tab of a signed-on user, shown.
+void showFinished(FormWoolFinished &tab)
+{
+    tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+    tab.resize(WidgetTest::CheckTabSize);
+    tab.show();
+}
+
 // The tab of a signed-on user, shown; the reply's tasks stored as store() does and the tab
 // refreshed.
 template<typename Tab>
@@ -103,19 +123,17 @@ Row holdsRow()
     return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
                 FormWoolFinished tab;
-                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
-                tab.resize(WidgetTest::CheckTabSize);
-                tab.show();
+                showFinished(tab);
                 TableHolds::Steps steps;
                 steps.store = [](qint64 count) {
                     const QMultiMap<QString, QString> list = taskList(count);
-                    KOVDataBase::updateWoolCheckFinishInfos(list, UserCode);
+                    syncStores(list);
                     return TableHolds::textBytes(list);
                 };
-                steps.changeOne = [] {
-                    QMultiMap<QString, QString> first = taskList(1);
-                    first.replace(QStringLiteral("isdeliver"), QStringLiteral("0"));
-                    KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
+                steps.changeOne = [](qint64 count) {
+                    QMultiMap<QString, QString> list = taskList(count);
+                    TableHolds::setValue(list, QStringLiteral("isdeliver"), 0, QStringLiteral("0"));
+                    syncStores(list);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
                 int shown = 0;

@@ -51,28 +51,46 @@ QMultiMap<QString, QString> batchList(qint64 count)
     return rows;
 }
 
+// One pass of the sync's stores (AutoSyncData::syncData): the batch that runs, then the finished
+// list, its unlisted batches deleted.
+void syncStores(const QMultiMap<QString, QString> &finished)
+{
+    QMultiMap<QString, QString> running = batchList(1);
+    running.replace(QStringLiteral("batchid"), QStringLiteral("R0"));
+    running.replace(QStringLiteral("optstatus"), QStringLiteral("1"));
+    KOVDataBase::updateBzjcCheckDealInfos(running, UserCode, ClientId);
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, finished.values(QStringLiteral("batchid")));
+    KOVDataBase::updateBzjcCheckFinishInfos(finished, UserCode, ClientId);
+}
+
+// The finished tab of a signed-on user, shown.
+void showFinished(FormBzjcFinished &tab)
+{
+    tab.setClientID(ClientId);
+    tab.setClientName(QStringLiteral("N"));
+    tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
+                        {QStringLiteral("ssohash"), QStringLiteral("S")},
+                        {QStringLiteral("userhash"), QStringLiteral("H")}});
+    tab.resize(WidgetTest::CheckTabSize);
+    tab.show();
+}
+
 Row holdsRow()
 {
     return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
                 FormBzjcFinished tab;
-                tab.setClientID(ClientId);
-                tab.setClientName(QStringLiteral("N"));
-                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
-                                    {QStringLiteral("ssohash"), QStringLiteral("S")},
-                                    {QStringLiteral("userhash"), QStringLiteral("H")}});
-                tab.resize(WidgetTest::CheckTabSize);
-                tab.show();
+                showFinished(tab);
                 TableHolds::Steps steps;
                 steps.store = [](qint64 count) {
                     const QMultiMap<QString, QString> list = batchList(count);
-                    KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
+                    syncStores(list);
                     return TableHolds::textBytes(list);
                 };
-                steps.changeOne = [] {
-                    QMultiMap<QString, QString> first = batchList(1);
-                    first.replace(QStringLiteral("isdeliver"), QStringLiteral("0"));
-                    KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
+                steps.changeOne = [](qint64 count) {
+                    QMultiMap<QString, QString> list = batchList(count);
+                    TableHolds::setValue(list, QStringLiteral("isdeliver"), 0, QStringLiteral("0"));
+                    syncStores(list);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
                 int shown = 0;
@@ -115,13 +133,7 @@ Row filterSwitchRow(bool sorted)
             {5000, 10000, 20000, 40000, 80000}, [sorted](qint64 count) {
                 DbTestFixture fixture;
                 FormBzjcFinished tab;
-                tab.setClientID(ClientId);
-                tab.setClientName(QStringLiteral("N"));
-                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
-                                    {QStringLiteral("ssohash"), QStringLiteral("S")},
-                                    {QStringLiteral("userhash"), QStringLiteral("H")}});
-                tab.resize(WidgetTest::CheckTabSize);
-                tab.show();
+                showFinished(tab);
                 const QMultiMap<QString, QString> list = timedList(count);
                 KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
                 int shown = 0;
@@ -184,13 +196,7 @@ Row filterNarrowedRow()
                 KOVDataBase::updateBzjcCheckFinishInfos(marked, UserCode, ClientId);
                 const auto shownTab = [](const char *first, const char *second, qint64 *rows, qint64 *held, long *resident) {
                     FormBzjcFinished tab;
-                    tab.setClientID(ClientId);
-                    tab.setClientName(QStringLiteral("N"));
-                    tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
-                                        {QStringLiteral("ssohash"), QStringLiteral("S")},
-                                        {QStringLiteral("userhash"), QStringLiteral("H")}});
-                    tab.resize(WidgetTest::CheckTabSize);
-                    tab.show();
+                    showFinished(tab);
                     int shown = 0;
                     QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
                     for (const char *name : {first, second}) {

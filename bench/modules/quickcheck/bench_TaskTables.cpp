@@ -109,6 +109,14 @@ Row taskTableRow(const QString &name, int uploads)
             }};
 }
 
+// The tab of a signed-on user, shown.
+void showTab(FormShkjFinished &tab)
+{
+    tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+    tab.resize(WidgetTest::CheckTabSize);
+    tab.show();
+}
+
 // The holds of a heavy user's session with the tab (TableHolds.h), at the most finished
 // tasks a heavy user's list holds, four times as many, and near the most one finished list
 // may bring of its smallest records (340,654).
@@ -117,19 +125,18 @@ Row holdsRow()
     return {QStringLiteral("holds of the finished table"), {Tasks, 4 * Tasks, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
                 FormShkjFinished tab;
-                tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
-                tab.resize(WidgetTest::CheckTabSize);
-                tab.show();
+                showTab(tab);
                 TableHolds::Steps steps;
+                // The sync stores the whole list at each pass (AutoSyncData::syncData).
                 steps.store = [](qint64 count) {
                     const QMultiMap<QString, QString> list = taskList(count);
                     ShkjDB::updateShkjCheckInfos(list, UserCode);
                     return TableHolds::textBytes(list);
                 };
-                steps.changeOne = [] {
-                    QMultiMap<QString, QString> first = taskList(1);
-                    first.replace(QStringLiteral("dealstatus"), QStringLiteral("2"));
-                    ShkjDB::updateShkjCheckInfos(first, UserCode);
+                steps.changeOne = [](qint64 count) {
+                    QMultiMap<QString, QString> list = taskList(count);
+                    TableHolds::setValue(list, QStringLiteral("dealstatus"), 0, QStringLiteral("2"));
+                    ShkjDB::updateShkjCheckInfos(list, UserCode);
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
                 int shown = 0;
