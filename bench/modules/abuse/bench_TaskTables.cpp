@@ -1,12 +1,13 @@
 // The anti-abuse check's finished-task and running-task tabs filled from a list of tasks as the
 // service's list reply gives it: the reply's row map stored as the sync stores it, then read and filled as the
 // tab refreshes, and the event loop run once, so that the table shows. At 20,000 tasks and a
-// quarter of it, each in a process of its own (BenchRows.h); and the holds of a session
-// (TableHolds.h):
+// quarter of it, each in a process of its own (BenchRows.h); the holds of a session
+// (TableHolds.h); and the window beside a running task's sync (WindowBesideSync.h):
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_abuse_TaskTables [part of a row name]
 
 #include "BenchRows.h"
 #include "TableHolds.h"
+#include "WindowBesideSync.h"
 
 #include <DbTestFixture.h>
 #include <WidgetTest.h>
@@ -146,6 +147,25 @@ Row holdsRow()
             }};
 }
 
+// A heavy user's window beside a running task's sync (WindowBesideSync.h), at four times the
+// most finished tasks a heavy user's list holds and near the most one finished list may bring of
+// its smallest records: each pass another undownloaded task is marked downloaded.
+Row besideSyncRow()
+{
+    return {QStringLiteral("window beside the sync"), {4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormWoolFinished tab;
+                showFinished(tab);
+                WindowBesideSync::Sync sync;
+                sync.list = taskList;
+                sync.stores = syncStores;
+                sync.markKey = QStringLiteral("isdeliver");
+                sync.markValue = QStringLiteral("1");
+                sync.windowRead = [] { KOVDataBase::getWoolCachePath(QStringLiteral("T0")); };
+                return WindowBesideSync::run(tab, count, sync);
+            }};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -166,5 +186,6 @@ int main(int argc, char *argv[])
                                     KOVDataBase::updateWoolCheckDealInfos(reply, UserCode);
                                 }),
         holdsRow(),
+        besideSyncRow(),
     });
 }

@@ -1,11 +1,13 @@
 // The number check's finished-task tab through a heavy user's session (TableHolds.h): the
 // list stored as the sync stores it, the tab's fill, refreshes, a sort and paging, at the
 // most finished tasks a heavy user's list holds, four times as many, and near the most one
-// finished list may bring of its smallest records, each in a process of its own (BenchRows.h):
+// finished list may bring of its smallest records, each in a process of its own (BenchRows.h);
+// and the window beside a running task's sync (WindowBesideSync.h):
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_numcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
 #include "TableHolds.h"
+#include "WindowBesideSync.h"
 
 #include <DbTestFixture.h>
 #include <WidgetTest.h>
@@ -232,6 +234,25 @@ Row filterNarrowedRow()
             }};
 }
 
+// A heavy user's window beside a running task's sync (WindowBesideSync.h), at four times the
+// most finished tasks a heavy user's list holds and near the most one finished list may bring of
+// its smallest records: each pass another undownloaded batch is marked downloaded.
+Row besideSyncRow()
+{
+    return {QStringLiteral("window beside the sync"), {4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormBzjcFinished tab;
+                showFinished(tab);
+                WindowBesideSync::Sync sync;
+                sync.list = batchList;
+                sync.stores = syncStores;
+                sync.markKey = QStringLiteral("isdeliver");
+                sync.markValue = QStringLiteral("1");
+                sync.windowRead = [] { KOVDataBase::getBzjcCachePath(ClientId, QStringLiteral("B0")); };
+                return WindowBesideSync::run(tab, count, sync);
+            }};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -241,5 +262,5 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
     WidgetTest::prepare();
-    return BenchRows::run({holdsRow(), filterSwitchRow(true), filterSwitchRow(false), filterNarrowedRow()});
+    return BenchRows::run({holdsRow(), filterSwitchRow(true), filterSwitchRow(false), filterNarrowedRow(), besideSyncRow()});
 }

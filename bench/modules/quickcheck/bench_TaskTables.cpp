@@ -1,11 +1,13 @@
 // The quick-check task tab filled from a list of tasks as the service's list reply gives it:
 // the reply's row map stored as the sync stores it, then read and filled as the tab refreshes,
 // and the event loop run once, so that the table shows. At 20,000 tasks and a quarter of it,
-// each in a process of its own (BenchRows.h); and the holds of a session (TableHolds.h):
+// each in a process of its own (BenchRows.h); the holds of a session (TableHolds.h); and the
+// window beside a running task's sync (WindowBesideSync.h):
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
 #include "TableHolds.h"
+#include "WindowBesideSync.h"
 
 #include <DbTestFixture.h>
 #include <WidgetTest.h>
@@ -387,6 +389,30 @@ Row clickingRow(int interval)
             }};
 }
 
+// A heavy user's window beside a running task's sync (WindowBesideSync.h), at four times the
+// most tasks a heavy user's list holds and near the most one list may bring of its smallest
+// records: the last record still checks, and each pass another record is marked downloaded.
+Row besideSyncRow()
+{
+    return {QStringLiteral("window beside the sync"), {4 * Tasks, 300000}, [](qint64 count) {
+                DbTestFixture fixture;
+                FormShkjFinished tab;
+                showTab(tab);
+                WindowBesideSync::Sync sync;
+                sync.list = [](qint64 count) {
+                    QMultiMap<QString, QString> list = taskList(count);
+                    TableHolds::setValue(list, QStringLiteral("dealstatus"), count - 1, QStringLiteral("1"));
+                    return list;
+                };
+                // The sync's one store of a pass (AutoSyncData::syncData).
+                sync.stores = [](const QMultiMap<QString, QString> &list) { ShkjDB::updateShkjCheckInfos(list, UserCode); };
+                sync.markKey = QStringLiteral("dealstatus");
+                sync.markValue = QStringLiteral("3");
+                sync.windowRead = [] { ShkjDB::getShkjCachePath(QStringLiteral("L0")); };
+                return WindowBesideSync::run(tab, count, sync);
+            }};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -399,6 +425,7 @@ QVector<Row> rows()
         closedDuringReadRow(),
         scatteredRemovalRow(),
         clickingRow(1000),
+        besideSyncRow(),
     };
 }
 
