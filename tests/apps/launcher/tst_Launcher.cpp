@@ -2,6 +2,7 @@
 
 #include <core/engine/PublicationFolders.h>
 #include <database/KOVDataBase.h>
+#include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
 #include <DbTestFixture.h>
@@ -13,8 +14,10 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -33,6 +36,7 @@
 
 #include <cerrno>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 
@@ -128,6 +132,7 @@ private slots:
     void restoreOverWhatTheOldDatabaseLeftIsWhole();
     void lockHeldElsewhereWaitsASecondBeforeRefusing_data();
     void lockHeldElsewhereWaitsASecondBeforeRefusing();
+    void secondStartLeavesTheSettingsLockOfALiveClient();
     void resourcesAndStyleSheetLoad();
     void machineIdentityStoredOnce_data();
     void machineIdentityStoredOnce();
@@ -395,6 +400,32 @@ void tst_Launcher::lockHeldElsewhereWaitsASecondBeforeRefusing()
 
     SingleInstanceLock free(QStringLiteral("Other"));
     QVERIFY(Launcher::ensureSingleInstance(free));
+}
+
+// A live client holds the lock of its settings while it writes them: a second start, refused,
+// leaves that lock, its file and its holder, alone.
+void tst_Launcher::secondStartLeavesTheSettingsLockOfALiveClient()
+{
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    SingleInstanceLock client(QStringLiteral("Halvane"));
+    QVERIFY(Launcher::ensureSingleInstance(client));
+    const QString lockPath = Registry::filePath() + QStringLiteral(".lock");
+    QLockFile settings(lockPath);
+    QVERIFY(settings.tryLock(0));
+    const QByteArray holder = contentOf(lockPath);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &before), 0);
+
+    SingleInstanceLock second(QStringLiteral("Halvane"));
+    QVERIFY(!Launcher::ensureSingleInstance(second));
+
+    QCOMPARE(answerer.seenTexts(), QStringList{"请关闭所有的Halvane程序，然后重试。"});
+    // The very file, still the client's.
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(contentOf(lockPath), holder);
 }
 
 void tst_Launcher::resourcesAndStyleSheetLoad()

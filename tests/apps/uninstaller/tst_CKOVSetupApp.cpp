@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -60,6 +61,15 @@ void whenStatus(DialogAnswerer &answerer, const QString &status,
     });
 }
 
+// The entries below the fixture's home but the single-instance lock file, which stays once a
+// lock was taken (naming no process after), as the client's does.
+QStringList treeButTheLock(const InstallFixture &fixture)
+{
+    QStringList tree = fixture.tree();
+    tree.removeOne(QStringLiteral(".config/Halvane/Halvane.lock"));
+    return tree;
+}
+
 } // namespace
 
 class tst_CKOVSetupApp : public QObject
@@ -79,13 +89,17 @@ private slots:
 void tst_CKOVSetupApp::lockHeldByClientRefuses_data()
 {
     QTest::addColumn<bool>("foreignRuntime");
-    QTest::newRow("session of the user") << false;
-    QTest::newRow("runtime fallback made by another user") << true;
+    // A client of the build before, still running, holds Qt's lock file by the same name.
+    QTest::addColumn<bool>("previousBuild");
+    QTest::newRow("session of the user") << false << false;
+    QTest::newRow("runtime fallback made by another user") << true << false;
+    QTest::newRow("a client of the build before") << false << true;
 }
 
 void tst_CKOVSetupApp::lockHeldByClientRefuses()
 {
     QFETCH(bool, foreignRuntime);
+    QFETCH(bool, previousBuild);
     InstallFixture fixture;
     QVERIFY(fixture.build());
     std::optional<ForeignRuntimeFolder> runtime;
@@ -94,8 +108,12 @@ void tst_CKOVSetupApp::lockHeldByClientRefuses()
         QVERIFY(runtime->refusedByQt());
     }
     SingleInstanceLock client(QStringLiteral("Halvane"));
-    QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
-    const QStringList before = fixture.tree();
+    QLockFile previousClient(SingleInstanceLock::lockFilePath(QStringLiteral("Halvane")));
+    if (previousBuild)
+        QVERIFY(previousClient.tryLock(0));
+    else
+        QCOMPARE(client.tryLock(), SingleInstanceLock::Acquired);
+    const QStringList before = treeButTheLock(fixture);
 
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
@@ -103,21 +121,21 @@ void tst_CKOVSetupApp::lockHeldByClientRefuses()
 
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{"请关闭所有Halvane窗口，然后重试。"});
-    QCOMPARE(fixture.tree(), before);
+    QCOMPARE(treeButTheLock(fixture), before);
 }
 
 void tst_CKOVSetupApp::cancelShowsNoProgress()
 {
     InstallFixture fixture;
     QVERIFY(fixture.build());
-    const QStringList before = fixture.tree();
+    const QStringList before = treeButTheLock(fixture);
 
     DialogAnswerer answerer;
     confirm(answerer, QStringLiteral("pushButtonCancel"));
     CKOVSetupApp(fixture.programPath()).InitInstance();
 
     QCOMPARE(answerer.seenTitles(), QStringList{kConfirmTitle});
-    QCOMPARE(fixture.tree(), before);
+    QCOMPARE(treeButTheLock(fixture), before);
 }
 
 void tst_CKOVSetupApp::finishedUninstallClosesItself_data()
@@ -192,7 +210,7 @@ void tst_CKOVSetupApp::closeWhileRunningAsksAndStopsCleanly()
 {
     InstallFixture fixture;
     QVERIFY(fixture.build());
-    const QStringList before = fixture.tree();
+    const QStringList before = treeButTheLock(fixture);
 
     QString statusAtEnd;
     bool workerEnded = false;
@@ -223,7 +241,7 @@ void tst_CKOVSetupApp::closeWhileRunningAsksAndStopsCleanly()
     QCOMPARE(statusAtEnd, QStringLiteral("用户取消..."));
     QVERIFY(workerEnded);
     // Stopped during its start-up pause: nothing was removed.
-    QCOMPARE(fixture.tree(), before);
+    QCOMPARE(treeButTheLock(fixture), before);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_CKOVSetupApp)

@@ -3,12 +3,95 @@
 #include <ScopedEnvironment.h>
 #include <TestBound.h>
 
+#include <QLockFile>
+#include <QScopeGuard>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// What the lock file holds before a start: nothing (no file), an empty file (a start killed
+// between the file's creation and the write of its number), or the number of a process that
+// has ended.
+enum class Before { Absent, Empty, DeadProcess };
+
+// A process number that no process has now: that of one that has ended.
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    if (!TestBound::waitForProcess(ended, QStringLiteral("true")))
+        return 0;
+    return ended.processId() ? ended.processId() : 999999;
+}
+
+// Leaves the lock file as before says; ended: the number of a process that has ended.
+bool leaveLockFile(const QString &path, Before before, qint64 ended)
+{
+    QFile::remove(path);
+    if (before == Before::Absent)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (before == Before::Empty)
+        return true;
+    const QByteArray holder = QByteArray::number(ended) + "\nHalvaneApp\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    return file.write(holder) == holder.size();
+}
+
+// The lock steps of the build before, whose clients may still run beside this one's: Qt's lock
+// file, and an empty one taken over (removed and made anew) unless a live process locks it.
+bool previousBuildTakes(QLockFile &file, const QString &path)
+{
+    file.setStaleLockTime(0);
+    if (file.tryLock(0))
+        return true;
+    if (QFileInfo(path).isDir() || file.error() != QLockFile::LockFailedError)
+        return false;
+    QLockFile removing(path + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0))
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (file.getLockInfo(&pid, &host, &application))
+        return false;
+    return file.removeStaleLockFile() && file.tryLock(0);
+}
+
+// The inode of path, 0 when there is none.
+ino_t inodeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The step a lock runs between opening its file and locking it, while a test sets one: another
+// start, run once.
+std::function<void()> duringThePause;
+
+void pauseBeforeLocking()
+{
+    if (duringThePause)
+        std::exchange(duringThePause, nullptr)();
+}
+
+// A line a start of LockStart says, empty when it says none within the bound.
+QByteArray lineOf(QProcess &start)
+{
+    while (!start.canReadLine()) {
+        if (!start.waitForReadyRead(TestBound::remainingMs()))
+            return QByteArray();
+    }
+    return start.readLine().trimmed();
+}
 
 // The mode and owner of path itself (not of a link's target); -1 when it does not exist.
 int modeOf(const QString &path, uid_t *owner = nullptr)
@@ -33,6 +116,13 @@ private slots:
     void lockOfEndedProcessIsTakenOver();
     void emptyLockIsTakenOverUnlessItsFileIsHeld_data();
     void emptyLockIsTakenOverUnlessItsFileIsHeld();
+    void startPausedBetweenOpeningAndLockingLeavesOneHolder_data();
+    void startPausedBetweenOpeningAndLockingLeavesOneHolder();
+    void holderKeepsAStartOfTheBuildBeforeOut_data();
+    void holderKeepsAStartOfTheBuildBeforeOut();
+    void holderOfTheBuildBeforeKeepsAStartOut();
+    void twoStartsNeverBothHold_data();
+    void twoStartsNeverBothHold();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
     void lockFolderIsTheUsersAlone_data();
@@ -124,6 +214,176 @@ void tst_SingleInstanceLock::emptyLockIsTakenOverUnlessItsFileIsHeld()
         QVERIFY(TestBound::waitForProcess(other, QStringLiteral("flock")));
         QCOMPARE(lock.tryLock(), SingleInstanceLock::Acquired);
     }
+}
+
+void tst_SingleInstanceLock::startPausedBetweenOpeningAndLockingLeavesOneHolder_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("previousBuild");
+
+    const char *const befores[] = {"no lock file", "an empty lock file", "a lock file naming an ended process"};
+    for (int before = 0; before < 3; ++before) {
+        QTest::addRow("%s, a start of this build in the pause", befores[before]) << before << false;
+        QTest::addRow("%s, a start of the build before in the pause", befores[before]) << before << true;
+    }
+}
+
+// A start is paused after it opened (or created) the lock file and before it locked it, and
+// another start takes the lock meanwhile: one of this build locks the same file; one of the
+// build before removes the file, which no one has locked yet, and makes its own. Either way the
+// paused start finds the lock held once it goes on.
+void tst_SingleInstanceLock::startPausedBetweenOpeningAndLockingLeavesOneHolder()
+{
+    QFETCH(int, before);
+    QFETCH(bool, previousBuild);
+
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Paused"));
+    QVERIFY(leaveLockFile(path, Before(before), endedProcess()));
+    SingleInstanceLock paused(QStringLiteral("Paused"));
+    SingleInstanceLock other(QStringLiteral("Paused"));
+    QLockFile previous(path);
+    bool otherHolds = false;
+    duringThePause = [&] {
+        otherHolds = previousBuild ? previousBuildTakes(previous, path)
+                                   : other.tryLock() == SingleInstanceLock::Acquired;
+    };
+    SingleInstanceLock::setBeforeLocking(&pauseBeforeLocking);
+    const auto restore = qScopeGuard([] {
+        SingleInstanceLock::setBeforeLocking(nullptr);
+        duringThePause = nullptr;
+    });
+
+    QCOMPARE(paused.tryLock(), SingleInstanceLock::HeldElsewhere);
+    QVERIFY(otherHolds);
+    QVERIFY(!paused.isLocked());
+    SingleInstanceLock third(QStringLiteral("Paused"));
+    QCOMPARE(third.tryLock(), SingleInstanceLock::HeldElsewhere);
+}
+
+void tst_SingleInstanceLock::holderKeepsAStartOfTheBuildBeforeOut_data()
+{
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("its number in the file") << false;
+    QTest::newRow("its file emptied") << true;
+}
+
+// A client of the build before takes Qt's lock file, and takes over an empty one that no live
+// process locks: neither is this build's holder's, whose file stays and stays locked.
+void tst_SingleInstanceLock::holderKeepsAStartOfTheBuildBeforeOut()
+{
+    QFETCH(bool, emptied);
+
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Kept"));
+    SingleInstanceLock holder(QStringLiteral("Kept"));
+    QCOMPARE(holder.tryLock(), SingleInstanceLock::Acquired);
+    const ino_t inode = inodeOf(path);
+    QLockFile previous(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(previous.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, qint64(::getpid()));
+    if (emptied) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+
+    QVERIFY(!previousBuildTakes(previous, path));
+    QCOMPARE(inodeOf(path), inode);
+    QVERIFY(holder.isLocked());
+    SingleInstanceLock next(QStringLiteral("Kept"));
+    QCOMPARE(next.tryLock(), SingleInstanceLock::HeldElsewhere);
+}
+
+// A client of the build before that still runs holds Qt's lock file; at its end it removes it.
+void tst_SingleInstanceLock::holderOfTheBuildBeforeKeepsAStartOut()
+{
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Previous"));
+    QFile::remove(path);
+    QLockFile previous(path);
+    QVERIFY(previousBuildTakes(previous, path));
+    SingleInstanceLock start(QStringLiteral("Previous"));
+    QCOMPARE(start.tryLock(), SingleInstanceLock::HeldElsewhere);
+    previous.unlock();
+    QCOMPARE(start.tryLock(), SingleInstanceLock::Acquired);
+}
+
+void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
+{
+    QTest::addColumn<int>("before");
+    // Whether the first start pauses between opening the lock file and locking it until the
+    // second has taken its steps; the lock file is then absent, empty and naming an ended
+    // process in turn.
+    QTest::addColumn<bool>("paused");
+
+    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false;
+    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false;
+    QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false;
+    QTest::newRow("the first paused between opening and locking") << -1 << true;
+}
+
+// Rounds of two starts of the launcher's lock steps, each in a process of its own
+// (LockStart): exactly one holds the lock in every round.
+void tst_SingleInstanceLock::twoStartsNeverBothHold()
+{
+    QFETCH(int, before);
+    QFETCH(bool, paused);
+    constexpr int kRounds = 50;
+
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Rounds"));
+    const qint64 ended = endedProcess();
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(KOV_LOCK_START),
+                paused ? QStringList{QStringLiteral("Rounds"), QStringLiteral("paused")} : QStringList{QStringLiteral("Rounds")});
+    second.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Rounds")});
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *start : {&first, &second}) {
+            start->closeWriteChannel();
+            TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
+        }
+    });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+    int firstHeld = 0;
+    int secondHeld = 0;
+    int bothHeld = 0;
+    int noneHeld = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY(leaveLockFile(path, Before(paused ? round % 3 : before), ended));
+        QByteArray firstSaid;
+        QByteArray secondSaid;
+        first.write("go\n");
+        QVERIFY(first.waitForBytesWritten(TestBound::remainingMs()));
+        if (paused) {
+            QCOMPARE(lineOf(first), QByteArray("opened"));
+            second.write("go\n");
+            secondSaid = lineOf(second);
+            first.write("on\n");
+            firstSaid = lineOf(first);
+        } else {
+            QThread::usleep(QRandomGenerator::global()->bounded(5001));
+            second.write("go\n");
+            QVERIFY(second.waitForBytesWritten(TestBound::remainingMs()));
+            firstSaid = lineOf(first);
+            secondSaid = lineOf(second);
+        }
+        for (const QByteArray &said : {firstSaid, secondSaid})
+            QVERIFY2(said == "held" || said == "refused", said.constData());
+        firstHeld += firstSaid == "held";
+        secondHeld += secondSaid == "held";
+        bothHeld += firstSaid == "held" && secondSaid == "held";
+        noneHeld += firstSaid != "held" && secondSaid != "held";
+        // Both let the lock go before the next round.
+        for (QProcess *start : {&first, &second}) {
+            start->write("end\n");
+            QCOMPARE(lineOf(*start), QByteArray("ended"));
+        }
+    }
+    qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", kRounds,
+          firstHeld, secondHeld, bothHeld, noneHeld);
+    QCOMPARE(bothHeld, 0);
+    QCOMPARE(noneHeld, 0);
 }
 
 void tst_SingleInstanceLock::namesAreIndependent()

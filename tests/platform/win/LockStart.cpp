@@ -1,0 +1,58 @@
+// Starts of the client's lock steps, for the rounds of win_SingleInstanceLock: says "ready";
+// then for each line "go" takes the single-instance lock of the name given and, holding it,
+// drops a settings lock left behind, as the launcher does, says "held" or "refused", and at the
+// next line lets the lock go and says "ended". With "paused" it says "opened" between opening
+// the lock file and locking it, and goes on at the next line. It ends with its input.
+// LockStart <name> [paused]
+
+#include <win/Registry.h>
+#include <win/SingleInstanceLock.h>
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+bool nextLine()
+{
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+void pauseAfterOpening()
+{
+    say("opened");
+    nextLine();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return 2;
+    if (argc > 2 && std::strcmp(argv[2], "paused") == 0)
+        SingleInstanceLock::setBeforeLocking(&pauseAfterOpening);
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    say("ready");
+    while (nextLine()) {
+        {
+            SingleInstanceLock lock(name);
+            const bool held = lock.tryLock() == SingleInstanceLock::Acquired;
+            if (held)
+                Registry::dropLeftLock();
+            say(held ? "held" : "refused");
+            nextLine();
+        }
+        say("ended");
+    }
+    return 0;
+}
