@@ -26,7 +26,8 @@ inline void send(QWidget *widget, QEvent::Type type, int key, bool autoRepeat)
 {
     const QString text = key == Qt::Key_Space ? QStringLiteral(" ")
                        : key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
-                                                                        : QString();
+                       : key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(u'a' + (key - Qt::Key_A)))
+                                                               : QString();
     QKeyEvent event(type, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, text, autoRepeat);
     event.setTimestamp(clock());
     QApplication::sendEvent(widget->window()->windowHandle(), &event);

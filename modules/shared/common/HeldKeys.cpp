@@ -68,6 +68,10 @@ bool HeldKeys::typesInto(const QWidget *widget, int key)
 {
     if (!widget)
         return false;
+    // A completer's list hands the keys it does not use to the field it completes, which it
+    // names as its focus proxy: they type there.
+    if (const QWidget *proxy = widget->focusProxy())
+        return typesInto(proxy, key);
     // Space presses buttons and the buttons of table rows, and toggles rows.
     if (key == Qt::Key_Space)
         return !qobject_cast<const QAbstractButton *>(widget) && !qobject_cast<const QAbstractItemView *>(widget);

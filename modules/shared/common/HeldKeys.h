@@ -16,7 +16,9 @@ class QWidget;
 // whose key was never seen released: a press that opens a modal window loses its release when
 // the window that had the focus is blocked before the release arrives (Qt drops key events
 // to a blocked window before any filter sees them). Keys held in a widget that takes them as
-// typing repeat as typing does: Space in a field, Enter in a text box of several lines.
+// typing repeat as typing does, and a fast typist's presses all act: Space in a field (a line
+// edit, also through the list of its completer, a spin box's or an editable combo box's, a
+// text box), Enter in a text box of several lines.
 class HeldKeys : public QObject
 {
     Q_OBJECT

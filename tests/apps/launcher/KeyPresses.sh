@@ -11,11 +11,15 @@ app=$1 driver=$2 databases=$3 work=$4
 prepare_client_folder "$app" "$databases" "$work"
 printf '13800138000\n13912345678\n15000000001\n' > "$work/numbers.txt"
 echo "a backup of an earlier day" > "$work/existing.bak"
+mkdir -p "$work/completion"
+: > "$work/completion/a  b  c.txt"
+: > "$work/completion/a  b  c d.txt"
 
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 export KOV_DRIVER_NUMBERS_FILE="$work/numbers.txt" KOV_DRIVER_NUMBERS_COUNT=3
 # The driver's waits end before the client is ended, so that it names what it waited for.
 export KOV_DRIVER_BACKUP_FILE="$work/backup.bak" KOV_DRIVER_EXISTING_FILE="$work/existing.bak"
+export KOV_DRIVER_COMPLETION_FOLDER="$work/completion"
 export KOV_DRIVER_SECONDS="$(( $(seconds_left) * 9 / 10 ))"
 unset QT_QPA_PLATFORM
 cd "$work/bin"

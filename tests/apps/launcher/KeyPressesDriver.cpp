@@ -19,21 +19,29 @@
 //   a  导入文件 opened by Space, 导入号码文件... chosen by Down and Enter, the path of
 //      KOV_DRIVER_NUMBERS_FILE typed into the file dialog and Enter: the list holds
 //      KOV_DRIVER_NUMBERS_COUNT numbers.
+//   h  The same file dialog in KOV_DRIVER_COMPLETION_FOLDER, whose files begin with "a  b  c":
+//      "a" typed opens the name field's completer list, and "  b  c" typed on through it with
+//      3-8 ms between a key's release and the next press, as input tools and scanners type:
+//      the field holds "a  b  c".
 // Every wait waits for the client's state and ends KOV_DRIVER_SECONDS after the start; the
 // client then ends with status 3, naming what did not come. After the last row it ends
 // with status 0. A box the start shows (a service out of reach) is closed first.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebFrame>
@@ -113,6 +121,16 @@ public:
         }
     }
 
+    // Each character a press of 3 ms, the next 3-8 ms after its release, as input tools and
+    // scanners type: small letters and blanks only.
+    void typeFast(const QString &text)
+    {
+        for (const QChar c : text) {
+            hold(c.unicode(), 3);
+            pause(QRandomGenerator::global()->bounded(3, 9));
+        }
+    }
+
 private:
     void hold(KeySym key, int holdMs)
     {
@@ -142,7 +160,7 @@ public:
 
     void play()
     {
-        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebga"));
+        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebgah"));
         startWindow();
         for (const QChar row : rows) {
             m_row = row;
@@ -154,6 +172,7 @@ public:
             case 'b': saveDialogAndItsBoxClosedByEnter(); break;
             case 'g': replacingAskedByEnter(); break;
             case 'a': importChosenByKeys(); break;
+            case 'h': fastTypingThroughTheCompleter(); break;
             default: fail(QStringLiteral("no row %1").arg(row));
             }
             log(QStringLiteral("row %1 passed").arg(row));
@@ -273,6 +292,51 @@ private:
     {
         const QString count = qEnvironmentVariable("KOV_DRIVER_NUMBERS_COUNT");
         auto *label = onGui([this] { return mainWindow()->findChild<QLabel *>(QStringLiteral("sourcecounterLabel")); });
+        openImportDialog();
+        typeIntoFileDialog(qEnvironmentVariable("KOV_DRIVER_NUMBERS_FILE"));
+        waitFor(QStringLiteral("the list holding %1 numbers").arg(count), [label, count] {
+            return label->text() == QStringLiteral("当前原始号码：%1个").arg(count);
+        });
+    }
+
+    // h
+    void fastTypingThroughTheCompleter()
+    {
+        const QString folder = qEnvironmentVariable("KOV_DRIVER_COMPLETION_FOLDER");
+        openImportDialog();
+        QFileDialog *files = nullptr;
+        QLineEdit *name = nullptr;
+        waitFor(QStringLiteral("the file dialog, its name field focused"), [&] {
+            files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            return name && name->hasFocus() && files->isActiveWindow();
+        });
+        onGui([&] { files->setDirectory(folder); });
+        waitFor(QStringLiteral("the files of %1 listed").arg(folder), [&] {
+            const auto *model = files->findChild<QFileSystemModel *>();
+            return model && model->rowCount(model->index(folder)) >= 2;
+        });
+        QAbstractItemView *list = onGui([name] { return name->completer() ? name->completer()->popup() : nullptr; });
+        if (!list)
+            fail(QStringLiteral("the name field has no completer"));
+        m_keys.type(QStringLiteral("a"));
+        waitFor(QStringLiteral("the completer's list open"), [list] { return list->isVisible(); });
+        m_keys.typeFast(QStringLiteral("  b  c"));
+        waitFor(QStringLiteral("the last key typed"), [name] { return name->text().endsWith(QLatin1Char('c')); });
+        const QString typed = onGui([name] { return name->text(); });
+        if (typed != QStringLiteral("a  b  c"))
+            fail(QStringLiteral("the name field holds \"%1\"").arg(typed));
+        if (!onGui([list] { return list->isVisible(); }))
+            fail(QStringLiteral("the completer's list closed while the keys were typed"));
+        // Escape closes the list, then the dialog.
+        m_keys.press(XK_Escape, 40);
+        waitFor(QStringLiteral("the completer's list closed by Escape"), [list] { return !list->isVisible(); });
+        closeByEscape(files);
+    }
+
+    // 导入号码文件..., chosen in the menu of 导入文件 by Space, Down and Enter.
+    void openImportDialog()
+    {
         focus(onGui([this] { return mainWindow()->findChild<QAbstractButton *>(QStringLiteral("importFilePB")); }));
         m_keys.press(XK_space, 40);
         waitFor(QStringLiteral("the menu of 导入文件"), [] {
@@ -284,10 +348,6 @@ private:
             return menu && menu->activeAction() && menu->activeAction()->text() == QStringLiteral("导入号码文件...");
         });
         m_keys.press(XK_Return, 40);
-        typeIntoFileDialog(qEnvironmentVariable("KOV_DRIVER_NUMBERS_FILE"));
-        waitFor(QStringLiteral("the list holding %1 numbers").arg(count), [label, count] {
-            return label->text() == QStringLiteral("当前原始号码：%1个").arg(count);
-        });
     }
 
     void startWindow()

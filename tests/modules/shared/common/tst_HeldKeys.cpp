@@ -5,11 +5,17 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStringListModel>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -17,9 +23,45 @@ using PlatformKeys::Repeats;
 
 Q_DECLARE_METATYPE(PlatformKeys::Repeats)
 
+namespace {
+
+// Counts the presses of Space that the windows take, after the filter judged them.
+class PassedSpaces : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space)
+            ++count;
+        return false;
+    }
+};
+
+// Types text (small letters and blanks) as a fast typist or an input tool does: each key held
+// 3 ms, the next pressed 5 ms after the release, each into the window that has the keyboard:
+// the list of a completer once it has opened, else the window of widget.
+void typeFast(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *window = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : widget;
+        const int key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (c.unicode() - u'a');
+        PlatformKeys::clock() += 5;
+        PlatformKeys::send(window, QEvent::KeyPress, key, false);
+        PlatformKeys::clock() += 3;
+        PlatformKeys::send(window, QEvent::KeyRelease, key, false);
+    }
+}
+
+} // namespace
+
 // A dialog whose button "对比" runs a task that ends in its box "结果" (Qt's own button, which
-// Enter presses on its press and Space on its release), and two widgets that take keys as
-// typing: a field and a text box of several lines.
+// Enter presses on its press and Space on its release), and widgets that take keys as typing:
+// a field, a text box of several lines, and for fast typing also a field with a completer, a
+// rich text box, an editable combo box and a spin box.
 class tst_HeldKeys : public QObject
 {
     Q_OBJECT
@@ -33,12 +75,19 @@ private slots:
     void heldKeyRepeatsAsTyping();
     void pressActsUnlessItComesWithARelease_data();
     void pressActsUnlessItComesWithARelease();
+    void fastTypingKeepsEverySpace_data();
+    void fastTypingKeepsEverySpace();
 
 private:
     QDialog m_dialog;
     QPushButton *m_run = nullptr;
     QLineEdit *m_field = nullptr;
     QPlainTextEdit *m_text = nullptr;
+    QLineEdit *m_completed = nullptr;
+    QTextEdit *m_rich = nullptr;
+    QComboBox *m_combo = nullptr;
+    QSpinBox *m_spin = nullptr;
+    PassedSpaces m_passed;
     int m_runs = 0;
 };
 
@@ -48,13 +97,23 @@ void tst_HeldKeys::initTestCase()
     m_run = new QPushButton(QStringLiteral("对比"));
     m_field = new QLineEdit;
     m_text = new QPlainTextEdit;
+    m_completed = new QLineEdit;
+    m_completed->setCompleter(new QCompleter(QStringList{QStringLiteral("a  b  c"), QStringLiteral("a  b  c d")}, m_completed));
+    m_rich = new QTextEdit;
+    m_combo = new QComboBox;
+    m_combo->setEditable(true);
+    m_spin = new QSpinBox;
     layout->addWidget(m_run);
     layout->addWidget(m_field);
     layout->addWidget(m_text);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_completed, m_rich, m_combo, m_spin})
+        layout->addWidget(widget);
     connect(m_run, &QPushButton::clicked, this, [this] {
         ++m_runs;
         QMessageBox::information(&m_dialog, QStringLiteral("结果"), QStringLiteral("文件比对完成。"));
     });
+    // Installed first, it judges after the filter.
+    qApp->installEventFilter(&m_passed);
     HeldKeys::watch();
     HeldKeys::watch();
     m_dialog.show();
@@ -183,6 +242,53 @@ void tst_HeldKeys::pressActsUnlessItComesWithARelease()
     PlatformKeys::send(m_run, QEvent::KeyPress, key, false);
     PlatformKeys::release(m_run, key);
     QCOMPARE(m_runs, runs);
+}
+
+void tst_HeldKeys::fastTypingKeepsEverySpace_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("a field") << "field";
+    QTest::newRow("a field, through its completer's list") << "completed";
+    QTest::newRow("a text box of several lines") << "text";
+    QTest::newRow("a rich text box") << "rich";
+    QTest::newRow("an editable combo box") << "combo";
+    QTest::newRow("a spin box") << "spin";
+}
+
+// "a  b  c" typed with 5 ms between a release and the next press, as an input tool or a
+// scanner types: every Space types, though it comes within 10 ms of the release of the one
+// before.
+void tst_HeldKeys::fastTypingKeepsEverySpace()
+{
+    QFETCH(QString, widget);
+
+    const QMap<QString, QWidget *> widgets{{QStringLiteral("field"), m_field},   {QStringLiteral("completed"), m_completed},
+                                           {QStringLiteral("text"), m_text},     {QStringLiteral("rich"), m_rich},
+                                           {QStringLiteral("combo"), m_combo},   {QStringLiteral("spin"), m_spin}};
+    QWidget *target = widgets.value(widget);
+    m_completed->clear();
+    m_rich->clear();
+    m_combo->clearEditText();
+    target->setFocus(Qt::TabFocusReason);
+    QVERIFY(target->hasFocus());
+    m_passed.count = 0;
+
+    typeFast(target, QStringLiteral("a  b  c"));
+
+    QCOMPARE(m_passed.count, 4);
+    const QString typed = widget == QLatin1String("field") ? m_field->text()
+                          : widget == QLatin1String("completed") ? m_completed->text()
+                          : widget == QLatin1String("text") ? m_text->toPlainText()
+                          : widget == QLatin1String("rich") ? m_rich->toPlainText()
+                          : widget == QLatin1String("combo") ? m_combo->currentText()
+                                                             : QStringLiteral("a  b  c");
+    QCOMPARE(typed, QStringLiteral("a  b  c"));
+    if (widget == QLatin1String("completed")) {
+        // The keys went through the completer's list, open to the end.
+        QVERIFY(m_completed->completer()->popup()->isVisible());
+        m_completed->completer()->popup()->hide();
+    }
+    QCOMPARE(m_runs, 0);
 }
 
 KOV_WIDGET_TEST_MAIN(tst_HeldKeys)
