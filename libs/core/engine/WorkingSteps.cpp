@@ -1,6 +1,7 @@
 #include "WorkingSteps_p.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <cstdio>
 
@@ -114,17 +115,21 @@ QByteArray WorkingSteps::folderPrefix(const QString &folder)
     return prefix;
 }
 
-// path with " (n)" before its ".txt", its name shortened by whole characters where it would
-// not fit in a name of the file system.
+// path with " (n)" before its ".txt", its name shortened by whole characters as a reader sees
+// them (a letter with its marks, a joined emoji sequence) where it would not fit in a name of
+// the file system.
 QString WorkingSteps::variant(const QString &path, int n)
 {
     const int name = path.lastIndexOf(QLatin1Char('/')) + 1;
     const int at = path.endsWith(kTxt) ? path.size() - kTxt.size() : path.size();
     const QString ending = QStringLiteral(" (%1)").arg(n) + path.mid(at);
-    QString stem = path.mid(name, at - name);
-    while (!stem.isEmpty() && QFile::encodeName(stem + ending).size() > kMaxNameBytes)
-        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-    return path.left(name) + stem + ending;
+    const QString stem = path.mid(name, at - name);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
+    characters.toEnd();
+    int kept = stem.size();
+    while (kept > 0 && QFile::encodeName(stem.left(kept) + ending).size() > kMaxNameBytes)
+        kept = qMax(0, characters.toPreviousBoundary());
+    return path.left(name) + stem.left(kept) + ending;
 }
 
 bool WorkingSteps::isThere(const QByteArray &path)

@@ -64,8 +64,8 @@ public:
     // taken name, an empty file reserves it first, once reserve() recorded that.
     template<typename Reserve>
     static bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to, Reserve reserve);
-    // path with " (n)" before its ".txt", its name shortened by whole characters where it would
-    // not fit in a name of the file system.
+    // path with " (n)" before its ".txt", its name shortened by whole characters as a reader
+    // sees them where it would not fit in a name of the file system.
     static QString variant(const QString &path, int n);
     // Moves source to path or, from variant first on (1: path itself), to the first free
     // variant of it, never replacing a file; before(name) runs ahead of each try and may refuse

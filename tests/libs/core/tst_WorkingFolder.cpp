@@ -7,6 +7,7 @@
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/WorkingFolder_p.h>
+#include <core/engine/WorkingSteps_p.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -281,6 +282,8 @@ private slots:
     void earlierKeptFilesNoRecordNamesComeOutInSight();
     void keptFilesOfOneNameTakeATryEach_data();
     void keptFilesOfOneNameTakeATryEach();
+    void longNamesAreShortenedByWholeCharacters_data();
+    void longNamesAreShortenedByWholeCharacters();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
     void journalThatIsNotTheUsersAloneIsNotRead();
     void workingFolderIsTheUsersAlone();
@@ -647,6 +650,56 @@ void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach()
     QCOMPARE(beside, kept);
     // The name itself once, then a try a file.
     QVERIFY2(renameTries <= kCount + 1, qPrintable(QString::number(renameTries)));
+}
+
+void tst_WorkingFolder::longNamesAreShortenedByWholeCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    // The name beside it, " (2)", shortened where it would pass 255 bytes.
+    QTest::addColumn<QString>("beside");
+
+    // Names of 255 bytes whose last 8 bytes before ".txt" give way to " (2)": the cut falls
+    // inside a character as a reader sees it.
+    const QString a246(246, QLatin1Char('a'));
+    QTest::newRow("a letter and its combining mark at the cut")
+        << a246 + QStringLiteral("e\u0301xy.txt") << a246 + QStringLiteral(" (2).txt");
+    const QString a245(245, QLatin1Char('a'));
+    QTest::newRow("a character of 4 bytes at the cut")
+        << a245 + QString::fromUcs4(U"\U0001F600") + QStringLiteral("xy.txt") << a245 + QStringLiteral(" (2).txt");
+    const QString a233(233, QLatin1Char('a'));
+    QTest::newRow("a joined emoji sequence at the cut")
+        << a233 + QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467") + QStringLiteral(".txt")
+        << a233 + QStringLiteral(" (2).txt");
+    QTest::newRow("Chinese, room left") << QStringLiteral("第1批.txt") << QStringLiteral("第1批 (2).txt");
+}
+
+// The user's file holds a long name: the task's file goes beside it under a name of at most 255
+// bytes of valid UTF-8 (so that the file on the disk has the name the user is told), shortened
+// by whole characters as a reader sees them: no mark is dropped from its letter, no emoji
+// sequence is cut.
+void tst_WorkingFolder::longNamesAreShortenedByWholeCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, beside);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::encodeName(name).size() <= 255);
+    writeText(dir.filePath(name), "the user's");
+
+    const QString variant = WorkingSteps::variant(dir.filePath(name), 2);
+    const QByteArray bytes = QFile::encodeName(QFileInfo(variant).fileName());
+    QVERIFY2(bytes.size() <= 255, qPrintable(QString::number(bytes.size())));
+    QCOMPARE(QString::fromUtf8(bytes), QFileInfo(variant).fileName());
+    QCOMPARE(variant, dir.filePath(beside));
+
+    WorkingFolder work(dir.path());
+    const QString part = work.newFile();
+    writeText(part, "new");
+    QCOMPARE(work.publishFree(part, dir.filePath(name)), dir.filePath(beside));
+    QVERIFY(work.settle());
+    QCOMPARE(content(dir.filePath(beside)), QByteArray("new"));
+    QCOMPARE(content(dir.filePath(name)), QByteArray("the user's"));
 }
 
 void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
