@@ -170,32 +170,45 @@ bool Launcher::loadResources(const QString &programFolder)
 
 void Launcher::returnKeptFiles()
 {
-    const QList<PublicationFolders::Returned> returned = PublicationFolders::takeBack();
-    if (returned.isEmpty())
+    const PublicationFolders::Recovery recovery = PublicationFolders::takeBack();
+    const QList<PublicationFolders::Returned> &returned = recovery.returned;
+    const QList<PublicationFolders::Lying> &lying = recovery.lying;
+    if (returned.isEmpty() && lying.isEmpty())
         return;
-    // The files of each folder after its name; the lines of the first files apart.
+    // The files that came back after the name of their folder, then those that lie in working
+    // folders still; the lines up to the tenth file's apart.
     QStringList lines;
     int shownLines = 0;
+    int files = 0;
+    const auto fileLine = [&](const QString &line) {
+        lines.append(line);
+        if (++files == kShownReturns)
+            shownLines = lines.size();
+    };
     QString folder;
-    for (int file = 0; file < returned.size(); ++file) {
+    for (const PublicationFolders::Returned &file : returned) {
         // A file that had no name of the user's is shown by the one it came back to.
-        const QFileInfo name(returned.at(file).first.isEmpty() ? returned.at(file).second : returned.at(file).first);
+        const QFileInfo name(file.first.isEmpty() ? file.second : file.first);
         if (name.path() != folder) {
             folder = name.path();
             lines.append(QStringLiteral("文件夹：%1").arg(shownName(QDir::toNativeSeparators(folder))));
         }
-        const QString returnedTo = QFileInfo(returned.at(file).second).fileName();
-        lines.append(name.filePath() == returned.at(file).second
-                         ? QStringLiteral("“%1”已恢复。").arg(shownName(name.fileName()))
-                         : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
-                               .arg(shownName(name.fileName()), shownName(returnedTo)));
-        if (file + 1 == kShownReturns)
-            shownLines = lines.size();
+        const QString returnedTo = QFileInfo(file.second).fileName();
+        fileLine(name.filePath() == file.second
+                     ? QStringLiteral("“%1”已恢复。").arg(shownName(name.fileName()))
+                     : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
+                           .arg(shownName(name.fileName()), shownName(returnedTo)));
     }
-    const bool all = returned.size() <= kShownReturns;
+    const QString stillLying = QStringLiteral("以下 %1 个文件尚未恢复：").arg(lying.size());
+    if (!returned.isEmpty() && !lying.isEmpty())
+        lines.append(stillLying);
+    for (const PublicationFolders::Lying &file : lying)
+        fileLine(PublicationFolders::lyingLine(file, &shownName));
+    const bool all = files <= kShownReturns;
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
-                    QStringLiteral("上次导出或比对文件时程序中断，以下 %1 个文件已恢复：\n").arg(returned.size())
-                        + (all ? lines : lines.mid(0, shownLines)).join(QLatin1Char('\n'))
+                    QStringLiteral("上次导出或比对文件时程序中断，")
+                        + (returned.isEmpty() ? stillLying : QStringLiteral("以下 %1 个文件已恢复：").arg(returned.size()))
+                        + QLatin1Char('\n') + (all ? lines : lines.mid(0, shownLines)).join(QLatin1Char('\n'))
                         + (all ? QString() : QStringLiteral("\n……")),
                     QMessageBox::Ok);
     // A name is no markup.

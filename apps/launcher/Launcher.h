@@ -35,8 +35,9 @@ public:
     static bool ensureMachineIdentity();
     // Takes back what exports and comparisons killed in an earlier run left published
     // (PublicationFolders), before anything signs in, and tells the user in one message which
-    // files came back under which names: the first 10 in its text, all in its details, each name
-    // isolated with its control characters shown as codes. Nothing is shown when none did.
+    // files came back under which names, and which still lie in working folders, where and
+    // until when: the first 10 in its text, all in its details, each name isolated with its
+    // control characters shown as codes. Nothing is shown when no file came back or lies there.
     static void returnKeptFiles();
 
     // The splash screen, shown, with the version-check message. The caller owns it.

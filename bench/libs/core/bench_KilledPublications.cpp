@@ -105,7 +105,8 @@ int recovery(const QStringList &arguments)
 {
     // arguments: folder, "1" to refuse links, the name call to be killed at.
     KillingNameCalls::install(arguments.value(2), arguments.value(1) == QLatin1String("1"));
-    AbandonedFolders::clear(arguments.value(0));
+    PublicationFolders::Recovery recovered;
+    AbandonedFolders::clear(arguments.value(0), recovered);
     return 0;
 }
 

@@ -217,7 +217,9 @@ int earlierCost(int count, bool oneName, const QString &place)
     file.close();
     QElapsedTimer timer;
     timer.start();
-    const int returned = AbandonedFolders::clear(dir.path()).size();
+    PublicationFolders::Recovery recovery;
+    AbandonedFolders::clear(dir.path(), recovery);
+    const int returned = recovery.returned.size();
     const qint64 ms = timer.elapsed();
     std::printf("earlier %d%s: journal %d bytes, cleared in %lld ms, %d files returned, working folder %s\n", count,
                 oneName ? " of one name" : "", int(journal.size()), ms, returned, QFile::exists(working) ? "left" : "gone");
@@ -316,7 +318,8 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    AbandonedFolders::clear(dir.path());
+    PublicationFolders::Recovery recovery;
+    AbandonedFolders::clear(dir.path(), recovery);
     const qint64 ms = timer.elapsed();
     int left = 0;
     for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("f*.txt")}, QDir::Files)) {

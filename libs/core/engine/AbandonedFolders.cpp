@@ -19,7 +19,7 @@
 namespace {
 
 using Record = WorkingJournal::Record;
-using Returned = PublicationFolders::Returned;
+using Recovery = PublicationFolders::Recovery;
 using Steps = WorkingSteps;
 
 // A working folder without a journal that changed more recently may belong to a task that has
@@ -52,9 +52,18 @@ qint64 lastChangeMs(const QByteArray &working, bool deep)
     return last;
 }
 
+// The names the earlier layout's records give its kept files.
+QHash<QByteArray, QByteArray> earlierNamesOf(const WorkingJournal::Contents &contents)
+{
+    QHash<QByteArray, QByteArray> names;
+    for (const WorkingJournal::EarlierRecord &record : contents.earlierStanding)
+        names.insert(record.kept, record.name);
+    return names;
+}
+
 } // namespace
 
-void AbandonedFolders::recover(const QString &folder, const QString &working, QList<Returned> &returned)
+void AbandonedFolders::recover(const QString &folder, const QString &working, Recovery &recovery)
 {
     const QByteArray prefix = Steps::folderPrefix(folder);
     const QByteArray work = QFile::encodeName(working);
@@ -62,9 +71,12 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, QL
     WorkingJournal::Contents contents;
     const bool known = journal.open(work);
     // A journal of the user's that cannot be read now may be read later: everything stays.
-    if (known && !journal.read(contents))
+    if (known && !journal.read(contents)) {
+        journal.close();
+        tellWaiting(folder, work, QDateTime(), recovery);
         return;
-    Restorer restorer(prefix, work, known && !contents.earlier ? &journal : nullptr, returned);
+    }
+    Restorer restorer(prefix, work, known && !contents.earlier ? &journal : nullptr, recovery);
     std::vector<Record> stranded;
     for (auto record = contents.standing.crbegin(); record != contents.standing.crend(); ++record) {
         if (record->kind == Record::Reserve)
@@ -73,10 +85,7 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, QL
             stranded.push_back(*record);
     }
     std::reverse(stranded.begin(), stranded.end());
-    // The names the earlier layout's records give its kept files.
-    QHash<QByteArray, QByteArray> earlierNames;
-    for (const WorkingJournal::EarlierRecord &record : contents.earlierStanding)
-        earlierNames.insert(record.kept, record.name);
+    const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
     // Kept files of no standing record: those of publications that stayed may go, the others
     // come out.
     QSet<QByteArray> standing;
@@ -131,10 +140,34 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, QL
     ::rmdir(work.constData());
 }
 
-QList<Returned> AbandonedFolders::clear(const QString &folder)
+void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, const QDateTime &from,
+                                   Recovery &recovery)
+{
+    WorkingJournal journal;
+    WorkingJournal::Contents contents;
+    if (!journal.open(working) || !journal.read(contents))
+        contents = WorkingJournal::Contents();
+    journal.close();
+    const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
+    const QDir dir(folder);
+    const auto tell = [&](const QByteArray &source, const QByteArray &name) {
+        if (!contents.settledKept.contains(source))
+            recovery.lying.append({QFile::decodeName(working + '/' + source),
+                                   name.isEmpty() ? QString() : dir.filePath(QFile::decodeName(name)), from});
+    };
+    for (const QByteArray &name : Steps::entriesOf(working)) {
+        if (Steps::isEarlierKeptFile(working, name)) {
+            tell(name, earlierNames.value(name));
+        } else if (Steps::isKeptFolder(working, name)) {
+            for (const QByteArray &kept : Steps::entriesOf(working + '/' + name))
+                tell(name + '/' + kept, kept);
+        }
+    }
+}
+
+QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
 {
     static const QRegularExpression folderName(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
-    QList<Returned> returned;
     QStringList cleared;
     QDir dir(folder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -146,40 +179,48 @@ QList<Returned> AbandonedFolders::clear(const QString &folder)
             continue;
         const QByteArray working = QFile::encodeName(entry.filePath());
         WorkingJournal::Owner owner;
-        bool gone = false;
+        // How long nothing in the folder must have changed before its task counts as gone, and
+        // whether a change of the files inside counts.
+        qint64 quietMs = 0;
+        bool deep = true;
         switch (WorkingJournal::readOwner(working, owner)) {
         case WorkingJournal::Header::Read:
             // This process's own tasks hold their folders' locks while they live.
-            if (owner.onThisMachine())
-                gone = !owner.running() || owner.pid == ::getpid();
-            else
-                gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
+            if (owner.onThisMachine() && owner.running() && owner.pid != ::getpid())
+                continue;
+            if (!owner.onThisMachine())
+                quietMs = kElsewhereQuietMs;
             break;
         case WorkingJournal::Header::Unreadable:
-            // A header not yet on the disk of a share may be another machine's.
-            gone = now - lastChangeMs(working, true) >= kElsewhereQuietMs;
+            // A task of this machine puts its header there whole: where no other machine writes,
+            // one that cannot be read is damage. A header not yet on the disk of a share may be
+            // another machine's.
+            quietMs = Steps::writtenHereAlone(working) ? kQuietMs : kElsewhereQuietMs;
             break;
         case WorkingJournal::Header::EarlierLocked:
             // The earlier layout's task held the folder's lock while it lived.
-            gone = true;
             break;
         case WorkingJournal::Header::Earlier:
         case WorkingJournal::Header::None:
         case WorkingJournal::Header::Unusable:
-            gone = now - lastChangeMs(working, false) >= kQuietMs;
+            quietMs = kQuietMs;
+            deep = false;
             break;
         }
-        if (!gone)
-            continue;
+        if (quietMs > 0) {
+            const qint64 changed = lastChangeMs(working, deep);
+            if (now - changed < quietMs) {
+                tellWaiting(folder, working, QDateTime::fromMSecsSinceEpoch(changed + quietMs), recovery);
+                continue;
+            }
+        }
         const int lock = Steps::lockFolder(entry.filePath());
         if (lock < 0)
             continue;
-        recover(folder, entry.filePath(), returned);
+        recover(folder, entry.filePath(), recovery);
         ::close(lock);
         if (!Steps::isThere(working))
             cleared.append(entry.filePath());
     }
-    if (!cleared.isEmpty())
-        PublicationFolders::remove(cleared);
-    return returned;
+    return cleared;
 }

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr long kZfsMagic = 0x2fc12fc1;
 // Read at a time for the digest.
 constexpr size_t kChunk = 1 << 20;
 
@@ -83,24 +80,6 @@ qint64 FileIdentity::changedAt(const QByteArray &path)
 {
     struct stat status;
     return ::lstat(path.constData(), &status) == 0 ? changedNs(status) : 0;
-}
-
-bool FileIdentity::stableIn(const QByteArray &folder)
-{
-    struct statfs system;
-    if (::statfs(folder.constData(), &system) != 0)
-        return false;
-    switch (long(system.f_type)) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case kZfsMagic:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QByteArray FileIdentity::digestOf(int fd)

@@ -8,7 +8,7 @@
 // the change time read right after it took the name. No tool sets a change time back, so an
 // edit in place that keeps the modification time (touch -r, cp -p) is seen; FAT and exFAT,
 // through FUSE or not, give a file another inode across a remount or even a rename and keep no
-// change time, so there the size and the digest alone tell.
+// change time, so there the size and the digest alone tell (FileSystemKind).
 class FileIdentity
 {
 public:
@@ -33,9 +33,6 @@ public:
     bool heldAt(const QByteArray &path, bool stable) const;
     // The change time of the file at path (not followed), 0 when there is none.
     static qint64 changedAt(const QByteArray &path);
-    // Whether the file system of folder keeps inodes and change times: the local Linux ones
-    // that do (ext2/3/4, XFS, Btrfs, F2FS, tmpfs, ZFS); no FUSE, FAT or network file system.
-    static bool stableIn(const QByteArray &folder);
 
 private:
     // The digest of what fd holds from its start; empty when it cannot be read.

@@ -5,6 +5,7 @@
 #include <win/Registry.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -52,12 +53,12 @@ void PublicationFolders::remove(const QStringList &workings)
     Registry().removeValues(kKey, names);
 }
 
-QList<PublicationFolders::Returned> PublicationFolders::takeBack()
+PublicationFolders::Recovery PublicationFolders::takeBack()
 {
     Registry registry;
-    QList<Returned> returned;
+    Recovery recovery;
     QSet<QString> cleared;
-    QStringList gone;
+    QSet<QString> gone;
     for (const QString &name : registry.names(kKey)) {
         // The working folder and the device its folder lay on.
         const QStringList note = registry.value(kKey, name).toStringList();
@@ -65,16 +66,27 @@ QList<PublicationFolders::Returned> PublicationFolders::takeBack()
         const QString folder = QFileInfo(working).path();
         if (!working.isEmpty() && exists(working) && !cleared.contains(folder)) {
             cleared.insert(folder);
-            returned += AbandonedFolders::clear(folder);
+            for (const QString &taken : AbandonedFolders::clear(folder, recovery))
+                gone.insert(nameOf(taken));
         }
         // A folder that is not there, or lies on another device (a drive not mounted, its mount
         // point an empty folder), may come back with its working folder.
         const QString device = note.value(1);
         if (working.isEmpty() || (!exists(working) && !device.isEmpty() && deviceOf(folder) == device))
-            gone.append(name);
+            gone.insert(name);
     }
     // One write, however many notes go.
     if (!gone.isEmpty())
-        registry.removeValues(kKey, gone);
-    return returned;
+        registry.removeValues(kKey, gone.values());
+    return recovery;
+}
+
+QString PublicationFolders::lyingLine(const Lying &file, QString (*shown)(const QString &))
+{
+    const QString name = shown(QFileInfo(file.had.isEmpty() ? file.path : file.had).fileName());
+    const QString path = shown(QDir::toNativeSeparators(file.path));
+    if (!file.from.isValid())
+        return QStringLiteral("“%1”暂时无法恢复，仍在“%2”。").arg(name, path);
+    return QStringLiteral("“%1”仍在“%2”，%3之后再次导出到其文件夹或启动本程序时恢复。")
+        .arg(name, path, file.from.toString(QStringLiteral("yyyy/M/d HH:mm:ss")));
 }

@@ -2,9 +2,11 @@
 
 #include "kovcore_global.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // The working folders in which an export or comparison began to publish its files and has not
 // settled (see WorkingFolder), kept in the program's local settings (the registry stand-in), so
@@ -18,6 +20,24 @@ public:
     // empty for a kept file that nothing named (its working folder's name for it, "<n>.kept",
     // is the one it came back to, or beside it).
     using Returned = QPair<QString, QString>;
+    // A file of the user's that still lies in a working folder: where it lies, the path it had
+    // (empty for a kept file "<n>.kept" of the build before that no journal it can read names),
+    // and the time from which the next task in its folder, or the next start, takes it back
+    // (its folder waits until nothing in it changed for a while: its task may still run); none
+    // where it could not come out (no free name beside its own), and the next one tries again.
+    struct Lying
+    {
+        QString path;
+        QString had;
+        QDateTime from;
+    };
+    // What a taking back did: the files of the user's that came back, and those that lie in
+    // working folders still.
+    struct Recovery
+    {
+        QList<Returned> returned;
+        QList<Lying> lying;
+    };
 
     // Notes the working folder at working, with the device of its folder, before its first
     // publication; false when the settings could not be written (the next task in its folder
@@ -27,8 +47,12 @@ public:
     static void remove(const QStringList &workings);
     // Takes back the publications of every noted working folder whose task is gone, with those
     // of the other working folders of its folder, as the next task there would, and forgets
-    // each that is gone then. One whose folder cannot be reached or lies on another device than
-    // noted (its drive not mounted), or whose task may still run, stays noted. Run at start,
-    // before anything else publishes.
-    static QList<Returned> takeBack();
+    // each that is gone then, in one write of the settings. One whose folder cannot be reached
+    // or lies on another device than noted (its drive not mounted), or whose task may still
+    // run, stays noted. Run at start, before anything else publishes.
+    static Recovery takeBack();
+
+    // The line that tells the user where a file lies and until when; shown gives a name or a
+    // path as the message shows it.
+    static QString lyingLine(const Lying &file, QString (*shown)(const QString &));
 };

@@ -11,14 +11,21 @@ namespace {
 
 using Steps = WorkingSteps;
 
+// A regular file or a link: what a publication of the build before may have moved aside.
+bool isKept(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+}
+
 } // namespace
 
-Restorer::Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal, QList<PublicationFolders::Returned> &returned)
+Restorer::Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal,
+                   PublicationFolders::Recovery &recovery)
     : m_folder(folder)
     , m_working(working)
     , m_journal(journal)
     , m_stable(Steps::stableIdentity(folder))
-    , m_returned(returned)
+    , m_recovery(recovery)
 {
 }
 
@@ -38,7 +45,7 @@ bool Restorer::takeBack(const Record &publication)
                               : publication.file.heldAt(finalPath, m_stable));
     struct stat kept;
     const bool keptThere = ::lstat(keptPath.constData(), &kept) == 0;
-    if (!keptThere || !S_ISREG(kept.st_mode)) {
+    if (!keptThere || !isKept(kept)) {
         if (ours) {
             // A kept folder without its file: the file returned, and the name holds it, or
             // (where a file cannot be told by more than its content) at worst the task's own.
@@ -46,10 +53,10 @@ bool Restorer::takeBack(const Record &publication)
             if (keptThere || !Steps::isThere(m_working + '/' + Steps::keptFolderOf(publication)))
                 ::unlink(finalPath.constData());
             else
-                m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(finalPath)});
+                returnedTo(finalPath, finalPath);
         }
-        // Only a regular file was kept: anything else in its place is no file of the
-        // user's, and it is neither followed nor moved.
+        // Anything else in the kept file's place is no file of the user's: it is neither
+        // followed nor moved.
         if (keptThere && !S_ISDIR(kept.st_mode))
             ::unlink(keptPath.constData());
         return true;
@@ -63,7 +70,7 @@ bool Restorer::takeBack(const Record &publication)
     // One step replaces the task's own file.
     if (ours) {
         if (Steps::plainRename(keptPath.constData(), finalPath.constData()) != 0)
-            return false;
+            return staysAt(keptPath, finalPath);
         return returnedTo(finalPath, finalPath);
     }
     const QByteArray source = Steps::keptOf(publication);
@@ -71,11 +78,11 @@ bool Restorer::takeBack(const Record &publication)
         if (Steps::moveWithoutReplacing(keptPath, finalPath, [&] { return reserve(source, finalPath); }))
             return returnedTo(finalPath, finalPath);
         if (errno != EEXIST)
-            return false;
+            return staysAt(keptPath, finalPath);
     }
     // The name holds another file: both stay in sight.
     const QString aside = moveToFreeName(keptPath, finalPath, 2, source);
-    return !aside.isEmpty() && returnedTo(finalPath, QFile::encodeName(aside));
+    return aside.isEmpty() ? staysAt(keptPath, finalPath) : returnedTo(finalPath, QFile::encodeName(aside));
 }
 
 void Restorer::dropReservation(const Record &reservation)
@@ -104,7 +111,7 @@ bool Restorer::moveOut(const QByteArray &source, const QByteArray &name, bool na
     struct stat kept;
     if (::lstat(keptPath.constData(), &kept) != 0)
         return true;
-    if (!S_ISREG(kept.st_mode)) {
+    if (!isKept(kept)) {
         if (!S_ISDIR(kept.st_mode))
             ::unlink(keptPath.constData());
         return true;
@@ -117,8 +124,8 @@ bool Restorer::moveOut(const QByteArray &source, const QByteArray &name, bool na
     }
     const QString path = moveToFreeName(keptPath, finalPath, 1, source);
     if (path.isEmpty())
-        return false;
-    m_returned.append({named ? QFile::decodeName(finalPath) : QString(), path});
+        return staysAt(keptPath, named ? finalPath : QByteArray());
+    m_recovery.returned.append({named ? QFile::decodeName(finalPath) : QString(), path});
     return true;
 }
 
@@ -133,8 +140,8 @@ QString Restorer::moveToFreeName(const QByteArray &keptPath, const QByteArray &f
             return true;
         },
         [&](const QByteArray &name) { return reserve(source, name); });
-    if (!path.isEmpty())
-        m_nextVariant.insert(finalPath, tried + 1);
+    // Past every name tried: where none was free, the next kept file of the name fails at once.
+    m_nextVariant.insert(finalPath, tried + 1);
     return path;
 }
 
@@ -147,8 +154,14 @@ bool Restorer::reserve(const QByteArray &source, const QByteArray &name)
 
 bool Restorer::returnedTo(const QByteArray &finalPath, const QByteArray &path)
 {
-    m_returned.append({QFile::decodeName(finalPath), QFile::decodeName(path)});
+    m_recovery.returned.append({QFile::decodeName(finalPath), QFile::decodeName(path)});
     return true;
+}
+
+bool Restorer::staysAt(const QByteArray &keptPath, const QByteArray &finalPath)
+{
+    m_recovery.lying.append({QFile::decodeName(keptPath), QFile::decodeName(finalPath), QDateTime()});
+    return false;
 }
 
 void Restorer::keptFoldersOnDisk()

@@ -8,7 +8,9 @@
 #include <QList>
 
 // Puts the files of the user's that publications moved aside back: in a working folder of this
-// task or of one that is gone.
+// task or of one that is gone. A kept file is a regular file or a link, which moves as the link
+// it is, never followed; anything else in its place is no file of the user's. Each file that
+// came back, and each that could not come out and lies where it was, is told in the recovery.
 class Restorer
 {
 public:
@@ -16,7 +18,8 @@ public:
 
     // folder: where the final names are, ending in "/"; working: the working folder; journal:
     // where reservations are recorded (none where the journal cannot be written).
-    Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal, QList<PublicationFolders::Returned> &returned);
+    Restorer(const QByteArray &folder, const QByteArray &working, WorkingJournal *journal,
+             PublicationFolders::Recovery &recovery);
 
     // Takes one publication back; false when its kept file could go nowhere.
     bool takeBack(const Record &publication);
@@ -26,7 +29,7 @@ public:
     void dropReservation(const Record &reservation);
 
     // Brings out the kept file source (an entry of the working folder) that no record accounts
-    // for: to name where that is free, else beside it. Anything but a regular file goes,
+    // for: to name where that is free, else beside it. Anything but a kept file goes,
     // unfollowed. False when it could go nowhere.
     bool bringOut(const QByteArray &source, const QByteArray &name);
 
@@ -44,6 +47,9 @@ private:
     bool reserve(const QByteArray &source, const QByteArray &name);
 
     bool returnedTo(const QByteArray &finalPath, const QByteArray &path);
+    // Tells that the kept file at keptPath, which had finalPath (none: unnamed), could not come
+    // out; false.
+    bool staysAt(const QByteArray &keptPath, const QByteArray &finalPath);
 
     // The kept folders, which tell which publications replaced a file once it returned, reach
     // the disk before the first returns.
@@ -57,5 +63,5 @@ private:
     // Of each final name that another file held, the variant to try first: many kept files of
     // one name each take one try, not one for every file before them.
     QHash<QByteArray, int> m_nextVariant;
-    QList<PublicationFolders::Returned> &m_returned;
+    PublicationFolders::Recovery &m_recovery;
 };

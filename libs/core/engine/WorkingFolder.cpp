@@ -35,7 +35,9 @@ WorkingFolder::WorkingFolder(const QString &folder)
     : m_folder(folder)
     , m_prefix(Steps::folderPrefix(folder))
 {
-    m_returned = AbandonedFolders::clear(folder);
+    const QStringList cleared = AbandonedFolders::clear(folder, m_recovery);
+    if (!cleared.isEmpty())
+        PublicationFolders::remove(cleared);
     const QDir dir(folder);
     for (int i = 0; i < kNameTries; ++i) {
         const QString name = kPrefix
@@ -244,7 +246,7 @@ bool WorkingFolder::publish(const QString &from, const QString &finalPath, const
             return false;
         }
         if (Steps::plainRename(source.constData(), target.constData()) != 0) {
-            Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_returned);
+            Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_recovery);
             if (!restorer.takeBack(publication))
                 m_stranded.push_back(publication);
             return false;
@@ -290,7 +292,7 @@ QString WorkingFolder::publishFree(const QString &from, const QString &finalPath
 
 void WorkingFolder::undo()
 {
-    Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_returned);
+    Restorer restorer(m_prefix, QFile::encodeName(m_path), &m_journal, m_recovery);
     std::vector<Record> stranded;
     for (auto published = m_published.crbegin(); published != m_published.crend(); ++published) {
         if (!restorer.takeBack(*published))
@@ -303,12 +305,14 @@ void WorkingFolder::undo()
 QStringList WorkingFolder::movedAside() const
 {
     QStringList lines;
-    for (const Returned &file : m_returned) {
+    for (const Returned &file : m_recovery.returned) {
         if (file.first.isEmpty())
             lines.append(QStringLiteral("“%1”已恢复。").arg(QFileInfo(file.second).fileName()));
         else if (file.first != file.second)
             lines.append(QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
                              .arg(QFileInfo(file.first).fileName(), QFileInfo(file.second).fileName()));
     }
+    for (const PublicationFolders::Lying &file : m_recovery.lying)
+        lines.append(PublicationFolders::lyingLine(file, [](const QString &text) { return text; }));
     return lines;
 }

@@ -98,8 +98,9 @@ public:
     bool settle();
 
     // For the user, one line for each file of theirs that went beside its name when this
-    // object or the clearing before it took a publication back, and for each kept file that no
-    // record named, which came out under the name it had in its working folder.
+    // object or the clearing before it took a publication back, for each kept file that no
+    // record named, which came out under the name it had in its working folder, and for each
+    // that lies in a working folder still, with the time until which its folder waits.
     QStringList movedAside() const;
 
 private:
@@ -148,5 +149,5 @@ private:
     std::vector<Record> m_published;
     // Publications taken back whose replaced file could go nowhere: it stays in the folder.
     std::vector<Record> m_stranded;
-    QList<PublicationFolders::Returned> m_returned;
+    PublicationFolders::Recovery m_recovery;
 };

@@ -1,5 +1,7 @@
 #include "WorkingSteps_p.h"
 
+#include "FileSystemKind_p.h"
+
 #include <QFile>
 #include <QTextBoundaryFinder>
 
@@ -99,7 +101,13 @@ int WorkingSteps::createNew(const char *path)
 
 bool WorkingSteps::stableIdentity(const QByteArray &folder)
 {
-    return nameCalls.stableIdentity ? nameCalls.stableIdentity(folder.constData()) : FileIdentity::stableIn(folder);
+    return nameCalls.stableIdentity ? nameCalls.stableIdentity(folder.constData()) : FileSystemKind::keepsIdentity(folder);
+}
+
+bool WorkingSteps::writtenHereAlone(const QByteArray &folder)
+{
+    return nameCalls.writtenHereAlone ? nameCalls.writtenHereAlone(folder.constData())
+                                      : FileSystemKind::writtenHereAlone(folder);
 }
 
 QByteArray WorkingSteps::fileNameOf(const QByteArray &path)
@@ -158,12 +166,13 @@ QByteArrayList WorkingSteps::entriesOf(const QByteArray &path)
     return names;
 }
 
-// A kept file of the earlier layout: a regular file "<n>.kept" of the working folder.
+// A kept file of the earlier layout: a regular file or a link "<n>.kept" of the working folder.
 bool WorkingSteps::isEarlierKeptFile(const QByteArray &working, const QByteArray &name)
 {
     struct stat status;
     return keptFolderName().match(QString::fromLatin1(name)).hasMatch()
-           && ::lstat((working + '/' + name).constData(), &status) == 0 && S_ISREG(status.st_mode);
+           && ::lstat((working + '/' + name).constData(), &status) == 0
+           && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
 }
 
 bool WorkingSteps::isKeptFolder(const QByteArray &working, const QByteArray &name)

@@ -36,8 +36,11 @@ public:
         // where neither of the others can refuse a taken name, this reserves one.
         int (*createNew)(const char *path) = nullptr;
         // Whether the file system of folder keeps inodes and change times
-        // (FileIdentity::stableIn).
+        // (FileSystemKind::keepsIdentity).
         bool (*stableIdentity)(const char *folder) = nullptr;
+        // Whether no other machine writes the file system of folder
+        // (FileSystemKind::writtenHereAlone).
+        bool (*writtenHereAlone)(const char *folder) = nullptr;
         // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
         // of a folder.
         int (*sync)(int fd) = nullptr;
@@ -57,6 +60,7 @@ public:
     static int plainRename(const char *from, const char *to);
     static int createNew(const char *path);
     static bool stableIdentity(const QByteArray &folder);
+    static bool writtenHereAlone(const QByteArray &folder);
     static QByteArray fileNameOf(const QByteArray &path);
     // The folder as names are taken in it, ending in "/".
     static QByteArray folderPrefix(const QString &folder);
@@ -75,7 +79,8 @@ public:
     static bool isThere(const QByteArray &path);
     // The entries of the folder at path, "." and ".." left out; a link is not followed.
     static QByteArrayList entriesOf(const QByteArray &path);
-    // A kept file of the earlier layout: a regular file "<n>.kept" of the working folder.
+    // A kept file of the earlier layout: a regular file or a link "<n>.kept" of the working
+    // folder.
     static bool isEarlierKeptFile(const QByteArray &working, const QByteArray &name);
     static bool isKeptFolder(const QByteArray &working, const QByteArray &name);
     // "<n>.kept": made only when publication n replaces a file, and removed only once its

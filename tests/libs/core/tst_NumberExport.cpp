@@ -1344,7 +1344,9 @@ void tst_NumberExport::killedBatchExportIsTakenBackByTheNext()
     QStringList entries = userFiles;
     if (after == QLatin1String("start")) {
         // The client starts: no export into the folder.
-        const QList<PublicationFolders::Returned> returned = PublicationFolders::takeBack();
+        const PublicationFolders::Recovery recovery = PublicationFolders::takeBack();
+        QCOMPARE(recovery.lying.size(), 0);
+        const QList<PublicationFolders::Returned> &returned = recovery.returned;
         QStringList names;
         for (const PublicationFolders::Returned &file : returned) {
             QCOMPARE(file.second, file.first);

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "FileSystemWriters.h"
 #include "FileTestHelpers.h"
 #include "KillingNameCalls.h"
 #include "RefusedNameCalls.h"
@@ -10,15 +11,19 @@
 #include <core/engine/WorkingSteps_p.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -105,13 +110,21 @@ void killPublications(const QString &dir, const QString &killPoint, bool refused
     });
 }
 
+// What the clearing a next task in dir begins with did.
+PublicationFolders::Recovery clearing(const QString &dir)
+{
+    PublicationFolders::Recovery recovery;
+    AbandonedFolders::clear(dir, recovery);
+    return recovery;
+}
+
 // The clearing a next task in dir begins with, killed the same way or after its end.
 void killClearing(const QString &dir, const QString &killPoint, bool refused)
 {
     runKilled("the killed clearing", [&] {
         if (!KillingNameCalls::install(killPoint, refused))
             return;
-        AbandonedFolders::clear(dir);
+        clearing(dir);
         ::kill(::getpid(), SIGKILL);
     });
 }
@@ -160,16 +173,84 @@ void checkUserFilesInSight(const QString &dir, const QStringList &movedAside)
     }
 }
 
-// Sets the modification time of path and, for a folder, of everything in it, seconds back.
-void ageBy(const QString &path, qint64 seconds)
+// Sets the modification time of path and, for a folder, of everything in it, to when.
+void changeAt(const QString &path, time_t when)
 {
-    const timespec back{time(nullptr) - seconds, 0};
-    const timespec times[2] = {back, back};
+    const timespec at{when, 0};
+    const timespec times[2] = {at, at};
     QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext())
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(entries.next()).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Sets the modification time of path and, for a folder, of everything in it, seconds back.
+void ageBy(const QString &path, qint64 seconds)
+{
+    changeAt(path, time(nullptr) - seconds);
+}
+
+// What the user is told of a file that lies at path, which had the path had.
+QString lyingLine(const QString &path, const QString &had, const QDateTime &from)
+{
+    return PublicationFolders::lyingLine({path, had, from}, [](const QString &text) { return text; });
+}
+
+// What the user is told of each kept file of the working folder at working, "<n>.kept/<name>",
+// which had that name in dir, while the folder waits until from.
+QSet<QString> toldOfKeptFiles(const QString &working, const QString &dir, const QDateTime &from)
+{
+    QSet<QString> told;
+    QDirIterator files(working, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.path() != working)
+            told.insert(lyingLine(file.filePath(), QDir(dir).filePath(file.fileName()), from));
+    }
+    return told;
+}
+
+QSet<QString> setOf(const QStringList &lines)
+{
+    return QSet<QString>(lines.cbegin(), lines.cend());
+}
+
+// A journal header of this machine whose process has ended: the test's parent, which started
+// at another time.
+QByteArray goneTaskHeader()
+{
+    const WorkingJournal::Owner self = WorkingJournal::Owner::self();
+    return "kovwork-journal 2 " + self.machine.toPercentEncoding() + ' ' + self.boot.toPercentEncoding() + ' '
+           + QByteArray::number(::getppid()) + " 1\n";
+}
+
+// Leaves in dir the working folder of a gone task that kept the user's x.txt, in a layout:
+// "journal" (this build's, its record of the publication over x.txt), "no journal", "earlier"
+// (the build before's, its record naming x.txt) or "earlier, unnamed" (no record names it);
+// keep(path) makes the kept file. Nothing in the folder changed for two minutes. The kept
+// file's path.
+QString leaveKeptX(const QString &dir, const QString &layout, const std::function<void(const QString &)> &keep)
+{
+    const QString working = QDir(dir).filePath(QStringLiteral(".kovwork-0000abcd"));
+    if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
+        return QString();
+    const bool earlier = layout.startsWith(QLatin1String("earlier"));
+    const QString kept = working + (earlier ? QStringLiteral("/1.kept") : QStringLiteral("/1.kept/x.txt"));
+    if (!earlier && !QDir().mkpath(working + QStringLiteral("/1.kept")))
+        return QString();
+    keep(kept);
+    if (layout != QLatin1String("no journal")) {
+        const QByteArray journal = layout == QLatin1String("earlier") ? QByteArray("kovwork-journal 1 locked\n1 2 3 1.kept x.txt\n")
+                                   : earlier ? QByteArray("kovwork-journal 1 locked\n")
+                                             : goneTaskHeader() + "publish 1 1.part 1 1 "
+                                                   + QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex() + " x.txt\n";
+        writeText(working + QStringLiteral("/journal"), journal);
+        if (::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600) != 0)
+            return QString();
+    }
+    ageBy(working, 120);
+    return kept;
 }
 
 // A journal line that, were it read, would make u.txt the killed task's own file.
@@ -282,6 +363,12 @@ private slots:
     void earlierKeptFilesNoRecordNamesComeOutInSight();
     void keptFilesOfOneNameTakeATryEach_data();
     void keptFilesOfOneNameTakeATryEach();
+    void unreadableHeaderWaitsAsItsFileSystemSays_data();
+    void unreadableHeaderWaitsAsItsFileSystemSays();
+    void keptFileWithoutAFreeNameIsToldWhereItLies_data();
+    void keptFileWithoutAFreeNameIsToldWhereItLies();
+    void keptLinkComesBackAsTheLink_data();
+    void keptLinkComesBackAsTheLink();
     void longNamesAreShortenedByWholeCharacters_data();
     void longNamesAreShortenedByWholeCharacters();
     void journalThatIsNotTheUsersAloneIsNotRead_data();
@@ -639,7 +726,7 @@ void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach()
     const auto restore = qScopeGuard([] { WorkingFolder::setNameCalls({}); });
     renameTries = 0;
 
-    const int returned = AbandonedFolders::clear(dir.path()).size();
+    const int returned = clearing(dir.path()).returned.size();
 
     QCOMPARE(returned, kCount);
     QCOMPARE(workingFoldersIn(dir.path()), QStringList());
@@ -650,6 +737,141 @@ void tst_WorkingFolder::keptFilesOfOneNameTakeATryEach()
     QCOMPARE(beside, kept);
     // The name itself once, then a try a file.
     QVERIFY2(renameTries <= kCount + 1, qPrintable(QString::number(renameTries)));
+}
+
+void tst_WorkingFolder::unreadableHeaderWaitsAsItsFileSystemSays_data()
+{
+    QTest::addColumn<bool>("share");
+    // The bytes of the journal left: its header cut there (0: emptied).
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("quietSeconds");
+    QTest::addColumn<bool>("gone");
+
+    for (const int cut : {0, 8, 66, 92}) {
+        const QByteArray damage = cut == 0 ? QByteArray("emptied") : "cut at " + QByteArray::number(cut) + " bytes";
+        QTest::addRow("a local disk, its header %s, unchanged for two minutes", damage.constData()) << false << cut << 120 << true;
+        QTest::addRow("a share, its header %s, unchanged for two minutes", damage.constData()) << true << cut << 120 << false;
+    }
+    QTest::newRow("a local disk, its header emptied, changed just now") << false << 0 << 0 << false;
+}
+
+// A task killed after it moved the user's d.txt aside, its journal then emptied or cut inside
+// the header. A task of this machine puts its header there whole: where only this machine
+// writes the file system, that is damage, and the folder is taken back once nothing changed
+// for a minute. On a share it may be another machine's live task: the folder waits a day. A
+// folder that waits is told of, each of its kept files with the time it waits until.
+void tst_WorkingFolder::unreadableHeaderWaitsAsItsFileSystemSays()
+{
+    QFETCH(bool, share);
+    QFETCH(int, cut);
+    QFETCH(int, quietSeconds);
+    QFETCH(bool, gone);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUserFiles(dir.path());
+    killPublications(dir.path(), QStringLiteral("aside:2"), false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString journal = journalIn(dir.path());
+    const QString working = QFileInfo(journal).path();
+    const QByteArray text = content(journal);
+    QVERIFY(text.indexOf('\n') > cut);
+    writeText(journal, text.left(cut));
+    const time_t changed = time(nullptr) - quietSeconds;
+    changeAt(working, changed);
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(changed).addSecs(share ? 24 * 3600 : 60);
+    const QSet<QString> told = toldOfKeptFiles(working, dir.path(), from);
+    QCOMPARE(told.size(), 2);
+
+    FileSystemWriters writers(share ? FileSystemWriters::OtherMachinesToo : FileSystemWriters::ThisMachineAlone);
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    if (gone) {
+        checkUserFilesInSight(dir.path(), movedAside);
+        // The task's a.txt cannot be told without the journal: the user's comes out beside it.
+        QCOMPARE(movedAside, QStringList{asideLine(QStringLiteral("a.txt"))});
+        return;
+    }
+    // The kept files stay where the user was told they lie.
+    QCOMPARE(setOf(movedAside), told);
+    QCOMPARE(toldOfKeptFiles(working, dir.path(), from), told);
+    QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
+}
+
+void tst_WorkingFolder::keptFileWithoutAFreeNameIsToldWhereItLies_data()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("a gone task's publication") << QStringLiteral("journal");
+    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
+    QTest::newRow("the build before's, named by its record") << QStringLiteral("earlier");
+}
+
+// The user's x.txt lies kept in a working folder, and every name beside it, " (2)" to
+// " (9999)", is taken: the file stays where it is, and the user is told where. Once a name is
+// free, the next task brings it out there.
+void tst_WorkingFolder::keptFileWithoutAFreeNameIsToldWhereItLies()
+{
+    QFETCH(QString, layout);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("x.txt")), "another x");
+    for (int n = 2; n <= 9999; ++n) {
+        QFile taken(dir.filePath(QStringLiteral("x (%1).txt").arg(n)));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    const QString kept = leaveKeptX(dir.path(), layout, [](const QString &path) { writeText(path, "the user's x"); });
+    QVERIFY(!kept.isEmpty());
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList{lyingLine(kept, dir.filePath(QStringLiteral("x.txt")), QDateTime())});
+    QCOMPARE(content(kept), QByteArray("the user's x"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("x.txt"))), QByteArray("another x"));
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("x (5000).txt"))));
+    ageBy(dir.filePath(QStringLiteral(".kovwork-0000abcd")), 120);
+    QCOMPARE(nextTask(dir.path(), false),
+             QStringList{QStringLiteral("已有文件“x.txt”，原来的文件已另存为“x (5000).txt”。")});
+    QCOMPARE(content(dir.filePath(QStringLiteral("x (5000).txt"))), QByteArray("the user's x"));
+    QCOMPARE(workingFoldersIn(dir.path()), QStringList());
+}
+
+void tst_WorkingFolder::keptLinkComesBackAsTheLink_data()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("a gone task's publication") << QStringLiteral("journal");
+    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
+    QTest::newRow("the build before's, named by its record") << QStringLiteral("earlier");
+    QTest::newRow("the build before's, named by no record") << QStringLiteral("earlier, unnamed");
+}
+
+// The user's x.txt was a link, which a task killed since moved aside: it comes back as that
+// link, which is neither followed nor removed, and the working folder goes.
+void tst_WorkingFolder::keptLinkComesBackAsTheLink()
+{
+    QFETCH(QString, layout);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("target.txt")), "the target");
+    const QString kept = leaveKeptX(dir.path(), layout, [](const QString &path) {
+        QCOMPARE(::symlink("target.txt", QFile::encodeName(path).constData()), 0);
+    });
+    QVERIFY(QFileInfo(kept).isSymLink());
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    const QString name = layout == QLatin1String("earlier, unnamed") ? QStringLiteral("1.kept") : QStringLiteral("x.txt");
+    QCOMPARE(movedAside, layout == QLatin1String("earlier, unnamed") ? QStringList{QStringLiteral("“1.kept”已恢复。")} : QStringList());
+    const QFileInfo link(dir.filePath(name));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(QFile::symLinkTarget(link.filePath()), dir.filePath(QStringLiteral("target.txt")));
+    QCOMPARE(content(dir.filePath(QStringLiteral("target.txt"))), QByteArray("the target"));
+    QCOMPARE(workingFoldersIn(dir.path()), QStringList());
 }
 
 void tst_WorkingFolder::longNamesAreShortenedByWholeCharacters_data()
@@ -711,7 +933,8 @@ void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead_data()
     QTest::newRow("a link to a journal") << QStringLiteral("link") << false;
     QTest::newRow("another user's") << QStringLiteral("other user") << false;
     QTest::newRow("one others may write") << QStringLiteral("writable") << false;
-    // The user's d.txt, moved aside, replaced by the link: its name is free.
+    // The user's d.txt, moved aside, replaced by the link: its name is free. A link in the
+    // working folder, the user's alone, is the user's: it comes out as the link it is.
     QTest::newRow("no links, its kept file a link to another user's file") << QStringLiteral("kept link") << true;
     QTest::newRow("hard links, its kept file a link to another user's file") << QStringLiteral("kept link") << false;
 }
@@ -767,17 +990,26 @@ void tst_WorkingFolder::journalThatIsNotTheUsersAloneIsNotRead()
 
     const QStringList movedAside = nextTask(dir.path(), refused);
 
-    // Nothing of the user's is deleted or replaced, no link is followed or moved into sight, and
-    // the other user's file is where it was.
+    // Nothing of the user's is deleted or replaced, no link is followed, no link but a kept one
+    // is moved into sight, and the other user's file is where it was. The kept link comes out
+    // to d.txt, whose name it freed, or beside the user's d.txt.
     QCOMPARE(content(others), QByteArray("another user's"));
+    const QString keptLink = journal == QLatin1String("kept link")
+                                 ? dir.filePath(refused ? QStringLiteral("d.txt") : QStringLiteral("d (2).txt"))
+                                 : QString();
     for (const QFileInfo &entry : QDir(dir.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.filePath() == keptLink) {
+            QVERIFY(entry.isSymLink());
+            QCOMPARE(entry.symLinkTarget(), others);
+            continue;
+        }
         QVERIFY2(!entry.isSymLink(), qPrintable(entry.fileName()));
         QVERIFY2(content(entry.filePath()) != QByteArray("another user's"), qPrintable(entry.fileName()));
     }
     QCOMPARE(content(dir.filePath(QStringLiteral("u.txt"))), userContent(QStringLiteral("u.txt")));
     if (journal == QLatin1String("kept link")) {
-        // The journal is read: the user's a.txt returns; d.txt is what the link left of it.
-        QCOMPARE(movedAside, QStringList());
+        // The journal is read: the user's a.txt returns.
+        QCOMPARE(movedAside, refused ? QStringList() : QStringList{asideLine(QStringLiteral("d.txt"))});
         QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), userContent(QStringLiteral("a.txt")));
         if (!refused)
             QCOMPARE(content(dir.filePath(QStringLiteral("d.txt"))), userContent(QStringLiteral("d.txt")));
@@ -889,6 +1121,7 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
         ~Running() { end(); }
     } task;
     pid_t &running = task.pid;
+    time_t changed = 0;
     if (owner == QLatin1String("running")) {
         int ready[2];
         QCOMPARE(::pipe(ready), 0);
@@ -922,8 +1155,8 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), qint64(text.size()));
         file.close();
-        if (owner == QLatin1String("elsewhere, a day"))
-            ageBy(QFileInfo(journal).path(), 25 * 3600);
+        changed = time(nullptr) - (owner == QLatin1String("elsewhere, a day") ? 25 * 3600 : 0);
+        changeAt(QFileInfo(journal).path(), changed);
     }
     const QString working = journalIn(dir.path());
     QVERIFY(!working.isEmpty());
@@ -932,7 +1165,15 @@ void tst_WorkingFolder::liveTaskIsLeftAlone()
 
     const bool wasRunning = running > 0;
     task.end();
-    QCOMPARE(movedAside, QStringList());
+    if (owner == QLatin1String("elsewhere")) {
+        // The user is told where each kept file lies, until a day after the last change.
+        const QSet<QString> told
+            = toldOfKeptFiles(QFileInfo(working).path(), dir.path(), QDateTime::fromSecsSinceEpoch(changed).addDays(1));
+        QCOMPARE(setOf(movedAside), told);
+        QCOMPARE(told.size(), 2);
+    } else {
+        QCOMPARE(movedAside, QStringList());
+    }
     if (owner == QLatin1String("elsewhere, a day")) {
         QCOMPARE(entriesOf(dir.path()), kUserFiles);
         for (const QString &name : kUserFiles)
@@ -964,8 +1205,10 @@ void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader_data()
     QTest::newRow("another machine, its folder unchanged for a day, its journal since")
         << QStringLiteral("elsewhere") << 25 << true << false;
     // A header not yet on the disk of a share, written on another machine, reads like that.
-    QTest::newRow("its header unreadable, unchanged for 23 hours") << QStringLiteral("unreadable") << 23 << false << false;
-    QTest::newRow("its header unreadable, unchanged for a day") << QStringLiteral("unreadable") << 25 << false << true;
+    QTest::newRow("its header unreadable on a share, unchanged for 23 hours")
+        << QStringLiteral("unreadable") << 23 << false << false;
+    QTest::newRow("its header unreadable on a share, unchanged for a day")
+        << QStringLiteral("unreadable") << 25 << false << true;
 }
 
 void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
@@ -996,19 +1239,24 @@ void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
     if (journalChangedSince)
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), nullptr, 0), 0);
 
+    std::optional<FileSystemWriters> share;
+    if (header == QLatin1String("unreadable"))
+        share.emplace(FileSystemWriters::OtherMachinesToo);
     const QStringList movedAside = nextTask(dir.path(), false);
+    share.reset();
 
-    QCOMPARE(movedAside, QStringList());
     if (gone) {
+        QCOMPARE(movedAside, QStringList());
         QCOMPARE(entriesOf(dir.path()), kUserFiles);
         for (const QString &name : kUserFiles)
             QCOMPARE(content(dir.filePath(name)), userContent(name));
         return;
     }
-    // Its publications stand, and its journal.
+    // Its publications stand, and its journal; the user is told where each kept file lies.
     QVERIFY(QFile::exists(journal));
     QCOMPARE(content(dir.filePath(QStringLiteral("a.txt"))), QByteArray("new a"));
     QCOMPARE(content(dir.filePath(QStringLiteral("b.txt"))), QByteArray("new b"));
+    QCOMPARE(movedAside.size(), toldOfKeptFiles(QFileInfo(journal).path(), dir.path(), QDateTime()).size());
 }
 
 void tst_WorkingFolder::runsOwnFileIsToldByItsIdentity_data()
@@ -1211,11 +1459,13 @@ void tst_WorkingFolder::replacedFileThatCannotReturnGoesBesideItsName()
 void tst_WorkingFolder::replacedFileWithNowhereToGoWaitsForTheNextTask()
 {
     // Neither the name nor a free one beside it can be taken when the run is undone: the kept
-    // file and its record stay in the working folder, and the next task brings the file out.
+    // file and its record stay in the working folder, the user is told where it lies, and the
+    // next task brings the file out.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString mine = dir.filePath(QStringLiteral("a.txt"));
     writeText(mine, "the user's");
+    QStringList told;
     {
         WorkingFolder work(dir.path());
         const QString part = work.newFile();
@@ -1230,7 +1480,7 @@ void tst_WorkingFolder::replacedFileWithNowhereToGoWaitsForTheNextTask()
         };
         WorkingFolder::setNameCalls(failing);
         work.undo();
-        QCOMPARE(work.movedAside(), QStringList());
+        told = work.movedAside();
     }
     WorkingFolder::setNameCalls({});
     const QStringList working = workingFoldersIn(dir.path());
@@ -1241,6 +1491,7 @@ void tst_WorkingFolder::replacedFileWithNowhereToGoWaitsForTheNextTask()
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.kept$")).match(kept.first()).hasMatch(), qPrintable(kept.first()));
     QCOMPARE(entriesOf(QDir(workingPath).filePath(kept.first())), QStringList{QStringLiteral("a.txt")});
     QCOMPARE(kept.last(), QStringLiteral("journal"));
+    QCOMPARE(told, QStringList{lyingLine(QDir(workingPath).filePath(kept.first() + QStringLiteral("/a.txt")), mine, QDateTime())});
 
     const QStringList movedAside = nextTask(dir.path(), false);
     QCOMPARE(movedAside, QStringList{QStringLiteral("已有文件“a.txt”，原来的文件已另存为“a (2).txt”。")});
@@ -1304,7 +1555,7 @@ void tst_WorkingFolder::usersFileWithTheTasksContentStays()
         runKilled("the killed clearing", [&] {
             if (!KillingNameCalls::install(QStringLiteral("any:1"), refused, unstable))
                 return;
-            AbandonedFolders::clear(dir.path());
+            clearing(dir.path());
         });
         if (QTest::currentTestFailed())
             return;
@@ -1409,7 +1660,9 @@ void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
         const UnstableIdentity unstable;
         const FileSizeLimit full(rlim_t(QFileInfo(journalIn(dir.path())).size()));
         QVERIFY(full.isActive());
-        QCOMPARE(AbandonedFolders::clear(dir.path()), QList<PublicationFolders::Returned>());
+        const PublicationFolders::Recovery recovery = clearing(dir.path());
+        QCOMPARE(recovery.returned, QList<PublicationFolders::Returned>());
+        QCOMPARE(recovery.lying.size(), 0);
     }
     QCOMPARE(entriesOf(dir.path()), QStringList());
 
