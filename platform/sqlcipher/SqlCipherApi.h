@@ -30,6 +30,9 @@ public:
     decltype(&sqlite3_exec) exec = nullptr;
     decltype(&sqlite3_total_changes) total_changes = nullptr;
     decltype(&sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
+    decltype(&sqlite3_update_hook) update_hook = nullptr;
+    decltype(&sqlite3_rollback_hook) rollback_hook = nullptr;
+    decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
 
     decltype(&sqlite3_prepare_v2) prepare_v2 = nullptr;
     decltype(&sqlite3_finalize) finalize = nullptr;

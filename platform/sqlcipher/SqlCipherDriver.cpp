@@ -87,9 +87,56 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     }
 
     m_password = password;
+    installChangeHooks();
     setOpen(true);
     setOpenError(false);
     return true;
+}
+
+void SqlCipherDriver::setChangeCallback(ChangeCallback callback, void *context)
+{
+    m_changeCallback = callback;
+    m_changeContext = context;
+    installChangeHooks();
+}
+
+void SqlCipherDriver::installChangeHooks()
+{
+    if (!m_db)
+        return;
+    const SqlCipherApi &api = SqlCipherApi::instance();
+    const bool watched = m_changeCallback != nullptr;
+    api.update_hook(m_db, watched ? &SqlCipherDriver::reportRow : nullptr, this);
+    api.rollback_hook(m_db, watched ? &SqlCipherDriver::reportRollback : nullptr, this);
+    api.set_authorizer(m_db, watched ? &SqlCipherDriver::authorize : nullptr, nullptr);
+}
+
+void SqlCipherDriver::reportRow(void *driver, int operation, const char *schema, const char *table,
+                                long long rowid)
+{
+    const auto *self = static_cast<SqlCipherDriver *>(driver);
+    const Change change = operation == SQLITE_INSERT   ? Change::RowInserted
+                          : operation == SQLITE_DELETE ? Change::RowDeleted
+                                                       : Change::RowUpdated;
+    self->m_changeCallback(self->m_changeContext, change, schema, table, rowid);
+}
+
+void SqlCipherDriver::reportRollback(void *driver)
+{
+    const auto *self = static_cast<SqlCipherDriver *>(driver);
+    self->m_changeCallback(self->m_changeContext, Change::RolledBack, nullptr, nullptr, 0);
+}
+
+// Asked while a statement is prepared. SQLITE_IGNORE for a DELETE turns off the emptying of a
+// whole table at once, so that the rows go one by one and each reaches the update hook. The
+// schema's own tables stay as they are: ignoring their DELETE would skip a DROP altogether.
+int SqlCipherDriver::authorize(void *, int action, const char *table, const char *, const char *schema,
+                               const char *)
+{
+    if (action == SQLITE_DELETE && schema && table && qstrcmp(schema, "main") != 0
+        && qstrcmp(schema, "temp") != 0 && qstrnicmp(table, "sqlite_", 7) != 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
 }
 
 bool SqlCipherDriver::failOpen(const QString &text, const QString &detail, int code)

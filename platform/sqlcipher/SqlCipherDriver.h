@@ -35,13 +35,35 @@ public:
     bool commitTransaction() override;
     bool rollbackTransaction() override;
 
+    // What a change callback is told of. A rolled-back transaction's row changes did not
+    // happen after all; its report names no table (null schema and table, rowid 0).
+    enum class Change { RowInserted, RowUpdated, RowDeleted, RolledBack };
+    using ChangeCallback = void (*)(void *context, Change change, const char *schema,
+                                    const char *table, qint64 rowid);
+    // Tells callback, with context, of every row inserted, updated or deleted in a table with
+    // rowids and of every rollback, on the thread running the statement, before the statement
+    // goes on: the callback must be quick and must not use the connection. While it is set, a
+    // DELETE without WHERE on a table of an attached file deletes the rows one by one, so that
+    // each is told (SQLite would empty the table unseen); tables of "main" and "temp" are still
+    // emptied whole, unseen. Rows that ON CONFLICT REPLACE removes are never told of. nullptr
+    // stops it. Kept across close() and open().
+    void setChangeCallback(ChangeCallback callback, void *context);
+
 private:
     friend class SqlCipherResult;
 
     bool failOpen(const QString &text, const QString &detail, int code);
     bool runTransactionStatement(const char *statement, const QString &failure);
+    void installChangeHooks();
+    static void reportRow(void *driver, int operation, const char *schema, const char *table,
+                          long long rowid);
+    static void reportRollback(void *driver);
+    static int authorize(void *, int action, const char *table, const char *, const char *schema,
+                         const char *);
 
     sqlite3 *m_db = nullptr;
+    ChangeCallback m_changeCallback = nullptr;
+    void *m_changeContext = nullptr;
     // Kept for the ATTACH statements that name no key of their own.
     QString m_password;
 };
