@@ -1,12 +1,6 @@
 #include "DbOperation_p.h"
 
-#include <QRecursiveMutex>
-#include <QRegularExpression>
-#include <QSqlRecord>
-#include <QThread>
-#include <QVector>
-
-#include <limits>
+#include "ReadInParts_p.h"
 
 namespace {
 
@@ -16,28 +10,28 @@ QSqlDatabase &storedConnection()
     return db;
 }
 
-} // namespace
-
-QRecursiveMutex &DbOperation::lock()
+std::function<void()> &betweenPartsHook()
 {
-    static QRecursiveMutex mutex;
-    return mutex;
+    static std::function<void()> hook;
+    return hook;
 }
+
+} // namespace
 
 void DbOperation::setConnection(const QSqlDatabase &db)
 {
-    QMutexLocker locker(&lock());
+    DbLock::Holder locker;
     storedConnection() = db;
 }
 
 QSqlDatabase DbOperation::connection()
 {
-    QMutexLocker locker(&lock());
+    DbLock::Holder locker;
     return storedConnection();
 }
 
 DbOperation::DbOperation(Kind kind)
-    : m_locker(&lock())
+    : m_locker()
     , m_query(storedConnection())
     , m_write(kind == Write)
 {
@@ -154,79 +148,54 @@ QMultiMap<QString, QString> DbOperation::rows(const QString &sql, const QStringL
 QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, const QStringList &keys,
                                                      const QVariantList &values)
 {
-    // A part reads at most PartRows rows of the list among WindowRows rows of the table (a few
-    // milliseconds of the database either way); the texts go into the map once it let go.
-    constexpr int PartRows = 1024;
-    constexpr qint64 WindowRows = 8 * PartRows;
-    // Writes between the parts of a read start it again; past this many, it is read whole.
-    constexpr int MostReads = 3;
-    static const QRegularExpression shape(QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+(\\S+)\\s+where\\s+(.+)$"),
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = shape.match(select);
-    if (!match.hasMatch() || keys.isEmpty()) {
+    ReadInParts read(select, keys, values);
+    if (!read.parted()) {
         DbOperation op;
         return op.rows(select, keys, values);
     }
-    const QString table = match.captured(2);
-    // No index: each part seeks its rows by the rowid (the planner would take a primary key's
-    // index, and each part would walk all of the list's rows).
-    const QString from = QLatin1String(" from ") + table + QLatin1String(" not indexed where (") + match.captured(3)
-                         + QLatin1String(")");
-    const QString partSql = QLatin1String("select rowid, ") + match.captured(1) + from
-                            + QStringLiteral(" and rowid > ? and rowid <= ? order by rowid limit %1").arg(PartRows);
-    QVector<QString> part;
-    part.reserve(PartRows * keys.size());
-    for (int read = 0; read < MostReads; ++read) {
-        QMultiMap<QString, QString> map;
-        qint64 changes = -1;
-        qint64 after = 0;
-        qint64 last = 0;
-        bool settled = true;
-        for (bool more = true; more && settled;) {
-            if (QThread::currentThread()->isInterruptionRequested())
-                return {};
-            part.resize(0);
-            {
-                DbOperation op;
-                // A list the sync stores anew between two parts moves its rows past the place
-                // the read has reached, or before it.
-                const qint64 now = op.number(QStringLiteral("select total_changes()"));
-                if (changes >= 0 && now != changes) {
-                    settled = false;
-                    break;
-                }
-                if (changes < 0) {
-                    // Each alone: the two in one statement walk the table.
-                    after = op.number(QLatin1String("select min(rowid) from ") + table) - 1;
-                    last = op.number(QLatin1String("select max(rowid) from ") + table);
-                }
-                changes = now;
-                QVariantList bound = values;
-                bound << after << after + WindowRows;
-                if (!op.exec(partSql, bound))
-                    return {};
-                QSqlQuery &query = op.query();
-                qint64 rowid = after;
-                while (query.next()) {
-                    rowid = query.value(0).toLongLong();
-                    for (int i = 0; i < keys.size(); ++i)
-                        part << query.value(i + 1).toString();
-                }
-                after = part.size() == PartRows * keys.size() ? rowid : after + WindowRows;
-                more = after < last;
-            }
-            for (int i = 0; i < part.size(); ++i)
-                map.insert(keys.at(i % keys.size()), part.at(i));
-            // The lock is not fair: taken again at once, a thread waiting for it (the window's)
-            // might wait out the whole read.
-            QThread::usleep(100);
+    return read.read() ? read.map() : QMultiMap<QString, QString>();
+}
+
+void DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
+                               const std::function<void()> &afterPart)
+{
+    for (int first = 0; first < count; first += WritePartItems) {
+        if (first > 0) {
+            DbLock::instance().handOver();
+            betweenParts();
         }
-        if (settled)
-            return map;
+        {
+            DbOperation op(Write);
+            write(op, first, qMin(WritePartItems, count - first));
+        }
+        if (afterPart)
+            afterPart();
     }
-    DbOperation op;
-    return op.rows(QLatin1String("select ") + match.captured(1) + from + QLatin1String(" order by rowid"), keys, values);
+}
+
+void DbOperation::setBetweenParts(const std::function<void()> &hook)
+{
+    betweenPartsHook() = hook;
+}
+
+void DbOperation::betweenParts()
+{
+    if (betweenPartsHook())
+        betweenPartsHook()();
+}
+
+QSqlQuery DbOperation::prepare(const QString &sql)
+{
+    QSqlQuery statement(storedConnection());
+    statement.prepare(sql);
+    return statement;
+}
+
+bool DbOperation::exec(QSqlQuery &statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        statement.bindValue(i, values.at(i));
+    return statement.exec();
 }
 
 void DbOperation::appendRows(QSqlQuery &query, const QStringList &keys,

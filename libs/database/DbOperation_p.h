@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DbLock_p.h"
+
 #include <QMultiMap>
-#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,14 +11,14 @@
 
 #include <functional>
 
-class QRecursiveMutex;
-
 // The frame every database operation runs in.
 //
 // The process has one connection; Qt 5 refuses QSqlDatabase::database() outside the thread
 // that opened it, so the library keeps its own handle and builds every query on it. One
-// process-wide lock is held for the whole of each operation, so operations of the GUI thread
-// and of worker threads never interleave inside one transaction.
+// process-wide lock (DbLock) is held for the whole of each operation, so operations of the GUI
+// thread and of worker threads never interleave inside one transaction. Work on a long list
+// goes a part at a time, each part an operation of its own, and lets the threads that wait for
+// the lock have it between its parts: no thread (the window's) waits longer than a part.
 //
 // A Write operation opens a transaction on construction and commits on destruction: a failed
 // statement stops nothing and whatever succeeded is committed. A commit that fails (a full
@@ -67,16 +68,34 @@ public:
     // Every row, columns read by position and stored under keys[position] (row-map form).
     QMultiMap<QString, QString> rows(const QString &sql, const QStringList &keys,
                                      const QVariantList &values = QVariantList());
-    // The rows of select ("select <columns> from <table> where <condition>", no order; no index
-    // is used) in the order they were stored, read as rows() does but a part at a time, each
-    // under an operation of its own: a list of hundreds of thousands of rows holds the database
-    // no longer than a part, and other threads (the window's among them) use it between parts.
-    // A write between two parts starts the read again (a few times, then it reads the list in
-    // one operation), so the list is as stored at one moment. A statement of another shape is
-    // read in one operation. A failing part gives an empty map, and so does a read on a thread
-    // asked to stop (QThread::requestInterruption), at its next part: its owner goes and drops it.
+    // The rows of select ("select <columns> from <schema>.<table> where <condition>", or the
+    // same without the condition; no order; no index is used) in the order they were stored,
+    // read as rows() does but a part at a time, each under an operation of its own: a list of
+    // hundreds of thousands of rows holds the database no longer than a part, and other threads
+    // (the window's among them) use it between parts. Writes between the parts change the list
+    // as one read would have seen them at some moment: a row deleted behind the read leaves it,
+    // rows ahead are read as they are then, a row updated behind it stays as it was read, and a
+    // row that comes in behind it (the read would miss it) starts the read again, a few times
+    // at most; later such rows are taken as having come after the read. Writes to other tables
+    // change nothing. A statement of another shape (a table named without its schema among them)
+    // is read in one operation. A failing part gives an empty map, and so does a read on a
+    // thread asked to stop (QThread::requestInterruption), at its next part: its owner goes and
+    // drops it.
     static QMultiMap<QString, QString> rowsInParts(const QString &select, const QStringList &keys,
                                                    const QVariantList &values = QVariantList());
+    // Writes count items a part at a time: write(op, first, n) writes items first to
+    // first + n - 1 in op, a Write operation of its own (one transaction) of at most
+    // WritePartItems items, each item at most a row or two; afterPart, when given, runs after
+    // each part without the lock. Between parts the database goes to the threads that wait for
+    // it.
+    static constexpr int WritePartItems = 128;
+    static void writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
+                             const std::function<void()> &afterPart = {});
+    // For tests: runs between two parts of a read or write in parts, on its thread, without
+    // the lock. Set it while no such work runs; an empty function removes it.
+    static void setBetweenParts(const std::function<void()> &hook);
+    static void betweenParts();
+
     // The rows of the current result of query(), read as rows() does.
     static void appendRows(QSqlQuery &query, const QStringList &keys,
                            QMultiMap<QString, QString> &map);
@@ -84,7 +103,12 @@ public:
     // The handle every operation uses; set once by createConnection.
     static void setConnection(const QSqlDatabase &db);
     static QSqlDatabase connection();
-    static QRecursiveMutex &lock();
+    // A statement prepared on the connection, to run many times in this operation (prepared
+    // once: a statement of many columns costs more to prepare than to run). Inactive when the
+    // statement does not prepare.
+    QSqlQuery prepare(const QString &sql);
+    // Binds values in placeholder order to a statement of prepare() and executes it.
+    static bool exec(QSqlQuery &statement, const QVariantList &values);
 
     // A value pasted into a statement as an SQL text literal, quotes doubled.
     static QString quoted(const QString &value);
@@ -92,7 +116,7 @@ public:
 private:
     Q_DISABLE_COPY(DbOperation)
 
-    QMutexLocker m_locker;
+    DbLock::Holder m_locker;
     QSqlQuery m_query;
     bool m_write;
     bool m_began = false;

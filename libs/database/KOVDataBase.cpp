@@ -1,6 +1,7 @@
 #include "KOVDataBase.h"
 
 #include "DbOperation_p.h"
+#include "TableWatch_p.h"
 
 #include <sqlcipher/SqlCipherDriver.h>
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QMap>
 #include <QPair>
-#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -166,6 +166,9 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
         why.cause = ConnectionFailure::NoConnection;
         return false;
     }
+    // Reads in parts follow the writes to their table.
+    if (auto *driver = qobject_cast<SqlCipherDriver *>(db.driver()))
+        driver->setChangeCallback(&TableWatch::change, nullptr);
 
     DbOperation op;
     // A file that fails to attach is left out, and only its attach tells whether another
@@ -209,7 +212,7 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
 bool KOVDataBase::runExclusive(const std::function<bool()> &work)
 {
     // Every operation holds this lock from before BEGIN until after COMMIT.
-    QMutexLocker locker(&DbOperation::lock());
+    DbLock::Holder locker;
     return work();
 }
 

@@ -1,8 +1,10 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 
+#include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
+#include <database/RowMapReader.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
 #include <QCoreApplication>
@@ -176,6 +178,57 @@ private:
                       {QStringLiteral("--child"), program, userDir, password, mode});
         TestBound::waitForProcess(process, QStringLiteral("the child"));
         return {parse(process.readAllStandardOutput()), process.readAllStandardError()};
+    }
+
+    // A user table of ProbeRows rows (or probeRows) at the even rowids 2, 4, .., n the rowid.
+    static constexpr int ProbeRows = 5000;
+    static QList<int> probeRows()
+    {
+        QList<int> rows;
+        for (int i = 1; i <= ProbeRows; ++i)
+            rows << 2 * i;
+        return rows;
+    }
+    static void fillProbe(int probeRows = ProbeRows)
+    {
+        DbOperation op(DbOperation::Write);
+        QVERIFY(op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)")));
+        QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE")));
+        QVERIFY(op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"), probeRows,
+                             [](int first, int count) {
+                                 QVariantList rowids, texts;
+                                 for (int i = first; i < first + count; ++i) {
+                                     rowids << 2 * (i + 1);
+                                     texts << QStringLiteral("t%1").arg(2 * (i + 1));
+                                 }
+                                 return QList<QVariantList>{rowids, rowids, texts};
+                             }));
+    }
+    // Every row the list read in parts holds, as "n t", sorted.
+    static QStringList probeRead()
+    {
+        const RowMapReader rows(DbOperation::rowsInParts(
+            QStringLiteral("select n, t from user.PARTS_PROBE where n >= ?"), {QStringLiteral("n"), QStringLiteral("t")},
+            {0}));
+        QStringList read;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            read << rows.value(QStringLiteral("n"), i) + QLatin1Char(' ') + rows.value(QStringLiteral("t"), i);
+        read.sort();
+        return read;
+    }
+    // What probeRead() gives of the rows filled but those gone, those added and those read as
+    // changed.
+    static QStringList expectedProbe(const QList<int> &gone = {}, const QList<int> &added = {},
+                                     const QList<int> &changed = {})
+    {
+        QStringList rows;
+        for (int n : probeRows() + added) {
+            if (!gone.contains(n))
+                rows << QStringLiteral("%1 %2").arg(n).arg(changed.contains(n) ? QStringLiteral("changed")
+                                                                                : QStringLiteral("t%1").arg(n));
+        }
+        rows.sort();
+        return rows;
     }
 
     QTemporaryDir m_dir;
@@ -414,7 +467,7 @@ private slots:
                                      return QList<QVariantList>{segs};
                                  }));
         }
-        const QString select = QStringLiteral("select seg, length(seg) from tmp_number where seg like ?");
+        const QString select = QStringLiteral("select seg, length(seg) from main.tmp_number where seg like ?");
         const QStringList keys{QStringLiteral("seg"), QStringLiteral("length")};
         const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("a%")});
         DbOperation op;
@@ -471,7 +524,7 @@ private slots:
                 return QList<QVariantList>{segs};
             }));
         }
-        const QString select = QStringLiteral("select seg from tmp_number where seg like ?");
+        const QString select = QStringLiteral("select seg from main.tmp_number where seg like ?");
         const QStringList keys{QStringLiteral("seg")};
         int read = -1;
         int readAfterStop = -1;
@@ -485,6 +538,147 @@ private slots:
         delete thread;
         QCOMPARE(read, 3000);
         QCOMPARE(readAfterStop, 0);
+    }
+
+    void listReadInPartsFollowsTheWritesToItsTable_data()
+    {
+        QTest::addColumn<QStringList>("writes"); // made once, after the first part
+        QTest::addColumn<QList<int>>("gone");    // rows (by rowid) the read must not hold
+        QTest::addColumn<QList<int>>("added");
+        QTest::addColumn<QList<int>>("changed"); // rows the read holds as changed
+        QTest::addColumn<int>("parts");          // reads of a part in all, starts again included
+
+        // The table holds rows 2, 4, .. 10000; the first part reads up to 2048.
+        const int parts = (ProbeRows + 1023) / 1024;
+        QTest::newRow("updates in place behind and ahead")
+            << QStringList{"update user.PARTS_PROBE set t = 'changed' where rowid in (100, 6000)"} << QList<int>{}
+            << QList<int>{} << QList<int>{6000} << parts;
+        QTest::newRow("deletes behind and ahead")
+            << QStringList{"delete from user.PARTS_PROBE where rowid in (100, 6000)"} << QList<int>{100, 6000}
+            << QList<int>{} << QList<int>{} << parts;
+        QTest::newRow("an insert ahead")
+            << QStringList{"insert into user.PARTS_PROBE(rowid, n, t) values (6001, 6001, 't6001')"} << QList<int>{}
+            << QList<int>{6001} << QList<int>{} << parts;
+        QTest::newRow("a delete without a condition")
+            << QStringList{"delete from user.PARTS_PROBE"} << probeRows() << QList<int>{} << QList<int>{} << 2;
+        QTest::newRow("an insert behind")
+            << QStringList{"insert into user.PARTS_PROBE(rowid, n, t) values (101, 101, 't101')"} << QList<int>{}
+            << QList<int>{101} << QList<int>{} << 1 + parts;
+        QTest::newRow("the last rows gone and a row in their place")
+            << QStringList{"delete from user.PARTS_PROBE where rowid > 2000",
+                           "insert into user.PARTS_PROBE(n, t) values (2001, 't2001')"}
+            << probeRows().mid(1000) << QList<int>{2001} << QList<int>{} << 2;
+        // What it deleted did not happen after all: the rows are read again.
+        QTest::newRow("deletes behind rolled back")
+            << QStringList{"delete from user.PARTS_PROBE where rowid in (100, 200)", "ROLLBACK"} << QList<int>{}
+            << QList<int>{} << QList<int>{} << 1 + parts;
+        QTest::newRow("writes to other tables")
+            << QStringList{"insert into user.FILE_UPLOAD(FILE_NAME) values ('other')",
+                           "delete from user.FILE_UPLOAD", "insert into main.tmp_number values ('1390000')"}
+            << QList<int>{} << QList<int>{} << QList<int>{} << parts;
+    }
+
+    // A list read in parts while its own table changes between the parts holds every row that
+    // stayed once, none that went, and what came in ahead of it (or behind it, read again);
+    // writes to other tables leave the read alone.
+    void listReadInPartsFollowsTheWritesToItsTable()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QList<int>, gone);
+        QFETCH(QList<int>, added);
+        QFETCH(QList<int>, changed);
+        QFETCH(int, parts);
+
+        fillProbe();
+        int between = 0;
+        DbOperation::setBetweenParts([&] {
+            if (++between > 1)
+                return;
+            DbOperation op(DbOperation::Write);
+            for (const QString &sql : writes) {
+                if (sql == QLatin1String("ROLLBACK"))
+                    op.rollback();
+                else
+                    QVERIFY2(op.exec(sql), qPrintable(sql));
+            }
+        });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+
+        // A row updated behind the read is held as it was read, one ahead as it is now.
+        QCOMPARE(read, expectedProbe(gone, added, changed));
+        QCOMPARE(between + 1, parts);
+    }
+
+    // A list read in parts while rows keep coming in behind it at every part starts again a
+    // few times, then takes them as new and goes on in parts to its end: every row it began
+    // with once.
+    void listReadInPartsGoesOnInPartsWhileRowsComeInBehindIt()
+    {
+        fillProbe();
+        int between = 0;
+        DbOperation::setBetweenParts([&] {
+            ++between;
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, 'behind')"),
+                            {2 * between - 1, 2 * between - 1}));
+        });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+
+        QSet<QString> once(read.cbegin(), read.cend());
+        QCOMPARE(once.size(), read.size());
+        for (const QString &row : expectedProbe())
+            QVERIFY2(once.contains(row), qPrintable(row));
+        // Parts to the end of the list after the last start, none read whole.
+        QVERIFY2(between >= (ProbeRows + 1023) / 1024 && between < 3 + (ProbeRows + 1023) / 1024,
+                 qPrintable(QString::number(between)));
+    }
+
+    // The window's reads asked while a list is read in parts, each with a write to another
+    // table, get the database before the read's next part ends: the lock is handed over
+    // between parts, and the writes do not start the read again.
+    void theWindowsReadWaitsForAPartAtMost()
+    {
+        // Many parts, a window's read in each: one read let in by chance proves nothing.
+        constexpr int Rows = 16 * 1024;
+        constexpr int Windows = Rows / 1024 - 1;
+        fillProbe(Rows);
+        std::atomic<int> partsDone{0};
+        std::atomic<int> windowsIn{0};
+        std::atomic<int> waitedParts[Windows];
+        for (auto &waited : waitedParts)
+            waited = -1;
+        std::unique_ptr<QThread> windows[Windows];
+        DbOperation::setBetweenParts([&] {
+            // Counted under the lock: a window that has the database sees the count of the
+            // parts before it had it.
+            DbLock::Holder held;
+            const int part = ++partsDone;
+            if (part > Windows)
+                return;
+            std::atomic<int> *waited = &waitedParts[part - 1];
+            // Started while the lock is held, so that it waits when the next part begins.
+            windows[part - 1].reset(QThread::create([&partsDone, &windowsIn, waited, part] {
+                DbOperation op(DbOperation::Write);
+                ++windowsIn;
+                *waited = partsDone - part;
+                op.exec(QStringLiteral("insert into user.FILE_UPLOAD(FILE_NAME) values ('window')"));
+                op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD"));
+            }));
+            windows[part - 1]->start();
+            // Every window not let in yet waits, this one among them.
+            KOV_TRY_COMPARE(DbLock::instance().waiting(), part - windowsIn);
+        });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+        for (auto &window : windows)
+            KOV_WAIT_THREAD(*window);
+
+        for (const auto &waited : waitedParts)
+            QCOMPARE(waited.load(), 0);
+        QCOMPARE(read.size(), Rows);
+        QCOMPARE(partsDone.load(), Windows);
     }
 
     // Another program reading user.db keeps a commit from taking the file. The failed commit

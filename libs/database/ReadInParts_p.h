@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+
+class TableWatch;
+
+// One list read a part at a time, as DbOperation::rowsInParts says; keys name its columns.
+class ReadInParts
+{
+public:
+    ReadInParts(const QString &select, const QStringList &keys, const QVariantList &values);
+
+    // Whether the statement is of the parts' shape; one of another is not read here.
+    bool parted() const { return m_parted; }
+    // Reads the list; false when a part failed or the thread was asked to stop.
+    bool read();
+    // The rows read, in stored order: texts holds the row's columns.
+    void forEachRow(const std::function<void(const QString *texts)> &row) const;
+    // The rows read as a row map.
+    QMultiMap<QString, QString> map() const;
+
+private:
+    Q_DISABLE_COPY(ReadInParts)
+
+    // Reads the next part under the lock; false when it failed.
+    bool readPart(TableWatch &watch, QVector<qint64> &rowids, QVector<QString> &texts,
+                  QVector<qint64> &deleted);
+    void drop(const QVector<qint64> &deleted);
+
+    const QStringList m_keys;
+    const QVariantList m_values;
+    bool m_parted = false;
+    QByteArray m_schema;
+    QByteArray m_table;
+    QString m_partSql;
+    QString m_firstSql;
+    QString m_lastSql;
+
+    // The rows read, in the order of their rowids, m_keys.size() texts each; a row deleted
+    // since it was read keeps its place with a mark.
+    QVector<qint64> m_rowids;
+    QVector<QString> m_texts;
+    QVector<bool> m_gone;
+    // Every row up to m_after has been read; m_last is the table's last rowid when the read
+    // began. Rows that come later are new: missing them is reading a moment before they came.
+    qint64 m_after = 0;
+    qint64 m_last = 0;
+    bool m_begun = false;
+    int m_reads = 0;
+};
