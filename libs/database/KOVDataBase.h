@@ -15,8 +15,10 @@
 //
 // Every operation is static and runs on the process's one connection, which
 // createConnection() opens. Operations may be called from any thread: each runs whole under
-// one process-wide lock. Writers commit whatever succeeded and report nothing; readers return
-// empty values when nothing could be read.
+// one process-wide lock, but for the syncs' merges and the finished lists, which go a part at a
+// time (each part under the lock, other threads' operations between the parts). Writers commit
+// whatever succeeded and report nothing; readers return empty values when nothing could be
+// read.
 class KOVDATABASE_EXPORT KOVDataBase
 {
 public:
@@ -87,9 +89,10 @@ public:
                                            const QString &userCode);
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
-    // The merges take the service's list as a row map. The running merge replaces every
-    // running batch of the client id and drops the client's "bzjc" upload-queue row of each
-    // listed batch; the finished merge leaves a batch that has a cached result file untouched.
+    // The merges take the service's list as a row map and write only what changed, a part at a
+    // time. The running merge makes the client id's running batches the listed ones and drops
+    // the client's "bzjc" upload-queue row of each listed batch; the finished merge leaves a
+    // batch that has a cached result file untouched.
     static int updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode, const QString &clientId);
     static int updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
@@ -111,9 +114,10 @@ public:
     static int delBzjcByID(const QString &clientId, const QString &batchId);
 
     // --- Anti-abuse tasks (user.WOOL_CHECK_DEALING, user.WOOL_CHECK_FINISHED)
-    // The merges take the service's list as a row map and write one time-stamped debug line
-    // per row they insert. The running merge replaces every running task (of every user) and
-    // drops the user's "wool" upload-queue row of each listed task; the finished merge leaves a task that
+    // The merges take the service's list as a row map, write only what changed, a part at a
+    // time, and one time-stamped debug line per row they write (none for a task as stored).
+    // The running merge makes the running tasks (of every user) the listed ones and drops the
+    // user's "wool" upload-queue row of each listed task; the finished merge leaves a task that
     // has a cached result file untouched.
     static int updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode);

@@ -1,16 +1,9 @@
 #include "KOVDataBase.h"
 
 #include "DbOperation_p.h"
-#include "RowMapReader.h"
-#include "StagedIdList_p.h"
+#include "TaskListMerge_p.h"
 
 namespace {
-
-// A count of the running list: a decimal number, 0 when the text is not one.
-int countValue(const QString &text)
-{
-    return text.toInt();
-}
 
 const char kFinishedSelect[] =
     "select BATCH_ID ,BATCH_TYPE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,FINISH_TIME, SETTLE_FEE,"
@@ -20,100 +13,97 @@ const char kFinishedSelect[] =
 // client id joined the key (the key's index would order them by batch id).
 const char kStoredOrder[] = " order by rowid";
 
+using Column = TaskListMerge::Column;
+
+// The columns of a list of batches; the counts of running batches stored as decimal numbers
+// (0 when the text is not one), those of finished batches as the service's texts.
+QList<Column> batchColumns(bool finished)
+{
+    QList<Column> columns{{QStringLiteral("BATCH_TYPE"), QStringLiteral("batchtype"), false},
+                          {QStringLiteral("DETAIL"), QStringLiteral("detail"), false},
+                          {QStringLiteral("RESULT_TJ"), QStringLiteral("resulttj"), false},
+                          {QStringLiteral("SUBMIT_TIME"), QStringLiteral("submittime"), false}};
+    if (finished) {
+        columns << Column{QStringLiteral("FINISH_TIME"), QStringLiteral("finishtime"), false};
+    } else {
+        columns << Column{QStringLiteral("TF_TIME"), QStringLiteral("tftime"), false}
+                << Column{QStringLiteral("VF_TIME"), QStringLiteral("vftime"), false}
+                << Column{QStringLiteral("ISVERIFY"), QStringLiteral("isverify"), false};
+    }
+    columns << Column{QStringLiteral("SETTLE_FEE"), QStringLiteral("settlefee"), false}
+            << Column{QStringLiteral("GIFT_FEE"), QStringLiteral("giftfee"), false}
+            << Column{QStringLiteral("NUM_COUNT"), QStringLiteral("numcount"), !finished}
+            << Column{QStringLiteral("DOWNLOAD_COUNT"), QStringLiteral("dlcount"), !finished}
+            << Column{QStringLiteral("FINISH_COUNT"), QStringLiteral("finishcount"), !finished}
+            << Column{QStringLiteral("OPT_STATUS"), QStringLiteral("optstatus"), false};
+    if (finished) {
+        columns << Column{QStringLiteral("ISPASS"), QStringLiteral("ispass"), false}
+                << Column{QStringLiteral("ISDELIVER"), QStringLiteral("isdeliver"), false}
+                << Column{QStringLiteral("DELIVER_TIME"), QStringLiteral("delivertime"), false};
+    }
+    return columns;
+}
+
+// A list of batches of the user and the client. The two providers may hand out the same batch
+// id: a batch is its client's.
+TaskListMerge::Table batchTable(bool finished, const QString &userCode, const QString &clientId)
+{
+    TaskListMerge::Table table;
+    table.name = finished ? QStringLiteral("user.bzjc_check_finished") : QStringLiteral("user.bzjc_check_dealing");
+    table.key = QStringLiteral("BATCH_ID");
+    table.listKey = QStringLiteral("batchid");
+    table.columns = batchColumns(finished);
+    table.owners = {{QStringLiteral("CLIENT_ID"), clientId, true}, {QStringLiteral("USER_CODE"), userCode, false}};
+    return table;
+}
+
+// The running batches of every user of the client mirror the service's list; the client's own
+// number-check upload of each listed batch gives way to it.
+TaskListMerge runningBatches(const QString &userCode, const QString &clientId)
+{
+    TaskListMerge::Table table = batchTable(false, userCode, clientId);
+    table.stored = QStringLiteral("CLIENT_ID = ?");
+    table.storedValues = {clientId};
+    table.unlistedGo = QStringLiteral("1");
+    table.repeated = TaskListMerge::Repeated::FirstStays;
+    table.dropsUploads = true;
+    table.uploadsOf = QStringLiteral("MODULE_ID = 'bzjc' and CLIENT_ID = ?");
+    table.uploadValues = {clientId};
+    return TaskListMerge(table);
+}
+
+// The user's finished batches of the client; a downloaded batch keeps its record and the path
+// of its cached result.
+TaskListMerge finishedBatches(const QString &userCode, const QString &clientId)
+{
+    TaskListMerge::Table table = batchTable(true, userCode, clientId);
+    table.stored = QStringLiteral("CLIENT_ID = ? and USER_CODE = ?");
+    table.storedValues = {clientId, userCode};
+    table.rewritten = QStringLiteral("CACHE_LOCAL_PATH is null or CACHE_LOCAL_PATH = ''");
+    table.cleared = QStringList{QStringLiteral("CACHE_LOCAL_PATH")};
+    return TaskListMerge(table);
+}
+
 } // namespace
 
 int KOVDataBase::updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode, const QString &clientId)
 {
-    const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete  from  user.bzjc_check_dealing where client_id = ?"),
-            {clientId});
-    for (int i = 0; i < list.rowCount(); ++i) {
-        const QString batchId = list.value(QStringLiteral("batchid"), i);
-        // The two providers' batch ids may coincide: only this client's queue row goes.
-        op.exec(QStringLiteral("delete  from  user.file_upload where server_fid = ? and "
-                               "module_id = 'bzjc' and client_id = ?"),
-                {batchId, clientId});
-        op.exec(QStringLiteral(
-                    "insert into user.bzjc_check_dealing( BATCH_ID ,BATCH_TYPE ,CLIENT_ID,"
-                    "USER_CODE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,TF_TIME, VF_TIME ,ISVERIFY,"
-                    "SETTLE_FEE,GIFT_FEE , NUM_COUNT ,DOWNLOAD_COUNT ,FINISH_COUNT , OPT_STATUS) "
-                    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {batchId, list.value(QStringLiteral("batchtype"), i), clientId, userCode,
-                 list.value(QStringLiteral("detail"), i),
-                 list.value(QStringLiteral("resulttj"), i),
-                 list.value(QStringLiteral("submittime"), i),
-                 list.value(QStringLiteral("tftime"), i),
-                 list.value(QStringLiteral("vftime"), i),
-                 list.value(QStringLiteral("isverify"), i),
-                 list.value(QStringLiteral("settlefee"), i),
-                 list.value(QStringLiteral("giftfee"), i),
-                 countValue(list.value(QStringLiteral("numcount"), i)),
-                 countValue(list.value(QStringLiteral("dlcount"), i)),
-                 countValue(list.value(QStringLiteral("finishcount"), i)),
-                 list.value(QStringLiteral("optstatus"), i)});
-    }
+    runningBatches(userCode, clientId).merge(rows);
     return 0;
 }
 
 int KOVDataBase::updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                             const QString &userCode, const QString &clientId)
 {
-    const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    for (int i = 0; i < list.rowCount(); ++i) {
-        const QString batchId = list.value(QStringLiteral("batchid"), i);
-        // A downloaded batch keeps its record and the path of its cached result. The two
-        // providers may hand out the same batch id: a batch is its client's.
-        if (!op.text(QStringLiteral(
-                         "select CACHE_LOCAL_PATH  from  user.bzjc_check_finished "
-                         "where CLIENT_ID = ? and BATCH_ID = ?"),
-                     {clientId, batchId})
-                 .isEmpty()) {
-            continue;
-        }
-        op.exec(QStringLiteral("delete  from  user.bzjc_check_finished where CLIENT_ID = ? and BATCH_ID = ?"),
-                {clientId, batchId});
-        op.exec(QStringLiteral(
-                    "insert into user.bzjc_check_finished( BATCH_ID ,BATCH_TYPE ,CLIENT_ID,"
-                    "USER_CODE , DETAIL ,RESULT_TJ ,SUBMIT_TIME,FINISH_TIME, SETTLE_FEE,GIFT_FEE , "
-                    "NUM_COUNT ,DOWNLOAD_COUNT ,FINISH_COUNT , OPT_STATUS, ISPASS,ISDELIVER,"
-                    "DELIVER_TIME) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {batchId, list.value(QStringLiteral("batchtype"), i), clientId, userCode,
-                 list.value(QStringLiteral("detail"), i),
-                 list.value(QStringLiteral("resulttj"), i),
-                 list.value(QStringLiteral("submittime"), i),
-                 list.value(QStringLiteral("finishtime"), i),
-                 list.value(QStringLiteral("settlefee"), i),
-                 list.value(QStringLiteral("giftfee"), i),
-                 list.value(QStringLiteral("numcount"), i),
-                 list.value(QStringLiteral("dlcount"), i),
-                 list.value(QStringLiteral("finishcount"), i),
-                 list.value(QStringLiteral("optstatus"), i),
-                 list.value(QStringLiteral("ispass"), i),
-                 list.value(QStringLiteral("isdeliver"), i),
-                 list.value(QStringLiteral("delivertime"), i)});
-    }
+    finishedBatches(userCode, clientId).merge(rows);
     return 0;
 }
 
 int KOVDataBase::deleteBzjcFinishExceptSrvIDs(const QString &clientId, const QString &userCode,
                                               const QStringList &batchIds)
 {
-    DbOperation op(DbOperation::Write);
-    const QVariantList keys{clientId, userCode};
-    if (batchIds.isEmpty()) {
-        op.exec(QStringLiteral(
-                    " delete from BZJC_CHECK_FINISHED  where client_id = ? and user_code = ? "),
-                keys);
-        return 0;
-    }
-    StagedIdList ids(op, batchIds);
-    op.exec(QStringLiteral(" delete from BZJC_CHECK_FINISHED  where client_id = ? and "
-                           "user_code = ? and BATCH_ID not in (%1)")
-                .arg(StagedIdList::select()),
-            keys);
+    finishedBatches(userCode, clientId).prune(batchIds);
     return 0;
 }
 

@@ -11,18 +11,13 @@ namespace {
 // any other, and removes every upload row of a listed ltf id.
 const ShkjRecords::Table kTable = {
     false, // memo
+    "user.shkj_check",
     "select QUERY_CODE,DETAIL,HMZS,LTF_TJ,LTF_LIST,FORCAST_TJ , FORCAST_LIST,INSERT_TIME ,"
     "FINISH_TIME,DEAL_STATUS,LTF_ID from user.shkj_check where user_code=? ",
     "",
-    "delete from  user.SHKJ_CHECK  where deal_status='0' or deal_status='1'",
-    "delete from  user.FILE_UPLOAD  where SERVER_FID = ?",
-    false, // the upload rows of this user only
-    "select CACHE_LOCAL_PATH  from  user.SHKJ_CHECK where LTF_ID = ?",
+    "",
+    false, // the upload rows of every module and user
     ShkjRecords::Stored::KeepCached,
-    "delete  from  user.SHKJ_CHECK where LTF_ID = ?",
-    "insert into user.shkj_check( QUERY_CODE,DETAIL,HMZS,LTF_TJ,LTF_LIST,"
-    "FORCAST_TJ , FORCAST_LIST,INSERT_TIME ,FINISH_TIME,DEAL_STATUS,LTF_ID,"
-    "USER_CODE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
     "select CACHE_LOCAL_PATH from user.shkj_check where LTF_ID=? ",
     "update user.shkj_check set CACHE_LOCAL_PATH = ?,deal_status='3'  where LTF_ID=? ",
     "delete from user.shkj_check  where LTF_ID=? ",

@@ -1,10 +1,7 @@
 #include "KOVDataBase.h"
 
 #include "DbOperation_p.h"
-#include "RowMapReader.h"
-#include "StagedIdList_p.h"
-
-#include <base/DebugLine.h>
+#include "TaskListMerge_p.h"
 
 namespace {
 
@@ -13,10 +10,74 @@ const char kFinishedSelect[] =
     "FINISH_TIME, STATE, STATESTR, DUEFEE, SETTLEFEE, GIFTFEE, MEMO, ISDELIVER, DELIVER_TIME "
     "from user.wool_check_finished where usercode = ?";
 
-// A count column of the service's lists: a 32-bit decimal number, 0 when the text is not one.
-int countValue(const QString &text)
+using Column = TaskListMerge::Column;
+
+// The columns of a list of tasks, the counts bound as 32-bit decimal numbers (0 when the text is
+// not one).
+QList<Column> taskColumns(bool finished)
 {
-    return text.toInt();
+    QList<Column> columns{{QStringLiteral("PNUMFILETYPE"), QStringLiteral("pnumfiletype"), false},
+                          {QStringLiteral("ORIGFILENAME"), QStringLiteral("origfilename"), false},
+                          {QStringLiteral("HMZS"), QStringLiteral("hmzs"), true}};
+    if (finished) {
+        columns << Column{QStringLiteral("ZCSL"), QStringLiteral("zcsl"), true}
+                << Column{QStringLiteral("YCSL"), QStringLiteral("ycsl"), true}
+                << Column{QStringLiteral("WZSL"), QStringLiteral("wzsl"), true};
+    }
+    columns << Column{QStringLiteral("FEE_COUNT"), QStringLiteral("feecount"), true}
+            << Column{QStringLiteral("CREATE_TIME"), QStringLiteral("createtime"), false};
+    if (finished)
+        columns << Column{QStringLiteral("FINISH_TIME"), QStringLiteral("finishtime"), false};
+    columns << Column{QStringLiteral("STATE"), QStringLiteral("state"), false}
+            << Column{QStringLiteral("STATESTR"), QStringLiteral("statestr"), false}
+            << Column{QStringLiteral("DUEFEE"), QStringLiteral("duefee"), false}
+            << Column{QStringLiteral("SETTLEFEE"), QStringLiteral("settlefee"), false}
+            << Column{QStringLiteral("GIFTFEE"), QStringLiteral("giftfee"), false}
+            << Column{QStringLiteral("MEMO"), QStringLiteral("memo"), false};
+    if (finished) {
+        columns << Column{QStringLiteral("ISDELIVER"), QStringLiteral("isdeliver"), false}
+                << Column{QStringLiteral("DELIVER_TIME"), QStringLiteral("delivertime"), false};
+    }
+    return columns;
+}
+
+// A list of tasks; the user code given is stored with every listed one.
+TaskListMerge::Table taskTable(bool finished, const QString &userCode)
+{
+    TaskListMerge::Table table;
+    table.name = finished ? QStringLiteral("user.wool_check_finished") : QStringLiteral("user.wool_check_dealing");
+    table.key = QStringLiteral("TASKID");
+    table.listKey = QStringLiteral("taskid");
+    table.columns = taskColumns(finished);
+    table.owners = {{QStringLiteral("USERCODE"), userCode, false}};
+    table.debugName = finished ? QStringLiteral("KOVDataBase::updateWoolCheckFinishInfos()")
+                               : QStringLiteral("KOVDataBase::updateWoolCheckDealInfos()");
+    return table;
+}
+
+// The running tasks of every user mirror the service's list; the user's own anti-abuse
+// upload of each listed task gives way to it (another module's batch may carry the same id).
+TaskListMerge runningTasks(const QString &userCode)
+{
+    TaskListMerge::Table table = taskTable(false, userCode);
+    table.unlistedGo = QStringLiteral("1");
+    table.repeated = TaskListMerge::Repeated::FirstStays;
+    table.dropsUploads = true;
+    table.uploadsOf = QStringLiteral("MODULE_ID = 'wool' and USER_CODE = ?");
+    table.uploadValues = {userCode};
+    return TaskListMerge(table);
+}
+
+// The user's finished tasks; a downloaded task keeps its record and the path of its cached
+// result.
+TaskListMerge finishedTasks(const QString &userCode)
+{
+    TaskListMerge::Table table = taskTable(true, userCode);
+    table.stored = QStringLiteral("usercode = ?");
+    table.storedValues = {userCode};
+    table.rewritten = QStringLiteral("CACHE_LOCAL_PATH is null or CACHE_LOCAL_PATH = ''");
+    table.cleared = QStringList{QStringLiteral("CACHE_LOCAL_PATH")};
+    return TaskListMerge(table);
 }
 
 } // namespace
@@ -24,31 +85,7 @@ int countValue(const QString &text)
 int KOVDataBase::updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode)
 {
-    const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.wool_check_dealing"));
-    for (int i = 0; i < list.rowCount(); ++i) {
-        const QString taskId = list.value(QStringLiteral("taskid"), i);
-        // Only this user's anti-abuse row: another module's batch may carry the same id.
-        op.exec(QStringLiteral("delete from user.file_upload where server_fid = ? and "
-                               "module_id = 'wool' and user_code = ?"),
-                {taskId, userCode});
-        const bool inserted = op.exec(
-            QStringLiteral("insert into user.wool_check_dealing( TASKID, USERCODE, PNUMFILETYPE, "
-                           "ORIGFILENAME, HMZS, FEE_COUNT, CREATE_TIME, STATE, STATESTR, DUEFEE, "
-                           "SETTLEFEE, GIFTFEE, MEMO ) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {taskId, userCode, list.value(QStringLiteral("pnumfiletype"), i),
-             list.value(QStringLiteral("origfilename"), i),
-             countValue(list.value(QStringLiteral("hmzs"), i)),
-             countValue(list.value(QStringLiteral("feecount"), i)),
-             list.value(QStringLiteral("createtime"), i), list.value(QStringLiteral("state"), i),
-             list.value(QStringLiteral("statestr"), i), list.value(QStringLiteral("duefee"), i),
-             list.value(QStringLiteral("settlefee"), i), list.value(QStringLiteral("giftfee"), i),
-             list.value(QStringLiteral("memo"), i)});
-        DebugLine::write(QLatin1String(inserted
-                                           ? "KOVDataBase::updateWoolCheckDealInfos() success "
-                                           : "KOVDataBase::updateWoolCheckDealInfos() return false "));
-    }
+    runningTasks(userCode).merge(rows);
     return 0;
 }
 
@@ -70,58 +107,14 @@ QMultiMap<QString, QString> KOVDataBase::getWoolCheckDealingInfos(const QString 
 
 int KOVDataBase::deleteWoolFinishExceptSrvIDs(const QString &userCode, const QStringList &taskIds)
 {
-    DbOperation op(DbOperation::Write);
-    if (taskIds.isEmpty()) {
-        op.exec(QStringLiteral("delete from wool_check_finished  where usercode = ? "),
-                {userCode});
-        return 0;
-    }
-    StagedIdList ids(op, taskIds);
-    op.exec(QStringLiteral("delete from wool_check_finished  where usercode = ? and TASKID not "
-                           "in (%1)")
-                .arg(StagedIdList::select()),
-            {userCode});
+    finishedTasks(userCode).prune(taskIds);
     return 0;
 }
 
 int KOVDataBase::updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                             const QString &userCode)
 {
-    const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    for (int i = 0; i < list.rowCount(); ++i) {
-        const QString taskId = list.value(QStringLiteral("taskid"), i);
-        // A downloaded task keeps its record and the path of its cached result.
-        if (!op.text(QStringLiteral(
-                         "select CACHE_LOCAL_PATH from user.wool_check_finished where TASKID = ?"),
-                     {taskId})
-                 .isEmpty()) {
-            continue;
-        }
-        op.exec(QStringLiteral("delete from user.wool_check_finished where TASKID = ?"), {taskId});
-        const bool inserted = op.exec(
-            QStringLiteral("insert into user.wool_check_finished( TASKID, USERCODE, PNUMFILETYPE, "
-                           "ORIGFILENAME, HMZS, ZCSL, YCSL, WZSL, FEE_COUNT, CREATE_TIME, "
-                           "FINISH_TIME, STATE, STATESTR, DUEFEE, SETTLEFEE, GIFTFEE, MEMO, "
-                           "ISDELIVER, DELIVER_TIME ) "
-                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {taskId, userCode, list.value(QStringLiteral("pnumfiletype"), i),
-             list.value(QStringLiteral("origfilename"), i),
-             countValue(list.value(QStringLiteral("hmzs"), i)),
-             countValue(list.value(QStringLiteral("zcsl"), i)),
-             countValue(list.value(QStringLiteral("ycsl"), i)),
-             countValue(list.value(QStringLiteral("wzsl"), i)),
-             countValue(list.value(QStringLiteral("feecount"), i)),
-             list.value(QStringLiteral("createtime"), i),
-             list.value(QStringLiteral("finishtime"), i), list.value(QStringLiteral("state"), i),
-             list.value(QStringLiteral("statestr"), i), list.value(QStringLiteral("duefee"), i),
-             list.value(QStringLiteral("settlefee"), i), list.value(QStringLiteral("giftfee"), i),
-             list.value(QStringLiteral("memo"), i), list.value(QStringLiteral("isdeliver"), i),
-             list.value(QStringLiteral("delivertime"), i)});
-        DebugLine::write(QLatin1String(inserted
-                                           ? "KOVDataBase::updateWoolCheckFinishInfos() success "
-                                           : "KOVDataBase::updateWoolCheckFinishInfos() return false "));
-    }
+    finishedTasks(userCode).merge(rows);
     return 0;
 }
 

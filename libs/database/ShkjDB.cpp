@@ -8,20 +8,13 @@ namespace {
 // the user's quick-check upload rows (server ids of other modules may coincide).
 const ShkjRecords::Table kTable = {
     true, // memo
+    "user.shxz_shkj",
     "select QUERY_CODE,DETAIL,HMZS,LTF_TJ,LTF_LIST,FORCAST_TJ , FORCAST_LIST,INSERT_TIME ,"
     "FINISH_TIME,DEAL_STATUS,LTF_ID,memo from user.SHXZ_SHKJ where user_code=? ",
     " and (isdel='N' or isdel is null or isdel='')",
-    "delete from  user.shxz_shkj  where deal_status='0' or deal_status='1'",
-    "delete from  user.FILE_UPLOAD  where SERVER_FID = ? and MODULE_ID = 'shkj' and USER_CODE = ?",
+    "MODULE_ID = 'shkj' and USER_CODE = ?",
     true, // the upload rows of this user only
-    "select CACHE_LOCAL_PATH  from  user.shxz_shkj where LTF_ID = ?",
     ShkjRecords::Stored::Update,
-    "update user.shxz_shkj set QUERY_CODE=?,DETAIL=?,HMZS=?,LTF_TJ=?,LTF_LIST=?,"
-    "FORCAST_TJ=?,FORCAST_LIST=?,INSERT_TIME=?,FINISH_TIME=?,DEAL_STATUS=?,"
-    "LTF_ID=?,memo=?,USER_CODE=? where ltf_id=?",
-    "insert into user.shxz_shkj( QUERY_CODE,DETAIL,HMZS,LTF_TJ,LTF_LIST,"
-    "FORCAST_TJ , FORCAST_LIST,INSERT_TIME ,FINISH_TIME,DEAL_STATUS,LTF_ID,"
-    "memo,USER_CODE) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
     "select CACHE_LOCAL_PATH from user.SHXZ_SHKJ where LTF_ID=? ",
     "update user.SHXZ_SHKJ set CACHE_LOCAL_PATH = ?,deal_status='3'  where LTF_ID=? ",
     "update user.SHXZ_SHKJ set isdel='Y' where LTF_ID=? ",

@@ -18,10 +18,11 @@ class KOVDATABASE_EXPORT ShkjDB
 public:
     ShkjDB();
 
-    // Merges the server's task list (row map) for userCode in one transaction: unfinished
-    // records ('0', '1') of every user are dropped and taken anew from the list, other listed
-    // records are updated in place (cache path and deletion mark kept), and the upload-queue
-    // row (module "shkj", userCode) of every listed ltf id gives way to the record.
+    // Merges the server's task list (row map) for userCode, writing only what changed, a part
+    // at a time: unfinished records ('0', '1') of every user go unless listed and are taken
+    // anew from the list (visible, without cache path), other listed records are updated in
+    // place (cache path and deletion mark kept), and the upload-queue row (module "shkj",
+    // userCode) of every listed ltf id gives way to the record.
     static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
                                     const QString &userCode);
 

@@ -1,7 +1,7 @@
 #include "ShkjRecords_p.h"
 
 #include "DbOperation_p.h"
-#include "RowMapReader.h"
+#include "TaskListMerge_p.h"
 
 QStringList ShkjRecords::keys() const
 {
@@ -20,36 +20,38 @@ QStringList ShkjRecords::keys() const
 
 int ShkjRecords::merge(const QMultiMap<QString, QString> &rows, const QString &userCode) const
 {
-    const QStringList columns = keys();
-    const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    op.exec(QLatin1String(m_table.dropRunning));
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const QString ltfId = list.value(QStringLiteral("ltfid"), row);
-        QVariantList upload{ltfId};
-        if (m_table.uploadOfUser)
-            upload.append(userCode);
-        op.exec(QLatin1String(m_table.dropUpload), upload);
-
-        QVariantList values;
-        for (const QString &key : columns)
-            values.append(list.value(key, row));
-        values.append(userCode);
-
-        if (m_table.stored == Stored::Update) {
-            if (op.hasRow(QLatin1String(m_table.findStored), {ltfId})) {
-                values.append(ltfId);
-                op.exec(QLatin1String(m_table.replace), values);
-                continue;
-            }
-        } else {
-            // A record whose result is already cached keeps its stored values.
-            if (!op.text(QLatin1String(m_table.findStored), {ltfId}).isEmpty())
-                continue;
-            op.exec(QLatin1String(m_table.replace), {ltfId});
-        }
-        op.exec(QLatin1String(m_table.insert), values);
+    const QString running = QStringLiteral("deal_status = '0' or deal_status = '1'");
+    TaskListMerge::Table table;
+    table.name = QLatin1String(m_table.name);
+    table.key = QStringLiteral("LTF_ID");
+    table.listKey = QStringLiteral("ltfid");
+    const char *const columns[][2] = {
+        {"QUERY_CODE", "uqrycode"},       {"DETAIL", "detail"},           {"HMZS", "hmzs"},
+        {"LTF_TJ", "ltf_tj"},             {"LTF_LIST", "ltf_list"},       {"FORCAST_TJ", "forecast_tj"},
+        {"FORCAST_LIST", "forecast_list"}, {"INSERT_TIME", "inserttime"}, {"FINISH_TIME", "finishtime"},
+        {"DEAL_STATUS", "dealstatus"},    {"MEMO", "memo"}};
+    for (const auto &column : columns) {
+        if (m_table.memo || qstrcmp(column[1], "memo") != 0)
+            table.columns << TaskListMerge::Column{QLatin1String(column[0]), QLatin1String(column[1]), false};
     }
+    table.owners = {{QStringLiteral("USER_CODE"), userCode, false}};
+    // The user's records and every running one, which goes unless listed.
+    table.stored = QStringLiteral("user_code = ? or ") + running;
+    table.storedValues = {userCode};
+    table.unlistedGo = running;
+    if (m_table.stored == Stored::Update) {
+        // A running record comes back as inserted anew: visible, without a cache path.
+        table.cleared = QStringList{QStringLiteral("ISDEL"), QStringLiteral("CACHE_LOCAL_PATH")};
+        table.clearedWhen = running;
+    } else {
+        table.rewritten = running + QLatin1String(" or CACHE_LOCAL_PATH is null or CACHE_LOCAL_PATH = ''");
+        table.cleared = QStringList{QStringLiteral("CACHE_LOCAL_PATH")};
+    }
+    table.dropsUploads = true;
+    table.uploadsOf = QLatin1String(m_table.uploadsOf);
+    if (m_table.uploadOfUser)
+        table.uploadValues = {userCode};
+    TaskListMerge(table).merge(rows);
     return 0;
 }
 

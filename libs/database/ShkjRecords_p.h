@@ -6,29 +6,29 @@
 
 // The record operations of both quick-check tables: user.SHXZ_SHKJ behind ShkjDB and the older
 // user.SHKJ_CHECK behind KOVDataBase. A Table names where the two differ; each keeps its own
-// statement texts, and every operation runs in one DbOperation as the callers' contracts say.
+// statement texts. The merge writes what changed a part at a time (TaskListMerge); every other
+// operation runs in one DbOperation.
 class ShkjRecords
 {
 public:
-    // What a merge does with a listed record that is already stored.
+    // What a merge does with a listed record that is already stored. Either way a running
+    // record (status '0' or '1', of any user) is taken anew from the list, or goes when the list
+    // lacks it.
     enum class Stored {
         Update,    // update it in place: cache path and deletion mark are kept
-        KeepCached // leave it untouched when its result is cached, else delete and insert it
+        KeepCached // leave it untouched when its result is cached, else take it anew
     };
 
     struct Table
     {
         bool memo;               // the table has the MEMO column (key "memo", last)
+        const char *name;        // schema and table
         const char *select;      // a user's records, binding the user code; ends "user_code=? "
         const char *visible;     // appended to every select ("" when every row is visible)
-        const char *dropRunning; // the merge's first statement
-        const char *dropUpload;  // the listed ltf id's upload-queue rows
-        bool uploadOfUser;       // dropUpload binds the user code after the ltf id
-        const char *findStored;  // the stored record's cache path, binding the ltf id
+        const char *uploadsOf;   // the upload-queue rows that give way to a listed ltf id beside
+                                 // its SERVER_FID ("" every one)
+        bool uploadOfUser;       // uploadsOf binds the user code
         Stored stored;
-        const char *replace;     // Update: the update (values, user code, ltf id);
-                                 // KeepCached: the delete before the insert (ltf id)
-        const char *insert;      // values in key order, then the user code
         const char *cachePath;
         const char *setCachePath; // binds the path, then the ltf id
         const char *remove;       // deletion: a mark or the row's removal

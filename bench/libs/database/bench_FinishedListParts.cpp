@@ -1,7 +1,9 @@
 // A finished list read a part at a time: how long one part holds the database when the user's
 // rows lie far apart among other users' rows, how long a short list takes in a long table, and
-// what a read gives while the sync rewrites the table between its parts:
-//   ./bench/bench_database_FinishedListParts [statements]
+// what a read gives while the sync stores its lists between its parts. The sync's store of a
+// heavy user's finished list a part at a time: how long one part of every row changed holds
+// the database, and a pass's time, rows written and the window's waits beside it:
+//   ./bench/bench_database_FinishedListParts [statements | reads | parts | passes]
 
 #include <DbTestFixture.h>
 
@@ -13,10 +15,14 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QThread>
+#include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -193,6 +199,186 @@ void readStatements()
     }
 }
 
+const QString Me = QStringLiteral("me");
+
+// The anti-abuse service's finished list of count tasks; the memo of task changed (every task
+// when changed is -1) reads mark.
+QMultiMap<QString, QString> finishedList(int count, int changed, const QString &mark)
+{
+    const QStringList keys = {QStringLiteral("taskid"),     QStringLiteral("pnumfiletype"), QStringLiteral("origfilename"),
+                              QStringLiteral("hmzs"),       QStringLiteral("zcsl"),         QStringLiteral("ycsl"),
+                              QStringLiteral("wzsl"),       QStringLiteral("feecount"),     QStringLiteral("createtime"),
+                              QStringLiteral("finishtime"), QStringLiteral("state"),        QStringLiteral("statestr"),
+                              QStringLiteral("duefee"),     QStringLiteral("settlefee"),    QStringLiteral("giftfee"),
+                              QStringLiteral("memo"),       QStringLiteral("isdeliver"),    QStringLiteral("delivertime")};
+    QMultiMap<QString, QString> map;
+    for (int row = count - 1; row >= 0; --row) {
+        const QString id = QString::number(10000000 + row);
+        for (const QString &key : keys) {
+            if (key == QLatin1String("taskid"))
+                map.insert(key, id);
+            else if (key == QLatin1String("memo"))
+                map.insert(key, changed < 0 || changed == row ? mark : QStringLiteral("memo"));
+            else if (key == QLatin1String("origfilename"))
+                map.insert(key, QStringLiteral("numbers-%1.txt").arg(id));
+            else if (key.endsWith(QLatin1String("time")))
+                map.insert(key, QStringLiteral("2026-01-02 03:04:05"));
+            else if (key.endsWith(QLatin1String("fee")))
+                map.insert(key, QStringLiteral("1.25"));
+            else
+                map.insert(key, QString::number(row % 1000));
+        }
+    }
+    return map;
+}
+
+// The waits of a thread that reads a task's cached path as the window's download does, again
+// and again while it runs: every wait is the rest of a part at most, and asked again at once
+// it waits a whole part.
+class WindowReads
+{
+public:
+    WindowReads()
+        : m_thread(QThread::create([this] {
+            while (!m_stop) {
+                QElapsedTimer wait;
+                wait.start();
+                {
+                    DbOperation op;
+                    op.text(QStringLiteral("select CACHE_LOCAL_PATH from user.wool_check_finished where TASKID = ?"),
+                            {QStringLiteral("10000001")});
+                }
+                m_waits.append(wait.nsecsElapsed() / 1000);
+            }
+        }))
+    {
+        m_thread->start();
+    }
+    ~WindowReads()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    // "longest / 99th percentile of n reads", in ms.
+    QString figures()
+    {
+        m_stop = true;
+        m_thread->wait();
+        std::sort(m_waits.begin(), m_waits.end());
+        if (m_waits.isEmpty())
+            return QStringLiteral("no read");
+        const qint64 p99 = m_waits.at(std::min<int>(m_waits.size() - 1, m_waits.size() * 99 / 100));
+        return QStringLiteral("%1 / %2 ms of %3 reads")
+            .arg(m_waits.last() / 1000.0, 0, 'f', 1)
+            .arg(p99 / 1000.0, 0, 'f', 1)
+            .arg(m_waits.size());
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    QVector<qint64> m_waits;
+    std::unique_ptr<QThread> m_thread;
+};
+
+qint64 totalChanges()
+{
+    DbOperation op;
+    return op.number(QStringLiteral("select total_changes()"));
+}
+
+// One pass of the sync's store as the anti-abuse sync makes it: prune, then merge.
+void storePass(const QMultiMap<QString, QString> &list)
+{
+    KOVDataBase::deleteWoolFinishExceptSrvIDs(Me, list.values(QStringLiteral("taskid")));
+    KOVDataBase::updateWoolCheckFinishInfos(list, Me);
+}
+
+// Passes of count finished tasks: every task new (into an empty table) and one task changed,
+// each alone (its time and rows written) and beside the window's reads asked again and again
+// (their longest wait is the longest hold of a part).
+void timePasses(int count)
+{
+    for (const bool allNew : {true, false}) {
+        for (const bool window : {false, true}) {
+            if (allNew) {
+                DbOperation op(DbOperation::Write);
+                op.exec(QStringLiteral("delete from user.wool_check_finished"));
+            } else {
+                storePass(finishedList(count, -1, QStringLiteral("memo")));
+            }
+            const QMultiMap<QString, QString> list =
+                finishedList(count, allNew ? -1 : count / 2, allNew ? QStringLiteral("memo") : QStringLiteral("changed"));
+            std::unique_ptr<WindowReads> reads(window ? new WindowReads : nullptr);
+            const qint64 before = totalChanges();
+            QElapsedTimer timer;
+            timer.start();
+            storePass(list);
+            const qint64 ms = timer.elapsed();
+            std::printf("pass of %6d finished tasks, %-16s %-18s %7lld ms, %6lld rows written%s%s\n", count,
+                        allNew ? "every task new," : "one task changed,", window ? "beside the window:" : "alone:", ms,
+                        totalChanges() - before, window ? ", the window's read waited (longest / 99th) " : "",
+                        window ? qPrintable(reads->figures()) : "");
+            std::fflush(stdout);
+        }
+    }
+}
+
+// One write operation of rows conditional updates that each change their row, as the merge
+// writes a part of changed tasks: its hold of the database, BEGIN to COMMIT with the journal
+// synced, over a table of a heavy user's 80,000 tasks.
+void timeWriteParts()
+{
+    const int tasks = 80000;
+    storePass(finishedList(tasks, -1, QStringLiteral("memo")));
+    const QString update = QStringLiteral(
+        "update user.wool_check_finished set PNUMFILETYPE = ?1, ORIGFILENAME = ?2, HMZS = ?3, ZCSL = ?4, YCSL = ?5, "
+        "WZSL = ?6, FEE_COUNT = ?7, CREATE_TIME = ?8, FINISH_TIME = ?9, STATE = ?10, STATESTR = ?11, DUEFEE = ?12, "
+        "SETTLEFEE = ?13, GIFTFEE = ?14, MEMO = ?15, ISDELIVER = ?16, DELIVER_TIME = ?17, USERCODE = ?18, "
+        "CACHE_LOCAL_PATH = null where TASKID = ?19 and (CACHE_LOCAL_PATH is null or CACHE_LOCAL_PATH = '') and "
+        "(PNUMFILETYPE is not ?1 or ORIGFILENAME is not ?2 or HMZS is not ?3 or ZCSL is not ?4 or YCSL is not ?5 or "
+        "WZSL is not ?6 or FEE_COUNT is not ?7 or CREATE_TIME is not ?8 or FINISH_TIME is not ?9 or STATE is not ?10 "
+        "or STATESTR is not ?11 or DUEFEE is not ?12 or SETTLEFEE is not ?13 or GIFTFEE is not ?14 or MEMO is not ?15 "
+        "or ISDELIVER is not ?16 or DELIVER_TIME is not ?17 or USERCODE is not ?18 or CACHE_LOCAL_PATH is not null)");
+    int round = 0;
+    for (const int rows : {16, 64, 128, 256, 512, 1024}) {
+        QVector<qint64> holds, commits;
+        const int repeats = 30;
+        for (int repeat = 0; repeat < repeats; ++repeat, ++round) {
+            QElapsedTimer hold;
+            hold.start();
+            qint64 committing = 0;
+            {
+                DbOperation op(DbOperation::Write);
+                QSqlQuery statement = op.prepare(update);
+                for (int i = 0; i < rows; ++i) {
+                    const int task = (round * 1031 + i * 61) % tasks;
+                    DbOperation::exec(statement, {QStringLiteral("1"), QStringLiteral("numbers.txt"), task % 1000,
+                                                  1, 2, 3, 4, QStringLiteral("2026-01-02 03:04:05"),
+                                                  QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("5"),
+                                                  QStringLiteral("done"), QStringLiteral("1.25"),
+                                                  QStringLiteral("1.25"), QStringLiteral("1.25"),
+                                                  QStringLiteral("round %1").arg(round), QStringLiteral("0"),
+                                                  QStringLiteral("2026-01-02 03:04:05"), Me,
+                                                  QString::number(10000000 + task)});
+                }
+                statement.finish();
+                committing = hold.nsecsElapsed();
+                op.commit();
+                committing = hold.nsecsElapsed() - committing;
+            }
+            holds << hold.nsecsElapsed() / 1000;
+            commits << committing / 1000;
+        }
+        std::sort(holds.begin(), holds.end());
+        std::sort(commits.begin(), commits.end());
+        std::printf("a write part of %4d rows, every row changed: hold median %6.2f ms, at most %6.2f ms; "
+                    "of it the commit median %6.2f ms, at most %6.2f ms (%d parts)\n",
+                    rows, holds.at(repeats / 2) / 1000.0, holds.last() / 1000.0, commits.at(repeats / 2) / 1000.0,
+                    commits.last() / 1000.0, repeats);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,10 +387,21 @@ int main(int argc, char **argv)
     DbTestFixture fixture;
     if (!fixture.isOpen())
         return 1;
-    if (argc > 1) {
+    // The anti-abuse merge writes a debug line a task it writes.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only == QLatin1String("statements")) {
         readStatements();
         return 0;
     }
+    if (only.isEmpty() || only == QLatin1String("parts"))
+        timeWriteParts();
+    if (only.isEmpty() || only == QLatin1String("passes")) {
+        for (const int count : {20000, 80000, 75000, 300000})
+            timePasses(count);
+    }
+    if (!only.isEmpty() && only != QLatin1String("reads"))
+        return 0;
     fill(TableRows, [](int) { return true; });
     timeRead("340,654 rows all mine");
     fill(TableRows / 4, [](int) { return true; });

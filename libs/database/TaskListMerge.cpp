@@ -1,0 +1,247 @@
+#include "TaskListMerge_p.h"
+
+#include "DbOperation_p.h"
+#include "ReadInParts_p.h"
+#include "RowMapReader.h"
+
+#include <base/DebugLine.h>
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <optional>
+
+// One step of a merge: a stored key the list lacks goes, a listed row is written (and its
+// upload-queue row goes), or a repeated key is refused.
+struct TaskListMerge::Item
+{
+    enum Kind { Gone, Listed, Refused };
+    Kind kind;
+    QString key;
+    int row = -1;        // Listed: the list's row
+    bool stored = false; // Listed: the key was stored when the merge read the table
+    bool queued = false; // Listed: its upload-queue row goes
+};
+
+namespace {
+
+QString placeholder(int index)
+{
+    return QStringLiteral("?%1").arg(index);
+}
+
+QString where(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QLatin1String(" where ") + condition;
+}
+
+} // namespace
+
+TaskListMerge::TaskListMerge(const Table &table)
+    : m_table(table)
+{
+    // Placeholders by number, so that the update binds each value once for its SET and its
+    // comparison: the columns, then the owners, then the key.
+    const int columnCount = table.columns.size();
+    QStringList names, values, sets, differs, keyed;
+    for (int i = 0; i < columnCount; ++i) {
+        const QString &name = table.columns.at(i).name;
+        names << name;
+        values << placeholder(i + 1);
+        sets << name + QLatin1String(" = ") + values.last();
+        differs << name + QLatin1String(" is not ") + values.last();
+    }
+    for (int i = 0; i < table.owners.size(); ++i) {
+        const Owner &owner = table.owners.at(i);
+        names << owner.name;
+        values << placeholder(columnCount + i + 1);
+        if (owner.keyed) {
+            keyed << owner.name + QLatin1String(" = ") + values.last();
+        } else {
+            sets << owner.name + QLatin1String(" = ") + values.last();
+            differs << owner.name + QLatin1String(" is not ") + values.last();
+        }
+    }
+    for (const QString &column : table.cleared) {
+        if (table.clearedWhen.isEmpty()) {
+            sets << column + QLatin1String(" = null");
+            differs << column + QLatin1String(" is not null");
+        } else {
+            // The stored row's values: SET reads the row as it was before the update.
+            sets << QStringLiteral("%1 = case when (%2) then null else %1 end").arg(column, table.clearedWhen);
+            differs << QStringLiteral("((%2) and %1 is not null)").arg(column, table.clearedWhen);
+        }
+    }
+    const QString key = placeholder(columnCount + table.owners.size() + 1);
+    keyed << table.key + QLatin1String(" = ") + key;
+    QString condition = keyed.join(QLatin1String(" and "));
+    if (!table.rewritten.isEmpty())
+        condition += QLatin1String(" and (") + table.rewritten + QLatin1Char(')');
+    m_update = QLatin1String("update ") + table.name + QLatin1String(" set ") + sets.join(QLatin1String(", "))
+               + QLatin1String(" where ") + condition + QLatin1String(" and (") + differs.join(QLatin1String(" or "))
+               + QLatin1Char(')');
+    // No REPLACE: the rows it removes reach no update hook, and reads in parts would keep them.
+    m_insert = QLatin1String("insert or ignore into ") + table.name + QLatin1String(" (") + table.key
+               + QLatin1String(", ") + names.join(QLatin1String(", ")) + QLatin1String(") values (") + key
+               + QLatin1String(", ") + values.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QHash<QString, bool> TaskListMerge::storedKeys(bool withGoing) const
+{
+    const bool going = withGoing && !m_table.unlistedGo.isEmpty();
+    QString select = QLatin1String("select ") + m_table.key;
+    if (going)
+        select += QLatin1String(", (") + m_table.unlistedGo + QLatin1Char(')');
+    select += QLatin1String(" from ") + m_table.name + where(m_table.stored);
+    // Read without a row map: a heavy user's keys, a part at a time.
+    ReadInParts stored(select, going ? QStringList{QStringLiteral("key"), QStringLiteral("goes")} : QStringList{QStringLiteral("key")},
+                       m_table.storedValues);
+    QHash<QString, bool> keys;
+    if (!stored.read())
+        return keys;
+    stored.forEachRow([&](const QString *row) { keys.insert(row[0], going && row[1] == QLatin1String("1")); });
+    return keys;
+}
+
+QString TaskListMerge::removal(const QString &andCondition) const
+{
+    const QString stored = m_table.stored.isEmpty() ? QString() : QLatin1Char('(') + m_table.stored + QLatin1String(") and ");
+    return QLatin1String("delete from ") + m_table.name + QLatin1String(" where ") + stored + m_table.key
+           + QLatin1String(" = ?") + andCondition;
+}
+
+QSet<QString> TaskListMerge::queuedUploads() const
+{
+    ReadInParts queued(QLatin1String("select SERVER_FID from user.FILE_UPLOAD") + where(m_table.uploadsOf),
+                       {QStringLiteral("id")}, m_table.uploadValues);
+    QSet<QString> ids;
+    if (queued.read())
+        queued.forEachRow([&](const QString *row) { ids.insert(row[0]); });
+    return ids;
+}
+
+// The statements of one part, each prepared when first needed.
+class TaskListMerge::Part
+{
+public:
+    explicit Part(DbOperation &op)
+        : m_op(op)
+    {
+    }
+
+    // Runs sql with values; rows changed, or -1 when it failed.
+    int run(std::optional<QSqlQuery> &statement, const QString &sql, const QVariantList &values)
+    {
+        if (!statement)
+            statement = m_op.prepare(sql);
+        if (!DbOperation::exec(*statement, values))
+            return -1;
+        return statement->numRowsAffected();
+    }
+
+    std::optional<QSqlQuery> update, insert, remove, unqueue;
+
+private:
+    DbOperation &m_op;
+};
+
+void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
+{
+    // Every column the merge binds, read out of the map before the lock is taken (a heavy
+    // user's map holds millions of values): row i is element i of values(key).
+    const int rowCount = RowMapReader::rowCount(rows);
+    const QStringList keys = rows.values(m_table.listKey);
+    QVector<QStringList> columns;
+    for (const Column &column : m_table.columns)
+        columns << rows.values(column.key);
+    const auto value = [](const QStringList &column, int row) {
+        return row < column.size() ? column.at(row) : QString();
+    };
+    const QHash<QString, bool> stored = storedKeys(true);
+    const QSet<QString> queued = m_table.dropsUploads ? queuedUploads() : QSet<QString>();
+
+    QVector<Item> items;
+    items.reserve(rowCount + stored.size());
+    QHash<QString, int> listed; // key -> its item
+    listed.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        const QString key = value(keys, row);
+        const auto at = listed.constFind(key);
+        if (at == listed.cend()) {
+            listed.insert(key, items.size());
+            items.append({Item::Listed, key, row, stored.contains(key), queued.contains(key)});
+        } else if (m_table.repeated == Repeated::LastStays) {
+            items[*at].row = row;
+        } else {
+            items.append({Item::Refused, key});
+        }
+    }
+    QVector<Item> gone;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (it.value() && !listed.contains(it.key()))
+            gone.append({Item::Gone, it.key()});
+    }
+    items = gone + items;
+
+    const QString remove = removal(QLatin1String(" and (") + m_table.unlistedGo + QLatin1Char(')'));
+    const QString unqueue = QLatin1String("delete from user.FILE_UPLOAD where SERVER_FID = ?")
+                            + (m_table.uploadsOf.isEmpty() ? QString() : QLatin1String(" and (") + m_table.uploadsOf + QLatin1Char(')'));
+    QStringList lines;
+    DbOperation::writeInParts(
+        items.size(),
+        [&](DbOperation &op, int first, int count) {
+            Part part(op);
+            for (int i = first; i < first + count; ++i) {
+                const Item &item = items.at(i);
+                if (item.kind == Item::Gone) {
+                    part.run(part.remove, remove, m_table.storedValues + QVariantList{item.key});
+                    continue;
+                }
+                if (item.kind == Item::Refused) {
+                    lines << m_table.debugName + QLatin1String(" return false ");
+                    continue;
+                }
+                if (item.queued)
+                    part.run(part.unqueue, unqueue, QVariantList{item.key} + m_table.uploadValues);
+                QVariantList values;
+                for (int c = 0; c < columns.size(); ++c) {
+                    const QString text = value(columns.at(c), item.row);
+                    values << (m_table.columns.at(c).number ? QVariant(text.toInt()) : QVariant(text));
+                }
+                for (const Owner &owner : m_table.owners)
+                    values << owner.value;
+                values << item.key;
+                // A key that came meanwhile is ignored by the insert and updated.
+                int changed = item.stored ? 0 : part.run(part.insert, m_insert, values);
+                if (changed == 0)
+                    changed = part.run(part.update, m_update, values);
+                if (changed != 0)
+                    lines << m_table.debugName + QLatin1String(changed > 0 ? " success " : " return false ");
+            }
+        },
+        [&] {
+            if (!m_table.debugName.isEmpty()) {
+                for (const QString &line : qAsConst(lines))
+                    DebugLine::write(line);
+            }
+            lines.clear();
+        });
+}
+
+void TaskListMerge::prune(const QStringList &ids) const
+{
+    const QSet<QString> listed(ids.cbegin(), ids.cend());
+    const QHash<QString, bool> stored = storedKeys(false);
+    QStringList gone;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!listed.contains(it.key()))
+            gone << it.key();
+    }
+    const QString remove = removal(QString());
+    DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
+        Part part(op);
+        for (int i = first; i < first + count; ++i)
+            part.run(part.remove, remove, m_table.storedValues + QVariantList{gone.at(i)});
+    });
+}
