@@ -16,6 +16,9 @@ QString RowMapReader::value(const QString &key, int row) const
 
 int RowMapReader::rowCount(const QMultiMap<QString, QString> &map)
 {
-    const int keys = map.uniqueKeys().size();
+    // From key to key: a list of hundreds of thousands of rows has a few keys.
+    int keys = 0;
+    for (auto it = map.cbegin(); it != map.cend(); it = map.upperBound(it.key()))
+        ++keys;
     return keys == 0 ? 0 : map.size() / keys;
 }
