@@ -1,6 +1,7 @@
 #include "ListReader.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -16,12 +17,27 @@ ListReader::ListReader(QObject *parent)
 
 ListReader::~ListReader()
 {
-    // A heavy user's list takes seconds to read: the owner going (a page closed) need not wait.
+    // A heavy user's list takes seconds to read: the owner going (a page closed, a sign-off, the
+    // client quitting) waits for the step in hand only.
     m_thread->requestInterruption();
     m_thread->quit();
     m_thread->wait();
     delete m_runner;
     delete m_thread;
+}
+
+bool ListReader::stopAsked(int row)
+{
+    // Rows between two questions: a few milliseconds of a loop's work.
+    constexpr int RowsAsked = 4096;
+    return row % RowsAsked == 0 && QThread::currentThread()->isInterruptionRequested();
+}
+
+void ListReader::release(std::shared_ptr<void> data)
+{
+    QThreadPool::globalInstance()->start([data = std::move(data)]() mutable {
+        data.reset();
+    });
 }
 
 void ListReader::read(std::function<void()> work, std::function<void()> done)
@@ -52,9 +68,11 @@ void ListReader::start(const std::function<Read()> &make)
     const Read read = make();
     QMetaObject::invokeMethod(m_runner, [this, number, read] {
         read.work();
-        // What a read of a heavy user's list freed stays in this thread's allocator arena
-        // otherwise, pinned by the few blocks the result keeps there: hundreds of megabytes.
-        malloc_trim(0);
+        // What the work freed here (the tables and vectors of a heavy user's list) stays in this
+        // thread's allocator arena otherwise, pinned by the few blocks the result keeps there.
+        // A stopped work leaves it to the next trim (each takes all arenas): its owner waits.
+        if (!stopAsked())
+            malloc_trim(0);
         // The owner waits for this work before it goes; the call below is dropped once it has.
         QMetaObject::invokeMethod(this, [this, number, done = read.done] { finished(number, done); },
                                   Qt::QueuedConnection);

@@ -3,6 +3,8 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 class QThread;
 
@@ -27,9 +29,22 @@ public:
     };
 
     explicit ListReader(QObject *parent = nullptr);
-    // Asks the work in hand to stop (QThread::isInterruptionRequested(), which a list read from
-    // the database heeds between its parts) and waits for it; no done runs afterwards.
+    // Asks the work in hand to stop (stopAsked(), which a list read from the database heeds
+    // between its parts too) and waits for it; no done runs afterwards.
     ~ListReader() override;
+
+    // On a reader's thread: whether the work was asked to stop, as its reader goes. A loop over
+    // a list asks at every row (its first, then every few thousand: row counts them) and ends,
+    // its result dropped; its read's done never runs.
+    static bool stopAsked(int row = 0);
+    // Frees what a work holds (a heavy user's list: hundreds of thousands of texts take longer
+    // to free than the owner should wait, should it go meanwhile) on a pool thread, and gives it
+    // back to the system; the application waits for the pool as it ends.
+    template<typename Data>
+    static void releaseAside(Data &&data)
+    {
+        release(std::make_shared<std::decay_t<Data>>(std::forward<Data>(data)));
+    }
 
     void read(std::function<void()> work, std::function<void()> done);
     // A read made as it starts, on the owner's thread: its work captures what the owner holds
@@ -45,6 +60,7 @@ signals:
     void idle();
 
 private:
+    static void release(std::shared_ptr<void> data);
     void start(const std::function<Read()> &make);
     void finished(quint64 number, const std::function<void()> &done);
 

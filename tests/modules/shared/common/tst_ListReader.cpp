@@ -1,12 +1,33 @@
 #include <shared/common/ListReader.h>
 
+#include <TestBound.h>
+
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The process's resident memory, in MiB.
+long residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const long pages = statm.readAll().split(' ').value(1).toLong();
+    return pages * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+} // namespace
 
 class tst_ListReader : public QObject
 {
@@ -19,6 +40,8 @@ private slots:
     void readerGoneDuringWorkWaitsForItAndCallsNoDone();
     void readerGoneAsksTheWorkInHandToStop();
     void aReadMadeAsItStartsSeesWhatTheReadBeforeLeft();
+    void aReadGivesBackWhatItFreed();
+    void whatAStoppedWorkLeavesIsFreedOnceItsOwnerWent();
 };
 
 void tst_ListReader::workRunsOffTheOwnersThreadAndDoneOnIt()
@@ -160,6 +183,75 @@ void tst_ListReader::readerGoneAsksTheWorkInHandToStop()
         started.acquire();
     }
     QVERIFY(stopped);
+}
+
+// A heavy user's list, read on the reader's thread, leaves its texts freed in that thread's
+// allocator arena, pinned there by a block the result keeps: the read gives them back to the
+// system, so that the process does not grow by a list at each read.
+void tst_ListReader::aReadGivesBackWhatItFreed()
+{
+    constexpr long ReadMiB = 128;
+    ListReader reader;
+    QSignalSpy idle(&reader, &ListReader::idle);
+    const long before = residentMiB();
+    QString kept;
+    reader.read(
+        [&kept] {
+            // Texts as short as a list's fields, then the one text the result keeps.
+            std::vector<QString> texts(ReadMiB * 1024 * 1024 / 256);
+            for (QString &text : texts)
+                text = QString(100, QLatin1Char('x'));
+            kept = QString(100, QLatin1Char('k'));
+        },
+        [] {});
+    QVERIFY(idle.wait());
+    const long after = residentMiB();
+    QVERIFY2(before > 0 && after - before < ReadMiB / 4,
+             qPrintable(QStringLiteral("%1 MiB before the read, %2 MiB after").arg(before).arg(after)));
+}
+
+// The work in hand stops as its reader goes; what it holds then (a heavy user's list, which
+// takes longer to free than the owner should wait) is freed on another thread, after the
+// owner went.
+void tst_ListReader::whatAStoppedWorkLeavesIsFreedOnceItsOwnerWent()
+{
+    struct Leftover
+    {
+        Leftover(QSemaphore *freeing, std::atomic<QThread *> *freedOn)
+            : freeing(freeing)
+            , freedOn(freedOn)
+        {
+        }
+        ~Leftover()
+        {
+            freeing->tryAcquire(1, TestBound::remainingMs());
+            *freedOn = QThread::currentThread();
+        }
+
+        QSemaphore *freeing;
+        std::atomic<QThread *> *freedOn;
+    };
+    QSemaphore started;
+    QSemaphore freeing;
+    std::atomic<QThread *> freedOn{nullptr};
+    std::atomic<QThread *> workedOn{nullptr};
+    {
+        ListReader reader;
+        reader.read(
+            [&] {
+                workedOn = QThread::currentThread();
+                started.release();
+                while (!ListReader::stopAsked())
+                    QThread::yieldCurrentThread();
+                ListReader::releaseAside(std::make_shared<Leftover>(&freeing, &freedOn));
+            },
+            [] {});
+        started.acquire();
+    }
+    QVERIFY(!freedOn);
+    freeing.release();
+    KOV_TRY_VERIFY(freedOn);
+    QVERIFY(freedOn != workedOn && freedOn != QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(tst_ListReader)
