@@ -75,7 +75,6 @@ FormWoolFinished::FormWoolFinished(QWidget *parent)
     settings.widths = {20, 30, 0, 130, 0, 140, 0, 73, 60, 60, 60, 60, 0, 40};
     settings.integerKeys = QStringList{QStringLiteral("feecount")};
     settings.realKeys = QStringList{QStringLiteral("settlefee"), QStringLiteral("giftfee")};
-    settings.timeKeys = QStringList{QStringLiteral("createtime"), QStringLiteral("finishtime")};
     // Placeholder texts go to column 7: column 6 takes no room on screen.
     settings.placeholderRows = 15;
     settings.placeholderColumn = 7;

@@ -46,7 +46,6 @@ FormBzjcFinished::FormBzjcFinished(QWidget *parent)
     settings.widths = {20, 30, 0, 110, 0, 140, 140, 73, 61, 60, 40};
     settings.integerKeys = QStringList{QStringLiteral("finishcount")};
     settings.realKeys = QStringList{QStringLiteral("settlefee"), QStringLiteral("giftfee")};
-    settings.timeKeys = QStringList{QStringLiteral("submittime"), QStringLiteral("finishtime")};
     settings.releaseKey = QStringLiteral("ispass");
     settings.releaseColumn = 2;
     settings.placeholderRows = 8;

@@ -43,6 +43,8 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include <optional>
+
 using namespace RiddleConstants;
 
 namespace {
@@ -137,14 +139,16 @@ void FormShkjFinished::showNoData()
     // next list turns it back on.
     table->setSortingEnabled(false);
     m_sorted->sort(-1);
-    m_model->showPlaceholder(kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("暂无信息"));
+    m_model->showPlaceholder(
+        {kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("暂无信息"), Qt::AlignRight | Qt::AlignVCenter});
     KeptFocus::disable(table);
 }
 
 void FormShkjFinished::showLoading()
 {
     showNoData();
-    m_model->showPlaceholder(kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("正在读取..."));
+    m_model->showPlaceholder(
+        {kPlaceholderRows, kPlaceholderRow, 4, QStringLiteral("正在读取..."), Qt::AlignRight | Qt::AlignVCenter});
     auto *label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
     label->setMovie(m_loading);
@@ -209,12 +213,13 @@ void FormShkjFinished::on_radioButtonOther_clicked()
 // What a read brings to the window's thread.
 struct FormShkjFinished::Reading
 {
+    // The filter the lists are of, and the version of the rows shown when the read began.
     QString status;
+    quint64 version = 0;
     bool nothingStored = true;
     QByteArray digest;
-    // The list shown when the read began: nothing more was planned.
-    bool same = false;
-    ShkjTaskModel::Plan plan;
+    // The changes to the rows shown when the read began; none when it found the lists they show.
+    std::optional<ShkjTaskModel::Plan> plan;
 };
 
 void FormShkjFinished::refreshTasks(const QString &status)
@@ -225,15 +230,15 @@ void FormShkjFinished::refreshTasks(const QString &status)
     m_reader->read([this, status] {
         const auto reading = QSharedPointer<Reading>::create();
         reading->status = status;
+        reading->version = m_model->version();
         ListReader::Read read;
         read.work = [reading, userCode = Account::fromMap(m_accountInfo).userCode(), shownDigest = m_shown,
                      shown = m_model->shown()] {
             ShkjTasks list = ShkjTasks::read(userCode, reading->status);
             reading->nothingStored = list.nothingStored;
             reading->digest = list.digest;
-            reading->same = list.digest == shownDigest;
-            // The texts of a list like the one shown go here, not on the window's thread.
-            if (!reading->nothingStored && !reading->same)
+            // The texts of lists like those shown go here, not on the window's thread.
+            if (!reading->nothingStored && list.digest != shownDigest && !ListReader::stopAsked())
                 reading->plan = ShkjTaskModel::plan(shown, std::move(list.tasks));
         };
         read.done = [this, reading] {
@@ -252,15 +257,15 @@ void FormShkjFinished::showReading(Reading &reading)
         emit listShown();
         return;
     }
-    // The same uploads and records as shown: the rows, their widgets and the user's place stay.
-    if (reading.digest == m_shown) {
-        emit listShown();
-        return;
-    }
     // The rows changed since the read began (another list shown): read again. A tick leaves the
     // plan good (it keeps to its task).
-    if (reading.same || reading.plan.version != m_model->version()) {
+    if (reading.version != m_model->version()) {
         refreshTasks(reading.status);
+        return;
+    }
+    // The same uploads and records as shown: the rows, their widgets and the user's place stay.
+    if (!reading.plan) {
+        emit listShown();
         return;
     }
     QTableView *table = ui->tableWidget;
@@ -271,7 +276,7 @@ void FormShkjFinished::showReading(Reading &reading)
     const QString top = placeholder ? QString() : m_model->key(taskOf(table->rowAt(0)));
     const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
     TablePlace::leave(table);
-    m_model->apply(std::move(reading.plan));
+    m_model->apply(std::move(*reading.plan));
     table->setEnabled(true);
     TablePlace::comeBackSoon(table);
     // Sorting is off under a placeholder; turned on, it sorts as the header shows.
@@ -280,7 +285,10 @@ void FormShkjFinished::showReading(Reading &reading)
     m_shown = reading.digest;
     keepPlace(selected, top, scroll);
     m_rowsInView->update();
-    ui->checkBox->setChecked(false);
+    // "全选" stays while every row is ticked: a task that changed keeps its tick, one that came
+    // has none.
+    if (ui->checkBox->isChecked() && !m_model->allTicked())
+        ui->checkBox->setChecked(false);
     emit listShown();
 }
 
@@ -311,11 +319,7 @@ void FormShkjFinished::keepChosenTask()
     // The chosen task stays current, its statistics read anew, while it is listed; once it is
     // gone (or before one was chosen) the first record row becomes the current record, selected
     // and ticked.
-    int chosen = -1;
-    for (int task = 0; !m_currentRecordId.isEmpty() && task < m_model->rowCount() && chosen < 0; ++task) {
-        if (m_model->value(task, ShkjTasks::IdColumn) == m_currentRecordId)
-            chosen = rowOfTask(task);
-    }
+    const int chosen = rowOfTask(m_model->rowOfId(m_currentRecordId));
     if (chosen >= 0) {
         on_tableWidget_cellClicked(chosen, 2);
         return;

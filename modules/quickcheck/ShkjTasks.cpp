@@ -6,9 +6,12 @@
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 #include <shared/common/ListDigest.h>
+#include <shared/common/ListReader.h>
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <tuple>
 
 using namespace RiddleConstants;
 
@@ -32,7 +35,7 @@ const QStringList &recordKeys()
 // A time as the service writes it ("yyyy-MM-dd hh:mm:ss"), read by hand as a clock time without
 // a time zone: a row shows the seconds between two of them, and Qt's parser and local times
 // look the zone up each time.
-QDateTime clockTime(const QString &text)
+QDateTime clockTime(const QStringRef &text)
 {
     const QLatin1String shape("0000-00-00 00:00:00");
     if (text.size() != shape.size())
@@ -42,34 +45,17 @@ QDateTime clockTime(const QString &text)
         if (shape.at(i) == QLatin1Char('0') ? !digit : text.at(i) != shape.at(i))
             return QDateTime();
     }
-    const auto number = [&text](int at, int length) { return text.midRef(at, length).toInt(); };
+    const auto number = [&text](int at, int length) { return text.mid(at, length).toInt(); };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
-void readRows(const QMultiMap<QString, QString> &rows, bool upload, QVector<ShkjTasks::Task> *tasks)
+// A record's real-number count: the third field of its quick check's list, 0 without one.
+QString realCount(const QString &list)
 {
-    const RowMapReader reader(rows);
-    const QStringList &keys = upload ? uploadKeys() : recordKeys();
-    tasks->reserve(tasks->size() + reader.rowCount());
-    for (int i = 0; i < reader.rowCount(); ++i) {
-        ShkjTasks::Task task;
-        task.upload = upload;
-        task.values.reserve(keys.size());
-        for (const QString &key : keys)
-            task.values << (key.isEmpty() ? QString() : reader.value(key, i));
-        if (upload) {
-            task.number = task.values.at(ShkjTasks::SecondsColumn).toDouble();
-        } else {
-            const QStringList fields = task.values.at(ShkjTasks::QuickListColumn).split(QLatin1Char(','));
-            task.values[ShkjTasks::RealColumn] = QString::number(fields.size() >= 3 ? fields.at(2).toInt() : 0);
-            const QDateTime start = clockTime(task.values.at(ShkjTasks::TimeColumn));
-            const QDateTime end = clockTime(task.values.at(ShkjTasks::SecondsColumn));
-            task.number = start.isValid() && end.isValid() ? start.msecsTo(end) / 1000 : 0;
-        }
-        tasks->append(std::move(task));
-    }
+    const QVector<QStringRef> fields = list.splitRef(QLatin1Char(','));
+    return QString::number(fields.size() >= 3 ? fields.at(2).toInt() : 0);
 }
 
 } // namespace
@@ -78,8 +64,10 @@ ShkjTasks ShkjTasks::read(const QString &userCode, const QString &status)
 {
     const QMultiMap<QString, QString> uploads =
         KOVDataBase::getAllUpload(QLatin1String(ModuleId), QString(QLatin1String(ClientId)), userCode);
-    const QMultiMap<QString, QString> records = ShkjDB::getShkjCheckInfos(userCode, status);
     ShkjTasks list;
+    if (ListReader::stopAsked())
+        return list;
+    QMultiMap<QString, QString> records = ShkjDB::getShkjCheckInfos(userCode, status);
     list.nothingStored = uploads.isEmpty() && records.isEmpty();
     if (list.nothingStored)
         return list;
@@ -88,8 +76,40 @@ ShkjTasks ShkjTasks::read(const QString &userCode, const QString &status)
     digest.add(uploads);
     digest.add(records);
     list.digest = digest.result();
-    if (status.isEmpty() || status == QLatin1String("0"))
-        readRows(uploads, true, &list.tasks);
-    readRows(records, false, &list.tasks);
+    const bool withUploads = status.isEmpty() || status == QLatin1String("0");
+    RowMapReader uploadRows(withUploads ? uploads : QMultiMap<QString, QString>());
+    RowMapReader recordRows(records);
+    if (TaskTexts::gather(uploadRows, uploadKeys()) && TaskTexts::gather(recordRows, recordKeys())) {
+        const int uploadCount = uploadRows.rowCount();
+        const QVector<TaskTexts> texts =
+            TaskTexts::pack(uploadCount + recordRows.rowCount(), ColumnCount, [&](int task, int column) {
+                if (task < uploadCount) {
+                    const QString &key = uploadKeys().at(column);
+                    return key.isEmpty() ? QString() : uploadRows.value(key, task);
+                }
+                const int record = task - uploadCount;
+                if (column == RealColumn)
+                    return realCount(recordRows.value(recordKeys().at(QuickListColumn), record));
+                return recordRows.value(recordKeys().at(column), record);
+            });
+        list.tasks.resize(texts.size());
+        for (int i = 0; i < texts.size() && !ListReader::stopAsked(i); ++i) {
+            Task &task = list.tasks[i];
+            task.texts = texts.at(i);
+            task.upload = i < uploadCount;
+            if (task.upload) {
+                task.number = task.texts.text(SecondsColumn).toDouble();
+            } else {
+                const QDateTime start = clockTime(task.texts.text(TimeColumn));
+                const QDateTime end = clockTime(task.texts.text(SecondsColumn));
+                task.number = start.isValid() && end.isValid() ? start.msecsTo(end) / 1000 : 0;
+            }
+        }
+    }
+    // The records, a text each, are freed aside (ListReader::releaseAside): the tasks keep their
+    // own texts.
+    ListReader::releaseAside(std::make_tuple(std::move(records), std::move(recordRows), std::move(uploadRows)));
+    if (ListReader::stopAsked())
+        list.tasks.clear();
     return list;
 }

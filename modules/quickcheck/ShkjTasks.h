@@ -1,6 +1,9 @@
 #pragma once
 
+#include <shared/common/TaskTexts.h>
+
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -29,16 +32,32 @@ public:
         ColumnCount = 14
     };
 
+    // A task's kind and id, which refer to the task's texts.
+    struct Key
+    {
+        QStringRef id;
+        bool upload;
+
+        bool operator==(const Key &other) const { return upload == other.upload && id == other.id; }
+        friend uint qHash(const Key &key, uint seed) { return qHash(key.id, seed) ^ uint(key.upload); }
+    };
+
     struct Task
     {
         // The raw value of each column; a record's real-number count is taken from its list.
-        QVector<QString> values;
+        TaskTexts texts;
         // A record's seconds from its insertion to its end; an upload's percentage.
         double number = 0;
         bool upload = false;
+
+        // An upload's file id and a record's id may read alike.
+        Key key() const { return {texts.text(IdColumn), upload}; }
+        // Uploads come before the records.
+        int group() const { return upload ? 0 : 1; }
     };
 
     // The user's rows under a deal-status filter ("" all records; "0" with the uploads too).
+    // On a reader's thread asked to stop (ListReader::stopAsked) it ends early, its rows dropped.
     static ShkjTasks read(const QString &userCode, const QString &status);
 
     // Neither an upload nor a record stored for the user, whatever the filter shows.

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QRadioButton>
-#include <QSet>
 #include <QTableView>
 
 using namespace BenchRows;
@@ -168,16 +167,11 @@ Row filterSwitchRow(bool sorted)
 // The bytes of the texts the tab's rows keep alive: each shared string once.
 qint64 heldTextBytes(const checktabs::FinishedModel *model)
 {
-    QSet<const QChar *> strings;
-    qint64 bytes = 0;
-    const checktabs::FinishedModel::Rows rows = model->rows();
-    for (const checktabs::FinishedModel::Task &task : rows.tasks) {
-        if (!strings.contains(task.texts.constData())) {
-            strings.insert(task.texts.constData());
-            bytes += task.texts.capacity() * 2;
-        }
-    }
-    return bytes;
+    const checktabs::FinishedModel::Shown shown = model->shown();
+    QVector<const TaskTexts *> texts;
+    for (const checktabs::FinishedModel::Row &row : shown.rows)
+        texts << &row.task.texts;
+    return TaskTexts::heldCharacters(texts) * 2;
 }
 
 // The user shows all the tasks, then the hundred undownloaded ones (the newest): what the tab

@@ -302,24 +302,36 @@ Row closedDuringReadRow()
 Row scatteredRemovalRow()
 {
     return {QStringLiteral("plan of a list dropping every other row"), {85163, 170327, 340654}, [](qint64 count) {
-                const auto task = [](qint64 i) {
-                    ShkjTasks::Task task;
-                    task.values.fill(QString(), ShkjTasks::ColumnCount);
-                    task.values[ShkjTasks::IdColumn] = QStringLiteral("L%1").arg(i);
-                    task.values[ShkjTasks::MemoColumn] = QStringLiteral("备注%1").arg(i);
-                    return task;
+                // The tasks of ids, their texts packed as a read packs them.
+                const auto tasks = [](const QVector<qint64> &ids) {
+                    const QVector<TaskTexts> texts =
+                        TaskTexts::pack(ids.size(), ShkjTasks::ColumnCount, [&ids](int task, int column) {
+                            if (column == ShkjTasks::IdColumn)
+                                return QStringLiteral("L%1").arg(ids.at(task));
+                            return column == ShkjTasks::MemoColumn ? QStringLiteral("备注%1").arg(ids.at(task))
+                                                                   : QString();
+                        });
+                    QVector<ShkjTasks::Task> made(texts.size());
+                    for (int i = 0; i < texts.size(); ++i)
+                        made[i].texts = texts.at(i);
+                    return made;
                 };
+                QVector<qint64> all;
+                QVector<qint64> halfIds;
+                QVector<qint64> allButOneIds;
+                for (qint64 i = 0; i < count; ++i) {
+                    all << i;
+                    if (i % 2 == 0)
+                        halfIds << i;
+                    if (i != count / 2)
+                        allButOneIds << i;
+                }
                 ShkjTaskModel::Shown shown;
                 shown.placeholder = false;
-                QVector<ShkjTasks::Task> half;
-                QVector<ShkjTasks::Task> allButOne;
-                for (qint64 i = 0; i < count; ++i) {
-                    shown.rows << ShkjTaskModel::Row{task(i), false};
-                    if (i % 2 == 0)
-                        half << task(i);
-                    if (i != count / 2)
-                        allButOne << task(i);
-                }
+                for (const ShkjTasks::Task &task : tasks(all))
+                    shown.rows << ShkjTaskModel::Row{task, false};
+                const QVector<ShkjTasks::Task> half = tasks(halfIds);
+                const QVector<ShkjTasks::Task> allButOne = tasks(allButOneIds);
                 QElapsedTimer timer;
                 timer.start();
                 const ShkjTaskModel::Plan one = ShkjTaskModel::plan(shown, allButOne);

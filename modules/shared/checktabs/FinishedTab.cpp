@@ -45,7 +45,7 @@ struct FinishedTab::Reading
     QByteArray digest;
     bool empty = false;
     // Its changes to the rows shown when it began; none when it was the list shown then.
-    std::optional<FinishedModel::Changes> changes;
+    std::optional<FinishedModel::Plan> plan;
 };
 
 namespace {
@@ -81,7 +81,6 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     columns.headers = m_settings.headers;
     columns.integerKeys = m_settings.integerKeys;
     columns.realKeys = m_settings.realKeys;
-    columns.timeKeys = m_settings.timeKeys;
     columns.markKeys = QStringList{DeliverKey};
     m_model = new FinishedModel(
         columns,
@@ -214,15 +213,17 @@ ListReader::Read FinishedTab::makeRead()
     reading->version = m_model->version();
     ListReader::Read read;
     read.work = [reading, tasks = finishedTasks(Account::fromMap(m_accountInfo).userCode(), reading->isdeliver),
-                 shown = m_shown, rows = m_model->rows()] {
-        const QMultiMap<QString, QString> list = tasks();
+                 shown = m_shown, rows = m_model->shown(), keys = m_model->keys()] {
+        QMultiMap<QString, QString> list = tasks();
         ListDigest digest;
         digest.add(reading->isdeliver);
         digest.add(list);
         reading->digest = digest.result();
         reading->empty = list.isEmpty();
-        if (!reading->empty && reading->digest != shown)
-            reading->changes = FinishedModel::plan(rows, list);
+        if (!reading->empty && reading->digest != shown && !ListReader::stopAsked())
+            reading->plan = FinishedModel::plan(rows, keys, list);
+        // The list, a text each, is freed aside: the tab may wait for this work as it goes.
+        ListReader::releaseAside(std::move(list));
     };
     read.done = [this, reading] { showReading(*reading); };
     return read;
@@ -238,7 +239,7 @@ void FinishedTab::showReading(Reading &reading)
     }
     // The rows are those the read began with: it planned their changes unless it found the list
     // they show.
-    const bool same = !reading.changes;
+    const bool same = !reading.plan;
     if (reading.empty) {
         showNoData();
         clearStatistics();
@@ -266,7 +267,7 @@ void FinishedTab::showReading(Reading &reading)
         const QString top = placeholder ? QString() : text(table->rowAt(0), IdColumn);
         const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
         TablePlace::leave(table);
-        m_model->apply(std::move(*reading.changes));
+        m_model->apply(std::move(*reading.plan));
         table->setEnabled(true);
         TablePlace::comeBackSoon(table);
         // Sorting is off under a placeholder; turned on, it sorts as the header shows.
@@ -389,7 +390,8 @@ void FinishedTab::showPlaceholder(const QString &text)
     // next fill turns it back on.
     table->setSortingEnabled(false);
     m_sorted->sort(-1);
-    m_model->showPlaceholder(m_settings.placeholderRows, m_settings.placeholderRow, m_settings.placeholderColumn, text);
+    m_model->showPlaceholder({m_settings.placeholderRows, m_settings.placeholderRow, m_settings.placeholderColumn,
+                              text, Qt::AlignLeft | Qt::AlignVCenter});
     KeptFocus::disable(table);
 }
 

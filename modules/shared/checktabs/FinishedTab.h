@@ -62,7 +62,6 @@ protected:
         QList<int> widths;
         QStringList integerKeys;
         QStringList realKeys;
-        QStringList timeKeys;
         // Key and column of the release mark ("1": released); empty key: always released.
         QString releaseKey;
         int releaseColumn = -1;

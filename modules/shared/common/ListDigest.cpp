@@ -1,5 +1,7 @@
 #include "ListDigest.h"
 
+#include "ListReader.h"
+
 namespace {
 // Texts are gathered into pieces of this many bytes before they are hashed: a call of the
 // hash for each short text would cost more than the hashing.
@@ -24,7 +26,8 @@ void ListDigest::add(const QString &text)
 void ListDigest::add(const QMultiMap<QString, QString> &rows)
 {
     add(QString::number(rows.size()));
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    int entry = 0;
+    for (auto it = rows.cbegin(); it != rows.cend() && !ListReader::stopAsked(entry++); ++it) {
         add(it.key());
         add(it.value());
     }

@@ -15,6 +15,7 @@ public:
 
     // Adds a text that tells lists apart beside their rows (a filter).
     void add(const QString &text);
+    // Ends early on a reader's thread asked to stop (ListReader::stopAsked): the digest is dropped.
     void add(const QMultiMap<QString, QString> &rows);
     QByteArray result();
 

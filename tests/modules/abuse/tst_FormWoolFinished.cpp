@@ -10,10 +10,12 @@
 #include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TimeColumns.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
 #include <kovzip/UnZip.h>
+#include <shared/checktabs/FinishedModel.h>
 #include <shared/common/ListReader.h>
 
 #include <QCoreApplication>
@@ -28,6 +30,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +50,8 @@ private slots:
     void cleanupTestCase();
     void formHasTheStatisticsPanel();
     void filtersAndCells();
+    void timeColumnsSortByTheirText_data();
+    void timeColumnsSortByTheirText();
     void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
     void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
     void refreshesKeepTheRowsInView();
@@ -263,6 +268,36 @@ void tst_FormWoolFinished::filtersAndCells()
     QCOMPARE(table->model()->rowCount(), 1);
 }
 
+void tst_FormWoolFinished::timeColumnsSortByTheirText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("提交时间 ascending") << "createtime" << 4 << false;
+    QTest::newRow("提交时间 descending") << "createtime" << 4 << true;
+    QTest::newRow("完成时间 ascending") << "finishtime" << 5 << false;
+    QTest::newRow("完成时间 descending") << "finishtime" << 5 << true;
+}
+
+// A click on a time's header sorts the tasks by the time's text: the services' times in time
+// order, whatever else a time holds as text.
+void tst_FormWoolFinished::timeColumnsSortByTheirText()
+{
+    QFETCH(QString, key);
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    const QStringList times = TimeColumns::times();
+    QList<Row> tasks;
+    for (int i = 0; i < times.size(); ++i)
+        tasks << Row{{"taskid", QString::number(81 + i)}, {"isdeliver", "0"}, {key, times.at(i)}};
+    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    table->sortByColumn(column, order);
+    QCOMPARE(TimeColumns::shown(table, column), TimeColumns::sorted(order));
+}
+
 // 20,000 finished tasks: only the rows in view get their download mark and button, since Qt
 // walks every cell widget of a view for each one it shows; a scroll brings the widgets of the
 // rows it shows, and a task out of view keeps its mark for the filters.
@@ -391,9 +426,14 @@ void tst_FormWoolFinished::refreshOfTheSameListLeavesRowsAndWidgets()
     QSignalSpy moved(table->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
     QVERIFY(before.contains(table->indexWidget(table->model()->index(0, table->model()->columnCount() - 1))));
+    // The list read is known by its digest: nothing is planned for it, nothing applied.
+    const auto *model = qobject_cast<checktabs::FinishedModel *>(
+        qobject_cast<QSortFilterProxyModel *>(table->model())->sourceModel());
+    const quint64 listsShown = model->version();
     QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
     QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
+    QCOMPARE(model->version(), listsShown);
 
     addFinished("19", "1", m_userCode);
     QVERIFY(ListShown::refreshed(*tab));

@@ -12,6 +12,7 @@
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
+#include <TimeColumns.h>
 #include <WidgetTest.h>
 
 #include <shared/common/TaskTable.h>
@@ -89,6 +90,8 @@ private slots:
     void filtersReadTheDownloadState();
     void deliveryPictureAndCells_data();
     void deliveryPictureAndCells();
+    void timeColumnsSortByTheirText_data();
+    void timeColumnsSortByTheirText();
     void statisticsFillTheBars_data();
     void statisticsFillTheBars();
     void redrawKeepsSelectionAndTicks();
@@ -270,6 +273,37 @@ void tst_FormBzjcFinished::deliveryPictureAndCells()
     QCOMPARE(t->model()->index(0, 8).data(Qt::DisplayRole).userType(), int(QMetaType::Double));
     QCOMPARE(t->model()->index(0, 2).data(Qt::UserRole).toString(), isPass);
     QVERIFY(qobject_cast<QPushButton *>(t->indexWidget(t->model()->index(0, 10))));
+}
+
+void tst_FormBzjcFinished::timeColumnsSortByTheirText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("提交时间 ascending") << "submittime" << 5 << false;
+    QTest::newRow("提交时间 descending") << "submittime" << 5 << true;
+    QTest::newRow("完成时间 ascending") << "finishtime" << 6 << false;
+    QTest::newRow("完成时间 descending") << "finishtime" << 6 << true;
+}
+
+// A click on a time's header sorts the batches by the time's text: the services' times in time
+// order, whatever else a time holds as text.
+void tst_FormBzjcFinished::timeColumnsSortByTheirText()
+{
+    QFETCH(QString, key);
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    const QStringList times = TimeColumns::times();
+    QList<Row> batches;
+    for (int i = 0; i < times.size(); ++i) {
+        Row timed = batch(QStringLiteral("B%1").arg(i), "0", "1");
+        timed[key] = times.at(i);
+        batches << timed;
+    }
+    auto form = tabOver(batches);
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    table(*form)->sortByColumn(column, order);
+    QCOMPARE(TimeColumns::shown(table(*form), column), TimeColumns::sorted(order));
 }
 
 void tst_FormBzjcFinished::statisticsFillTheBars_data()

@@ -1,5 +1,6 @@
 #include <quickcheck/FormShkjFinished.h>
 #include <quickcheck/ShkjFiles_p.h>
+#include <quickcheck/ShkjTaskModel.h>
 
 #include "RiddleService.h"
 
@@ -13,6 +14,7 @@
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
+#include <TimeColumns.h>
 #include <WidgetTest.h>
 
 #include <database/ShkjDB.h>
@@ -85,6 +87,10 @@ private slots:
     void aHeavyUsersListMakesTheWidgetsOfTheRowsInView();
     void pagingFromTopToEndKeepsTheWidgetsOfAScreen();
     void clickingARowChecksOnlyThatRow();
+    void selectAllFollowsTheTicksAcrossRefreshes_data();
+    void selectAllFollowsTheTicksAcrossRefreshes();
+    void timeColumnSortsByItsText_data();
+    void timeColumnSortsByItsText();
     void refreshesKeepTheChosenTaskCurrent();
     void refreshesKeepTheRowsInView();
     void refreshesKeepTheSortTheUserChose();
@@ -477,6 +483,68 @@ void tst_FormShkjFinished::clickingARowChecksOnlyThatRow()
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(1));
 }
 
+void tst_FormShkjFinished::selectAllFollowsTheTicksAcrossRefreshes_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("the same list") << "same" << true;
+    QTest::newRow("one task changed") << "changed" << true;
+    QTest::newRow("one task gone") << "gone" << true;
+    QTest::newRow("a new task") << "new" << false;
+}
+
+// "全选" ticked every row; the sync refreshes the tab. The box stays checked while every row
+// stays ticked (a changed task keeps its tick), and goes once a row comes unticked.
+void tst_FormShkjFinished::selectAllFollowsTheTicksAcrossRefreshes()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, checked);
+    addUpload("a.txt", 3);
+    store({record("L1", "2"), record("L2", "3"), record("L3", "1")});
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    auto *box = tab->findChild<QCheckBox *>("checkBox");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(tickedRows(t).size(), 4);
+
+    if (change == "changed")
+        store({record("L3", "2")});
+    else if (change == "gone")
+        ShkjDB::delShkjByID("L2");
+    else if (change == "new")
+        store({record("L4", "2")});
+    QVERIFY(ListShown::refreshed(*tab));
+    QCOMPARE(box->isChecked(), checked);
+    const int rows = t->model()->rowCount();
+    QCOMPARE(tickedRows(t).size(), checked ? rows : rows - 1);
+}
+
+void tst_FormShkjFinished::timeColumnSortsByItsText_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("ascending") << false;
+    QTest::newRow("descending") << true;
+}
+
+// A click on "提交时间" sorts the tasks by the time's text: the services' times in time order,
+// whatever else a time holds as text.
+void tst_FormShkjFinished::timeColumnSortsByItsText()
+{
+    QFETCH(bool, descending);
+    const QStringList times = TimeColumns::times();
+    QList<Row> records;
+    for (int i = 0; i < times.size(); ++i) {
+        Row timed = record(QStringLiteral("L%1").arg(i), "2");
+        timed["inserttime"] = times.at(i);
+        records << timed;
+    }
+    store(records);
+    auto tab = openTab();
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    table(*tab)->sortByColumn(ShkjTasks::TimeColumn, order);
+    QCOMPARE(TimeColumns::shown(table(*tab), ShkjTasks::TimeColumn), TimeColumns::sorted(order));
+}
+
 // A check runs, so the sync refreshes the tab every few seconds; the user clicked L2. It stays
 // selected, ticked and the current record, its statistics in the panel, as records come in
 // above it; "下载" saves its result. Once it is gone, the first record row is current again.
@@ -620,9 +688,12 @@ void tst_FormShkjFinished::refreshOfTheSameListsLeavesRowsAndWidgets()
     QSignalSpy moved(t->model(), &QAbstractItemModel::layoutChanged);
     const QList<const void *> before = cells();
     QVERIFY(before.contains(widget(t, rowOf(*tab, "L2"), 8)));
+    // The lists read are known by their digest: nothing is planned for them, nothing applied.
+    const quint64 listsShown = tab->m_model->version();
     QVERIFY(ListShown::refreshed(*tab));
     QCOMPARE(cells(), before);
     QCOMPARE(changed.count() + reset.count() + inserted.count() + moved.count(), 0);
+    QCOMPARE(tab->m_model->version(), listsShown);
 
     store({record("L3", "2")});
     QVERIFY(ListShown::refreshed(*tab));
