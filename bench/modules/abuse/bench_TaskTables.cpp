@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_abuse_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
 
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTableView>
 
+#include <memory>
 #include <type_traits>
 
 using namespace BenchRows;
@@ -166,6 +168,24 @@ Row besideSyncRow()
             }};
 }
 
+// The tab closed, the user signed off and the client quit while the tab reads a heavy user's
+// list (ReadStops.h).
+Row readStopsRow()
+{
+    ReadStops::Setup<FormWoolFinished> setup;
+    setup.store = [](qint64 count) { KOVDataBase::updateWoolCheckFinishInfos(taskList(count), UserCode); };
+    setup.changeOne = [changes = std::make_shared<int>(0)] {
+        QMultiMap<QString, QString> first = taskList(1);
+        first.replace(QStringLiteral("origfilename"), QStringLiteral("T0-%1.txt").arg(++*changes));
+        KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
+    };
+    setup.signOn = [](FormWoolFinished &tab) {
+        tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+    };
+    setup.windowRead = [] { KOVDataBase::getWoolCachePath(QStringLiteral("T0")); };
+    return ReadStops::row(setup);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -187,5 +207,6 @@ int main(int argc, char *argv[])
                                 }),
         holdsRow(),
         besideSyncRow(),
+        readStopsRow(),
     });
 }

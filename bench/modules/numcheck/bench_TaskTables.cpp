@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_numcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
 
@@ -21,6 +22,8 @@
 #include <QDateTime>
 #include <QRadioButton>
 #include <QTableView>
+
+#include <memory>
 
 using namespace BenchRows;
 
@@ -247,6 +250,28 @@ Row besideSyncRow()
             }};
 }
 
+// The tab closed, the user signed off and the client quit while the tab reads a heavy user's
+// list (ReadStops.h).
+Row readStopsRow()
+{
+    ReadStops::Setup<FormBzjcFinished> setup;
+    setup.store = [](qint64 count) { KOVDataBase::updateBzjcCheckFinishInfos(batchList(count), UserCode, ClientId); };
+    setup.changeOne = [changes = std::make_shared<int>(0)] {
+        QMultiMap<QString, QString> first = batchList(1);
+        first.replace(QStringLiteral("finishcount"), QString::number(++*changes));
+        KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
+    };
+    setup.signOn = [](FormBzjcFinished &tab) {
+        tab.setClientID(ClientId);
+        tab.setClientName(QStringLiteral("N"));
+        tab.setAccountInfo({{QStringLiteral("usercode"), UserCode},
+                            {QStringLiteral("ssohash"), QStringLiteral("S")},
+                            {QStringLiteral("userhash"), QStringLiteral("H")}});
+    };
+    setup.windowRead = [] { KOVDataBase::getBzjcCachePath(ClientId, QStringLiteral("B0")); };
+    return ReadStops::row(setup);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -256,5 +281,6 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QApplication app(argc, argv);
     WidgetTest::prepare();
-    return BenchRows::run({holdsRow(), filterSwitchRow(true), filterSwitchRow(false), filterNarrowedRow(), besideSyncRow()});
+    return BenchRows::run({holdsRow(), filterSwitchRow(true), filterSwitchRow(false), filterNarrowedRow(),
+                           besideSyncRow(), readStopsRow()});
 }

@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
 
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 using namespace BenchRows;
 
@@ -425,6 +427,24 @@ Row besideSyncRow()
             }};
 }
 
+// The tab closed, the user signed off and the client quit while the tab reads a heavy user's
+// list (ReadStops.h).
+Row readStopsRow()
+{
+    ReadStops::Setup<FormShkjFinished> setup;
+    setup.store = [](qint64 count) { ShkjDB::updateShkjCheckInfos(taskList(count), UserCode); };
+    setup.changeOne = [changes = std::make_shared<int>(0)] {
+        QMultiMap<QString, QString> first = taskList(1);
+        first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++*changes));
+        ShkjDB::updateShkjCheckInfos(first, UserCode);
+    };
+    setup.signOn = [](FormShkjFinished &tab) {
+        tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
+    };
+    setup.windowRead = [] { ShkjDB::getShkjCachePath(QStringLiteral("L0")); };
+    return ReadStops::row(setup);
+}
+
 QVector<Row> rows()
 {
     return {
@@ -438,6 +458,7 @@ QVector<Row> rows()
         scatteredRemovalRow(),
         clickingRow(1000),
         besideSyncRow(),
+        readStopsRow(),
     };
 }
 
