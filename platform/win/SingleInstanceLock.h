@@ -4,22 +4,26 @@
 
 #include <QString>
 
-// A named lock that one process of the user holds at a time, standing in for a named mutex:
-// the lock of the file "<name>.lock" in the user's configuration folder "Halvane"
-// (~/.config/Halvane), which is made 0700 so that no other local user can create it first or
-// take the lock. The file is never removed, so a start between the file's creation and its
-// lock can never lose it to another start; it holds the holder's number (for people reading
-// it) in the layout of Qt's lock files, which the build before held it by and which a client
-// of that build, still running or started, reads. The lock goes with its process, however that
-// ends, or when the object is destroyed.
+// A named lock that one process of the user holds at a time, standing in for a named mutex,
+// in the user's configuration folder "Halvane" (~/.config/Halvane), which is made 0700 so that
+// no other local user can create anything there first or take the lock. This build's starts
+// take turns by the lock of "<name>.instance", a file that is never written and never removed,
+// so that a start between a file's creation and its lock can never lose it to another; then
+// they take "<name>.lock", the file a client of the build before holds in the layout of Qt's
+// lock files (and removes at its end), and write their number into it for that build and for
+// people reading it. A link or anything but a file of its own in that place is replaced, never
+// written through. Where the file system takes no locks, a lock file naming a live process of
+// the user counts as held, as it did for the build before. The lock goes with its process,
+// however that ends, or when the object is destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {
 public:
     enum Result {
         Acquired,     // this object now holds the lock
         HeldElsewhere,// another live process (or another object of this one) holds it
-        Failed        // the lock file cannot be made at all (the folder is another user's
-                      // or cannot be made, a folder in the file's place)
+        Failed        // the lock files cannot be made at all (the folder is another user's
+                      // or cannot be made, a folder in the place of "<name>.lock", a link
+                      // in the place of "<name>.instance" that names no file)
     };
 
     explicit SingleInstanceLock(const QString &name);
@@ -32,16 +36,22 @@ public:
     // The lock file of a name, in the user's configuration folder "Halvane".
     static QString lockFilePath(const QString &name);
 
-    // For tests: a step every lock runs between opening its file (creating it, where there was
-    // none) and locking it; null for none.
+    // For tests: a step every lock runs between opening "<name>.lock" (creating it, where there
+    // was none) and locking it, once it holds "<name>.instance"; null for none.
     static void setBeforeLocking(void (*step)());
 
 private:
+    // Takes "<name>.lock" under the lock of "<name>.instance".
+    Result lockHolderFile();
+    // Takes "<name>.lock" where the file system takes no locks.
+    Result takeHolderFileWithoutLocks();
     // Writes this process's number into the file, in the layout of Qt's lock files.
     void writeHolder();
 
     QString m_path;
+    QString m_instancePath;
     bool m_folderMade = false;
+    int m_instanceFd = -1;
     int m_fd = -1;
 
     Q_DISABLE_COPY(SingleInstanceLock)

@@ -61,12 +61,13 @@ void whenStatus(DialogAnswerer &answerer, const QString &status,
     });
 }
 
-// The entries below the fixture's home but the single-instance lock file, which stays once a
-// lock was taken (naming no process after), as the client's does.
+// The entries below the fixture's home but the single-instance lock files, which stay once a
+// lock was taken (naming no process after), as the client's do.
 QStringList treeButTheLock(const InstallFixture &fixture)
 {
     QStringList tree = fixture.tree();
     tree.removeOne(QStringLiteral(".config/Halvane/Halvane.lock"));
+    tree.removeOne(QStringLiteral(".config/Halvane/Halvane.instance"));
     return tree;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,11 @@ private slots:
     void emptyLockIsTakenOverUnlessItsFileIsHeld();
     void startPausedBetweenOpeningAndLockingLeavesOneHolder_data();
     void startPausedBetweenOpeningAndLockingLeavesOneHolder();
+    void clientOfTheBuildBeforeEndingLetsOneStartIn();
+    void linkInThePlaceOfALockFileIsNeverWrittenThrough_data();
+    void linkInThePlaceOfALockFileIsNeverWrittenThrough();
+    void startsWhereTheFileSystemTakesNoLocks_data();
+    void startsWhereTheFileSystemTakesNoLocks();
     void holderKeepsAStartOfTheBuildBeforeOut_data();
     void holderKeepsAStartOfTheBuildBeforeOut();
     void holderOfTheBuildBeforeKeepsAStartOut();
@@ -229,9 +236,10 @@ void tst_SingleInstanceLock::startPausedBetweenOpeningAndLockingLeavesOneHolder_
 }
 
 // A start is paused after it opened (or created) the lock file and before it locked it, and
-// another start takes the lock meanwhile: one of this build locks the same file; one of the
-// build before removes the file, which no one has locked yet, and makes its own. Either way the
-// paused start finds the lock held once it goes on.
+// another start tries meanwhile: one of this build finds the paused start's turn taken and is
+// refused, and the paused one holds the lock; one of the build before removes the file, which
+// no one has locked yet, makes its own and holds it, and the paused start finds the lock held
+// once it goes on.
 void tst_SingleInstanceLock::startPausedBetweenOpeningAndLockingLeavesOneHolder()
 {
     QFETCH(int, before);
@@ -253,11 +261,161 @@ void tst_SingleInstanceLock::startPausedBetweenOpeningAndLockingLeavesOneHolder(
         duringThePause = nullptr;
     });
 
-    QCOMPARE(paused.tryLock(), SingleInstanceLock::HeldElsewhere);
-    QVERIFY(otherHolds);
-    QVERIFY(!paused.isLocked());
+    QCOMPARE(paused.tryLock(), previousBuild ? SingleInstanceLock::HeldElsewhere : SingleInstanceLock::Acquired);
+    QCOMPARE(otherHolds, previousBuild);
+    QCOMPARE(paused.isLocked(), !previousBuild);
     SingleInstanceLock third(QStringLiteral("Paused"));
     QCOMPARE(third.tryLock(), SingleInstanceLock::HeldElsewhere);
+}
+
+// A client of the build before ends as a start of this build takes the lock: it lets the lock
+// of its file go and then removes the file, which the start has locked in between. The next
+// start is refused all the same.
+void tst_SingleInstanceLock::clientOfTheBuildBeforeEndingLetsOneStartIn()
+{
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Ending"));
+    QFile::remove(path);
+    const QByteArray number = QByteArray::number(::getpid()) + "\nHalvaneApp\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    int previous = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(previous >= 0);
+    QCOMPARE(::write(previous, number.constData(), size_t(number.size())), ssize_t(number.size()));
+    QCOMPARE(::flock(previous, LOCK_EX | LOCK_NB), 0);
+    SingleInstanceLock first(QStringLiteral("Ending"));
+    duringThePause = [&previous] {
+        ::close(std::exchange(previous, -1));
+    };
+    SingleInstanceLock::setBeforeLocking(&pauseBeforeLocking);
+    const auto restore = qScopeGuard([&previous] {
+        SingleInstanceLock::setBeforeLocking(nullptr);
+        duringThePause = nullptr;
+        if (previous >= 0)
+            ::close(previous);
+    });
+
+    QCOMPARE(first.tryLock(), SingleInstanceLock::Acquired);
+    QCOMPARE(previous, -1);
+    QVERIFY(QFile::remove(path));
+
+    SingleInstanceLock second(QStringLiteral("Ending"));
+    QCOMPARE(second.tryLock(), SingleInstanceLock::HeldElsewhere);
+    QVERIFY(first.isLocked());
+}
+
+void tst_SingleInstanceLock::linkInThePlaceOfALockFileIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("file"); // the file in the link's place: "lock" or "instance"
+    QTest::addColumn<QString>("link"); // "symbolic", "hard" or "dangling"
+    QTest::addColumn<bool>("acquired");
+    QTest::newRow("the lock file a symbolic link to a file of the user's") << "lock" << "symbolic" << true;
+    QTest::newRow("the lock file a hard link to a file of the user's") << "lock" << "hard" << true;
+    QTest::newRow("the lock file a link to no file") << "lock" << "dangling" << true;
+    QTest::newRow("the instance file a symbolic link to a file of the user's") << "instance" << "symbolic" << true;
+    QTest::newRow("the instance file a hard link to a file of the user's") << "instance" << "hard" << true;
+    QTest::newRow("the instance file a link to no file") << "instance" << "dangling" << false;
+}
+
+// A link in the place of a lock file, to a file of the user's or to none: the user's file keeps
+// every byte while the lock is held and after, and no file is made where a link points.
+void tst_SingleInstanceLock::linkInThePlaceOfALockFileIsNeverWrittenThrough()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, link);
+    QFETCH(bool, acquired);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const QString lockPath = SingleInstanceLock::lockFilePath(QStringLiteral("Halvane"));
+    const QString linkPath = file == QLatin1String("lock") ? lockPath : home.filePath(QStringLiteral("Halvane/Halvane.instance"));
+    QVERIFY(QDir().mkpath(QFileInfo(lockPath).path()));
+    const QString notes = home.filePath(QStringLiteral("notes.txt"));
+    const QByteArray text = QByteArray("a year of the user's notes\n").repeated(60);
+    if (link != QLatin1String("dangling")) {
+        QFile user(notes);
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        QCOMPARE(user.write(text), qint64(text.size()));
+    }
+    if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(notes).constData(), QFile::encodeName(linkPath).constData()), 0);
+    else
+        QVERIFY(QFile::link(notes, linkPath));
+
+    const auto usersFile = [&] {
+        QFile user(notes);
+        return user.open(QIODevice::ReadOnly) ? user.readAll() : QByteArray("(none)");
+    };
+    {
+        SingleInstanceLock lock(QStringLiteral("Halvane"));
+        QCOMPARE(lock.tryLock(), acquired ? SingleInstanceLock::Acquired : SingleInstanceLock::Failed);
+        QCOMPARE(usersFile(), link == QLatin1String("dangling") ? QByteArray("(none)") : text);
+        if (acquired) {
+            QLockFile previous(lockPath);
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            QVERIFY(previous.getLockInfo(&pid, &host, &application));
+            QCOMPARE(pid, qint64(::getpid()));
+        }
+    }
+    QCOMPARE(usersFile(), link == QLatin1String("dangling") ? QByteArray("(none)") : text);
+    if (file == QLatin1String("lock")) {
+        QVERIFY(!QFileInfo(lockPath).isSymLink());
+        QVERIFY(QFileInfo(lockPath).isFile());
+    }
+}
+
+void tst_SingleInstanceLock::startsWhereTheFileSystemTakesNoLocks_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("no lock file") << int(Before::Absent);
+    QTest::newRow("an empty lock file") << int(Before::Empty);
+    QTest::newRow("a lock file naming an ended process") << int(Before::DeadProcess);
+}
+
+// Where the file system refuses locks (a network home whose lock service does not answer), a
+// start takes the lock as the build before did: the lock file naming a live process of the
+// user's counts as held, any other is taken and given the start's number.
+void tst_SingleInstanceLock::startsWhereTheFileSystemTakesNoLocks()
+{
+    QFETCH(int, before);
+
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Unlocked"));
+    QVERIFY(leaveLockFile(path, Before(before), endedProcess()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Unlocked")});
+    }
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *start : {&first, &second}) {
+            start->closeWriteChannel();
+            TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
+        }
+    });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    first.write("go\n");
+    QCOMPARE(lineOf(first), QByteArray("held"));
+    QLockFile previous(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(previous.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, first.processId());
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("refused"));
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
+    first.write("end\n");
+    QCOMPARE(lineOf(first), QByteArray("ended"));
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("held"));
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
 }
 
 void tst_SingleInstanceLock::holderKeepsAStartOfTheBuildBeforeOut_data()
