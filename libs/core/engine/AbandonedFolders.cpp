@@ -183,11 +183,15 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
         // whether a change of the files inside counts.
         qint64 quietMs = 0;
         bool deep = true;
+        // Whether a task of this process made it, which holds its lock while it lives.
+        bool ownTask = false;
         switch (WorkingJournal::readOwner(working, owner)) {
         case WorkingJournal::Header::Read:
-            // This process's own tasks hold their folders' locks while they live.
-            if (owner.onThisMachine() && owner.running() && owner.pid != ::getpid())
-                continue;
+            if (owner.onThisMachine() && owner.running()) {
+                if (owner.pid != ::getpid())
+                    continue;
+                ownTask = true;
+            }
             if (!owner.onThisMachine())
                 quietMs = kElsewhereQuietMs;
             break;
@@ -215,8 +219,14 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
             }
         }
         const int lock = Steps::lockFolder(entry.filePath());
-        if (lock < 0)
+        // A live task holds it (another machine's, or one that hangs), or its file system takes
+        // no locks: nothing is taken back, and the user is told where the kept files lie, unless
+        // a task of this process runs there.
+        if (lock < 0) {
+            if (!ownTask)
+                tellWaiting(folder, working, QDateTime(), recovery);
             continue;
+        }
         recover(folder, entry.filePath(), recovery);
         ::close(lock);
         if (!Steps::isThere(working))

@@ -42,15 +42,15 @@ const QRegularExpression &WorkingSteps::keptFolderName()
     return name;
 }
 
-// A lock on the folder at path for as long as the descriptor is open: -1 when another holds it
-// or the folder cannot be opened (a link is not followed).
+// A lock on the folder at path for as long as the descriptor is open: -1 when another holds it,
+// its file system takes no locks or the folder cannot be opened (a link is not followed).
 int WorkingSteps::lockFolder(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((nameCalls.lock ? nameCalls.lock(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB)) != 0) {
         ::close(fd);
         return -1;
     }

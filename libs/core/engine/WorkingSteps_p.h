@@ -44,6 +44,8 @@ public:
         // Brings what the descriptor holds onto the disk: fdatasync(2) of the journal, fsync(2)
         // of a folder.
         int (*sync)(int fd) = nullptr;
+        // flock(2) of a working folder, which a file system without locks refuses (ENOLCK).
+        int (*lock)(int fd, int operation) = nullptr;
     };
     // The calls every working folder makes from then on; {} restores the system's.
     static void setCalls(const Calls &calls);
@@ -51,7 +53,7 @@ public:
     static const QRegularExpression &partName();
     static const QRegularExpression &keptFolderName();
     // A lock on the folder at path for as long as the descriptor is open: -1 when another holds
-    // it or the folder cannot be opened (a link is not followed).
+    // it, its file system takes no locks or the folder cannot be opened (a link is not followed).
     static int lockFolder(const QString &path);
     // Brings the names in the folder onto the disk.
     static void syncFolder(const QByteArray &path);

@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,6 +275,14 @@ int countedSync(int fd)
     return ::fsync(fd);
 }
 
+// flock(2) where the file system takes no locks (a network share whose lock service does not
+// answer).
+int refusedLock(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
 // The syncs of a batch of count publications, announced in one step as an export announces
 // them, each second over a file of the user's and the others to a free name, and of its
 // settling; -1 when a step failed.
@@ -367,6 +376,8 @@ private slots:
     void unreadableHeaderWaitsAsItsFileSystemSays();
     void keptFileWithoutAFreeNameIsToldWhereItLies_data();
     void keptFileWithoutAFreeNameIsToldWhereItLies();
+    void keptFilesOfAFolderThatCannotBeLockedAreTold_data();
+    void keptFilesOfAFolderThatCannotBeLockedAreTold();
     void keptLinkComesBackAsTheLink_data();
     void keptLinkComesBackAsTheLink();
     void longNamesAreShortenedByWholeCharacters_data();
@@ -837,6 +848,49 @@ void tst_WorkingFolder::keptFileWithoutAFreeNameIsToldWhereItLies()
              QStringList{QStringLiteral("已有文件“x.txt”，原来的文件已另存为“x (5000).txt”。")});
     QCOMPARE(content(dir.filePath(QStringLiteral("x (5000).txt"))), QByteArray("the user's x"));
     QCOMPARE(workingFoldersIn(dir.path()), QStringList());
+}
+
+void tst_WorkingFolder::keptFilesOfAFolderThatCannotBeLockedAreTold_data()
+{
+    QTest::addColumn<bool>("noLocks");
+    QTest::newRow("its lock held by a live process") << false;
+    QTest::newRow("its file system takes no locks") << true;
+}
+
+// A gone task kept the user's x.txt, and its folder's lock cannot be taken: another process
+// holds it (a task of another machine, or one that hangs), or the file system refuses locks.
+// Nothing is taken back, and the user is told where the kept file lies.
+void tst_WorkingFolder::keptFilesOfAFolderThatCannotBeLockedAreTold()
+{
+    QFETCH(bool, noLocks);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeText(dir.filePath(QStringLiteral("x.txt")), "x");
+    const QString kept = leaveKeptX(dir.path(), QStringLiteral("journal"), [](const QString &path) { writeText(path, "the user's x"); });
+    QVERIFY(!kept.isEmpty());
+    int holder = -1;
+    WorkingFolder::NameCalls calls;
+    if (noLocks) {
+        calls.lock = &refusedLock;
+    } else {
+        holder = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd"))).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    WorkingFolder::setNameCalls(calls);
+    const auto restore = qScopeGuard([holder] {
+        WorkingFolder::setNameCalls({});
+        if (holder >= 0)
+            ::close(holder);
+    });
+
+    const QStringList movedAside = nextTask(dir.path(), false);
+
+    QCOMPARE(movedAside, QStringList{lyingLine(kept, dir.filePath(QStringLiteral("x.txt")), QDateTime())});
+    QCOMPARE(content(kept), QByteArray("the user's x"));
+    QCOMPARE(content(dir.filePath(QStringLiteral("x.txt"))), QByteArray("x"));
 }
 
 void tst_WorkingFolder::keptLinkComesBackAsTheLink_data()
