@@ -175,8 +175,9 @@ void Launcher::returnKeptFiles()
     const QList<PublicationFolders::Lying> &lying = recovery.lying;
     if (returned.isEmpty() && lying.isEmpty())
         return;
-    // The files that came back after the name of their folder, then those that lie in working
-    // folders still; the lines up to the tenth file's apart.
+    // The files that lie in working folders still, then those that came back after the name of
+    // their folder; the lines up to the tenth file's apart, so that a file that lies is in sight
+    // however many came back.
     QStringList lines;
     int shownLines = 0;
     int files = 0;
@@ -185,6 +186,11 @@ void Launcher::returnKeptFiles()
         if (++files == kShownReturns)
             shownLines = lines.size();
     };
+    for (const PublicationFolders::Lying &file : lying)
+        fileLine(PublicationFolders::lyingLine(file, &shownName));
+    const QString cameBack = QStringLiteral("以下 %1 个文件已恢复：").arg(returned.size());
+    if (!returned.isEmpty() && !lying.isEmpty())
+        lines.append(cameBack);
     QString folder;
     for (const PublicationFolders::Returned &file : returned) {
         // A file that had no name of the user's is shown by the one it came back to.
@@ -199,15 +205,10 @@ void Launcher::returnKeptFiles()
                      : QStringLiteral("已有文件“%1”，原来的文件已另存为“%2”。")
                            .arg(shownName(name.fileName()), shownName(returnedTo)));
     }
-    const QString stillLying = QStringLiteral("以下 %1 个文件尚未恢复：").arg(lying.size());
-    if (!returned.isEmpty() && !lying.isEmpty())
-        lines.append(stillLying);
-    for (const PublicationFolders::Lying &file : lying)
-        fileLine(PublicationFolders::lyingLine(file, &shownName));
     const bool all = files <= kShownReturns;
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
                     QStringLiteral("上次导出或比对文件时程序中断，")
-                        + (returned.isEmpty() ? stillLying : QStringLiteral("以下 %1 个文件已恢复：").arg(returned.size()))
+                        + (lying.isEmpty() ? cameBack : QStringLiteral("以下 %1 个文件尚未恢复：").arg(lying.size()))
                         + QLatin1Char('\n') + (all ? lines : lines.mid(0, shownLines)).join(QLatin1Char('\n'))
                         + (all ? QString() : QStringLiteral("\n……")),
                     QMessageBox::Ok);

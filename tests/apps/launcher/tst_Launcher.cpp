@@ -143,6 +143,7 @@ private slots:
     void windowPlacedAboveTheCentre();
     void keptFilesReturnAtStartInOneMessage();
     void keptFileNoRecordNamedIsShownByTheNameItCameOutTo();
+    void startTellsWhereFilesLieAndUntilWhen_data();
     void startTellsWhereFilesLieAndUntilWhen();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine_data();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine();
@@ -651,10 +652,20 @@ void tst_Launcher::keptFileNoRecordNamedIsShownByTheNameItCameOutTo()
     QVERIFY(!QFile::exists(earlier));
 }
 
+void tst_Launcher::startTellsWhereFilesLieAndUntilWhen_data()
+{
+    QTest::addColumn<int>("returnedFiles");
+    QTest::newRow("one file back") << 1;
+    QTest::newRow("more files back than the box shows") << 11;
+}
+
 // One noted folder is taken back; in another, the journal names another machine, whose task
-// may still write there (a share), and nothing in it changed for an hour: it waits a day.
+// may still write there (a share), and nothing in it changed for an hour: it waits a day. The
+// files that lie there come first, in sight however many came back.
 void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
 {
+    QFETCH(int, returnedFiles);
+
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QDir dir(folder.path());
@@ -664,16 +675,21 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     };
     const QString returned = dir.filePath(QStringLiteral("returned/.kovwork-0000abcd"));
     const QString waiting = dir.filePath(QStringLiteral("waiting/.kovwork-0000abce"));
-    QVERIFY(QDir().mkpath(returned + QStringLiteral("/1.kept")));
+    QStringList aged{returned, waiting, waiting + QStringLiteral("/1.kept"), waiting + QStringLiteral("/1.kept/y.txt"),
+                     waiting + QStringLiteral("/journal")};
+    for (int file = 1; file <= returnedFiles; ++file) {
+        const QString kept = returned + QStringLiteral("/%1.kept").arg(file);
+        const QString name = returnedFiles == 1 ? QStringLiteral("x.txt") : QStringLiteral("x%1.txt").arg(file);
+        QVERIFY(QDir().mkpath(kept));
+        QVERIFY(write(kept + QLatin1Char('/') + name, "the user's x"));
+        aged << kept << kept + QLatin1Char('/') + name;
+    }
     QVERIFY(QDir().mkpath(waiting + QStringLiteral("/1.kept")));
-    QVERIFY(write(returned + QStringLiteral("/1.kept/x.txt"), "the user's x"));
     QVERIFY(write(waiting + QStringLiteral("/1.kept/y.txt"), "the user's y"));
     QVERIFY(write(waiting + QStringLiteral("/journal"), "kovwork-journal 2 another-machine another-boot 1 1\n"));
     QVERIFY(QFile::setPermissions(waiting + QStringLiteral("/journal"), QFile::ReadOwner | QFile::WriteOwner));
     const time_t changed = time(nullptr) - 3600;
-    for (const QString &path : {returned, returned + QStringLiteral("/1.kept"), returned + QStringLiteral("/1.kept/x.txt"),
-                                waiting, waiting + QStringLiteral("/1.kept"), waiting + QStringLiteral("/1.kept/y.txt"),
-                                waiting + QStringLiteral("/journal")}) {
+    for (const QString &path : qAsConst(aged)) {
         const timeval times[2] = {{changed, 0}, {changed, 0}};
         QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
     }
@@ -681,27 +697,31 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     QVERIFY(PublicationFolders::add(waiting));
 
     DialogAnswerer answerer;
-    answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
+    // No picture of the cut box: the fit check takes the "……" for a cut text.
+    if (returnedFiles == 1)
+        answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("lying"));
     Launcher::returnKeptFiles();
 
     const QString until = QDateTime::fromSecsSinceEpoch(changed + 24 * 3600).toString(QStringLiteral("yyyy/M/d HH:mm:ss"));
-    QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件已恢复：\n"
-                                        "文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。\n"
-                                        "以下 1 个文件尚未恢复：\n"
-                                        "“\u2068y.txt\u2069”仍在“\u2068%2\u2069”，%3之后再次导出到其文件夹或启动本程序时恢复。")
-                             .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("returned"))),
-                                  QDir::toNativeSeparators(waiting + QStringLiteral("/1.kept/y.txt")), until)});
+    const QString lyingPart = QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件尚未恢复：\n"
+                                             "“\u2068y.txt\u2069”仍在“\u2068%1\u2069”，%2之后再次导出到其文件夹或启动本程序时恢复。")
+                                  .arg(QDir::toNativeSeparators(waiting + QStringLiteral("/1.kept/y.txt")), until);
+    const QString shown = answerer.seenTexts().value(0);
+    if (returnedFiles == 1) {
+        QCOMPARE(shown, lyingPart
+                            + QStringLiteral("\n以下 1 个文件已恢复：\n文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。")
+                                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("returned")))));
+    } else {
+        QVERIFY2(shown.startsWith(lyingPart + QStringLiteral("\n以下 11 个文件已恢复：\n")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("\n……")), qPrintable(shown));
+    }
     QVERIFY(QFile::exists(waiting + QStringLiteral("/1.kept/y.txt")));
 
     // Alone, the files that lie there head the message.
     answerer.pressButton(QDialogButtonBox::Ok);
     Launcher::returnKeptFiles();
-    QCOMPARE(answerer.seenTexts().value(1),
-             QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件尚未恢复：\n"
-                            "“\u2068y.txt\u2069”仍在“\u2068%1\u2069”，%2之后再次导出到其文件夹或启动本程序时恢复。")
-                 .arg(QDir::toNativeSeparators(waiting + QStringLiteral("/1.kept/y.txt")), until));
+    QCOMPARE(answerer.seenTexts().value(1), lyingPart);
 }
 
 void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()
