@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include <fcntl.h>
@@ -93,6 +94,15 @@ QByteArray lineOf(QProcess &start)
             return QByteArray();
     }
     return start.readLine().trimmed();
+}
+
+// Ends starts of LockStart: their input closes.
+void endStarts(std::initializer_list<QProcess *> starts)
+{
+    for (QProcess *start : starts) {
+        start->closeWriteChannel();
+        TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
+    }
 }
 
 // The mode and owner of path itself (not of a link's target); -1 when it does not exist.
@@ -389,12 +399,7 @@ void tst_SingleInstanceLock::startsWhereTheFileSystemTakesNoLocks()
         start->setProcessEnvironment(environment);
         start->start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Unlocked")});
     }
-    const auto stop = qScopeGuard([&] {
-        for (QProcess *start : {&first, &second}) {
-            start->closeWriteChannel();
-            TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
-        }
-    });
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
     QCOMPARE(lineOf(first), QByteArray("ready"));
     QCOMPARE(lineOf(second), QByteArray("ready"));
 
@@ -495,12 +500,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
     first.start(QStringLiteral(KOV_LOCK_START),
                 paused ? QStringList{QStringLiteral("Rounds"), QStringLiteral("paused")} : QStringList{QStringLiteral("Rounds")});
     second.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Rounds")});
-    const auto stop = qScopeGuard([&] {
-        for (QProcess *start : {&first, &second}) {
-            start->closeWriteChannel();
-            TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
-        }
-    });
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
     QCOMPARE(lineOf(first), QByteArray("ready"));
     QCOMPARE(lineOf(second), QByteArray("ready"));
     int firstHeld = 0;
