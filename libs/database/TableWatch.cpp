@@ -64,17 +64,21 @@ void TableWatch::change(void *, SqlCipherDriver::Change change, const char *sche
         return;
     QMutexLocker locker(&w.lock);
     for (TableWatch *watch : qAsConst(w.all)) {
+        // A delete counts once its transaction is stored: one rolled back leaves the row.
+        if (change == SqlCipherDriver::Change::Committed) {
+            watch->m_changes.deleted += watch->m_uncommitted;
+            watch->m_uncommitted.clear();
+            continue;
+        }
         if (change == SqlCipherDriver::Change::RolledBack) {
-            // The deletes may be among what was undone.
-            if (!watch->m_changes.deleted.isEmpty())
-                watch->m_changes.readAgain = true;
+            watch->m_uncommitted.clear();
             continue;
         }
         if (rowid > watch->m_position || qstricmp(table, watch->m_table.constData()) != 0
             || qstricmp(schema, watch->m_schema.constData()) != 0)
             continue;
         if (change == SqlCipherDriver::Change::RowDeleted)
-            watch->m_changes.deleted.append(rowid);
+            watch->m_uncommitted.append(rowid);
         else
             watch->m_changes.readAgain = true;
     }

@@ -8,7 +8,8 @@
 // What the writes of all threads did to the rows of one table behind a read of it that goes a
 // part at a time in the order of the rowid (a "position": every row up to it has been read).
 //
-// A row deleted at or below the position must leave what the read holds; a row that comes in
+// A row deleted at or below the position must leave what the read holds once the delete is
+// committed (a rolled-back one leaves the row as it was); a row that comes in
 // at or below it (an explicit rowid, or one reused after the table's last rows went) the read
 // would miss, so it starts again. Rows updated in place keep their rowid and change nothing
 // here; so do rows above the position, which the read meets as they are, and other tables.
@@ -25,10 +26,10 @@ public:
 
     struct Changes
     {
-        // A row came in at or below the position, or a transaction that deleted rows the read
-        // holds was rolled back: what the read holds is no longer the table.
+        // A row came in at or below the position: what the read holds is no longer the table.
         bool readAgain = false;
-        // Rows deleted at or below the position, in the order of their deletes.
+        // Rows deleted at or below the position by committed transactions, in the order of
+        // their deletes.
         QVector<qint64> deleted;
     };
     // What came since the last call.
@@ -46,4 +47,6 @@ private:
     // Guarded by the watches' own lock: the callback may run on any thread.
     qint64 m_position = 0;
     Changes m_changes;
+    // Deletes of the transaction under way: they join m_changes when it commits.
+    QVector<qint64> m_uncommitted;
 };

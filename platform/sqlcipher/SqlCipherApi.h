@@ -32,6 +32,8 @@ public:
     decltype(&sqlite3_last_insert_rowid) last_insert_rowid = nullptr;
     decltype(&sqlite3_update_hook) update_hook = nullptr;
     decltype(&sqlite3_rollback_hook) rollback_hook = nullptr;
+    decltype(&sqlite3_commit_hook) commit_hook = nullptr;
+    decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
 
     decltype(&sqlite3_prepare_v2) prepare_v2 = nullptr;

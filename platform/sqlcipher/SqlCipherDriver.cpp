@@ -108,7 +108,9 @@ void SqlCipherDriver::installChangeHooks()
     const bool watched = m_changeCallback != nullptr;
     api.update_hook(m_db, watched ? &SqlCipherDriver::reportRow : nullptr, this);
     api.rollback_hook(m_db, watched ? &SqlCipherDriver::reportRollback : nullptr, this);
-    api.set_authorizer(m_db, watched ? &SqlCipherDriver::authorize : nullptr, nullptr);
+    api.commit_hook(m_db, watched ? &SqlCipherDriver::noteCommit : nullptr, this);
+    api.set_authorizer(m_db, watched ? &SqlCipherDriver::authorize : nullptr, this);
+    m_committing = false;
 }
 
 void SqlCipherDriver::reportRow(void *driver, int operation, const char *schema, const char *table,
@@ -123,17 +125,39 @@ void SqlCipherDriver::reportRow(void *driver, int operation, const char *schema,
 
 void SqlCipherDriver::reportRollback(void *driver)
 {
-    const auto *self = static_cast<SqlCipherDriver *>(driver);
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    // A commit that failed (another program holds the file) ends here too.
+    self->m_committing = false;
     self->m_changeCallback(self->m_changeContext, Change::RolledBack, nullptr, nullptr, 0);
+}
+
+// Called before the transaction's changes are written: the commit may still fail and end in a
+// rollback, so it is told once it held (confirmCommit).
+int SqlCipherDriver::noteCommit(void *driver)
+{
+    static_cast<SqlCipherDriver *>(driver)->m_committing = true;
+    return 0;
+}
+
+void SqlCipherDriver::confirmCommit() const
+{
+    if (!m_committing || !m_db || !m_changeCallback || !SqlCipherApi::instance().get_autocommit(m_db))
+        return;
+    m_committing = false;
+    m_changeCallback(m_changeContext, Change::Committed, nullptr, nullptr, 0);
 }
 
 // Asked while a statement is prepared. SQLITE_IGNORE for a DELETE turns off the emptying of a
 // whole table at once, so that the rows go one by one and each reaches the update hook. The
-// schema's own tables stay as they are: ignoring their DELETE would skip a DROP altogether.
-int SqlCipherDriver::authorize(void *, int action, const char *table, const char *, const char *schema,
-                               const char *)
+// schema's own tables stay as they are, and so does the table a DROP removes (asked just after
+// the DROP itself): ignoring either DELETE would skip the DROP altogether.
+int SqlCipherDriver::authorize(void *driver, int action, const char *table, const char *,
+                               const char *schema, const char *)
 {
-    if (action == SQLITE_DELETE && schema && table && qstrcmp(schema, "main") != 0
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    const bool dropped = self->m_dropping && action == SQLITE_DELETE;
+    self->m_dropping = action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW;
+    if (action == SQLITE_DELETE && !dropped && schema && table && qstrcmp(schema, "main") != 0
         && qstrcmp(schema, "temp") != 0 && qstrnicmp(table, "sqlite_", 7) != 0)
         return SQLITE_IGNORE;
     return SQLITE_OK;
@@ -184,6 +208,7 @@ bool SqlCipherDriver::runTransactionStatement(const char *statement, const QStri
         return false;
     const SqlCipherApi &api = SqlCipherApi::instance();
     const int rc = api.exec(m_db, statement, nullptr, nullptr, nullptr);
+    confirmCommit();
     if (rc == SQLITE_OK)
         return true;
     setLastError(QSqlError(failure, QString::fromUtf8(api.errmsg(m_db)),

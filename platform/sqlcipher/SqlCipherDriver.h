@@ -35,9 +35,11 @@ public:
     bool commitTransaction() override;
     bool rollbackTransaction() override;
 
-    // What a change callback is told of. A rolled-back transaction's row changes did not
-    // happen after all; its report names no table (null schema and table, rowid 0).
-    enum class Change { RowInserted, RowUpdated, RowDeleted, RolledBack };
+    // What a change callback is told of. A committed transaction's row changes are stored; a
+    // rolled-back one's did not happen after all (a commit that fails is rolled back). Either
+    // report names no table (null schema and table, rowid 0). A statement that fails inside a
+    // transaction undoes its own changes unreported; the transaction goes on.
+    enum class Change { RowInserted, RowUpdated, RowDeleted, Committed, RolledBack };
     using ChangeCallback = void (*)(void *context, Change change, const char *schema,
                                     const char *table, qint64 rowid);
     // Tells callback, with context, of every row inserted, updated or deleted in a table with
@@ -58,12 +60,19 @@ private:
     static void reportRow(void *driver, int operation, const char *schema, const char *table,
                           long long rowid);
     static void reportRollback(void *driver);
-    static int authorize(void *, int action, const char *table, const char *, const char *schema,
-                         const char *);
+    static int noteCommit(void *driver);
+    // Tells of a commit once it has held: called after every statement.
+    void confirmCommit() const;
+    static int authorize(void *driver, int action, const char *table, const char *,
+                         const char *schema, const char *);
 
     sqlite3 *m_db = nullptr;
     ChangeCallback m_changeCallback = nullptr;
     void *m_changeContext = nullptr;
+    // A commit has begun and not yet been told of (set by SQLite's hook, under its lock).
+    mutable bool m_committing = false;
+    // The last authorizer check was of a DROP: the DELETE check that follows is its table's.
+    bool m_dropping = false;
     // Kept for the ATTACH statements that name no key of their own.
     QString m_password;
 };

@@ -348,6 +348,8 @@ int SqlCipherResult::bindValue(int index, const QVariant &value)
 bool SqlCipherResult::stepRow()
 {
     const int rc = api().step(m_stmt);
+    if (const auto *cipherDriver = static_cast<const SqlCipherDriver *>(driver()))
+        cipherDriver->confirmCommit();
     if (rc == SQLITE_ROW) {
         ++m_stepRow;
         return true;

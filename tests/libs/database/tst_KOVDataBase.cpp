@@ -204,6 +204,18 @@ private:
                                  return QList<QVariantList>{rowids, rowids, texts};
                              }));
     }
+    // main.tmp_number holds the texts 1300000 .. 1302999.
+    static void fillNumbers()
+    {
+        DbOperation op(DbOperation::Write);
+        QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+        QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
+            QVariantList segs;
+            for (int i = first; i < first + count; ++i)
+                segs << QString::number(1300000 + i);
+            return QList<QVariantList>{segs};
+        }));
+    }
     // Every row the list read in parts holds, as "n t", sorted.
     static QStringList probeRead()
     {
@@ -351,6 +363,9 @@ private slots:
                  QStringLiteral("-|1003|c,dukh|1002|b,tekh|1001|a"));
         for (const QString table : {QStringLiteral("BZJC_CHECK_DEALING_KEY"), QStringLiteral("BZJC_CHECK_FINISHED_KEY")})
             QCOMPARE(first.values.value(table), QStringLiteral("BATCH_ID,CLIENT_ID"));
+        // The tables under the old key are gone.
+        QVERIFY2(!first.values.value(QStringLiteral("usertables")).contains(QStringLiteral("_BY_BATCH")),
+                 qPrintable(first.values.value(QStringLiteral("usertables"))));
         // A second start finds the new key and changes nothing.
         const Child second = runChild(program, userDir, DbTestFixture::password(), QStringLiteral("batches"));
         QCOMPARE(second.values, first.values);
@@ -492,16 +507,7 @@ private slots:
     void listReadInPartsOfOtherShapesReadsAsOneStatement()
     {
         QFETCH(QString, select);
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
-                QVariantList segs;
-                for (int i = first; i < first + count; ++i)
-                    segs << QString::number(1300000 + i);
-                return QList<QVariantList>{segs};
-            }));
-        }
+        fillNumbers();
         const QStringList keys{QStringLiteral("seg")};
         const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")});
         DbOperation op;
@@ -510,20 +516,64 @@ private slots:
         QCOMPARE(parts.values(QStringLiteral("seg")), whole.values(QStringLiteral("seg")));
     }
 
+    void listReadInPartsKeepsRowsWhoseDeletesDidNotHold_data()
+    {
+        QTest::addColumn<bool>("refusedCommit");
+        // More often than a read starts again.
+        QTest::newRow("rolled back at every part") << false;
+        // Another program reads the file: every commit of the deletes fails and rolls back.
+        QTest::newRow("commit refused by another program") << true;
+    }
+
+    // Deletes behind the read that a rollback undid leave every row listed, however often.
+    void listReadInPartsKeepsRowsWhoseDeletesDidNotHold()
+    {
+        QFETCH(bool, refusedCommit);
+        fillProbe();
+        QSqlDatabase holder;
+        std::unique_ptr<QSqlQuery> holding;
+        if (refusedCommit) {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(m_fixture->userDir() + QStringLiteral("/user.db"));
+            holder.setPassword(DbTestFixture::password());
+            QVERIFY(holder.open());
+            holding = std::make_unique<QSqlQuery>(holder);
+            QVERIFY(holding->exec(QStringLiteral("BEGIN")));
+            QVERIFY(holding->exec(QStringLiteral("select count(*) from PARTS_PROBE")));
+            QVERIFY(holding->next());
+            // The refused commit waits this long, not the connection's usual time.
+            DbOperation op;
+            QVERIFY(op.exec(QStringLiteral("pragma busy_timeout = 50")));
+        }
+        int between = 0;
+        DbOperation::setBetweenParts([&] {
+            ++between;
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE where rowid <= ?"), {2 * between}));
+            if (refusedCommit)
+                QVERIFY(!op.commit());
+            else
+                op.rollback();
+        });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+        if (holding) {
+            holding.reset();
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+            DbOperation op;
+            QVERIFY(op.exec(QStringLiteral("pragma busy_timeout = 5000")));
+        }
+        QCOMPARE(between + 1, (ProbeRows + 1023) / 1024);
+        QCOMPARE(read, expectedProbe());
+    }
+
     // A list read on a thread asked to stop (its owner goes) ends at its next part with
     // nothing, so that the owner does not wait for the whole list.
     void listReadInPartsEndsOnAThreadAskedToStop()
     {
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
-                QVariantList segs;
-                for (int i = first; i < first + count; ++i)
-                    segs << QString::number(1300000 + i);
-                return QList<QVariantList>{segs};
-            }));
-        }
+        fillNumbers();
         const QString select = QStringLiteral("select seg from main.tmp_number where seg like ?");
         const QStringList keys{QStringLiteral("seg")};
         int read = -1;
@@ -568,10 +618,10 @@ private slots:
             << QStringList{"delete from user.PARTS_PROBE where rowid > 2000",
                            "insert into user.PARTS_PROBE(n, t) values (2001, 't2001')"}
             << probeRows().mid(1000) << QList<int>{2001} << QList<int>{} << 2;
-        // What it deleted did not happen after all: the rows are read again.
+        // What it deleted did not happen after all: the rows stay as read.
         QTest::newRow("deletes behind rolled back")
             << QStringList{"delete from user.PARTS_PROBE where rowid in (100, 200)", "ROLLBACK"} << QList<int>{}
-            << QList<int>{} << QList<int>{} << 1 + parts;
+            << QList<int>{} << QList<int>{} << parts;
         QTest::newRow("writes to other tables")
             << QStringList{"insert into user.FILE_UPLOAD(FILE_NAME) values ('other')",
                            "delete from user.FILE_UPLOAD", "insert into main.tmp_number values ('1390000')"}
