@@ -2,6 +2,8 @@
 
 #include "ReadInParts_p.h"
 
+#include <QThread>
+
 namespace {
 
 QSqlDatabase &storedConnection()
@@ -149,11 +151,13 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
                                                      const QVariantList &values)
 {
     ReadInParts read(select, keys, values);
-    if (!read.parted()) {
-        DbOperation op;
-        return op.rows(select, keys, values);
-    }
-    return read.read() ? read.map() : QMultiMap<QString, QString>();
+    if (read.parted() && read.read())
+        return read.map();
+    if (QThread::currentThread()->isInterruptionRequested())
+        return {};
+    // Not of the parts' shape, or a part failed: what one statement reads, never a list cut short.
+    DbOperation op;
+    return op.rows(select, keys, values);
 }
 
 void DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,

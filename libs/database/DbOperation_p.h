@@ -69,17 +69,26 @@ public:
     QMultiMap<QString, QString> rows(const QString &sql, const QStringList &keys,
                                      const QVariantList &values = QVariantList());
     // The rows of select ("select <columns> from <schema>.<table> where <condition>", or the
-    // same without the condition; no order; no index is used) in the order they were stored,
-    // read as rows() does but a part at a time, each under an operation of its own: a list of
-    // hundreds of thousands of rows holds the database no longer than a part, and other threads
-    // (the window's among them) use it between parts. Writes between the parts change the list
-    // as one read would have seen them at some moment: a row deleted behind the read leaves it,
-    // rows ahead are read as they are then, a row updated behind it stays as it was read, and a
-    // row that comes in behind it (the read would miss it) starts the read again, a few times
-    // at most; later such rows are taken as having come after the read. Writes to other tables
-    // change nothing. A statement of another shape (a table named without its schema among them)
-    // is read in one operation. A failing part gives an empty map, and so does a read on a
-    // thread asked to stop (QThread::requestInterruption), at its next part: its owner goes and
+    // same without the condition; no order, limit, grouping, aggregate, distinct or subquery;
+    // a table with rowids; no index is used) in the order they were stored, read as rows()
+    // does but a part at a time, each under an operation of its own and over a stretch of a
+    // fixed number of the table's rows: a list of hundreds of thousands of rows holds the
+    // database no longer than a part, and other threads (the window's among them) use it
+    // between parts. Writes between the parts change the list as one read would have seen
+    // them at some moment: a row deleted behind the read leaves it once the delete commits
+    // (a rolled-back delete leaves it listed), rows ahead are read as they are then, a row
+    // updated in place behind it stays as it was read, and a row that comes in behind it (the
+    // read would miss it) starts the read again, a few times at most; later such rows are
+    // taken as having come after the read. Writes to other tables change nothing.
+    // What the writers must keep to, and the product's do: a row's rowid never changes (no
+    // "update ... set rowid"); no INSERT OR REPLACE into the table (SQLite does not tell of the
+    // row it replaces, which stays listed); and a row deleted ahead of the read and stored
+    // again in the same transaction past the table's last rowid at the read's start is taken
+    // as new and missed. Deletes of a statement that fails inside a transaction that then
+    // commits are taken as done (tables with triggers only).
+    // A statement of another shape (a table named without its schema among them), or one
+    // whose part fails, is read in one operation. A read on a thread asked to stop
+    // (QThread::requestInterruption) gives an empty map at its next part: its owner goes and
     // drops it.
     static QMultiMap<QString, QString> rowsInParts(const QString &select, const QStringList &keys,
                                                    const QVariantList &values = QVariantList());

@@ -29,8 +29,17 @@ ReadInParts::ReadInParts(const QString &select, const QStringList &keys, const Q
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)(?:\\s+where\\s+(.+))?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // Each row of the statement must be a row of the table as it is read: no order, limit,
+    // grouping, aggregate, compound or subquery, which the parts would each apply on their own.
+    // Literals are left out of the search; a quoted name that looks like one reads in one.
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression wholeList(
+        QStringLiteral("\\b(?:order|group|limit|offset|having|distinct|union|intersect|except|window|over|select|"
+                       "(?:count|sum|avg|total|group_concat|min|max)\\s*\\()"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = shape.match(select);
-    m_parted = match.hasMatch() && !keys.isEmpty();
+    QString clauses = match.captured(1) + QLatin1Char(' ') + match.captured(4);
+    m_parted = match.hasMatch() && !keys.isEmpty() && !clauses.remove(literal).contains(wholeList);
     if (!m_parted)
         return;
     m_schema = match.captured(2).toUtf8();
@@ -43,10 +52,18 @@ ReadInParts::ReadInParts(const QString &select, const QStringList &keys, const Q
     m_partSql = QLatin1String("select rowid, ") + match.captured(1) + QLatin1String(" from ") + table
                 + QLatin1String(" not indexed where ")
                 + (condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QLatin1String(") and "))
-                + QStringLiteral("rowid > ? and rowid <= ? order by rowid limit %1").arg(PartRows);
+                + QStringLiteral("rowid >= ? and rowid <= ? order by rowid limit %1").arg(PartRows);
+    // A part's stretch ends at its WindowRows-th row, however far apart the rowids lie (the
+    // previous merge left a heavy user's rows spread over a billion rowids).
+    m_endSql = QLatin1String("select rowid from ") + table
+               + QStringLiteral(" not indexed where rowid >= ? order by rowid limit 1 offset %1").arg(WindowRows - 1);
     // Each alone: the two in one statement walk the table.
     m_firstSql = QLatin1String("select min(rowid) from ") + table;
     m_lastSql = QLatin1String("select max(rowid) from ") + table;
+    // A view or a table without rowids is not read in parts.
+    m_kindSql = QLatin1String("select 1 from ") + match.captured(2)
+                + QLatin1String(".sqlite_master where type = 'table' and name = ? collate nocase"
+                                " and sql not like '%without%rowid%'");
 }
 
 bool ReadInParts::read()
@@ -62,14 +79,15 @@ bool ReadInParts::read()
     for (;;) {
         if (QThread::currentThread()->isInterruptionRequested())
             return false;
-        if (!readPart(watch, rowids, texts, deleted))
+        bool done = false;
+        if (!readPart(watch, rowids, texts, deleted, done))
             return false;
         // The texts go into the list once the part has let the database go.
         drop(deleted);
         m_rowids += rowids;
         m_texts += texts;
         m_gone.resize(m_rowids.size());
-        if (m_after >= m_last)
+        if (done)
             return true;
         DbLock::instance().handOver();
         DbOperation::betweenParts();
@@ -77,25 +95,38 @@ bool ReadInParts::read()
 }
 
 bool ReadInParts::readPart(TableWatch &watch, QVector<qint64> &rowids, QVector<QString> &texts,
-                           QVector<qint64> &deleted)
+                           QVector<qint64> &deleted, bool &done)
 {
     rowids.resize(0);
     texts.resize(0);
     DbOperation op;
     TableWatch::Changes changes = watch.take();
     if (!m_begun || (changes.readAgain && m_reads < MostReads)) {
+        if (!m_begun && !op.hasRow(m_kindSql, {QString::fromUtf8(m_table)}))
+            return false;
         ++m_reads;
         m_begun = true;
         m_rowids.resize(0);
         m_texts.resize(0);
         m_gone.resize(0);
         changes.deleted.clear();
-        m_after = op.number(m_firstSql) - 1;
-        m_last = op.number(m_lastSql);
+        if (!op.exec(m_lastSql) || !op.query().next())
+            return false;
+        if (op.query().isNull(0)) {
+            done = true;
+            return true;
+        }
+        m_last = op.query().value(0).toLongLong();
+        m_next = op.number(m_firstSql);
     }
     deleted = changes.deleted;
+    qint64 end = m_last;
+    if (!op.exec(m_endSql, {m_next}))
+        return false;
+    if (op.query().next())
+        end = qMin(end, op.query().value(0).toLongLong());
     QVariantList bound = m_values;
-    bound << m_after << m_after + WindowRows;
+    bound << m_next << end;
     if (!op.exec(m_partSql, bound))
         return false;
     QSqlQuery &query = op.query();
@@ -104,8 +135,13 @@ bool ReadInParts::readPart(TableWatch &watch, QVector<qint64> &rowids, QVector<Q
         for (int i = 0; i < m_keys.size(); ++i)
             texts << query.value(i + 1).toString();
     }
-    m_after = rowids.size() == PartRows ? rowids.last() : m_after + WindowRows;
-    watch.setPosition(m_after);
+    if (rowids.size() == PartRows)
+        end = rowids.last();
+    watch.setPosition(end);
+    // end < m_last, so the next rowid is within range.
+    done = end >= m_last;
+    if (!done)
+        m_next = end + 1;
     return true;
 }
 

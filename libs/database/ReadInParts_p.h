@@ -29,9 +29,10 @@ public:
 private:
     Q_DISABLE_COPY(ReadInParts)
 
-    // Reads the next part under the lock; false when it failed.
+    // Reads the next part under the lock; false when it failed (or the table has no rowids);
+    // done when it was the last.
     bool readPart(TableWatch &watch, QVector<qint64> &rowids, QVector<QString> &texts,
-                  QVector<qint64> &deleted);
+                  QVector<qint64> &deleted, bool &done);
     void drop(const QVector<qint64> &deleted);
 
     const QStringList m_keys;
@@ -40,6 +41,8 @@ private:
     QByteArray m_schema;
     QByteArray m_table;
     QString m_partSql;
+    QString m_endSql;
+    QString m_kindSql;
     QString m_firstSql;
     QString m_lastSql;
 
@@ -48,9 +51,9 @@ private:
     QVector<qint64> m_rowids;
     QVector<QString> m_texts;
     QVector<bool> m_gone;
-    // Every row up to m_after has been read; m_last is the table's last rowid when the read
+    // Every row before m_next has been read; m_last is the table's last rowid when the read
     // began. Rows that come later are new: missing them is reading a moment before they came.
-    qint64 m_after = 0;
+    qint64 m_next = 0;
     qint64 m_last = 0;
     bool m_begun = false;
     int m_reads = 0;

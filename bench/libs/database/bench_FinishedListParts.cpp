@@ -3,7 +3,7 @@
 // what a read gives while the sync stores its lists between its parts. The sync's store of a
 // heavy user's finished list a part at a time: how long one part of every row changed holds
 // the database, and a pass's time, rows written and the window's waits beside it:
-//   ./bench/bench_database_FinishedListParts [statements | reads | parts | passes]
+//   ./bench/bench_database_FinishedListParts [statements | reads | sparse | parts | passes]
 
 #include <DbTestFixture.h>
 
@@ -29,21 +29,24 @@ namespace {
 const int TableRows = 340654;
 
 // Fills user.shkj_check with rows rows; row i belongs to "me" when mine(i), else to "other".
-void fill(int rows, const std::function<bool(int)> &mine)
+// Row i has rowid 1 + i * gap: the previous build's merge rewrote every row on each pass, and
+// left a file's rows far apart.
+void fill(int rows, const std::function<bool(int)> &mine, qint64 gap = 1)
 {
     DbOperation op(DbOperation::Write);
     op.exec(QStringLiteral("delete from user.shkj_check"));
-    op.execBatch(QStringLiteral("insert into user.shkj_check(user_code, ltf_id, query_code, detail, deal_status) "
-                                "values (?, ?, ?, ?, '2')"),
+    op.execBatch(QStringLiteral("insert into user.shkj_check(rowid, user_code, ltf_id, query_code, detail, deal_status) "
+                                "values (?, ?, ?, ?, ?, '2')"),
                  rows, [&](int first, int count) {
-                     QVariantList users, ids, codes, details;
+                     QVariantList rowids, users, ids, codes, details;
                      for (int i = first; i < first + count; ++i) {
+                         rowids << 1 + i * gap;
                          users << (mine(i) ? QStringLiteral("me") : QStringLiteral("other"));
                          ids << QStringLiteral("L%1").arg(i);
                          codes << QStringLiteral("Q%1").arg(i);
                          details << QStringLiteral("detail of task %1").arg(i);
                      }
-                     return QList<QVariantList>{users, ids, codes, details};
+                     return QList<QVariantList>{rowids, users, ids, codes, details};
                  });
 }
 
@@ -379,6 +382,15 @@ void timeWriteParts()
     }
 }
 
+// A file of the previous build: the rows' rowids spread over 1.6e9. The read costs as its rows.
+void timeSparseReads()
+{
+    fill(TableRows, [](int) { return true; }, 1600000000 / TableRows);
+    timeRead("340,654 rows all mine over 1.6e9 rowids");
+    fill(TableRows / 4, [](int) { return true; }, 1600000000 / (TableRows / 4));
+    timeRead("85,163 rows all mine over 1.6e9 rowids");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -400,6 +412,10 @@ int main(int argc, char **argv)
         for (const int count : {20000, 80000, 75000, 300000})
             timePasses(count);
     }
+    if (only == QLatin1String("sparse")) {
+        timeSparseReads();
+        return 0;
+    }
     if (!only.isEmpty() && only != QLatin1String("reads"))
         return 0;
     fill(TableRows, [](int) { return true; });
@@ -414,6 +430,7 @@ int main(int argc, char **argv)
     timeRead("11 rows of mine spread over 340,654");
     fill(11, [](int) { return true; });
     timeRead("11 rows of mine alone");
+    timeSparseReads();
     readStatements();
     readWhileSyncing();
     return 0;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -204,12 +205,12 @@ private:
                                  return QList<QVariantList>{rowids, rowids, texts};
                              }));
     }
-    // main.tmp_number holds the texts 1300000 .. 1302999.
-    static void fillNumbers()
+    // main.tmp_number holds the texts 1300000, 1300001, .. rows of them.
+    static void fillNumbers(int rows = 3000)
     {
         DbOperation op(DbOperation::Write);
         QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-        QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), 3000, [](int first, int count) {
+        QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows, [](int first, int count) {
             QVariantList segs;
             for (int i = first; i < first + count; ++i)
                 segs << QString::number(1300000 + i);
@@ -500,6 +501,16 @@ private slots:
         QTest::newRow("condition in brackets") << "select seg from tmp_number where(seg like ?)";
         QTest::newRow("one condition or another") << "select seg from tmp_number where seg like ? or seg = 'x'";
         QTest::newRow("no condition") << "select seg from tmp_number where 1 = 1 and seg like ?";
+        // Each part would apply these on its own.
+        QTest::newRow("in order") << "select seg from main.tmp_number where seg like ? order by seg desc";
+        QTest::newRow("limited") << "select seg from main.tmp_number where seg like ? limit 5";
+        QTest::newRow("limited in a later line") << "select seg from main.tmp_number where seg like ?\nLIMIT 2000, 5";
+        QTest::newRow("distinct") << "select distinct substr(seg, 1, 3) from main.tmp_number where seg like ?";
+        QTest::newRow("counted") << "select count(*) from main.tmp_number where seg like ?";
+        QTest::newRow("an aggregate") << "select max (seg) from main.tmp_number where seg like ?";
+        QTest::newRow("grouped") << "select substr(seg, 1, 4) from main.tmp_number where seg like ? group by 1";
+        QTest::newRow("a subquery") << "select seg from main.tmp_number where seg like ? and seg > (select min(seg) from main.tmp_number)";
+        QTest::newRow("a compound") << "select seg from main.tmp_number where seg like ? union select 'x'";
     }
 
     // A statement whose condition would bind otherwise beside the parts' own, or that is not
@@ -507,13 +518,88 @@ private slots:
     void listReadInPartsOfOtherShapesReadsAsOneStatement()
     {
         QFETCH(QString, select);
-        fillNumbers();
+        // More rows than a part covers.
+        fillNumbers(20000);
         const QStringList keys{QStringLiteral("seg")};
         const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")});
         DbOperation op;
         const QMultiMap<QString, QString> whole = op.rows(select, keys, {QStringLiteral("13%")});
-        QCOMPARE(whole.size(), 3000);
+        QVERIFY(!whole.isEmpty());
         QCOMPARE(parts.values(QStringLiteral("seg")), whole.values(QStringLiteral("seg")));
+    }
+
+    void listReadInPartsOfAViewOrATableWithoutRowidsReadsAsOneStatement_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::newRow("table without rowids") << "select k from user.PARTS_KEYED where v like ?";
+        QTest::newRow("view") << "select k from temp.PARTS_VIEW where k like ?";
+    }
+
+    // A view or a table without rowids cannot be read by the rowid: it reads as one statement.
+    void listReadInPartsOfAViewOrATableWithoutRowidsReadsAsOneStatement()
+    {
+        QFETCH(QString, select);
+        fillNumbers();
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("drop table if exists user.PARTS_KEYED")));
+            QVERIFY(op.exec(QStringLiteral("create table user.PARTS_KEYED (k text primary key, v text) without rowid")));
+            QVERIFY(op.exec(QStringLiteral("insert into user.PARTS_KEYED select seg, seg from main.tmp_number")));
+            QVERIFY(op.exec(QStringLiteral("create temp view if not exists PARTS_VIEW as select seg as k from main.tmp_number")));
+        }
+        const QStringList keys{QStringLiteral("k")};
+        const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")});
+        DbOperation op;
+        const QMultiMap<QString, QString> whole = op.rows(select, keys, {QStringLiteral("13%")});
+        QCOMPARE(whole.size(), 3000);
+        QCOMPARE(parts, whole);
+    }
+
+    void listReadInPartsOfSparseRowidsReadsEveryRowAPartPerRows_data()
+    {
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<int>("rows");
+        // The previous merge rewrote a heavy user's rows on every pass: 1.6e9 rowids apart.
+        QTest::newRow("spread over 1.6e9 rowids") << qint64(1) << qint64(1600000000) / 3000 << 3000;
+        QTest::newRow("at the lowest rowids") << std::numeric_limits<qint64>::min() << qint64(7) << 3000;
+        QTest::newRow("up to the highest rowid")
+            << std::numeric_limits<qint64>::max() - 2999 * qint64(1000000000000000) << qint64(1000000000000000) << 3000;
+        QTest::newRow("one row at the highest rowid") << std::numeric_limits<qint64>::max() << qint64(1) << 1;
+    }
+
+    // However far apart the rowids lie, the read holds every row once and goes a part per
+    // 1,024 rows: its cost follows the rows, not the rowids between them.
+    void listReadInPartsOfSparseRowidsReadsEveryRowAPartPerRows()
+    {
+        QFETCH(qint64, first);
+        QFETCH(qint64, step);
+        QFETCH(int, rows);
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)")));
+            QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE")));
+            QVERIFY(op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"), rows,
+                                 [=](int from, int count) {
+                                     QVariantList rowids, numbers, texts;
+                                     for (int i = from; i < from + count; ++i) {
+                                         rowids << first + i * step;
+                                         numbers << i;
+                                         texts << QStringLiteral("t%1").arg(i);
+                                     }
+                                     return QList<QVariantList>{rowids, numbers, texts};
+                                 }));
+        }
+        int between = 0;
+        DbOperation::setBetweenParts([&] { ++between; });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+        QStringList expected;
+        for (int i = 0; i < rows; ++i)
+            expected << QStringLiteral("%1 t%1").arg(i);
+        expected.sort();
+        QCOMPARE(read, expected);
+        QCOMPARE(between + 1, (rows + 1023) / 1024);
     }
 
     void listReadInPartsKeepsRowsWhoseDeletesDidNotHold_data()
