@@ -1,29 +1,68 @@
 #include "ListReader.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
 
 #include <malloc.h>
 
+struct ListReader::Handover
+{
+    QMutex mutex;
+    // Null once the owner has let go of the thread.
+    ListReader *owner;
+    std::function<void()> done;
+};
+
 ListReader::ListReader(QObject *parent)
     : QObject(parent)
-    , m_thread(new QThread)
-    , m_runner(new QObject)
 {
-    m_thread->setObjectName(QStringLiteral("ListReader"));
-    m_runner->moveToThread(m_thread);
-    m_thread->start();
+    startThread();
 }
 
 ListReader::~ListReader()
 {
-    // A heavy user's list takes seconds to read: the owner going (a page closed, a sign-off, the
-    // client quitting) waits for the step in hand only.
+    // A heavy user's list takes seconds to read, and its step in hand still takes its time to
+    // stop and to free what it read: the owner going (a page closed, a sign-off, the client
+    // quitting) waits for none of it.
+    letThreadGo();
+}
+
+void ListReader::startThread()
+{
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("ListReader"));
+    m_runner = new QObject;
+    m_runner->moveToThread(m_thread);
+    m_handover = std::make_shared<Handover>();
+    m_handover->owner = this;
+    m_thread->start();
+}
+
+void ListReader::letThreadGo()
+{
+    std::function<void()> done;
+    {
+        QMutexLocker locker(&m_handover->mutex);
+        m_handover->owner = nullptr;
+        done = std::move(m_handover->done);
+    }
+    // A done that never runs holds its read's lists.
+    if (done)
+        releaseAside(std::move(done));
     m_thread->requestInterruption();
     m_thread->quit();
-    m_thread->wait();
-    delete m_runner;
-    delete m_thread;
+    // The work in hand ends at its next stop; a pool thread then frees the thread. The
+    // application waits for the pool as it ends, so no work outlives the database.
+    QThreadPool::globalInstance()->start([thread = m_thread, runner = m_runner] {
+        thread->wait();
+        delete runner;
+        delete thread;
+    });
+    m_thread = nullptr;
+    m_runner = nullptr;
+    m_handover.reset();
 }
 
 bool ListReader::stopAsked(int row)
@@ -58,31 +97,48 @@ void ListReader::read(std::function<Read()> make)
 void ListReader::cancel()
 {
     m_waiting = nullptr;
-    m_canceledBelow = m_started + 1;
+    if (!m_running)
+        return;
+    letThreadGo();
+    startThread();
+    m_running = false;
+    emit idle();
 }
 
 void ListReader::start(const std::function<Read()> &make)
 {
     m_running = true;
-    const quint64 number = ++m_started;
-    const Read read = make();
-    QMetaObject::invokeMethod(m_runner, [this, number, read] {
+    QMetaObject::invokeMethod(m_runner, [handover = m_handover, read = make()]() mutable {
         read.work();
         // What the work freed here (the tables and vectors of a heavy user's list) stays in this
         // thread's allocator arena otherwise, pinned by the few blocks the result keeps there.
-        // A stopped work leaves it to the next trim (each takes all arenas): its owner waits.
+        // A stopped work leaves it to the next trim (each takes all arenas).
         if (!stopAsked())
             malloc_trim(0);
-        // The owner waits for this work before it goes; the call below is dropped once it has.
-        QMetaObject::invokeMethod(this, [this, number, done = read.done] { finished(number, done); },
-                                  Qt::QueuedConnection);
+        // The work's captures go here; the done goes to the owner, or here once it has gone.
+        std::function<void()> done = std::move(read.done);
+        read = Read();
+        QMutexLocker locker(&handover->mutex);
+        if (!handover->owner)
+            return;
+        handover->done = std::move(done);
+        ListReader *owner = handover->owner;
+        QMetaObject::invokeMethod(owner, [owner, handover] { owner->finished(handover); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
-void ListReader::finished(quint64 number, const std::function<void()> &done)
+void ListReader::finished(const std::shared_ptr<Handover> &from)
 {
+    // A thread let go of (cancel()) may have handed its done over just before.
+    if (from != m_handover)
+        return;
+    std::function<void()> done;
+    {
+        QMutexLocker locker(&from->mutex);
+        done = std::move(from->done);
+    }
     // Still running while done runs: a read done asks for waits, and starts below.
-    if (number >= m_canceledBelow && done)
+    if (done)
         done();
     m_running = false;
     if (m_waiting) {

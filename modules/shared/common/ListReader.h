@@ -30,7 +30,9 @@ public:
 
     explicit ListReader(QObject *parent = nullptr);
     // Asks the work in hand to stop (stopAsked(), which a list read from the database heeds
-    // between its parts too) and waits for it; no done runs afterwards.
+    // between its parts too) and lets go of it without waiting: it ends at its next stop and
+    // frees what it holds on its own thread, which goes then (the application waits for it as
+    // it ends). No done runs afterwards.
     ~ListReader() override;
 
     // On a reader's thread: whether the work was asked to stop, as its reader goes. A loop over
@@ -50,7 +52,8 @@ public:
     // A read made as it starts, on the owner's thread: its work captures what the owner holds
     // then (the rows shown once the read before has been applied), not when it was asked.
     void read(std::function<Read()> make);
-    // Drops the waiting read, and the done of the read in hand (its list is no longer wanted).
+    // Drops the waiting read, and stops the read in hand as the reader's going does (its list is
+    // no longer wanted); the reader is idle then.
     void cancel();
     // Whether a read runs or waits; a read asked by a done waits for it to return.
     bool isReading() const { return m_running; }
@@ -60,15 +63,20 @@ signals:
     void idle();
 
 private:
-    static void release(std::shared_ptr<void> data);
-    void start(const std::function<Read()> &make);
-    void finished(quint64 number, const std::function<void()> &done);
+    // The done of a work that returned, handed from the reader's thread to the owner's.
+    struct Handover;
 
-    QThread *m_thread;
-    QObject *m_runner;
+    static void release(std::shared_ptr<void> data);
+    // A thread of its own for the reads to come.
+    void startThread();
+    // Asks the work in hand to stop and lets go of the thread, as the class says.
+    void letThreadGo();
+    void start(const std::function<Read()> &make);
+    void finished(const std::shared_ptr<Handover> &from);
+
+    QThread *m_thread = nullptr;
+    QObject *m_runner = nullptr;
+    std::shared_ptr<Handover> m_handover;
     bool m_running = false;
     std::function<Read()> m_waiting;
-    // Reads started; a read's done runs only while no cancel() came after its start.
-    quint64 m_started = 0;
-    quint64 m_canceledBelow = 0;
 };

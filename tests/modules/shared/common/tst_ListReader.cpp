@@ -36,8 +36,8 @@ class tst_ListReader : public QObject
 private slots:
     void workRunsOffTheOwnersThreadAndDoneOnIt();
     void readsAskedDuringOneCollapseIntoTheLast();
-    void cancelDropsTheWaitingReadAndTheDoneInHand();
-    void readerGoneDuringWorkWaitsForItAndCallsNoDone();
+    void cancelStopsTheReadInHandAndDropsTheWaitingOne();
+    void readerGoneDuringWorkLetsGoOfItAndCallsNoDone();
     void readerGoneAsksTheWorkInHandToStop();
     void aReadMadeAsItStartsSeesWhatTheReadBeforeLeft();
     void aReadGivesBackWhatItFreed();
@@ -87,46 +87,57 @@ void tst_ListReader::readsAskedDuringOneCollapseIntoTheLast()
     QCOMPARE(idle.count(), 1);
 }
 
-void tst_ListReader::cancelDropsTheWaitingReadAndTheDoneInHand()
+// The owner no longer wants the lists (another account signed on): the read in hand is asked
+// to stop and let go of, and a read asked next starts at once, on a thread of its own.
+void tst_ListReader::cancelStopsTheReadInHandAndDropsTheWaitingOne()
 {
     ListReader reader;
     QSignalSpy idle(&reader, &ListReader::idle);
-    QSemaphore held;
-    QStringList worked;
+    auto started = std::make_shared<QSemaphore>();
+    auto stopped = std::make_shared<std::atomic_bool>(false);
     QStringList done;
-    reader.read([&] { held.acquire(); worked << QStringLiteral("held"); },
-                [&] { done << QStringLiteral("held"); });
-    reader.read([&] { worked << QStringLiteral("waiting"); }, [&] { done << QStringLiteral("waiting"); });
+    reader.read(
+        [started, stopped] {
+            started->release();
+            while (!ListReader::stopAsked())
+                QThread::yieldCurrentThread();
+            *stopped = true;
+        },
+        [&] { done << QStringLiteral("held"); });
+    reader.read([] {}, [&] { done << QStringLiteral("waiting"); });
+    QVERIFY(started->tryAcquire(1, TestBound::remainingMs()));
     reader.cancel();
-    held.release();
-    QVERIFY(idle.wait());
-    QCOMPARE(worked, QStringList{QStringLiteral("held")});
-    QVERIFY(done.isEmpty());
+    QVERIFY(!reader.isReading());
+    QCOMPARE(idle.count(), 1);
+    KOV_TRY_VERIFY(*stopped);
     // A read asked after the cancel is done as ever.
-    reader.read([&] { worked << QStringLiteral("after"); }, [&] { done << QStringLiteral("after"); });
+    reader.read([] {}, [&] { done << QStringLiteral("after"); });
     QVERIFY(idle.wait());
     QCOMPARE(done, QStringList{QStringLiteral("after")});
 }
 
-void tst_ListReader::readerGoneDuringWorkWaitsForItAndCallsNoDone()
+// The owner goes (a tab closed) while the work holds the reader's thread: the owner waits for
+// none of it, the work ends on its own and its done never runs.
+void tst_ListReader::readerGoneDuringWorkLetsGoOfItAndCallsNoDone()
 {
-    QSemaphore started;
-    QSemaphore held;
-    std::atomic_bool workEnded{false};
+    auto started = std::make_shared<QSemaphore>();
+    auto held = std::make_shared<QSemaphore>();
+    auto workEnded = std::make_shared<std::atomic_bool>(false);
     bool done = false;
     {
         ListReader reader;
         reader.read(
-            [&] {
-                started.release();
-                held.acquire();
-                workEnded = true;
+            [started, held, workEnded] {
+                started->release();
+                held->tryAcquire(1, TestBound::remainingMs());
+                *workEnded = true;
             },
             [&] { done = true; });
-        started.acquire();
-        held.release();
+        QVERIFY(started->tryAcquire(1, TestBound::remainingMs()));
     }
-    QVERIFY(workEnded);
+    QVERIFY(!*workEnded);
+    held->release();
+    KOV_TRY_VERIFY(*workEnded);
     QCoreApplication::processEvents();
     QVERIFY(!done);
 }
@@ -168,21 +179,21 @@ void tst_ListReader::aReadMadeAsItStartsSeesWhatTheReadBeforeLeft()
 // its parts) ends when its reader goes, instead of holding the owner's thread to its end.
 void tst_ListReader::readerGoneAsksTheWorkInHandToStop()
 {
-    QSemaphore started;
-    std::atomic_bool stopped{false};
+    auto started = std::make_shared<QSemaphore>();
+    auto stopped = std::make_shared<std::atomic_bool>(false);
     {
         ListReader reader;
         reader.read(
-            [&] {
-                started.release();
+            [started, stopped] {
+                started->release();
                 while (!QThread::currentThread()->isInterruptionRequested())
                     QThread::yieldCurrentThread();
-                stopped = true;
+                *stopped = true;
             },
             [] {});
-        started.acquire();
+        QVERIFY(started->tryAcquire(1, TestBound::remainingMs()));
     }
-    QVERIFY(stopped);
+    KOV_TRY_VERIFY(*stopped);
 }
 
 // A heavy user's list, read on the reader's thread, leaves its texts freed in that thread's
