@@ -77,7 +77,7 @@ FormShkjFinished::FormShkjFinished(QWidget *parent)
 
 FormShkjFinished::~FormShkjFinished()
 {
-    // A read in hand ends first; its lists are dropped.
+    // A read in hand stops on its own thread; its lists are dropped.
     delete m_reader;
     // The table goes with the widget's children, after this part: no row may come into view then.
     delete m_rowsInView;

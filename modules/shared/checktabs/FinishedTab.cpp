@@ -99,8 +99,8 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
     m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
-    // It goes with the tab's children, once the subclass has gone, waiting for the read in hand
-    // (whose work holds nothing of the tab) and dropping its result.
+    // It goes with the tab's children, once the subclass has gone, letting go of the read in
+    // hand (whose work holds nothing of the tab) and dropping its result.
     m_reader = new ListReader(this);
     // A task whose record changed gets its mark and button made anew.
     connect(m_model, &QAbstractItemModel::dataChanged, this,
@@ -143,10 +143,12 @@ bool FinishedTab::stillSignedOnAs(const QMap<QString, QString> &account) const
 
 void FinishedTab::setAccountInfo(QMap<QString, QString> info)
 {
-    // A download still waiting was made for the account that goes now; its result is
-    // dropped (stillSignedOnAs()).
-    if (!stillSignedOnAs(info))
+    // A download still waiting was made for the account that goes now, and so was a list read;
+    // the download's result is dropped (stillSignedOnAs()), the read stops.
+    if (!stillSignedOnAs(info)) {
         abortFetch();
+        m_reader->cancel();
+    }
     m_accountInfo = info;
     m_accountState = AccountState::fromMap(info, m_settings.signOnKey);
     if (m_accountState == AccountState::Usable) {

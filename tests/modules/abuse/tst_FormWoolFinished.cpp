@@ -6,6 +6,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <HeldRead.h>
 #include <LifetimeProbe.h>
 #include <ListShown.h>
 #include <Screenshot.h>
@@ -77,6 +78,8 @@ private slots:
     void statisticsOfAClickedRow();
     void signingOutResetsTheStatistics();
     void destructorLogs();
+    void closeSignOffAndQuitLetGoOfTheReadInHand_data();
+    void closeSignOffAndQuitLetGoOfTheReadInHand();
 
 private:
     std::unique_ptr<FormWoolFinished> signedOnTab();
@@ -969,6 +972,20 @@ void tst_FormWoolFinished::destructorLogs()
     DebugCapture capture;
     delete new FormWoolFinished;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormWool.FormWoolFinished Destroyed."), 1);
+}
+
+void tst_FormWoolFinished::closeSignOffAndQuitLetGoOfTheReadInHand_data()
+{
+    HeldRead::addSteps();
+}
+
+// A heavy user's read holds the reader's thread for seconds: the user closing the tab, signing
+// off or quitting meanwhile waits for none of it, and the read's thread stops on its own.
+void tst_FormWoolFinished::closeSignOffAndQuitLetGoOfTheReadInHand()
+{
+    QFETCH(QString, step);
+    addFinished("11", "0", m_userCode);
+    QVERIFY(HeldRead::stepLetsGoOfTheReadInHand(step, signedOnTab()));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormWoolFinished)

@@ -7,6 +7,7 @@
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <HeldRead.h>
 #include <ListShown.h>
 #include <HostileBodies.h>
 #include <Screenshot.h>
@@ -107,6 +108,8 @@ private slots:
     void twoProvidersWithOneBatchIdEachGetTheirOwn();
     void resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache_data();
     void resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
+    void closeSignOffAndQuitLetGoOfTheReadInHand_data();
+    void closeSignOffAndQuitLetGoOfTheReadInHand();
 
 private:
     std::unique_ptr<FormBzjcFinished> tabOver(const QList<Row> &batches);
@@ -713,6 +716,19 @@ void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
     QVERIFY(firstCache != KOVDataBase::getBzjcCachePath(second.at(0), second.at(1)));
     for (const QStringList &result : results)
         KOVDataBase::deleteBzjcFinishExceptSrvIDs(result.at(0), m_userCode, {});
+}
+
+void tst_FormBzjcFinished::closeSignOffAndQuitLetGoOfTheReadInHand_data()
+{
+    HeldRead::addSteps();
+}
+
+// A heavy user's read holds the reader's thread for seconds: the user closing the tab, signing
+// off or quitting meanwhile waits for none of it, and the read's thread stops on its own.
+void tst_FormBzjcFinished::closeSignOffAndQuitLetGoOfTheReadInHand()
+{
+    QFETCH(QString, step);
+    QVERIFY(HeldRead::stepLetsGoOfTheReadInHand(step, tabOver({batch("B1", "0", "1")})));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormBzjcFinished)

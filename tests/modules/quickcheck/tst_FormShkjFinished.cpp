@@ -10,6 +10,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
+#include <HeldRead.h>
 #include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
@@ -117,6 +118,8 @@ private slots:
     void recordsKeepTheirOwnCache_data();
     void recordsKeepTheirOwnCache();
     void destructorLogs();
+    void closeSignOffAndQuitLetGoOfTheReadInHand_data();
+    void closeSignOffAndQuitLetGoOfTheReadInHand();
 
 private:
     static void store(const QList<Row> &records);
@@ -1255,6 +1258,20 @@ void tst_FormShkjFinished::destructorLogs()
     DebugCapture capture;
     delete new FormShkjFinished;
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "FormRiddle.FormShkjFinished Destroyed."), 1);
+}
+
+void tst_FormShkjFinished::closeSignOffAndQuitLetGoOfTheReadInHand_data()
+{
+    HeldRead::addSteps();
+}
+
+// A heavy user's read holds the reader's thread for seconds: the user closing the tab, signing
+// off or quitting meanwhile waits for none of it, and the read's thread stops on its own.
+void tst_FormShkjFinished::closeSignOffAndQuitLetGoOfTheReadInHand()
+{
+    QFETCH(QString, step);
+    store({record("L1", "2")});
+    QVERIFY(HeldRead::stepLetsGoOfTheReadInHand(step, openTab()));
 }
 
 KOV_WIDGET_TEST_MAIN(tst_FormShkjFinished)
