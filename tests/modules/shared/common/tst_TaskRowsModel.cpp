@@ -39,6 +39,7 @@ QVector<Task> tasks(int count)
 void runOnceTheReaderGoes(const std::function<void()> &step)
 {
     QSemaphore started;
+    QSemaphore stepped;
     {
         ListReader reader;
         reader.read(
@@ -47,10 +48,13 @@ void runOnceTheReaderGoes(const std::function<void()> &step)
                 while (!ListReader::stopAsked())
                     QThread::yieldCurrentThread();
                 step();
+                stepped.release();
             },
             [] {});
         started.acquire();
     }
+    // The reader lets go of the work in hand without waiting for it.
+    stepped.acquire();
 }
 
 } // namespace
