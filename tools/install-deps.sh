@@ -13,6 +13,10 @@ packages=(
     xvfb xauth fonts-wqy-microhei libx11-dev libxtst-dev openbox x11-xserver-utils qttranslations5-l10n
     clang libclang-rt-14-dev
     qt5-image-formats-plugins
+    # The web panels read and write pictures with giflib and libpng.
+    libgif-dev libpng-dev
+    # Debian's picture encoders, whose pictures a test shows in a web panel.
+    python3-pil imagemagick libjpeg-turbo-progs webp gifsicle netpbm
 )
 
 missing=()

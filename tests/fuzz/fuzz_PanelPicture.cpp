@@ -1,15 +1,13 @@
-// A picture a web panel's page brings: what the panel's reader admits (within PictureBound, its
-// frames times its area within a page's pixels) Qt's image reader decodes, every frame, to no
-// more frames and no larger frame than the reader counted.
-//
-// The engine decodes PNG, JPEG and WebP with libpng, libjpeg and libwebp and GIF, BMP and ICO
-// with readers of its own, none of which can be called outside a page: Qt's readers stand in
-// for them, and for the formats the engine hands to Qt.
+// A picture a web panel's page brings, decoded and written anew as the panel does it
+// (PictureRebuild): the picture the engine would get decodes in Qt's reader, every frame, to
+// no more frames and no more pixels than were counted, and the counting never passes the
+// page's pixels. A picture that yields none gives back every pixel it took.
 
 #include "FuzzSupport.h"
 
 #include <core/services/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
+#include <core/services/PictureRebuild_p.h>
 #include <core/services/PixelBudget_p.h>
 
 #include <QBuffer>
@@ -23,32 +21,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray format = PanelPicture::format(body);
     if (format.isEmpty())
         return 0;
-    const QSize declared = PanelPicture::declaredSize(body, format);
-    const qint64 frames = PanelPicture::declaredFrames(body, format);
-    FUZZ_CHECK(frames >= 1);
-    if (!PictureBound::admits(declared))
-        return 0;
     PixelBudget page;
-    if (!page.take(qint64(declared.width()) * declared.height() * frames))
+    const std::atomic_bool cancelled{false};
+    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, page, cancelled);
+    FUZZ_CHECK(page.left() >= 0 && page.left() <= PictureBound::PagePixels);
+    if (!rebuilt) {
+        FUZZ_CHECK(page.left() == PictureBound::PagePixels);
         return 0;
+    }
+    FUZZ_CHECK(rebuilt->frames >= 1);
+    FUZZ_CHECK(rebuilt->pixels == PictureBound::PagePixels - page.left());
 
     QBuffer buffer;
-    buffer.setData(body);
+    buffer.setData(rebuilt->body);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    const bool animation = rebuilt->contentType == "image/gif";
+    FUZZ_CHECK(animation ? rebuilt->frames >= 2 : rebuilt->frames == 1);
+    QImageReader reader(&buffer, animation ? "gif" : "png");
     reader.setAutoDetectImageFormat(false);
-    // Every frame of an animation is decoded; of a file of several pictures (an icon's entries)
-    // one is, any of them.
-    const bool animation = reader.supportsAnimation();
-    qint64 decoded = 0;
+    qint64 frames = 0;
+    qint64 pixels = 0;
     QImage frame;
-    while (decoded < body.size() && reader.read(&frame)) {
-        ++decoded;
-        FUZZ_CHECK(frame.width() <= declared.width() && frame.height() <= declared.height());
-        if (animation)
-            FUZZ_CHECK(decoded <= frames);
-        else if (!reader.jumpToNextImage())
+    while (reader.read(&frame)) {
+        ++frames;
+        pixels += qint64(frame.width()) * frame.height();
+        FUZZ_CHECK(frames <= rebuilt->frames);
+        FUZZ_CHECK(pixels <= rebuilt->pixels);
+        if (!animation)
             break;
     }
+    FUZZ_CHECK(frames == rebuilt->frames);
     return 0;
 }

@@ -1,6 +1,8 @@
 // make_picture_seeds <folder>: writes the seeds of the PanelPicture target, small valid pictures
-// of each format a panel's engine reads itself: PNG, JPEG, BMP, ICO and WebP as Qt writes them,
-// and what Qt does not write, made here: an animated GIF, an animated PNG, an icon holding a PNG.
+// of each format a panel decodes: PNG, JPEG, BMP, ICO, WebP and the formats only Qt reads (PPM,
+// XBM, XPM, TIFF) as Qt writes them, and what Qt does not write, made here: animated GIFs (one
+// with a graphic control whose size says 5, one without its trailer), an animated PNG, an
+// animated WebP, an icon holding a PNG.
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -46,6 +48,38 @@ QByteArray big32(quint32 value)
     QByteArray out(4, '\0');
     qToBigEndian<quint32>(value, out.data());
     return out;
+}
+
+QByteArray little32(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(value, out.data());
+    return out;
+}
+
+QByteArray little24(quint32 value)
+{
+    return little32(value).left(3);
+}
+
+QByteArray riffChunk(const QByteArray &type, const QByteArray &data)
+{
+    return type + little32(quint32(data.size())) + data + (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+// Two frames, each a lossless WebP of Qt's, in an animation over a canvas of their size.
+QByteArray animatedWebp(const QImage &first, const QImage &second)
+{
+    QByteArray frames;
+    for (const QImage &image : {first, second}) {
+        const QByteArray still = written(image, "webp", 100);
+        frames += riffChunk("ANMF", little24(0) + little24(0) + little24(quint32(image.width() - 1))
+                                        + little24(quint32(image.height() - 1)) + little24(100) + QByteArray(1, '\0')
+                                        + still.mid(12));
+    }
+    const QByteArray canvas = QByteArray("\x12\0\0\0", 4) + little24(quint32(first.width() - 1)) + little24(quint32(first.height() - 1));
+    const QByteArray content = "WEBP" + riffChunk("VP8X", canvas) + riffChunk("ANIM", little32(0) + QByteArray(2, '\0')) + frames;
+    return "RIFF" + little32(quint32(content.size())) + content;
 }
 
 quint32 crc32(const QByteArray &bytes)
@@ -163,7 +197,7 @@ int main(int argc, char **argv)
         return 1;
     const QImage picture = pattern(12, 8);
     const QByteArray png = written(picture, "png");
-    const QList<QPair<QString, QByteArray>> seeds{
+    QList<QPair<QString, QByteArray>> seeds{
         {"still.png", png},
         {"animated.png", animatedPng(png)},
         {"animated.gif", animatedGif(10, 6)},
@@ -173,7 +207,16 @@ int main(int argc, char **argv)
         {"png-in-icon.ico", iconOfPng(written(pattern(16, 16), "png"), 16, 16)},
         {"lossy.webp", written(picture, "webp", 75)},
         {"lossless.webp", written(picture, "webp", 100)},
+        {"animated.webp", animatedWebp(picture, picture.mirrored(true, false))},
+        {"control-of-5.gif", animatedGif(10, 6).replace(QByteArray("\x21\xf9\x04\x04\x0a\0\0\0", 8),
+                                                        QByteArray("\x21\xf9\x05\x04\x0a\0\0\0\0", 9))},
+        {"no-trailer.gif", animatedGif(10, 6).chopped(1)},
+        {"still.ppm", written(picture.convertToFormat(QImage::Format_RGB32), "ppm")},
+        {"still.xbm", written(picture.convertToFormat(QImage::Format_Mono), "xbm")},
+        {"still.xpm", written(picture, "xpm")},
     };
+    if (QImageWriter::supportedImageFormats().contains("tiff"))
+        seeds.append({"still.tiff", written(picture, "tiff")});
     for (const auto &seed : seeds) {
         QFile file(folder.filePath(seed.first));
         if (seed.second.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(seed.second) != seed.second.size()) {

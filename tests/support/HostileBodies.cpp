@@ -406,14 +406,19 @@ QByteArray text(Body body, int count)
 
 QByteArray pictureBomb(int side)
 {
+    return pictureBomb(side, side);
+}
+
+QByteArray pictureBomb(int width, int height)
+{
     QByteArray header;
     QDataStream stream(&header, QIODevice::WriteOnly);
     // Width, height, 8 bits, colour with alpha, deflate, no filter method, no interlace.
-    stream << quint32(side) << quint32(side) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
+    stream << quint32(width) << quint32(height) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
            << quint8(0);
     // Rows of zeros (filter byte and pixels), deflated row by row: the whole picture is never
     // held.
-    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * side, '\0'), side), 1);
+    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * width, '\0'), height), 1);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows)
            + chunk("IEND", QByteArray());
 }

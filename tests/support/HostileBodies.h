@@ -111,9 +111,10 @@ enum Frame { SoapAnswer, Document };
 // ManyElements, EncodingWords, PaddedVersions), give or take the frame.
 QByteArray xml(Body body, Frame frame, const QByteArray &value = "banner", qint64 size = 0);
 
-// A PNG that declares side x side pixels of 32 bits and holds them compressed in a few
-// hundred KB.
+// A PNG that declares side x side pixels of 32 bits, transparent, and holds them compressed in
+// a few hundred KB.
 QByteArray pictureBomb(int side = 16000);
+QByteArray pictureBomb(int width, int height);
 
 // The content encoding of a GzipBomb or a DeflateBomb row: "gzip" or "deflate".
 QByteArray contentEncoding(Body bomb);

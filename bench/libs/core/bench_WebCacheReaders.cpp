@@ -3,8 +3,8 @@
 // its own (BenchRows.h):
 //   ./bench/bench_core_WebCacheReaders [part of a row's name]
 // - the web cache's reference scan (CacheWebPage) of a page, cap 2 MiB;
-// - the panel's body check (PanelBody: the picture check and the data-address filter) of a
-//   reply, cap 4 MiB.
+// - the panel's body check (PanelBody: the pictures decoded and written anew, the data-address
+//   filter) of a reply, cap 4 MiB.
 // Each row must take well under a second.
 
 #include "BenchRows.h"
@@ -70,11 +70,13 @@ QByteArray pictureBombHeader()
     return header;
 }
 
-// A GIF of 4 x 4 pixels and as many frames as fill size bytes.
+// A GIF of 4 x 4 pixels of two colours and as many frames as fill size bytes.
 QByteArray animatedGif(qint64 size)
 {
-    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x02\x44\x01\0", 23);
-    const QByteArray head("GIF89a\x04\0\x04\0\0\0\0", 13);
+    // 16 pixels of colour 0, a clear code before every two so that codes stay 3 bits wide.
+    const QByteArray frame("\x21\xf9\x04\0\x0a\0\0\0\x2c\0\0\0\0\x04\0\x04\0\0\x02\x0a"
+                           "\x04\x08\x10\x20\x40\x80\x00\x01\x02\x05\0", 31);
+    const QByteArray head("GIF89a\x04\0\x04\0\x80\0\0\0\0\0\xff\xff\xff", 19);
     return head + frame.repeated(int((size - head.size() - 1) / frame.size())) + ";";
 }
 
@@ -135,8 +137,12 @@ Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make
     return bytesRow(QStringLiteral("body check: ") + shape, more + QVector<qint64>{cap / 4, cap}, make,
                     [](const QByteArray &body) {
         PixelBudget page;
-        const std::optional<QByteArray> passed = PanelBody::check(body, "text/html; charset=utf-8", page);
-        return passed ? QStringLiteral("passed, %1 bytes").arg(passed->size()) : QStringLiteral("refused");
+        const std::atomic_bool cancelled{false};
+        const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-8", page, cancelled);
+        if (!checked.body)
+            return QStringLiteral("refused");
+        return checked.picture ? QStringLiteral("rebuilt, %1 bytes, %2 pixels").arg(checked.body->size()).arg(checked.pixels)
+                               : QStringLiteral("passed, %1 bytes").arg(checked.body->size());
                     });
 }
 
@@ -158,10 +164,10 @@ QVector<Row> rows()
         checkRow(QStringLiteral("one data picture bomb, padded"),
                  [](qint64 size) { return dataPicture(pictureBombHeader() + QByteArray(int(size) * 3 / 4 - 200, '\0')); }),
         checkRow(QStringLiteral("network picture"), [](qint64 size) { return noisePicture(size * 3 / 4); }),
-        // Each frame counts in the page's pixels.
+        // Each frame is decoded, counted in the page's pixels and written anew.
         checkRow(QStringLiteral("gif of many frames"), animatedGif),
         checkRow(QStringLiteral("animated png of many frames"), animatedPng),
-        // Each block is read by its format's grammar, the ones skipped by their length too.
+        // Blocks skipped by their length.
         checkRow(QStringLiteral("png of many chunks of its own"), pngOfManyChunks),
         checkRow(QStringLiteral("jpeg of many application segments"), jpegOfManySegments),
         // Qt's GIF reader, asked whether it can read any body, reads a screen and a frame of

@@ -1,5 +1,7 @@
 #include "BoundedNetworkManager_p.h"
 
+#include "PageFetches_p.h"
+#include "PanelFetch_p.h"
 #include "PanelReply_p.h"
 #include "PixelBudget_p.h"
 #include "RefusedReply_p.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,13 +29,29 @@ BoundedNetworkManager::BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QOb
     : QNetworkAccessManager(parent)
     , m_sizeCap(sizeCap)
     , m_deadline(deadlineMs)
-    , m_page(std::make_shared<PixelBudget>())
+    , m_page(std::make_shared<PageFetches>())
 {
+}
+
+BoundedNetworkManager::~BoundedNetworkManager()
+{
+    for (const std::weak_ptr<PanelFetch> &made : qAsConst(m_fetches)) {
+        if (const std::shared_ptr<PanelFetch> fetch = made.lock())
+            fetch->stop();
+    }
 }
 
 void BoundedNetworkManager::startPage()
 {
-    m_page = std::make_shared<PixelBudget>();
+    m_page = std::make_shared<PageFetches>();
+    m_fetches.erase(std::remove_if(m_fetches.begin(), m_fetches.end(),
+                                   [](const std::weak_ptr<PanelFetch> &fetch) { return fetch.expired(); }),
+                    m_fetches.end());
+}
+
+qint64 BoundedNetworkManager::pixelsLeft() const
+{
+    return m_page->budget()->left();
 }
 
 QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
@@ -40,6 +60,31 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
 {
     if (!accepts(request.url()))
         return new RefusedReply(operation, request, this);
+    const QUrl url = request.url();
+    const bool get = operation == GetOperation;
+    if (get) {
+        if (std::shared_ptr<PanelFetch> fetch = m_page->find(url))
+            return new PanelReply(std::move(fetch), operation, request, true, this);
+    }
+    const std::shared_ptr<PanelFetch> fetch =
+        PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap, m_page->budget());
+    m_fetches.append(fetch);
+    if (get) {
+        m_page->add(url, fetch);
+        // Only a picture's answer stays for the page.
+        connect(fetch.get(), &PanelFetch::answered, this,
+                [page = std::weak_ptr<PageFetches>(m_page), url, fetch = fetch.get()] {
+                    const std::shared_ptr<PageFetches> fetches = page.lock();
+                    if (fetches && !fetch->answer().picture)
+                        fetches->forget(url, fetch);
+                });
+    }
+    return new PanelReply(fetch, operation, request, false, this);
+}
+
+QNetworkReply *BoundedNetworkManager::bounded(Operation operation, const QNetworkRequest &request,
+                                              QIODevice *outgoingData)
+{
     // Only HTTP reads the header.
     QNetworkRequest identity(request);
     identity.setRawHeader(ContentEncoding::AcceptHeader, ContentEncoding::Identity);
@@ -66,7 +111,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, reply, end);
     deadline->start(m_deadline);
-    return new PanelReply(reply, request, m_page, m_sizeCap, this);
+    return reply;
 }
 
 bool BoundedNetworkManager::accepts(const QUrl &url)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QVector>
 
 #include <memory>
 
-class PixelBudget;
+class PageFetches;
+class PanelFetch;
 
 // The network access of a web panel: every reply the engine asks for keeps to a byte cap and a
 // deadline, as a download does. A reply that declares more, receives more or is still running
@@ -12,9 +14,11 @@ class PixelBudget;
 // page grows the process by gigabytes within a minute. Each request asks for the body as the
 // host keeps it; a compressed reply is aborted at its headers (ContentEncoding).
 // The engine gets each reply whole, once it has finished, and only what PanelBody lets through
-// (PanelReply): no picture larger than PictureBound, no "data:" address but such a picture.
-// The pictures of one page share one budget of pixels (PixelBudget): each reply takes from the
-// budget of the page it was asked for, and startPage() gives the next page a budget of its own.
+// (PanelFetch, PanelReply): no picture but one the program decoded and wrote anew, no "data:"
+// address but such a picture. The replies of one page share its fetches and one budget of
+// pixels (PageFetches): each address the page names is fetched once, and each reply takes from
+// the budget of the page it was asked for; startPage() begins the next page's. Destroying the
+// manager stops the checks of its fetches that still run, and waits for them.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
 // resources ("qrc:") and files inside the web cache (its cached copies and their pictures),
@@ -27,6 +31,7 @@ class BoundedNetworkManager : public QNetworkAccessManager
 
 public:
     BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent = nullptr);
+    ~BoundedNetworkManager() override;
 
     // What a panel fetches: web addresses, the program's resources and the existing files
     // whose canonical path lies inside the web cache's.
@@ -35,13 +40,20 @@ public:
     // The replies asked for from now on belong to the next page: the panel's main frame goes to
     // a page (the same one again too).
     void startPage();
+    // What is left of the current page's pixels.
+    qint64 pixelsLeft() const;
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
 
 private:
+    // The real reply, kept to its bounds.
+    QNetworkReply *bounded(Operation operation, const QNetworkRequest &request, QIODevice *outgoingData);
+
     qint64 m_sizeCap;
     int m_deadline;
-    std::shared_ptr<PixelBudget> m_page;
+    std::shared_ptr<PageFetches> m_page;
+    // Every fetch made, to be stopped at the end.
+    QVector<std::weak_ptr<PanelFetch>> m_fetches;
 };

@@ -2,7 +2,7 @@
 
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
-#include "PictureBound.h"
+#include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
 
 #include <QHash>
@@ -42,27 +42,17 @@ bool startsAt(const QByteArray &bytes, int at, QLatin1String word)
                .compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// The pixels the engine decodes of picture, a picture of that format within PictureBound: its
-// frames times its area; -1 when it is not within the bound.
-qint64 pixelsWithinTheBound(const QByteArray &picture, const QByteArray &format)
-{
-    const QSize size = PanelPicture::declaredSize(picture, format);
-    if (!PictureBound::admits(size))
-        return -1;
-    return qint64(size.width()) * size.height() * PanelPicture::declaredFrames(picture, format);
-}
-
 // A "data:" address read after its scheme, from at.
 struct DataAddress
 {
     // Where a plainly written picture address ends, at its quote or ")": "image/<type>",
     // parameters, ";base64,", Base64 and white space; -1 for any other address.
     int end = -1;
-    // It holds a picture of the engine's own formats within the bound, whose pixels budget gave.
-    bool admitted = false;
+    // Its Base64, without white space; empty for any other address.
+    QByteArray encoded;
 };
 
-DataAddress readDataAddress(const QByteArray &body, int at, PixelBudget &budget)
+DataAddress readDataAddress(const QByteArray &body, int at)
 {
     const int size = body.size();
     if (!startsAt(body, at, QLatin1String("image/")))
@@ -94,17 +84,31 @@ DataAddress readDataAddress(const QByteArray &body, int at, PixelBudget &budget)
         return {};
     DataAddress address;
     address.end = at;
+    address.encoded = encoded;
+    return address;
+}
+
+// The address that holds the picture the program wrote of the data picture encoded in Base64,
+// a picture of the engine's own formats; empty when it is none or none could be written.
+QByteArray rebuiltAddress(const QByteArray &encoded, PixelBudget &budget, const std::atomic_bool &cancelled,
+                          qint64 *pixels)
+{
     // Padding only at the end, where every decoder reads it alike.
     const int padding = encoded.size() - encoded.indexOf('=');
     if (encoded.contains('=') && (padding > 2 || encoded.count('=') != padding))
-        return address;
+        return QByteArray();
     const QByteArray::FromBase64Result picture =
         QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!picture)
-        return address;
+        return QByteArray();
     const QByteArray format = PanelPicture::engineFormat(*picture);
-    address.admitted = !format.isEmpty() && budget.take(pixelsWithinTheBound(*picture, format));
-    return address;
+    if (format.isEmpty())
+        return QByteArray();
+    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(*picture, format, budget, cancelled);
+    if (!rebuilt)
+        return QByteArray();
+    *pixels += rebuilt->pixels;
+    return "data:" + rebuilt->contentType + ";base64," + rebuilt->body.toBase64();
 }
 
 // Reads with the codec as ASCII what spells an address's scheme here: letters, digits, the
@@ -141,37 +145,47 @@ QByteArray charsetAfter(MarkupText &text, int at)
 
 } // namespace
 
-std::optional<QByteArray> PanelBody::check(const QByteArray &body, const QByteArray &contentType,
-                                           PixelBudget &budget)
+PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
+                                    const std::atomic_bool &cancelled)
 {
     // The content type's character set is read as one a body declares; it is no page, and
     // nothing of it takes pixels.
     PixelBudget header;
-    if (!withoutDataAddresses(contentType, header))
-        return std::nullopt;
-    // A refused body takes nothing.
-    PixelBudget left = budget;
+    Checked checked;
+    if (!withoutDataAddresses(contentType, header, cancelled))
+        return checked;
     const QByteArray format = PanelPicture::format(body);
     if (!format.isEmpty()) {
-        if (!left.take(pixelsWithinTheBound(body, format)))
-            return std::nullopt;
-    } else if (body.contains('\0')) {
-        return std::nullopt;
+        checked.picture = true;
+        if (const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, budget, cancelled)) {
+            checked.body = rebuilt->body;
+            checked.contentType = rebuilt->contentType;
+            checked.pixels = rebuilt->pixels;
+        }
+        return checked;
     }
-    std::optional<QByteArray> passed = withoutDataAddresses(body, left);
-    if (passed)
-        budget = left;
-    return passed;
+    if (!body.contains('\0'))
+        checked.body = withoutDataAddresses(body, budget, cancelled);
+    return checked;
 }
 
-std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body, PixelBudget &budget)
+std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body, PixelBudget &budget,
+                                                          const std::atomic_bool &cancelled)
 {
     MarkupText text(body);
     const QLatin1String leftOut(LeftOutScheme);
     QHash<QByteArray, bool> charsets;
+    // Each data picture rebuilt once, however often the body holds it.
+    QHash<QByteArray, QByteArray> rebuilt;
+    qint64 pixels = 0;
     QByteArray filtered;
     int copied = 0;
     int pos = 0;
+    // A refused body takes nothing.
+    const auto refused = [&] {
+        budget.giveBack(pixels);
+        return std::nullopt;
+    };
     while (pos < body.size()) {
         if (!kStarts[uchar(body.at(pos))]) {
             ++pos;
@@ -179,14 +193,18 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
         }
         int end = 0;
         if (text.spells(pos, QLatin1String("data:"), &end)) {
-            const DataAddress address = readDataAddress(body, end, budget);
-            if (address.admitted) {
-                pos = address.end;
+            const DataAddress address = readDataAddress(body, end);
+            auto picture = rebuilt.constFind(address.encoded);
+            if (!address.encoded.isEmpty() && picture == rebuilt.cend())
+                picture = rebuilt.insert(address.encoded, rebuiltAddress(address.encoded, budget, cancelled, &pixels));
+            filtered.append(body.constData() + copied, pos - copied);
+            if (!address.encoded.isEmpty() && !picture->isEmpty()) {
+                filtered.append(*picture);
+                copied = pos = address.end;
                 continue;
             }
             // The scheme goes, and with it a plainly written address's picture, which the
             // engine would otherwise hold as the address of a refused request.
-            filtered.append(body.constData() + copied, pos - copied);
             filtered.append(leftOut.data(), leftOut.size());
             copied = pos = address.end >= 0 ? address.end : end;
             continue;
@@ -199,7 +217,7 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
                 charsets.insert(name, !codec || keepsAscii(codec));
             }
             if (!name.isEmpty() && !charsets.value(name))
-                return std::nullopt;
+                return refused();
         }
         ++pos;
     }

@@ -2,36 +2,53 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <optional>
 
 class PixelBudget;
 
 // What a web panel's engine may take of a reply's body, read whole before the engine sees
-// any of it, in time linear in its length:
-// - a picture (PanelPicture) only when its header declares at most PictureBound::MaxSide
-//   pixels either way and its frames fit in what is left of the page's pixels (PixelBudget); a
-//   larger one, one past the budget, or one whose size cannot be read, is refused;
+// any of it, in time linear in its length besides the pictures it decodes:
+// - a picture (PanelPicture: every raster format the engine or Qt's image readers recognise;
+//   not SVG, which the engine draws as a document) only as the program decoded and wrote it
+//   anew (PictureRebuild), its frames counted in the page's pixels (PixelBudget); one whose
+//   first frame cannot be decoded, is larger than PictureBound::MaxSide or does not fit in
+//   what is left of the pixels, is refused;
 // - any other body only when its text can be read here: without NUL bytes (UTF-16 and UTF-32
 //   text is refused) and without a declared character set ("charset", "encoding", the reply's
 //   content type) that spells ASCII otherwise (EBCDIC);
 // - in every body, each "data:" address however it is spelled (case, character references,
 //   CSS escapes, tabs and line breaks, MarkupText) is left out, unless it is a picture of the
-//   engine's own formats within the bound and the page's pixels, written plainly as
-//   "data:image/...;base64," and Base64 up to a quote or ")": the engine decodes such
-//   addresses itself, without asking the network access. A left-out address gets the scheme
-//   "data-left-out:", which the engine asks the network access for and is refused, so no part
-//   of it is decoded; a plainly written one loses its Base64 too.
+//   engine's own formats written plainly as "data:image/...;base64," and Base64 up to a quote
+//   or ")": the engine decodes such addresses itself, without asking the network access, so
+//   the picture is rebuilt as a network one is and its address holds the picture the program
+//   wrote. A left-out address gets the scheme "data-left-out:", which the engine asks the
+//   network access for and is refused, so no part of it is decoded; a plainly written one
+//   loses its Base64 too.
+// Blocking, and safe on any thread: the panels check bodies on threads of their own.
 class PanelBody
 {
 public:
     static constexpr char LeftOutScheme[] = "data-left-out:";
 
-    // The body the engine may take, or nothing when the body is refused. contentType: the
-    // reply's "Content-Type" header. The pictures it lets through, the body itself or those of
-    // its data addresses, take their pixels from budget, the page's.
-    static std::optional<QByteArray> check(const QByteArray &body, const QByteArray &contentType,
-                                           PixelBudget &budget);
-    // body with its data addresses left out (those of pictures within the bound and the budget
-    // stay, and take from it); nothing when a declared character set cannot be read here.
-    static std::optional<QByteArray> withoutDataAddresses(const QByteArray &body, PixelBudget &budget);
+    struct Checked
+    {
+        // What the engine may take; nothing when the body is refused.
+        std::optional<QByteArray> body;
+        // The body was a picture, rebuilt or refused; the content type of the picture the
+        // program wrote, and the pixels its frames took.
+        bool picture = false;
+        QByteArray contentType;
+        qint64 pixels = 0;
+    };
+
+    // contentType: the reply's "Content-Type" header. The pictures it decodes, the body itself
+    // or those of its data addresses, take their pixels from budget, the page's; a refused body
+    // takes none. Decoding stops once cancelled is set.
+    static Checked check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
+                         const std::atomic_bool &cancelled);
+    // body with its data addresses left out or their pictures rebuilt (taking from budget);
+    // nothing when a declared character set cannot be read here.
+    static std::optional<QByteArray> withoutDataAddresses(const QByteArray &body, PixelBudget &budget,
+                                                          const std::atomic_bool &cancelled);
 };

@@ -3,28 +3,38 @@
 #include <QByteArray>
 #include <QSize>
 
-// What a web panel's engine would decode a body to. The engine decodes PNG, JPEG, GIF, BMP,
-// ICO/CUR and WebP itself, recognised by their leading bytes whatever the reply's content type
-// says; any other body it hands to Qt's image readers, which recognise their formats by content.
-// The sizes and frames are read from the headers and blocks as the engine reads them, each
-// format by its grammar: a block of a length the format fixes that says another, a byte that
-// starts no block, or a GIF whose blocks end before its trailer, is no picture the engine may
-// get. Blocks the format lets a reader skip by their length stay legal. Nothing is decoded,
-// and the time is linear in the body.
+// What a web panel looks at in a body before it decodes it as a picture (PictureRebuild). The
+// engine would decode PNG, JPEG, GIF, BMP, ICO/CUR and WebP itself, recognised by their
+// leading bytes whatever the reply's content type says, and hand any other body to Qt's image
+// readers, which recognise their formats by content: every such body is a picture here, and
+// none reaches the engine as it came.
 class PanelPicture
 {
 public:
     // The engine's own format of body by its leading bytes ("png", "jpeg", "gif", "bmp", "ico",
     // "webp"); empty for none.
     static QByteArray engineFormat(const QByteArray &body);
-    // The engine's own format, else the format one of Qt's image readers recognises in body;
-    // empty when body is no picture. SVG is no picture here: the engine draws it as a document.
+    // The engine's own format, else the format one of Qt's image readers recognises in body
+    // (PBM, PGM, PPM, XBM, XPM, TGA, TIFF, WBMP: those that decode the size their header
+    // declares); empty when body is no picture. SVG is no picture here: the engine draws it as
+    // a document. No reader is asked that would decode to answer (Qt's GIF and XBM readers).
     static QByteArray format(const QByteArray &body);
-    // The size the engine would decode body of that format to; invalid when it cannot be read
-    // or breaks its format's grammar.
-    static QSize declaredSize(const QByteArray &body, const QByteArray &format);
-    // How many frames of that size the engine would decode of body: those of an animation (GIF,
-    // animated PNG: the frames it holds, or declares where that is more), 1 for a still
-    // picture. (The engine's WebP decoder takes no animation.)
-    static qint64 declaredFrames(const QByteArray &body, const QByteArray &format);
+    // The canvas of body, a WebP, as its first chunk declares it: the extended form's, else the
+    // lossy or lossless frame's. Qt's reader makes the canvas of an animation as soon as it is
+    // asked anything about it.
+    static QSize webpCanvas(const QByteArray &body);
+    // The entry of body, an icon or cursor, that the engine shows: the largest its directory
+    // names (a side of 0 is 256), the one of more bits among equals. -1 where the directory
+    // cannot be read, or where that entry's picture, a bitmap or a PNG, declares another size
+    // than its directory does (the engine does not show it); else size is its size.
+    static int largestIcon(const QByteArray &body, QSize *size);
+    // The gamma that body, a PNG, declares for its pixels before its data (gAMA, or sRGB's);
+    // 0 for none.
+    static double pngGamma(const QByteArray &body);
+    // body, a JPEG, without the segments before its scan that Qt's reader keeps (comments,
+    // EXIF, colour profiles: every application segment but JFIF's and Adobe's, which the
+    // decoder reads for the colours): it adds each to a list it walks to its end first, so that
+    // a picture of many of them costs the square of their count (4 MiB of them, hours). The
+    // engine applied neither orientation nor profile. Linear in the body.
+    static QByteArray jpegWithoutKeptSegments(const QByteArray &body);
 };

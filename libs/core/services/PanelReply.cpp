@@ -1,42 +1,26 @@
 #include "PanelReply_p.h"
 
-#include "PanelBody_p.h"
+#include "PanelFetch_p.h"
 #include "PixelBudget_p.h"
 
 #include <cstring>
 
-namespace {
-
-// The headers by which the engine would keep a reply and take it again for a later load of the
-// panel without asking (fresh for a time, or confirmed unchanged by its host): that load's
-// pictures, decoded already, would escape its own page's pixels.
-bool keepsForLater(const QByteArray &header)
-{
-    for (const char *name : {"Cache-Control", "Expires", "Last-Modified", "ETag"}) {
-        if (header.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-PanelReply::PanelReply(QNetworkReply *real, const QNetworkRequest &request,
-                       std::shared_ptr<PixelBudget> budget, qint64 sizeCap, QObject *parent)
+PanelReply::PanelReply(std::shared_ptr<PanelFetch> fetch, QNetworkAccessManager::Operation operation,
+                       const QNetworkRequest &request, bool again, QObject *parent)
     : QNetworkReply(parent)
-    , m_real(real)
-    , m_budget(std::move(budget))
-    , m_sizeCap(sizeCap)
+    , m_fetch(std::move(fetch))
+    , m_again(again)
 {
-    // Not a child: the manager's end deletes every reply it finds among its children's
-    // children too, this one's included.
-    m_real->setParent(nullptr);
     setRequest(request);
     setUrl(request.url());
-    setOperation(m_real->operation());
+    setOperation(operation);
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    connect(m_real.get(), &QNetworkReply::readyRead, this, &PanelReply::take);
-    connect(m_real.get(), &QNetworkReply::finished, this, &PanelReply::complete);
+    // The engine connects to the reply once it is made: an answer that is there already comes
+    // queued.
+    if (m_fetch->isAnswered())
+        QMetaObject::invokeMethod(this, &PanelReply::forward, Qt::QueuedConnection);
+    else
+        connect(m_fetch.get(), &PanelFetch::answered, this, &PanelReply::forward);
 }
 
 PanelReply::~PanelReply() = default;
@@ -45,8 +29,8 @@ void PanelReply::abort()
 {
     if (isFinished())
         return;
-    m_real->disconnect(this);
-    m_real->abort();
+    m_fetch->disconnect(this);
+    m_fetch.reset();
     m_body.clear();
     close();
     end(OperationCanceledError, QStringLiteral("Operation canceled"));
@@ -67,59 +51,24 @@ qint64 PanelReply::readData(char *data, qint64 maxSize)
     return count;
 }
 
-void PanelReply::take()
+void PanelReply::forward()
 {
-    m_body += m_real->readAll();
-}
-
-void PanelReply::complete()
-{
-    take();
-    // A reply ended at its bounds, or cut off, has no whole body to give.
-    if (m_real->error() == OperationCanceledError) {
-        forward(QByteArray());
+    if (!m_fetch || isFinished())
+        return;
+    const PanelAnswer &answer = m_fetch->answer();
+    if (m_again && answer.pixels > 0 && !m_fetch->budget()->take(answer.pixels)) {
+        end(ContentAccessDenied, QStringLiteral("Content refused"));
         return;
     }
-    // The network layer reports progress at most every 100 ms and marks the reply finished
-    // before its last report: a body that arrives in one burst can finish past the cap.
-    if (m_body.size() > m_sizeCap) {
-        m_body.clear();
-        end(OperationCanceledError, QStringLiteral("Operation canceled"));
-        return;
-    }
-    const std::optional<QByteArray> body =
-        PanelBody::check(m_body, m_real->rawHeader("Content-Type"), *m_budget);
-    if (body)
-        forward(*body);
-    else
-        refuse();
-}
-
-void PanelReply::forward(const QByteArray &body)
-{
-    setUrl(m_real->url());
-    for (int code = 0; code < QNetworkRequest::User; ++code) {
-        const auto attribute = QNetworkRequest::Attribute(code);
-        const QVariant value = m_real->attribute(attribute);
-        if (value.isValid())
-            setAttribute(attribute, value);
-    }
-    for (const RawHeaderPair &header : m_real->rawHeaderPairs()) {
-        if (keepsForLater(header.first))
-            continue;
-        const bool length = header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
-        setRawHeader(header.first, length ? QByteArray::number(body.size()) : header.second);
-    }
-    m_body = body;
+    setUrl(answer.url);
+    for (auto attribute = answer.attributes.cbegin(); attribute != answer.attributes.cend(); ++attribute)
+        setAttribute(QNetworkRequest::Attribute(attribute.key()), attribute.value());
+    for (const RawHeaderPair &header : answer.headers)
+        setRawHeader(header.first, header.second);
+    m_body = answer.body;
     m_read = 0;
     emit metaDataChanged();
-    end(m_real->error(), m_real->errorString());
-}
-
-void PanelReply::refuse()
-{
-    m_body.clear();
-    end(ContentAccessDenied, QStringLiteral("Content refused"));
+    end(answer.error, answer.errorString);
 }
 
 void PanelReply::end(NetworkError error, const QString &text)

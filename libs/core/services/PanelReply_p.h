@@ -4,28 +4,22 @@
 
 #include <memory>
 
-class PixelBudget;
+class PanelFetch;
 
-// The reply a web panel's engine gets in place of the real one: it takes the real reply's body
-// whole and hands the engine nothing before the real reply has finished. Then it gives the
-// engine what PanelBody lets through, with the real reply's status, reason, headers (the
-// length of the body it gives), redirection target, address and error; a body PanelBody
-// refuses fails as an address the panel does not fetch does (ContentAccessDenied, nothing but
-// the address). The real reply keeps its bounds (BoundedNetworkManager); a body longer than
-// sizeCap, which the real reply may finish with before its bounds see the last bytes, ends as
-// one ended at its bounds. The pictures it lets through take their pixels from the budget of the page
-// it was asked for. The headers that would let the engine keep a reply for a later load
-// (Cache-Control, Expires, Last-Modified, ETag) are left out: each load asks for every picture
-// again, and its page's pixels count them all.
+// The reply a web panel's engine gets in place of the real one: it gives the engine nothing
+// before its page's fetch of the address (PanelFetch) has answered, then the answer whole, at
+// once. A reply made for an address its page had fetched already (again) takes the answer's
+// pixels from the page's budget once more, as the engine decodes it once more: it asks again
+// only for a picture it no longer holds; one that no longer fits is refused. Aborting the reply
+// leaves the fetch to the page and to the other replies waiting for it.
 class PanelReply : public QNetworkReply
 {
     Q_OBJECT
 
 public:
-    // Takes real over; request: the engine's request; budget: the pixels left to its page;
-    // sizeCap: the most bytes of a body.
-    PanelReply(QNetworkReply *real, const QNetworkRequest &request, std::shared_ptr<PixelBudget> budget,
-               qint64 sizeCap, QObject *parent = nullptr);
+    // operation, request: the engine's.
+    PanelReply(std::shared_ptr<PanelFetch> fetch, QNetworkAccessManager::Operation operation,
+               const QNetworkRequest &request, bool again, QObject *parent = nullptr);
     ~PanelReply() override;
 
     void abort() override;
@@ -35,16 +29,12 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override;
 
 private:
-    void take();
-    void complete();
-    // Gives the engine the real reply's metadata and body.
-    void forward(const QByteArray &body);
-    void refuse();
+    // Gives the engine the fetch's answer.
+    void forward();
     void end(NetworkError error, const QString &text);
 
-    std::unique_ptr<QNetworkReply> m_real;
-    std::shared_ptr<PixelBudget> m_budget;
-    qint64 m_sizeCap;
+    std::shared_ptr<PanelFetch> m_fetch;
+    bool m_again;
     QByteArray m_body;
     qint64 m_read = 0;
 };

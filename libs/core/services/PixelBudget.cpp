@@ -9,8 +9,15 @@ PixelBudget::PixelBudget()
 
 bool PixelBudget::take(qint64 pixels)
 {
-    if (pixels < 0 || pixels > m_left)
-        return false;
-    m_left -= pixels;
+    qint64 left = m_left.load();
+    do {
+        if (pixels < 0 || pixels > left)
+            return false;
+    } while (!m_left.compare_exchange_weak(left, left - pixels));
     return true;
+}
+
+void PixelBudget::giveBack(qint64 pixels)
+{
+    m_left += pixels;
 }

@@ -2,9 +2,27 @@
 
 #include <core/services/BoundedNetworkManager_p.h>
 #include <core/services/DownloadLimits.h>
+#include <core/services/PictureBound.h>
 
 #include <QNetworkRequest>
+#include <QWebFrame>
 #include <QWebSettings>
+
+namespace {
+
+// What the engine's memory holds of the pages shown: their pictures decoded, two panels' pages
+// of pixels (4 bytes each); nothing of pages no longer shown.
+constexpr int MemoryCapacity = int(2 * PictureBound::PagePixels * 4);
+
+// Drops every resource from the engine's memory (turned off, which empties it, and on again);
+// those a page still shows stay with that page.
+void emptyEngineMemory()
+{
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setObjectCacheCapacities(0, 0, MemoryCapacity);
+}
+
+} // namespace
 
 PanelPage::PanelPage(QObject *parent)
     : QWebPage(parent)
@@ -13,11 +31,10 @@ PanelPage::PanelPage(QObject *parent)
     // the cap of a file of the web cache and the download deadline.
     m_access = new BoundedNetworkManager(DownloadLimits::webFileCap(), DownloadLimits::fileDeadline(), this);
     setNetworkAccessManager(m_access);
-    // The engine keeps no resource in its memory for later pages: it would show their pictures
-    // again without asking (local ones, which carry no freshness, above all), decoded outside
-    // the pixels of the page that shows them. Every picture a page shows is fetched, and
-    // counted, for it.
-    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    // The new page of the main frame takes its place: the page before loads nothing more, and
+    // the new one has loaded nothing yet.
+    connect(mainFrame(), &QWebFrame::urlChanged, this, emptyEngineMemory);
+    emptyEngineMemory();
 }
 
 bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request,
@@ -25,8 +42,8 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
 {
     if (!BoundedNetworkManager::accepts(request.url()) || !QWebPage::acceptNavigationRequest(frame, request, type))
         return false;
-    // The main frame goes to a page of its own, with pixels of its own for its pictures; the
-    // frames inside a page share its pixels.
+    // The main frame goes to a page of its own, with fetches and pixels of its own; the frames
+    // inside a page share its own.
     if (frame == mainFrame())
         m_access->startPage();
     return true;

@@ -7,10 +7,14 @@ class BoundedNetworkManager;
 // The page of a web panel. Its engine fetches through a BoundedNetworkManager, and its frames
 // go to no address that manager would not fetch: the engine follows a redirect itself and
 // decodes a "data:" target without asking the network access, so such a navigation is refused
-// here, which ends the load as failed. Each navigation of its main frame starts the budget of
-// pixels of the pictures anew (BoundedNetworkManager::startPage()). The engine's memory cache
-// is off for every page of the process, so that every picture a page shows is fetched, and
-// counted, for that page.
+// here, which ends the load as failed. Each navigation of its main frame starts the page's
+// fetches and pixels anew (BoundedNetworkManager::startPage()).
+//
+// The engine's memory keeps what a page loaded while the page shows, so that a picture it names
+// many times is asked for and decoded once; as a page of the main frame begins, the memory of
+// every panel is emptied, so that nothing a page decoded is shown by the next without being
+// asked for, and counted, again (a cached copy's local pictures, which carry no freshness,
+// above all). What a page still shows stays with it.
 class PanelPage : public QWebPage
 {
     Q_OBJECT

@@ -1,10 +1,13 @@
 #include <core/services/BoundedNetworkManager_p.h>
+#include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 
+#include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <TestBound.h>
 #include <TestResources.h>
+#include <WrittenPicture.h>
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +80,10 @@ private slots:
     void pictureOverTheBoundFailsAsRefused();
     void replyEndedAtItsBoundsGivesNoBody_data();
     void replyEndedAtItsBoundsGivesNoBody();
+    void fileOverTheCapGivesNoBody();
     void picturesOfAPageShareItsPixels();
+    void gifsReachTheEngineAsTheProgramCountedThem_data();
+    void gifsReachTheEngineAsTheProgramCountedThem();
 
 private:
     QString m_cacheFile;
@@ -256,18 +262,32 @@ void tst_BoundedNetworkManager::replyEndedAtItsBoundsGivesNoBody()
     QCOMPARE(reply->readAll(), QByteArray());
 }
 
+// A file of the web cache arrives whole at once, its length declared: only the check of the
+// body's length at its end keeps one over the cap from the engine.
+void tst_BoundedNetworkManager::fileOverTheCapGivesNoBody()
+{
+    const QString file = QFileInfo(m_cacheFile).path() + QStringLiteral("/over.html");
+    QVERIFY(writeFile(file, QByteArray(64 * 1024 + 1, 'x')));
+    BoundedNetworkManager manager(64 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, QUrl::fromLocalFile(file).toString());
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    QCOMPARE(reply->readAll(), QByteArray());
+}
+
 // Two pictures at the bound take all the pixels of a page; a third is refused until the next
-// page begins. A reply takes from the page it was asked for, whenever it ends.
+// page begins. A reply takes from the page it was asked for, whenever it ends. Each comes as
+// the program wrote it.
 void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
 {
     const QByteArray picture = HostileBodies::pictureBomb(4096);
     for (const QString &name : {"a", "b", "c", "d", "e"})
         m_server->serve(QStringLiteral("/page/%1.png").arg(name), picture, "image/png");
     const auto address = [this](const char *name) { return m_server->url(QStringLiteral("/page/%1.png").arg(name)); };
+    const QSize side(4096, 4096);
     BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
 
-    QCOMPARE(fetched(manager, address("a"))->readAll(), picture);
-    QCOMPARE(fetched(manager, address("b"))->readAll(), picture);
+    QCOMPARE(WrittenPicture::read(fetched(manager, address("a"))->readAll()).size, side);
+    QCOMPARE(WrittenPicture::read(fetched(manager, address("b"))->readAll()).size, side);
     const std::unique_ptr<QNetworkReply> third = fetched(manager, address("c"));
     QCOMPARE(third->error(), QNetworkReply::ContentAccessDenied);
     QCOMPARE(third->readAll(), QByteArray());
@@ -278,7 +298,48 @@ void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
     QSignalSpy finished(late.get(), &QNetworkReply::finished);
     KOV_WAIT_SIGNAL(finished);
     QCOMPARE(late->error(), QNetworkReply::ContentAccessDenied);
-    QCOMPARE(fetched(manager, address("e"))->readAll(), picture);
+    QCOMPARE(WrittenPicture::read(fetched(manager, address("e"))->readAll()).size, side);
+}
+
+void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<int>("frames"); // as the program decodes them; 0: refused
+
+    const QByteArray animation = GifBytes::animation(64, 3);
+    QTest::newRow("animation") << animation << 3;
+    QTest::newRow("animation without its trailer") << animation.chopped(1) << 3;
+    for (const auto &blocks : GifBytes::hidingBlocks()) {
+        // giflib reads a graphic control by its length and stops at the trailer's byte.
+        const int frames = blocks.first.endsWith(QLatin1String("size 5")) ? 3 : 0;
+        QTest::newRow(qPrintable(blocks.first)) << GifBytes::withBlocks(animation, blocks.second) << frames;
+    }
+}
+
+// Whatever blocks a GIF holds, the engine gets no byte of it: a picture the program wrote,
+// whose frames are those the program decoded and whose pixels are those taken from the page,
+// or nothing.
+void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem()
+{
+    QFETCH(QByteArray, gif);
+    QFETCH(int, frames);
+
+    const QString path = QStringLiteral("/gif/%1.gif").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    m_server->serve(path, gif, "image/gif");
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, m_server->url(path));
+    const QByteArray body = reply->readAll();
+    const qint64 counted = PictureBound::PagePixels - manager.pixelsLeft();
+    if (frames == 0) {
+        QCOMPARE(reply->error(), QNetworkReply::ContentAccessDenied);
+        QCOMPARE(body, QByteArray());
+        QCOMPARE(counted, qint64(0));
+        return;
+    }
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    const WrittenPicture::Shape shape = WrittenPicture::read(body);
+    QCOMPARE(shape.frames, frames);
+    QCOMPARE(qint64(shape.size.width()) * shape.size.height() * shape.frames, counted);
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

@@ -5,10 +5,12 @@
 #include <BrowserStandIn.h>
 #include <ChildRow.h>
 #include <Contrast.h>
+#include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
+#include <SpritePage.h>
 #include <TestBound.h>
 #include <TestResources.h>
 
@@ -179,6 +181,11 @@ private slots:
     void pictureOverTheBoundIsLeftOut();
     void picturesPastThePagesPixelsAreLeftOut_data();
     void picturesPastThePagesPixelsAreLeftOut();
+    void spritePageShowsEveryIcon_data();
+    void spritePageShowsEveryIcon();
+    void pictureNamedManyTimesIsFetchedOnce();
+    void gifsShowAsTheProgramDecodesThem_data();
+    void gifsShowAsTheProgramDecodesThem();
     void closingAbortsTheCacheRefresh_data();
     void closingAbortsTheCacheRefresh();
 
@@ -611,6 +618,83 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
     view.setPageUrl(url, QString());
     KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
     QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+}
+
+void tst_CacheWebView::spritePageShowsEveryIcon_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("sprite of 1024 x 1024") << 1024;
+    QTest::newRow("sprite of 2048 x 2048") << 2048;
+}
+
+// The 40 icons of a page drawn from one sprite, each naming it in its own style: the panel asks
+// for the sprite once, decodes and counts it once, and paints every icon.
+void tst_CacheWebView::spritePageShowsEveryIcon()
+{
+    QFETCH(int, side);
+
+    // An address the web cache's refresh does not fetch (it takes a few known endings): the
+    // engine's requests alone are counted.
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/sprite.pic"), SpritePage::sprite(side), "image/png");
+    server.serve(QStringLiteral("/ads/icons.html"), SpritePage::page("sprite.pic"));
+    const QString url = server.url(QStringLiteral("/ads/icons.html"));
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(SpritePage::iconsShown(view.grab().toImage()), SpritePage::Icons);
+    QCOMPARE(server.requests().count(QStringLiteral("/ads/sprite.pic")), 1);
+}
+
+// A page naming one picture 10,000 times makes one request for it, and shows it in every place.
+// (An address the web cache's refresh does not fetch: the engine's requests alone are counted.)
+void tst_CacheWebView::pictureNamedManyTimesIsFetchedOnce()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/one.pic"), redPicture(), "image/png");
+    server.serve(QStringLiteral("/ads/many.html"),
+                 "<html><body style=\"margin: 0\">" + QByteArray("<img src=\"one.pic\">").repeated(10000) + "</body></html>");
+    const QString url = server.url(QStringLiteral("/ads/many.html"));
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), 40), 10000);
+    QCOMPARE(server.requests().count(QStringLiteral("/ads/one.pic")), 1);
+}
+
+void tst_CacheWebView::gifsShowAsTheProgramDecodesThem_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<bool>("shown");
+
+    const QByteArray animation = GifBytes::animation(64, 3);
+    QTest::newRow("animation") << animation << true;
+    QTest::newRow("animation without its trailer") << animation.chopped(1) << true;
+    for (const auto &blocks : GifBytes::hidingBlocks()) {
+        QTest::newRow(qPrintable(blocks.first)) << GifBytes::withBlocks(animation, blocks.second)
+                                                << blocks.first.endsWith(QLatin1String("size 5"));
+    }
+}
+
+// The engine shows a GIF as the program decoded it: one whose frames the program reads shows,
+// without its trailer too; one in which the program meets a trailer before any frame does not,
+// whatever the engine would read after it.
+void tst_CacheWebView::gifsShowAsTheProgramDecodesThem()
+{
+    QFETCH(QByteArray, gif);
+    QFETCH(bool, shown);
+
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/animation.gif"), gif, "image/gif");
+    server.serve(QStringLiteral("/ads/gif.html"), "<html><body><p>text</p><img src=\"animation.gif\"></body></html>");
+    const QString url = server.url(QStringLiteral("/ads/gif.html"));
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), 64), shown ? 1 : 0);
 }
 
 QString tst_CacheWebView::pageWithPicture(HttpTestServer &server, PictureSource source, const QByteArray &picture)

@@ -2,10 +2,13 @@
 #include <core/services/PictureBound.h>
 #include <core/services/PixelBudget_p.h>
 
+#include <GifBytes.h>
 #include <HostileBodies.h>
+#include <WrittenPicture.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -45,29 +48,6 @@ QByteArray gif(int screenWidth, int screenHeight, int frameWidth, int frameHeigh
            + QByteArray("\0\x02\x02\x44\x01\0\x3b", 7);
 }
 
-// A GIF of frames frames of width x height, each with its delay.
-QByteArray animatedGif(int width, int height, int frames)
-{
-    const QByteArray frame = QByteArray("\x21\xf9\x04\0\x0a\0\0\0", 8) + QByteArray("\x2c\0\0\0\0", 5)
-                             + littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\0\x02\x02\x44\x01\0", 6);
-    return "GIF89a" + littleEndian(width, 2) + littleEndian(height, 2) + QByteArray("\0\0\0", 3)
-           + frame.repeated(frames) + ";";
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    return bigEndian(data.size(), 4) + type + data + QByteArray(4, '\0');
-}
-
-// An animated PNG of width x height whose control declares declared frames and which holds
-// controls frame controls.
-QByteArray animatedPng(int width, int height, int declared, int controls)
-{
-    return pngHeader(width, height) + QByteArray(4, '\0')
-           + pngChunk("acTL", bigEndian(declared, 4) + bigEndian(0, 4))
-           + pngChunk("fcTL", QByteArray(26, '\0')).repeated(controls) + pngChunk("IEND", QByteArray());
-}
-
 QByteArray bmp(qint32 width, qint32 height)
 {
     return "BM" + QByteArray(12, '\0') + littleEndian(40, 4) + littleEndian(quint32(width), 4)
@@ -103,15 +83,6 @@ QByteArray webpLossy(int width, int height)
     return webp("VP8 ", QByteArray("\0\0\0\x9d\x01\x2a", 6) + littleEndian(width, 2) + littleEndian(height, 2));
 }
 
-// body with bytes put in at at.
-QByteArray inserted(const QByteArray &body, int at, const QByteArray &bytes)
-{
-    return body.left(at) + bytes + body.mid(at);
-}
-
-// The end of a PNG's header chunk, where the next chunk begins.
-constexpr int PngAfterHeader = 33;
-
 QByteArray saved(const char *format)
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -130,73 +101,92 @@ QByteArray dataAddress(const QByteArray &picture)
 const QByteArray kLeftOut = PanelBody::LeftOutScheme;
 const QByteArray kRefused = "<refused>";
 
+// What the engine gets of body, one of a page whose budget is page, or kRefused.
+QByteArray passed(const QByteArray &body, const QByteArray &contentType, PixelBudget &page)
+{
+    const std::atomic_bool cancelled{false};
+    return PanelBody::check(body, contentType, page, cancelled).body.value_or(kRefused);
+}
+
 // What the engine gets of body, the first of its page, or kRefused.
 QByteArray passed(const QByteArray &body, const QByteArray &contentType)
 {
     PixelBudget page;
-    return PanelBody::check(body, contentType, page).value_or(kRefused);
+    return passed(body, contentType, page);
+}
+
+// The first frame of picture as Qt's reader decodes it.
+QImage firstFrame(const QByteArray &picture)
+{
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The frames of the picture the program wrote that the engine got as body; 0 for kRefused,
+// -1 for anything else.
+int framesGot(const QByteArray &body)
+{
+    if (body == kRefused)
+        return 0;
+    const WrittenPicture::Shape shape = WrittenPicture::read(body);
+    return shape.frames > 0 ? shape.frames : -1;
 }
 
 } // namespace
 
-// What a web panel's engine gets of a body: no picture that declares more than the bound, no
-// "data:" address but a picture within the bound, however it is spelled, and no text that
-// cannot be read for such addresses.
+// What a web panel's engine gets of a body: no picture but one the program decoded and wrote
+// anew, within the bound and the page's pixels; no "data:" address but such a picture, however
+// it is spelled; and no text that cannot be read for such addresses.
 class tst_PanelBody : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void picturesWithinTheBoundPass_data();
-    void picturesWithinTheBoundPass();
+    void picturesPassAsTheProgramWroteThem_data();
+    void picturesPassAsTheProgramWroteThem();
     void picturesPastTheBoundAreRefused_data();
     void picturesPastTheBoundAreRefused();
-    void picturesThatBreakTheirFormatAreRefused_data();
-    void picturesThatBreakTheirFormatAreRefused();
+    void picturesThatCannotBeDecodedAreRefused_data();
+    void picturesThatCannotBeDecodedAreRefused();
     void dataAddressesAreLeftOut_data();
     void dataAddressesAreLeftOut();
+    void dataPicturesAreRebuilt_data();
+    void dataPicturesAreRebuilt();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
     void picturesOfAPageShareItsPixels_data();
     void picturesOfAPageShareItsPixels();
+    void dataPictureNamedTwiceIsCountedOnce();
 };
 
-void tst_PanelBody::picturesWithinTheBoundPass_data()
+void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
 {
     QTest::addColumn<QByteArray>("body");
 
-    const int side = PictureBound::MaxSide;
     for (const char *format : {"png", "jpeg", "bmp", "ico", "pbm", "xpm", "xbm"}) {
         const QByteArray picture = saved(format);
         QVERIFY2(!picture.isEmpty(), format);
         QTest::newRow(qPrintable(QStringLiteral("small %1").arg(QLatin1String(format)))) << picture;
     }
-    QTest::newRow("png at the bound") << pngHeader(side, side);
-    QTest::newRow("gif at the bound") << gif(side, side, side, side);
-    QTest::newRow("gif frame within its screen") << gif(side, side, 10, 10);
-    QTest::newRow("bmp at the bound, rows top down") << bmp(side, -side);
-    QTest::newRow("jpeg at the bound") << jpeg(side, side);
-    QTest::newRow("webp at the bound") << webpExtended(side, side);
-    QTest::newRow("lossless webp at the bound") << webpLossless(side, side);
-    QTest::newRow("lossy webp at the bound") << webpLossy(side, side);
-    QTest::newRow("xbm at the bound")
-        << QByteArray("#define x_width 4096\n#define x_height 4096\nstatic char x_bits[] = {0x00};\n");
-    // Blocks the format lets a reader skip by their length.
-    QTest::newRow("gif with comments and an unknown extension")
-        << inserted(animatedGif(side, side, 1), 13, QByteArray("\x21\xfe\x03" "abc\0\x21\x77\x01" "z\x02" "zz\0", 15));
-    QTest::newRow("png with chunks of its own")
-        << inserted(animatedPng(side, side, 1, 1), PngAfterHeader,
-                    pngChunk("tEXt", "Comment\0x") + pngChunk("zzZz", QByteArray(300, 'z')));
-    QTest::newRow("jpeg with application segments and a comment")
-        << inserted(jpeg(side, side), 20, QByteArray("\xff\xe1\0\x04" "ab\xff\xfe\0\x03" "c\xff\xdd\0\x04\0\x10", 17));
-    QTest::newRow("webp with chunks of its own")
-        << webpExtended(side, side) + "ICCP" + littleEndian(2, 4) + "ab" + "zzzz" + littleEndian(0, 4);
+    QTest::newRow("png at the bound") << HostileBodies::pictureBomb(PictureBound::MaxSide);
+    QTest::newRow("gif") << GifBytes::header(3, 2, {qRgb(0, 128, 128), qRgb(255, 255, 0)})
+                                + GifBytes::image(QRect(0, 0, 3, 2), {0, 1, 0, 1, 0, 1}) + GifBytes::trailer();
+    QTest::newRow("webp") << saved("webp");
 }
 
-void tst_PanelBody::picturesWithinTheBoundPass()
+// A picture reaches the engine as a PNG the program wrote, of the pixels Qt's reader reads of
+// the picture that came, whatever the host calls it.
+void tst_PanelBody::picturesPassAsTheProgramWroteThem()
 {
     QFETCH(QByteArray, body);
-    QCOMPARE(passed(body, "image/png"), body);
+    for (const QByteArray contentType : {"image/png", "text/html"}) {
+        const QByteArray engine = passed(body, contentType);
+        QCOMPARE(framesGot(engine), 1);
+        QCOMPARE(firstFrame(engine), firstFrame(body));
+    }
 }
 
 void tst_PanelBody::picturesPastTheBoundAreRefused_data()
@@ -234,58 +224,25 @@ void tst_PanelBody::picturesPastTheBoundAreRefused()
     QCOMPARE(passed(body, "text/html"), kRefused);
 }
 
-void tst_PanelBody::picturesThatBreakTheirFormatAreRefused_data()
+void tst_PanelBody::picturesThatCannotBeDecodedAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
 
-    // Each within the bound as a reader that skips the faulty block by its length, or stops at
-    // it, would count it.
-    const int side = PictureBound::MaxSide;
-    const QByteArray one = animatedGif(side, side, 1);
-    const QByteArray frames = animatedGif(side, side, 3);
-    // The engine reads a graphic control as its 4 bytes, the trailer inside too, and decodes
-    // the frames after it.
-    QTest::newRow("gif graphic control of size 0 before its frames")
-        << inserted(frames, 13, QByteArray("\x21\xf9\0\x3b\0\0\0\0", 8));
-    QTest::newRow("gif graphic control of size 5")
-        << inserted(one, 13, QByteArray("\x21\xf9\x05\0\0\0\0\0\0", 9));
-    QTest::newRow("gif plain text of size 2") << inserted(one, 13, QByteArray("\x21\x01\x02\x3b\0\0", 6));
-    QTest::newRow("gif application extension of size 3")
-        << inserted(one, 13, QByteArray("\x21\xff\x03\x3b\0\0\0", 7));
-    QTest::newRow("gif byte that starts no block") << inserted(frames, 13, "x");
-    QTest::newRow("gif byte that starts no block between frames") << inserted(frames, 13 + 23, "\x3a");
-    QTest::newRow("gif without its trailer") << one.chopped(1);
-    QTest::newRow("gif cut inside a frame") << one.chopped(3);
-
-    const QByteArray png = pngHeader(64, 64) + QByteArray(4, '\0');
-    QTest::newRow("png header of another length")
-        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0eIHDR", 16) + pngHeader(64, 64).mid(16) + QByteArray(5, '\0');
-    QTest::newRow("png animation control of another length") << png + pngChunk("acTL", bigEndian(1, 4));
-    QTest::newRow("png frame control of another length")
-        << png + pngChunk("acTL", bigEndian(1, 4) + bigEndian(0, 4)) + pngChunk("fcTL", QByteArray(27, '\0'));
-    QTest::newRow("png end of another length") << png + pngChunk("IEND", "abcd");
-    QTest::newRow("png chunk type that is no letters") << png + pngChunk("fc\0L", QByteArray(26, '\0'));
-
-    const QByteArray jpegFrame = jpeg(64, 64);
-    QTest::newRow("jpeg frame of another length") << jpegFrame.left(23) + "\x12" + jpegFrame.mid(24) + "\0";
-    QTest::newRow("jpeg marker that starts no segment") << inserted(jpegFrame, 20, QByteArray("\xff\x02\0\x02", 4));
-    QTest::newRow("jpeg second start of image") << inserted(jpegFrame, 20, QByteArray("\xff\xd8\0\x02", 4));
-    QTest::newRow("jpeg restart interval of another length")
-        << inserted(jpegFrame, 20, QByteArray("\xff\xdd\0\x05\0\x10\0", 7));
-
-    QTest::newRow("webp extended header of another length")
-        << webp("VP8X", QByteArray(4, '\0') + littleEndian(63, 3) + littleEndian(63, 3) + "ab");
-    QTest::newRow("lossless webp without its signature") << "RIFF" + webpLossless(64, 64).mid(4, 16) + "\x2e"
-                                                                + webpLossless(64, 64).mid(21);
-    QTest::newRow("lossy webp without its start code") << webpLossy(64, 64).left(23) + "\x9d\x01\x2b"
-                                                              + webpLossy(64, 64).mid(26);
-
-    QTest::newRow("bmp header of no known form") << bmp(64, 64).left(14) + littleEndian(100, 4) + bmp(64, 64).mid(18);
+    const QByteArray png = saved("png");
+    QTest::newRow("png cut short") << png.left(png.size() / 2);
+    QTest::newRow("png without its data") << pngHeader(64, 64) + QByteArray(4, '\0');
+    QTest::newRow("jpeg without its scan") << jpeg(64, 64);
+    QTest::newRow("bmp without its pixels") << bmp(64, 64);
+    QTest::newRow("webp without its frame") << webpLossless(64, 64);
+    QTest::newRow("gif without a frame") << GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::trailer();
+    QTest::newRow("gif without a colour table") << GifBytes::header(4, 4, {}) + GifBytes::filled(QRect(0, 0, 4, 4), 0)
+                                                           + GifBytes::trailer();
+    QTest::newRow("gif cut inside its first frame")
+        << (GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::filled(QRect(0, 0, 4, 4), 0)).chopped(6);
 }
 
-// A picture is read by its format's grammar: what breaks it is no picture the engine may get,
-// whatever its size.
-void tst_PanelBody::picturesThatBreakTheirFormatAreRefused()
+// What the program cannot decode is not shown: the engine gets nothing of it.
+void tst_PanelBody::picturesThatCannotBeDecodedAreRefused()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(passed(body, "image/png"), kRefused);
@@ -299,12 +256,6 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
     const QByteArray small = dataAddress(saved("png"));
     const QByteArray bomb = dataAddress(pngHeader(16000, 16000));
     const QByteArray bombPayload = bomb.mid(5);
-    QTest::newRow("picture within the bound") << "<img src=\"" + small + "\">" << "<img src=\"" + small + "\">";
-    QTest::newRow("picture within the bound, single quotes, line breaks")
-        << "<img src='" + small.left(40) + "\n " + small.mid(40) + "'>"
-        << "<img src='" + small.left(40) + "\n " + small.mid(40) + "'>";
-    QTest::newRow("picture within the bound in a style sheet")
-        << "a{background:url(" + small + ")}" << "a{background:url(" + small + ")}";
     // Read whole, the address goes with its Base64.
     QTest::newRow("picture past the bound") << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + "\">";
     QTest::newRow("picture past the bound in a style sheet")
@@ -362,6 +313,40 @@ void tst_PanelBody::dataAddressesAreLeftOut()
     QCOMPARE(passed(body, "text/html; charset=utf-8"), filtered);
 }
 
+void tst_PanelBody::dataPicturesAreRebuilt_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray small = dataAddress(saved("png"));
+    QTest::newRow("page") << QByteArray("<img src=\"") << small << QByteArray("\">");
+    QTest::newRow("single quotes, line breaks") << QByteArray("<img src='") << small.left(40) + "\n " + small.mid(40)
+                                                << QByteArray("'>");
+    QTest::newRow("style sheet") << QByteArray("a{background:url(") << small << QByteArray(")}");
+    QTest::newRow("scheme spelled by an escape") << QByteArray("a{background:url(") << "d\\61 ta:" + small.mid(5)
+                                                 << QByteArray(")}");
+    QTest::newRow("jpeg") << QByteArray("<img src=\"") << "data:image/jpeg;base64," + saved("jpeg").toBase64()
+                          << QByteArray("\">");
+}
+
+// A plainly written data picture of the engine's own formats, which the engine decodes without
+// asking, holds the PNG the program wrote of it, of the same pixels.
+void tst_PanelBody::dataPicturesAreRebuilt()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, after);
+
+    const QByteArray filtered = passed(before + address + after, "text/html; charset=utf-8");
+    QVERIFY2(filtered.startsWith(before + "data:image/png;base64,") && filtered.endsWith(after), filtered.constData());
+    const QByteArray picture = QByteArray::fromBase64(filtered.mid(before.size() + 22).chopped(after.size()));
+    QCOMPARE(framesGot(picture), 1);
+    QByteArray encoded = address.mid(address.indexOf(";base64,") + 8);
+    encoded.replace("\n ", "");
+    QCOMPARE(firstFrame(picture), firstFrame(QByteArray::fromBase64(encoded)));
+}
+
 void tst_PanelBody::textThatCannotBeReadIsRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -383,6 +368,12 @@ void tst_PanelBody::textThatCannotBeReadIsRefused_data()
     if (QTextCodec::codecForName("IBM037"))
         QTest::newRow("EBCDIC") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=IBM037") << true;
     QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << true;
+    // Qt's GIF reader, asked whether it can read a body, reads one that does not begin as a GIF
+    // as one all the same (and decodes a screen of gigabytes for it): never asked, it leaves
+    // this text as text, without a zero byte.
+    QTest::newRow("text that Qt's GIF reader takes for a picture")
+        << QByteArray("XIF89a\x01\x01\x01\x01\x01\x01\x01,\x01\x01\x01\x01\x01\x01\x01\x01\x01\x02\x03\x04\x04\x04")
+        << QByteArray("text/plain") << false;
     for (const char *charset : {"utf-8", "GBK", "gb2312", "GB18030", "Big5", "ISO-8859-1", "unknown-x"}) {
         QTest::newRow(charset) << "<meta charset=\"" + QByteArray(charset) + "\"><p>x</p>"
                                << "text/html; charset=" + QByteArray(charset) << false;
@@ -400,67 +391,74 @@ void tst_PanelBody::textThatCannotBeReadIsRefused()
 void tst_PanelBody::picturesOfAPageShareItsPixels_data()
 {
     QTest::addColumn<QList<QByteArray>>("bodies");
-    QTest::addColumn<QList<QByteArray>>("passed"); // what the engine gets of each, or kRefused
+    QTest::addColumn<QList<int>>("frames"); // the frames the engine gets of each, 0 refused, -1 a page
 
     const int side = PictureBound::MaxSide;
-    const QByteArray atTheBound = pngHeader(side, side);
-    const QByteArray pixel = pngHeader(1, 1);
+    const QByteArray atTheBound = HostileBodies::pictureBomb(side);
+    const QByteArray pixel = HostileBodies::pictureBomb(1);
     QTest::newRow("two pictures at the bound, then one pixel")
-        << QList<QByteArray>{atTheBound, atTheBound, pixel} << QList<QByteArray>{atTheBound, atTheBound, kRefused};
-    // Refused as one past the bound is: it takes nothing, and a smaller one fits after it.
-    const QByteArray half = pngHeader(side, side / 2);
+        << QList<QByteArray>{atTheBound, atTheBound, pixel} << QList<int>{1, 1, 0};
+    // Refused before it is decoded: it takes nothing, and a smaller one fits after it.
+    const QByteArray half = HostileBodies::pictureBomb(side, side / 2);
     QTest::newRow("picture past what is left") << QList<QByteArray>{atTheBound, half, atTheBound, half, pixel}
-                                               << QList<QByteArray>{atTheBound, half, kRefused, half, kRefused};
+                                               << QList<int>{1, 1, 0, 1, 0};
     QList<QByteArray> small;
-    for (int picture = 0; picture < 33; ++picture)
-        small << pngHeader(1024, 1024);
-    QList<QByteArray> smallPassed = small;
-    smallPassed.last() = kRefused;
-    QTest::newRow("many small pictures") << small << smallPassed;
-    // Each frame is decoded at the size of the whole picture.
-    QTest::newRow("gif of two frames at the bound") << QList<QByteArray>{animatedGif(side, side, 2), pixel}
-                                                    << QList<QByteArray>{animatedGif(side, side, 2), kRefused};
-    QTest::newRow("gif of three frames at the bound") << QList<QByteArray>{animatedGif(side, side, 3), atTheBound}
-                                                      << QList<QByteArray>{kRefused, atTheBound};
-    QTest::newRow("gif of many small frames") << QList<QByteArray>{animatedGif(1000, 1000, 34), animatedGif(1000, 1000, 33)}
-                                              << QList<QByteArray>{kRefused, animatedGif(1000, 1000, 33)};
-    QTest::newRow("png declaring three frames at the bound") << QList<QByteArray>{animatedPng(side, side, 3, 1)}
-                                                             << QList<QByteArray>{kRefused};
-    QTest::newRow("png holding three frames at the bound") << QList<QByteArray>{animatedPng(side, side, 1, 3)}
-                                                           << QList<QByteArray>{kRefused};
-    QTest::newRow("png of two frames at the bound") << QList<QByteArray>{animatedPng(side, side, 2, 2), pixel}
-                                                    << QList<QByteArray>{animatedPng(side, side, 2, 2), kRefused};
+    QList<int> smallFrames;
+    for (int picture = 0; picture < 33; ++picture) {
+        small << HostileBodies::pictureBomb(1024);
+        smallFrames << (picture < 32 ? 1 : 0);
+    }
+    QTest::newRow("many small pictures") << small << smallFrames;
+    // Each frame is decoded at the size of the whole picture, however little of it changes;
+    // an animation whose frames do not all fit is refused and takes nothing.
+    const auto animation = [](int screen, int frames) {
+        QByteArray gif = GifBytes::header(screen, screen, {qRgb(255, 0, 0), qRgb(0, 0, 255)});
+        for (int frame = 0; frame < frames; ++frame)
+            gif += GifBytes::control(0, 10) + GifBytes::filled(QRect(0, 0, 1, 1), uchar(frame % 2));
+        return gif + GifBytes::trailer();
+    };
+    QTest::newRow("gif of two frames at the bound") << QList<QByteArray>{animation(side, 2), pixel} << QList<int>{2, 0};
+    QTest::newRow("gif of three frames at the bound") << QList<QByteArray>{animation(side, 3), pixel} << QList<int>{0, 1};
+    QTest::newRow("gif of many frames") << QList<QByteArray>{animation(1024, 33), animation(1024, 32), pixel}
+                                        << QList<int>{0, 32, 0};
 
     // Data pictures take from the same pixels, in the order they come, in pages and style
-    // sheets alike; the one past them is left out as one past the bound is.
+    // sheets alike; the one past them is left out.
     const QByteArray image = "<img src=\"" + dataAddress(atTheBound) + "\">";
-    const QByteArray leftOut = "<img src=\"" + kLeftOut + "\">";
-    QTest::newRow("data pictures of a page") << QList<QByteArray>{image + image + image}
-                                             << QList<QByteArray>{image + image + leftOut};
-    const QByteArray sheet = "a{background:url(" + dataAddress(atTheBound) + ")}";
-    QTest::newRow("data picture of a style sheet, then a page's")
-        << QList<QByteArray>{sheet, image + image, atTheBound} << QList<QByteArray>{sheet, image + leftOut, kRefused};
-    const QByteArray icon = "<img src=\"" + dataAddress(pngHeader(64, 64)) + "\">\n";
-    const int fit = int(PictureBound::PagePixels / (64 * 64));
-    QTest::newRow("page of many small data pictures")
-        << QList<QByteArray>{icon.repeated(fit + 8)} << QList<QByteArray>{icon.repeated(fit) + (leftOut + "\n").repeated(8)};
-    // A body refused on its text gives the engine none of its pictures, and takes nothing.
+    QTest::newRow("data pictures of a page") << QList<QByteArray>{image, image + dataAddress(pixel)}
+                                             << QList<int>{-1, -1};
+    QTest::newRow("data picture of a page, then pictures") << QList<QByteArray>{image, atTheBound, atTheBound}
+                                                           << QList<int>{-1, 1, 0};
+    // A body refused on its text gives back its pictures' pixels.
     QTest::newRow("refused page") << QList<QByteArray>{image + image + "<p charset=\"utf-16\">", atTheBound, atTheBound}
-                                  << QList<QByteArray>{kRefused, atTheBound, atTheBound};
+                                  << QList<int>{0, 1, 1};
 }
 
 // Every picture the engine would decode for a page, network picture, frame of an animation or
-// data picture, takes its pixels from one budget: what does not fit any more is refused.
+// data picture, takes its pixels from one budget as it is decoded: what does not fit any more
+// is refused, and the page's budget never goes below nothing.
 void tst_PanelBody::picturesOfAPageShareItsPixels()
 {
     QFETCH(QList<QByteArray>, bodies);
-    QFETCH(QList<QByteArray>, passed);
+    QFETCH(QList<int>, frames);
 
     PixelBudget page;
     for (int body = 0; body < bodies.size(); ++body) {
-        const QByteArray engine = PanelBody::check(bodies.at(body), "image/png", page).value_or(kRefused);
-        QVERIFY2(engine == passed.at(body), qPrintable(QStringLiteral("body %1").arg(body)));
+        const QByteArray engine = passed(bodies.at(body), "image/png", page);
+        QVERIFY2(framesGot(engine) == frames.at(body), qPrintable(QStringLiteral("body %1: %2 frames").arg(body).arg(framesGot(engine))));
+        QVERIFY(page.left() >= 0);
     }
+}
+
+// Once its first data picture took the page's pixels, the second of two identical ones is the
+// same picture: rebuilt once, counted once.
+void tst_PanelBody::dataPictureNamedTwiceIsCountedOnce()
+{
+    const QByteArray image = "<img src=\"" + dataAddress(HostileBodies::pictureBomb(PictureBound::MaxSide)) + "\">";
+    PixelBudget page;
+    const QByteArray engine = passed(image + image + image, "text/html", page);
+    QCOMPARE(engine.count("data:image/png;base64,"), 3);
+    QCOMPARE(page.left(), PictureBound::PagePixels - qint64(PictureBound::MaxSide) * PictureBound::MaxSide);
 }
 
 QTEST_GUILESS_MAIN(tst_PanelBody)

@@ -1,0 +1,184 @@
+#include "GifFrames_p.h"
+
+#include <QPainter>
+#include <QVector>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The rows of an interlaced frame in the order they come: every 8th from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+QVector<int> interlacedRows(int height)
+{
+    QVector<int> rows;
+    rows.reserve(height);
+    for (const auto &pass : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
+        for (int row = pass.first; row < height; row += pass.second)
+            rows.append(row);
+    }
+    return rows;
+}
+
+constexpr int DisposeBackground = 2;
+constexpr int DisposePrevious = 3;
+
+} // namespace
+
+GifFrames::GifFrames(const QByteArray &body)
+    : m_body(body)
+{
+    int error = 0;
+    m_gif = DGifOpen(this, readBytes, &error);
+}
+
+GifFrames::~GifFrames()
+{
+    if (m_gif) {
+        int error = 0;
+        DGifCloseFile(m_gif, &error);
+    }
+}
+
+int GifFrames::readBytes(GifFileType *gif, unsigned char *data, int length)
+{
+    auto *frames = static_cast<GifFrames *>(gif->UserData);
+    const int count = std::clamp(frames->m_body.size() - frames->m_read, 0, length);
+    std::memcpy(data, frames->m_body.constData() + frames->m_read, size_t(count));
+    frames->m_read += count;
+    return count;
+}
+
+bool GifFrames::next(PictureFrame *frame, const Admit &admit)
+{
+    if (!m_gif)
+        return false;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(m_gif, &type) == GIF_ERROR)
+            return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            readExtension();
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(m_gif) == GIF_ERROR)
+            return false;
+        // giflib keeps each frame's description and colour table: only the one read now.
+        GifFreeSavedImages(m_gif);
+        m_gif->ImageCount = 0;
+        const GifImageDesc &image = m_gif->Image;
+        if (m_canvas.isNull()) {
+            // The screen widened to the first frame, as the engine widens it.
+            const QSize size(std::max(m_gif->SWidth, image.Left + image.Width),
+                             std::max(m_gif->SHeight, image.Top + image.Height));
+            if (size.isEmpty() || !admit(size))
+                return false;
+            m_canvas = QImage(size, QImage::Format_ARGB32);
+            if (m_canvas.isNull())
+                return false;
+            m_canvas.fill(Qt::transparent);
+        } else if (!admit(m_canvas.size())) {
+            return false;
+        }
+        if (!drawFrame())
+            return false;
+        frame->image = m_canvas;
+        frame->delay = m_delay;
+        m_disposal = 0;
+        m_delay = 0;
+        m_transparent = -1;
+        return true;
+    }
+}
+
+void GifFrames::readExtension()
+{
+    int code = 0;
+    GifByteType *block = nullptr;
+    if (DGifGetExtension(m_gif, &code, &block) == GIF_ERROR)
+        return;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        m_disposal = (block[1] >> 2) & 7;
+        m_delay = block[2] | (block[3] << 8);
+        m_transparent = (block[1] & 1) ? block[4] : -1;
+    }
+    // A loop block: "NETSCAPE2.0" or "ANIMEXTS1.0", then a block of 1 and the count.
+    const bool application = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11
+                             && (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0
+                                 || std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+    while (block) {
+        if (DGifGetExtensionNext(m_gif, &block) == GIF_ERROR)
+            return;
+        if (application && block && block[0] >= 3 && block[1] == 1)
+            m_loops = block[2] | (block[3] << 8);
+    }
+}
+
+bool GifFrames::drawFrame()
+{
+    dispose();
+    const GifImageDesc &image = m_gif->Image;
+    const QRect place(image.Left, image.Top, image.Width, image.Height);
+    const QRect shown = place & m_canvas.rect();
+    if (m_disposal == DisposePrevious)
+        m_covered = m_canvas.copy(shown);
+    m_shown = shown;
+    m_shownDisposal = m_disposal;
+
+    if (image.Width == 0 || image.Height == 0) {
+        // No pixels: the frame's data blocks are skipped.
+        int size = 0;
+        GifByteType *block = nullptr;
+        if (DGifGetCode(m_gif, &size, &block) == GIF_ERROR)
+            return false;
+        while (block) {
+            if (DGifGetCodeNext(m_gif, &block) == GIF_ERROR)
+                return false;
+        }
+        return true;
+    }
+    const ColorMapObject *colours = image.ColorMap ? image.ColorMap : m_gif->SColorMap;
+    if (!colours)
+        return false;
+    QVector<QRgb> table(256, 0);
+    for (int i = 0; i < colours->ColorCount && i < 256; ++i) {
+        const GifColorType &colour = colours->Colors[i];
+        table[i] = qRgb(colour.Red, colour.Green, colour.Blue);
+    }
+    QVector<GifByteType> line(image.Width);
+    const QVector<int> rows = image.Interlace ? interlacedRows(image.Height) : QVector<int>();
+    for (int row = 0; row < image.Height; ++row) {
+        if (DGifGetLine(m_gif, line.data(), image.Width) == GIF_ERROR)
+            return false;
+        const int y = image.Top + (image.Interlace ? rows.at(row) : row);
+        if (y >= m_canvas.height())
+            continue;
+        QRgb *canvas = reinterpret_cast<QRgb *>(m_canvas.scanLine(y));
+        const int end = std::min(image.Width, m_canvas.width() - image.Left);
+        for (int x = 0; x < end; ++x) {
+            const int index = line.at(x);
+            // An index past the colour table shows nothing, as a transparent one.
+            if (index != m_transparent && index < colours->ColorCount)
+                canvas[image.Left + x] = table.at(index);
+        }
+    }
+    return true;
+}
+
+void GifFrames::dispose()
+{
+    if (m_shownDisposal == DisposeBackground) {
+        QPainter painter(&m_canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(m_shown, Qt::transparent);
+    } else if (m_shownDisposal == DisposePrevious && !m_covered.isNull()) {
+        QPainter painter(&m_canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(m_shown.topLeft(), m_covered);
+    }
+    m_covered = QImage();
+    m_shownDisposal = 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PictureFrames_p.h"
+
+#include <QRect>
+
+struct GifFileType;
+
+// The frames of a GIF, read block by block with giflib, each drawn as browsers draw it: on a
+// canvas of the logical screen (widened to hold the first frame), transparent at first; a
+// frame's transparent pixels leave what lies below, and once shown it is left, cleared to
+// transparency or taken back, as its graphic control says. Every frame is decoded at the
+// canvas's size. The picture ends at its trailer, at the end of its bytes after a complete
+// block, or at the first block giflib cannot read.
+class GifFrames : public PictureFrames
+{
+public:
+    explicit GifFrames(const QByteArray &body);
+    ~GifFrames() override;
+
+    bool next(PictureFrame *frame, const Admit &admit) override;
+    int loops() const override { return m_loops; }
+
+private:
+    static int readBytes(GifFileType *gif, unsigned char *data, int length);
+    void readExtension();
+    bool drawFrame();
+    void dispose();
+
+    QByteArray m_body;
+    int m_read = 0;
+    GifFileType *m_gif = nullptr;
+    QImage m_canvas;
+    // What a frame to be taken back covered before it was drawn.
+    QImage m_covered;
+    // The graphic control of the next frame.
+    int m_disposal = 0;
+    int m_delay = 0;
+    int m_transparent = -1;
+    // The last frame shown, and what becomes of it before the next is drawn.
+    QRect m_shown;
+    int m_shownDisposal = 0;
+    int m_loops = -1;
+};

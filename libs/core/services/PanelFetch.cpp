@@ -1,0 +1,179 @@
+#include "PanelFetch_p.h"
+
+#include "PixelBudget_p.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The headers by which the engine would keep a reply and take it again for a later load of the
+// panel without asking (fresh for a time, or confirmed unchanged by its host): that load's
+// pictures, decoded already, would escape its own page's pixels.
+bool keepsForLater(const QByteArray &header)
+{
+    for (const char *name : {"Cache-Control", "Expires", "Last-Modified", "ETag"}) {
+        if (header.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Lowers the calling decoding thread's share of the processors below the window's thread, once:
+// where both want one, the window goes first (the engine decodes what a panel shows in the
+// window's thread) and the pictures come a little later.
+void giveWayToTheWindow()
+{
+    static thread_local bool lowered = false;
+    if (!lowered)
+        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+    lowered = true;
+}
+
+// The panels' decoding threads: two, whichever panel asks. Each holds at most a picture's
+// frame, the frame before it and the rebuilt body (some 200 MB at 4096 x 4096 pixels).
+QThreadPool &decodingThreads()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+PanelFetch::PanelFetch(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget)
+    : m_real(real)
+    , m_sizeCap(sizeCap)
+    , m_budget(std::move(budget))
+    , m_cancelled(std::make_shared<std::atomic_bool>(false))
+{
+    connect(real, &QNetworkReply::readyRead, this, &PanelFetch::take);
+    connect(real, &QNetworkReply::finished, this, &PanelFetch::complete);
+    connect(&m_check, &QFutureWatcher<PanelBody::Checked>::finished, this, &PanelFetch::checked);
+}
+
+PanelFetch::~PanelFetch()
+{
+    abandon();
+}
+
+std::shared_ptr<PanelFetch> PanelFetch::start(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget)
+{
+    // Deleted later: the last holder may let go while the fetch emits.
+    return std::shared_ptr<PanelFetch>(new PanelFetch(real, sizeCap, std::move(budget)), [](PanelFetch *fetch) {
+        fetch->abandon();
+        fetch->deleteLater();
+    });
+}
+
+void PanelFetch::abandon()
+{
+    *m_cancelled = true;
+    if (m_real) {
+        m_real->disconnect(this);
+        m_real->abort();
+        m_real->deleteLater();
+    }
+}
+
+void PanelFetch::stop()
+{
+    abandon();
+    m_check.waitForFinished();
+}
+
+void PanelFetch::take()
+{
+    m_body += m_real->readAll();
+}
+
+void PanelFetch::complete()
+{
+    take();
+    const QNetworkReply::NetworkError error = m_real->error();
+    const QByteArray contentType = m_real->rawHeader("Content-Type");
+    keepMetadata();
+    // A reply ended at its bounds, or cut off, has no whole body to give.
+    if (error == QNetworkReply::OperationCanceledError) {
+        answerWith(QByteArray(), PanelBody::Checked());
+        return;
+    }
+    // The network layer reports progress at most every 100 ms and marks the reply finished
+    // before its last report: a body that arrives in one burst can finish past the cap.
+    if (m_body.size() > m_sizeCap) {
+        m_body.clear();
+        answerRefused(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        return;
+    }
+    m_check.setFuture(QtConcurrent::run(&decodingThreads(),
+                                        [body = m_body, contentType, budget = m_budget, cancelled = m_cancelled] {
+                                            giveWayToTheWindow();
+                                            return PanelBody::check(body, contentType, *budget, *cancelled);
+                                        }));
+    m_body.clear();
+}
+
+void PanelFetch::keepMetadata()
+{
+    m_metadata.url = m_real->url();
+    for (int code = 0; code < QNetworkRequest::User; ++code) {
+        const QVariant value = m_real->attribute(QNetworkRequest::Attribute(code));
+        if (value.isValid())
+            m_metadata.attributes.insert(code, value);
+    }
+    m_metadata.headers = m_real->rawHeaderPairs();
+    m_metadata.error = m_real->error();
+    m_metadata.errorString = m_real->errorString();
+    m_real->disconnect(this);
+    m_real->deleteLater();
+    m_real = nullptr;
+}
+
+void PanelFetch::checked()
+{
+    const PanelBody::Checked check = m_check.result();
+    if (check.body)
+        answerWith(*check.body, check);
+    else
+        answerRefused(QNetworkReply::ContentAccessDenied, QStringLiteral("Content refused"), check.picture);
+}
+
+void PanelFetch::answerWith(const QByteArray &body, const PanelBody::Checked &check)
+{
+    PanelAnswer answer = m_metadata;
+    answer.headers.clear();
+    for (const QNetworkReply::RawHeaderPair &header : qAsConst(m_metadata.headers)) {
+        const bool type = header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        if (keepsForLater(header.first) || (type && check.picture))
+            continue;
+        const bool length = header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        answer.headers.append(QNetworkReply::RawHeaderPair(header.first, length ? QByteArray::number(body.size()) : header.second));
+    }
+    if (check.picture) {
+        answer.headers.append(QNetworkReply::RawHeaderPair("Content-Type", check.contentType));
+        answer.headers.append(QNetworkReply::RawHeaderPair("Cache-Control", "max-age=86400"));
+    }
+    answer.body = body;
+    answer.picture = check.picture;
+    answer.pixels = check.pixels;
+    m_answer = answer;
+    emit answered();
+}
+
+void PanelFetch::answerRefused(QNetworkReply::NetworkError error, const QString &text, bool picture)
+{
+    PanelAnswer answer;
+    answer.url = m_metadata.url;
+    answer.error = error;
+    answer.errorString = text;
+    answer.picture = picture;
+    m_answer = answer;
+    emit answered();
+}

@@ -1,0 +1,50 @@
+#include "ReaderFrames_p.h"
+
+#include "PanelPicture_p.h"
+#include "PictureBound.h"
+
+ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
+    : m_body(format == "jpeg" ? PanelPicture::jpegWithoutKeptSegments(body) : body)
+    , m_format(format)
+{
+    m_buffer.setData(m_body);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    m_reader.setFormat(format);
+    m_reader.setAutoDetectImageFormat(false);
+    m_reader.setAutoTransform(false);
+}
+
+bool ReaderFrames::next(PictureFrame *frame, const Admit &admit)
+{
+    if (m_read == 0) {
+        // Qt's WebP reader makes an animation's canvas as soon as it is asked anything.
+        if (m_format == "webp" && !PictureBound::admits(PanelPicture::webpCanvas(m_body)))
+            return false;
+        m_animation = m_format != "ico" && m_reader.supportsAnimation();
+    } else if (!m_animation || (m_reader.imageCount() > 0 && m_read >= m_reader.imageCount())) {
+        return false;
+    }
+    QSize size = m_reader.size();
+    if (m_format == "ico") {
+        const int icon = PanelPicture::largestIcon(m_body, &size);
+        if (icon < 0 || !m_reader.jumpToImage(icon))
+            return false;
+    }
+    if (!size.isValid() || size.isEmpty() || !admit(size))
+        return false;
+    QImage image;
+    if (!m_reader.read(&image) || image.size() != size)
+        return false;
+    frame->image = image;
+    frame->delay = m_animation ? (m_reader.nextImageDelay() + 5) / 10 : 0;
+    ++m_read;
+    return true;
+}
+
+int ReaderFrames::loops() const
+{
+    // Qt counts -1 for ever and 0 for none; a loop block 0 for ever.
+    const int count = m_reader.loopCount();
+    return count < 0 ? 0 : count == 0 ? -1 : count;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PictureFrames_p.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+// The frames of a picture that Qt's image reader decodes, asked for its format by name: one
+// frame for a still picture, every frame of an animated WebP with its delay. An icon shows its
+// largest picture, as the engine shows it, and only where that picture is of the size its
+// directory says (PanelPicture::largestIcon): Qt's reader would decode a PNG inside at
+// whatever size the PNG declares. A WebP's canvas is within PictureBound before the reader is
+// asked anything; a JPEG goes to it without the segments it would keep
+// (PanelPicture::jpegWithoutKeptSegments). Each frame is admitted at the size the reader reads
+// from its header, and a frame that decodes to another size ends the picture. EXIF orientation
+// is not applied, nor a colour profile, as the engine did not.
+class ReaderFrames : public PictureFrames
+{
+public:
+    ReaderFrames(const QByteArray &body, const QByteArray &format);
+
+    bool next(PictureFrame *frame, const Admit &admit) override;
+    int loops() const override;
+
+private:
+    QByteArray m_body;
+    QByteArray m_format;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    bool m_animation = false;
+    int m_read = 0;
+};

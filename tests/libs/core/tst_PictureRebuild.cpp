@@ -1,0 +1,530 @@
+#include <core/services/GifWriter_p.h>
+#include <core/services/PanelPicture_p.h>
+#include <core/services/PictureBound.h>
+#include <core/services/PictureRebuild_p.h>
+#include <core/services/PixelBudget_p.h>
+
+#include <GifBytes.h>
+#include <WrittenPicture.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QtEndian>
+#include <QtTest>
+
+#include <zlib.h>
+
+namespace {
+
+using Frames = QList<QImage>;
+
+QByteArray written(const QImage &image, const char *format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A picture of colours and a half transparent diagonal.
+QImage pattern(int width, int height, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, (x + y) * 7 % 256, x == y ? 128 : 255));
+    }
+    return image.convertToFormat(format);
+}
+
+// Every frame of body as Qt's reader decodes it, each as non-premultiplied ARGB32.
+Frames decoded(const QByteArray &body, const QByteArray &format = QByteArray())
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    Frames frames;
+    QImage frame;
+    while (frames.size() < 1000 && reader.read(&frame)) {
+        frames << frame.convertToFormat(QImage::Format_ARGB32);
+        if (!reader.supportsAnimation())
+            break;
+    }
+    return frames;
+}
+
+// Where two frames differ by more than tolerance a channel (transparent pixels alike whatever
+// their colour); empty when they do not.
+QString difference(const QImage &actual, const QImage &expected, int tolerance)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1 x %2, expected %3 x %4")
+            .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height());
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            const bool bothClear = qAlpha(a) < 128 && qAlpha(e) < 128;
+            const bool alike = std::abs(qAlpha(a) - qAlpha(e)) <= tolerance
+                               && std::abs(qRed(a) - qRed(e)) <= tolerance
+                               && std::abs(qGreen(a) - qGreen(e)) <= tolerance
+                               && std::abs(qBlue(a) - qBlue(e)) <= tolerance;
+            if (!bothClear && !alike)
+                return QStringLiteral("pixel %1, %2 is %3, expected %4")
+                    .arg(x).arg(y).arg(a, 8, 16, QLatin1Char('0')).arg(e, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+// One bit of transparency, as a GIF holds it.
+QImage oneBit(const QImage &frame)
+{
+    QImage out = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = qAlpha(line[x]) < 128 ? 0 : (line[x] | 0xff000000u);
+    }
+    return out;
+}
+
+QByteArray big32(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    return big32(quint32(data.size())) + typed
+           + big32(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
+}
+
+// The data of a PNG's IDAT chunks.
+QByteArray pngData(const QByteArray &png)
+{
+    QByteArray data;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+        if (png.mid(at + 4, 4) == "IDAT")
+            data += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+// An animated PNG of the frames (each a picture of its own place), with blend and dispose
+// operations, plays times.
+struct ApngFrame
+{
+    QImage image;
+    QPoint at;
+    int delayNumerator;
+    int dispose;
+    int blend;
+};
+
+QByteArray apng(const QSize &canvas, const QList<ApngFrame> &frames, int plays)
+{
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += pngChunk("IHDR", big32(quint32(canvas.width())) + big32(quint32(canvas.height())) + QByteArray("\x08\x06\0\0\0", 5));
+    out += pngChunk("acTL", big32(quint32(frames.size())) + big32(quint32(plays)));
+    quint32 sequence = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        const ApngFrame &frame = frames.at(i);
+        QByteArray control = big32(sequence++) + big32(quint32(frame.image.width())) + big32(quint32(frame.image.height()))
+                             + big32(quint32(frame.at.x())) + big32(quint32(frame.at.y()));
+        control += char(frame.delayNumerator >> 8);
+        control += char(frame.delayNumerator & 0xff);
+        control += QByteArray("\0\x64", 2);
+        control += char(frame.dispose);
+        control += char(frame.blend);
+        out += pngChunk("fcTL", control);
+        const QByteArray data = pngData(written(frame.image.convertToFormat(QImage::Format_ARGB32), "png"));
+        if (i == 0)
+            out += pngChunk("IDAT", data);
+        else
+            out += pngChunk("fdAT", big32(sequence++) + data);
+    }
+    return out + pngChunk("IEND", QByteArray());
+}
+
+QImage solid(const QSize &size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The GIF of three frames over a screen of 12 x 10: a local table, a transparent index over the
+// first frame, a frame cleared to the background and one taken back.
+const QVector<QRgb> kColours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+
+QByteArray threeFrameGif(int loops)
+{
+    const QRect screen(0, 0, 12, 10);
+    return GifBytes::header(12, 10, kColours) + GifBytes::loop(loops) + GifBytes::comment("made here")
+           + GifBytes::control(1, 20) + GifBytes::filled(screen, 0)
+           + GifBytes::control(2, 30, 3) + GifBytes::image(QRect(2, 2, 4, 4), QVector<uchar>{1, 1, 3, 3, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1})
+           + GifBytes::control(3, 40) + GifBytes::image(QRect(6, 0, 6, 10), QVector<uchar>(60, 0), {qRgb(9, 9, 9), qRgb(1, 2, 3)})
+           + GifBytes::control(0, 50) + GifBytes::filled(QRect(0, 0, 2, 2), 1) + GifBytes::trailer();
+}
+
+// The frames the engine shows of threeFrameGif.
+Frames threeFrameGifShown()
+{
+    QImage first = solid({12, 10}, Qt::red);
+    QImage second = first;
+    {
+        QPainter painter(&second);
+        painter.fillRect(2, 2, 2, 2, Qt::green);
+        painter.fillRect(2, 4, 4, 1, Qt::blue);
+        painter.fillRect(2, 5, 4, 1, Qt::green);
+    }
+    QImage third = second;
+    {
+        QPainter painter(&third);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(2, 2, 4, 4, Qt::transparent);
+        painter.fillRect(6, 0, 6, 10, QColor(9, 9, 9));
+    }
+    QImage fourth = third;
+    {
+        QPainter painter(&fourth);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(6, 0, second.copy(6, 0, 6, 10));
+        painter.fillRect(0, 0, 2, 2, Qt::green);
+    }
+    return {first, second, third, fourth};
+}
+
+struct Rebuilt
+{
+    std::optional<PictureRebuild::Rebuilt> picture;
+    qint64 pixelsLeft = 0;
+};
+
+// body rebuilt for a page that had taken taken pixels before.
+Rebuilt rebuilt(const QByteArray &body, qint64 taken = 0)
+{
+    const std::atomic_bool cancelled{false};
+    PixelBudget budget;
+    if (!budget.take(taken))
+        return {};
+    Rebuilt out;
+    out.picture = PictureRebuild::rebuild(body, PanelPicture::format(body), budget, cancelled);
+    out.pixelsLeft = budget.left();
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Frames)
+
+// Every picture a panel receives is decoded by the program and written anew: one frame as a PNG
+// of the same pixels, an animation as a GIF of the frames as the engine would show them, with
+// their delays and loops; a picture past the bound or the page's pixels is not decoded further
+// and not shown.
+class tst_PictureRebuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stillPicturesKeepTheirPixels_data();
+    void stillPicturesKeepTheirPixels();
+    void animationsKeepTheirFrames_data();
+    void animationsKeepTheirFrames();
+    void animationsPastThePagesPixelsAreRefused_data();
+    void animationsPastThePagesPixelsAreRefused();
+    void picturesPastTheBoundAreNotDecoded_data();
+    void picturesPastTheBoundAreNotDecoded();
+    void gifWriterKeepsColoursAndTransparency_data();
+    void gifWriterKeepsColoursAndTransparency();
+    void jpegGoesToTheReaderWithoutTheSegmentsItKeeps();
+};
+
+void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("tolerance");
+
+    const QImage picture = pattern(24, 16);
+    for (const char *format : {"png", "bmp", "ppm", "xpm", "ico", "tga", "tiff", "webp"}) {
+        if (!QImageWriter::supportedImageFormats().contains(format))
+            continue;
+        QTest::newRow(format) << written(picture, format, 100) << 0;
+    }
+    QTest::newRow("png, 16 bits a channel") << written(pattern(24, 16, QImage::Format_RGBA64), "png") << 1;
+    QTest::newRow("png, grey") << written(pattern(24, 16, QImage::Format_Grayscale8), "png") << 0;
+    QTest::newRow("png, palette") << written(pattern(24, 16, QImage::Format_Indexed8), "png") << 0;
+    const QByteArray jpeg = written(picture.convertToFormat(QImage::Format_RGB32), "jpeg", 90);
+    QTest::newRow("jpeg") << jpeg << 0;
+    // Segments Qt's reader keeps, a comment and application segments 1 and 2, repeated.
+    const QByteArray kept = QByteArray("\xff\xfe\0\x05" "abc", 7) + QByteArray("\xff\xe1\0\x06" "XMP\0", 8)
+                            + QByteArray("\xff\xe2\0\x07" "FPXR\0", 9);
+    QTest::newRow("jpeg with kept segments") << jpeg.left(2) + kept.repeated(50) + jpeg.mid(2) << 0;
+    QTest::newRow("xbm") << written(pattern(24, 16, QImage::Format_Mono), "xbm") << 0;
+    QTest::newRow("gif of one frame") << GifBytes::header(4, 2, kColours) + GifBytes::image(QRect(0, 0, 4, 2), {0, 1, 2, 3, 3, 2, 1, 0})
+                                             + GifBytes::trailer()
+                                      << 0;
+    QTest::newRow("gif without its trailer") << GifBytes::header(4, 2, kColours) + GifBytes::filled(QRect(0, 0, 4, 2), 2) << 0;
+    QTest::newRow("interlaced gif")
+        << GifBytes::header(3, 10, kColours)
+               + GifBytes::image(QRect(0, 0, 3, 10), {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 1, 2, 2, 1, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},
+                                 {}, true)
+               + GifBytes::trailer()
+        << 0;
+    // A picture with a colour profile, its pixels as they are: the engine applied no profile.
+    QImage profiled = picture;
+    profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    QTest::newRow("png with a colour profile") << written(profiled, "png") << 0;
+}
+
+// Qt's reader reads the rebuilt picture, a PNG the program wrote, to the pixels it reads of the
+// picture that came.
+void tst_PictureRebuild::stillPicturesKeepTheirPixels()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, tolerance);
+
+    const Frames original = decoded(body, PanelPicture::format(body));
+    QCOMPARE(original.size(), 1);
+    const Rebuilt result = rebuilt(body);
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->contentType, QByteArray("image/png"));
+    QCOMPARE(result.picture->frames, 1);
+    QCOMPARE(result.picture->pixels, qint64(original.first().width()) * original.first().height());
+    QCOMPARE(result.pixelsLeft, PictureBound::PagePixels - result.picture->pixels);
+    QCOMPARE(WrittenPicture::read(result.picture->body).frames, 1);
+    const Frames frames = decoded(result.picture->body);
+    QCOMPARE(frames.size(), 1);
+    const QString fault = difference(frames.first(), original.first(), tolerance);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PictureRebuild::animationsKeepTheirFrames_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Frames>("shown");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::addColumn<int>("loops");
+
+    QTest::newRow("gif of local tables, transparency and every disposal")
+        << threeFrameGif(0) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    QTest::newRow("gif played three times") << threeFrameGif(2) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << 2;
+    QTest::newRow("gif whose loop block is ANIMEXTS1.0")
+        << threeFrameGif(0).replace("NETSCAPE2.0", "ANIMEXTS1.0") << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    // The engine draws a frame that covers less than the screen on transparency.
+    QImage small = solid({6, 4}, Qt::transparent);
+    QPainter(&small).fillRect(1, 1, 2, 2, Qt::green);
+    QImage smallThen = small;
+    QPainter(&smallThen).fillRect(4, 0, 2, 4, Qt::blue);
+    QTest::newRow("gif of a small first frame")
+        << GifBytes::header(6, 4, kColours) + GifBytes::control(0, 10) + GifBytes::filled(QRect(1, 1, 2, 2), 1)
+               + GifBytes::control(0, 10) + GifBytes::filled(QRect(4, 0, 2, 4), 2) + GifBytes::trailer()
+        << Frames{small, smallThen} << QList<int>{100, 100} << 0;
+
+    const QImage red = solid({8, 6}, Qt::red);
+    const QImage blue = solid({4, 3}, Qt::blue);
+    QImage blueOver = red;
+    QPainter(&blueOver).drawImage(2, 2, blue);
+    QImage halfBlue = solid({4, 3}, QColor(0, 0, 255, 128));
+    QImage halfOver = red;
+    QPainter(&halfOver).drawImage(2, 2, halfBlue);
+    QImage cleared = red;
+    {
+        QPainter painter(&cleared);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(2, 2, 4, 3, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, blue);
+    }
+    QTest::newRow("apng of every blend and disposal")
+        << apng({8, 6}, {{red, {0, 0}, 10, 0, 0}, {blue, {2, 2}, 20, 2, 0}, {halfBlue, {2, 2}, 30, 1, 1}, {blue, {0, 0}, 40, 0, 1}}, 0)
+        << Frames{red, blueOver, halfOver, cleared} << QList<int>{100, 200, 300, 400} << -1;
+}
+
+// The rebuilt animation is a GIF the program wrote whose frames Qt's reader reads as the
+// engine would show the animation that came, each with its delay, and loops as it did.
+void tst_PictureRebuild::animationsKeepTheirFrames()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(Frames, shown);
+    QFETCH(QList<int>, delays);
+    QFETCH(int, loops);
+
+    const Rebuilt result = rebuilt(body);
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->contentType, QByteArray("image/gif"));
+    QCOMPARE(result.picture->frames, qint64(delays.size()));
+    const WrittenPicture::Shape shape = WrittenPicture::read(result.picture->body);
+    QCOMPARE(shape.frames, delays.size());
+    QCOMPARE(result.picture->pixels, qint64(shape.size.width()) * shape.size.height() * delays.size());
+    QBuffer buffer;
+    buffer.setData(result.picture->body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    QCOMPARE(reader.loopCount(), loops);
+    for (int frame = 0; frame < delays.size(); ++frame) {
+        QImage image;
+        QVERIFY(reader.read(&image));
+        QCOMPARE(reader.nextImageDelay(), delays.at(frame));
+        // Drawn over by the engine and by the test, a pixel may differ by its rounding.
+        const QString fault = difference(image.convertToFormat(QImage::Format_ARGB32), oneBit(shown.at(frame)), 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(fault)));
+    }
+}
+
+void tst_PictureRebuild::animationsPastThePagesPixelsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("frames"); // 0: refused
+
+    const int side = PictureBound::MaxSide / 4;
+    const qint64 fit = PictureBound::PagePixels / (qint64(side) * side);
+    const auto animation = [side](qint64 frames) {
+        QByteArray gif = GifBytes::header(side, side, kColours) + GifBytes::loop(0);
+        for (int frame = 0; frame < frames; ++frame)
+            gif += GifBytes::control(0, 10) + GifBytes::filled(QRect(0, 0, 1, 1), uchar(frame % 4));
+        return gif + GifBytes::trailer();
+    };
+    // Each frame counts at the screen's size, however little of it changes.
+    QTest::newRow("gif whose frames fit") << animation(fit) << fit;
+    QTest::newRow("gif of more frames than fit") << animation(fit + 1) << qint64(0);
+}
+
+// An animation whose frames do not all fit in the page's pixels is not shown, as when the
+// engine counted its frames before it decoded any, and gives back what it took; one that fits
+// is shown whole.
+void tst_PictureRebuild::animationsPastThePagesPixelsAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, frames);
+
+    const Rebuilt result = rebuilt(body);
+    if (frames == 0) {
+        QVERIFY(!result.picture);
+        QCOMPARE(result.pixelsLeft, PictureBound::PagePixels);
+        return;
+    }
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->frames, frames);
+    QCOMPARE(WrittenPicture::read(result.picture->body).frames, int(frames));
+    QCOMPARE(result.pixelsLeft, PictureBound::PagePixels - result.picture->pixels);
+}
+
+void tst_PictureRebuild::picturesPastTheBoundAreNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("budgetTaken"); // taken from the page before the picture
+
+    const int over = PictureBound::MaxSide + 1;
+    QTest::newRow("gif screen past the bound") << GifBytes::header(over, 1, kColours) + GifBytes::filled(QRect(0, 0, 1, 1), 0)
+                                                           + GifBytes::trailer()
+                                               << qint64(0);
+    QTest::newRow("gif frame past the bound") << GifBytes::header(1, 1, kColours) + GifBytes::filled(QRect(0, 0, over, 1), 0)
+                                                          + GifBytes::trailer()
+                                              << qint64(0);
+    QTest::newRow("gif placed past the bound") << GifBytes::header(1, 1, kColours) + GifBytes::filled(QRect(over - 1, 0, 1, 1), 0)
+                                                           + GifBytes::trailer()
+                                               << qint64(0);
+    QTest::newRow("png past what is left") << written(pattern(64, 64), "png") << PictureBound::PagePixels - 64 * 64 + 1;
+    QByteArray jpeg = written(pattern(8, 8).convertToFormat(QImage::Format_RGB32), "jpeg");
+    // The frame header's height.
+    jpeg.replace(jpeg.indexOf("\xff\xc0") + 5, 2, QByteArray("\x40\x01", 2));
+    QTest::newRow("jpeg past the bound") << jpeg << qint64(0);
+    // Qt's reader would decode a PNG inside an icon at whatever size the PNG declares.
+    QByteArray icon = written(pattern(16, 16), "png");
+    icon = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + QByteArray(1, char(icon.size() & 0xff))
+           + QByteArray(1, char(icon.size() >> 8)) + QByteArray("\0\0\x16\0\0\0", 6) + icon;
+    const int ihdr = 22 + 16;
+    QTest::newRow("png in an icon declaring more than its directory")
+        << icon.left(ihdr) + big32(over) + icon.mid(ihdr + 4) << qint64(0);
+    QTest::newRow("animation control before no frame") << QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", big32(over) + big32(1) + QByteArray("\x08\x06\0\0\0", 5))
+                                                               + pngChunk("acTL", big32(1) + big32(0)) + pngChunk("IEND", QByteArray())
+                                                       << qint64(0);
+}
+
+// A frame past PictureBound, or past what is left of the page's pixels, is neither decoded nor
+// counted; a picture without a frame takes nothing.
+void tst_PictureRebuild::picturesPastTheBoundAreNotDecoded()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, budgetTaken);
+
+    const Rebuilt result = rebuilt(body, budgetTaken);
+    QVERIFY(!result.picture);
+    QCOMPARE(result.pixelsLeft, PictureBound::PagePixels - budgetTaken);
+}
+
+void tst_PictureRebuild::gifWriterKeepsColoursAndTransparency_data()
+{
+    QTest::addColumn<QImage>("frame");
+    QTest::addColumn<int>("tolerance");
+
+    QImage few(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x)
+            few.setPixel(x, y, (x + y) % 7 == 0 ? 0 : qRgb(x % 15 * 17, y % 17 * 15, 128));
+    }
+    QTest::newRow("255 colours and transparency, kept") << few << 0;
+    QImage opaque(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x)
+            opaque.setPixel(x, y, qRgb(x % 15 * 17, y % 17 * 15, 128));
+    }
+    QTest::newRow("255 colours, kept") << opaque << 0;
+    // Median cut keeps every pixel near its colour.
+    QTest::newRow("many colours, near") << pattern(200, 120).convertToFormat(QImage::Format_RGB32) << 48;
+}
+
+void tst_PictureRebuild::gifWriterKeepsColoursAndTransparency()
+{
+    QFETCH(QImage, frame);
+    QFETCH(int, tolerance);
+
+    GifWriter writer(frame.size(), -1);
+    QVERIFY(writer.add(frame, 7));
+    QVERIFY(writer.add(frame.mirrored(true, false), 9));
+    const QByteArray gif = writer.finish();
+    QCOMPARE(WrittenPicture::read(gif).frames, 2);
+    const Frames frames = decoded(gif, "gif");
+    QCOMPARE(frames.size(), 2);
+    QString fault = difference(frames.at(0), oneBit(frame), tolerance);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = difference(frames.at(1), oneBit(frame.mirrored(true, false)), tolerance);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Qt's JPEG reader keeps every comment and application segment 1 and 2 in a list it walks to its
+// end for each new one (4 MiB of them took hours): they reach it no more, between scans neither;
+// JFIF's and Adobe's segments, which it reads for the colours, and the coded data do.
+void tst_PictureRebuild::jpegGoesToTheReaderWithoutTheSegmentsItKeeps()
+{
+    const QByteArray jpeg = written(pattern(24, 16).convertToFormat(QImage::Format_RGB32), "jpeg", 90);
+    const QByteArray comment("\xff\xfe\0\x05" "abc", 7);
+    const QByteArray application1("\xff\xe1\0\x06" "XMP\0", 8);
+    const QByteArray adobe("\xff\xee\0\x0e" "Adobe\0\x64\0\0\0\0\x01", 16);
+    const int scan = jpeg.indexOf("\xff\xda");
+    const int end = jpeg.lastIndexOf("\xff\xd9");
+    // A second scan's place: after the first's coded data, before the end.
+    const QByteArray body = jpeg.left(2) + (comment + application1 + adobe).repeated(3) + jpeg.mid(2, scan - 2)
+                            + jpeg.mid(scan, end - scan) + comment + application1 + jpeg.mid(end);
+    const QByteArray stripped = PanelPicture::jpegWithoutKeptSegments(body);
+    QCOMPARE(stripped.count(comment), 0);
+    QCOMPARE(stripped.count(application1), 0);
+    QCOMPARE(stripped.count(adobe), 3);
+    QCOMPARE(stripped, jpeg.left(2) + adobe.repeated(3) + jpeg.mid(2));
+}
+
+QTEST_GUILESS_MAIN(tst_PictureRebuild)
+#include "tst_PictureRebuild.moc"
