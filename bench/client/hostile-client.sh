@@ -2,7 +2,8 @@
 # hostile-client.sh [--verbose] [--keep] <build folder>
 #                   [plain | gzip | deflate | wide | picture | data-picture | word | pictures |
 #                    animation | hidden-animation | hidden-animation-1 | cached-pair |
-#                    cached-chain ...]
+#                    cached-chain | loop-animation | loop-animation-1 | sprite-1024 |
+#                    sprite-2048 | one-picture ...]
 #
 # Starts the built client from a copy of its program folder on an Xvfb screen, with every
 # network address it uses (service hosts, the service port, the configuration and version
@@ -12,14 +13,16 @@
 # client's peak resident memory (VmHWM, sampled every 200 ms), how its window answered the
 # pings a window manager sends (_NET_WM_PING, once a second from the window's arrival until the
 # close: its graphical thread answers them) and the longest run of them it left unanswered
-# (about as many seconds in a row its graphical thread was busy), whether it still runs after
-# 90 s, and how it ended when closed then as a window manager closes it. --verbose lists the
-# requests the host saw, per path; --keep keeps the work folders (the client's debug output is
-# client.log there).
+# (about as many seconds in a row its graphical thread was busy), the longest its event loop
+# was held from the window's arrival until the close (a 20 ms timer of the window's thread,
+# StallProbe.cpp, loaded into the client) and the share of a core the window's thread used from
+# the window's arrival until 90 s, whether it still runs after 90 s, and how it ended when
+# closed then as a window manager closes it. --verbose lists the requests the host saw, per
+# path; --keep keeps the work folders (the client's debug output is client.log there).
 #
-# Needs the build's kov_programs and kovxdriver, and xvfb-run, xwininfo (x11-utils),
-# sqlcipher and python3. The compressed bodies and the pictures are made once (a few minutes)
-# and kept in <build folder>/bench/hostile-client.
+# Needs the build's kov_programs, kovxdriver and kovstallprobe, and xvfb-run, xwininfo
+# (x11-utils), sqlcipher and python3. The compressed bodies and the pictures are made once (a
+# few minutes) and kept in <build folder>/bench/hostile-client.
 set -eu
 
 run_seconds=90
@@ -54,11 +57,13 @@ sample() {
 # not happen.
 measure() {
     figures=$1
-    ./HalvaneApp > ../client.log 2>&1 &
+    : > ../stalls.log
+    KOV_STALL_FILE=$PWD/../stalls.log LD_PRELOAD="$probe" ./HalvaneApp > ../client.log 2>&1 &
     pid=$!
     echo "$pid" > ../client.pid
     start=$(now_ms)
     window=- peak=0 hwm=0 rss=0 at_run_end=- ended=- stopped=- closed=- pinged=0
+    ticks_at_window=- share=- asked=-
     : > ../pings.log
     while :; do
         elapsed=$(($(now_ms) - start))
@@ -68,6 +73,7 @@ measure() {
         fi
         if [ "$window" = - ] && xwininfo -name "$title" 2> /dev/null | grep -q IsViewable; then
             window=$elapsed
+            ticks_at_window=$(thread_ticks)
         fi
         # In the background, so that a window that does not answer delays no sample.
         if [ "$window" != - ] && [ $((elapsed - pinged)) -ge 1000 ]; then
@@ -76,6 +82,10 @@ measure() {
         fi
         if [ "$at_run_end" = - ] && [ "$elapsed" -ge $((run_seconds * 1000)) ]; then
             at_run_end=$rss
+            if [ "$ticks_at_window" != - ]; then
+                share=$(($(thread_ticks) - ticks_at_window))
+                share=$((share * 1000000 / $(getconf CLK_TCK) / (elapsed - window)))
+            fi
         fi
         if [ "$peak" -gt "$memory_limit_kb" ]; then
             stopped=$elapsed
@@ -116,19 +126,32 @@ measure() {
     rm -f ../client.pid
     [ "$stopped" = - ] || code="over-limit"
     code=${code:-$status}
-    echo "$window $peak $hwm $at_run_end $ended $stopped $closed $code" > "$figures"
+    held=-
+    if [ "$window" != - ]; then
+        # The gaps that began once the window was there and before the close was asked.
+        held=$(awk -v from=$((start + window)) -v to="$asked" \
+            '$1 >= from && (to == "-" || $1 < to) && $2 > most { most = $2 } END { print most + 0 }' ../stalls.log)
+    fi
+    echo "$window $peak $hwm $at_run_end $ended $stopped $closed $code $share $held" > "$figures"
+}
+
+# thread_ticks: the processor time of the client's window thread (its main thread) so far, in
+# clock ticks.
+thread_ticks() {
+    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/task/$pid/stat" 2> /dev/null || echo 0
 }
 
 if [ "${1:-}" = --measure ]; then
     driver=$2
-    measure "$3"
+    probe=$3
+    measure "$4"
     exit 0
 fi
 
 # usage [status]: the usage line, on the standard output for --help (status 0), else on the
 # error output.
 usage() {
-    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain ...]"
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture ...]"
     if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
     exit "${1:-2}"
 }
@@ -152,6 +175,7 @@ for mode in $modes; do
     case $mode in
     plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;;
     hidden-animation | hidden-animation-1 | cached-pair | cached-chain) ;;
+    loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture) ;;
     *) echo "No mode is named \"$mode\"." >&2; usage ;;
     esac
 done
@@ -159,8 +183,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo sqlcipher python3; do
     command -v "$tool" > /dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
-for file in bin/HalvaneApp tests/kovxdriver data/sys.db data/mseg.db data/user.db data/db.key; do
-    [ -e "$build/$file" ] || { echo "$build/$file is missing: build kov_programs and kovxdriver" >&2; exit 1; }
+for file in bin/HalvaneApp tests/kovxdriver bench/libkovstallprobe.so data/sys.db data/mseg.db data/user.db data/db.key; do
+    [ -e "$build/$file" ] || { echo "$build/$file is missing: build kov_programs, kovxdriver and kovstallprobe" >&2; exit 1; }
 done
 . "$here/../../tests/apps/launcher/ClientFolder.sh"
 . "$here/PointAtHost.sh"
@@ -224,14 +248,14 @@ for mode in $modes; do
         export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
         export KOV_SERVICE_PORT="$service_port" KOV_WOOL_HOST=127.0.0.1
         xvfb-run -a -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
-            "$build/tests/kovxdriver" "$work/figures"
+            "$build/tests/kovxdriver" "$build/bench/libkovstallprobe.so" "$work/figures"
     ) &
     wait $!
     kill "$host" 2> /dev/null || true
     wait "$host" 2> /dev/null || true
     host=
 
-    read -r window peak hwm rss ended stopped closed code < "$work/figures"
+    read -r window peak hwm rss ended stopped closed code share held < "$work/figures"
     line="window $(seconds "$window"), peak VmHWM $(megabytes "$peak") MB (final $(megabytes "$hwm") MB)"
     pings=$(wc -l < "$work/pings.log")
     if [ "$pings" -gt 0 ]; then
@@ -240,6 +264,8 @@ for mode in $modes; do
         unanswered=$(awk '/^-1$/ { if (++run > most) most = run; next } { run = 0 } END { print most + 0 }' "$work/pings.log")
         line="$line, answered $answered of $pings pings within $ping_ms ms (slowest ${slowest:--} ms, at most $unanswered unanswered in a row)"
     fi
+    [ "$held" = - ] || line="$line, event loop held at most $(seconds "$held")"
+    [ "$share" = - ] || line="$line, window's thread $(echo "$share" | awk '{ printf "%.1f", $1 / 10 }') % of a core"
     if [ "$stopped" != - ]; then
         line="$line, $(outcome "$code") after $(seconds "$stopped")"
     elif [ "$ended" != - ] && [ "$ended" -lt $((run_seconds * 1000)) ]; then

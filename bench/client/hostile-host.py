@@ -26,7 +26,16 @@ MODE says how every request is answered, whatever its path:
                 showing the same 40 pictures c00.png ... c39.png of the pictures mode (the
                 second in the reverse order) and going to the other by a refresh after 1 s
   cached-chain  the same with a ring of 31 copies
-In the last ten modes every other GET is answered as in plain, and so is every POST.
+  loop-animation    the animation with an application extension "NETSCAPE2.0" after its colour
+                    table whose data sub-block is 1 byte long and followed by 00 3B 00: a
+                    reader taking the sub-block's length meets the trailer's byte, a reader
+                    taking the loop block's 3 bytes goes on to the frames; drawn 40 x 40
+  loop-animation-1  the same with its logical screen 1 x 1
+  sprite-1024   every page shows 40 icons, each drawn 16 x 16 from its square of one sprite of
+                1,024 x 1,024 pixels (64 squares of a colour each) that it names in its own style
+  sprite-2048   the same with a sprite of 2,048 x 2,048 pixels
+  one-picture   every page shows one picture of 256 x 256 pixels in 1,000 places, 8 x 8 each
+In every mode after wide, every other GET is answered as in plain, and so is every POST.
 The compressed bodies and the pictures are made once and kept in CACHE_FOLDER.
 
 usage: hostile-host.py copies MODE CACHE_FOLDER PANEL_CACHE_FOLDER PAGE_ADDRESS...
@@ -202,6 +211,75 @@ def hidden_animation(cache, screen_side):
     return path
 
 
+def loop_animation(cache, screen_side):
+    """The animation with an application extension "NETSCAPE2.0" after its colour table whose
+    sub-block is 1 byte long and followed by 00 3B 00. The logical screen is screen_side pixels
+    square."""
+    path = os.path.join(cache, 'loop-animation-%d.gif' % screen_side)
+    if os.path.exists(path):
+        return path
+    with open(animation(cache), 'rb') as f:
+        gif = f.read()
+    gif = (gif[:6] + struct.pack('<HH', screen_side, screen_side) + gif[10:19]
+           + b'\x21\xff\x0bNETSCAPE2.0\x01\x01\x00\x3b\x00' + gif[19:])
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(gif)
+    os.replace(partial, path)
+    return path
+
+
+def png(width, height, rows):
+    """A PNG of width x height RGB pixels, rows giving each row's bytes."""
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data
+                + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+
+    compressor = zlib.compressobj(9)
+    data = b''.join(compressor.compress(b'\0' + row) for row in rows) + compressor.flush()
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+            + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+
+
+def sprite(cache, side):
+    """The cached sprite of side x side pixels: 64 squares in 8 rows of 8, a colour each."""
+    path = os.path.join(cache, 'sprite-%d.png' % side)
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+    cell = side // 8
+    colours = [bytes(((37 * i) % 256, (91 * i) % 256, (173 * i) % 256)) for i in range(64)]
+    rows = (b''.join(colours[y // cell * 8 + x] * cell for x in range(8)) for y in range(side))
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(png(side, side, rows))
+    os.replace(partial, path)
+    return path
+
+
+def sprite_page():
+    """40 icons of 16 x 16 pixels in 4 rows of 10, each naming the sprite in its own style."""
+    icons = ''.join('<div style="position: absolute; left: %dpx; top: %dpx; width: 16px; height: 16px; '
+                    'background-image: url(sprite.png); background-size: 128px 128px; '
+                    'background-position: -%dpx -%dpx; background-repeat: no-repeat"></div>'
+                    % (i % 10 * 16, 24 + i // 10 * 16, i % 8 * 16, i // 8 * 16) for i in range(40))
+    return ('<html><head><meta charset="utf-8"></head><body><p>广告</p>%s</body></html>' % icons).encode()
+
+
+def one_picture(cache):
+    """The cached picture of 256 x 256 pixels, a gradient."""
+    path = os.path.join(cache, 'one-256.png')
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+    rows = (bytes(v for x in range(256) for v in (x, y, (x + y) // 2)) for y in range(256))
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(png(256, 256, rows))
+    os.replace(partial, path)
+    return path
+
+
 def cached_copies(mode, cache, panel_cache, addresses):
     """Writes, for each page address, its cached copies as the client's cacher names them (the
     folder of the address's MD5, then the folders of its path): the page's own file and the
@@ -253,7 +331,8 @@ class Answers:
         self.page = self.picture = self.picture_path = None
         self.closes_pages = mode in ('cached-pair', 'cached-chain')
         if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation',
-                    'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain'):
+                    'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain',
+                    'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -283,6 +362,19 @@ class Answers:
             self.picture_path = re.compile(r'/animation\.gif$')
             self.picture = (200, [('Content-Type', 'image/gif')],
                             hidden_animation(cache, 1 if mode == 'hidden-animation-1' else 4000))
+        elif mode in ('loop-animation', 'loop-animation-1'):
+            self.page = (200, html, panel_page('animation.gif', side=40))
+            self.picture_path = re.compile(r'/animation\.gif$')
+            self.picture = (200, [('Content-Type', 'image/gif')],
+                            loop_animation(cache, 1 if mode == 'loop-animation-1' else 4000))
+        elif mode in ('sprite-1024', 'sprite-2048'):
+            self.page = (200, html, sprite_page())
+            self.picture_path = re.compile(r'/sprite\.png$')
+            self.picture = (200, [('Content-Type', 'image/png')], sprite(cache, int(mode[-4:])))
+        elif mode == 'one-picture':
+            self.page = (200, html, panel_page(*['one.png'] * 1000, side=8))
+            self.picture_path = re.compile(r'/one\.png$')
+            self.picture = (200, [('Content-Type', 'image/png')], one_picture(cache))
         elif mode in ('cached-pair', 'cached-chain'):
             self.page = None
         elif mode == 'data-picture':

@@ -1,0 +1,137 @@
+// Times a web panel showing a page of many large pictures and a page whose icons come from one
+// CSS sprite, from the page's address until the panel has painted it, each row in a process of
+// its own (BenchRows.h), offscreen:
+//   QT_QPA_PLATFORM=offscreen ./bench/bench_core_PanelPages [part of a row's name]
+// - "40 pictures": a page of 40 PNGs of 4,096 x 4,096 pixels (a colour each, some 50 KB), each
+//   drawn 16 x 16 pixels so that all are on the screen;
+// - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
+//   2,048 x 2,048 pixels (the size is the sprite's side).
+// Each row says how many of its pictures the panel painted and the longest the window's event
+// loop was held meanwhile (the longest gap between two turns of a 10 ms timer of the window's
+// thread); its time is the time until painted.
+
+#include "BenchRows.h"
+
+#include <core/widgets/CacheWebView.h>
+
+#include <HttpTestServer.h>
+#include <SpritePage.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace BenchRows;
+
+namespace {
+
+constexpr int Pictures = 40;
+constexpr int Side = 4096;
+constexpr int Shown = 16;
+
+QColor pictureColour(int picture)
+{
+    return QColor::fromHsv(picture * 9, 255, 200);
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+// How many of the 40 pictures shot shows in their colours at their places.
+int picturesShown(const QImage &shot)
+{
+    int shown = 0;
+    for (int picture = 0; picture < Pictures; ++picture) {
+        const QColor seen = shot.pixelColor(picture % 10 * Shown + Shown / 2, picture / 10 * Shown + Shown / 2);
+        const QColor expected = pictureColour(picture);
+        shown += std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
+                         + std::abs(seen.blue() - expected.blue()) <= 12
+                     ? 1
+                     : 0;
+    }
+    return shown;
+}
+
+// Shows the page at path of server in a panel and paints it: the time until painted, with how
+// many pictures count() finds in the painted panel and the window's longest hold.
+Outcome painted(HttpTestServer &server, const QString &path, qint64 inputBytes,
+                const std::function<int(const QImage &)> &count)
+{
+    CacheWebView view;
+    view.resize(640, 200);
+    view.show();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.restart());
+    });
+    QImage shot;
+    const qint64 ms = timeReader([&] {
+        gap.start();
+        ticks.start();
+        view.setPageUrl(server.url(path), QString());
+        while (finished.isEmpty())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        shot = view.grab().toImage();
+        longest = std::max(longest, gap.elapsed());
+    });
+    const QString what = QStringLiteral("%1 painted, longest hold of the window %2 ms%3")
+                             .arg(count(shot))
+                             .arg(longest)
+                             .arg(finished.first().first().toBool() ? QString() : QStringLiteral(", load failed"));
+    return Outcome{inputBytes, ms, what};
+}
+
+QVector<Row> rows()
+{
+    return {
+        {QStringLiteral("40 pictures of 4096 x 4096"), {}, [](qint64) {
+             HttpTestServer server;
+             QByteArray page = "<html><head><style>body { margin: 0 } img { position: absolute }</style></head><body>";
+             qint64 bytes = 0;
+             for (int picture = 0; picture < Pictures; ++picture) {
+                 QImage image(Side, Side, QImage::Format_RGB32);
+                 image.fill(pictureColour(picture));
+                 const QByteArray body = png(image);
+                 bytes += body.size();
+                 server.serve(QStringLiteral("/ads/p%1.png").arg(picture), body, "image/png");
+                 page += QStringLiteral("<img src=\"p%1.png\" width=\"16\" height=\"16\" style=\"left: %2px; top: %3px\">")
+                             .arg(picture)
+                             .arg(picture % 10 * Shown)
+                             .arg(picture / 10 * Shown)
+                             .toLatin1();
+             }
+             server.serve(QStringLiteral("/ads/pictures.html"), page + "</body></html>");
+             return painted(server, QStringLiteral("/ads/pictures.html"), bytes, picturesShown);
+         }},
+        {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
+             HttpTestServer server;
+             const QByteArray sprite = SpritePage::sprite(int(side));
+             server.serve(QStringLiteral("/ads/sprite.png"), sprite, "image/png");
+             server.serve(QStringLiteral("/ads/icons.html"), SpritePage::page("sprite.png"));
+             return painted(server, QStringLiteral("/ads/icons.html"), sprite.size(), SpritePage::iconsShown);
+         }},
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    return BenchRows::run(rows());
+}
