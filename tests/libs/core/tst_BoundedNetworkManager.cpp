@@ -82,6 +82,7 @@ private slots:
     void replyEndedAtItsBoundsGivesNoBody();
     void fileOverTheCapGivesNoBody();
     void picturesOfAPageShareItsPixels();
+    void pictureAskedForAgainByItsPageIsFetchedOnce();
     void gifsReachTheEngineAsTheProgramCountedThem_data();
     void gifsReachTheEngineAsTheProgramCountedThem();
 
@@ -299,6 +300,30 @@ void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
     KOV_WAIT_SIGNAL(finished);
     QCOMPARE(late->error(), QNetworkReply::ContentAccessDenied);
     QCOMPARE(WrittenPicture::read(fetched(manager, address("e"))->readAll()).size, side);
+}
+
+// A page that asks for one address again, while its fetch runs or after it ended, gets the
+// same picture without another request: the host is asked once and the picture decoded once.
+void tst_BoundedNetworkManager::pictureAskedForAgainByItsPageIsFetchedOnce()
+{
+    const QString path = QStringLiteral("/page/again.png");
+    m_server->serve(path, HostileBodies::pictureBomb(256), "image/png");
+    const QUrl address(m_server->url(path));
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+
+    const std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(address)));
+    const std::unique_ptr<QNetworkReply> meanwhile(manager.get(QNetworkRequest(address)));
+    for (QNetworkReply *reply : {first.get(), meanwhile.get()}) {
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            KOV_WAIT_SIGNAL(finished);
+    }
+    const std::unique_ptr<QNetworkReply> after = fetched(manager, address.toString());
+    const QByteArray picture = first->readAll();
+    QCOMPARE(WrittenPicture::read(picture).size, QSize(256, 256));
+    QCOMPARE(meanwhile->readAll(), picture);
+    QCOMPARE(after->readAll(), picture);
+    QCOMPARE(m_server->requests().count(path), 1);
 }
 
 void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem_data()
