@@ -1,12 +1,12 @@
 #include "PngFrames_p.h"
 
 #include "PictureBound.h"
+#include "PngWriter_p.h"
 
 #include <QPainter>
 #include <QtEndian>
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -32,20 +32,6 @@ quint16 big16(const QByteArray &data, int at)
 int side(quint32 value)
 {
     return int(std::min<quint32>(value, INT_MAX));
-}
-
-QByteArray bigBytes(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(value, out.data());
-    return out;
-}
-
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    const QByteArray typed = type + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
-    return bigBytes(quint32(data.size())) + typed + bigBytes(quint32(crc));
 }
 
 // Walks the chunks of a PNG: visit(type, where its data begins, its length) for each whole
@@ -251,8 +237,8 @@ QImage PngFrames::decoded(const Frame &frame, const QSize &size) const
     for (const auto &part : frame.data)
         data += m_body.mid(part.first, part.second);
     const QByteArray png = m_body.left(SignatureSize)
-                           + chunk("IHDR", bigBytes(quint32(size.width())) + bigBytes(quint32(size.height())) + m_header)
-                           + m_palette + chunk("IDAT", data) + chunk("IEND", QByteArray());
+                           + PngWriter::chunk("IHDR", PngWriter::bigBytes(quint32(size.width())) + PngWriter::bigBytes(quint32(size.height())) + m_header)
+                           + m_palette + PngWriter::chunk("IDAT", data) + PngWriter::chunk("IEND", QByteArray());
     data.clear();
     QImage image(size, m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return !image.isNull() && decodePng(png, image) ? image : QImage();

@@ -11,20 +11,6 @@
 
 namespace {
 
-QByteArray bigBytes(quint32 value)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(value, out.data());
-    return out;
-}
-
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    const QByteArray typed = type + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
-    return bigBytes(quint32(data.size())) + typed + bigBytes(quint32(crc));
-}
-
 // Deflates into out what is given, a row at a time.
 class Deflater
 {
@@ -177,4 +163,18 @@ QByteArray PngWriter::write(const QImage &image, double gamma)
             return QByteArray();
     }
     return png + chunk("IDAT", data) + chunk("IEND", QByteArray());
+}
+
+QByteArray PngWriter::bigBytes(quint32 value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+QByteArray PngWriter::chunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
+    return bigBytes(quint32(data.size())) + typed + bigBytes(quint32(crc));
 }

@@ -14,4 +14,8 @@ class PngWriter
 public:
     // The PNG of image; gamma 0 for none. Empty where it cannot be written.
     static QByteArray write(const QImage &image, double gamma = 0);
+    // A chunk of type holding data, its length before it and its checksum after it.
+    static QByteArray chunk(const QByteArray &type, const QByteArray &data);
+    // value as PNG writes numbers: four bytes, the most significant first.
+    static QByteArray bigBytes(quint32 value);
 };
