@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <limits>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::ensureApplication();
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     PixelBudget page;
     const std::atomic_bool cancelled{false};
-    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, page, cancelled);
+    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, page, cancelled, std::numeric_limits<int>::max());
     FUZZ_CHECK(page.left() >= 0 && page.left() <= PictureBound::PagePixels);
     if (!rebuilt) {
         FUZZ_CHECK(page.left() == PictureBound::PagePixels);

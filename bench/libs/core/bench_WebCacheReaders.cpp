@@ -138,7 +138,8 @@ Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make
                     [](const QByteArray &body) {
         PixelBudget page;
         const std::atomic_bool cancelled{false};
-        const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-8", page, cancelled);
+        const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-8", page, cancelled,
+                                                                    DownloadLimits::webFileCap());
         if (!checked.body)
             return QStringLiteral("refused");
         return checked.picture ? QStringLiteral("rebuilt, %1 bytes, %2 pixels").arg(checked.body->size()).arg(checked.pixels)

@@ -29,7 +29,9 @@ constexpr int DisposePrevious = 3;
 } // namespace
 
 GifFrames::GifFrames(const QByteArray &body)
-    : m_body(body)
+    // A frame's data may end with the body: giflib reads a block terminator after a frame's
+    // last row and fails without one, where Qt's reader shows the frame.
+    : m_body(body + QByteArray("\0\x3b", 2))
 {
     int error = 0;
     m_gif = DGifOpen(this, readBytes, &error);
@@ -54,7 +56,7 @@ int GifFrames::readBytes(GifFileType *gif, unsigned char *data, int length)
 
 bool GifFrames::next(PictureFrame *frame, const Admit &admit)
 {
-    if (!m_gif)
+    if (!m_gif || m_ended)
         return false;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -80,7 +82,9 @@ bool GifFrames::next(PictureFrame *frame, const Admit &admit)
             if (m_canvas.isNull())
                 return false;
             m_canvas.fill(Qt::transparent);
-        } else if (!admit(m_canvas.size())) {
+        } else if (!admit(m_canvas.size().expandedTo(QSize(image.Width, image.Height)))) {
+            // A frame larger than the screen is decoded at its own size, its rows past the
+            // screen skipped: it counts at that size and keeps to the bound.
             return false;
         }
         if (!drawFrame())
@@ -140,20 +144,31 @@ bool GifFrames::drawFrame()
         }
         return true;
     }
+    // Without any colour table every pixel shows nothing, as in Qt's reader.
     const ColorMapObject *colours = image.ColorMap ? image.ColorMap : m_gif->SColorMap;
-    if (!colours)
-        return false;
+    const int colourCount = colours ? std::min(colours->ColorCount, 256) : 0;
     QVector<QRgb> table(256, 0);
-    for (int i = 0; i < colours->ColorCount && i < 256; ++i) {
+    for (int i = 0; i < colourCount; ++i) {
         const GifColorType &colour = colours->Colors[i];
         table[i] = qRgb(colour.Red, colour.Green, colour.Blue);
     }
-    QVector<GifByteType> line(image.Width);
     const QVector<int> rows = image.Interlace ? interlacedRows(image.Height) : QVector<int>();
+    const auto rowAt = [&](int row) { return image.Top + (image.Interlace ? rows.at(row) : row); };
+    // Rows after the last one on the canvas are not decoded: their data are skipped block by
+    // block, at the cost of their bytes.
+    int lastShown = -1;
     for (int row = 0; row < image.Height; ++row) {
-        if (DGifGetLine(m_gif, line.data(), image.Width) == GIF_ERROR)
-            return false;
-        const int y = image.Top + (image.Interlace ? rows.at(row) : row);
+        if (rowAt(row) < m_canvas.height())
+            lastShown = row;
+    }
+    QVector<GifByteType> line(image.Width);
+    for (int row = 0; row <= lastShown; ++row) {
+        if (DGifGetLine(m_gif, line.data(), image.Width) == GIF_ERROR) {
+            // A frame cut off shows the rows it has, as in Qt's reader; the picture ends there.
+            m_ended = true;
+            return row > 0;
+        }
+        const int y = rowAt(row);
         if (y >= m_canvas.height())
             continue;
         QRgb *canvas = reinterpret_cast<QRgb *>(m_canvas.scanLine(y));
@@ -161,9 +176,18 @@ bool GifFrames::drawFrame()
         for (int x = 0; x < end; ++x) {
             const int index = line.at(x);
             // An index past the colour table shows nothing, as a transparent one.
-            if (index != m_transparent && index < colours->ColorCount)
+            if (index != m_transparent && index < colourCount)
                 canvas[image.Left + x] = table.at(index);
         }
+    }
+    if (lastShown < image.Height - 1) {
+        GifByteType *block = nullptr;
+        do {
+            if (DGifGetCodeNext(m_gif, &block) == GIF_ERROR) {
+                m_ended = true;
+                return lastShown >= 0;
+            }
+        } while (block);
     }
     return true;
 }

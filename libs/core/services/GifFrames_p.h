@@ -10,8 +10,9 @@ struct GifFileType;
 // canvas of the logical screen (widened to hold the first frame), transparent at first; a
 // frame's transparent pixels leave what lies below, and once shown it is left, cleared to
 // transparency or taken back, as its graphic control says. Every frame is decoded at the
-// canvas's size. The picture ends at its trailer, at the end of its bytes after a complete
-// block, or at the first block giflib cannot read.
+// canvas's size, or at its own where that is larger. The picture ends at its trailer, at the
+// end of its bytes after a complete block, at the first block giflib cannot read, or after a
+// frame cut off, whose rows read so far show.
 class GifFrames : public PictureFrames
 {
 public:
@@ -30,6 +31,8 @@ private:
     QByteArray m_body;
     int m_read = 0;
     GifFileType *m_gif = nullptr;
+    // A frame was cut off: nothing follows it.
+    bool m_ended = false;
     QImage m_canvas;
     // What a frame to be taken back covered before it was drawn.
     QImage m_covered;

@@ -28,6 +28,8 @@ public:
     // The animation, ended by its trailer; empty when writing failed. Nothing can be added
     // afterwards.
     QByteArray finish();
+    // The bytes written so far.
+    qint64 size() const { return m_bytes.size(); }
 
     // frames, each of the first's size or scaled to it, shown delay hundredths of a second each
     // and looping for ever: the program's own animations.

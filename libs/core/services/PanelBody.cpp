@@ -91,7 +91,7 @@ DataAddress readDataAddress(const QByteArray &body, int at)
 // The address that holds the picture the program wrote of the data picture encoded in Base64,
 // a picture of the engine's own formats; empty when it is none or none could be written.
 QByteArray rebuiltAddress(const QByteArray &encoded, PixelBudget &budget, const std::atomic_bool &cancelled,
-                          qint64 *pixels)
+                          qint64 sizeCap, qint64 *pixels)
 {
     // Padding only at the end, where every decoder reads it alike.
     const int padding = encoded.size() - encoded.indexOf('=');
@@ -104,7 +104,7 @@ QByteArray rebuiltAddress(const QByteArray &encoded, PixelBudget &budget, const 
     const QByteArray format = PanelPicture::engineFormat(*picture);
     if (format.isEmpty())
         return QByteArray();
-    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(*picture, format, budget, cancelled);
+    const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(*picture, format, budget, cancelled, sizeCap / 4 * 3);
     if (!rebuilt)
         return QByteArray();
     *pixels += rebuilt->pixels;
@@ -146,18 +146,18 @@ QByteArray charsetAfter(MarkupText &text, int at)
 } // namespace
 
 PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                                    const std::atomic_bool &cancelled)
+                                    const std::atomic_bool &cancelled, qint64 sizeCap)
 {
     // The content type's character set is read as one a body declares; it is no page, and
     // nothing of it takes pixels.
     PixelBudget header;
     Checked checked;
-    if (!withoutDataAddresses(contentType, header, cancelled))
+    if (!withoutDataAddresses(contentType, header, cancelled, sizeCap))
         return checked;
     const QByteArray format = PanelPicture::format(body);
     if (!format.isEmpty()) {
         checked.picture = true;
-        if (const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, budget, cancelled)) {
+        if (const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, budget, cancelled, sizeCap)) {
             checked.body = rebuilt->body;
             checked.contentType = rebuilt->contentType;
             checked.pixels = rebuilt->pixels;
@@ -165,12 +165,12 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         return checked;
     }
     if (!body.contains('\0'))
-        checked.body = withoutDataAddresses(body, budget, cancelled);
+        checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
     return checked;
 }
 
 std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body, PixelBudget &budget,
-                                                          const std::atomic_bool &cancelled)
+                                                          const std::atomic_bool &cancelled, qint64 sizeCap)
 {
     MarkupText text(body);
     const QLatin1String leftOut(LeftOutScheme);
@@ -196,10 +196,13 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
             const DataAddress address = readDataAddress(body, end);
             auto picture = rebuilt.constFind(address.encoded);
             if (!address.encoded.isEmpty() && picture == rebuilt.cend())
-                picture = rebuilt.insert(address.encoded, rebuiltAddress(address.encoded, budget, cancelled, &pixels));
+                picture = rebuilt.insert(address.encoded, rebuiltAddress(address.encoded, budget, cancelled, sizeCap, &pixels));
             filtered.append(body.constData() + copied, pos - copied);
             if (!address.encoded.isEmpty() && !picture->isEmpty()) {
                 filtered.append(*picture);
+                // The rebuilt pictures keep the page within the cap it came within.
+                if (filtered.size() > sizeCap)
+                    return refused();
                 copied = pos = address.end;
                 continue;
             }

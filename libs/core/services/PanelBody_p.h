@@ -44,11 +44,12 @@ public:
 
     // contentType: the reply's "Content-Type" header. The pictures it decodes, the body itself
     // or those of its data addresses, take their pixels from budget, the page's; a refused body
-    // takes none. Decoding stops once cancelled is set.
+    // takes none. Decoding stops once cancelled is set. sizeCap: the cap the body kept to; a
+    // body that would pass it once rebuilt is refused.
     static Checked check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                         const std::atomic_bool &cancelled);
+                         const std::atomic_bool &cancelled, qint64 sizeCap);
     // body with its data addresses left out or their pictures rebuilt (taking from budget);
-    // nothing when a declared character set cannot be read here.
+    // nothing when a declared character set cannot be read here, or when it would pass sizeCap.
     static std::optional<QByteArray> withoutDataAddresses(const QByteArray &body, PixelBudget &budget,
-                                                          const std::atomic_bool &cancelled);
+                                                          const std::atomic_bool &cancelled, qint64 sizeCap);
 };

@@ -113,9 +113,10 @@ void PanelFetch::complete()
         return;
     }
     m_check.setFuture(QtConcurrent::run(&decodingThreads(),
-                                        [body = m_body, contentType, budget = m_budget, cancelled = m_cancelled] {
+                                        [body = m_body, contentType, budget = m_budget, cancelled = m_cancelled,
+                                         sizeCap = m_sizeCap] {
                                             giveWayToTheWindow();
-                                            return PanelBody::check(body, contentType, *budget, *cancelled);
+                                            return PanelBody::check(body, contentType, *budget, *cancelled, sizeCap);
                                         }));
     m_body.clear();
 }

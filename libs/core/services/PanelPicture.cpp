@@ -184,9 +184,10 @@ double PanelPicture::pngGamma(const QByteArray &body)
     return 0;
 }
 
-QByteArray PanelPicture::jpegWithoutKeptSegments(const QByteArray &body)
+QByteArray PanelPicture::jpegWithoutKeptSegments(const QByteArray &body, int *scans)
 {
     QByteArray out = body.left(2);
+    *scans = 0;
     int at = 2;
     while (at < body.size()) {
         // A marker, after any fill bytes; anything else goes to the decoder as it is.
@@ -202,6 +203,7 @@ QByteArray PanelPicture::jpegWithoutKeptSegments(const QByteArray &body)
             break;
         int end = int(std::min<qint64>(marker + 1 + length, body.size()));
         if (type == 0xDA) {
+            ++*scans;
             // A scan's coded data run to the next marker: FF before a byte other than 00 (a
             // coded FF), a restart marker or another FF.
             while (end < body.size()) {

@@ -35,6 +35,7 @@ public:
     // EXIF, colour profiles: every application segment but JFIF's and Adobe's, which the
     // decoder reads for the colours): it adds each to a list it walks to its end first, so that
     // a picture of many of them costs the square of their count (4 MiB of them, hours). The
-    // engine applied neither orientation nor profile. Linear in the body.
-    static QByteArray jpegWithoutKeptSegments(const QByteArray &body);
+    // engine applied neither orientation nor profile. scans: the count of its scans (start of
+    // scan markers) read on the way. Linear in the body.
+    static QByteArray jpegWithoutKeptSegments(const QByteArray &body, int *scans);
 };

@@ -9,8 +9,13 @@
 
 
 std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray &body, const QByteArray &format,
-                                                               PixelBudget &budget, const std::atomic_bool &cancelled)
+                                                               PixelBudget &budget, const std::atomic_bool &cancelled,
+                                                               qint64 maxBytes)
 {
+    // libtiff allocates and inflates a whole tile or strip as its header declares it, whatever
+    // the picture's size, and browsers show no TIFF.
+    if (format == "tiff")
+        return std::nullopt;
     const std::unique_ptr<PictureFrames> frames = PictureFrames::open(body, format);
     Rebuilt rebuilt;
     qint64 admitted = 0;
@@ -54,13 +59,13 @@ std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray 
         // The engine corrects a PNG by the gamma it declares, as it did the picture that came.
         rebuilt.body = PngWriter::write(first.image, format == "png" ? PanelPicture::pngGamma(body) : 0);
         rebuilt.contentType = "image/png";
-        return rebuilt.body.isEmpty() ? none() : rebuilt;
+        return rebuilt.body.isEmpty() || rebuilt.body.size() > maxBytes ? none() : rebuilt;
     }
     rebuilt.frames = 2;
     GifWriter writer(first.image.size(), frames->loops());
     bool written = writer.add(first.image, first.delay) && writer.add(frame.image, frame.delay);
     first = PictureFrame();
-    while (written && frames->next(&frame, admit)) {
+    while (written && writer.size() <= maxBytes && rebuilt.frames < MaxFrames && frames->next(&frame, admit)) {
         ++rebuilt.frames;
         written = writer.add(frame.image, frame.delay);
     }
@@ -69,5 +74,5 @@ std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray 
     giveBackUndecoded();
     rebuilt.body = writer.finish();
     rebuilt.contentType = "image/gif";
-    return written && !rebuilt.body.isEmpty() ? rebuilt : none();
+    return written && !rebuilt.body.isEmpty() && rebuilt.body.size() <= maxBytes ? rebuilt : none();
 }

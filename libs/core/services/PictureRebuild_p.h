@@ -15,7 +15,10 @@ class PixelBudget;
 // Decoding stops at the first frame that does not fit, or once cancelled: the picture is none,
 // as it was when the engine counted its frames before it decoded any. It ends at a frame that
 // does not decode: the frames before it are the picture (a GIF cut after a whole frame shows
-// it). A picture that is none gives its pixels back. Blocking; for the panels' decoding threads.
+// it). An animation ends after MaxFrames frames. A TIFF is none (libtiff inflates whatever a
+// tile declares), and so is a picture whose rebuilt body would pass maxBytes, the cap the body
+// that came had to keep: writing stops there. A picture that is none gives its pixels back.
+// Blocking; for the panels' decoding threads.
 class PictureRebuild
 {
 public:
@@ -29,7 +32,11 @@ public:
         qint64 pixels = 0;
     };
 
+    // Three times the 350 frames that large sharing services accept in an animated GIF: every
+    // frame is written over the whole screen, and the count bounds the time of a rebuild.
+    static constexpr qint64 MaxFrames = 1000;
+
     // body: a picture of format (PanelPicture::format).
     static std::optional<Rebuilt> rebuild(const QByteArray &body, const QByteArray &format, PixelBudget &budget,
-                                          const std::atomic_bool &cancelled);
+                                          const std::atomic_bool &cancelled, qint64 maxBytes);
 };

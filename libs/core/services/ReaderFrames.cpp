@@ -4,7 +4,7 @@
 #include "PictureBound.h"
 
 ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
-    : m_body(format == "jpeg" ? PanelPicture::jpegWithoutKeptSegments(body) : body)
+    : m_body(format == "jpeg" ? PanelPicture::jpegWithoutKeptSegments(body, &m_jpegScans) : body)
     , m_format(format)
 {
     m_buffer.setData(m_body);
@@ -18,6 +18,8 @@ ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
 bool ReaderFrames::next(PictureFrame *frame, const Admit &admit)
 {
     if (m_read == 0) {
+        if (m_jpegScans > MaxJpegScans)
+            return false;
         // Qt's WebP reader makes an animation's canvas as soon as it is asked anything.
         if (m_format == "webp" && !PictureBound::admits(PanelPicture::webpCanvas(m_body)))
             return false;

@@ -12,8 +12,10 @@
 // whatever size the PNG declares. A WebP's canvas is within PictureBound before the reader is
 // asked anything; a JPEG goes to it without the segments it would keep
 // (PanelPicture::jpegWithoutKeptSegments). Each frame is admitted at the size the reader reads
-// from its header, and a frame that decodes to another size ends the picture. EXIF orientation
-// is not applied, nor a colour profile, as the engine did not.
+// from its header, and a frame that decodes to another size ends the picture. A JPEG of more
+// than MaxJpegScans scans is not decoded: libjpeg decodes every scan it holds over the whole
+// picture, however often one repeats, within one uninterruptible read. EXIF orientation is not
+// applied, nor a colour profile, as the engine did not.
 class ReaderFrames : public PictureFrames
 {
 public:
@@ -22,7 +24,12 @@ public:
     bool next(PictureFrame *frame, const Admit &admit) override;
     int loops() const override;
 
+    // Ten times the scans of cjpeg's and jpegtran's progressive scripts (10), past any
+    // encoder's script.
+    static constexpr int MaxJpegScans = 100;
+
 private:
+    int m_jpegScans = 0;
     QByteArray m_body;
     QByteArray m_format;
     QBuffer m_buffer;

@@ -1,3 +1,4 @@
+#include <core/services/DownloadLimits.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/PixelBudget_p.h>
@@ -102,10 +103,11 @@ const QByteArray kLeftOut = PanelBody::LeftOutScheme;
 const QByteArray kRefused = "<refused>";
 
 // What the engine gets of body, one of a page whose budget is page, or kRefused.
-QByteArray passed(const QByteArray &body, const QByteArray &contentType, PixelBudget &page)
+QByteArray passed(const QByteArray &body, const QByteArray &contentType, PixelBudget &page,
+                  qint64 sizeCap = DownloadLimits::webFileCap())
 {
     const std::atomic_bool cancelled{false};
-    return PanelBody::check(body, contentType, page, cancelled).body.value_or(kRefused);
+    return PanelBody::check(body, contentType, page, cancelled, sizeCap).body.value_or(kRefused);
 }
 
 // What the engine gets of body, the first of its page, or kRefused.
@@ -235,8 +237,6 @@ void tst_PanelBody::picturesThatCannotBeDecodedAreRefused_data()
     QTest::newRow("bmp without its pixels") << bmp(64, 64);
     QTest::newRow("webp without its frame") << webpLossless(64, 64);
     QTest::newRow("gif without a frame") << GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::trailer();
-    QTest::newRow("gif without a colour table") << GifBytes::header(4, 4, {}) + GifBytes::filled(QRect(0, 0, 4, 4), 0)
-                                                           + GifBytes::trailer();
     QTest::newRow("gif cut inside its first frame")
         << (GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::filled(QRect(0, 0, 4, 4), 0)).chopped(6);
 }

@@ -1,8 +1,10 @@
+#include <core/services/DownloadLimits.h>
 #include <core/services/GifWriter_p.h>
 #include <core/services/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/PictureRebuild_p.h>
 #include <core/services/PixelBudget_p.h>
+#include <core/services/ReaderFrames_p.h>
 
 #include <GifBytes.h>
 #include <WrittenPicture.h>
@@ -29,6 +31,17 @@ QByteArray written(const QImage &image, const char *format, int quality = -1)
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
     return writer.write(image) ? bytes : QByteArray();
+}
+
+// image as a progressive JPEG: Qt's writer follows libjpeg's script of 10 scans.
+QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image.convertToFormat(QImage::Format_RGB32)) ? bytes : QByteArray();
 }
 
 // A picture of colours and a half transparent diagonal.
@@ -213,15 +226,15 @@ struct Rebuilt
     qint64 pixelsLeft = 0;
 };
 
-// body rebuilt for a page that had taken taken pixels before.
-Rebuilt rebuilt(const QByteArray &body, qint64 taken = 0)
+// body rebuilt for a page that had taken taken pixels before, within maxBytes.
+Rebuilt rebuilt(const QByteArray &body, qint64 taken = 0, qint64 maxBytes = DownloadLimits::webFileCap())
 {
     const std::atomic_bool cancelled{false};
     PixelBudget budget;
     if (!budget.take(taken))
         return {};
     Rebuilt out;
-    out.picture = PictureRebuild::rebuild(body, PanelPicture::format(body), budget, cancelled);
+    out.picture = PictureRebuild::rebuild(body, PanelPicture::format(body), budget, cancelled, maxBytes);
     out.pixelsLeft = budget.left();
     return out;
 }
@@ -250,6 +263,10 @@ private slots:
     void gifWriterKeepsColoursAndTransparency_data();
     void gifWriterKeepsColoursAndTransparency();
     void jpegGoesToTheReaderWithoutTheSegmentsItKeeps();
+    void cutGifsShowWhatTheyHold_data();
+    void cutGifsShowWhatTheyHold();
+    void rebuiltPicturesKeepToTheBodyCap_data();
+    void rebuiltPicturesKeepToTheBodyCap();
 };
 
 void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
@@ -258,7 +275,7 @@ void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
     QTest::addColumn<int>("tolerance");
 
     const QImage picture = pattern(24, 16);
-    for (const char *format : {"png", "bmp", "ppm", "xpm", "ico", "tga", "tiff", "webp"}) {
+    for (const char *format : {"png", "bmp", "ppm", "xpm", "ico", "tga", "webp"}) {
         if (!QImageWriter::supportedImageFormats().contains(format))
             continue;
         QTest::newRow(format) << written(picture, format, 100) << 0;
@@ -271,6 +288,7 @@ void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
     // Segments Qt's reader keeps, a comment and application segments 1 and 2, repeated.
     const QByteArray kept = QByteArray("\xff\xfe\0\x05" "abc", 7) + QByteArray("\xff\xe1\0\x06" "XMP\0", 8)
                             + QByteArray("\xff\xe2\0\x07" "FPXR\0", 9);
+    QTest::newRow("progressive jpeg") << progressiveJpeg(pattern(24, 16)) << 0;
     QTest::newRow("jpeg with kept segments") << jpeg.left(2) + kept.repeated(50) + jpeg.mid(2) << 0;
     QTest::newRow("xbm") << written(pattern(24, 16, QImage::Format_Mono), "xbm") << 0;
     QTest::newRow("gif of one frame") << GifBytes::header(4, 2, kColours) + GifBytes::image(QRect(0, 0, 4, 2), {0, 1, 2, 3, 3, 2, 1, 0})
@@ -391,7 +409,7 @@ void tst_PictureRebuild::animationsPastThePagesPixelsAreRefused_data()
 
     const int side = PictureBound::MaxSide / 4;
     const qint64 fit = PictureBound::PagePixels / (qint64(side) * side);
-    const auto animation = [side](qint64 frames) {
+    const auto animation = [](qint64 frames, int side = PictureBound::MaxSide / 4) {
         QByteArray gif = GifBytes::header(side, side, kColours) + GifBytes::loop(0);
         for (int frame = 0; frame < frames; ++frame)
             gif += GifBytes::control(0, 10) + GifBytes::filled(QRect(0, 0, 1, 1), uchar(frame % 4));
@@ -400,6 +418,9 @@ void tst_PictureRebuild::animationsPastThePagesPixelsAreRefused_data()
     // Each frame counts at the screen's size, however little of it changes.
     QTest::newRow("gif whose frames fit") << animation(fit) << fit;
     QTest::newRow("gif of more frames than fit") << animation(fit + 1) << qint64(0);
+    // Past the frames an animation keeps it ends, and what came before shows.
+    QTest::newRow("gif of as many frames as are kept") << animation(PictureRebuild::MaxFrames, 2) << PictureRebuild::MaxFrames;
+    QTest::newRow("gif of more frames than are kept") << animation(PictureRebuild::MaxFrames + 1, 2) << PictureRebuild::MaxFrames;
 }
 
 // An animation whose frames do not all fit in the page's pixels is not shown, as when the
@@ -437,11 +458,24 @@ void tst_PictureRebuild::picturesPastTheBoundAreNotDecoded_data()
     QTest::newRow("gif placed past the bound") << GifBytes::header(1, 1, kColours) + GifBytes::filled(QRect(over - 1, 0, 1, 1), 0)
                                                            + GifBytes::trailer()
                                                << qint64(0);
+    // A later frame counts at its own size where it passes the screen, and keeps to the bound.
+    QTest::newRow("gif later frame past the bound") << GifBytes::header(1, 1, kColours) + GifBytes::filled(QRect(0, 0, 1, 1), 0)
+                                                                + GifBytes::filled(QRect(0, 0, 1, over), 0) + GifBytes::trailer()
+                                                    << qint64(0);
+    QTest::newRow("tiff") << written(pattern(8, 8), "tiff") << qint64(0);
     QTest::newRow("png past what is left") << written(pattern(64, 64), "png") << PictureBound::PagePixels - 64 * 64 + 1;
     QByteArray jpeg = written(pattern(8, 8).convertToFormat(QImage::Format_RGB32), "jpeg");
     // The frame header's height.
     jpeg.replace(jpeg.indexOf("\xff\xc0") + 5, 2, QByteArray("\x40\x01", 2));
     QTest::newRow("jpeg past the bound") << jpeg << qint64(0);
+    // libjpeg decodes each scan over the whole picture, repeated ones too.
+    const QByteArray progressive = progressiveJpeg(pattern(8, 8));
+    const int lastScan = progressive.lastIndexOf("\xff\xda");
+    const int end = progressive.lastIndexOf("\xff\xd9");
+    QTest::newRow("jpeg of more scans than any encoder writes")
+        << progressive.left(end) + progressive.mid(lastScan, end - lastScan).repeated(ReaderFrames::MaxJpegScans)
+               + progressive.mid(end)
+        << qint64(0);
     // Qt's reader would decode a PNG inside an icon at whatever size the PNG declares.
     QByteArray icon = written(pattern(16, 16), "png");
     icon = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + QByteArray(1, char(icon.size() & 0xff))
@@ -519,11 +553,78 @@ void tst_PictureRebuild::jpegGoesToTheReaderWithoutTheSegmentsItKeeps()
     // A second scan's place: after the first's coded data, before the end.
     const QByteArray body = jpeg.left(2) + (comment + application1 + adobe).repeated(3) + jpeg.mid(2, scan - 2)
                             + jpeg.mid(scan, end - scan) + comment + application1 + jpeg.mid(end);
-    const QByteArray stripped = PanelPicture::jpegWithoutKeptSegments(body);
+    int scans = 0;
+    const QByteArray stripped = PanelPicture::jpegWithoutKeptSegments(body, &scans);
     QCOMPARE(stripped.count(comment), 0);
     QCOMPARE(stripped.count(application1), 0);
     QCOMPARE(stripped.count(adobe), 3);
     QCOMPARE(stripped, jpeg.left(2) + adobe.repeated(3) + jpeg.mid(2));
+    QCOMPARE(scans, 1);
+}
+
+void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("frames");
+    // Rows of the last frame (of colour frames) that show; -1: some, not all.
+    QTest::addColumn<int>("rowsShown");
+
+    const QByteArray screen = GifBytes::header(16, 16, kColours);
+    const QByteArray frame = GifBytes::filled(QRect(0, 0, 16, 16), 1);
+    // The frame's data come in two sub-blocks: the descriptor, the code size, the first.
+    const QByteArray firstBlock = frame.left(10 + 1 + 1 + 255);
+    QTest::newRow("data cut after a sub-block") << screen + firstBlock << 1 << -1;
+    QTest::newRow("no block terminator nor trailer") << screen + frame.left(frame.size() - 1) << 1 << 16;
+    QTest::newRow("second frame cut") << screen + frame + GifBytes::filled(QRect(0, 0, 16, 16), 2).left(firstBlock.size()) << 2 << -1;
+    // Qt shows every pixel of a GIF without a colour table as nothing.
+    QTest::newRow("no colour table at all") << GifBytes::header(16, 16, {}) + frame + GifBytes::trailer() << 1 << 0;
+}
+
+// A GIF cut off shows the rows it holds, as Qt's reader shows them; the picture ends there.
+void tst_PictureRebuild::cutGifsShowWhatTheyHold()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, frames);
+    QFETCH(int, rowsShown);
+
+    const Rebuilt result = rebuilt(body);
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->frames, qint64(frames));
+    QByteArray out = result.picture->body;
+    QBuffer buffer(&out);
+    QImageReader reader(&buffer);
+    QImage last;
+    for (int frame = 0; frame < frames; ++frame)
+        QVERIFY(reader.read(&last));
+    int shown = 0;
+    for (int y = 0; y < last.height(); ++y)
+        shown += last.pixel(0, y) == kColours.at(frames) ? 1 : 0;
+    if (rowsShown < 0)
+        QVERIFY2(shown > 0 && shown < last.height(), qPrintable(QString::number(shown)));
+    else
+        QCOMPARE(shown, rowsShown);
+}
+
+void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("png") << written(pattern(64, 64), "png");
+    QTest::newRow("gif animation") << GifBytes::animation(64, 4);
+}
+
+// A rebuilt picture is no larger than the cap the body that came kept to: one that would be is
+// not shown.
+void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap()
+{
+    QFETCH(QByteArray, body);
+
+    const Rebuilt whole = rebuilt(body);
+    QVERIFY(whole.picture);
+    QVERIFY(rebuilt(body, 0, whole.picture->body.size()).picture);
+    const Rebuilt over = rebuilt(body, 0, whole.picture->body.size() - 1);
+    QVERIFY(!over.picture);
+    QCOMPARE(over.pixelsLeft, PictureBound::PagePixels);
 }
 
 QTEST_GUILESS_MAIN(tst_PictureRebuild)
