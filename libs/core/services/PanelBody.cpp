@@ -227,5 +227,7 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
     if (copied == 0)
         return body;
     filtered.append(body.constData() + copied, body.size() - copied);
+    if (filtered.size() > sizeCap)
+        return refused();
     return filtered;
 }

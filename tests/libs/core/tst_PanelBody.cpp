@@ -162,6 +162,7 @@ private slots:
     void picturesOfAPageShareItsPixels_data();
     void picturesOfAPageShareItsPixels();
     void dataPictureNamedTwiceIsCountedOnce();
+    void rebuiltPagesKeepToTheBodyCap();
 };
 
 void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
@@ -459,6 +460,21 @@ void tst_PanelBody::dataPictureNamedTwiceIsCountedOnce()
     const QByteArray engine = passed(image + image + image, "text/html", page);
     QCOMPARE(engine.count("data:image/png;base64,"), 3);
     QCOMPARE(page.left(), PictureBound::PagePixels - qint64(PictureBound::MaxSide) * PictureBound::MaxSide);
+}
+
+// A page whose data pictures, rebuilt, would pass the cap the page came within is refused: a
+// small animation of many frames can be written anew at many times its size.
+void tst_PanelBody::rebuiltPagesKeepToTheBodyCap()
+{
+    const QByteArray page = "<img src=\"data:image/gif;base64," + GifBytes::animation(64, 4).toBase64() + "\">";
+    PixelBudget whole;
+    const QByteArray rebuilt = passed(page, "text/html", whole);
+    QVERIFY(rebuilt.startsWith("<img src=\"data:image/gif;base64,"));
+    PixelBudget within;
+    QCOMPARE(passed(page, "text/html", within, rebuilt.size()), rebuilt);
+    PixelBudget past;
+    QCOMPARE(passed(page, "text/html", past, rebuilt.size() - 1), kRefused);
+    QCOMPARE(past.left(), PictureBound::PagePixels);
 }
 
 QTEST_GUILESS_MAIN(tst_PanelBody)
