@@ -1,6 +1,5 @@
 #include "GifFrames_p.h"
 
-#include <QPainter>
 #include <QVector>
 
 #include <gif_lib.h>
@@ -123,14 +122,14 @@ void GifFrames::readExtension()
 
 bool GifFrames::drawFrame()
 {
-    dispose();
+    m_shown.takeBack(&m_canvas);
     const GifImageDesc &image = m_gif->Image;
     const QRect place(image.Left, image.Top, image.Width, image.Height);
     const QRect shown = place & m_canvas.rect();
-    if (m_disposal == DisposePrevious)
-        m_covered = m_canvas.copy(shown);
-    m_shown = shown;
-    m_shownDisposal = m_disposal;
+    m_shown.frameAt(m_canvas, shown,
+                    m_disposal == DisposeBackground ? FrameDisposal::Background
+                    : m_disposal == DisposePrevious ? FrameDisposal::Previous
+                                                    : FrameDisposal::Keep);
 
     if (image.Width == 0 || image.Height == 0) {
         // No pixels: the frame's data blocks are skipped.
@@ -192,17 +191,3 @@ bool GifFrames::drawFrame()
     return true;
 }
 
-void GifFrames::dispose()
-{
-    if (m_shownDisposal == DisposeBackground) {
-        QPainter painter(&m_canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(m_shown, Qt::transparent);
-    } else if (m_shownDisposal == DisposePrevious && !m_covered.isNull()) {
-        QPainter painter(&m_canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(m_shown.topLeft(), m_covered);
-    }
-    m_covered = QImage();
-    m_shownDisposal = 0;
-}

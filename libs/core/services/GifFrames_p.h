@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FrameDisposal_p.h"
 #include "PictureFrames_p.h"
 
-#include <QRect>
 
 struct GifFileType;
 
@@ -26,7 +26,6 @@ private:
     static int readBytes(GifFileType *gif, unsigned char *data, int length);
     void readExtension();
     bool drawFrame();
-    void dispose();
 
     QByteArray m_body;
     int m_read = 0;
@@ -34,14 +33,11 @@ private:
     // A frame was cut off: nothing follows it.
     bool m_ended = false;
     QImage m_canvas;
-    // What a frame to be taken back covered before it was drawn.
-    QImage m_covered;
     // The graphic control of the next frame.
     int m_disposal = 0;
     int m_delay = 0;
     int m_transparent = -1;
-    // The last frame shown, and what becomes of it before the next is drawn.
-    QRect m_shown;
-    int m_shownDisposal = 0;
+    // What becomes of the last frame shown before the next is drawn.
+    FrameDisposal m_shown;
     int m_loops = -1;
 };

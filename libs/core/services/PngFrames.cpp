@@ -208,21 +208,21 @@ bool PngFrames::next(PictureFrame *frame, const Admit &admit)
             return false;
         m_canvas.fill(Qt::transparent);
     }
-    dispose();
+    m_shown.takeBack(&m_canvas);
     int disposal = uchar(m_body.at(at + 24));
     // The first frame has nothing before it to take back.
     if (m_next == 0 && disposal == DisposePrevious)
         disposal = DisposeBackground;
-    if (disposal == DisposePrevious)
-        m_covered = m_canvas.copy(place);
+    m_shown.frameAt(m_canvas, place,
+                    disposal == DisposeBackground ? FrameDisposal::Background
+                    : disposal == DisposePrevious ? FrameDisposal::Previous
+                                                  : FrameDisposal::Keep);
     {
         QPainter painter(&m_canvas);
         painter.setCompositionMode(uchar(m_body.at(at + 25)) == BlendOver ? QPainter::CompositionMode_SourceOver
                                                                           : QPainter::CompositionMode_Source);
         painter.drawImage(place.topLeft(), image);
     }
-    m_shown = place;
-    m_shownDisposal = disposal;
     const int numerator = big16(m_body, at + 20);
     const int denominator = big16(m_body, at + 22) == 0 ? 100 : big16(m_body, at + 22);
     frame->image = m_canvas;
@@ -244,17 +244,3 @@ QImage PngFrames::decoded(const Frame &frame, const QSize &size) const
     return !image.isNull() && decodePng(png, image) ? image : QImage();
 }
 
-void PngFrames::dispose()
-{
-    if (m_shownDisposal == DisposeBackground) {
-        QPainter painter(&m_canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(m_shown, Qt::transparent);
-    } else if (m_shownDisposal == DisposePrevious && !m_covered.isNull()) {
-        QPainter painter(&m_canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(m_shown.topLeft(), m_covered);
-    }
-    m_covered = QImage();
-    m_shownDisposal = 0;
-}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FrameDisposal_p.h"
 #include "PictureFrames_p.h"
 
-#include <QRect>
 #include <QVector>
 
 // The frames of a PNG, decoded with libpng: an animated PNG's (an animation control before the
@@ -33,7 +33,6 @@ private:
     void read();
     // The frame's pixels, of size; null where they do not decode to it.
     QImage decoded(const Frame &frame, const QSize &size) const;
-    void dispose();
 
     QByteArray m_body;
     QSize m_canvasSize;
@@ -45,7 +44,6 @@ private:
     int m_next = 0;
     int m_loops = -1;
     QImage m_canvas;
-    QImage m_covered;
-    QRect m_shown;
-    int m_shownDisposal = 0;
+    // What becomes of the last frame shown before the next is drawn.
+    FrameDisposal m_shown;
 };
