@@ -353,6 +353,16 @@ private:
     bool m_active = false;
 };
 
+// The layouts a killed task leaves its kept files in, a row each.
+void addKeptLayoutRows()
+{
+    QTest::addColumn<QString>("layout");
+
+    QTest::newRow("a gone task's publication") << QStringLiteral("journal");
+    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
+    QTest::newRow("the build before's, named by its record") << QStringLiteral("earlier");
+}
+
 } // namespace
 
 class tst_WorkingFolder : public QObject
@@ -812,11 +822,7 @@ void tst_WorkingFolder::unreadableHeaderWaitsAsItsFileSystemSays()
 
 void tst_WorkingFolder::keptFileWithoutAFreeNameIsToldWhereItLies_data()
 {
-    QTest::addColumn<QString>("layout");
-
-    QTest::newRow("a gone task's publication") << QStringLiteral("journal");
-    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
-    QTest::newRow("the build before's, named by its record") << QStringLiteral("earlier");
+    addKeptLayoutRows();
 }
 
 // The user's x.txt lies kept in a working folder, and every name beside it, " (2)" to
@@ -895,11 +901,7 @@ void tst_WorkingFolder::keptFilesOfAFolderThatCannotBeLockedAreTold()
 
 void tst_WorkingFolder::keptLinkComesBackAsTheLink_data()
 {
-    QTest::addColumn<QString>("layout");
-
-    QTest::newRow("a gone task's publication") << QStringLiteral("journal");
-    QTest::newRow("kept folders without a journal") << QStringLiteral("no journal");
-    QTest::newRow("the build before's, named by its record") << QStringLiteral("earlier");
+    addKeptLayoutRows();
     QTest::newRow("the build before's, named by no record") << QStringLiteral("earlier, unnamed");
 }
 
