@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <vector>
+
 struct ListReader::Handover
 {
     QMutex mutex;
@@ -72,8 +74,23 @@ bool ListReader::stopAsked(int row)
     return row % RowsAsked == 0 && QThread::currentThread()->isInterruptionRequested();
 }
 
+namespace {
+
+// What a work on a reader's thread released aside, freed on that thread before its trim.
+thread_local std::vector<std::shared_ptr<void>> *releasedByWork = nullptr;
+
+} // namespace
+
 void ListReader::release(std::shared_ptr<void> data)
 {
+    // A work that runs on gives its leftovers back before the trim after it, in the arena they
+    // came from: freed on a pool thread after that trim they would stay there, the process
+    // holding a list more, and the next read's first allocation (under the database's lock)
+    // would wait for glibc to sort them out.
+    if (releasedByWork && !stopAsked()) {
+        releasedByWork->push_back(std::move(data));
+        return;
+    }
     QThreadPool::globalInstance()->start([data = std::move(data)]() mutable {
         data.reset();
     });
@@ -109,7 +126,15 @@ void ListReader::start(const std::function<Read()> &make)
 {
     m_running = true;
     QMetaObject::invokeMethod(m_runner, [handover = m_handover, read = make()]() mutable {
+        std::vector<std::shared_ptr<void>> released;
+        releasedByWork = &released;
         read.work();
+        releasedByWork = nullptr;
+        if (stopAsked()) {
+            for (std::shared_ptr<void> &data : released)
+                release(std::move(data));
+        }
+        released.clear();
         // What the work freed here (the tables and vectors of a heavy user's list) stays in this
         // thread's allocator arena otherwise, pinned by the few blocks the result keeps there.
         // A stopped work leaves it to the next trim (each takes all arenas).

@@ -40,8 +40,10 @@ public:
     // its result dropped; its read's done never runs.
     static bool stopAsked(int row = 0);
     // Frees what a work holds (a heavy user's list: hundreds of thousands of texts take longer
-    // to free than the owner should wait, should it go meanwhile) on a pool thread, and gives it
-    // back to the system; the application waits for the pool as it ends.
+    // to free than the owner should wait, should it go meanwhile): on the reader's thread once
+    // the work returns, before the trim that gives it back to the system; on a pool thread once
+    // the work is asked to stop, or from any other thread. The application waits for the pool as
+    // it ends.
     template<typename Data>
     static void releaseAside(Data &&data)
     {
