@@ -68,7 +68,9 @@ QVariant FinishedModel::display(const QString &value, int column, QVariant *tool
     default:
         shown = value;
     }
-    *toolTip = ServerMessage::toolTip(shown.toString());
+    // A sort asks for every row's value n log n times: it makes no tooltip.
+    if (toolTip)
+        *toolTip = ServerMessage::toolTip(shown.toString());
     *alignment = Qt::AlignCenter;
     if (m_adjust)
         m_adjust(m_columns.keys.at(column), value, &shown, alignment);
@@ -100,7 +102,7 @@ QVariant FinishedModel::cell(const FinishedTask &task, int column, int role) con
         return QVariant();
     QVariant toolTip;
     Qt::Alignment alignment;
-    const QVariant shown = display(value.toString(), column, &toolTip, &alignment);
+    const QVariant shown = display(value.toString(), column, role == Qt::ToolTipRole ? &toolTip : nullptr, &alignment);
     if (role == Qt::ToolTipRole)
         return toolTip;
     if (role == Qt::TextAlignmentRole)

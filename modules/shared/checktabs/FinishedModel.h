@@ -62,6 +62,7 @@ protected:
 private:
     enum class Kind { Text, Integer, Real, Mark, Key };
 
+    // The shown value of a cell, its tooltip where toolTip is given.
     QVariant display(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;
 
     Columns m_columns;
