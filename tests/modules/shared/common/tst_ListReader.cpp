@@ -40,6 +40,7 @@ private slots:
     void readerGoneDuringWorkLetsGoOfItAndCallsNoDone();
     void readerGoneAsksTheWorkInHandToStop();
     void aReadMadeAsItStartsSeesWhatTheReadBeforeLeft();
+    void aReadGivesBackWhatItFreed_data();
     void aReadGivesBackWhatItFreed();
     void whatAStoppedWorkLeavesIsFreedOnceItsOwnerWent();
 };
@@ -196,23 +197,34 @@ void tst_ListReader::readerGoneAsksTheWorkInHandToStop()
     KOV_TRY_VERIFY(*stopped);
 }
 
+void tst_ListReader::aReadGivesBackWhatItFreed_data()
+{
+    QTest::addColumn<bool>("aside");
+    QTest::newRow("freed by the work") << false;
+    QTest::newRow("released aside") << true;
+}
+
 // A heavy user's list, read on the reader's thread, leaves its texts freed in that thread's
 // allocator arena, pinned there by a block the result keeps: the read gives them back to the
-// system, so that the process does not grow by a list at each read.
+// system, so that the process does not grow by a list at each read, whether the work frees them
+// or releases them aside.
 void tst_ListReader::aReadGivesBackWhatItFreed()
 {
+    QFETCH(bool, aside);
     constexpr long ReadMiB = 128;
     ListReader reader;
     QSignalSpy idle(&reader, &ListReader::idle);
     const long before = residentMiB();
     QString kept;
     reader.read(
-        [&kept] {
+        [&kept, aside] {
             // Texts as short as a list's fields, then the one text the result keeps.
             std::vector<QString> texts(ReadMiB * 1024 * 1024 / 256);
             for (QString &text : texts)
                 text = QString(100, QLatin1Char('x'));
             kept = QString(100, QLatin1Char('k'));
+            if (aside)
+                ListReader::releaseAside(std::move(texts));
         },
         [] {});
     QVERIFY(idle.wait());
