@@ -4,10 +4,9 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
+#include <QVector>
 
 #include <malloc.h>
-
-#include <vector>
 
 struct ListReader::Handover
 {
@@ -77,7 +76,7 @@ bool ListReader::stopAsked(int row)
 namespace {
 
 // What a work on a reader's thread released aside, freed on that thread before its trim.
-thread_local std::vector<std::shared_ptr<void>> *releasedByWork = nullptr;
+thread_local QVector<std::shared_ptr<void>> *releasedByWork = nullptr;
 
 } // namespace
 
@@ -88,7 +87,7 @@ void ListReader::release(std::shared_ptr<void> data)
     // holding a list more, and the next read's first allocation (under the database's lock)
     // would wait for glibc to sort them out.
     if (releasedByWork && !stopAsked()) {
-        releasedByWork->push_back(std::move(data));
+        releasedByWork->append(std::move(data));
         return;
     }
     QThreadPool::globalInstance()->start([data = std::move(data)]() mutable {
@@ -126,7 +125,7 @@ void ListReader::start(const std::function<Read()> &make)
 {
     m_running = true;
     QMetaObject::invokeMethod(m_runner, [handover = m_handover, read = make()]() mutable {
-        std::vector<std::shared_ptr<void>> released;
+        QVector<std::shared_ptr<void>> released;
         releasedByWork = &released;
         read.work();
         releasedByWork = nullptr;
