@@ -24,6 +24,17 @@ QVector<int> interlacedRows(int height)
 
 constexpr int DisposeBackground = 2;
 constexpr int DisposePrevious = 3;
+// Some encoders take a frame back with the third bit of the field (4), and the engine reads it
+// so; it clears a frame of the values left undefined (5 to 7). Qt's reader keeps both.
+constexpr int DisposePreviousBit = 4;
+
+FrameDisposal::Kind disposalKind(int disposal)
+{
+    if (disposal == DisposePrevious || disposal == DisposePreviousBit)
+        return FrameDisposal::Previous;
+    return disposal == DisposeBackground || disposal > DisposePreviousBit ? FrameDisposal::Background
+                                                                          : FrameDisposal::Keep;
+}
 
 } // namespace
 
@@ -126,10 +137,7 @@ bool GifFrames::drawFrame()
     const GifImageDesc &image = m_gif->Image;
     const QRect place(image.Left, image.Top, image.Width, image.Height);
     const QRect shown = place & m_canvas.rect();
-    m_shown.frameAt(m_canvas, shown,
-                    m_disposal == DisposeBackground ? FrameDisposal::Background
-                    : m_disposal == DisposePrevious ? FrameDisposal::Previous
-                                                    : FrameDisposal::Keep);
+    m_shown.frameAt(m_canvas, shown, disposalKind(m_disposal));
 
     if (image.Width == 0 || image.Height == 0) {
         // No pixels: the frame's data blocks are skipped.

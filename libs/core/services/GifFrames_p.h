@@ -9,10 +9,10 @@ struct GifFileType;
 // The frames of a GIF, read block by block with giflib, each drawn as browsers draw it: on a
 // canvas of the logical screen (widened to hold the first frame), transparent at first; a
 // frame's transparent pixels leave what lies below, and once shown it is left, cleared to
-// transparency or taken back, as its graphic control says. Every frame is decoded at the
-// canvas's size, or at its own where that is larger. The picture ends at its trailer, at the
-// end of its bytes after a complete block, at the first block giflib cannot read, or after a
-// frame cut off, whose rows read so far show.
+// transparency or taken back, as its graphic control says as the engine reads it. Every frame
+// is decoded at the canvas's size, or at its own where that is larger. The picture ends at its
+// trailer, at the end of its bytes after a complete block, at the first block giflib cannot
+// read, or after a frame cut off, whose rows read so far show.
 class GifFrames : public PictureFrames
 {
 public:

@@ -179,16 +179,17 @@ QImage solid(const QSize &size, QColor colour)
 }
 
 // The GIF of three frames over a screen of 12 x 10: a local table, a transparent index over the
-// first frame, a frame cleared to the background and one taken back.
+// first frame, a frame cleared to the background (disposal clearing) and one taken back
+// (disposal takingBack).
 const QVector<QRgb> kColours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
 
-QByteArray threeFrameGif(int loops)
+QByteArray threeFrameGif(int loops, int clearing = 2, int takingBack = 3)
 {
     const QRect screen(0, 0, 12, 10);
     return GifBytes::header(12, 10, kColours) + GifBytes::loop(loops) + GifBytes::comment("made here")
            + GifBytes::control(1, 20) + GifBytes::filled(screen, 0)
-           + GifBytes::control(2, 30, 3) + GifBytes::image(QRect(2, 2, 4, 4), QVector<uchar>{1, 1, 3, 3, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1})
-           + GifBytes::control(3, 40) + GifBytes::image(QRect(6, 0, 6, 10), QVector<uchar>(60, 0), {qRgb(9, 9, 9), qRgb(1, 2, 3)})
+           + GifBytes::control(clearing, 30, 3) + GifBytes::image(QRect(2, 2, 4, 4), QVector<uchar>{1, 1, 3, 3, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1})
+           + GifBytes::control(takingBack, 40) + GifBytes::image(QRect(6, 0, 6, 10), QVector<uchar>(60, 0), {qRgb(9, 9, 9), qRgb(1, 2, 3)})
            + GifBytes::control(0, 50) + GifBytes::filled(QRect(0, 0, 2, 2), 1) + GifBytes::trailer();
 }
 
@@ -339,6 +340,13 @@ void tst_PictureRebuild::animationsKeepTheirFrames_data()
     QTest::newRow("gif of local tables, transparency and every disposal")
         << threeFrameGif(0) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
     QTest::newRow("gif played three times") << threeFrameGif(2) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << 2;
+    // The engine takes a frame back for disposal 4 and clears it for 5 to 7; Qt's reader keeps it.
+    QTest::newRow("gif taking a frame back by disposal 4")
+        << threeFrameGif(0, 2, 4) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    for (const int disposal : {5, 6, 7}) {
+        QTest::addRow("gif clearing a frame by disposal %d", disposal)
+            << threeFrameGif(0, disposal) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    }
     QTest::newRow("gif whose loop block is ANIMEXTS1.0")
         << threeFrameGif(0).replace("NETSCAPE2.0", "ANIMEXTS1.0") << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
     // The engine draws a frame that covers less than the screen on transparency.
