@@ -584,11 +584,19 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
     QTest::newRow("data cut after a sub-block") << screen + firstBlock << 1 << -1;
     QTest::newRow("no block terminator nor trailer") << screen + frame.left(frame.size() - 1) << 1 << 16;
     QTest::newRow("second frame cut") << screen + frame + GifBytes::filled(QRect(0, 0, 16, 16), 2).left(firstBlock.size()) << 2 << -1;
+    // A frame of 8 x 8 has its data in one sub-block: 40 of its bytes hold 4 rows and 2 pixels.
+    const QByteArray small = GifBytes::header(8, 8, kColours);
+    const int descriptorAndCodeSize = 10 + 1;
+    const QByteArray cutData = GifBytes::filled(QRect(0, 0, 8, 8), 1).left(descriptorAndCodeSize + 1 + 40);
+    QTest::newRow("data cut inside its only sub-block") << small + cutData << 1 << 5;
+    QTest::newRow("second frame cut inside its only sub-block")
+        << small + GifBytes::filled(QRect(0, 0, 8, 8), 0) + GifBytes::filled(QRect(0, 0, 8, 8), 2).left(cutData.size()) << 2 << 5;
     // Qt shows every pixel of a GIF without a colour table as nothing.
     QTest::newRow("no colour table at all") << GifBytes::header(16, 16, {}) + frame + GifBytes::trailer() << 1 << 0;
 }
 
-// A GIF cut off shows the rows it holds, as Qt's reader shows them; the picture ends there.
+// A GIF cut off shows the pixels it holds, as Qt's reader shows them (what Qt's reader leaves
+// black on a first frame shows nothing, as in the engine); the picture ends there.
 void tst_PictureRebuild::cutGifsShowWhatTheyHold()
 {
     QFETCH(QByteArray, body);
@@ -611,6 +619,16 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold()
         QVERIFY2(shown > 0 && shown < last.height(), qPrintable(QString::number(shown)));
     else
         QCOMPARE(shown, rowsShown);
+
+    const Frames qt = decoded(body, "gif");
+    QCOMPARE(qt.size(), frames);
+    QImage expected = qt.last();
+    for (int y = 0; y < expected.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(expected.scanLine(y));
+        std::replace(line, line + expected.width(), qRgb(0, 0, 0), QRgb(0));
+    }
+    const QString fault = difference(last.convertToFormat(QImage::Format_ARGB32), expected, 0);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap_data()
