@@ -4,18 +4,30 @@
 //   ./bench/bench_core_WebCacheReaders [part of a row's name]
 // - the web cache's reference scan (CacheWebPage) of a page, cap 2 MiB;
 // - the panel's body check (PanelBody: the pictures decoded and written anew, the data-address
-//   filter) of a reply, cap 4 MiB.
-// Each row must take well under a second.
+//   filter) of a reply, cap 4 MiB;
+// - the rebuild of a picture (PictureRebuild) at its caps and a quarter of them: an animation of
+//   1,000 frames, as many as the page's pixels hold at 183 x 183, each written anew over the
+//   whole screen; a rebuilt body that reaches the body cap, where writing stops; a progressive
+//   JPEG of 4,096 x 4,096 pixels of 100 scans, each decoded over the whole picture.
+// Each row of the first two must take well under a second.
 
 #include "BenchRows.h"
 
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
+#include <core/services/GifWriter_p.h>
 #include <core/services/PanelBody_p.h>
+#include <core/services/PanelPicture_p.h>
+#include <core/services/PictureBound.h>
+#include <core/services/PictureRebuild_p.h>
 #include <core/services/PixelBudget_p.h>
+#include <core/services/ReaderFrames_p.h>
+
+#include <GifBytes.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 
 using namespace BenchRows;
@@ -111,6 +123,94 @@ QByteArray pngOfManyChunks(qint64 size)
     return head + chunk.repeated(int((size - head.size()) / chunk.size()));
 }
 
+// The side of a square animation of which the page's pixels hold PictureRebuild::MaxFrames frames.
+int sideOfMostFrames()
+{
+    int side = 1;
+    while (qint64(side + 1) * (side + 1) * PictureRebuild::MaxFrames <= PictureBound::PagePixels)
+        ++side;
+    return side;
+}
+
+// An animation of frames frames over a screen of side x side: a first frame of bands of 16
+// colours, or of noise that LZW cannot shrink (each index once in a run of 256), then a patch
+// of 16 x 16 moved across it each frame.
+QByteArray movingPatch(int side, qint64 frames, bool noise)
+{
+    QVector<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours << qRgb(i, 255 - i, i * 7 % 256);
+    QVector<uchar> first(side * side);
+    for (int i = 0; i < first.size(); ++i)
+        first[i] = uchar(noise ? i * 37 % 256 : i / side / 12 % 16);
+    QByteArray gif = GifBytes::header(side, side, colours) + GifBytes::loop(0) + GifBytes::control(1, 10)
+                     + GifBytes::image(QRect(0, 0, side, side), first);
+    for (qint64 frame = 1; frame < frames; ++frame) {
+        const int at = int(frame * 16 % (side - 16));
+        gif += GifBytes::control(1, 10) + GifBytes::filled(QRect(at, at, 16, 16), uchar(frame % 256));
+    }
+    return gif + GifBytes::trailer();
+}
+
+// A progressive JPEG of side x side pixels of smooth colours and scans scans: libjpeg's
+// script of 10, then its smallest repeated. Each scan is decoded over every block.
+QByteArray jpegOfScans(int side, qint64 scans)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = qRgb(x * 255 / side, y * 255 / side, (x + y) * 127 / side);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    QList<int> starts;
+    for (int at = jpeg.indexOf("\xff\xda"); at >= 0; at = jpeg.indexOf("\xff\xda", at + 2))
+        starts << at;
+    const int end = jpeg.lastIndexOf("\xff\xd9");
+    starts << end;
+    QByteArray smallest;
+    for (int scan = 1; scan + 1 < starts.size(); ++scan) {
+        const QByteArray bytes = jpeg.mid(starts.at(scan), starts.at(scan + 1) - starts.at(scan));
+        if (smallest.isEmpty() || bytes.size() < smallest.size())
+            smallest = bytes;
+    }
+    return jpeg.left(end) + smallest.repeated(int(scans) - (starts.size() - 1)) + jpeg.mid(end);
+}
+
+// A GIF of one frame of side x side pixels of one colour, which LZW shrinks to some 12 KB, cut
+// inside its last data sub-block: the rows near the cut are decoded pixel by pixel.
+QByteArray cutGif(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QByteArray gif = GifWriter::encode({image}, 0);
+    return gif.left(gif.size() - 1 - 1 - 8);
+}
+
+// The rebuild of the picture make builds of a size, within the cap maxBytes gives for that size.
+Row rebuildRow(const QString &shape, const QVector<qint64> &sizes, const std::function<QByteArray(qint64)> &make,
+               const std::function<qint64(qint64)> &maxBytes)
+{
+    return {QStringLiteral("rebuild: ") + shape, sizes, [make, maxBytes](qint64 size) {
+                const QByteArray body = make(size);
+                PixelBudget page;
+                const std::atomic_bool cancelled{false};
+                std::optional<PictureRebuild::Rebuilt> rebuilt;
+                const qint64 ms = timeReader([&] {
+                    rebuilt = PictureRebuild::rebuild(body, PanelPicture::format(body), page, cancelled, maxBytes(size));
+                });
+                return Outcome{body.size(), ms,
+                               rebuilt ? QStringLiteral("%1 frames, %2 bytes, %3 pixels")
+                                             .arg(rebuilt->frames).arg(rebuilt->body.size()).arg(rebuilt->pixels)
+                                       : QStringLiteral("refused")};
+            }};
+}
+
 QByteArray dataPicture(const QByteArray &picture)
 {
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
@@ -199,6 +299,22 @@ QVector<Row> rows()
                  {512 * KiB}),
         checkRow(QStringLiteral("style sheet of escaped line breaks"),
                  [](qint64 size) { return "a{background:url(" + filled("\\\n", size - 20) + ")}"; }, {512 * KiB}),
+        // Sizes: frames, of the 1,000 an animation keeps.
+        rebuildRow(QStringLiteral("animation of frames"), {PictureRebuild::MaxFrames / 4, PictureRebuild::MaxFrames},
+                   [](qint64 frames) { return movingPatch(sideOfMostFrames(), frames, false); },
+                   [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
+        // Sizes: the cap of the rebuilt body, which the 1,000 frames of the animation pass.
+        rebuildRow(QStringLiteral("body that reaches its cap"),
+                   {DownloadLimits::DefaultWebFileCap / 4, DownloadLimits::DefaultWebFileCap},
+                   [](qint64) { return movingPatch(sideOfMostFrames(), PictureRebuild::MaxFrames, true); },
+                   [](qint64 cap) { return cap; }),
+        // Sizes: scans, of the 100 a JPEG may have.
+        rebuildRow(QStringLiteral("progressive jpeg of scans"), {ReaderFrames::MaxJpegScans / 4, ReaderFrames::MaxJpegScans},
+                   [](qint64 scans) { return jpegOfScans(PictureBound::MaxSide, scans); },
+                   [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
+        // Sizes: the frame's side, of the 4,096 of the bound.
+        rebuildRow(QStringLiteral("gif cut inside its data"), {PictureBound::MaxSide / 2, PictureBound::MaxSide},
+                   [](qint64 side) { return cutGif(int(side)); }, [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
     };
 }
 

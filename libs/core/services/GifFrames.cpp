@@ -24,14 +24,73 @@ QVector<int> interlacedRows(int height)
 
 constexpr int DisposeBackground = 2;
 constexpr int DisposePrevious = 3;
+// Some encoders take a frame back with the third bit of the field (4), and the engine reads it
+// so; it clears a frame of the values left undefined (5 to 7). Qt's reader keeps both.
+constexpr int DisposePreviousBit = 4;
+
+FrameDisposal::Kind disposalKind(int disposal)
+{
+    if (disposal == DisposePrevious || disposal == DisposePreviousBit)
+        return FrameDisposal::Previous;
+    return disposal == DisposeBackground || disposal > DisposePreviousBit ? FrameDisposal::Background
+                                                                          : FrameDisposal::Keep;
+}
+
+// The sub-blocks of a block from at to its terminator: where body ends inside one, that one is
+// shortened to the bytes left, as a reader of the bytes as they come reads it (giflib reads a
+// sub-block whole or not at all). The offset after the terminator; -1 where body ends first.
+int closeSubBlocks(QByteArray *body, int at)
+{
+    while (at < body->size()) {
+        const int length = uchar(body->at(at));
+        if (at + 1 + length > body->size()) {
+            (*body)[at] = char(body->size() - at - 1);
+            return -1;
+        }
+        at += 1 + length;
+        if (length == 0)
+            return at;
+    }
+    return -1;
+}
+
+int colourTableBytes(char flags)
+{
+    return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0;
+}
+
+// Whether body, a GIF, ends inside the sub-blocks of a block; a sub-block it cuts is shortened to
+// what it holds. Linear in the blocks.
+bool closeCutSubBlock(QByteArray *body)
+{
+    constexpr int Header = 13, Descriptor = 10;
+    if (body->size() < Header)
+        return false;
+    int at = Header + colourTableBytes(body->at(10));
+    while (at < body->size()) {
+        if (body->at(at) == '!')
+            at = closeSubBlocks(body, at + 2);
+        else if (body->at(at) == ',' && at + Descriptor < body->size())
+            // The descriptor, its colour table and the code size.
+            at = closeSubBlocks(body, at + Descriptor + colourTableBytes(body->at(at + 9)) + 1);
+        else
+            return false;
+        if (at < 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
 GifFrames::GifFrames(const QByteArray &body)
     // A frame's data may end with the body: giflib reads a block terminator after a frame's
     // last row and fails without one, where Qt's reader shows the frame.
-    : m_body(body + QByteArray("\0\x3b", 2))
+    : m_body(body)
 {
+    if (closeCutSubBlock(&m_body))
+        m_cutAt = m_body.size();
+    m_body += QByteArray("\0\x3b", 2);
     int error = 0;
     m_gif = DGifOpen(this, readBytes, &error);
 }
@@ -126,10 +185,7 @@ bool GifFrames::drawFrame()
     const GifImageDesc &image = m_gif->Image;
     const QRect place(image.Left, image.Top, image.Width, image.Height);
     const QRect shown = place & m_canvas.rect();
-    m_shown.frameAt(m_canvas, shown,
-                    m_disposal == DisposeBackground ? FrameDisposal::Background
-                    : m_disposal == DisposePrevious ? FrameDisposal::Previous
-                                                    : FrameDisposal::Keep);
+    m_shown.frameAt(m_canvas, shown, disposalKind(m_disposal));
 
     if (image.Width == 0 || image.Height == 0) {
         // No pixels: the frame's data blocks are skipped.
@@ -162,21 +218,22 @@ bool GifFrames::drawFrame()
     }
     QVector<GifByteType> line(image.Width);
     for (int row = 0; row <= lastShown; ++row) {
-        if (DGifGetLine(m_gif, line.data(), image.Width) == GIF_ERROR) {
-            // A frame cut off shows the rows it has, as in Qt's reader; the picture ends there.
-            m_ended = true;
-            return row > 0;
-        }
+        const int pixels = readLine(line.data(), image.Width);
         const int y = rowAt(row);
-        if (y >= m_canvas.height())
-            continue;
-        QRgb *canvas = reinterpret_cast<QRgb *>(m_canvas.scanLine(y));
-        const int end = std::min(image.Width, m_canvas.width() - image.Left);
-        for (int x = 0; x < end; ++x) {
-            const int index = line.at(x);
-            // An index past the colour table shows nothing, as a transparent one.
-            if (index != m_transparent && index < colourCount)
-                canvas[image.Left + x] = table.at(index);
+        if (y < m_canvas.height()) {
+            QRgb *canvas = reinterpret_cast<QRgb *>(m_canvas.scanLine(y));
+            const int end = std::min(pixels, m_canvas.width() - image.Left);
+            for (int x = 0; x < end; ++x) {
+                const int index = line.at(x);
+                // An index past the colour table shows nothing, as a transparent one.
+                if (index != m_transparent && index < colourCount)
+                    canvas[image.Left + x] = table.at(index);
+            }
+        }
+        if (pixels < image.Width) {
+            // A frame cut off shows the pixels it has, as in Qt's reader; the picture ends there.
+            m_ended = true;
+            return row > 0 || pixels > 0;
         }
     }
     if (lastShown < image.Height - 1) {
@@ -191,3 +248,18 @@ bool GifFrames::drawFrame()
     return true;
 }
 
+
+int GifFrames::readLine(unsigned char *line, int width)
+{
+    // giflib fails a row whose data end and keeps what it decoded of it to itself. A row an
+    // encoder writes takes at most 12 bits a pixel: in a body cut off, once the bytes left could
+    // end in the next row, the rows are read pixel by pixel.
+    constexpr int SubBlocks = 2 * 256;
+    if (m_cutAt < 0 || m_cutAt - m_read > 2 * width + SubBlocks)
+        return DGifGetLine(m_gif, line, width) == GIF_ERROR ? 0 : width;
+    for (int x = 0; x < width; ++x) {
+        if (DGifGetLine(m_gif, line + x, 1) == GIF_ERROR)
+            return x;
+    }
+    return width;
+}

@@ -9,10 +9,11 @@ struct GifFileType;
 // The frames of a GIF, read block by block with giflib, each drawn as browsers draw it: on a
 // canvas of the logical screen (widened to hold the first frame), transparent at first; a
 // frame's transparent pixels leave what lies below, and once shown it is left, cleared to
-// transparency or taken back, as its graphic control says. Every frame is decoded at the
-// canvas's size, or at its own where that is larger. The picture ends at its trailer, at the
-// end of its bytes after a complete block, at the first block giflib cannot read, or after a
-// frame cut off, whose rows read so far show.
+// transparency or taken back, as its graphic control says as the engine reads it. Every frame
+// is decoded at the canvas's size, or at its own where that is larger. The picture ends at its
+// trailer, at the end of its bytes after a complete block, at the first block giflib cannot
+// read, or after a frame cut off, whose pixels read so far show, also where its bytes end
+// inside a sub-block.
 class GifFrames : public PictureFrames
 {
 public:
@@ -26,8 +27,14 @@ private:
     static int readBytes(GifFileType *gif, unsigned char *data, int length);
     void readExtension();
     bool drawFrame();
+    // Reads the next row of the frame into line: the count of its pixels read, all of them but
+    // where the body ends in it.
+    int readLine(unsigned char *line, int width);
 
     QByteArray m_body;
+    // Where the body ends inside the sub-blocks of a block, before the bytes that close it; -1
+    // where it does not.
+    int m_cutAt = -1;
     int m_read = 0;
     GifFileType *m_gif = nullptr;
     // A frame was cut off: nothing follows it.

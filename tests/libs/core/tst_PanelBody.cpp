@@ -238,8 +238,11 @@ void tst_PanelBody::picturesThatCannotBeDecodedAreRefused_data()
     QTest::newRow("bmp without its pixels") << bmp(64, 64);
     QTest::newRow("webp without its frame") << webpLossless(64, 64);
     QTest::newRow("gif without a frame") << GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::trailer();
-    QTest::newRow("gif cut inside its first frame")
-        << (GifBytes::header(4, 4, {qRgb(0, 0, 0)}) + GifBytes::filled(QRect(0, 0, 4, 4), 0)).chopped(6);
+    // The descriptor, the code size, the sub-block's length and a byte, less than a code: a GIF
+    // cut where its bytes hold some pixels shows them (tst_PictureRebuild).
+    const QByteArray gif = GifBytes::header(4, 4, {qRgb(0, 0, 0)});
+    QTest::newRow("gif cut inside its first frame before a pixel")
+        << (gif + GifBytes::filled(QRect(0, 0, 4, 4), 0)).left(gif.size() + 10 + 1 + 1 + 1);
 }
 
 // What the program cannot decode is not shown: the engine gets nothing of it.

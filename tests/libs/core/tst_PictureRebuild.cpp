@@ -179,16 +179,17 @@ QImage solid(const QSize &size, QColor colour)
 }
 
 // The GIF of three frames over a screen of 12 x 10: a local table, a transparent index over the
-// first frame, a frame cleared to the background and one taken back.
+// first frame, a frame cleared to the background (disposal clearing) and one taken back
+// (disposal takingBack).
 const QVector<QRgb> kColours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
 
-QByteArray threeFrameGif(int loops)
+QByteArray threeFrameGif(int loops, int clearing = 2, int takingBack = 3)
 {
     const QRect screen(0, 0, 12, 10);
     return GifBytes::header(12, 10, kColours) + GifBytes::loop(loops) + GifBytes::comment("made here")
            + GifBytes::control(1, 20) + GifBytes::filled(screen, 0)
-           + GifBytes::control(2, 30, 3) + GifBytes::image(QRect(2, 2, 4, 4), QVector<uchar>{1, 1, 3, 3, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1})
-           + GifBytes::control(3, 40) + GifBytes::image(QRect(6, 0, 6, 10), QVector<uchar>(60, 0), {qRgb(9, 9, 9), qRgb(1, 2, 3)})
+           + GifBytes::control(clearing, 30, 3) + GifBytes::image(QRect(2, 2, 4, 4), QVector<uchar>{1, 1, 3, 3, 1, 1, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1})
+           + GifBytes::control(takingBack, 40) + GifBytes::image(QRect(6, 0, 6, 10), QVector<uchar>(60, 0), {qRgb(9, 9, 9), qRgb(1, 2, 3)})
            + GifBytes::control(0, 50) + GifBytes::filled(QRect(0, 0, 2, 2), 1) + GifBytes::trailer();
 }
 
@@ -339,6 +340,13 @@ void tst_PictureRebuild::animationsKeepTheirFrames_data()
     QTest::newRow("gif of local tables, transparency and every disposal")
         << threeFrameGif(0) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
     QTest::newRow("gif played three times") << threeFrameGif(2) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << 2;
+    // The engine takes a frame back for disposal 4 and clears it for 5 to 7; Qt's reader keeps it.
+    QTest::newRow("gif taking a frame back by disposal 4")
+        << threeFrameGif(0, 2, 4) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    for (const int disposal : {5, 6, 7}) {
+        QTest::addRow("gif clearing a frame by disposal %d", disposal)
+            << threeFrameGif(0, disposal) << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
+    }
     QTest::newRow("gif whose loop block is ANIMEXTS1.0")
         << threeFrameGif(0).replace("NETSCAPE2.0", "ANIMEXTS1.0") << threeFrameGifShown() << QList<int>{200, 300, 400, 500} << -1;
     // The engine draws a frame that covers less than the screen on transparency.
@@ -576,11 +584,19 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
     QTest::newRow("data cut after a sub-block") << screen + firstBlock << 1 << -1;
     QTest::newRow("no block terminator nor trailer") << screen + frame.left(frame.size() - 1) << 1 << 16;
     QTest::newRow("second frame cut") << screen + frame + GifBytes::filled(QRect(0, 0, 16, 16), 2).left(firstBlock.size()) << 2 << -1;
+    // A frame of 8 x 8 has its data in one sub-block: 40 of its bytes hold 4 rows and 2 pixels.
+    const QByteArray small = GifBytes::header(8, 8, kColours);
+    const int descriptorAndCodeSize = 10 + 1;
+    const QByteArray cutData = GifBytes::filled(QRect(0, 0, 8, 8), 1).left(descriptorAndCodeSize + 1 + 40);
+    QTest::newRow("data cut inside its only sub-block") << small + cutData << 1 << 5;
+    QTest::newRow("second frame cut inside its only sub-block")
+        << small + GifBytes::filled(QRect(0, 0, 8, 8), 0) + GifBytes::filled(QRect(0, 0, 8, 8), 2).left(cutData.size()) << 2 << 5;
     // Qt shows every pixel of a GIF without a colour table as nothing.
     QTest::newRow("no colour table at all") << GifBytes::header(16, 16, {}) + frame + GifBytes::trailer() << 1 << 0;
 }
 
-// A GIF cut off shows the rows it holds, as Qt's reader shows them; the picture ends there.
+// A GIF cut off shows the pixels it holds, as Qt's reader shows them (what Qt's reader leaves
+// black on a first frame shows nothing, as in the engine); the picture ends there.
 void tst_PictureRebuild::cutGifsShowWhatTheyHold()
 {
     QFETCH(QByteArray, body);
@@ -603,6 +619,16 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold()
         QVERIFY2(shown > 0 && shown < last.height(), qPrintable(QString::number(shown)));
     else
         QCOMPARE(shown, rowsShown);
+
+    const Frames qt = decoded(body, "gif");
+    QCOMPARE(qt.size(), frames);
+    QImage expected = qt.last();
+    for (int y = 0; y < expected.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(expected.scanLine(y));
+        std::replace(line, line + expected.width(), qRgb(0, 0, 0), QRgb(0));
+    }
+    const QString fault = difference(last.convertToFormat(QImage::Format_ARGB32), expected, 0);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap_data()
