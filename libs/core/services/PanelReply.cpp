@@ -30,7 +30,6 @@ void PanelReply::abort()
 {
     if (isFinished())
         return;
-    PictureTurns::instance().drop(this);
     m_fetch->disconnect(this);
     m_fetch.reset();
     m_body.clear();

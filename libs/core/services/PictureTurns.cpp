@@ -35,13 +35,6 @@ void PictureTurns::queue(PanelReply *reply, qint64 pixels)
         handOut();
 }
 
-void PictureTurns::drop(const PanelReply *reply)
-{
-    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
-                                   [reply](const Waiting &waiting) { return waiting.reply == reply; }),
-                    m_waiting.end());
-}
-
 void PictureTurns::customEvent(QEvent *event)
 {
     if (event->type() != TurnEnds)
@@ -57,7 +50,8 @@ void PictureTurns::handOut()
     while (!m_waiting.empty() && (m_handed == 0 || m_handed + m_waiting.front().pixels <= TurnPixels)) {
         const Waiting next = m_waiting.front();
         m_waiting.pop_front();
-        if (!next.reply)
+        // An aborted reply has finished: it takes no share of the turn.
+        if (!next.reply || next.reply->isFinished())
             continue;
         m_handed += std::max<qint64>(next.pixels, 1);
         next.reply->handOver();

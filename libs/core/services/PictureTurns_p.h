@@ -30,8 +30,6 @@ public:
 
     // Calls reply->handOver() in its turn; pixels: those of its picture.
     void queue(PanelReply *reply, qint64 pixels);
-    // The reply no longer waits for its turn.
-    void drop(const PanelReply *reply);
 
 protected:
     void customEvent(QEvent *event) override;
