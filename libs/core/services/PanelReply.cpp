@@ -1,6 +1,7 @@
 #include "PanelReply_p.h"
 
 #include "PanelFetch_p.h"
+#include "PictureTurns_p.h"
 #include "PixelBudget_p.h"
 
 #include <cstring>
@@ -60,6 +61,17 @@ void PanelReply::forward()
         end(ContentAccessDenied, QStringLiteral("Content refused"));
         return;
     }
+    if (answer.pixels > 0)
+        PictureTurns::instance().queue(this, answer.pixels);
+    else
+        handOver();
+}
+
+void PanelReply::handOver()
+{
+    if (!m_fetch || isFinished())
+        return;
+    const PanelAnswer &answer = m_fetch->answer();
     setUrl(answer.url);
     for (auto attribute = answer.attributes.cbegin(); attribute != answer.attributes.cend(); ++attribute)
         setAttribute(QNetworkRequest::Attribute(attribute.key()), attribute.value());

@@ -8,10 +8,11 @@ class PanelFetch;
 
 // The reply a web panel's engine gets in place of the real one: it gives the engine nothing
 // before its page's fetch of the address (PanelFetch) has answered, then the answer whole, at
-// once. A reply made for an address its page had fetched already (again) takes the answer's
-// pixels from the page's budget once more, as the engine decodes it once more: it asks again
-// only for a picture it no longer holds; one that no longer fits is refused. Aborting the reply
-// leaves the fetch to the page and to the other replies waiting for it.
+// once, a picture's in its turn (PictureTurns). A reply made for an address its page had
+// fetched already (again) takes the answer's pixels from the page's budget once more, as the
+// engine decodes it once more: it asks again only for a picture it no longer holds; one that no
+// longer fits is refused. Aborting the reply leaves the fetch to the page and to the other
+// replies waiting for it.
 class PanelReply : public QNetworkReply
 {
     Q_OBJECT
@@ -24,12 +25,14 @@ public:
 
     void abort() override;
     qint64 bytesAvailable() const override;
+    // Gives the engine the answer now: for PictureTurns.
+    void handOver();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
 
 private:
-    // Gives the engine the fetch's answer.
+    // Gives the engine the fetch's answer, a picture's in its turn.
     void forward();
     void end(NetworkError error, const QString &text);
 

@@ -40,6 +40,28 @@ std::unique_ptr<QNetworkReply> fetched(QNetworkAccessManager &manager, const QSt
     return reply;
 }
 
+// Notes each event of the lowest priority posted to it, as the window notes the paints the
+// engine asks for.
+class PaintStandIn : public QObject
+{
+public:
+    explicit PaintStandIn(QStringList *steps)
+        : m_steps(steps)
+    {
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_steps->append(QStringLiteral("painted"));
+        return true;
+    }
+
+private:
+    QStringList *m_steps;
+};
+
 // The headers by which the engine would keep a reply for a later load without asking.
 const char *const kKeepingHeaders[] = {"Cache-Control", "Expires", "Last-Modified", "ETag"};
 
@@ -83,6 +105,8 @@ private slots:
     void fileOverTheCapGivesNoBody();
     void picturesOfAPageShareItsPixels();
     void pictureAskedForAgainByItsPageIsFetchedOnce();
+    void picturesComeToTheEngineInTurnsOfTheLoop_data();
+    void picturesComeToTheEngineInTurnsOfTheLoop();
     void gifsReachTheEngineAsTheProgramCountedThem_data();
     void gifsReachTheEngineAsTheProgramCountedThem();
 
@@ -324,6 +348,43 @@ void tst_BoundedNetworkManager::pictureAskedForAgainByItsPageIsFetchedOnce()
     QCOMPARE(meanwhile->readAll(), picture);
     QCOMPARE(after->readAll(), picture);
     QCOMPARE(m_server->requests().count(path), 1);
+}
+
+void tst_BoundedNetworkManager::picturesComeToTheEngineInTurnsOfTheLoop_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("pictures at the bound, one a turn") << 4096 << QStringList{"first", "painted", "again"};
+    QTest::newRow("small pictures, in one turn") << 256 << QStringList{"first", "again", "painted"};
+}
+
+// The engine decodes a picture in the window's first paint after it took it: a picture at the
+// bound comes in a turn of the window's loop of its own, after the paint that the engine asked
+// for as it took the one before (posted at the lowest priority, as Qt posts a widget's
+// update), so that no paint decodes two; small pictures come together. Two replies of one
+// fetch, answered at once.
+void tst_BoundedNetworkManager::picturesComeToTheEngineInTurnsOfTheLoop()
+{
+    QFETCH(int, side);
+    QFETCH(QStringList, steps);
+
+    const QString path = QStringLiteral("/page/turn-%1.png").arg(side);
+    m_server->serve(path, HostileBodies::pictureBomb(side), "image/png");
+    const QUrl address(m_server->url(path));
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+    QStringList seen;
+    PaintStandIn window(&seen);
+    const std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(address)));
+    const std::unique_ptr<QNetworkReply> again(manager.get(QNetworkRequest(address)));
+    connect(first.get(), &QNetworkReply::finished, &window, [&] {
+        seen << QStringLiteral("first");
+        QCoreApplication::postEvent(&window, new QEvent(QEvent::User), Qt::LowEventPriority);
+    });
+    connect(again.get(), &QNetworkReply::finished, &window, [&] { seen << QStringLiteral("again"); });
+
+    KOV_TRY_COMPARE(seen.size(), 3);
+    QCOMPARE(seen, steps);
+    QCOMPARE(WrittenPicture::read(again->readAll()).size, QSize(side, side));
 }
 
 void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem_data()
