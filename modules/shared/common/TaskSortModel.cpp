@@ -10,6 +10,18 @@ TaskSortModel::TaskSortModel(TaskTableModel *model, QObject *parent)
     setSourceModel(model);
 }
 
+void TaskSortModel::sort(int column, Qt::SortOrder order)
+{
+    // The model's order is the order of such a sort: no row is compared, and rows in that order
+    // already are not laid out again.
+    if (column >= 0 && m_model->sortBy(column) == TaskTableModel::SortBy::Nothing) {
+        if (sortColumn() >= 0)
+            QSortFilterProxyModel::sort(-1, order);
+        return;
+    }
+    QSortFilterProxyModel::sort(column, order);
+}
+
 bool TaskSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     switch (m_model->sortBy(left.column())) {

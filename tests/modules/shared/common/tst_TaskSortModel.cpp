@@ -104,6 +104,7 @@ class tst_TaskSortModel : public QObject
 private slots:
     void sortsAsItsSortRoleSortsBothWays_data();
     void sortsAsItsSortRoleSortsBothWays();
+    void aSortByTheKeyColumnComparesNoRows();
 };
 
 void tst_TaskSortModel::sortsAsItsSortRoleSortsBothWays_data()
@@ -156,6 +157,39 @@ void tst_TaskSortModel::sortsAsItsSortRoleSortsBothWays()
     QCOMPARE(rows.rowCount(), tasks.size());
     QCOMPARE(rows.values == 0, inPlace);
     QCOMPARE(order(sorted), order(byRole));
+}
+
+// A heavy user's list shows sorted by the key column, whose rows all sort alike (as the view
+// sorts a list after a placeholder while the user chose no column): the rows stay in the
+// model's order, none is compared, and rows already in that order are not laid out again.
+void tst_TaskSortModel::aSortByTheKeyColumnComparesNoRows()
+{
+    Rows rows;
+    QVector<QStringList> tasks;
+    for (int i = 0; i < 1000; ++i)
+        tasks << QStringList{QStringLiteral("k%1").arg(i), QString::number(i % 7), QString::number(i), QString()};
+    rows.show(tasks);
+    TaskSortModel sorted(&rows, nullptr);
+    QVector<int> modelOrder;
+    for (int row = 0; row < tasks.size(); ++row)
+        modelOrder << row;
+
+    sorted.sort(TextColumn, Qt::DescendingOrder);
+    QVERIFY(order(sorted) != modelOrder);
+    rows.columnsAsked = 0;
+    sorted.sort(KeyColumn, Qt::DescendingOrder);
+    QCOMPARE(order(sorted), modelOrder);
+    QVERIFY2(rows.columnsAsked <= 1, qPrintable(QString::number(rows.columnsAsked)));
+
+    int laidOut = 0;
+    connect(&sorted, &QAbstractItemModel::layoutChanged, this, [&laidOut] { ++laidOut; });
+    for (const Qt::SortOrder sortOrder : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        rows.columnsAsked = 0;
+        sorted.sort(KeyColumn, sortOrder);
+        QCOMPARE(order(sorted), modelOrder);
+        QVERIFY2(rows.columnsAsked <= 1, qPrintable(QString::number(rows.columnsAsked)));
+    }
+    QCOMPARE(laidOut, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TaskSortModel)
