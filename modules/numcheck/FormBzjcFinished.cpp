@@ -46,6 +46,7 @@ FormBzjcFinished::FormBzjcFinished(QWidget *parent)
     settings.widths = {20, 30, 0, 110, 0, 140, 140, 73, 61, 60, 40};
     settings.integerKeys = QStringList{QStringLiteral("finishcount")};
     settings.realKeys = QStringList{QStringLiteral("settlefee"), QStringLiteral("giftfee")};
+    settings.adjustedKeys = QStringList{QStringLiteral("detail")};
     settings.releaseKey = QStringLiteral("ispass");
     settings.releaseColumn = 2;
     settings.placeholderRows = 8;

@@ -25,6 +25,7 @@
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/common/TablePlace.h>
+#include <shared/common/TaskSortModel.h>
 #include <shared/common/TaskTable.h>
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 #include <shared/quickcheck/PaidDownload.h>
@@ -40,7 +41,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <optional>
@@ -106,9 +106,7 @@ void FormShkjFinished::initTable()
 {
     QTableView *table = ui->tableWidget;
     m_model = new ShkjTaskModel(this);
-    m_sorted = new QSortFilterProxyModel(this);
-    m_sorted->setSortRole(ShkjTaskModel::SortRole);
-    m_sorted->setSourceModel(m_model);
+    m_sorted = new TaskSortModel(m_model, this);
     table->setModel(m_sorted);
     // The time column also holds the upload bars: 74 px holds "上传：100%".
     TaskTable::setUpView(table, {20, 30, 160, 95, 65, 65, 125, 74, 54, 0, 0, 0, 0, 0}, ShkjTasks::IdColumn);

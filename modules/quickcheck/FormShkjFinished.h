@@ -11,9 +11,9 @@
 
 class ListReader;
 class QMovie;
-class QSortFilterProxyModel;
 class RowsInView;
 class ShkjTaskModel;
+class TaskSortModel;
 
 namespace vorn {
 class VornLink2;
@@ -116,7 +116,7 @@ private:
     QMovie *m_working = nullptr;
     QMovie *m_loading = nullptr;
     ShkjTaskModel *m_model = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
+    TaskSortModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
     ListReader *m_reader = nullptr;
     // The digest of the lists the table shows (ListDigest); empty while a placeholder shows.

@@ -139,3 +139,22 @@ QVariant ShkjTaskModel::cell(const ShkjTasks::Task &task, int column, int role) 
     }
 }
 
+ShkjTaskModel::SortBy ShkjTaskModel::columnSort(int column) const
+{
+    switch (column) {
+    case Column::IdColumn:
+        return SortBy::Nothing;
+    // The columns cell() shows as their texts are, for uploads and records alike.
+    case Column::MemoColumn:
+    case Column::TimeColumn:
+    case Column::ViewColumn:
+    case Column::QuickStatColumn:
+    case Column::QuickListColumn:
+    case Column::ForecastStatColumn:
+    case Column::ForecastListColumn:
+    case Column::QueryCodeColumn:
+        return SortBy::Text;
+    default:
+        return SortBy::Role;
+    }
+}

@@ -14,9 +14,6 @@ class ShkjTaskModel : public TaskRowsModel<ShkjTasks::Task>
     Q_OBJECT
 
 public:
-    // The value the rows sort by.
-    static constexpr int SortRole = Qt::UserRole + 10;
-
     explicit ShkjTaskModel(QObject *parent = nullptr);
 
     // The raw value of a task's column; empty on a placeholder.
@@ -33,4 +30,5 @@ public:
 
 protected:
     QVariant cell(const ShkjTasks::Task &task, int column, int role) const override;
+    SortBy columnSort(int column) const override;
 };

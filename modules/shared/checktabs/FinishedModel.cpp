@@ -20,6 +20,8 @@ FinishedModel::FinishedModel(const Columns &columns, Adjust adjust, QObject *par
             m_kinds << Kind::Integer;
         else if (m_columns.realKeys.contains(key))
             m_kinds << Kind::Real;
+        else if (m_columns.adjustedKeys.contains(key))
+            m_kinds << Kind::Adjusted;
         else
             m_kinds << Kind::Text;
     }
@@ -72,9 +74,21 @@ QVariant FinishedModel::display(const QString &value, int column, QVariant *tool
     if (toolTip)
         *toolTip = ServerMessage::toolTip(shown.toString());
     *alignment = Qt::AlignCenter;
-    if (m_adjust)
+    if (m_adjust && m_kinds.at(column) == Kind::Adjusted)
         m_adjust(m_columns.keys.at(column), value, &shown, alignment);
     return shown;
+}
+
+FinishedModel::SortBy FinishedModel::columnSort(int column) const
+{
+    switch (m_kinds.value(column, Kind::Mark)) {
+    case Kind::Key:
+        return SortBy::Nothing;
+    case Kind::Text:
+        return SortBy::Text;
+    default:
+        return SortBy::Role;
+    }
 }
 
 QVariant FinishedModel::cell(const FinishedTask &task, int column, int role) const

@@ -22,15 +22,13 @@ struct FinishedTask
 
 // The finished tasks a tab shows, one row a task (TaskRowsModel), matched by the key of
 // column 0. Displayed numbers sort as numbers; every other text, the services' times
-// ("yyyy-MM-dd hh:mm:ss", whose text sorts in time order) among them, as text.
+// ("yyyy-MM-dd hh:mm:ss", whose text sorts in time order) among them, as text: as shown where
+// the tab adjusts it, else where it lies (TaskTableModel::SortBy::Text).
 class FinishedModel : public TaskRowsModel<FinishedTask>
 {
     Q_OBJECT
 
 public:
-    // The value the rows sort by.
-    static constexpr int SortRole = Qt::UserRole + 10;
-
     struct Columns
     {
         // Column 0 holds the task's key (and its tick), the column after the last key its buttons.
@@ -40,8 +38,10 @@ public:
         QStringList realKeys;
         // Keys without a text of their own (a mark a widget shows).
         QStringList markKeys;
+        // Keys of the texts whose shown text and alignment the tab adjusts (Adjust).
+        QStringList adjustedKeys;
     };
-    // The shown text and alignment of a cell, when a tab changes them.
+    // The shown text and alignment of a cell of an adjusted key; it is asked of no other.
     using Adjust = std::function<void(const QString &key, const QString &value, QVariant *display,
                                       Qt::Alignment *alignment)>;
 
@@ -58,9 +58,10 @@ public:
 
 protected:
     QVariant cell(const FinishedTask &task, int column, int role) const override;
+    SortBy columnSort(int column) const override;
 
 private:
-    enum class Kind { Text, Integer, Real, Mark, Key };
+    enum class Kind { Text, Adjusted, Integer, Real, Mark, Key };
 
     // The shown value of a cell, its tooltip where toolTip is given.
     QVariant display(const QString &value, int column, QVariant *toolTip, Qt::Alignment *alignment) const;

@@ -13,6 +13,7 @@
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
 #include <shared/common/TablePlace.h>
+#include <shared/common/TaskSortModel.h>
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <memory>
@@ -82,15 +82,14 @@ void FinishedTab::bind(const Widgets &widgets, const Settings &settings)
     columns.integerKeys = m_settings.integerKeys;
     columns.realKeys = m_settings.realKeys;
     columns.markKeys = QStringList{DeliverKey};
+    columns.adjustedKeys = m_settings.adjustedKeys;
     m_model = new FinishedModel(
         columns,
         [this](const QString &key, const QString &value, QVariant *display, Qt::Alignment *alignment) {
             adjustCell(key, value, display, alignment);
         },
         this);
-    m_sorted = new QSortFilterProxyModel(this);
-    m_sorted->setSortRole(FinishedModel::SortRole);
-    m_sorted->setSourceModel(m_model);
+    m_sorted = new TaskSortModel(m_model, this);
     QTableView *table = m_widgets.table;
     table->setModel(m_sorted);
     TaskTable::setUpView(table, m_settings.widths, IdColumn);

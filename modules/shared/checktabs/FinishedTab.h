@@ -15,9 +15,9 @@ class QCheckBox;
 class QMovie;
 class QPushButton;
 class QRadioButton;
-class QSortFilterProxyModel;
 class QTableView;
 class RowsInView;
+class TaskSortModel;
 
 namespace checktabs {
 
@@ -62,6 +62,8 @@ protected:
         QList<int> widths;
         QStringList integerKeys;
         QStringList realKeys;
+        // Keys of the text cells whose looks adjustCell changes; it is asked of no other.
+        QStringList adjustedKeys;
         // Key and column of the release mark ("1": released); empty key: always released.
         QString releaseKey;
         int releaseColumn = -1;
@@ -127,7 +129,8 @@ protected:
     // The statistics panel.
     virtual void showStatistics(int row) = 0;
     virtual void clearStatistics() = 0;
-    // Further looks of a text cell: its shown value and alignment.
+    // Further looks of a text cell of an adjusted key (Settings::adjustedKeys): its shown value
+    // and alignment.
     virtual void adjustCell(const QString &key, const QString &value, QVariant *display,
                             Qt::Alignment *alignment) const;
     // The text of the cell at (row, column) of the table as it shows; empty on a placeholder.
@@ -176,7 +179,7 @@ private:
     Widgets m_widgets{};
     Settings m_settings;
     FinishedModel *m_model = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
+    TaskSortModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
     ListReader *m_reader = nullptr;
     // The digest of the list the table shows (ListDigest); empty while a placeholder shows.

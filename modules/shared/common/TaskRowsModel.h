@@ -3,9 +3,9 @@
 #include "KeyIndex.h"
 #include "ListReader.h"
 #include "PlaceholderRows.h"
+#include "TaskTableModel.h"
 #include "TaskTexts.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
 
@@ -24,8 +24,11 @@
 // texts while the task stays where it is) and its group(): the tasks of a list come in the order
 // of their groups (0 where all are alike), and new tasks come after the others, so a new task of
 // a group before a row's that stays lays the list anew.
+//
+// A column sorts by its texts (TaskTableModel::SortBy::Text) where the view shows each row's
+// text of the column as it is.
 template<typename Task>
-class TaskRowsModel : public QAbstractTableModel
+class TaskRowsModel : public TaskTableModel
 {
 public:
     struct Row
@@ -83,9 +86,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // A placeholder's rows sort by their sort role.
+    SortBy sortBy(int column) const final { return isPlaceholder() ? SortBy::Role : columnSort(column); }
+    QStringRef sortText(int row, int column) const final { return task(row).texts.text(column); }
+
 protected:
     TaskRowsModel(const QStringList &headers, QObject *parent)
-        : QAbstractTableModel(parent)
+        : TaskTableModel(parent)
         , m_headers(headers)
     {
     }
@@ -95,6 +102,8 @@ protected:
     bool holdsTask(int row) const { return row >= 0 && row < m_rows.size(); }
     // A task's cell for any role but its tick's.
     virtual QVariant cell(const Task &task, int column, int role) const = 0;
+    // How the tasks sort by column.
+    virtual SortBy columnSort(int column) const = 0;
 
 private:
     using Key = decltype(std::declval<const Task &>().key());

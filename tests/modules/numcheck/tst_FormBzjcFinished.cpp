@@ -93,6 +93,8 @@ private slots:
     void deliveryPictureAndCells();
     void timeColumnsSortByTheirText_data();
     void timeColumnsSortByTheirText();
+    void fileColumnSortsByTheNameItShows_data();
+    void fileColumnSortsByTheNameItShows();
     void statisticsFillTheBars_data();
     void statisticsFillTheBars();
     void redrawKeepsSelectionAndTicks();
@@ -307,6 +309,47 @@ void tst_FormBzjcFinished::timeColumnsSortByTheirText()
     const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     table(*form)->sortByColumn(column, order);
     QCOMPARE(TimeColumns::shown(table(*form), column), TimeColumns::sorted(order));
+}
+
+void tst_FormBzjcFinished::fileColumnSortsByTheNameItShows_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("ascending") << false;
+    QTest::newRow("descending") << true;
+}
+
+// "原始文件" shows the file name of a batch's detail, not the detail: a click on its header sorts
+// the batches by that name, equal names in the order they are listed.
+void tst_FormBzjcFinished::fileColumnSortsByTheNameItShows()
+{
+    QFETCH(bool, descending);
+    const QStringList names{"c.txt", "a.txt", "b.txt", "a.txt"};
+    QList<Row> batches;
+    for (int i = 0; i < names.size(); ++i) {
+        Row named = batch(QStringLiteral("B%1").arg(i), "0", "1");
+        named["detail"] = QStringLiteral("批次：B%1\r\n2\r\n3\r\n4\r\n原始文件：%2").arg(i).arg(names.at(i));
+        batches << named;
+    }
+    auto form = tabOver(batches);
+    QTableView *t = table(*form);
+    QStringList listed;
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        listed << t->model()->index(row, 0).data(Qt::UserRole).toString();
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    t->sortByColumn(3, order);
+    QStringList shown;
+    QStringList ids;
+    for (int row = 0; row < t->model()->rowCount(); ++row) {
+        shown << t->model()->index(row, 3).data().toString();
+        ids << t->model()->index(row, 0).data(Qt::UserRole).toString();
+    }
+    QStringList sortedNames = names;
+    std::sort(sortedNames.begin(), sortedNames.end());
+    if (descending)
+        std::reverse(sortedNames.begin(), sortedNames.end());
+    QCOMPARE(shown, sortedNames);
+    // B1 and B3 share a name: they keep the order they are listed in, both ways.
+    QCOMPARE(ids.indexOf("B1") < ids.indexOf("B3"), listed.indexOf("B1") < listed.indexOf("B3"));
 }
 
 void tst_FormBzjcFinished::statisticsFillTheBars_data()
