@@ -165,10 +165,19 @@ void ReadInParts::forEachRow(const std::function<void(const QString *texts)> &ro
 
 QMultiMap<QString, QString> ReadInParts::map() const
 {
+    // A heavy user's map takes seconds to build: a read whose thread is asked to stop (its tab
+    // closed) ends within a few thousand rows, as it does between its parts.
+    constexpr int RowsAsked = 4096;
     QMultiMap<QString, QString> map;
-    forEachRow([&](const QString *texts) {
-        for (int i = 0; i < m_keys.size(); ++i)
-            map.insert(m_keys.at(i), texts[i]);
-    });
+    const int columns = m_keys.size();
+    for (int i = 0; i < m_rowids.size(); ++i) {
+        if (i % RowsAsked == 0 && QThread::currentThread()->isInterruptionRequested())
+            return {};
+        if (m_gone.at(i))
+            continue;
+        const QString *texts = m_texts.constData() + i * columns;
+        for (int column = 0; column < columns; ++column)
+            map.insert(m_keys.at(column), texts[column]);
+    }
     return map;
 }

@@ -23,7 +23,7 @@ public:
     bool read();
     // The rows read, in stored order: texts holds the row's columns.
     void forEachRow(const std::function<void(const QString *texts)> &row) const;
-    // The rows read as a row map.
+    // The rows read as a row map; none once the thread is asked to stop.
     QMultiMap<QString, QString> map() const;
 
 private:

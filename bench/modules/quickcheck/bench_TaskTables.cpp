@@ -269,7 +269,7 @@ Row waitingRefreshRow()
 // long its destruction holds the window's thread, against the read's time.
 Row closedDuringReadRow()
 {
-    return {QStringLiteral("tab closed during a read"), {20000, 80000}, [](qint64 count) {
+    return {QStringLiteral("tab closed during a read"), {20000, 80000, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
                 ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
                 auto *tab = new FormShkjFinished;

@@ -4,6 +4,7 @@
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
+#include <database/ReadInParts_p.h>
 #include <database/RowMapReader.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
@@ -674,6 +675,29 @@ private slots:
         delete thread;
         QCOMPARE(read, 3000);
         QCOMPARE(readAfterStop, 0);
+    }
+
+    // The row map of a heavy user's list takes seconds to build once its last part is read: a
+    // thread asked to stop then gets nothing rather than wait for it, and never a list cut short.
+    void listReadInPartsAskedToStopAfterItsLastPartBuildsNoMap()
+    {
+        fillNumbers();
+        int mapped = -1;
+        int mappedAfterStop = -1;
+        QThread *thread = QThread::create([&] {
+            ReadInParts read(QStringLiteral("select seg from main.tmp_number where seg like ?"),
+                             {QStringLiteral("seg")}, {QStringLiteral("13%")});
+            if (!read.read())
+                return;
+            mapped = read.map().size();
+            QThread::currentThread()->requestInterruption();
+            mappedAfterStop = read.map().size();
+        });
+        thread->start();
+        QVERIFY(thread->wait(TestBound::deadline()));
+        delete thread;
+        QCOMPARE(mapped, 3000);
+        QCOMPARE(mappedAfterStop, 0);
     }
 
     void listReadInPartsFollowsTheWritesToItsTable_data()
