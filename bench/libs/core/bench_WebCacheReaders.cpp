@@ -3,8 +3,8 @@
 // its own (BenchRows.h):
 //   ./bench/bench_core_WebCacheReaders [part of a row's name]
 // - the web cache's reference scan (CacheWebPage) of a page, cap 2 MiB;
-// - the panel's body check (PanelBody: the pictures decoded and written anew, the data-address
-//   filter) of a reply, cap 4 MiB;
+// - the panel's body check (PanelBody: the pictures decoded and written anew, the width of its
+//   markup's elements, the data-address filter) of a reply, cap 4 MiB;
 // - the rebuild of a picture (PictureRebuild) at its caps and a quarter of them: an animation of
 //   1,000 frames, as many as the page's pixels hold at 183 x 183, each written anew over the
 //   whole screen; a rebuilt body that reaches the body cap, where writing stops; a progressive
@@ -16,6 +16,7 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/GifWriter_p.h>
+#include <core/services/MarkupWidth_p.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
@@ -211,6 +212,15 @@ Row rebuildRow(const QString &shape, const QVector<qint64> &sizes, const std::fu
             }};
 }
 
+// An element of count attributes without values, the shortest HTML has.
+QByteArray element(int count)
+{
+    QByteArray tag = "<p";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + QByteArray::number(i);
+    return tag + ">";
+}
+
 QByteArray dataPicture(const QByteArray &picture)
 {
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
@@ -229,22 +239,26 @@ Row scanRow(const QString &shape, const std::function<QByteArray(qint64)> &make)
             }};
 }
 
-// The body check of the body make builds of a size, at the file cap and a quarter of it, and at
-// the sizes more names.
-Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make, const QVector<qint64> &more = {})
+// What the body check of a reply of the content type makes of body.
+QString checkBody(const QByteArray &body, const QByteArray &contentType)
+{
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, contentType, page, cancelled, DownloadLimits::webFileCap());
+    if (!checked.body)
+        return QStringLiteral("refused");
+    return checked.picture ? QStringLiteral("rebuilt, %1 bytes, %2 pixels").arg(checked.body->size()).arg(checked.pixels)
+                           : QStringLiteral("passed, %1 bytes").arg(checked.body->size());
+}
+
+// The body check of the body make builds of a size, of a reply of the content type, at the file
+// cap and a quarter of it, and at the sizes more names.
+Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make, const QVector<qint64> &more = {},
+             const QByteArray &contentType = "text/html; charset=utf-8")
 {
     const qint64 cap = DownloadLimits::DefaultWebFileCap;
     return bytesRow(QStringLiteral("body check: ") + shape, more + QVector<qint64>{cap / 4, cap}, make,
-                    [](const QByteArray &body) {
-        PixelBudget page;
-        const std::atomic_bool cancelled{false};
-        const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-8", page, cancelled,
-                                                                    DownloadLimits::webFileCap());
-        if (!checked.body)
-            return QStringLiteral("refused");
-        return checked.picture ? QStringLiteral("rebuilt, %1 bytes, %2 pixels").arg(checked.body->size()).arg(checked.pixels)
-                               : QStringLiteral("passed, %1 bytes").arg(checked.body->size());
-                    });
+                    [contentType](const QByteArray &body) { return checkBody(body, contentType); });
 }
 
 QVector<Row> rows()
@@ -275,6 +289,25 @@ QVector<Row> rows()
         // 11,308 x 11,308 pixels here.
         checkRow(QStringLiteral("text that Qt's gif reader would take for a picture"),
                  [](qint64 size) { return "G" + QByteArray(int(size) - 1, ','); }, {38}),
+        // Every element read to its end, the last one over the cap.
+        checkRow(QStringLiteral("elements at the attribute cap"),
+                 [](qint64 size) { return filled(element(MarkupWidth::MaxAttributes), size); }),
+        checkRow(QStringLiteral("elements at the attribute cap, the last one over"),
+                 [](qint64 size) {
+                     const QByteArray last = element(MarkupWidth::MaxAttributes + 1);
+                     return filled(element(MarkupWidth::MaxAttributes), size - last.size()) + last;
+                 }),
+        // What a host answered every request with, and a quarter of it: the sizes are counts.
+        bytesRow(QStringLiteral("body check: one element of as many attributes"), {85000 / 4, 85000},
+                 [](qint64 count) { return element(int(count)); },
+                 [](const QByteArray &body) { return checkBody(body, "text/xml"); }),
+        checkRow(QStringLiteral("script text of what would begin its end"),
+                 [](qint64 size) { return "<script>" + filled("</scrip<p a ", size - 8); }),
+        // Each declaration read on inside, the references looked for once.
+        checkRow(QStringLiteral("xml: entity declarations inside each other"),
+                 [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"", size - 13); }, {}, "text/xml"),
+        checkRow(QStringLiteral("xml: attribute defaults"),
+                 [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ATTLIST r a ", size - 13); }, {}, "text/xml"),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),

@@ -1,6 +1,7 @@
 #include "PanelBody_p.h"
 
 #include "MarkupText_p.h"
+#include "MarkupWidth_p.h"
 #include "PanelPicture_p.h"
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
@@ -164,7 +165,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         }
         return checked;
     }
-    if (!body.contains('\0'))
+    if (!body.contains('\0') && MarkupWidth::fits(body, contentType))
         checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
     return checked;
 }

@@ -15,8 +15,10 @@ class PixelBudget;
 //   first frame cannot be decoded, is larger than PictureBound::MaxSide or does not fit in
 //   what is left of the pixels, is refused;
 // - any other body only when its text can be read here: without NUL bytes (UTF-16 and UTF-32
-//   text is refused) and without a declared character set ("charset", "encoding", the reply's
-//   content type) that spells ASCII otherwise (EBCDIC);
+//   text is refused), without a declared character set ("charset", "encoding", the reply's
+//   content type) that spells ASCII otherwise (EBCDIC), and without an element that the
+//   engine's markup parser would give more than MarkupWidth::MaxAttributes attributes (it
+//   spends time in the square of their number on the window's thread);
 // - in every body, each "data:" address however it is spelled (case, character references,
 //   CSS escapes, tabs and line breaks, MarkupText) is left out, unless it is a picture of the
 //   engine's own formats written plainly as "data:image/...;base64," and Base64 up to a quote

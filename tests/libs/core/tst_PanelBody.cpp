@@ -1,4 +1,5 @@
 #include <core/services/DownloadLimits.h>
+#include <core/services/MarkupWidth_p.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/PixelBudget_p.h>
@@ -159,6 +160,8 @@ private slots:
     void dataPicturesAreRebuilt();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
+    void markupTooWideForTheEngineIsRefused_data();
+    void markupTooWideForTheEngineIsRefused();
     void picturesOfAPageShareItsPixels_data();
     void picturesOfAPageShareItsPixels();
     void dataPictureNamedTwiceIsCountedOnce();
@@ -385,6 +388,42 @@ void tst_PanelBody::textThatCannotBeReadIsRefused_data()
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, refused);
+    QCOMPARE(passed(body, contentType), refused ? kRefused : body);
+}
+
+void tst_PanelBody::markupTooWideForTheEngineIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("refused");
+
+    const auto element = [](const QByteArray &name, int attributes) {
+        QByteArray tag = "<" + name;
+        for (int i = 0; i < attributes; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"1\"";
+        return tag + "/>";
+    };
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    const QByteArray xml = "text/xml; charset=utf-8";
+    // What a host answered every request with: a document of the configuration's frame and a
+    // SOAP answer, each with one element of 85,000 attributes.
+    QTest::newRow("document of 85,000 attributes") << declaration + element("Halvane", 85000) << xml << true;
+    QTest::newRow("SOAP answer of 85,000 attributes")
+        << declaration + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+               + element("ns:Response xmlns:ns=\"http://127.0.0.1/wsdl\"", 85000) + "</soap:Body></soap:Envelope>"
+        << xml << true;
+    QTest::newRow("page, one over") << "<p>x</p>" + element("p", MarkupWidth::MaxAttributes + 1)
+                                    << QByteArray("text/html") << true;
+    QTest::newRow("page at the cap") << "<p>x</p>" + element("p", MarkupWidth::MaxAttributes)
+                                     << QByteArray("text/html") << false;
+    QTest::newRow("style sheet") << element("p", 85000) << QByteArray("text/css") << false;
+}
+
+void tst_PanelBody::markupTooWideForTheEngineIsRefused()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+// How many attributes the engine's markup parsers would give one element of a reply's body,
+// counted in one pass over its bytes (in an encoding that keeps ASCII as it is). Both parsers
+// compare each attribute of an element with every one before it: n attributes cost n * n / 2
+// comparisons on the window's thread, and one element of 85,000 holds it 10 to 20 s (HTML
+// twice as long as XML); HTML's tokenizer reads an end tag's attributes alike. An XML
+// document type's attribute defaults ("<!ATTLIST") are added to every element they name the
+// same way: 3,000 of them on 200 elements, a body of 80 KB, 5 s.
+//
+// The count reads as the parsers do, where that decides which "<" begins an element: HTML's
+// comments, bogus comments and declarations end at their first ">", the text of "script",
+// "style", "textarea", "title" and "xmp" at the first end tag of that name, until an "svg",
+// "math", "select" or "frameset" element begins (inside those such text is markup); XML's
+// comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and every
+// other declaration is read on inside (an internal subset's declarations and the markup of
+// its entities' values count; a body that declares an entity and refers to "<" by number is
+// refused). It never skips further than the parser does, so it finds every element the
+// parser finds, and perhaps more.
+class MarkupWidth
+{
+public:
+    // On one element, the defaults its document type declares counted with its own. The
+    // widest elements of ordinary pages hold a few dozen (an image or form field with its data
+    // attributes, an SVG root with its namespace declarations: 15 to 40). A body of 4 MiB of
+    // elements of 256 each takes the engine less time (1.1 s for HTML, 1.3 s for XML, on a
+    // busy machine) than one of elements of four (5.9 s).
+    static constexpr int MaxAttributes = 256;
+
+    // Whether no element of body, read by the parser the content type (the reply's
+    // "Content-Type" header) chooses, holds more than MaxAttributes attributes. A type naming
+    // XML (text/xml, application/xhtml+xml, image/svg+xml…) is read as XML, one naming HTML as
+    // HTML, a missing one (a file of the cache, a host that names none) as XML, which counts
+    // every element HTML would; any other type (style sheets, scripts) is no markup and fits.
+    static bool fits(const QByteArray &body, const QByteArray &contentType);
+};

@@ -1,0 +1,125 @@
+#include <core/services/MarkupWidth_p.h>
+
+#include <QtTest>
+
+namespace {
+
+constexpr int Max = MarkupWidth::MaxAttributes;
+
+// count attributes a0, a1… in the shape of one: "%1" stands for the number, attributes
+// after the first are joined by separator.
+QByteArray attributes(int count, const char *shape = "a%1=\"1\"", const char *separator = " ")
+{
+    QByteArrayList list;
+    for (int i = 0; i < count; ++i)
+        list << QString::fromLatin1(shape).arg(i).toLatin1();
+    return list.join(separator);
+}
+
+// count words that are no attributes where no element begins.
+QByteArray words(int count)
+{
+    return attributes(count, "w%1");
+}
+
+} // namespace
+
+// How many attributes the engine's parsers would give one element: every element they read is
+// counted, in whatever shape its attributes come, and what they do not read as markup is not.
+class tst_MarkupWidth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attributesAreCountedAsTheParserReadsThem_data();
+    void attributesAreCountedAsTheParserReadsThem();
+};
+
+void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("fits");
+
+    const QByteArray html = "text/html; charset=utf-8";
+    const QByteArray xml = "text/xml; charset=utf-8";
+    QTest::newRow("html, an element at the cap") << html << "<p>x</p><div " + attributes(Max) + ">y</div>" << true;
+    QTest::newRow("html, one over") << html << "<div " + attributes(Max + 1) + ">y</div>" << false;
+    QTest::newRow("html, names without values") << html << "<div " + attributes(Max + 1, "a%1") + ">" << false;
+    QTest::newRow("html, unquoted values") << html << "<div " + attributes(Max + 1, "a%1=1") + ">" << false;
+    QTest::newRow("html, quoted values without blanks between")
+        << html << "<div " + attributes(Max + 1, "a%1='1'", "") + ">" << false;
+    QTest::newRow("html, slashes between")
+        << html << "<div/" + attributes(Max + 1, "a%1", "/") + "/>" << false;
+    QTest::newRow("html, blanks and > in a quoted value, at the cap")
+        << html << "<div t=\"> " + words(Max) + " <\" " + attributes(Max - 1) + ">" << true;
+    QTest::newRow("html, blanks and > in a quoted value, one over")
+        << html << "<div t=\"> " + words(Max) + " <\" " + attributes(Max) + ">" << false;
+    QTest::newRow("html, an end tag at the cap") << html << "<p>x</p " + attributes(Max) + ">" << true;
+    QTest::newRow("html, an end tag, one over") << html << "<p>x</p " + attributes(Max + 1) + ">" << false;
+    QTest::newRow("html, a bogus comment") << html << "</ <p " + attributes(Max + 1) + "> x" << true;
+    QTest::newRow("html, a < that begins no element") << html << "<p>1 < " + words(Max + 1) + " > 0</p>" << true;
+    QTest::newRow("html, in a comment") << html << "<!-- <div " + attributes(Max + 1) + "> -->" << true;
+    QTest::newRow("html, in a script")
+        << html << "<script>if (a<b " + words(Max + 1) + ") {}</script><p " + attributes(Max) + ">" << true;
+    QTest::newRow("html, after a script")
+        << html << "<script>x</script><p " + attributes(Max + 1) + ">" << false;
+    QTest::newRow("html, in a title") << html << "<TITLE>a<b " + words(Max + 1) + "</Title>" << true;
+    QTest::newRow("html, in a script of SVG")
+        << html << "<svg><script><x " + attributes(Max + 1) + "></x></script></svg>" << false;
+    QTest::newRow("html, in a style that a select drops")
+        << html << "<select><style><x " + attributes(Max + 1) + "></style></select>" << false;
+    QTest::newRow("html, a page")
+        << html
+        << QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>a<b</title>"
+           "<style>p > a { color: red }</style></head><body>"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"16\" height=\"16\" viewBox=\"0 0 16 16\"><title>x</title></svg>"
+           "<img src=\"a.png\" alt=\"\" data-a=\"1\" data-b=\"2\" loading=lazy hidden></body></html>")
+        << true;
+
+    QTest::newRow("xml, an element at the cap") << xml << "<r " + attributes(Max) + "/>" << true;
+    QTest::newRow("xml, one over") << xml << "<?xml version=\"1.0\"?><Halvane " + attributes(Max + 1) + "/>"
+                                   << false;
+    QTest::newRow("xml, namespace declarations")
+        << xml << "<r " + attributes(Max + 1, "xmlns:n%1=\"urn:x\"") + "/>" << false;
+    QTest::newRow("svg, one over") << QByteArray("image/svg+xml") << "<svg " + attributes(Max + 1) + "/>" << false;
+    QTest::newRow("xhtml, in a script")
+        << QByteArray("application/xhtml+xml") << "<html><script><x " + attributes(Max + 1) + "/></script></html>"
+        << false;
+    QTest::newRow("xml, in a CDATA section") << xml << "<r><![CDATA[<x " + attributes(Max + 1) + ">]]></r>" << true;
+    QTest::newRow("xml, in a comment holding >") << xml << "<r><!-- > <x " + attributes(Max + 1) + "> --></r>" << true;
+    QTest::newRow("xml, in a processing instruction")
+        << xml << "<r><?p > <x " + attributes(Max + 1) + "> ?></r>" << true;
+    QTest::newRow("xml, defaults of the document type at the cap")
+        << xml << "<!DOCTYPE r [<!ATTLIST r " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r/>" << true;
+    QTest::newRow("xml, defaults of the document type, one over")
+        << xml << "<!DOCTYPE r [<!ATTLIST r " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r b=\"1\"/>"
+        << false;
+    QTest::newRow("xml, an entity's markup")
+        << xml << "<!DOCTYPE r [<!ENTITY e \"<x " + attributes(Max + 1, "a%1='1'") + "/>\">]><r>&e;</r>" << false;
+    QTest::newRow("xml, an entity that refers to < by number")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY e \"&#x3C;x/>\">]><r>&e;</r>") << false;
+    QTest::newRow("xml, < by number without entities") << xml << QByteArray("<r>1 &#60; 2</r>") << true;
+    QTest::newRow("xml, an entity that refers to & by number")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY lt \"&#38;#60;\"><!ENTITY n \"&#160;\">]><r>&lt;&n;</r>")
+        << true;
+
+    QTest::newRow("no type, read as xml")
+        << QByteArray() << "<html><script><x " + attributes(Max + 1) + "></script></html>" << false;
+    QTest::newRow("no type, a page") << QByteArray() << "<html><p " + attributes(Max) + "></html>" << true;
+    QTest::newRow("style sheet") << QByteArray("text/css") << "<x " + attributes(Max + 1) + ">" << true;
+    QTest::newRow("script") << QByteArray("application/javascript") << "if (a<b " + words(Max + 1) + ") {}"
+                            << true;
+}
+
+void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, fits);
+    QCOMPARE(MarkupWidth::fits(body, contentType), fits);
+}
+
+QTEST_GUILESS_MAIN(tst_MarkupWidth)
+#include "tst_MarkupWidth.moc"
