@@ -247,7 +247,8 @@ bool TaskRowsModel<Task>::apply(Plan plan)
             tickAs(m_rows, plan.rows);
         beginResetModel();
         m_placeholder = PlaceholderRows();
-        m_rows = std::move(plan.rows);
+        // A heavy user's rows take longer to free than the window should wait.
+        ListReader::releaseAside(std::exchange(m_rows, std::move(plan.rows)));
         endResetModel();
         return true;
     }
@@ -276,8 +277,7 @@ void TaskRowsModel<Task>::showPlaceholder(const PlaceholderRows &placeholder)
 {
     ++m_version;
     beginResetModel();
-    m_rows.clear();
-    m_rows.squeeze();
+    ListReader::releaseAside(std::exchange(m_rows, QVector<Row>()));
     m_placeholder = placeholder;
     endResetModel();
 }
