@@ -87,9 +87,8 @@ GifFrames::GifFrames(const QByteArray &body)
     // A frame's data may end with the body: giflib reads a block terminator after a frame's
     // last row and fails without one, where Qt's reader shows the frame.
     : m_body(body)
+    , m_cut(closeCutSubBlock(&m_body))
 {
-    if (closeCutSubBlock(&m_body))
-        m_cutAt = m_body.size();
     m_body += QByteArray("\0\x3b", 2);
     int error = 0;
     m_gif = DGifOpen(this, readBytes, &error);
@@ -251,11 +250,10 @@ bool GifFrames::drawFrame()
 
 int GifFrames::readLine(unsigned char *line, int width)
 {
-    // giflib fails a row whose data end and keeps what it decoded of it to itself. A row an
-    // encoder writes takes at most 12 bits a pixel: in a body cut off, once the bytes left could
-    // end in the next row, the rows are read pixel by pixel.
-    constexpr int SubBlocks = 2 * 256;
-    if (m_cutAt < 0 || m_cutAt - m_read > 2 * width + SubBlocks)
+    // giflib fails a row whose data end and keeps what it decoded of it to itself; a row may
+    // take any number of bytes (clear codes, sub-blocks of one byte), so a body cut off is read
+    // pixel by pixel.
+    if (!m_cut)
         return DGifGetLine(m_gif, line, width) == GIF_ERROR ? 0 : width;
     for (int x = 0; x < width; ++x) {
         if (DGifGetLine(m_gif, line + x, 1) == GIF_ERROR)

@@ -32,9 +32,8 @@ private:
     int readLine(unsigned char *line, int width);
 
     QByteArray m_body;
-    // Where the body ends inside the sub-blocks of a block, before the bytes that close it; -1
-    // where it does not.
-    int m_cutAt = -1;
+    // The body ends inside the sub-blocks of a block, before the bytes that close it.
+    bool m_cut = false;
     int m_read = 0;
     GifFileType *m_gif = nullptr;
     // A frame was cut off: nothing follows it.
