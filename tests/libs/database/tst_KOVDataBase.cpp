@@ -838,7 +838,38 @@ private slots:
         for (const auto &waited : waitedParts)
             QCOMPARE(waited.load(), 0);
         QCOMPARE(read.size(), Rows);
-        QCOMPARE(partsDone.load(), Windows);
+        // A part that a window waits for ends early.
+        QVERIFY(partsDone.load() >= Windows);
+    }
+
+    // A window that waits while a part is read gets the database after a few rows of it, not
+    // after the whole part: a heavy user's records take a part long to read on a busy machine.
+    void aPartEndsEarlyForAWaitingWindow()
+    {
+        constexpr int Rows = 3 * 1024;
+        fillProbe(Rows);
+        int between = 0;
+        std::unique_ptr<QThread> window;
+        std::unique_ptr<DbLock::Holder> held;
+        DbOperation::setBetweenParts([&] {
+            if (++between > 1) {
+                held.reset();
+                return;
+            }
+            // The window asks while the reader holds the database, and waits for the whole of
+            // the next part.
+            held = std::make_unique<DbLock::Holder>();
+            window.reset(QThread::create([] { DbOperation().number(QStringLiteral("select count(*) from user.PARTS_PROBE")); }));
+            window->start();
+            KOV_TRY_COMPARE(DbLock::instance().waiting(), 1);
+        });
+        const QStringList read = probeRead();
+        DbOperation::setBetweenParts({});
+        KOV_WAIT_THREAD(*window);
+
+        QCOMPARE(read.size(), Rows);
+        // Whole parts: 1,024 rows, 1,024, 1,024; the second cut short, one part more.
+        QVERIFY2(between >= 3, qPrintable(QString::number(between)));
     }
 
     // Another program reading user.db keeps a commit from taking the file. The failed commit
