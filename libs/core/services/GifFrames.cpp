@@ -22,6 +22,28 @@ QVector<int> interlacedRows(int height)
     return rows;
 }
 
+// How many rows below a row of an interlaced frame show its pixels until a later pass reaches
+// them, as Qt's reader shows a frame whose later passes never came: 7 for a row of the first
+// pass, 3 of the second, 1 of the third.
+int rowCopies(int row, int height)
+{
+    const int first = (height + 7) / 8;
+    const int second = first + (height + 3) / 8;
+    const int third = second + (height + 1) / 4;
+    return row < first ? 7 : row < second ? 3 : row < third ? 1 : 0;
+}
+
+// Copies the part shown of canvas's row y to the copies rows below it that shown holds.
+void copyRowDown(QImage &canvas, int y, int copies, const QRect &shown)
+{
+    if (y < shown.top() || y > shown.bottom())
+        return;
+    const uchar *row = canvas.constScanLine(y) + shown.left() * sizeof(QRgb);
+    const int last = std::min(y + copies, shown.bottom());
+    for (int below = y + 1; below <= last; ++below)
+        std::memcpy(canvas.scanLine(below) + shown.left() * sizeof(QRgb), row, shown.width() * sizeof(QRgb));
+}
+
 constexpr int DisposeBackground = 2;
 constexpr int DisposePrevious = 3;
 // Some encoders take a frame back with the third bit of the field (4), and the engine reads it
@@ -234,6 +256,8 @@ bool GifFrames::drawFrame()
             m_ended = true;
             return row > 0 || pixels > 0;
         }
+        if (image.Interlace && m_transparent < 0)
+            copyRowDown(m_canvas, y, rowCopies(row, image.Height), shown);
     }
     if (lastShown < image.Height - 1) {
         GifByteType *block = nullptr;

@@ -601,6 +601,19 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
     }
     QTest::newRow("row of one-byte sub-blocks cut inside")
         << GifBytes::header(4096, 1, kColours) + byteBlocks.left(descriptorAndCodeSize + 2 * 4500) << 1 << 1;
+    // An interlaced frame cut off shows a row of an early pass in the rows below it that a later
+    // pass would have drawn, unless the frame has a transparent colour.
+    QVector<uchar> rows;
+    for (int y = 0; y < 16; ++y)
+        rows += QVector<uchar>(8, y % 8 == 0 ? 1 : y % 4 == 0 ? 2 : 3);
+    const QByteArray interlaced = GifBytes::image(QRect(0, 0, 8, 16), rows, {}, true);
+    const QByteArray tall = GifBytes::header(8, 16, kColours);
+    for (const int cut : {14, 24}) {
+        QTest::newRow(qPrintable(QStringLiteral("interlaced, cut after %1 bytes of data").arg(cut)))
+            << tall + interlaced.left(descriptorAndCodeSize + 1 + cut) << 1 << -1;
+        QTest::newRow(qPrintable(QStringLiteral("interlaced with a transparent colour, cut after %1 bytes").arg(cut)))
+            << tall + GifBytes::control(0, 0, 0) + interlaced.left(descriptorAndCodeSize + 1 + cut) << 1 << -1;
+    }
     // Qt shows every pixel of a GIF without a colour table as nothing.
     QTest::newRow("no colour table at all") << GifBytes::header(16, 16, {}) + frame + GifBytes::trailer() << 1 << 0;
 }
