@@ -184,12 +184,21 @@ QByteArray jpegOfScans(int side, qint64 scans)
 }
 
 // A GIF of one frame of side x side pixels of one colour, which LZW shrinks to some 12 KB, cut
-// inside its last data sub-block: the rows near the cut are decoded pixel by pixel.
-QByteArray cutGif(int side)
+// inside its last data sub-block: the rows near the cut are decoded pixel by pixel. Interlaced,
+// the cut comes in the last pass: each row of the first three has been copied down.
+QByteArray cutGif(int side, bool interlaced)
 {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    const QByteArray gif = GifWriter::encode({image}, 0);
+    QByteArray gif = GifWriter::encode({image}, 0);
+    if (interlaced) {
+        // One colour reads alike in any order of rows: the flag of the image descriptor after
+        // the graphic control makes it an interlaced picture.
+        const int descriptor = gif.indexOf("\x21\xf9\x04") + 8;
+        if (gif.at(descriptor) != '\x2c')
+            qFatal("no image descriptor after the graphic control");
+        gif[descriptor + 9] = char(gif.at(descriptor + 9) | 0x40);
+    }
     return gif.left(gif.size() - 1 - 1 - 8);
 }
 
@@ -347,7 +356,9 @@ QVector<Row> rows()
                    [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
         // Sizes: the frame's side, of the 4,096 of the bound.
         rebuildRow(QStringLiteral("gif cut inside its data"), {PictureBound::MaxSide / 2, PictureBound::MaxSide},
-                   [](qint64 side) { return cutGif(int(side)); }, [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
+                   [](qint64 side) { return cutGif(int(side), false); }, [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
+        rebuildRow(QStringLiteral("interlaced gif cut inside its data"), {PictureBound::MaxSide / 2, PictureBound::MaxSide},
+                   [](qint64 side) { return cutGif(int(side), true); }, [](qint64) { return DownloadLimits::DefaultWebFileCap; }),
     };
 }
 
