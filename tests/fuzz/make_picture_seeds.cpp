@@ -4,7 +4,8 @@
 // with a graphic control whose size says 5, one without its trailer), an animated PNG, an
 // animated WebP, an icon holding a PNG.
 
-#include <QBuffer>
+#include <PictureBytes.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,6 @@ QImage pattern(int width, int height)
             image.setPixel(x, y, qRgba(x * 30, y * 30, (x + y) * 15, x == y ? 128 : 255));
     }
     return image;
-}
-
-QByteArray written(const QImage &image, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    return writer.write(image) ? bytes : QByteArray();
 }
 
 QByteArray little16(int value)
@@ -72,7 +63,7 @@ QByteArray animatedWebp(const QImage &first, const QImage &second)
 {
     QByteArray frames;
     for (const QImage &image : {first, second}) {
-        const QByteArray still = written(image, "webp", 100);
+        const QByteArray still = PictureBytes::written(image, "webp", 100);
         frames += riffChunk("ANMF", little24(0) + little24(0) + little24(quint32(image.width() - 1))
                                         + little24(quint32(image.height() - 1)) + little24(100) + QByteArray(1, '\0')
                                         + still.mid(12));
@@ -196,27 +187,27 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(folder.path()))
         return 1;
     const QImage picture = pattern(12, 8);
-    const QByteArray png = written(picture, "png");
+    const QByteArray png = PictureBytes::written(picture, "png");
     QList<QPair<QString, QByteArray>> seeds{
         {"still.png", png},
         {"animated.png", animatedPng(png)},
         {"animated.gif", animatedGif(10, 6)},
-        {"photo.jpeg", written(picture.convertToFormat(QImage::Format_RGB32), "jpeg", 80)},
-        {"still.bmp", written(picture, "bmp")},
-        {"icon.ico", written(pattern(16, 16), "ico")},
-        {"png-in-icon.ico", iconOfPng(written(pattern(16, 16), "png"), 16, 16)},
-        {"lossy.webp", written(picture, "webp", 75)},
-        {"lossless.webp", written(picture, "webp", 100)},
+        {"photo.jpeg", PictureBytes::written(picture.convertToFormat(QImage::Format_RGB32), "jpeg", 80)},
+        {"still.bmp", PictureBytes::written(picture, "bmp")},
+        {"icon.ico", PictureBytes::written(pattern(16, 16), "ico")},
+        {"png-in-icon.ico", iconOfPng(PictureBytes::written(pattern(16, 16), "png"), 16, 16)},
+        {"lossy.webp", PictureBytes::written(picture, "webp", 75)},
+        {"lossless.webp", PictureBytes::written(picture, "webp", 100)},
         {"animated.webp", animatedWebp(picture, picture.mirrored(true, false))},
         {"control-of-5.gif", animatedGif(10, 6).replace(QByteArray("\x21\xf9\x04\x04\x0a\0\0\0", 8),
                                                         QByteArray("\x21\xf9\x05\x04\x0a\0\0\0\0", 9))},
         {"no-trailer.gif", animatedGif(10, 6).chopped(1)},
-        {"still.ppm", written(picture.convertToFormat(QImage::Format_RGB32), "ppm")},
-        {"still.xbm", written(picture.convertToFormat(QImage::Format_Mono), "xbm")},
-        {"still.xpm", written(picture, "xpm")},
+        {"still.ppm", PictureBytes::written(picture.convertToFormat(QImage::Format_RGB32), "ppm")},
+        {"still.xbm", PictureBytes::written(picture.convertToFormat(QImage::Format_Mono), "xbm")},
+        {"still.xpm", PictureBytes::written(picture, "xpm")},
     };
     if (QImageWriter::supportedImageFormats().contains("tiff"))
-        seeds.append({"still.tiff", written(picture, "tiff")});
+        seeds.append({"still.tiff", PictureBytes::written(picture, "tiff")});
     for (const auto &seed : seeds) {
         QFile file(folder.filePath(seed.first));
         if (seed.second.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(seed.second) != seed.second.size()) {

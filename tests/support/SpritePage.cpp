@@ -1,6 +1,7 @@
 #include "SpritePage.h"
 
-#include <QBuffer>
+#include "PictureBytes.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -28,11 +29,7 @@ QByteArray sprite(int side)
     for (int icon = 0; icon < Columns * Columns; ++icon)
         painter.fillRect(icon % Columns * cell, icon / Columns * cell, cell, cell, colour(icon));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return png;
+    return PictureBytes::written(image, "png");
 }
 
 QByteArray page(const QByteArray &spriteAddress)

@@ -15,10 +15,10 @@
 #include <core/widgets/CacheWebView.h>
 
 #include <HttpTestServer.h>
+#include <PictureBytes.h>
 #include <SpritePage.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -36,15 +36,6 @@ constexpr int Shown = 16;
 QColor pictureColour(int picture)
 {
     return QColor::fromHsv(picture * 9, 255, 200);
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 // How many of the 40 pictures shot shows in their colours at their places.
@@ -106,7 +97,7 @@ QVector<Row> rows()
              for (int picture = 0; picture < Pictures; ++picture) {
                  QImage image(Side, Side, QImage::Format_RGB32);
                  image.fill(pictureColour(picture));
-                 const QByteArray body = png(image);
+                 const QByteArray body = PictureBytes::written(image, "png");
                  bytes += body.size();
                  server.serve(QStringLiteral("/ads/p%1.png").arg(picture), body, "image/png");
                  page += QStringLiteral("<img src=\"p%1.png\" width=\"16\" height=\"16\" style=\"left: %2px; top: %3px\">")

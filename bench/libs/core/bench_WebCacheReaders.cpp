@@ -25,10 +25,9 @@
 #include <core/services/ReaderFrames_p.h>
 
 #include <GifBytes.h>
+#include <PictureBytes.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QRandomGenerator>
 
 using namespace BenchRows;
@@ -49,15 +48,6 @@ QByteArray page(qint64 size)
                   size);
 }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
-}
-
 // A picture of noise, which PNG cannot shrink, whose Base64 nearly fills size.
 QByteArray noisePicture(qint64 size)
 {
@@ -69,14 +59,14 @@ QByteArray noisePicture(qint64 size)
         for (int x = 0; x < side; ++x)
             image.setPixel(x, y, random.generate());
     }
-    return png(image);
+    return PictureBytes::written(image, "png");
 }
 
 // The header of a PNG that declares 16,000 x 16,000 pixels.
 QByteArray pictureBombHeader()
 {
     QImage image(1, 1, QImage::Format_ARGB32);
-    QByteArray header = png(image);
+    QByteArray header = PictureBytes::written(image, "png");
     const char side[] = {0, 0, 0x3e, (char)0x80};
     header.replace(16, 4, QByteArray(side, 4));
     header.replace(20, 4, QByteArray(side, 4));
@@ -163,12 +153,7 @@ QByteArray jpegOfScans(int side, qint64 scans)
         for (int x = 0; x < side; ++x)
             line[x] = qRgb(x * 255 / side, y * 255 / side, (x + y) * 127 / side);
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
+    const QByteArray jpeg = PictureBytes::progressiveJpeg(image);
     QList<int> starts;
     for (int at = jpeg.indexOf("\xff\xda"); at >= 0; at = jpeg.indexOf("\xff\xda", at + 2))
         starts << at;
@@ -280,7 +265,7 @@ QVector<Row> rows()
                 [](qint64 size) { return filled(QByteArray(160000, 'b') + ".x ", size); }),
         checkRow(QStringLiteral("page"), page),
         checkRow(QStringLiteral("page full of small data pictures"),
-                 [](qint64 size) { return filled(dataPicture(png(QImage(8, 8, QImage::Format_ARGB32))) + "\n", size); }),
+                 [](qint64 size) { return filled(dataPicture(PictureBytes::written(QImage(8, 8, QImage::Format_ARGB32), "png")) + "\n", size); }),
         checkRow(QStringLiteral("one huge data picture"),
                  [](qint64 size) { return dataPicture(noisePicture(size - 64)); }),
         checkRow(QStringLiteral("page full of data picture bombs"),

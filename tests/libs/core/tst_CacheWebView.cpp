@@ -8,6 +8,7 @@
 #include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <PictureBytes.h>
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SpritePage.h>
@@ -15,7 +16,6 @@
 #include <TestResources.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
@@ -118,11 +118,7 @@ QByteArray redPicture()
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return png;
+    return PictureBytes::written(image, "png");
 }
 
 bool writeFile(const QString &path, const QByteArray &content)

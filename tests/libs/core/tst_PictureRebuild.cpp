@@ -7,6 +7,7 @@
 #include <core/services/ReaderFrames_p.h>
 
 #include <GifBytes.h>
+#include <PictureBytes.h>
 #include <WrittenPicture.h>
 
 #include <QBuffer>
@@ -22,27 +23,6 @@
 namespace {
 
 using Frames = QList<QImage>;
-
-QByteArray written(const QImage &image, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
-// image as a progressive JPEG: Qt's writer follows libjpeg's script of 10 scans.
-QByteArray progressiveJpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    return writer.write(image.convertToFormat(QImage::Format_RGB32)) ? bytes : QByteArray();
-}
 
 // A picture of colours and a half transparent diagonal.
 QImage pattern(int width, int height, QImage::Format format = QImage::Format_ARGB32)
@@ -162,7 +142,7 @@ QByteArray apng(const QSize &canvas, const QList<ApngFrame> &frames, int plays)
         control += char(frame.dispose);
         control += char(frame.blend);
         out += pngChunk("fcTL", control);
-        const QByteArray data = pngData(written(frame.image.convertToFormat(QImage::Format_ARGB32), "png"));
+        const QByteArray data = pngData(PictureBytes::written(frame.image.convertToFormat(QImage::Format_ARGB32), "png"));
         if (i == 0)
             out += pngChunk("IDAT", data);
         else
@@ -279,19 +259,19 @@ void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
     for (const char *format : {"png", "bmp", "ppm", "xpm", "ico", "tga", "webp"}) {
         if (!QImageWriter::supportedImageFormats().contains(format))
             continue;
-        QTest::newRow(format) << written(picture, format, 100) << 0;
+        QTest::newRow(format) << PictureBytes::written(picture, format, 100) << 0;
     }
-    QTest::newRow("png, 16 bits a channel") << written(pattern(24, 16, QImage::Format_RGBA64), "png") << 1;
-    QTest::newRow("png, grey") << written(pattern(24, 16, QImage::Format_Grayscale8), "png") << 0;
-    QTest::newRow("png, palette") << written(pattern(24, 16, QImage::Format_Indexed8), "png") << 0;
-    const QByteArray jpeg = written(picture.convertToFormat(QImage::Format_RGB32), "jpeg", 90);
+    QTest::newRow("png, 16 bits a channel") << PictureBytes::written(pattern(24, 16, QImage::Format_RGBA64), "png") << 1;
+    QTest::newRow("png, grey") << PictureBytes::written(pattern(24, 16, QImage::Format_Grayscale8), "png") << 0;
+    QTest::newRow("png, palette") << PictureBytes::written(pattern(24, 16, QImage::Format_Indexed8), "png") << 0;
+    const QByteArray jpeg = PictureBytes::written(picture.convertToFormat(QImage::Format_RGB32), "jpeg", 90);
     QTest::newRow("jpeg") << jpeg << 0;
     // Segments Qt's reader keeps, a comment and application segments 1 and 2, repeated.
     const QByteArray kept = QByteArray("\xff\xfe\0\x05" "abc", 7) + QByteArray("\xff\xe1\0\x06" "XMP\0", 8)
                             + QByteArray("\xff\xe2\0\x07" "FPXR\0", 9);
-    QTest::newRow("progressive jpeg") << progressiveJpeg(pattern(24, 16)) << 0;
+    QTest::newRow("progressive jpeg") << PictureBytes::progressiveJpeg(pattern(24, 16, QImage::Format_RGB32)) << 0;
     QTest::newRow("jpeg with kept segments") << jpeg.left(2) + kept.repeated(50) + jpeg.mid(2) << 0;
-    QTest::newRow("xbm") << written(pattern(24, 16, QImage::Format_Mono), "xbm") << 0;
+    QTest::newRow("xbm") << PictureBytes::written(pattern(24, 16, QImage::Format_Mono), "xbm") << 0;
     QTest::newRow("gif of one frame") << GifBytes::header(4, 2, kColours) + GifBytes::image(QRect(0, 0, 4, 2), {0, 1, 2, 3, 3, 2, 1, 0})
                                              + GifBytes::trailer()
                                       << 0;
@@ -305,7 +285,7 @@ void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
     // A picture with a colour profile, its pixels as they are: the engine applied no profile.
     QImage profiled = picture;
     profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
-    QTest::newRow("png with a colour profile") << written(profiled, "png") << 0;
+    QTest::newRow("png with a colour profile") << PictureBytes::written(profiled, "png") << 0;
 }
 
 // Qt's reader reads the rebuilt picture, a PNG the program wrote, to the pixels it reads of the
@@ -470,14 +450,14 @@ void tst_PictureRebuild::picturesPastTheBoundAreNotDecoded_data()
     QTest::newRow("gif later frame past the bound") << GifBytes::header(1, 1, kColours) + GifBytes::filled(QRect(0, 0, 1, 1), 0)
                                                                 + GifBytes::filled(QRect(0, 0, 1, over), 0) + GifBytes::trailer()
                                                     << qint64(0);
-    QTest::newRow("tiff") << written(pattern(8, 8), "tiff") << qint64(0);
-    QTest::newRow("png past what is left") << written(pattern(64, 64), "png") << PictureBound::PagePixels - 64 * 64 + 1;
-    QByteArray jpeg = written(pattern(8, 8).convertToFormat(QImage::Format_RGB32), "jpeg");
+    QTest::newRow("tiff") << PictureBytes::written(pattern(8, 8), "tiff") << qint64(0);
+    QTest::newRow("png past what is left") << PictureBytes::written(pattern(64, 64), "png") << PictureBound::PagePixels - 64 * 64 + 1;
+    QByteArray jpeg = PictureBytes::written(pattern(8, 8).convertToFormat(QImage::Format_RGB32), "jpeg");
     // The frame header's height.
     jpeg.replace(jpeg.indexOf("\xff\xc0") + 5, 2, QByteArray("\x40\x01", 2));
     QTest::newRow("jpeg past the bound") << jpeg << qint64(0);
     // libjpeg decodes each scan over the whole picture, repeated ones too.
-    const QByteArray progressive = progressiveJpeg(pattern(8, 8));
+    const QByteArray progressive = PictureBytes::progressiveJpeg(pattern(8, 8, QImage::Format_RGB32));
     const int lastScan = progressive.lastIndexOf("\xff\xda");
     const int end = progressive.lastIndexOf("\xff\xd9");
     QTest::newRow("jpeg of more scans than any encoder writes")
@@ -485,7 +465,7 @@ void tst_PictureRebuild::picturesPastTheBoundAreNotDecoded_data()
                + progressive.mid(end)
         << qint64(0);
     // Qt's reader would decode a PNG inside an icon at whatever size the PNG declares.
-    QByteArray icon = written(pattern(16, 16), "png");
+    QByteArray icon = PictureBytes::written(pattern(16, 16), "png");
     icon = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + QByteArray(1, char(icon.size() & 0xff))
            + QByteArray(1, char(icon.size() >> 8)) + QByteArray("\0\0\x16\0\0\0", 6) + icon;
     const int ihdr = 22 + 16;
@@ -552,7 +532,7 @@ void tst_PictureRebuild::gifWriterKeepsColoursAndTransparency()
 // JFIF's and Adobe's segments, which it reads for the colours, and the coded data do.
 void tst_PictureRebuild::jpegGoesToTheReaderWithoutTheSegmentsItKeeps()
 {
-    const QByteArray jpeg = written(pattern(24, 16).convertToFormat(QImage::Format_RGB32), "jpeg", 90);
+    const QByteArray jpeg = PictureBytes::written(pattern(24, 16).convertToFormat(QImage::Format_RGB32), "jpeg", 90);
     const QByteArray comment("\xff\xfe\0\x05" "abc", 7);
     const QByteArray application1("\xff\xe1\0\x06" "XMP\0", 8);
     const QByteArray adobe("\xff\xee\0\x0e" "Adobe\0\x64\0\0\0\0\x01", 16);
@@ -658,7 +638,7 @@ void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap_data()
 {
     QTest::addColumn<QByteArray>("body");
 
-    QTest::newRow("png") << written(pattern(64, 64), "png");
+    QTest::newRow("png") << PictureBytes::written(pattern(64, 64), "png");
     QTest::newRow("gif animation") << GifBytes::animation(64, 4);
 }
 
