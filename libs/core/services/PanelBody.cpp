@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -114,13 +116,27 @@ QByteArray rebuiltAddress(const QByteArray &encoded, PixelBudget &budget, const 
 
 // Reads with the codec as ASCII what spells an address's scheme here: letters, digits, the
 // marks of references and the separator. (A backslash read otherwise only makes the filter
-// find more.)
+// find more.) The sequences that switch ISO-2022's and HZ's codecs to characters of two bytes,
+// and UTF-7's to Base64, read as ASCII too, "<" and ">" after them included: where they
+// switch, a ">" may be half of a character and a "<" spelled without its byte.
 bool keepsAscii(QTextCodec *codec)
 {
     static const QByteArray probe = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                     "0123456789&#;: \t\r\n";
-    return codec->fromUnicode(QString::fromLatin1(probe)) == probe
-           && codec->toUnicode(probe) == QString::fromLatin1(probe);
+    static const QByteArray switches[] = {
+        "\x1b$B<a>\x1b(B",          // ISO-2022-JP: JIS X 0208, back to ASCII
+        "\x1b(I<a>\x1b(B",          // ISO-2022-JP: half-width katakana
+        "\x1b$)C\x0e<a>\x0f",       // ISO-2022-KR: KS X 1001 shifted in and out
+        "\x1b$)A\x0e<a>\x0f",       // ISO-2022-CN: GB 2312 shifted in and out
+        "\x1b$*H\x1bN<a>",          // ISO-2022-CN: one character of CNS 11643 plane 2
+        "~{<a>~}",                  // HZ
+        "+ADw-a+AD4-",              // UTF-7
+    };
+    if (codec->fromUnicode(QString::fromLatin1(probe)) != probe || codec->toUnicode(probe) != QString::fromLatin1(probe))
+        return false;
+    return std::all_of(std::begin(switches), std::end(switches), [codec](const QByteArray &bytes) {
+        return codec->toUnicode(bytes) == QString::fromLatin1(bytes);
+    });
 }
 
 // The character set named after "charset" or "encoding" ending at at; empty for none.

@@ -374,6 +374,13 @@ void tst_PanelBody::textThatCannotBeReadIsRefused_data()
         << QByteArray("<meta content=\"text/html; &#99;harset=utf-16\">") << QByteArray("text/html") << true;
     if (QTextCodec::codecForName("IBM037"))
         QTest::newRow("EBCDIC") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=IBM037") << true;
+    // Escape sequences switch these to characters of two bytes, where a ">" is half of one.
+    for (const char *charset : {"ISO-2022-JP", "ISO-2022-JP-2", "ISO-2022-KR", "ISO-2022-CN", "HZ-GB-2312", "UTF-7"}) {
+        if (QTextCodec::codecForName(charset)) {
+            QTest::newRow(charset) << "<meta charset=\"" + QByteArray(charset) + "\"><p>x</p>"
+                                   << QByteArray("text/html") << true;
+        }
+    }
     QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << true;
     // Qt's GIF reader, asked whether it can read a body, reads one that does not begin as a GIF
     // as one all the same (and decodes a screen of gigabytes for it): never asked, it leaves
