@@ -1,5 +1,7 @@
 #include "MarkupWidth_p.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,12 +10,20 @@ namespace {
 enum class Grammar { Html, Xml };
 
 // HTML's elements whose text holds no markup, up to their end tag, where the tree builder
-// follows the rules of HTML's own elements.
-constexpr const char *kRawText[] = {"script", "style", "textarea", "title", "xmp"};
-// Elements inside which those rules stop: SVG and MathML content parses "script", "style" and
-// "title" as markup, and a select or frameset drops a "style" or "title" tag and reads on
-// after it as markup. Once one begins, no text is skipped.
-constexpr const char *kOtherRules[] = {"svg", "math", "select", "frameset"};
+// follows the rules of HTML's own elements. With scripting and plug-ins off, as in the panels,
+// "noscript" and "noembed" hold markup.
+constexpr const char *kRawText[] = {"script", "style", "textarea", "title", "xmp", "iframe", "noframes"};
+// An element after which everything is text.
+constexpr const char kPlainText[] = "plaintext";
+// Elements inside which those rules stop for good: a select or frameset drops a "style" or
+// "title" tag and reads on after it as markup.
+constexpr const char *kOtherRules[] = {"select", "frameset"};
+// SVG and MathML content parses "script", "style" and "title" as markup, up to its own end.
+constexpr const char kSvg[] = "svg";
+constexpr const char kMath[] = "math";
+// The elements of SVG and MathML whose start tags inside are read by HTML's rules.
+constexpr const char *kIntegrationPoints[] = {"foreignObject", "desc", "title", "annotation-xml",
+                                              "mi", "mo", "mn", "ms", "mtext"};
 
 bool isSpace(char c)
 {
@@ -133,12 +143,18 @@ const char *readTag(const char *p, const char *end, int *attributes, const char 
     return p == end ? end : p + 1;
 }
 
+// Whether [name, nameEnd) spells name, in either case.
+bool is(const char *name, const char *nameEnd, const char *literal)
+{
+    return size_t(nameEnd - name) == std::strlen(literal) && startsWith(name, nameEnd, literal);
+}
+
 // The one of names that [name, nameEnd) spells, in either case; null for none.
 template<size_t N>
 const char *oneOf(const char *name, const char *nameEnd, const char *const (&names)[N])
 {
     for (const char *candidate : names) {
-        if (size_t(nameEnd - name) == std::strlen(candidate) && startsWith(name, nameEnd, candidate))
+        if (is(name, nameEnd, candidate))
             return candidate;
     }
     return nullptr;
@@ -148,6 +164,8 @@ const char *oneOf(const char *name, const char *nameEnd, const char *const (&nam
 // markup begins again; p when the element holds markup.
 const char *pastRawText(const char *p, const char *end, const char *name, const char *nameEnd)
 {
+    if (is(name, nameEnd, kPlainText))
+        return end;
     if (const char *raw = oneOf(name, nameEnd, kRawText)) {
         for (; (p = std::find(p, end, '<')) != end; ++p) {
             if (p + 1 != end && p[1] == '/' && startsWith(p + 2, end, raw))
@@ -158,12 +176,129 @@ const char *pastRawText(const char *p, const char *end, const char *name, const 
     return p;
 }
 
+// Past an HTML comment whose text begins at p, after "<!--": at "-->" or "--!>", or at once
+// after "<!-->" and "<!--->".
+const char *pastComment(const char *p, const char *end)
+{
+    if (p != end && *p == '>')
+        return p + 1;
+    if (startsWith(p, end, "->"))
+        return p + 2;
+    for (; (p = std::find(p, end, '-')) != end; ++p) {
+        if (startsWith(p, end, "-->"))
+            return p + 3;
+        if (startsWith(p, end, "--!>"))
+            return p + 4;
+    }
+    return end;
+}
+
+// Whether HTML's tree builder surely reads the text of the elements of raw text as text at a
+// tag: outside SVG and MathML content, before any select or frameset. Where that is not
+// certain, their text is read as markup.
+class RawTextRules
+{
+public:
+    void startTag(const char *name, const char *nameEnd)
+    {
+        if (m_point || oneOf(name, nameEnd, kOtherRules))
+            m_never = true;
+        if (m_never)
+            return;
+        if (m_svg + m_math > 0)
+            m_point = oneOf(name, nameEnd, kIntegrationPoints);
+        if (is(name, nameEnd, kSvg))
+            ++m_svg;
+        else if (is(name, nameEnd, kMath))
+            ++m_math;
+    }
+
+    void endTag(const char *name, const char *nameEnd)
+    {
+        if (is(name, nameEnd, kSvg))
+            m_svg = std::max(0, m_svg - 1);
+        else if (is(name, nameEnd, kMath))
+            m_math = std::max(0, m_math - 1);
+        else if (m_point && is(name, nameEnd, m_point))
+            m_point = nullptr;
+    }
+
+    // "<![CDATA[": inside SVG or MathML a section that ends at "]]>" and whose end tags are
+    // text, outside them a comment that ends at ">"; which one it is, is not told.
+    void cdata()
+    {
+        m_never = m_never || m_svg + m_math > 0;
+    }
+
+    bool skipsRawText() const
+    {
+        return !m_never && m_svg == 0 && m_math == 0;
+    }
+
+private:
+    // The svg and math elements begun and not yet ended by an end tag of their name: at least
+    // as many of each as the tree builder holds (which also ends them at an HTML element's
+    // start, or several at one end tag), as long as no HTML element began inside them.
+    int m_svg = 0;
+    int m_math = 0;
+    // The integration point begun last inside them, until its end tag: a start tag there
+    // begins an HTML element, inside which an end tag of svg or math may be ignored.
+    const char *m_point = nullptr;
+    bool m_never = false;
+};
+
+bool isNameCharacter(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '-' || c == '.'
+           || uchar(c) >= 0x80;
+}
+
+// The attribute defaults of an XML document type, which the parser adds to each element of the
+// name their declaration gives (names are case-sensitive).
+class AttributeDefaults
+{
+public:
+    // Reads the declaration whose text begins at p, after "<!ATTLIST"; returns where it ends.
+    // Each default value counts once; those of a declaration whose element name cannot be read
+    // (a parameter entity's reference) count on every element.
+    const char *declare(const char *p, const char *end)
+    {
+        while (p != end && isSpace(*p))
+            ++p;
+        const char *name = p;
+        while (p != end && !isSpace(*p) && *p != '>' && *p != '"' && *p != '\'')
+            ++p;
+        int defaults = 0;
+        const char *declarationEnd = readDefaults(p, end, &defaults);
+        if (name != p && std::all_of(name, p, isNameCharacter))
+            m_byName[QByteArray(name, int(p - name))] += defaults;
+        else
+            m_everyElement += defaults;
+        return declarationEnd;
+    }
+
+    int of(const char *name, const char *nameEnd) const
+    {
+        if (m_byName.isEmpty())
+            return m_everyElement;
+        return m_everyElement + m_byName.value(QByteArray::fromRawData(name, int(nameEnd - name)));
+    }
+
+private:
+    QHash<QByteArray, int> m_byName;
+    int m_everyElement = 0;
+};
+
 bool fitsGrammar(const QByteArray &body, Grammar grammar)
 {
     const char *p = body.constData();
     const char *const end = p + body.size();
-    int defaults = 0;
-    bool skipsRawText = grammar == Grammar::Html;
+    AttributeDefaults defaults;
+    RawTextRules rawText;
+    // The comparisons of each element's attributes with each other, n * n, summed.
+    const qint64 workBound = MarkupWidth::MaxWorkPerByte * body.size()
+                             + qint64(MarkupWidth::MaxAttributes) * MarkupWidth::MaxAttributes;
+    qint64 work = 0;
     // An entity whose value refers to "<" by number brings markup that no byte of the body
     // spells. Which value holds the reference is not told: a body that declares entities and
     // refers to "<" by number anywhere is refused (read once, when an entity is declared).
@@ -175,17 +310,25 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
         // HTML's tokenizer reads an end tag's attributes as a start tag's.
         const bool endTag = *p == '/' && p + 1 != end && beginsElement(p[1], grammar);
         if (!endTag && (*p == '!' || *p == '?' || *p == '/')) {
-            if (grammar == Grammar::Html || *p == '/')
+            if (grammar == Grammar::Html) {
+                if (startsWith(p, end, "!--")) {
+                    p = pastComment(p + 3, end);
+                    continue;
+                }
+                if (startsWith(p, end, "![CDATA["))
+                    rawText.cdata();
                 p = std::find(p, end, '>');
-            else if (startsWith(p, end, "!--"))
+            } else if (*p == '/') {
+                p = std::find(p, end, '>');
+            } else if (startsWith(p, end, "!--")) {
                 p = past(p + 3, end, "-->");
-            else if (startsWith(p, end, "![CDATA["))
+            } else if (startsWith(p, end, "![CDATA[")) {
                 p = past(p + 8, end, "]]>");
-            else if (*p == '?')
+            } else if (*p == '?') {
                 p = past(p + 1, end, "?>");
-            else if (startsWith(p, end, "!ATTLIST"))
-                p = readDefaults(p + 8, end, &defaults);
-            else if (startsWith(p, end, "!ENTITY") && lessThanReference != DoesNotRefer) {
+            } else if (startsWith(p, end, "!ATTLIST")) {
+                p = defaults.declare(p + 8, end);
+            } else if (startsWith(p, end, "!ENTITY") && lessThanReference != DoesNotRefer) {
                 if (lessThanReference == Refers || refersToLessThan(body.constData(), end))
                     return false;
                 lessThanReference = DoesNotRefer;
@@ -202,12 +345,19 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
         const char *nameEnd = nullptr;
         const char *name = p;
         p = readTag(p, end, &attributes, &nameEnd);
-        if (attributes + defaults > MarkupWidth::MaxAttributes)
+        // Defaults go to start tags only.
+        const int width = attributes + (endTag ? 0 : defaults.of(name, nameEnd));
+        work += qint64(width) * width;
+        if (width > MarkupWidth::MaxAttributes || work > workBound)
             return false;
-        if (endTag)
+        if (grammar == Grammar::Xml)
             continue;
-        skipsRawText = skipsRawText && !oneOf(name, nameEnd, kOtherRules);
-        if (skipsRawText)
+        if (endTag) {
+            rawText.endTag(name, nameEnd);
+            continue;
+        }
+        rawText.startTag(name, nameEnd);
+        if (rawText.skipsRawText())
             p = pastRawText(p, end, name, nameEnd);
     }
     return true;

@@ -7,18 +7,22 @@
 // compare each attribute of an element with every one before it: n attributes cost n * n / 2
 // comparisons on the window's thread, and one element of 85,000 holds it 10 to 20 s (HTML
 // twice as long as XML); HTML's tokenizer reads an end tag's attributes alike. An XML
-// document type's attribute defaults ("<!ATTLIST") are added to every element they name the
-// same way: 3,000 of them on 200 elements, a body of 80 KB, 5 s.
+// document type's attribute defaults ("<!ATTLIST") are added to every element of the name
+// they are declared for the same way: 3,000 of them on 200 elements, a body of 80 KB, 5 s;
+// 256 of them on 1 MiB of elements "<a/>", 30 s.
 //
 // The count reads as the parsers do, where that decides which "<" begins an element: HTML's
-// comments, bogus comments and declarations end at their first ">", the text of "script",
-// "style", "textarea", "title" and "xmp" at the first end tag of that name, until an "svg",
-// "math", "select" or "frameset" element begins (inside those such text is markup); XML's
-// comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and every
-// other declaration is read on inside (an internal subset's declarations and the markup of
-// its entities' values count; a body that declares an entity and refers to "<" by number is
-// refused). It never skips further than the parser does, so it finds every element the
-// parser finds, and perhaps more.
+// comments end at "-->" or "--!>" (at once after "<!-->" and "<!--->"), its bogus comments
+// and declarations at their first ">", the text of "script", "style", "textarea", "title",
+// "xmp", "iframe" and "noframes" at the first end tag of that name and that of "plaintext"
+// never, outside SVG and MathML content (inside it such text is markup; it is surely left
+// once every "svg" and "math" begun was ended by its end tag and no HTML start tag came
+// inside them) and before any "select" or "frameset" begins (where it reads on as markup);
+// XML's comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and
+// every other declaration is read on inside (an internal subset's declarations and the
+// markup of its entities' values count; a body that declares an entity and refers to "<" by
+// number is refused). It never skips further than the parser does, so it finds every element
+// the parser finds, and perhaps more.
 class MarkupWidth
 {
 public:
@@ -28,6 +32,11 @@ public:
     // elements of 256 each takes the engine less time (1.1 s for HTML, 1.3 s for XML, on a
     // busy machine) than one of elements of four (5.9 s).
     static constexpr int MaxAttributes = 256;
+    // The comparisons of a body's elements' attributes, n * n summed over its elements, per
+    // byte of the body (and one element at the cap more). An explicit attribute takes at
+    // least 2 bytes, so an element at the cap costs at most this per byte of its own: only
+    // defaults, declared once and given to many elements, cost more.
+    static constexpr int MaxWorkPerByte = MaxAttributes / 2;
 
     // Whether no element of body, read by the parser the content type (the reply's
     // "Content-Type" header) chooses, holds more than MaxAttributes attributes. A type naming

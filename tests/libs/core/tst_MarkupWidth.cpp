@@ -69,6 +69,39 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << html << "<svg><script><x " + attributes(Max + 1) + "></x></script></svg>" << false;
     QTest::newRow("html, in a style that a select drops")
         << html << "<select><style><x " + attributes(Max + 1) + "></style></select>" << false;
+    QTest::newRow("html, in an iframe") << html << "<iframe>a<b " + words(Max + 1) + "</IFRAME>" << true;
+    QTest::newRow("html, after an iframe") << html << "<iframe>x</iframe><p " + attributes(Max + 1) + ">" << false;
+    QTest::newRow("html, in noframes") << html << "<noframes>a<b " + words(Max + 1) + "</noframes>" << true;
+    QTest::newRow("html, after plaintext") << html << "<plaintext><p " + attributes(Max + 1) + "></plaintext>" << true;
+    // Scripting is off in the panels, plug-ins too: these hold markup.
+    QTest::newRow("html, in noscript") << html << "<noscript><p " + attributes(Max + 1) + "></noscript>" << false;
+    QTest::newRow("html, in noembed") << html << "<noembed><p " + attributes(Max + 1) + "></noembed>" << false;
+    QTest::newRow("html, a comment holding >") << html << "<!-- a > b <c " + words(Max + 1) + " -->" << true;
+    QTest::newRow("html, a comment holding -- >") << html << "<!-- -- > <c " + words(Max + 1) + " -->" << true;
+    QTest::newRow("html, after a comment ended by --!>")
+        << html << "<!-- x --!><p " + attributes(Max + 1) + "> -->" << false;
+    QTest::newRow("html, after <!-->") << html << "<!--><p " + attributes(Max + 1) + "> -->" << false;
+    QTest::newRow("html, after <!--->") << html << "<!---><p " + attributes(Max + 1) + "> -->" << false;
+    QTest::newRow("html, after a bogus comment holding --")
+        << html << "<!x -- ><p " + attributes(Max + 1) + "> -->" << false;
+    const QByteArray script = "<script>if (a<b " + words(Max + 1) + ") {}</script>";
+    QTest::newRow("html, a script after an SVG") << html << "<svg><path d=\"M0 0\"/></svg>" + script << true;
+    QTest::newRow("html, a script after an SVG with a title and a description")
+        << html << "<SVG><title>t</title><desc>d</desc><path/></SVG>" + script << true;
+    QTest::newRow("html, a script after MathML") << html << "<math><mi>x</mi><mo>+</mo></math>" + script << true;
+    QTest::newRow("html, a script after an SVG and MathML inside each other")
+        << html << "<svg><math></math><svg></svg></svg><math><svg></svg></math>" + script << true;
+    QTest::newRow("html, a script in an SVG that an inner one's end leaves open")
+        << html << "<svg><svg></svg>" + script << false;
+    QTest::newRow("html, a script in an SVG that MathML's end leaves open")
+        << html << "<svg></math>" + script << false;
+    // An HTML element inside an integration point hides the end tag of svg or math.
+    QTest::newRow("html, a script in an SVG whose foreignObject held a start tag")
+        << html << "<svg><foreignObject><div></svg></div></foreignObject>" + script << false;
+    QTest::newRow("html, a style in MathML whose mi held a start tag")
+        << html << "<math><mi><b></math></b></mi><style>a<b " + words(Max + 1) + "</style>" << false;
+    QTest::newRow("html, a script after an SVG holding CDATA")
+        << html << "<svg><![CDATA[ > </svg> ]]>" + script << false;
     QTest::newRow("html, a page")
         << html
         << QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>a<b</title>"
@@ -96,6 +129,24 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
     QTest::newRow("xml, defaults of the document type, one over")
         << xml << "<!DOCTYPE r [<!ATTLIST r " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r b=\"1\"/>"
         << false;
+    QTest::newRow("xml, defaults of another element")
+        << xml << "<!DOCTYPE r [<!ATTLIST s " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r b=\"1\"/>" << true;
+    QTest::newRow("xml, defaults of an element named in another case")
+        << xml << "<!DOCTYPE r [<!ATTLIST R " + attributes(Max, "a%1 CDATA '1'") + ">]><r b=\"1\"/>" << true;
+    QTest::newRow("xml, defaults of an element named by a parameter entity")
+        << xml
+        << "<!DOCTYPE r [<!ENTITY % n \"s\"><!ATTLIST %n; " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r b=\"1\"/>"
+        << false;
+    QTest::newRow("xml, few defaults on many elements")
+        << xml << "<!DOCTYPE r [<!ATTLIST a " + attributes(16, "a%1 CDATA \"1\"") + ">]><r>" + QByteArray("<a/>").repeated(5000) + "</r>"
+        << true;
+    // Each element's attributes compared with each other: 256 defaults on elements of 4 bytes
+    // cost the engine what explicit attributes would on elements of 512 bytes.
+    QTest::newRow("xml, defaults at the cap on many elements")
+        << xml << "<!DOCTYPE r [<!ATTLIST a " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r>" + QByteArray("<a/>").repeated(5000) + "</r>"
+        << false;
+    QTest::newRow("html, the narrowest elements at the cap fill the body")
+        << html << ("<a" + QByteArray(" b").repeated(Max) + ">").repeated(1000) << true;
     QTest::newRow("xml, an entity's markup")
         << xml << "<!DOCTYPE r [<!ENTITY e \"<x " + attributes(Max + 1, "a%1='1'") + "/>\">]><r>&e;</r>" << false;
     QTest::newRow("xml, an entity that refers to < by number")
