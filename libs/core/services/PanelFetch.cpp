@@ -3,6 +3,7 @@
 #include "PixelBudget_p.h"
 
 #include <QCoreApplication>
+#include <QMimeDatabase>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -21,6 +22,17 @@ bool keepsForLater(const QByteArray &header)
             return true;
     }
     return false;
+}
+
+// The type of a reply, as the engine takes it: a local file's, which names none, is the one its
+// name's extension gives; none (read as XML) for an unknown one.
+QByteArray contentTypeOf(const QNetworkReply &reply)
+{
+    const QByteArray named = reply.rawHeader("Content-Type");
+    if (!named.isEmpty() || !reply.url().isLocalFile())
+        return named;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(reply.url().toLocalFile(), QMimeDatabase::MatchExtension);
+    return type.isDefault() ? QByteArray() : type.name().toLatin1();
 }
 
 // Lowers the calling decoding thread's share of the processors below the window's thread, once:
@@ -98,7 +110,7 @@ void PanelFetch::complete()
 {
     take();
     const QNetworkReply::NetworkError error = m_real->error();
-    const QByteArray contentType = m_real->rawHeader("Content-Type");
+    const QByteArray contentType = contentTypeOf(*m_real);
     keepMetadata();
     // A reply ended at its bounds, or cut off, has no whole body to give.
     if (error == QNetworkReply::OperationCanceledError) {

@@ -103,6 +103,8 @@ private slots:
     void replyEndedAtItsBoundsGivesNoBody_data();
     void replyEndedAtItsBoundsGivesNoBody();
     void fileOverTheCapGivesNoBody();
+    void fileIsReadAsTheTypeOfItsName_data();
+    void fileIsReadAsTheTypeOfItsName();
     void picturesOfAPageShareItsPixels();
     void pictureAskedForAgainByItsPageIsFetchedOnce();
     void picturesComeToTheEngineInTurnsOfTheLoop_data();
@@ -297,6 +299,38 @@ void tst_BoundedNetworkManager::fileOverTheCapGivesNoBody()
     const std::unique_ptr<QNetworkReply> reply = fetched(manager, QUrl::fromLocalFile(file).toString());
     QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     QCOMPARE(reply->readAll(), QByteArray());
+}
+
+void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("passes");
+
+    QTest::newRow("html") << "wide.html" << true;
+    QTest::newRow("htm") << "wide.HTM" << true;
+    QTest::newRow("xhtml") << "wide.xhtml" << false;
+    QTest::newRow("unknown extension") << "wide.kovx" << false;
+    QTest::newRow("no extension") << "wide" << false;
+}
+
+// A file's reply names no type; the engine gives it the one its name's extension gives (none
+// for an unknown one, read as XML), and the panel reads its markup as the engine does: a
+// script's text is no markup in HTML.
+void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, passes);
+
+    QByteArray words;
+    for (int i = 0; i < 300; ++i)
+        words += " w" + QByteArray::number(i);
+    const QByteArray page = "<html><body><script>if (a<b" + words + ") {}</script></body></html>";
+    const QString file = QFileInfo(m_cacheFile).path() + QLatin1Char('/') + name;
+    QVERIFY(writeFile(file, page));
+    BoundedNetworkManager manager(1024 * 1024, 20000);
+    const std::unique_ptr<QNetworkReply> reply = fetched(manager, QUrl::fromLocalFile(file).toString());
+    QCOMPARE(reply->error(), passes ? QNetworkReply::NoError : QNetworkReply::ContentAccessDenied);
+    QCOMPARE(reply->readAll(), passes ? page : QByteArray());
 }
 
 // Two pictures at the bound take all the pixels of a page; a third is refused until the next
