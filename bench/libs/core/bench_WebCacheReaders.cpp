@@ -215,6 +215,17 @@ QByteArray element(int count)
     return tag + ">";
 }
 
+// Elements "<a/>" filling size bytes after a document type that declares count attribute
+// defaults for them.
+QByteArray elementsWithDefaults(int count, qint64 size)
+{
+    QByteArray declaration = "<!DOCTYPE r [<!ATTLIST a";
+    for (int i = 0; i < count; ++i)
+        declaration += " a" + QByteArray::number(i) + " CDATA \"1\"";
+    declaration += ">]><r>";
+    return declaration + filled("<a/>", size - declaration.size());
+}
+
 QByteArray dataPicture(const QByteArray &picture)
 {
     return "<img src=\"data:image/png;base64," + picture.toBase64() + "\">";
@@ -302,6 +313,12 @@ QVector<Row> rows()
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"", size - 13); }, {}, "text/xml"),
         checkRow(QStringLiteral("xml: attribute defaults"),
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ATTLIST r a ", size - 13); }, {}, "text/xml"),
+        // Each element's defaults looked up by its name: 16 pass through the body, 256 take
+        // the comparisons of a body's bytes within a few elements.
+        checkRow(QStringLiteral("xml: 16 attribute defaults on elements of 4 bytes"),
+                 [](qint64 size) { return elementsWithDefaults(16, size); }, {}, "text/xml"),
+        checkRow(QStringLiteral("xml: 256 attribute defaults on elements of 4 bytes"),
+                 [](qint64 size) { return elementsWithDefaults(MarkupWidth::MaxAttributes, size); }, {}, "text/xml"),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
