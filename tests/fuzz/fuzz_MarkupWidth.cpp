@@ -1,7 +1,8 @@
 // A reply's body as a web panel's engine would parse it: the first byte even reads the rest as
-// HTML, odd as XML (MarkupWidth::fits). Where Qt's streaming reader reads the XML whole (well
-// formed, no document type), the count agrees with it: the body fits exactly when none of its
-// elements holds more than MarkupWidth::MaxAttributes attributes.
+// HTML, odd as XML (MarkupWidth::fits). Where Qt's streaming reader reads the XML whole, the
+// count agrees with it: without a document type, the body fits exactly when none of its
+// elements holds more than MarkupWidth::MaxAttributes attributes; with one, whose attribute
+// defaults the reader adds to the elements of their name, it does not fit where one holds more.
 
 #include "FuzzSupport.h"
 
@@ -11,21 +12,29 @@
 
 namespace {
 
-// The most attributes Qt's reader gives one element of xml (namespace declarations counted);
-// -1 where it cannot read xml whole or xml has a document type.
-int widestElement(const QByteArray &xml)
+struct Widest
+{
+    // The most attributes Qt's reader gives one element (namespace declarations and the
+    // document type's defaults counted); -1 where it cannot read the XML whole.
+    int attributes = 0;
+    bool documentType = false;
+};
+
+Widest widestElement(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
     reader.setNamespaceProcessing(false);
-    int widest = 0;
+    Widest widest;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD)
-            return -1;
+            widest.documentType = true;
         if (token == QXmlStreamReader::StartElement)
-            widest = qMax(widest, reader.attributes().size());
+            widest.attributes = qMax(widest.attributes, reader.attributes().size());
     }
-    return reader.hasError() ? -1 : widest;
+    if (reader.hasError())
+        widest.attributes = -1;
+    return widest;
 }
 
 } // namespace
@@ -38,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body = FuzzSupport::bytes(data + 1, size - 1);
     const bool fits = MarkupWidth::fits(body, xml ? "text/xml" : "text/html");
     if (xml) {
-        const int widest = widestElement(body);
-        if (widest >= 0)
-            FUZZ_CHECK(fits == (widest <= MarkupWidth::MaxAttributes));
+        const Widest widest = widestElement(body);
+        if (widest.attributes >= 0 && !widest.documentType)
+            FUZZ_CHECK(fits == (widest.attributes <= MarkupWidth::MaxAttributes));
+        if (widest.attributes > MarkupWidth::MaxAttributes)
+            FUZZ_CHECK(!fits);
     }
     return 0;
 }
