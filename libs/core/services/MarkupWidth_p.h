@@ -16,8 +16,8 @@
 // and declarations at their first ">", the text of "script", "style", "textarea", "title",
 // "xmp", "iframe" and "noframes" at the first end tag of that name and that of "plaintext"
 // never, outside SVG and MathML content (inside it such text is markup; it is surely left
-// once every "svg" and "math" begun was ended by its end tag and no HTML start tag came
-// inside them) and before any "select" or "frameset" begins (where it reads on as markup);
+// once every "svg" and "math" begun was ended by its end tag and neither a start tag in an
+// integration point nor a CDATA section came inside them) and before any "select" or "frameset" begins (where it reads on as markup);
 // XML's comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and
 // every other declaration is read on inside (an internal subset's declarations and the
 // markup of its entities' values count; a body that declares an entity and refers to "<" by
