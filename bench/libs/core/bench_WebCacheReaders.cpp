@@ -313,10 +313,10 @@ QVector<Row> rows()
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"", size - 13); }, {}, "text/xml"),
         checkRow(QStringLiteral("xml: attribute defaults"),
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ATTLIST r a ", size - 13); }, {}, "text/xml"),
-        // Each element's defaults looked up by its name: 16 pass through the body, 256 take
-        // the comparisons of a body's bytes within a few elements.
-        checkRow(QStringLiteral("xml: 16 attribute defaults on elements of 4 bytes"),
-                 [](qint64 size) { return elementsWithDefaults(16, size); }, {}, "text/xml"),
+        // Each element's defaults looked up by its name: 2 (the attributes of its 4 bytes) pass
+        // through the body, 256 take the comparisons of a body's bytes within a few elements.
+        checkRow(QStringLiteral("xml: 2 attribute defaults on elements of 4 bytes"),
+                 [](qint64 size) { return elementsWithDefaults(2, size); }, {}, "text/xml"),
         checkRow(QStringLiteral("xml: 256 attribute defaults on elements of 4 bytes"),
                  [](qint64 size) { return elementsWithDefaults(MarkupWidth::MaxAttributes, size); }, {}, "text/xml"),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),

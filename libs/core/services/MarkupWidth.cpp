@@ -299,6 +299,8 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
     const qint64 workBound = MarkupWidth::MaxWorkPerByte * body.size()
                              + qint64(MarkupWidth::MaxAttributes) * MarkupWidth::MaxAttributes;
     qint64 work = 0;
+    const qint64 attributeBound = body.size() / MarkupWidth::BytesPerAttribute + MarkupWidth::MaxAttributes;
+    qint64 attributesMade = 0;
     // An entity whose value refers to "<" by number brings markup that no byte of the body
     // spells. Which value holds the reference is not told: a body that declares entities and
     // refers to "<" by number anywhere is refused (read once, when an entity is declared).
@@ -348,7 +350,8 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
         // Defaults go to start tags only.
         const int width = attributes + (endTag ? 0 : defaults.of(name, nameEnd));
         work += qint64(width) * width;
-        if (width > MarkupWidth::MaxAttributes || work > workBound)
+        attributesMade += width;
+        if (width > MarkupWidth::MaxAttributes || work > workBound || attributesMade > attributeBound)
             return false;
         if (grammar == Grammar::Xml)
             continue;

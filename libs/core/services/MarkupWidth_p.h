@@ -37,6 +37,10 @@ public:
     // least 2 bytes, so an element at the cap costs at most this per byte of its own: only
     // defaults, declared once and given to many elements, cost more.
     static constexpr int MaxWorkPerByte = MaxAttributes / 2;
+    // The attributes of a body's elements, summed, per byte of the body (and one element at
+    // the cap more): what explicit attributes of 2 bytes reach. Defaults within the work bound
+    // would still give every element of "<a/>" 22, and the engine makes each one.
+    static constexpr int BytesPerAttribute = 2;
 
     // Whether no element of body, read by the parser the content type (the reply's
     // "Content-Type" header) chooses, holds more than MaxAttributes attributes. A type naming

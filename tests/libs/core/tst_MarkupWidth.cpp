@@ -138,8 +138,13 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << "<!DOCTYPE r [<!ENTITY % n \"s\"><!ATTLIST %n; " + attributes(Max, "a%1 CDATA \"1\"") + ">]><r b=\"1\"/>"
         << false;
     QTest::newRow("xml, few defaults on many elements")
-        << xml << "<!DOCTYPE r [<!ATTLIST a " + attributes(16, "a%1 CDATA \"1\"") + ">]><r>" + QByteArray("<a/>").repeated(5000) + "</r>"
+        << xml << "<!DOCTYPE r [<!ATTLIST a " + attributes(2, "a%1 CDATA \"1\"") + ">]><r>" + QByteArray("<a/>").repeated(5000) + "</r>"
         << true;
+    // Within the comparisons' bound, yet more attributes than explicit ones could make of the
+    // body's bytes: the engine makes each one.
+    QTest::newRow("xml, defaults making more attributes than the body has bytes for")
+        << xml << "<!DOCTYPE r [<!ATTLIST a " + attributes(16, "a%1 CDATA \"1\"") + ">]><r>" + QByteArray("<a/>").repeated(5000) + "</r>"
+        << false;
     // Each element's attributes compared with each other: 256 defaults on elements of 4 bytes
     // cost the engine what explicit attributes would on elements of 512 bytes.
     QTest::newRow("xml, defaults at the cap on many elements")
