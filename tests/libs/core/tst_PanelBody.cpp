@@ -6,6 +6,7 @@
 
 #include <GifBytes.h>
 #include <HostileBodies.h>
+#include <PictureBytes.h>
 #include <WrittenPicture.h>
 
 #include <QBuffer>
@@ -89,10 +90,7 @@ QByteArray saved(const char *format)
 {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, format) ? bytes : QByteArray();
+    return PictureBytes::written(image, format);
 }
 
 QByteArray dataAddress(const QByteArray &picture)
