@@ -308,9 +308,10 @@ QVector<Row> rows()
                  [](const QByteArray &body) { return checkBody(body, "text/xml"); }),
         checkRow(QStringLiteral("script text of what would begin its end"),
                  [](qint64 size) { return "<script>" + filled("</scrip<p a ", size - 8); }),
-        // Each declaration read on inside, the references looked for once.
-        checkRow(QStringLiteral("xml: entity declarations inside each other"),
-                 [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"", size - 13); }, {}, "text/xml"),
+        // Each declaration's value read for markup and then read on inside, the references
+        // looked for once.
+        checkRow(QStringLiteral("xml: entity declarations of text"),
+                 [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"&#38;#60;\">", size - 13); }, {}, "text/xml"),
         checkRow(QStringLiteral("xml: attribute defaults"),
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ATTLIST r a ", size - 13); }, {}, "text/xml"),
         // Each element's defaults looked up by its name: 2 (the attributes of its 4 bytes) pass

@@ -106,6 +106,33 @@ bool refersToLessThan(const char *p, const char *end)
     return false;
 }
 
+// Whether the general entity whose declaration's text begins at p, after "<!ENTITY", holds
+// markup: the parser makes it anew at every reference, so counted once where it is declared
+// it would hide any number of elements. Its value holds "<", or a parameter entity's
+// reference that may bring one. A parameter entity's own value is read on inside, as
+// declarations. Reads up to the end of the value at most, which holds no "<" unless the body
+// is refused, so no byte is read twice in a row of declarations.
+bool declaresMarkup(const char *p, const char *end)
+{
+    while (p != end && isSpace(*p))
+        ++p;
+    if (p == end || *p == '%')
+        return false;
+    while (p != end && !isSpace(*p) && *p != '"' && *p != '\'' && *p != '>' && *p != '<')
+        ++p;
+    while (p != end && isSpace(*p))
+        ++p;
+    // An external entity (SYSTEM, PUBLIC) has no value here.
+    if (p == end || (*p != '"' && *p != '\''))
+        return false;
+    const char *const valueEnd = std::find(p + 1, end, *p);
+    for (++p; p != valueEnd; ++p) {
+        if (*p == '<' || (*p == '%' && p + 1 != valueEnd && beginsElement(p[1], Grammar::Xml)))
+            return true;
+    }
+    return false;
+}
+
 // Reads a tag from its name at p, as HTML's tokenizer reads one (XML's attributes read
 // alike): past its ">", with how many attributes it holds and where its name ends.
 const char *readTag(const char *p, const char *end, int *attributes, const char **nameEnd)
@@ -330,10 +357,13 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
                 p = past(p + 1, end, "?>");
             } else if (startsWith(p, end, "!ATTLIST")) {
                 p = defaults.declare(p + 8, end);
-            } else if (startsWith(p, end, "!ENTITY") && lessThanReference != DoesNotRefer) {
-                if (lessThanReference == Refers || refersToLessThan(body.constData(), end))
+            } else if (startsWith(p, end, "!ENTITY")) {
+                if (declaresMarkup(p + 7, end))
                     return false;
-                lessThanReference = DoesNotRefer;
+                if (lessThanReference == Unread)
+                    lessThanReference = refersToLessThan(body.constData(), end) ? Refers : DoesNotRefer;
+                if (lessThanReference == Refers)
+                    return false;
             }
             // Any other declaration is read on inside: the document type's internal subset
             // and the markup of an entity's value.
@@ -370,8 +400,16 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
 
 bool MarkupWidth::fits(const QByteArray &body, const QByteArray &contentType)
 {
-    const int parameters = contentType.indexOf(';');
-    const QByteArray type = (parameters < 0 ? contentType : contentType.left(parameters)).trimmed().toLower();
+    // The engine takes the media type up to its parameters or, where the type names several
+    // (a header given twice is joined by a comma), up to the end of the first.
+    const int typeEnd = int(std::find_if(contentType.cbegin(), contentType.cend(),
+                                         [](char c) { return c == ';' || c == ','; })
+                            - contentType.cbegin());
+    const QByteArray type = contentType.left(typeEnd).trimmed().toLower();
+    // A page archive (MHTML), which the engine unpacks from a local file: its parts may be
+    // encoded (Base64), their markup in no byte of the body.
+    if (type == "multipart/related" || type == "application/x-mimearchive" || type == "message/rfc822")
+        return false;
     if (type.isEmpty() || type.contains("xml"))
         return fitsGrammar(body, Grammar::Xml);
     if (type.contains("html"))

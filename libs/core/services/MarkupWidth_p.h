@@ -17,11 +17,13 @@
 // "xmp", "iframe" and "noframes" at the first end tag of that name and that of "plaintext"
 // never, outside SVG and MathML content (inside it such text is markup; it is surely left
 // once every "svg" and "math" begun was ended by its end tag and neither a start tag in an
-// integration point nor a CDATA section came inside them) and before any "select" or "frameset" begins (where it reads on as markup);
+// integration point nor a CDATA section came inside them) and before any "select" or
+// "frameset" begins (where it reads on as markup);
 // XML's comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and
 // every other declaration is read on inside (an internal subset's declarations and the
-// markup of its entities' values count; a body that declares an entity and refers to "<" by
-// number is refused). It never skips further than the parser does, so it finds every element
+// markup of its entities' values count; a body that declares a general entity of markup,
+// which the parser makes anew at each reference, or that declares an entity and refers to "<"
+// by number, is refused). It never skips further than the parser does, so it finds every element
 // the parser finds, and perhaps more.
 class MarkupWidth
 {
@@ -43,9 +45,12 @@ public:
     static constexpr int BytesPerAttribute = 2;
 
     // Whether no element of body, read by the parser the content type (the reply's
-    // "Content-Type" header) chooses, holds more than MaxAttributes attributes. A type naming
+    // "Content-Type" header) chooses, holds more than MaxAttributes attributes, nor all its
+    // elements more comparisons or attributes than its bytes allow. A type naming
     // XML (text/xml, application/xhtml+xml, image/svg+xml…) is read as XML, one naming HTML as
     // HTML, a missing one (a file of the cache, a host that names none) as XML, which counts
-    // every element HTML would; any other type (style sheets, scripts) is no markup and fits.
+    // every element HTML would; the first type of several counts. A page archive (MHTML) never
+    // fits: its parts may be encoded. Any other type (style sheets, scripts) is no markup and
+    // fits.
     static bool fits(const QByteArray &body, const QByteArray &contentType);
 };

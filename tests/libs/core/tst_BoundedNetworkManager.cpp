@@ -311,6 +311,10 @@ void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName_data()
     QTest::newRow("xhtml") << "wide.xhtml" << false;
     QTest::newRow("unknown extension") << "wide.kovx" << false;
     QTest::newRow("no extension") << "wide" << false;
+    QTest::newRow("text") << "wide.txt" << true;
+    // A page archive, which the engine unpacks: its parts may be encoded.
+    QTest::newRow("mht") << "wide.mht" << false;
+    QTest::newRow("mhtml") << "wide.mhtml" << false;
 }
 
 // A file's reply names no type; the engine gives it the one its name's extension gives (none

@@ -154,6 +154,21 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << html << ("<a" + QByteArray(" b").repeated(Max) + ">").repeated(1000) << true;
     QTest::newRow("xml, an entity's markup")
         << xml << "<!DOCTYPE r [<!ENTITY e \"<x " + attributes(Max + 1, "a%1='1'") + "/>\">]><r>&e;</r>" << false;
+    // The parser makes an entity's markup anew at each reference.
+    QTest::newRow("xml, an entity of markup referred to many times")
+        << xml << "<!DOCTYPE r [<!ENTITY e \"<a " + attributes(Max, "a%1=''") + "/>\">]><r>" + QByteArray("&e;").repeated(1000) + "</r>"
+        << false;
+    QTest::newRow("xml, an entity of one empty element")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY e \"<br/>\">]><r>&e;</r>") << false;
+    QTest::newRow("xml, an entity of markup declared in a parameter entity")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e '<a/>'>\">%p;]><r>&e;</r>") << false;
+    QTest::newRow("xml, an entity of a parameter entity's reference")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY % m \"<a/>\"><!ENTITY e \"%m;\">]><r>&e;</r>") << false;
+    QTest::newRow("xml, entities of text")
+        << xml
+        << QByteArray("<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\"><!ENTITY half '50%'>"
+                      "<!ENTITY logo SYSTEM \"logo.svg\">]><svg xmlns=\"&ns_svg;\" width=\"&half;\"/>")
+        << true;
     QTest::newRow("xml, an entity that refers to < by number")
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY e \"&#x3C;x/>\">]><r>&e;</r>") << false;
     QTest::newRow("xml, < by number without entities") << xml << QByteArray("<r>1 &#60; 2</r>") << true;
@@ -164,6 +179,14 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
     QTest::newRow("no type, read as xml")
         << QByteArray() << "<html><script><x " + attributes(Max + 1) + "></script></html>" << false;
     QTest::newRow("no type, a page") << QByteArray() << "<html><p " + attributes(Max) + "></html>" << true;
+    // The engine reads the first type a header names (one given twice is joined by a comma).
+    QTest::newRow("html named first of two types")
+        << QByteArray("text/html, application/xml") << "<p>x<!-- --!><p " + attributes(Max + 1) + ">y</p> -->" << false;
+    QTest::newRow("xml named first of two types")
+        << QByteArray("text/xml,text/html") << "<r><![CDATA[<x " + attributes(Max + 1) + ">]]></r>" << true;
+    // A page archive's parts may be encoded: its markup is in none of its bytes.
+    for (const char *archive : {"multipart/related; type=\"text/html\"", "application/x-mimearchive", "message/rfc822"})
+        QTest::newRow(archive) << QByteArray(archive) << QByteArray("MIME-Version: 1.0\r\n\r\nPGh0bWw+") << false;
     QTest::newRow("style sheet") << QByteArray("text/css") << "<x " + attributes(Max + 1) + ">" << true;
     QTest::newRow("script") << QByteArray("application/javascript") << "if (a<b " + words(Max + 1) + ") {}"
                             << true;
