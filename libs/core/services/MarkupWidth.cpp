@@ -122,9 +122,12 @@ bool declaresMarkup(const char *p, const char *end)
         ++p;
     while (p != end && isSpace(*p))
         ++p;
-    // An external entity (SYSTEM, PUBLIC) has no value here.
-    if (p == end || (*p != '"' && *p != '\''))
+    // An external entity (SYSTEM, PUBLIC) has no value here. Any other start is a value not
+    // read here (quoted by references, "&#34;", in a parameter entity's value): taken for markup.
+    if (startsWith(p, end, "SYSTEM") || startsWith(p, end, "PUBLIC"))
         return false;
+    if (p == end || (*p != '"' && *p != '\''))
+        return true;
     const char *const valueEnd = std::find(p + 1, end, *p);
     for (++p; p != valueEnd; ++p) {
         if (*p == '<' || (*p == '%' && p + 1 != valueEnd && beginsElement(p[1], Grammar::Xml)))

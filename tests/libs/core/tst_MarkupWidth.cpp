@@ -162,6 +162,8 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY e \"<br/>\">]><r>&e;</r>") << false;
     QTest::newRow("xml, an entity of markup declared in a parameter entity")
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e '<a/>'>\">%p;]><r>&e;</r>") << false;
+    QTest::newRow("xml, an entity of markup quoted by references in a parameter entity")
+        << xml << QByteArray("<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e &#34;<a/>&#34;>\">%p;]><r>&e;</r>") << false;
     QTest::newRow("xml, an entity of a parameter entity's reference")
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY % m \"<a/>\"><!ENTITY e \"%m;\">]><r>&e;</r>") << false;
     QTest::newRow("xml, entities of text")
