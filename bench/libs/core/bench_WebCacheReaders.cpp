@@ -312,6 +312,17 @@ QVector<Row> rows()
         // looked for once.
         checkRow(QStringLiteral("xml: entity declarations of text"),
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ENTITY e \"&#38;#60;\">", size - 13); }, {}, "text/xml"),
+        // Each instruction's pseudo-attributes read for the sheet's type.
+        checkRow(QStringLiteral("xml: style sheet instructions"),
+                 [](qint64 size) {
+                     // Whole instructions: one cut off is taken for a transform.
+                     const QByteArray sheet = "<?xml-stylesheet type=\"text/css\" href=\"a.css\"?>";
+                     return sheet.repeated(int(size / sheet.size()));
+                 },
+                 {}, "text/xml"),
+        // No type: read as HTML and as XML.
+        checkRow(QStringLiteral("page without a type"), [](qint64 size) { return filled("<p class=\"a\">x</p>", size); },
+                 {}, ""),
         checkRow(QStringLiteral("xml: attribute defaults"),
                  [](qint64 size) { return "<!DOCTYPE r [" + filled("<!ATTLIST r a ", size - 13); }, {}, "text/xml"),
         // Each element's defaults looked up by its name: 2 (the attributes of its 4 bytes) pass

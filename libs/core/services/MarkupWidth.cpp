@@ -136,6 +136,55 @@ bool declaresMarkup(const char *p, const char *end)
     return false;
 }
 
+// Past a declaration whose text begins at p, after "<!" and its keyword, as XML's parser reads
+// it: its quoted literals skipped whole, up to its ">", up to the "[" of a document type's
+// internal subset, whose declarations follow, or up to a "<" that begins something else.
+// Where a literal holds "<" (which no identifier, default or value of text holds, and which
+// the count would otherwise take for the start of a comment or an instruction hiding what
+// follows), *markup is set.
+const char *pastDeclaration(const char *p, const char *end, bool opensSubset, bool *markup)
+{
+    for (; p != end; ++p) {
+        if (*p == '"' || *p == '\'') {
+            const char *const literalEnd = std::find(p + 1, end, *p);
+            *markup = *markup || std::find(p + 1, literalEnd, '<') != literalEnd;
+            p = literalEnd;
+            if (p == end)
+                break;
+        } else if (*p == '>' || (*p == '[' && opensSubset)) {
+            return p + 1;
+        } else if (*p == '<') {
+            return p;
+        }
+    }
+    return end;
+}
+
+// Whether a style sheet instruction whose text is [p, end) names a sheet of another type than
+// CSS: the engine applies an XSLT sheet, which may write any number of attributes.
+bool namesTransform(const char *p, const char *end)
+{
+    for (; p != end; ++p) {
+        if (!startsWith(p, end, "type"))
+            continue;
+        const char *value = p + 4;
+        while (value != end && isSpace(*value))
+            ++value;
+        if (value == end || *value != '=')
+            continue;
+        ++value;
+        while (value != end && isSpace(*value))
+            ++value;
+        if (value == end || (*value != '"' && *value != '\''))
+            return true;
+        const char *const valueEnd = std::find(value + 1, end, *value);
+        if (valueEnd == end || QByteArray(value + 1, int(valueEnd - value - 1)).trimmed().toLower() != "text/css")
+            return true;
+        p = valueEnd;
+    }
+    return false;
+}
+
 // Reads a tag from its name at p, as HTML's tokenizer reads one (XML's attributes read
 // alike): past its ">", with how many attributes it holds and where its name ends.
 const char *readTag(const char *p, const char *end, int *attributes, const char **nameEnd)
@@ -357,19 +406,27 @@ bool fitsGrammar(const QByteArray &body, Grammar grammar)
             } else if (startsWith(p, end, "![CDATA[")) {
                 p = past(p + 8, end, "]]>");
             } else if (*p == '?') {
+                const char *const instruction = p;
                 p = past(p + 1, end, "?>");
-            } else if (startsWith(p, end, "!ATTLIST")) {
-                p = defaults.declare(p + 8, end);
-            } else if (startsWith(p, end, "!ENTITY")) {
-                if (declaresMarkup(p + 7, end))
+                if (startsWith(instruction, end, "?xml-stylesheet") && namesTransform(instruction + 15, p))
                     return false;
-                if (lessThanReference == Unread)
-                    lessThanReference = refersToLessThan(body.constData(), end) ? Refers : DoesNotRefer;
-                if (lessThanReference == Refers)
+            } else if (*p == '!' && p + 1 != end && isAsciiLetter(p[1])) {
+                if (startsWith(p, end, "!ATTLIST"))
+                    defaults.declare(p + 8, end);
+                if (startsWith(p, end, "!ENTITY")) {
+                    if (declaresMarkup(p + 7, end))
+                        return false;
+                    if (lessThanReference == Unread)
+                        lessThanReference = refersToLessThan(body.constData(), end) ? Refers : DoesNotRefer;
+                    if (lessThanReference == Refers)
+                        return false;
+                }
+                bool markup = false;
+                p = pastDeclaration(p + 1, end, startsWith(p, end, "!DOCTYPE"), &markup);
+                if (markup)
                     return false;
             }
-            // Any other declaration is read on inside: the document type's internal subset
-            // and the markup of an entity's value.
+            // Anything else is read on inside.
             continue;
         }
         if (endTag)
@@ -413,9 +470,14 @@ bool MarkupWidth::fits(const QByteArray &body, const QByteArray &contentType)
     // encoded (Base64), their markup in no byte of the body.
     if (type == "multipart/related" || type == "application/x-mimearchive" || type == "message/rfc822")
         return false;
-    if (type.isEmpty() || type.contains("xml"))
+    if (type.contains("xml") || type.contains("xsl"))
         return fitsGrammar(body, Grammar::Xml);
     if (type.contains("html"))
         return fitsGrammar(body, Grammar::Html);
-    return true;
+    if (type == "text/plain" || type == "text/css" || type.contains("javascript") || type.contains("ecmascript")
+        || type.contains("json"))
+        return true;
+    // No type, or one the engine reads the body's first bytes for (unknown/unknown, */*…):
+    // either parser may read it.
+    return fitsGrammar(body, Grammar::Html) && fitsGrammar(body, Grammar::Xml);
 }

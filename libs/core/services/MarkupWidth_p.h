@@ -20,11 +20,13 @@
 // integration point nor a CDATA section came inside them) and before any "select" or
 // "frameset" begins (where it reads on as markup);
 // XML's comments end at "-->", CDATA sections at "]]>", processing instructions at "?>", and
-// every other declaration is read on inside (an internal subset's declarations and the
-// markup of its entities' values count; a body that declares a general entity of markup,
-// which the parser makes anew at each reference, or that declares an entity and refers to "<"
-// by number, is refused). It never skips further than the parser does, so it finds every element
-// the parser finds, and perhaps more.
+// declarations at their ">" (or a document type's internal subset at its "["), their quoted
+// literals skipped whole. A body is refused that holds "<" in a declaration's literal (no
+// identifier, default or value of text does), declares a general entity of markup (the
+// parser makes it anew at each reference), declares an entity and refers to "<" by number, or
+// names an XSLT style sheet (which the engine applies, writing any number of attributes). It
+// never skips further than the parser does, so it finds every element the parser finds, and
+// perhaps more.
 class MarkupWidth
 {
 public:
@@ -47,10 +49,10 @@ public:
     // Whether no element of body, read by the parser the content type (the reply's
     // "Content-Type" header) chooses, holds more than MaxAttributes attributes, nor all its
     // elements more comparisons or attributes than its bytes allow. A type naming
-    // XML (text/xml, application/xhtml+xml, image/svg+xml…) is read as XML, one naming HTML as
-    // HTML, a missing one (a file of the cache, a host that names none) as XML, which counts
-    // every element HTML would; the first type of several counts. A page archive (MHTML) never
-    // fits: its parts may be encoded. Any other type (style sheets, scripts) is no markup and
-    // fits.
+    // XML or XSL (text/xml, application/xhtml+xml, image/svg+xml…) is read as XML, one naming HTML as
+    // HTML; the first type of several counts. Plain text, style sheets, scripts and JSON are no
+    // markup and fit. A page archive (MHTML) never fits: its parts may be encoded. A missing
+    // type (a file of the cache the engine knows no type for, a host that names none) and any
+    // other, which the engine may read the body's first bytes for, are read both ways.
     static bool fits(const QByteArray &body, const QByteArray &contentType);
 };

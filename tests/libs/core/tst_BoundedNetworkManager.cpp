@@ -318,8 +318,8 @@ void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName_data()
 }
 
 // A file's reply names no type; the engine gives it the one its name's extension gives (none
-// for an unknown one, read as XML), and the panel reads its markup as the engine does: a
-// script's text is no markup in HTML.
+// for an unknown one, read both as HTML and as XML), and the panel reads its markup as the
+// engine does: a script's text is no markup in HTML.
 void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
 {
     QFETCH(QString, name);

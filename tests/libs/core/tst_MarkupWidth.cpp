@@ -171,6 +171,26 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << QByteArray("<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\"><!ENTITY half '50%'>"
                       "<!ENTITY logo SYSTEM \"logo.svg\">]><svg xmlns=\"&ns_svg;\" width=\"&half;\"/>")
         << true;
+    // A "<" in a literal would begin a comment or an instruction for a reading that does not
+    // skip literals, hiding the declarations after it.
+    QTest::newRow("xml, a comment begun in a literal of the document type")
+        << xml
+        << "<!DOCTYPE r SYSTEM \"<!--\" [<!ATTLIST p " + attributes(Max + 1, "a%1 CDATA \"\"") + "><!NOTATION n SYSTEM \"-->\">]><r><p/></r>"
+        << false;
+    QTest::newRow("xml, an instruction begun in a literal of an entity")
+        << xml
+        << QByteArray("<!DOCTYPE r [<!ENTITY y SYSTEM \"<?\"><!ENTITY e \"<p/>\"><!ENTITY z SYSTEM \"?>\">]><r>&e;</r>")
+        << false;
+    QTest::newRow("xml, literals of text") << xml
+                                           << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                                                         "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>"
+                                                         "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>")
+                                           << true;
+    // The engine applies an XSLT sheet, which may write any number of attributes.
+    QTest::newRow("xml, an XSLT sheet")
+        << xml << QByteArray("<?xml-stylesheet type=\"text/xsl\" href=\"#s\"?><r/>") << false;
+    QTest::newRow("xml, a CSS sheet") << xml << QByteArray("<?xml-stylesheet type='text/css' href='a.css'?><r/>") << true;
+    QTest::newRow("xml, a sheet of no type") << xml << QByteArray("<?xml-stylesheet href=\"mytype.css\"?><r/>") << true;
     QTest::newRow("xml, an entity that refers to < by number")
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY e \"&#x3C;x/>\">]><r>&e;</r>") << false;
     QTest::newRow("xml, < by number without entities") << xml << QByteArray("<r>1 &#60; 2</r>") << true;
@@ -189,6 +209,13 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
     // A page archive's parts may be encoded: its markup is in none of its bytes.
     for (const char *archive : {"multipart/related; type=\"text/html\"", "application/x-mimearchive", "message/rfc822"})
         QTest::newRow(archive) << QByteArray(archive) << QByteArray("MIME-Version: 1.0\r\n\r\nPGh0bWw+") << false;
+    QTest::newRow("xsl") << QByteArray("text/xsl") << "<r " + attributes(Max + 1) + "/>" << false;
+    // Where the engine reads the body's first bytes for its type, or none is named, HTML's
+    // reading counts too: "<!-->" ends an HTML comment.
+    const QByteArray inHtmlOnly = "<html><!--> <p " + attributes(Max + 1) + "> -->";
+    for (const char *sniffed : {"", "unknown/unknown", "application/unknown", "*/*", "multipart/x-mixed-replace"})
+        QTest::newRow(qPrintable(QStringLiteral("sniffed: '%1'").arg(QLatin1String(sniffed)))) << QByteArray(sniffed) << inHtmlOnly << false;
+    QTest::newRow("text") << QByteArray("text/plain; charset=utf-8") << "<p " + attributes(Max + 1) + ">" << true;
     QTest::newRow("style sheet") << QByteArray("text/css") << "<x " + attributes(Max + 1) + ">" << true;
     QTest::newRow("script") << QByteArray("application/javascript") << "if (a<b " + words(Max + 1) + ") {}"
                             << true;
