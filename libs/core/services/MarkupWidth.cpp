@@ -368,6 +368,26 @@ private:
     int m_everyElement = 0;
 };
 
+// Whether body begins, after white space, as the rules for sniffing a body of unknown type
+// find HTML: one of their tags, then a space or ">". Such a body the engine reads as HTML or
+// as text, never as XML.
+bool sniffedAsHtml(const QByteArray &body)
+{
+    static const char *const kTags[] = {"<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",
+                                        "<DIV", "<FONT", "<TABLE", "<A", "<STYLE", "<TITLE", "<B",
+                                        "<BODY", "<BR", "<P", "<!--"};
+    const char *p = body.constData();
+    const char *const end = p + body.size();
+    while (p != end && isSpace(*p))
+        ++p;
+    for (const char *tag : kTags) {
+        const char *after = p + std::strlen(tag);
+        if (startsWith(p, end, tag) && after != end && (*after == ' ' || *after == '>'))
+            return true;
+    }
+    return false;
+}
+
 bool fitsGrammar(const QByteArray &body, Grammar grammar)
 {
     const char *p = body.constData();
@@ -478,6 +498,6 @@ bool MarkupWidth::fits(const QByteArray &body, const QByteArray &contentType)
         || type.contains("json"))
         return true;
     // No type, or one the engine reads the body's first bytes for (unknown/unknown, */*…):
-    // either parser may read it.
-    return fitsGrammar(body, Grammar::Html) && fitsGrammar(body, Grammar::Xml);
+    // either parser may read it, unless those bytes are HTML's.
+    return fitsGrammar(body, Grammar::Html) && (sniffedAsHtml(body) || fitsGrammar(body, Grammar::Xml));
 }

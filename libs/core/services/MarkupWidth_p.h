@@ -53,6 +53,7 @@ public:
     // HTML; the first type of several counts. Plain text, style sheets, scripts and JSON are no
     // markup and fit. A page archive (MHTML) never fits: its parts may be encoded. A missing
     // type (a file of the cache the engine knows no type for, a host that names none) and any
-    // other, which the engine may read the body's first bytes for, are read both ways.
+    // other, which the engine may read the body's first bytes for, are read both ways, unless
+    // the body begins as a sniffer finds HTML (then as HTML).
     static bool fits(const QByteArray &body, const QByteArray &contentType);
 };

@@ -328,7 +328,8 @@ void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
     QByteArray words;
     for (int i = 0; i < 300; ++i)
         words += " w" + QByteArray::number(i);
-    const QByteArray page = "<html><body><script>if (a<b" + words + ") {}</script></body></html>";
+    // After a byte order mark, no sniffer finds HTML: a page of no type is read both ways.
+    const QByteArray page = "\xef\xbb\xbf<html><body><script>if (a<b" + words + ") {}</script></body></html>";
     const QString file = QFileInfo(m_cacheFile).path() + QLatin1Char('/') + name;
     QVERIFY(writeFile(file, page));
     BoundedNetworkManager manager(1024 * 1024, 20000);

@@ -198,8 +198,10 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
         << xml << QByteArray("<!DOCTYPE r [<!ENTITY lt \"&#38;#60;\"><!ENTITY n \"&#160;\">]><r>&lt;&n;</r>")
         << true;
 
-    QTest::newRow("no type, read as xml")
-        << QByteArray() << "<html><script><x " + attributes(Max + 1) + "></script></html>" << false;
+    QTest::newRow("no type, read as xml too")
+        << QByteArray() << "<r><script><x " + attributes(Max + 1) + "></script></r>" << false;
+    QTest::newRow("no type, beginning as html")
+        << QByteArray() << "<html><script><x " + attributes(Max + 1) + "></script></html>" << true;
     QTest::newRow("no type, a page") << QByteArray() << "<html><p " + attributes(Max) + "></html>" << true;
     // The engine reads the first type a header names (one given twice is joined by a comma).
     QTest::newRow("html named first of two types")
@@ -215,6 +217,11 @@ void tst_MarkupWidth::attributesAreCountedAsTheParserReadsThem_data()
     const QByteArray inHtmlOnly = "<html><!--> <p " + attributes(Max + 1) + "> -->";
     for (const char *sniffed : {"", "unknown/unknown", "application/unknown", "*/*", "multipart/x-mixed-replace"})
         QTest::newRow(qPrintable(QStringLiteral("sniffed: '%1'").arg(QLatin1String(sniffed)))) << QByteArray(sniffed) << inHtmlOnly << false;
+    // A page whose first bytes are HTML's is read as HTML only: an inline script's "<" begins
+    // nothing there.
+    const QByteArray minified = "<script>if(i<n){" + QByteArray("var k=\"v\";").repeated(Max + 1) + "}</script>";
+    QTest::newRow("sniffed: a page") << QByteArray() << " <!DOCTYPE html>" + minified << true;
+    QTest::newRow("sniffed: no page") << QByteArray("unknown/unknown") << "x" + minified << false;
     QTest::newRow("text") << QByteArray("text/plain; charset=utf-8") << "<p " + attributes(Max + 1) + ">" << true;
     QTest::newRow("style sheet") << QByteArray("text/css") << "<x " + attributes(Max + 1) + ">" << true;
     QTest::newRow("script") << QByteArray("application/javascript") << "if (a<b " + words(Max + 1) + ") {}"
