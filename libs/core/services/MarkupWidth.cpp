@@ -30,6 +30,12 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+// Past the white space at p.
+const char *pastSpaces(const char *p, const char *end)
+{
+    return std::find_if(p, end, [](char c) { return !isSpace(c); });
+}
+
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -106,22 +112,20 @@ bool refersToLessThan(const char *p, const char *end)
     return false;
 }
 
-// Whether the general entity whose declaration's text begins at p, after "<!ENTITY", holds
-// markup: the parser makes it anew at every reference, so counted once where it is declared
-// it would hide any number of elements. Its value holds "<", or a parameter entity's
-// reference that may bring one. A parameter entity's own value is read on inside, as
-// declarations. Reads up to the end of the value at most, which holds no "<" unless the body
-// is refused, so no byte is read twice in a row of declarations.
+// Whether the general entity whose declaration's text begins at p, after "<!ENTITY", may hold
+// markup that no "<" of its literal spells (a literal holding "<" is refused with any
+// declaration's): the parser makes it anew at every reference, so counted once where it is
+// declared it would hide any number of elements. Its value holds a parameter entity's
+// reference that may bring one, or is not read here. Reads up to the end of the value at
+// most, as the declaration's own reading does.
 bool declaresMarkup(const char *p, const char *end)
 {
-    while (p != end && isSpace(*p))
-        ++p;
+    p = pastSpaces(p, end);
     if (p == end || *p == '%')
         return false;
     while (p != end && !isSpace(*p) && *p != '"' && *p != '\'' && *p != '>' && *p != '<')
         ++p;
-    while (p != end && isSpace(*p))
-        ++p;
+    p = pastSpaces(p, end);
     // An external entity (SYSTEM, PUBLIC) has no value here. Any other start is a value not
     // read here (quoted by references, "&#34;", in a parameter entity's value): taken for markup.
     if (startsWith(p, end, "SYSTEM") || startsWith(p, end, "PUBLIC"))
@@ -130,7 +134,7 @@ bool declaresMarkup(const char *p, const char *end)
         return true;
     const char *const valueEnd = std::find(p + 1, end, *p);
     for (++p; p != valueEnd; ++p) {
-        if (*p == '<' || (*p == '%' && p + 1 != valueEnd && beginsElement(p[1], Grammar::Xml)))
+        if (*p == '%' && p + 1 != valueEnd && beginsElement(p[1], Grammar::Xml))
             return true;
     }
     return false;
@@ -168,13 +172,11 @@ bool namesTransform(const char *p, const char *end)
         if (!startsWith(p, end, "type"))
             continue;
         const char *value = p + 4;
-        while (value != end && isSpace(*value))
-            ++value;
+        value = pastSpaces(value, end);
         if (value == end || *value != '=')
             continue;
         ++value;
-        while (value != end && isSpace(*value))
-            ++value;
+        value = pastSpaces(value, end);
         if (value == end || (*value != '"' && *value != '\''))
             return true;
         const char *const valueEnd = std::find(value + 1, end, *value);
@@ -203,13 +205,11 @@ const char *readTag(const char *p, const char *end, int *attributes, const char 
         ++p;
         while (p != end && !isSpace(*p) && *p != '/' && *p != '>' && *p != '=')
             ++p;
-        while (p != end && isSpace(*p))
-            ++p;
+        p = pastSpaces(p, end);
         if (p == end || *p != '=')
             continue;
         ++p;
-        while (p != end && isSpace(*p))
-            ++p;
+        p = pastSpaces(p, end);
         if (p != end && (*p == '"' || *p == '\'')) {
             p = std::find(p + 1, end, *p);
             if (p != end)
@@ -342,8 +342,7 @@ public:
     // (a parameter entity's reference) count on every element.
     const char *declare(const char *p, const char *end)
     {
-        while (p != end && isSpace(*p))
-            ++p;
+        p = pastSpaces(p, end);
         const char *name = p;
         while (p != end && !isSpace(*p) && *p != '>' && *p != '"' && *p != '\'')
             ++p;
@@ -378,8 +377,7 @@ bool sniffedAsHtml(const QByteArray &body)
                                         "<BODY", "<BR", "<P", "<!--"};
     const char *p = body.constData();
     const char *const end = p + body.size();
-    while (p != end && isSpace(*p))
-        ++p;
+    p = pastSpaces(p, end);
     for (const char *tag : kTags) {
         const char *after = p + std::strlen(tag);
         if (startsWith(p, end, tag) && after != end && (*after == ' ' || *after == '>'))
