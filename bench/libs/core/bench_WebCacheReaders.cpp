@@ -16,7 +16,7 @@
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/GifWriter_p.h>
-#include <core/services/MarkupWidth_p.h>
+#include <core/services/MarkupBounds_p.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
@@ -296,11 +296,11 @@ QVector<Row> rows()
                  [](qint64 size) { return "G" + QByteArray(int(size) - 1, ','); }, {38}),
         // Every element read to its end, the last one over the cap.
         checkRow(QStringLiteral("elements at the attribute cap"),
-                 [](qint64 size) { return filled(element(MarkupWidth::MaxAttributes), size); }),
+                 [](qint64 size) { return filled(element(MarkupBounds::MaxAttributes), size); }),
         checkRow(QStringLiteral("elements at the attribute cap, the last one over"),
                  [](qint64 size) {
-                     const QByteArray last = element(MarkupWidth::MaxAttributes + 1);
-                     return filled(element(MarkupWidth::MaxAttributes), size - last.size()) + last;
+                     const QByteArray last = element(MarkupBounds::MaxAttributes + 1);
+                     return filled(element(MarkupBounds::MaxAttributes), size - last.size()) + last;
                  }),
         // What a host answered every request with, and a quarter of it: the sizes are counts.
         bytesRow(QStringLiteral("body check: one element of as many attributes"), {85000 / 4, 85000},
@@ -330,7 +330,7 @@ QVector<Row> rows()
         checkRow(QStringLiteral("xml: 2 attribute defaults on elements of 4 bytes"),
                  [](qint64 size) { return elementsWithDefaults(2, size); }, {}, "text/xml"),
         checkRow(QStringLiteral("xml: 256 attribute defaults on elements of 4 bytes"),
-                 [](qint64 size) { return elementsWithDefaults(MarkupWidth::MaxAttributes, size); }, {}, "text/xml"),
+                 [](qint64 size) { return elementsWithDefaults(MarkupBounds::MaxAttributes, size); }, {}, "text/xml"),
         checkRow(QStringLiteral("data addresses left out"), [](qint64 size) { return filled("data:x", size); }),
         checkRow(QStringLiteral("one long character reference"),
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
@@ -338,14 +338,27 @@ QVector<Row> rows()
                  [](qint64 size) { return filled("&#100;&#x61;\\74 &colon;", size); }),
         checkRow(QStringLiteral("letters that begin the words read"),
                  [](qint64 size) { return filled("dcedata", size); }),
-        // Each new name is looked up in the codecs once.
-        checkRow(QStringLiteral("character sets of many names"),
+        // Pages the parser would work on in the square of their length: elements nested in one
+        // another, formatting elements of distinct attributes (each looked for among the open
+        // ones), and repeated body tags of distinct attributes (merged into one element).
+        checkRow(QStringLiteral("nested elements"), [](qint64 size) { return filled("<div>", size); }),
+        checkRow(QStringLiteral("formatting elements of distinct attributes"),
                  [](qint64 size) {
                      QByteArray body;
-                     for (int name = 0; body.size() < size; ++name)
-                         body += "charset=x-" + QByteArray::number(name) + " ";
+                     for (int i = 0; body.size() < size; ++i)
+                         body += "<b id=" + QByteArray::number(i) + ">";
                      return body.left(int(size));
                  }),
+        checkRow(QStringLiteral("body tags of distinct attributes"),
+                 [](qint64 size) {
+                     QByteArray body;
+                     for (int i = 0; body.size() < size; ++i)
+                         body += "<body a" + QByteArray::number(i) + ">";
+                     return body.left(int(size));
+                 }),
+        checkRow(QStringLiteral("paragraphs"), [](qint64 size) { return filled("<p>", size); }),
+        checkRow(QStringLiteral("xml: empty elements"), [](qint64 size) { return "<r>" + filled("<a/>", size - 7) + "</r>"; },
+                 {}, "text/xml"),
         // Tabs and line breaks that an address parser drops, spelled so that every one of them
         // begins a spelling the filter reads (also at 512 KiB, where a reader that walked each
         // run again from each of its characters took minutes).

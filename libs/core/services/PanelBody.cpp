@@ -1,13 +1,14 @@
 #include "PanelBody_p.h"
 
+#include "HtmlRebuild_p.h"
+#include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
-#include "MarkupWidth_p.h"
 #include "PanelPicture_p.h"
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
+#include "XmlRebuild_p.h"
 
 #include <QHash>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <array>
@@ -15,11 +16,11 @@
 
 namespace {
 
-// The bytes that may begin the spelling of "data:", "charset" or "encoding": the letter itself
-// or a reference or escape that spells it.
+// The bytes that may begin the spelling of "data:": the letter itself or a reference or escape
+// that spells it.
 const std::array<bool, 256> kStarts = [] {
     std::array<bool, 256> starts{};
-    for (const char c : {'d', 'D', 'c', 'C', 'e', 'E', '&', '\\'})
+    for (const char c : {'d', 'D', '&', '\\'})
         starts[uchar(c)] = true;
     return starts;
 }();
@@ -114,50 +115,92 @@ QByteArray rebuiltAddress(const QByteArray &encoded, PixelBudget &budget, const 
     return "data:" + rebuilt->contentType + ";base64," + rebuilt->body.toBase64();
 }
 
-// Reads with the codec as ASCII what spells an address's scheme here: letters, digits, the
-// marks of references and the separator. (A backslash read otherwise only makes the filter
-// find more.) The sequences that switch ISO-2022's and HZ's codecs to characters of two bytes,
-// and UTF-7's to Base64, read as ASCII too, "<" and ">" after them included: where they
-// switch, a ">" may be half of a character and a "<" spelled without its byte.
-bool keepsAscii(QTextCodec *codec)
+bool startsWithSpaced(const QByteArray &body, const char *text)
 {
-    static const QByteArray probe = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                    "0123456789&#;: \t\r\n";
-    static const QByteArray switches[] = {
-        "\x1b$B<a>\x1b(B",          // ISO-2022-JP: JIS X 0208, back to ASCII
-        "\x1b(I<a>\x1b(B",          // ISO-2022-JP: half-width katakana
-        "\x1b$)C\x0e<a>\x0f",       // ISO-2022-KR: KS X 1001 shifted in and out
-        "\x1b$)A\x0e<a>\x0f",       // ISO-2022-CN: GB 2312 shifted in and out
-        "\x1b$*H\x1bN<a>",          // ISO-2022-CN: one character of CNS 11643 plane 2
-        "~{<a>~}",                  // HZ
-        "+ADw-a+AD4-",              // UTF-7
-    };
-    if (codec->fromUnicode(QString::fromLatin1(probe)) != probe || codec->toUnicode(probe) != QString::fromLatin1(probe))
-        return false;
-    return std::all_of(std::begin(switches), std::end(switches), [codec](const QByteArray &bytes) {
-        return codec->toUnicode(bytes) == QString::fromLatin1(bytes);
-    });
+    int at = 0;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    while (at < body.size() && isSpace(body.at(at)))
+        ++at;
+    return startsAt(body, at, QLatin1String(text));
 }
 
-// The character set named after "charset" or "encoding" ending at at; empty for none.
-QByteArray charsetAfter(MarkupText &text, int at)
+// Whether the engine's sniffer takes a body of no type, or of a type it reads the first bytes
+// for, for HTML: one of its tags, then a space or ">".
+bool sniffedAsHtml(const QByteArray &body)
 {
-    int next = 0;
-    int c = text.read(at, &next);
-    for (int skipped = 0; skipped < 16 && (c == ' ' || c == '=' || c == ':' || c == '"'
-                                           || c == '\'' || c == '\f');
-         ++skipped) {
-        at = next;
-        c = text.read(at, &next);
+    static const char *const kTags[] = {"<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",
+                                        "<DIV", "<FONT", "<TABLE", "<A", "<STYLE", "<TITLE", "<B",
+                                        "<BODY", "<BR", "<P", "<!--"};
+    int at = 0;
+    while (at < body.size() && isSpace(body.at(at)))
+        ++at;
+    for (const char *tag : kTags) {
+        const int after = at + int(qstrlen(tag));
+        if (startsAt(body, at, QLatin1String(tag)) && after < body.size()
+            && (body.at(after) == ' ' || body.at(after) == '>'))
+            return true;
     }
-    QByteArray name;
-    while (name.size() < 40 && c >= 0 && c < 128
-           && (isAlphanumeric(char(c)) || c == '.' || c == '_' || c == '+' || c == '-')) {
-        name.append(char(c));
-        at = next;
-        c = text.read(at, &next);
+    return false;
+}
+
+// The media type of a content type, in lower case: up to its parameters or, where it names
+// several (a header given twice is joined by a comma), the first.
+QByteArray mediaType(const QByteArray &contentType)
+{
+    const int end = int(std::find_if(contentType.cbegin(), contentType.cend(),
+                                     [](char c) { return c == ';' || c == ','; })
+                        - contentType.cbegin());
+    return contentType.left(end).trimmed().toLower();
+}
+
+// The "charset" parameter of the first type a content type names; empty for none.
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const int first = contentType.indexOf(',');
+    const QByteArray type = first < 0 ? contentType : contentType.left(first);
+    for (const QByteArray &parameter : type.split(';').mid(1)) {
+        const int equals = parameter.indexOf('=');
+        if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
+            QByteArray value = parameter.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')) && value.endsWith(value.at(0)))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
     }
-    return name;
+    return QByteArray();
+}
+
+// No type, or one for which the engine reads the body's first bytes.
+bool isSniffed(const QByteArray &type)
+{
+    return type.isEmpty() || type == "unknown/unknown" || type == "application/unknown" || type == "*/*"
+           || type == "multipart/x-mixed-replace";
+}
+
+enum class Markup { None, Html, Xml, Refused };
+
+// How the engine would read a body of the reply's media type.
+Markup markupOf(const QByteArray &type, const QByteArray &body)
+{
+    // A page archive (MHTML), which the engine unpacks from a local file: its parts may be
+    // encoded (Base64), their markup in no byte of the body.
+    if (type == "multipart/related" || type == "application/x-mimearchive" || type == "message/rfc822")
+        return Markup::Refused;
+    if (type.contains("xml") || type.contains("xsl"))
+        return Markup::Xml;
+    if (type.contains("html"))
+        return Markup::Html;
+    if (type == "text/plain" || type == "text/css" || type.contains("javascript") || type.contains("ecmascript")
+        || type.contains("json"))
+        return Markup::None;
+    // No type, or one the engine reads the first bytes for, or any other: what the program
+    // writes is given a type, so the engine reads it as the program did.
+    if (sniffedAsHtml(body))
+        return Markup::Html;
+    if (startsWithSpaced(body, "<?xml") || body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE"))
+        return Markup::Xml;
+    return Markup::None;
 }
 
 } // namespace
@@ -165,12 +208,8 @@ QByteArray charsetAfter(MarkupText &text, int at)
 PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
                                     const std::atomic_bool &cancelled, qint64 sizeCap)
 {
-    // The content type's character set is read as one a body declares; it is no page, and
-    // nothing of it takes pixels.
-    PixelBudget header;
     Checked checked;
-    if (!withoutDataAddresses(contentType, header, cancelled, sizeCap))
-        return checked;
+    const QByteArray type = mediaType(contentType);
     const QByteArray format = PanelPicture::format(body);
     if (!format.isEmpty()) {
         checked.picture = true;
@@ -181,8 +220,36 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         }
         return checked;
     }
-    if (!body.contains('\0') && MarkupWidth::fits(body, contentType))
-        checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
+    std::optional<QByteArray> written;
+    switch (markupOf(type, body)) {
+    case Markup::Refused:
+        return checked;
+    case Markup::None:
+        // Text the engine shows as it is, or a style sheet: only its data addresses change.
+        // Its text is read as ASCII, which text of wide units is not.
+        if (!body.contains('\0')) {
+            checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
+            if (isSniffed(type))
+                checked.contentType = "text/plain";
+        }
+        return checked;
+    case Markup::Html:
+        written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled);
+        checked.contentType = "text/html; charset=utf-8";
+        break;
+    case Markup::Xml:
+        written = XmlRebuild::rebuild(body, charsetOf(contentType),
+                                      {MarkupBounds::MaxElements, MarkupBounds::MaxAttributes, MarkupBounds::MaxDepth},
+                                      cancelled);
+        checked.contentType = (type.contains("xml") || type.contains("xsl") ? type : QByteArray("application/xml"))
+                              + "; charset=utf-8";
+        break;
+    }
+    if (written)
+        checked.body = withoutDataAddresses(*written, budget, cancelled, sizeCap);
+    // What the program wrote keeps to the cap the page came within.
+    if (checked.body && checked.body->size() > sizeCap)
+        checked.body.reset();
     return checked;
 }
 
@@ -191,7 +258,6 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
 {
     MarkupText text(body);
     const QLatin1String leftOut(LeftOutScheme);
-    QHash<QByteArray, bool> charsets;
     // Each data picture rebuilt once, however often the body holds it.
     QHash<QByteArray, QByteArray> rebuilt;
     qint64 pixels = 0;
@@ -228,16 +294,6 @@ std::optional<QByteArray> PanelBody::withoutDataAddresses(const QByteArray &body
             filtered.append(leftOut.data(), leftOut.size());
             copied = pos = address.end >= 0 ? address.end : end;
             continue;
-        }
-        if (text.spells(pos, QLatin1String("charset"), &end)
-            || text.spells(pos, QLatin1String("encoding"), &end)) {
-            const QByteArray name = charsetAfter(text, end);
-            if (!name.isEmpty() && !charsets.contains(name)) {
-                QTextCodec *codec = QTextCodec::codecForName(name);
-                charsets.insert(name, !codec || keepsAscii(codec));
-            }
-            if (!name.isEmpty() && !charsets.value(name))
-                return refused();
         }
         ++pos;
     }

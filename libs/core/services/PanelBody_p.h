@@ -14,11 +14,12 @@ class PixelBudget;
 //   anew (PictureRebuild), its frames counted in the page's pixels (PixelBudget); one whose
 //   first frame cannot be decoded, is larger than PictureBound::MaxSide or does not fit in
 //   what is left of the pixels, is refused;
-// - any other body only when its text can be read here: without NUL bytes (UTF-16 and UTF-32
-//   text is refused), without a declared character set ("charset", "encoding", the reply's
-//   content type) that spells ASCII otherwise (EBCDIC), and without an element that the
-//   engine's markup parser would give more than MarkupWidth::MaxAttributes attributes (it
-//   spends time in the square of their number on the window's thread);
+// - a page (HTML, XHTML, XML, SVG, or a body of no type whose first bytes are markup's) only as
+//   the program parsed and wrote it anew as UTF-8 (HtmlRebuild, XmlRebuild), within
+//   MarkupBounds, with the content type it wrote it as: the engine parses only what the
+//   program wrote;
+// - text (plain text, a style sheet, a script) only without NUL bytes, as it came; a body of
+//   no type that is no markup as plain text;
 // - in every body, each "data:" address however it is spelled (case, character references,
 //   CSS escapes, tabs and line breaks, MarkupText) is left out, unless it is a picture of the
 //   engine's own formats written plainly as "data:image/...;base64," and Base64 up to a quote
@@ -37,9 +38,10 @@ public:
     {
         // What the engine may take; nothing when the body is refused.
         std::optional<QByteArray> body;
-        // The body was a picture, rebuilt or refused; the content type of the picture the
-        // program wrote, and the pixels its frames took.
+        // The body was a picture, rebuilt or refused; the pixels its frames took.
         bool picture = false;
+        // The content type of what the program wrote, which the engine takes instead of the
+        // reply's; empty to keep the reply's.
         QByteArray contentType;
         qint64 pixels = 0;
     };
@@ -51,7 +53,7 @@ public:
     static Checked check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
                          const std::atomic_bool &cancelled, qint64 sizeCap);
     // body with its data addresses left out or their pictures rebuilt (taking from budget);
-    // nothing when a declared character set cannot be read here, or when it would pass sizeCap.
+    // nothing when it would pass sizeCap.
     static std::optional<QByteArray> withoutDataAddresses(const QByteArray &body, PixelBudget &budget,
                                                           const std::atomic_bool &cancelled, qint64 sizeCap);
 };

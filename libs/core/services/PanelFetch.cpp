@@ -164,13 +164,14 @@ void PanelFetch::answerWith(const QByteArray &body, const PanelBody::Checked &ch
     answer.headers.clear();
     for (const QNetworkReply::RawHeaderPair &header : qAsConst(m_metadata.headers)) {
         const bool type = header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
-        if (keepsForLater(header.first) || (type && check.picture))
+        if (keepsForLater(header.first) || (type && !check.contentType.isEmpty()))
             continue;
         const bool length = header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
         answer.headers.append(QNetworkReply::RawHeaderPair(header.first, length ? QByteArray::number(body.size()) : header.second));
     }
-    if (check.picture) {
+    if (!check.contentType.isEmpty())
         answer.headers.append(QNetworkReply::RawHeaderPair("Content-Type", check.contentType));
+    if (check.picture) {
         answer.headers.append(QNetworkReply::RawHeaderPair("Cache-Control", "max-age=86400"));
     }
     answer.body = body;

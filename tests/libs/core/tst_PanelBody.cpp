@@ -1,5 +1,6 @@
 #include <core/services/DownloadLimits.h>
-#include <core/services/MarkupWidth_p.h>
+#include <core/services/HtmlRebuild_p.h>
+#include <core/services/MarkupBounds_p.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/PixelBudget_p.h>
@@ -109,6 +110,13 @@ QByteArray passed(const QByteArray &body, const QByteArray &contentType, PixelBu
     return PanelBody::check(body, contentType, page, cancelled, sizeCap).body.value_or(kRefused);
 }
 
+// What the program writes of an HTML page in UTF-8.
+QByteArray written(const QByteArray &page)
+{
+    const std::atomic_bool cancelled{false};
+    return HtmlRebuild::rebuildUtf8(page, cancelled).value_or(kRefused);
+}
+
 // What the engine gets of body, the first of its page, or kRefused.
 QByteArray passed(const QByteArray &body, const QByteArray &contentType)
 {
@@ -140,7 +148,7 @@ int framesGot(const QByteArray &body)
 
 // What a web panel's engine gets of a body: no picture but one the program decoded and wrote
 // anew, within the bound and the page's pixels; no "data:" address but such a picture, however
-// it is spelled; and no text that cannot be read for such addresses.
+// it is spelled, in whatever character set; no page but one the program parsed and wrote.
 class tst_PanelBody : public QObject
 {
     Q_OBJECT
@@ -156,10 +164,12 @@ private slots:
     void dataAddressesAreLeftOut();
     void dataPicturesAreRebuilt_data();
     void dataPicturesAreRebuilt();
+    void dataAddressesAreFoundInEveryCharacterSet_data();
+    void dataAddressesAreFoundInEveryCharacterSet();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
-    void markupTooWideForTheEngineIsRefused_data();
-    void markupTooWideForTheEngineIsRefused();
+    void pagesPastTheMarkupBoundsAreRefused_data();
+    void pagesPastTheMarkupBoundsAreRefused();
     void picturesOfAPageShareItsPixels_data();
     void picturesOfAPageShareItsPixels();
     void dataPictureNamedTwiceIsCountedOnce();
@@ -257,15 +267,21 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("filtered");
+    // Whether the page the program writes of the body is the one it writes of what was
+    // filtered: not where the parser reads the references or the quotes the filter reads.
+    QTest::addColumn<bool>("asPage");
 
     const QByteArray small = dataAddress(saved("png"));
     const QByteArray bomb = dataAddress(pngHeader(16000, 16000));
     const QByteArray bombPayload = bomb.mid(5);
     // Read whole, the address goes with its Base64.
-    QTest::newRow("picture past the bound") << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + "\">";
+    QTest::newRow("picture past the bound") << "<img src=\"" + bomb + "\">" << "<img src=\"" + kLeftOut + "\">"
+            << true;
     QTest::newRow("picture past the bound in a style sheet")
-        << "a{background:url(" + bomb + ")}" << "a{background:url(" + kLeftOut + ")}";
-    QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">";
+        << "a{background:url(" + bomb + ")}" << "a{background:url(" + kLeftOut + ")}"
+            << true;
+    QTest::newRow("upper case") << "<img src=\"DaTa:" + bombPayload + "\">" << "<img src=\"" + kLeftOut + "\">"
+            << true;
     // The HTML parser reads references in attributes; the address parser drops tabs and line
     // breaks; style sheets read escapes, also spelled by references in a style attribute.
     for (const char *spelling : {"data&#58;", "data&#x3A", "data&#X3A;", "data&#0000058;", "data&colon;",
@@ -274,48 +290,66 @@ void tst_PanelBody::dataAddressesAreLeftOut_data()
                                  "d&bsol;61 ta:"}) {
         const QByteArray spelled(spelling);
         QTest::newRow(spelling) << "<div style=\"background:url(" + spelled + bombPayload + ")\">"
-                                << "<div style=\"background:url(" + kLeftOut + ")\">";
+                                << "<div style=\"background:url(" + kLeftOut + ")\">"
+            << true;
     }
     // Only a picture of the engine's own formats, written plainly, is read whole.
     const QByteArray svg = "data:image/svg+xml;base64," + QByteArray("<svg/>").toBase64();
-    QTest::newRow("svg picture") << "<img src=\"" + svg + "\">" << "<img src=\"" + kLeftOut + "\">";
+    QTest::newRow("svg picture") << "<img src=\"" + svg + "\">" << "<img src=\"" + kLeftOut + "\">"
+            << true;
     const QByteArray pbm = "data:image/x-portable-bitmap;base64," + saved("pbm").toBase64();
     QTest::newRow("picture Qt reads, not the engine") << "<img src=\"" + pbm + "\">"
-                                                      << "<img src=\"" + kLeftOut + "\">";
+                                                      << "<img src=\"" + kLeftOut + "\">"
+            << true;
     const QByteArray page = "data:text/html,<b>x</b>";
     // Not read whole: the scheme goes, the rest stays behind it.
-    QTest::newRow("page") << "<iframe src=\"" + page + "\">" << "<iframe src=\"" + kLeftOut + page.mid(5) + "\">";
+    QTest::newRow("page") << "<iframe src=\"" + page + "\">" << "<iframe src=\"" + kLeftOut + page.mid(5) + "\">"
+            << true;
     // "%69" for the first letter, "i", which the engine decodes before the Base64.
     const QByteArray percent = "data:image/png;base64,%69" + small.mid(23);
     QTest::newRow("percent-encoded Base64") << "<img src=\"" + percent + "\">"
-                                            << "<img src=\"" + kLeftOut + percent.mid(5) + "\">";
+                                            << "<img src=\"" + kLeftOut + percent.mid(5) + "\">"
+            << true;
     const QByteArray raw = "data:image/png," + saved("png").toPercentEncoding();
     QTest::newRow("percent-encoded bytes") << "<img src=\"" + raw + "\">"
-                                           << "<img src=\"" + kLeftOut + raw.mid(5) + "\">";
+                                           << "<img src=\"" + kLeftOut + raw.mid(5) + "\">"
+            << true;
     QTest::newRow("not ended by a quote") << "<img src=" + small + " alt=x>"
-                                          << "<img src=" + kLeftOut + small.mid(5) + " alt=x>";
+                                          << "<img src=" + kLeftOut + small.mid(5) + " alt=x>"
+            << false;
     QTest::newRow("padding inside") << "<img src=\"" + small.left(30) + "=" + small.mid(30) + "\">"
-                                    << "<img src=\"" + kLeftOut + "\">";
+                                    << "<img src=\"" + kLeftOut + "\">"
+            << true;
     // Each of a run of what an address parser drops (a MB or so) begins a spelling the filter
     // reads, up to the next character kept, which the run goes with.
     for (const char *dropped : {"&Tab;", "&#9;", "\\\n"}) {
         const QByteArray run = QByteArray(dropped).repeated(256 * 1024);
         QTest::newRow(qPrintable(QStringLiteral("after a run of %1").arg(QString::fromLatin1(QByteArray(dropped).toPercentEncoding()))))
             << "a{background:url(" + run + "x)} a{background:url(" + run + "data:" + bombPayload + ")}"
-            << "a{background:url(" + run + "x)} a{background:url(" + kLeftOut + ")}";
+            << "a{background:url(" + run + "x)} a{background:url(" + kLeftOut + ")}"
+            << false;
     }
     // On the safe side: the word in a text, too.
-    QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>";
-    QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>");
+    QTest::newRow("text") << QByteArray("<p>data: 12</p>") << "<p>" + kLeftOut + " 12</p>"
+            << true;
+    QTest::newRow("no address") << QByteArray("<p>dat a: metadat</p>") << QByteArray("<p>dat a: metadat</p>")
+            << true;
     QTest::newRow("references that spell nothing")
-        << QByteArray("&#;&#x;&amp;colon; \\ &") << QByteArray("&#;&#x;&amp;colon; \\ &");
+        << QByteArray("&#;&#x;&amp;colon; \\ &") << QByteArray("&#;&#x;&amp;colon; \\ &")
+            << true;
 }
 
 void tst_PanelBody::dataAddressesAreLeftOut()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, filtered);
-    QCOMPARE(passed(body, "text/html; charset=utf-8"), filtered);
+    QFETCH(bool, asPage);
+    // In a page, as the program wrote it; in a style sheet, as it came.
+    if (asPage)
+        QCOMPARE(passed(body, "text/html; charset=utf-8"), written(filtered));
+    else // Left out, or rebuilt once the quotes the page is written with end it.
+        QVERIFY(passed(body, "text/html; charset=utf-8").contains(body.contains("<img") ? "<img src=\"data:image/png;base64," : kLeftOut));
+    QCOMPARE(passed(body, "text/css"), filtered);
 }
 
 void tst_PanelBody::dataPicturesAreRebuilt_data()
@@ -343,7 +377,7 @@ void tst_PanelBody::dataPicturesAreRebuilt()
     QFETCH(QByteArray, address);
     QFETCH(QByteArray, after);
 
-    const QByteArray filtered = passed(before + address + after, "text/html; charset=utf-8");
+    const QByteArray filtered = passed(before + address + after, "text/css");
     QVERIFY2(filtered.startsWith(before + "data:image/png;base64,") && filtered.endsWith(after), filtered.constData());
     const QByteArray picture = QByteArray::fromBase64(filtered.mid(before.size() + 22).chopped(after.size()));
     QCOMPARE(framesGot(picture), 1);
@@ -352,44 +386,62 @@ void tst_PanelBody::dataPicturesAreRebuilt()
     QCOMPARE(firstFrame(picture), firstFrame(QByteArray::fromBase64(encoded)));
 }
 
+void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+
+    const QString page = QStringLiteral("<p>x</p><img src=\"") + QString::fromLatin1(dataAddress(pngHeader(16000, 16000)))
+                         + QStringLiteral("\">");
+    const auto in = [&page](const char *codec, const QByteArray &before = QByteArray()) {
+        return before + QTextCodec::codecForName(codec)->fromUnicode(page);
+    };
+    QTest::newRow("UTF-16 with its mark") << in("UTF-16LE", "\xFF\xFE") << QByteArray("text/html");
+    QTest::newRow("UTF-16 big-endian with its mark") << in("UTF-16BE", "\xFE\xFF") << QByteArray("text/html");
+    QTest::newRow("UTF-32 with its mark") << in("UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)) << QByteArray("text/html");
+    QTest::newRow("UTF-16 named by the reply") << in("UTF-16LE") << QByteArray("text/html; charset=utf-16le");
+    QTest::newRow("GBK named by a meta") << "<meta charset=gb2312>" + in("GBK") << QByteArray("text/html");
+    QTest::newRow("Big5 named by the reply") << in("Big5") << QByteArray("text/html; charset=\"Big5\"");
+    // A page's own bytes cannot say they are not ASCII's: a meta naming UTF-16 reads as UTF-8.
+    QTest::newRow("meta naming UTF-16") << "<meta charset=utf-16>" + in("UTF-8") << QByteArray("text/html");
+    if (QTextCodec::codecForName("IBM037"))
+        QTest::newRow("EBCDIC named by the reply") << in("IBM037") << QByteArray("text/html; charset=IBM037");
+    if (QTextCodec::codecForName("ISO-2022-JP"))
+        QTest::newRow("ISO-2022-JP named by the reply") << in("ISO-2022-JP") << QByteArray("text/html; charset=ISO-2022-JP");
+}
+
+// A page reaches the engine in UTF-8, named so by its type, its text as the engine would have
+// decoded it, and a data address however the page's character set spells it is found.
+void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, contentType, page, cancelled, DownloadLimits::webFileCap());
+    QVERIFY(checked.body);
+    QCOMPARE(checked.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY2(checked.body->contains("<p>x</p>"), checked.body->left(200).constData());
+    QVERIFY(checked.body->contains("<img src=\"" + kLeftOut + "\">"));
+    QVERIFY(!checked.body->contains("data:"));
+}
+
 void tst_PanelBody::textThatCannotBeReadIsRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<bool>("refused");
 
-    QTextCodec *utf16 = QTextCodec::codecForName("UTF-16LE");
-    const QByteArray page = "<img src=\"" + dataAddress(pngHeader(16000, 16000)) + "\">";
-    QTest::newRow("UTF-16") << utf16->fromUnicode(QString::fromLatin1(page)) << QByteArray("text/html") << true;
-    QTest::newRow("charset of the reply") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=UTF-16") << true;
-    QTest::newRow("charset of a meta element")
-        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">")
-        << QByteArray("text/html") << true;
-    QTest::newRow("charset of a style sheet") << QByteArray("@charset \"UTF-32\"; a{}") << QByteArray("text/css") << true;
-    QTest::newRow("encoding of a document") << QByteArray("<?xml version=\"1.0\" encoding='utf-16'?><a/>")
-                                            << QByteArray("text/xml") << true;
-    QTest::newRow("charset spelled by a reference")
-        << QByteArray("<meta content=\"text/html; &#99;harset=utf-16\">") << QByteArray("text/html") << true;
-    if (QTextCodec::codecForName("IBM037"))
-        QTest::newRow("EBCDIC") << QByteArray("<p>x</p>") << QByteArray("text/html; charset=IBM037") << true;
-    // Escape sequences switch these to characters of two bytes, where a ">" is half of one.
-    for (const char *charset : {"ISO-2022-JP", "ISO-2022-JP-2", "ISO-2022-KR", "ISO-2022-CN", "HZ-GB-2312", "UTF-7"}) {
-        if (QTextCodec::codecForName(charset)) {
-            QTest::newRow(charset) << "<meta charset=\"" + QByteArray(charset) + "\"><p>x</p>"
-                                   << QByteArray("text/html") << true;
-        }
-    }
     QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << true;
+    QTest::newRow("style sheet of wide units") << QByteArray("a\0{\0}\0", 6) << QByteArray("text/css") << true;
     // Qt's GIF reader, asked whether it can read a body, reads one that does not begin as a GIF
     // as one all the same (and decodes a screen of gigabytes for it): never asked, it leaves
     // this text as text, without a zero byte.
     QTest::newRow("text that Qt's GIF reader takes for a picture")
         << QByteArray("XIF89a\x01\x01\x01\x01\x01\x01\x01,\x01\x01\x01\x01\x01\x01\x01\x01\x01\x02\x03\x04\x04\x04")
         << QByteArray("text/plain") << false;
-    for (const char *charset : {"utf-8", "GBK", "gb2312", "GB18030", "Big5", "ISO-8859-1", "unknown-x"}) {
-        QTest::newRow(charset) << "<meta charset=\"" + QByteArray(charset) + "\"><p>x</p>"
-                               << "text/html; charset=" + QByteArray(charset) << false;
-    }
+    QTest::newRow("page archive") << QByteArray("MIME-Version: 1.0\r\n\r\n<p>x</p>") << QByteArray("multipart/related")
+                                  << true;
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused()
@@ -400,20 +452,22 @@ void tst_PanelBody::textThatCannotBeReadIsRefused()
     QCOMPARE(passed(body, contentType), refused ? kRefused : body);
 }
 
-void tst_PanelBody::markupTooWideForTheEngineIsRefused_data()
+void tst_PanelBody::pagesPastTheMarkupBoundsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<bool>("refused");
 
-    const auto element = [](const QByteArray &name, int attributes) {
-        QByteArray tag = "<" + name;
-        for (int i = 0; i < attributes; ++i)
-            tag += " a" + QByteArray::number(i) + "=\"1\"";
-        return tag + "/>";
+    const auto attributes = [](int count, int from = 0) {
+        QByteArray list;
+        for (int i = from; i < from + count; ++i)
+            list += " a" + QByteArray::number(i) + "=\"1\"";
+        return list;
     };
+    const auto element = [&](const QByteArray &name, int count) { return "<" + name + attributes(count) + "/>"; };
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     const QByteArray xml = "text/xml; charset=utf-8";
+    const QByteArray html = "text/html";
     // What a host answered every request with: a document of the configuration's frame and a
     // SOAP answer, each with one element of 85,000 attributes.
     QTest::newRow("document of 85,000 attributes") << declaration + element("Halvane", 85000) << xml << true;
@@ -421,19 +475,40 @@ void tst_PanelBody::markupTooWideForTheEngineIsRefused_data()
         << declaration + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                + element("ns:Response xmlns:ns=\"http://127.0.0.1/wsdl\"", 85000) + "</soap:Body></soap:Envelope>"
         << xml << true;
-    QTest::newRow("page, one over") << "<p>x</p>" + element("p", MarkupWidth::MaxAttributes + 1)
-                                    << QByteArray("text/html") << true;
-    QTest::newRow("page at the cap") << "<p>x</p>" + element("p", MarkupWidth::MaxAttributes)
-                                     << QByteArray("text/html") << false;
+    QTest::newRow("page, one over") << "<p>x</p>" + element("p", MarkupBounds::MaxAttributes + 1) << html << true;
+    QTest::newRow("page at the cap") << "<p>x</p>" + element("p", MarkupBounds::MaxAttributes) << html << false;
     QTest::newRow("style sheet") << element("p", 85000) << QByteArray("text/css") << false;
+    // The parser merges repeated "html" and "body" tags' attributes into one element.
+    QByteArray htmlTags, bodyTags, fewBodyTags;
+    for (int tag = 0; tag < 300; ++tag) {
+        htmlTags += "<html" + attributes(200, tag * 200) + ">";
+        bodyTags += "<body" + attributes(200, tag * 200) + ">";
+    }
+    for (int tag = 0; tag < 4; ++tag)
+        fewBodyTags += "<body" + attributes(MarkupBounds::MaxAttributes / 4, tag * MarkupBounds::MaxAttributes / 4) + ">";
+    QTest::newRow("300 html tags of 200 attributes") << htmlTags << html << true;
+    QTest::newRow("300 body tags of 200 attributes") << bodyTags << html << true;
+    QTest::newRow("body tags of as many attributes as one may hold") << fewBodyTags << html << false;
+    // The scripts' text holds no tag, but a tag read in it is counted: nothing the parser
+    // reads there can hide one after it.
+    QTest::newRow("script holding a comment and a wide tag")
+        << "<script><!--document.write(\"<script></script>\"); if (a<b" + attributes(300) + ") {}</script><p>x</p>"
+        << html << true;
+    const auto nested = [](int depth) { return QByteArray("<div>").repeated(depth); };
+    // html and body hold the rest.
+    QTest::newRow("page at the depth") << nested(MarkupBounds::MaxDepth - 2) << html << false;
+    QTest::newRow("page past the depth") << nested(MarkupBounds::MaxDepth - 1) << html << true;
+    // html, head and body, then the paragraphs.
+    QTest::newRow("page at the elements") << QByteArray("<p>").repeated(MarkupBounds::MaxElements - 3) << html << false;
+    QTest::newRow("page past the elements") << QByteArray("<p>").repeated(MarkupBounds::MaxElements - 2) << html << true;
 }
 
-void tst_PanelBody::markupTooWideForTheEngineIsRefused()
+void tst_PanelBody::pagesPastTheMarkupBoundsAreRefused()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
     QFETCH(bool, refused);
-    QCOMPARE(passed(body, contentType), refused ? kRefused : body);
+    QCOMPARE(passed(body, contentType) == kRefused, refused);
 }
 
 void tst_PanelBody::picturesOfAPageShareItsPixels_data()
@@ -478,7 +553,10 @@ void tst_PanelBody::picturesOfAPageShareItsPixels_data()
     QTest::newRow("data picture of a page, then pictures") << QList<QByteArray>{image, atTheBound, atTheBound}
                                                            << QList<int>{-1, 1, 0};
     // A body refused on its text gives back its pictures' pixels.
-    QTest::newRow("refused page") << QList<QByteArray>{image + image + "<p charset=\"utf-16\">", atTheBound, atTheBound}
+    QByteArray wide = "<p";
+    for (int i = 0; i <= MarkupBounds::MaxAttributes; ++i)
+        wide += " a" + QByteArray::number(i);
+    QTest::newRow("refused page") << QList<QByteArray>{image + image + wide + ">", atTheBound, atTheBound}
                                   << QList<int>{0, 1, 1};
 }
 
@@ -492,7 +570,7 @@ void tst_PanelBody::picturesOfAPageShareItsPixels()
 
     PixelBudget page;
     for (int body = 0; body < bodies.size(); ++body) {
-        const QByteArray engine = passed(bodies.at(body), "image/png", page);
+        const QByteArray engine = passed(bodies.at(body), bodies.at(body).startsWith('<') ? "text/html" : "image/png", page);
         QVERIFY2(framesGot(engine) == frames.at(body), qPrintable(QStringLiteral("body %1: %2 frames").arg(body).arg(framesGot(engine))));
         QVERIFY(page.left() >= 0);
     }
@@ -516,7 +594,7 @@ void tst_PanelBody::rebuiltPagesKeepToTheBodyCap()
     const QByteArray page = "<img src=\"data:image/gif;base64," + GifBytes::animation(64, 4).toBase64() + "\">";
     PixelBudget whole;
     const QByteArray rebuilt = passed(page, "text/html", whole);
-    QVERIFY(rebuilt.startsWith("<img src=\"data:image/gif;base64,"));
+    QVERIFY(rebuilt.contains("<img src=\"data:image/gif;base64,"));
     PixelBudget within;
     QCOMPARE(passed(page, "text/html", within, rebuilt.size()), rebuilt);
     PixelBudget past;

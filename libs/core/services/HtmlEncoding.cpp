@@ -1,0 +1,257 @@
+#include "HtmlEncoding_p.h"
+
+#include <QTextCodec>
+
+namespace {
+
+constexpr int kPrescanBytes = 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The codec the engine decodes a label with: the labels of Latin-1 and ASCII read as
+// windows-1252 and GB2312's as GBK, as browsers read them; nothing for a label it does not know.
+QTextCodec *codecFor(const QByteArray &label)
+{
+    const QByteArray name = label.trimmed().toLower();
+    if (name.isEmpty())
+        return nullptr;
+    static const struct { const char *label; const char *codec; } kAliases[] = {
+        {"iso-8859-1", "windows-1252"}, {"iso8859-1", "windows-1252"}, {"latin1", "windows-1252"},
+        {"l1", "windows-1252"}, {"us-ascii", "windows-1252"}, {"ascii", "windows-1252"},
+        {"iso_8859-1", "windows-1252"}, {"cp819", "windows-1252"}, {"ibm819", "windows-1252"},
+        {"gb2312", "GBK"}, {"gb_2312-80", "GBK"}, {"csgb2312", "GBK"}, {"x-gbk", "GBK"},
+        {"chinese", "GBK"}, {"euc-kr", "cp949"}, {"ks_c_5601-1987", "cp949"},
+        {"iso-8859-9", "windows-1254"}, {"tis-620", "windows-874"},
+        {"utf-16", "UTF-16LE"}, {"utf-32", "UTF-32LE"},
+    };
+    for (const auto &alias : kAliases) {
+        if (name == alias.label)
+            return QTextCodec::codecForName(alias.codec);
+    }
+    return QTextCodec::codecForName(name);
+}
+
+bool isUnicodeOfWideUnits(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    // UTF-16, UTF-16BE, UTF-16LE, UTF-32, UTF-32BE, UTF-32LE.
+    return mib == 1015 || mib == 1013 || mib == 1014 || mib == 1017 || mib == 1018 || mib == 1019;
+}
+
+// HTML's pre-scan, over at most its first 1,024 bytes.
+class Prescan
+{
+public:
+    explicit Prescan(const QByteArray &body)
+        : m_p(body.constData()), m_end(body.constData() + qMin(body.size(), kPrescanBytes))
+    {
+    }
+
+    QByteArray charset()
+    {
+        while (m_p < m_end) {
+            if (startsWith("<!--")) {
+                // Ends at the first "-->" whose dashes may be those of "<!--".
+                const char *q = m_p + 2;
+                while (q + 2 < m_end && !(q[0] == '-' && q[1] == '-' && q[2] == '>'))
+                    ++q;
+                m_p = q + 3;
+            } else if (startsWithNoCase("<meta") && m_p + 5 < m_end && (isSpace(m_p[5]) || m_p[5] == '/')) {
+                m_p += 6;
+                const QByteArray found = meta();
+                if (!found.isEmpty())
+                    return found;
+            } else if (m_p + 1 < m_end && m_p[0] == '<'
+                       && (isLetter(m_p[1]) || (m_p[1] == '/' && m_p + 2 < m_end && isLetter(m_p[2])))) {
+                while (m_p < m_end && !isSpace(*m_p) && *m_p != '>')
+                    ++m_p;
+                QByteArray name, value;
+                while (attribute(&name, &value)) {
+                }
+            } else if (startsWith("<!") || startsWith("</") || startsWith("<?")) {
+                while (m_p < m_end && *m_p != '>')
+                    ++m_p;
+                ++m_p;
+            } else {
+                ++m_p;
+            }
+        }
+        return QByteArray();
+    }
+
+private:
+    bool startsWith(const char *text) const
+    {
+        const int n = int(qstrlen(text));
+        return m_end - m_p >= n && qstrncmp(m_p, text, uint(n)) == 0;
+    }
+
+    bool startsWithNoCase(const char *text) const
+    {
+        const int n = int(qstrlen(text));
+        return m_end - m_p >= n && qstrnicmp(m_p, text, uint(n)) == 0;
+    }
+
+    QByteArray meta()
+    {
+        QList<QByteArray> seen;
+        bool gotPragma = false;
+        enum { Unknown, Needed, NotNeeded } needPragma = Unknown;
+        QByteArray charset;
+        QByteArray name, value;
+        while (attribute(&name, &value)) {
+            if (seen.contains(name))
+                continue;
+            seen.append(name);
+            if (name == "http-equiv") {
+                gotPragma = gotPragma || value == "content-type";
+            } else if (name == "content" && charset.isEmpty()) {
+                charset = fromContent(value);
+                if (!charset.isEmpty())
+                    needPragma = Needed;
+            } else if (name == "charset") {
+                charset = value;
+                needPragma = NotNeeded;
+            }
+        }
+        if (needPragma == Unknown || (needPragma == Needed && !gotPragma))
+            return QByteArray();
+        QTextCodec *codec = codecFor(charset);
+        if (!codec)
+            return QByteArray();
+        // A page cannot declare by its own bytes that they are not ASCII's.
+        if (isUnicodeOfWideUnits(codec))
+            return "utf-8";
+        return charset.trimmed();
+    }
+
+    // The next attribute of a tag, its name and value in lower case; false at the tag's end.
+    bool attribute(QByteArray *name, QByteArray *value)
+    {
+        name->clear();
+        value->clear();
+        while (m_p < m_end && (isSpace(*m_p) || *m_p == '/'))
+            ++m_p;
+        if (m_p >= m_end)
+            return false;
+        if (*m_p == '>') {
+            ++m_p;
+            return false;
+        }
+        for (;; ++m_p) {
+            if (m_p >= m_end)
+                return true;
+            const char c = *m_p;
+            if (c == '=' && !name->isEmpty()) {
+                ++m_p;
+                break;
+            }
+            if (isSpace(c)) {
+                while (m_p < m_end && isSpace(*m_p))
+                    ++m_p;
+                if (m_p >= m_end || *m_p != '=')
+                    return true;
+                ++m_p;
+                break;
+            }
+            if (c == '/' || c == '>')
+                return true;
+            name->append(lower(c));
+        }
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+        if (m_p >= m_end)
+            return true;
+        if (*m_p == '"' || *m_p == '\'') {
+            const char quote = *m_p++;
+            while (m_p < m_end && *m_p != quote)
+                value->append(lower(*m_p++));
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '>')
+            return true;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>')
+            value->append(lower(*m_p++));
+        return true;
+    }
+
+    // The set a "content" attribute names after "charset".
+    static QByteArray fromContent(const QByteArray &content)
+    {
+        int at = 0;
+        for (;;) {
+            at = content.indexOf("charset", at);
+            if (at < 0)
+                return QByteArray();
+            at += 7;
+            while (at < content.size() && isSpace(content.at(at)))
+                ++at;
+            if (at < content.size() && content.at(at) == '=')
+                break;
+        }
+        ++at;
+        while (at < content.size() && isSpace(content.at(at)))
+            ++at;
+        if (at >= content.size())
+            return QByteArray();
+        const char c = content.at(at);
+        if (c == '"' || c == '\'') {
+            const int close = content.indexOf(c, at + 1);
+            return close < 0 ? QByteArray() : content.mid(at + 1, close - at - 1);
+        }
+        int end = at;
+        while (end < content.size() && !isSpace(content.at(end)) && content.at(end) != ';')
+            ++end;
+        return content.mid(at, end - at);
+    }
+
+    const char *m_p;
+    const char *const m_end;
+};
+
+} // namespace
+
+QByteArray HtmlEncoding::declared(const QByteArray &body)
+{
+    return Prescan(body).charset();
+}
+
+QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyCharset)
+{
+    // The engine drops UTF-8's mark but keeps the others' as a character of the page (one that
+    // begins its body's text).
+    static const struct { const char *bom; int size; int dropped; const char *codec; } kMarks[] = {
+        {"\xEF\xBB\xBF", 3, 3, "UTF-8"},
+        {"\xFF\xFE\x00\x00", 4, 0, "UTF-32LE"},
+        {"\x00\x00\xFE\xFF", 4, 0, "UTF-32BE"},
+        {"\xFE\xFF", 2, 0, "UTF-16BE"},
+        {"\xFF\xFE", 2, 0, "UTF-16LE"},
+    };
+    for (const auto &mark : kMarks) {
+        if (body.startsWith(QByteArray::fromRawData(mark.bom, mark.size))) {
+            QTextCodec *codec = QTextCodec::codecForName(mark.codec);
+            return codec->toUnicode(body.constData() + mark.dropped, body.size() - mark.dropped, nullptr);
+        }
+    }
+    QTextCodec *codec = codecFor(replyCharset);
+    if (!codec)
+        codec = codecFor(declared(body));
+    if (!codec)
+        codec = QTextCodec::codecForName("windows-1252");
+    // Qt's codecs for UTF-16 and UTF-32 without an order read a mark at the start.
+    return codec->toUnicode(body);
+}

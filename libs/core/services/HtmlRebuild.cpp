@@ -1,0 +1,362 @@
+#include "HtmlRebuild_p.h"
+
+#include "HtmlEncoding_p.h"
+#include "HtmlTagScan_p.h"
+#include "MarkupBounds_p.h"
+
+#include <gumbo.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Every block the parser takes, freed together: the parser frees its tree by recursing into it,
+// which a tree deeper than the bounds would take past the thread's stack. The parser cannot be
+// stopped, and some pages make it work in the square of their length (each of many nested
+// elements looks through all those open around it): each block it asks for is a point where the
+// parse is left, by a jump out of the parser's own frames (which own nothing but what this
+// memory holds), once cancelled or once the thread's processor time passes the parse's share.
+class ParserMemory
+{
+public:
+    ParserMemory(const std::atomic_bool *cancelled, qint64 timeNs)
+        : m_cancelled(cancelled), m_deadlineNs(threadTimeNs() + timeNs)
+    {
+        m_head.prev = m_head.next = &m_head;
+    }
+    ~ParserMemory()
+    {
+        for (Block *b = m_head.next; b != &m_head;) {
+            Block *next = b->next;
+            std::free(b);
+            b = next;
+        }
+    }
+    ParserMemory(const ParserMemory &) = delete;
+    ParserMemory &operator=(const ParserMemory &) = delete;
+
+    // The page parsed, or nothing when the parse was left.
+    GumboOutput *parse(const QByteArray &utf8)
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.allocator = &ParserMemory::allocate;
+        options.deallocator = &ParserMemory::deallocate;
+        options.userdata = this;
+        // The parse errors are not kept: nothing reads them.
+        options.max_errors = 0;
+        if (setjmp(m_leave) != 0)
+            return nullptr;
+        return gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    }
+
+private:
+    struct alignas(16) Block
+    {
+        Block *prev;
+        Block *next;
+    };
+
+    static qint64 threadTimeNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    static void *allocate(void *memory, size_t size)
+    {
+        auto *self = static_cast<ParserMemory *>(memory);
+        if ((++self->m_asked & 255) == 0
+            && ((self->m_cancelled && self->m_cancelled->load()) || threadTimeNs() > self->m_deadlineNs))
+            longjmp(self->m_leave, 1);
+        auto *b = static_cast<Block *>(std::malloc(sizeof(Block) + size));
+        if (!b)
+            std::abort();
+        b->prev = &self->m_head;
+        b->next = self->m_head.next;
+        self->m_head.next->prev = b;
+        self->m_head.next = b;
+        return b + 1;
+    }
+
+    static void deallocate(void *, void *pointer)
+    {
+        if (!pointer)
+            return;
+        Block *b = static_cast<Block *>(pointer) - 1;
+        b->prev->next = b->next;
+        b->next->prev = b->prev;
+        std::free(b);
+    }
+
+    const std::atomic_bool *const m_cancelled;
+    const qint64 m_deadlineNs;
+    quint64 m_asked = 0;
+    jmp_buf m_leave;
+    Block m_head;
+};
+
+bool isHtml(const GumboNode *node, GumboTag tag)
+{
+    return node->type != GUMBO_NODE_DOCUMENT && node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_CDATA
+           && node->type != GUMBO_NODE_COMMENT && node->type != GUMBO_NODE_WHITESPACE
+           && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+// Writes a parsed page by HTML's serialisation rules, within MarkupBounds.
+class Writer
+{
+public:
+    explicit Writer(const std::atomic_bool &cancelled) : m_cancelled(cancelled) {}
+
+    std::optional<QByteArray> write(const GumboOutput *output, int sizeHint)
+    {
+        m_out.reserve(sizeHint + sizeHint / 8 + 64);
+        writeDocumentType(output->document->v.document);
+        const GumboVector &children = output->document->v.document.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            if (!writeNode(static_cast<const GumboNode *>(children.data[i]), 0))
+                return std::nullopt;
+        }
+        return m_out;
+    }
+
+private:
+    void writeDocumentType(const GumboDocument &document)
+    {
+        if (!document.has_doctype)
+            return;
+        QByteArray type = documentType(document.name, document.public_identifier, document.system_identifier);
+        // The page's quirks mode is kept however its type was spelled.
+        if (quirksOf(type) != document.doc_type_quirks_mode) {
+            switch (document.doc_type_quirks_mode) {
+            case GUMBO_DOCTYPE_NO_QUIRKS:
+                type = "<!DOCTYPE html>";
+                break;
+            case GUMBO_DOCTYPE_LIMITED_QUIRKS:
+                type = documentType("html", "-//W3C//DTD XHTML 1.0 Transitional//EN", "about:legacy-compat");
+                break;
+            case GUMBO_DOCTYPE_QUIRKS:
+                type = "<!DOCTYPE html PUBLIC \"-//W3O//DTD W3 HTML 3.0//EN//\">";
+                break;
+            }
+        }
+        m_out += type;
+    }
+
+    static QByteArray quoted(const char *text)
+    {
+        const QByteArray value(text);
+        const char quote = value.contains('"') ? '\'' : '"';
+        return quote + value + quote;
+    }
+
+    static QByteArray documentType(const char *name, const char *publicId, const char *systemId)
+    {
+        QByteArray type = "<!DOCTYPE " + QByteArray(name);
+        if (*publicId)
+            type += " PUBLIC " + quoted(publicId) + (*systemId ? " " + quoted(systemId) : QByteArray());
+        else if (*systemId)
+            type += " SYSTEM " + quoted(systemId);
+        return type + '>';
+    }
+
+    static GumboQuirksModeEnum quirksOf(const QByteArray &type)
+    {
+        ParserMemory memory(nullptr, HtmlRebuild::ParseTimeNs);
+        return memory.parse(type)->document->v.document.doc_type_quirks_mode;
+    }
+
+    bool writeNode(const GumboNode *node, int depth)
+    {
+        if (m_plainText)
+            return true;
+        switch (node->type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            return writeElement(node, depth + 1);
+        case GUMBO_NODE_COMMENT:
+            m_out += "<!--";
+            m_out += node->v.text.text;
+            m_out += "-->";
+            return true;
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            writeText(node);
+            return true;
+        case GUMBO_NODE_DOCUMENT:
+            break;
+        }
+        return false;
+    }
+
+    static bool isVoid(const GumboNode *node)
+    {
+        static const GumboTag kVoid[] = {GUMBO_TAG_AREA,  GUMBO_TAG_BASE,   GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
+                                         GUMBO_TAG_BR,    GUMBO_TAG_COL,    GUMBO_TAG_EMBED,    GUMBO_TAG_FRAME,
+                                         GUMBO_TAG_HR,    GUMBO_TAG_IMG,    GUMBO_TAG_INPUT,    GUMBO_TAG_KEYGEN,
+                                         GUMBO_TAG_LINK,  GUMBO_TAG_META,   GUMBO_TAG_PARAM,    GUMBO_TAG_SOURCE,
+                                         GUMBO_TAG_TRACK, GUMBO_TAG_WBR};
+        for (const GumboTag tag : kVoid) {
+            if (isHtml(node, tag))
+                return true;
+        }
+        return false;
+    }
+
+    static bool holdsRawText(const GumboNode *node)
+    {
+        static const GumboTag kRaw[] = {GUMBO_TAG_STYLE, GUMBO_TAG_SCRIPT, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME,
+                                        GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_PLAINTEXT};
+        for (const GumboTag tag : kRaw) {
+            if (isHtml(node, tag))
+                return true;
+        }
+        return false;
+    }
+
+    void writeName(const GumboElement &element)
+    {
+        const int start = m_out.size();
+        if (element.tag != GUMBO_TAG_UNKNOWN) {
+            m_out += gumbo_normalized_tagname(element.tag);
+        } else {
+            GumboStringPiece name = element.original_tag;
+            gumbo_tag_from_original_text(&name);
+            m_out.append(name.data, int(name.length));
+        }
+        // The parser reads names in any case, and takes NUL for U+FFFD.
+        for (int i = start; i < m_out.size(); ++i) {
+            const char c = m_out.at(i);
+            if (c >= 'A' && c <= 'Z')
+                m_out[i] = char(c - 'A' + 'a');
+        }
+        m_name = m_out.mid(start);
+    }
+
+    void writeEscaped(const char *text, bool attribute)
+    {
+        for (const char *p = text; *p; ++p) {
+            switch (*p) {
+            case '&':
+                m_out += "&amp;";
+                break;
+            case '"':
+                attribute ? m_out += "&quot;" : m_out += '"';
+                break;
+            case '<':
+                attribute ? m_out += '<' : m_out += "&lt;";
+                break;
+            case '>':
+                attribute ? m_out += '>' : m_out += "&gt;";
+                break;
+            case '\xC2':
+                if (p[1] == '\xA0') {
+                    m_out += "&nbsp;";
+                    ++p;
+                    break;
+                }
+                Q_FALLTHROUGH();
+            default:
+                m_out += *p;
+            }
+        }
+    }
+
+    void writeText(const GumboNode *node)
+    {
+        const GumboNode *parent = node->parent;
+        if (parent && holdsRawText(parent)) {
+            // The panels run no script: its text is left out.
+            if (!isHtml(parent, GUMBO_TAG_SCRIPT))
+                m_out += node->v.text.text;
+            return;
+        }
+        writeEscaped(node->v.text.text, false);
+    }
+
+    bool writeElement(const GumboNode *node, int depth)
+    {
+        if (depth > MarkupBounds::MaxDepth || ++m_elements > MarkupBounds::MaxElements)
+            return false;
+        if ((m_elements & 1023) == 0 && m_cancelled.load())
+            return false;
+        const GumboElement &element = node->v.element;
+        if (int(element.attributes.length) > MarkupBounds::MaxAttributes)
+            return false;
+        m_out += '<';
+        writeName(element);
+        const QByteArray name = m_name;
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+            m_out += ' ';
+            switch (attribute->attr_namespace) {
+            case GUMBO_ATTR_NAMESPACE_XLINK:
+                m_out += "xlink:";
+                break;
+            case GUMBO_ATTR_NAMESPACE_XML:
+                m_out += "xml:";
+                break;
+            case GUMBO_ATTR_NAMESPACE_XMLNS:
+                if (std::strcmp(attribute->name, "xmlns") != 0)
+                    m_out += "xmlns:";
+                break;
+            case GUMBO_ATTR_NAMESPACE_NONE:
+                break;
+            }
+            m_out += attribute->name;
+            m_out += "=\"";
+            writeEscaped(attribute->value, true);
+            m_out += '"';
+        }
+        m_out += '>';
+        if (isVoid(node))
+            return true;
+        const GumboVector &children = element.children;
+        // The parser drops one line break that begins these elements' text.
+        if ((isHtml(node, GUMBO_TAG_PRE) || isHtml(node, GUMBO_TAG_TEXTAREA) || isHtml(node, GUMBO_TAG_LISTING))
+            && children.length > 0) {
+            const auto *first = static_cast<const GumboNode *>(children.data[0]);
+            if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) && first->v.text.text[0] == '\n')
+                m_out += '\n';
+        }
+        for (unsigned i = 0; i < children.length; ++i) {
+            if (!writeNode(static_cast<const GumboNode *>(children.data[i]), depth))
+                return false;
+        }
+        // The parser reads all that follows "plaintext" as its text: the page ends there.
+        m_plainText = m_plainText || isHtml(node, GUMBO_TAG_PLAINTEXT);
+        if (!m_plainText)
+            m_out += "</" + name + '>';
+        return true;
+    }
+
+    const std::atomic_bool &m_cancelled;
+    QByteArray m_out;
+    QByteArray m_name;
+    int m_elements = 0;
+    bool m_plainText = false;
+};
+
+} // namespace
+
+std::optional<QByteArray> HtmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
+                                               const std::atomic_bool &cancelled)
+{
+    return rebuildUtf8(HtmlEncoding::decode(body, replyCharset).toUtf8(), cancelled);
+}
+
+std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled)
+{
+    if (cancelled.load() || !HtmlTagScan::fits(utf8, MarkupBounds::MaxAttributes))
+        return std::nullopt;
+    ParserMemory memory(&cancelled, ParseTimeNs + ParseTimeNsPerByte * utf8.size());
+    const GumboOutput *output = memory.parse(utf8);
+    if (!output || cancelled.load())
+        return std::nullopt;
+    return Writer(cancelled).write(output, utf8.size());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <optional>
+
+// An HTML page as the program writes it anew for a panel's engine: decoded as the engine
+// decodes it (HtmlEncoding), parsed by HTML's tree-building rules with scripting off (gumbo),
+// and written by HTML's serialisation rules as UTF-8: the document type as the page gave it
+// (the same quirks mode), each element with each of its attributes once, scripts without their
+// text (the panels run none). Nothing when the page could make the parser compare too many
+// attributes (HtmlTagScan), when the tree passes MarkupBounds, when the parse takes more of
+// its thread's processor time than ParseTimeNs and ParseTimeNsPerByte allow (it spends that
+// much only on pages that nest elements past the bounds), or once cancelled is set.
+// Blocking; safe on any thread.
+class HtmlRebuild
+{
+public:
+    // The parser takes at most some 0.6 microseconds a byte, on pages of nothing but tags.
+    static constexpr qint64 ParseTimeNs = 1000000000;
+    static constexpr qint64 ParseTimeNsPerByte = 1000;
+
+    static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
+                                             const std::atomic_bool &cancelled);
+    // The same for a page already in UTF-8, without a byte-order mark.
+    static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
+};

@@ -1,0 +1,179 @@
+#include <core/services/HtmlEncoding_p.h>
+#include <core/services/HtmlRebuild_p.h>
+#include <core/services/HtmlTagScan_p.h>
+
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kRefused = "<refused>";
+
+QByteArray written(const QByteArray &page)
+{
+    const std::atomic_bool cancelled{false};
+    return HtmlRebuild::rebuildUtf8(page, cancelled).value_or(kRefused);
+}
+
+QByteArray inBody(const QByteArray &markup)
+{
+    return "<html><head></head><body>" + markup + "</body></html>";
+}
+
+} // namespace
+
+// What the program writes of an HTML page: the tree HTML's parser builds of it, written by
+// HTML's serialisation rules, so that the engine, parsing it again, builds the same tree.
+class tst_HtmlRebuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagesAreWrittenAsTheParserBuildsThem_data();
+    void pagesAreWrittenAsTheParserBuildsThem();
+    void pagesAreDecodedAsTheEngineDecodesThem_data();
+    void pagesAreDecodedAsTheEngineDecodesThem();
+    void tagsAreCountedWhereverTheyMayBegin_data();
+    void tagsAreCountedWhereverTheyMayBegin();
+};
+
+void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("implied elements, void element, text escaped")
+        << QByteArray("<p>a &amp; b &lt; c<br>d&nbsp;e") << inBody("<p>a &amp; b &lt; c<br>d&nbsp;e</p>");
+    QTest::newRow("document type kept")
+        << QByteArray("<!DOCTYPE html><p>x") << "<!DOCTYPE html>" + inBody("<p>x</p>");
+    QTest::newRow("legacy document type kept")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">x")
+        << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
+               + inBody("x");
+    QTest::newRow("attribute once, value quoted")
+        << QByteArray("<p title='a\"b&c' TITLE=2 id=x>") << inBody("<p title=\"a&quot;b&amp;c\" id=\"x\"></p>");
+    QTest::newRow("repeated body attributes merged")
+        << QByteArray("<body a=1><p>x<body b=2 a=3>")
+        << QByteArray("<html><head></head><body a=\"1\" b=\"2\"><p>x</p></body></html>");
+    QTest::newRow("misnested formatting")
+        << QByteArray("<b>1<i>2</b>3</i>") << inBody("<b>1<i>2</i></b><i>3</i>");
+    QTest::newRow("table content fostered")
+        << QByteArray("<table>x<tr><td>1</table>")
+        << inBody("x<table><tbody><tr><td>1</td></tr></tbody></table>");
+    QTest::newRow("script without its text, comment and document.write in it")
+        << QByteArray("<script><!--\ndocument.write(\"<script>x</script>\");\nif (a<b && c) {}\n--></script><p>x")
+        << QByteArray("<html><head><script></script></head><body><p>x</p></body></html>");
+    QTest::newRow("noscript as markup, scripts being off")
+        << QByteArray("<body><noscript><p>a</p></noscript>") << inBody("<noscript><p>a</p></noscript>");
+    QTest::newRow("raw text kept")
+        << QByteArray("<style>a>b{content:\"&amp;\"}</style><xmp><b>&</xmp>")
+        << QByteArray("<html><head><style>a>b{content:\"&amp;\"}</style></head><body><xmp><b>&</xmp></body></html>");
+    QTest::newRow("leading line breaks")
+        << QByteArray("<pre>\n\nx</pre><textarea>\n<b></textarea>")
+        << inBody("<pre>\n\nx</pre><textarea>&lt;b&gt;</textarea>");
+    QTest::newRow("svg with namespaced attributes")
+        << QByteArray("<svg viewBox='0 0 1 1' xmlns:xlink='http://www.w3.org/1999/xlink'><use xlink:href='#a'/>"
+                      "<foreignObject><p>x</p></foreignObject></svg>")
+        << inBody("<svg viewBox=\"0 0 1 1\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><use xlink:href=\"#a\"></use>"
+                  "<foreignobject><p>x</p></foreignobject></svg>");
+    QTest::newRow("template contents")
+        << QByteArray("<template><td>x</td></template>")
+        << QByteArray("<html><head><template><td>x</td></template></head><body></body></html>");
+    QTest::newRow("unknown element, comment")
+        << QByteArray("<My-Element a=1><!-- c --></my-element>") << inBody("<my-element a=\"1\"><!-- c --></my-element>");
+    QTest::newRow("plaintext, to the end")
+        << QByteArray("<plaintext></plaintext><b>") << QByteArray("<html><head></head><body><plaintext></plaintext><b>");
+}
+
+// What the program writes is the tree the parser built, and writing again what it wrote gives
+// the same bytes.
+void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, expected);
+    const QByteArray once = written(page);
+    QCOMPARE(once, expected);
+    QCOMPARE(written(once), once);
+}
+
+void tst_HtmlRebuild::pagesAreDecodedAsTheEngineDecodesThem_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("replyCharset");
+    QTest::addColumn<QString>("text");
+
+    const QString chinese = QStringLiteral("\u4e2d\u6587\u7f51\u9875");
+    const QString traditional = QStringLiteral("\u4e2d\u6587\u7db2\u9801");
+    const auto in = [](const char *codec, const QString &text) { return QTextCodec::codecForName(codec)->fromUnicode(text); };
+    QTest::newRow("none: windows-1252") << QByteArray("caf\xe9 \x80") << QByteArray() << QStringLiteral("caf\u00e9 \u20ac");
+    QTest::newRow("UTF-8 mark over the reply's set")
+        << "\xEF\xBB\xBF" + chinese.toUtf8() << QByteArray("gbk") << chinese;
+    QTest::newRow("reply's set over the meta")
+        << "<meta charset=big5>" + in("GBK", chinese) << QByteArray("gb2312") << "<meta charset=big5>" + chinese;
+    QTest::newRow("UTF-16 mark kept as a character") << "\xFF\xFE" + in("UTF-16LE", chinese) << QByteArray()
+                                                     << QChar(0xFEFF) + chinese;
+    QTest::newRow("meta's content")
+        << "<!-- x --><meta http-equiv=Content-Type content='text/html; charset=big5'>" + in("Big5", traditional)
+        << QByteArray() << "<!-- x --><meta http-equiv=Content-Type content='text/html; charset=big5'>" + traditional;
+    QTest::newRow("meta's content without http-equiv is no declaration")
+        << QByteArray("<meta content='text/html; charset=big5'>\xe9") << QByteArray()
+        << QStringLiteral("<meta content='text/html; charset=big5'>\u00e9");
+    QTest::newRow("meta past the first 1,024 bytes")
+        << QByteArray(1024, ' ') + "<meta charset=gbk>\xe9" << QByteArray() << QString(1024, ' ') + "<meta charset=gbk>\u00e9";
+    QTest::newRow("unknown set passed over")
+        << QByteArray("<meta charset=no-such-set>\xe9") << QByteArray("no-such-set") << QStringLiteral("<meta charset=no-such-set>\u00e9");
+    QTest::newRow("set named in an attribute's text is no declaration")
+        << QByteArray("<p title='<meta charset=gbk>'>\xe9") << QByteArray() << QStringLiteral("<p title='<meta charset=gbk>'>\u00e9");
+}
+
+void tst_HtmlRebuild::pagesAreDecodedAsTheEngineDecodesThem()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, replyCharset);
+    QFETCH(QString, text);
+    QCOMPARE(HtmlEncoding::decode(body, replyCharset), text);
+}
+
+void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("fits");
+
+    const auto names = [](int count) {
+        QByteArray list;
+        for (int i = 0; i < count; ++i)
+            list += " a" + QByteArray::number(i);
+        return list;
+    };
+    QTest::newRow("at the bound") << "<p" + names(8) + ">" << true;
+    QTest::newRow("past the bound") << "<p" + names(9) + ">" << false;
+    QTest::newRow("end tag") << "</p" + names(9) + ">" << false;
+    QTest::newRow("quoted '>' inside the tag") << "<p a='>'" + names(8) + ">" << false;
+    QTest::newRow("quoted values without spaces") << QByteArray("<p a=\"\"b=\"\"c=\"\"d=\"\"e=\"\"f=\"\"g=\"\"h=\"\"i=\"\">") << false;
+    QTest::newRow("after a slash") << QByteArray("<p/a/b/c/d/e/f/g/h/i>") << false;
+    QTest::newRow("inside another tag's value") << "<p title=\"<b" + names(9) + "\">" << false;
+    QTest::newRow("in a comment") << "<!-- <p" + names(9) + "> -->" << false;
+    QTest::newRow("in a script after its comment")
+        << "<script><!--</script><p" + names(9) + ">" << false;
+    QTest::newRow("many tags at the bound") << QByteArray("<p" + names(8) + ">").repeated(1000) << true;
+    QTest::newRow("text") << QByteArray("a < b, 1<2 a b c d e f g h i j") << true;
+    // html and body tags together may hold only so many, however they are spread.
+    QTest::newRow("html tags at the merged bound")
+        << QByteArray("<html" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8) << true;
+    QTest::newRow("html tags past the merged bound")
+        << QByteArray("<html" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1) << false;
+    QTest::newRow("body tags past the merged bound")
+        << QByteArray("<BODY" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1) << false;
+    QTest::newRow("other tags past the merged count")
+        << QByteArray("<htmlx" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1) << true;
+}
+
+void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, fits);
+    QCOMPARE(HtmlTagScan::fits(page, 8), fits);
+}
+
+QTEST_GUILESS_MAIN(tst_HtmlRebuild)
+#include "tst_HtmlRebuild.moc"
