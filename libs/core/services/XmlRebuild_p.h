@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <optional>
+
+// An XML body a web panel received (XHTML, SVG, any XML), parsed by the program and written
+// anew, so that the engine parses only what the program wrote.
+class XmlRebuild
+{
+public:
+    struct Bounds
+    {
+        // Elements of the document, those that entities make counted.
+        int maxElements;
+        // Attributes of one element, its namespace declarations and the defaults its document
+        // type declares counted.
+        int maxAttributes;
+        // Elements open at once.
+        int maxDepth;
+    };
+
+    // body parsed as XML (decoded by its byte-order mark, else replyCharset when not empty and
+    // known, else its encoding declaration, else UTF-8) and written anew as UTF-8 without a
+    // document type declaration, comments or processing instructions (a style sheet's among
+    // them): elements with their prefixes and namespace declarations as they came, each
+    // attribute once with the defaults the internal subset declares written out, text and
+    // CDATA sections as text, internal entities expanded and HTML's named character
+    // references (&nbsp; …) read as the engine reads them in XHTML; an external entity is
+    // never fetched and stands for nothing. Nothing when body is not well formed, passes a
+    // bound, or once cancelled; nor when its attributes pass one for every 2 bytes of body
+    // (and maxAttributes more), which no attributes written out in body pass, or the document
+    // written would pass 8 bytes for each of body's, and 1 MiB more (what escaping its text
+    // may cost). Time and memory in proportion to body (XmlReaderWork). Blocking; for a worker
+    // thread.
+    static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
+                                             const Bounds &bounds, const std::atomic_bool &cancelled);
+};
