@@ -14,8 +14,10 @@ namespace {
 // and beyond that.
 constexpr qint64 kWrittenPerByte = 8;
 constexpr qint64 kWrittenFloor = 1 << 20;
-// The body's bytes to each attribute: one written out takes at least " a=''".
+// The body's bytes to each attribute and to each element: one written out in the body takes
+// at least " a=''", one "<a/>"; more come only from entities and declared defaults.
 constexpr qint64 kBytesPerAttribute = 2;
+constexpr qint64 kBytesPerElement = 4;
 
 struct Encoding
 {
@@ -199,6 +201,7 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     reader.setEntityResolver(&resolver);
     const qint64 maxWritten = kWrittenPerByte * body.size() + kWrittenFloor;
     const qint64 maxAllAttributes = body.size() / kBytesPerAttribute + bounds.maxAttributes;
+    const qint64 maxElements = std::min<qint64>(bounds.maxElements, body.size() / kBytesPerElement);
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     out.reserve(text->size() + out.size());
     int elements = 0;
@@ -221,7 +224,7 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
             const QXmlStreamAttributes attributes = reader.attributes();
             const int width = declarations.size() + attributes.size();
             allAttributes += width;
-            if (++elements > bounds.maxElements || ++depth > bounds.maxDepth || width > bounds.maxAttributes
+            if (++elements > maxElements || ++depth > bounds.maxDepth || width > bounds.maxAttributes
                 || allAttributes > maxAllAttributes)
                 return std::nullopt;
             out += QLatin1Char('<');

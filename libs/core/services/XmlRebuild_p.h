@@ -29,10 +29,10 @@ public:
     // CDATA sections as text, internal entities expanded and HTML's named character
     // references (&nbsp; …) read as the engine reads them in XHTML; an external entity is
     // never fetched and stands for nothing. Nothing when body is not well formed, passes a
-    // bound, or once cancelled; nor when its attributes pass one for every 2 bytes of body
-    // (and maxAttributes more), which no attributes written out in body pass, or the document
-    // written would pass 8 bytes for each of body's, and 1 MiB more (what escaping its text
-    // may cost). Time and memory in proportion to body (XmlReaderWork). Blocking; for a worker
+    // bound, or once cancelled; nor when its elements pass one for every 4 bytes of body, or
+    // its attributes one for every 2 bytes (and maxAttributes more), which none written out in
+    // body pass (only entities and declared defaults make more), or the document written would
+    // pass 8 bytes for each of body's, and 1 MiB more (what escaping its text may cost). Time and memory in proportion to body (XmlReaderWork). Blocking; for a worker
     // thread.
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
                                              const Bounds &bounds, const std::atomic_bool &cancelled);

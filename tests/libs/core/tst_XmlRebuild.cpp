@@ -136,6 +136,10 @@ void tst_XmlRebuild::documentsAreWrittenAnew_data()
     QTest::newRow("internal entities expanded")
         << QByteArray("<!DOCTYPE r [<!ENTITY ns 'urn:n'><!ENTITY m '<b c=\"&ns;\">t</b>'>]><r a='&ns;'>&m;&m;</r>")
         << none << kDeclaration + "<r a=\"urn:n\"><b c=\"urn:n\">t</b><b c=\"urn:n\">t</b></r>";
+    QTest::newRow("entities making more elements than the body's bytes hold refused")
+        << "<!DOCTYPE r [<!ENTITY e '" + QByteArray("<a/>").repeated(1000) + "'>]><r>" + QByteArray("&e;").repeated(100)
+               + "</r>"
+        << none << none;
     QTest::newRow("a parameter entity's reference refused")
         << QByteArray("<!DOCTYPE r [<!ENTITY % p '<!ATTLIST r x CDATA \"v\">'> %p;]><r/>") << none << none;
     QTest::newRow("a duplicate attribute refused") << QByteArray("<a x='1' x='2'/>") << none << none;
