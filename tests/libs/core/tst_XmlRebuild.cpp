@@ -137,7 +137,11 @@ void tst_XmlRebuild::documentsAreWrittenAnew_data()
         << QByteArray("<!DOCTYPE r [<!ENTITY ns 'urn:n'><!ENTITY m '<b c=\"&ns;\">t</b>'>]><r a='&ns;'>&m;&m;</r>")
         << none << kDeclaration + "<r a=\"urn:n\"><b c=\"urn:n\">t</b><b c=\"urn:n\">t</b></r>";
     QTest::newRow("entities making more elements than the body's bytes hold refused")
-        << "<!DOCTYPE r [<!ENTITY e '" + QByteArray("<a/>").repeated(1000) + "'>]><r>" + QByteArray("&e;").repeated(100)
+        << "<!DOCTYPE r [<!ENTITY e '" + QByteArray("<a/>").repeated(1000) + "'>]><r>" + QByteArray("&e;").repeated(50)
+               + "</r>"
+        << none << none;
+    QTest::newRow("declared defaults writing more than the body's bytes allow refused")
+        << "<!DOCTYPE r [<!ATTLIST a d CDATA '" + QByteArray(4000, 'v') + "'>]><r>" + QByteArray("<a/>").repeated(300)
                + "</r>"
         << none << none;
     QTest::newRow("a parameter entity's reference refused")
@@ -181,12 +185,13 @@ void tst_XmlRebuild::documentsAreWrittenAnew()
     QFETCH(QByteArray, written);
 
     const std::optional<QByteArray> document = rebuilt(body, charset);
-    if (written.isEmpty()) {
-        QVERIFY2(!document, document->constData());
+    QByteArray shown = document.value_or(QByteArray());
+    // What was written is shown from its start where nothing should have been.
+    if (written.isEmpty())
+        shown.truncate(200);
+    QCOMPARE(QString::fromUtf8(shown), QString::fromUtf8(written));
+    if (written.isEmpty())
         return;
-    }
-    QVERIFY(document);
-    QCOMPARE(QString::fromUtf8(*document), QString::fromUtf8(written));
     // What was written reads back to itself.
     QCOMPARE(rebuilt(*document).value_or("nothing"), *document);
 }
