@@ -1,0 +1,276 @@
+#include "XmlRebuild_p.h"
+
+#include "HtmlEntityResolver_p.h"
+#include "XmlReaderWork_p.h"
+
+#include <QTextCodec>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+// The written document to each byte of the body (escaping "\"" as "&quot;" makes six of one),
+// and beyond that.
+constexpr qint64 kWrittenPerByte = 8;
+constexpr qint64 kWrittenFloor = 1 << 20;
+// The body's bytes to each attribute and to each element: one written out in the body takes
+// at least " a=''", one "<a/>"; more come only from entities and declared defaults.
+constexpr qint64 kBytesPerAttribute = 2;
+constexpr qint64 kBytesPerElement = 4;
+
+struct Encoding
+{
+    QTextCodec *codec = nullptr;
+    // The byte-order mark's length.
+    int skip = 0;
+};
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+bool startsWith(const QByteArray &body, const char *bytes, int length)
+{
+    return body.size() >= length && std::equal(bytes, bytes + length, body.constData());
+}
+
+// The encoding a byte-order mark names, or one the first character "<" shows in UTF-16 or
+// UTF-32.
+Encoding markedEncoding(const QByteArray &body)
+{
+    struct Mark
+    {
+        const char *bytes;
+        int length;
+        const char *codec;
+        bool skip;
+    };
+    // UTF-32's marks before UTF-16's, which begin them.
+    static const Mark marks[] = {
+        {"\xEF\xBB\xBF", 3, "UTF-8", true},
+        {"\x00\x00\xFE\xFF", 4, "UTF-32BE", true},
+        {"\xFF\xFE\x00\x00", 4, "UTF-32LE", true},
+        {"\xFE\xFF", 2, "UTF-16BE", true},
+        {"\xFF\xFE", 2, "UTF-16LE", true},
+        {"\x3C\x00\x00\x00", 4, "UTF-32LE", false},
+        {"\x00\x00\x00\x3C", 4, "UTF-32BE", false},
+        {"\x3C\x00", 2, "UTF-16LE", false},
+        {"\x00\x3C", 2, "UTF-16BE", false},
+    };
+    for (const Mark &mark : marks) {
+        if (startsWith(body, mark.bytes, mark.length))
+            return {QTextCodec::codecForName(mark.codec), mark.skip ? mark.length : 0};
+    }
+    return {};
+}
+
+// The encoding the XML declaration at the body's start names; empty when it names none.
+QByteArray declaredEncoding(const QByteArray &body)
+{
+    if (!body.startsWith("<?xml"))
+        return {};
+    const int end = body.indexOf("?>");
+    const QByteArray declaration = body.left(end < 0 ? body.size() : end);
+    int at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    const auto skipSpaces = [&] {
+        while (at < declaration.size() && isXmlSpace(QLatin1Char(declaration.at(at))))
+            ++at;
+    };
+    skipSpaces();
+    if (at == declaration.size() || declaration.at(at) != '=')
+        return {};
+    ++at;
+    skipSpaces();
+    if (at == declaration.size() || (declaration.at(at) != '"' && declaration.at(at) != '\''))
+        return {};
+    const int close = declaration.indexOf(declaration.at(at), at + 1);
+    return close < 0 ? QByteArray() : declaration.mid(at + 1, close - at - 1);
+}
+
+// The body's text as the engine decodes XML; none when its encoding is unknown or its bytes
+// do not decode.
+std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCharset)
+{
+    Encoding encoding = markedEncoding(body);
+    if (!encoding.codec && !replyCharset.isEmpty())
+        encoding.codec = QTextCodec::codecForName(replyCharset);
+    if (!encoding.codec) {
+        const QByteArray declared = declaredEncoding(body);
+        encoding.codec = QTextCodec::codecForName(declared.isEmpty() ? QByteArray("UTF-8") : declared);
+        if (!encoding.codec)
+            return std::nullopt;
+    }
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = encoding.codec->toUnicode(body.constData() + encoding.skip, body.size() - encoding.skip, &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return std::nullopt;
+    return text;
+}
+
+// The escape that keeps c as it came in text (or an attribute's value), or none.
+QLatin1String escape(QChar c, bool attribute)
+{
+    switch (c.unicode()) {
+    case '&': return QLatin1String("&amp;");
+    case '<': return QLatin1String("&lt;");
+    case '>': return QLatin1String("&gt;");
+    // The parser turns a carriage return into a line feed, and white space in a value into a
+    // blank.
+    case '\r': return QLatin1String("&#13;");
+    case '"': return attribute ? QLatin1String("&quot;") : QLatin1String();
+    case '\n': return attribute ? QLatin1String("&#10;") : QLatin1String();
+    case '\t': return attribute ? QLatin1String("&#9;") : QLatin1String();
+    default: return QLatin1String();
+    }
+}
+
+void appendEscaped(QString &out, const QStringRef &text, bool attribute)
+{
+    const QChar *run = text.begin();
+    for (const QChar *p = run; p != text.end(); ++p) {
+        const QLatin1String escaped = escape(*p, attribute);
+        if (escaped.isEmpty())
+            continue;
+        out.append(run, int(p - run));
+        out += escaped;
+        run = p + 1;
+    }
+    out.append(run, int(text.end() - run));
+}
+
+void appendAttribute(QString &out, const QString &name, const QStringRef &value)
+{
+    out += QLatin1Char(' ');
+    out += name;
+    out += QLatin1String("=\"");
+    appendEscaped(out, value, true);
+    out += QLatin1Char('"');
+}
+
+// A document's text in pieces of UTF-8, after its XML declaration.
+class TextFeed
+{
+public:
+    explicit TextFeed(const QString &text) : m_text(text)
+    {
+        if (text.startsWith(QLatin1String("<?xml")) && text.size() > 5 && isXmlSpace(text.at(5))) {
+            const int end = text.indexOf(QLatin1String("?>"));
+            m_at = end < 0 ? 0 : end + 2;
+        }
+    }
+
+    bool atEnd() const { return m_at == m_text.size(); }
+
+    QByteArray next()
+    {
+        int length = std::min(kPiece, m_text.size() - m_at);
+        // A surrogate pair stays in one piece.
+        if (m_at + length < m_text.size() && m_text.at(m_at + length - 1).isHighSurrogate())
+            --length;
+        const QByteArray piece = m_text.midRef(m_at, length).toUtf8();
+        m_at += length;
+        return piece;
+    }
+
+private:
+    // Characters a piece: the reader's work stays within the caches.
+    static constexpr int kPiece = 1 << 15;
+    const QString &m_text;
+    int m_at = 0;
+};
+
+} // namespace
+
+std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
+                                              const Bounds &bounds, const std::atomic_bool &cancelled)
+{
+    const std::optional<QString> text = decoded(body, replyCharset);
+    if (!text || !XmlReaderWork::bounded(*text, bounds.maxAttributes, cancelled))
+        return std::nullopt;
+
+    // The reader is given the text as UTF-8 in pieces, without the declaration, whose encoding
+    // it would follow.
+    TextFeed feed(*text);
+    QXmlStreamReader reader;
+    HtmlEntityResolver resolver;
+    reader.setEntityResolver(&resolver);
+    const qint64 maxWritten = kWrittenPerByte * body.size() + kWrittenFloor;
+    const qint64 maxAllAttributes = body.size() / kBytesPerAttribute + bounds.maxAttributes;
+    const qint64 maxElements = std::min<qint64>(bounds.maxElements, body.size() / kBytesPerElement);
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    out.reserve(text->size() + out.size());
+    int elements = 0;
+    int depth = 0;
+    qint64 allAttributes = 0;
+    // A start tag written up to its ">", which an end tag right after makes "/>".
+    bool tagOpen = false;
+    const auto closeTag = [&] {
+        if (tagOpen)
+            out += QLatin1Char('>');
+        tagOpen = false;
+    };
+    for (;;) {
+        if (cancelled)
+            return std::nullopt;
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            closeTag();
+            const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const int width = declarations.size() + attributes.size();
+            allAttributes += width;
+            if (++elements > maxElements || ++depth > bounds.maxDepth || width > bounds.maxAttributes
+                || allAttributes > maxAllAttributes)
+                return std::nullopt;
+            out += QLatin1Char('<');
+            out += reader.qualifiedName();
+            for (const QXmlStreamNamespaceDeclaration &declaration : declarations) {
+                const QString name = declaration.prefix().isEmpty()
+                                         ? QStringLiteral("xmlns")
+                                         : QLatin1String("xmlns:") + declaration.prefix();
+                appendAttribute(out, name, declaration.namespaceUri());
+            }
+            for (const QXmlStreamAttribute &attribute : attributes)
+                appendAttribute(out, attribute.qualifiedName().toString(), attribute.value());
+            tagOpen = true;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (tagOpen) {
+                out += QLatin1String("/>");
+                tagOpen = false;
+            } else {
+                out += QLatin1String("</");
+                out += reader.qualifiedName();
+                out += QLatin1Char('>');
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            // White space around the root element is nothing.
+            if (depth > 0) {
+                closeTag();
+                appendEscaped(out, reader.text(), false);
+            }
+            break;
+        case QXmlStreamReader::EndDocument:
+            return out.toUtf8();
+        case QXmlStreamReader::Invalid:
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || feed.atEnd())
+                return std::nullopt;
+            reader.addData(feed.next());
+            break;
+        default:
+            // The document type, comments, processing instructions and references to
+            // external or unknown entities.
+            break;
+        }
+        if (out.size() > maxWritten)
+            return std::nullopt;
+    }
+}
