@@ -35,6 +35,12 @@ MODE says how every request is answered, whatever its path:
                 1,024 x 1,024 pixels (64 squares of a colour each) that it names in its own style
   sprite-2048   the same with a sprite of 2,048 x 2,048 pixels
   one-picture   every page shows one picture of 256 x 256 pixels in 1,000 places, 8 x 8 each
+  html-tags     every page is 300 <html> tags of 200 distinct attributes each (the parser merges
+                them into one element)
+  body-tags     the same with <body> tags
+  paragraphs    every page is 4 MiB of "<p>"
+  xml-elements  every page is XML (text/xml) of 4 MiB of "<a/>"
+  xml-entities  every page is XML whose entities make 100,000 elements
 In every mode after wide, every other GET is answered as in plain, and so is every POST.
 The compressed bodies and the pictures are made once and kept in CACHE_FOLDER.
 
@@ -305,6 +311,20 @@ def cached_copies(mode, cache, panel_cache, addresses):
             shutil.copyfile(picture, os.path.join(folder, name))
 
 
+def repeated_tags(name, tags=300, attributes=200):
+    """tags start tags of the name, each of attributes attributes no other tag holds."""
+    return ''.join('<%s%s>' % (name, ''.join(' a%d="1"' % (tag * attributes + i) for i in range(attributes)))
+                   for tag in range(tags)).encode()
+
+
+def entity_elements():
+    """A few hundred bytes of XML whose entities make 100,000 elements: 10 references to an
+    entity of 10 references, and so on, to an entity of 10 elements."""
+    return (b'<?xml version="1.0"?><!DOCTYPE r [<!ENTITY e0 "<a/><a/><a/><a/><a/><a/><a/><a/><a/><a/>">'
+            + b''.join(b'<!ENTITY e%d "%s">' % (level, (b'&e%d;' % (level - 1)) * 10) for level in range(1, 4))
+            + b']><r>' + b'&e3;' * 10 + b'</r>')
+
+
 def wide_element(name, extra=''):
     attributes = ' '.join('a%d="1"' % i for i in range(WIDE_ATTRIBUTES))
     return '<%s%s %s/>' % (name, extra, attributes)
@@ -332,7 +352,8 @@ class Answers:
         self.closes_pages = mode in ('cached-pair', 'cached-chain')
         if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation',
                     'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain',
-                    'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture'):
+                    'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture',
+                    'html-tags', 'body-tags', 'paragraphs', 'xml-elements', 'xml-entities'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -383,6 +404,14 @@ class Answers:
             self.page = (200, html, panel_page(data))
         elif mode == 'word':
             self.page = (200, html, b'a' * (2 * 1024 * 1024 - 2) + b'.x')
+        elif mode in ('html-tags', 'body-tags'):
+            self.page = (200, html, repeated_tags(mode[:4]))
+        elif mode == 'paragraphs':
+            self.page = (200, html, b'<p>' * (4 * 1024 * 1024 // 3))
+        elif mode == 'xml-elements':
+            self.page = (200, xml, b'<r>' + b'<a/>' * ((4 * 1024 * 1024 - 7) // 4) + b'</r>')
+        elif mode == 'xml-entities':
+            self.page = (200, xml, entity_elements())
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

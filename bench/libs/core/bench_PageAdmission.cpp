@@ -1,0 +1,67 @@
+// bench_core_PageAdmission <folder>...: runs a web panel's body check over every HTML, XHTML
+// and SVG file under the folders (the documentation of Debian's packages, say), each of the
+// content type its name's extension gives, as a panel's cached copy takes it; prints how many
+// were tried and admitted, how many passed the panel's file cap and were not tried, and the
+// names of those refused.
+
+#include <core/services/DownloadLimits.h>
+#include <core/services/PanelBody_p.h>
+#include <core/services/PixelBudget_p.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeDatabase>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_core_PageAdmission <folder>...\n");
+        return 2;
+    }
+    const QMimeDatabase types;
+    const qint64 cap = DownloadLimits::DefaultWebFileCap;
+    int tried = 0;
+    int admitted = 0;
+    int overCap = 0;
+    qint64 slowestMs = 0;
+    QString slowest;
+    for (int arg = 1; arg < argc; ++arg) {
+        QDirIterator files(QString::fromLocal8Bit(argv[arg]), {QStringLiteral("*.html"), QStringLiteral("*.htm"),
+                                                               QStringLiteral("*.xhtml"), QStringLiteral("*.svg")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString name = files.next();
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            if (file.size() > cap) {
+                ++overCap;
+                continue;
+            }
+            const QByteArray body = file.readAll();
+            const QByteArray type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toLatin1();
+            PixelBudget budget;
+            const std::atomic_bool cancelled{false};
+            QElapsedTimer timer;
+            timer.start();
+            const PanelBody::Checked checked = PanelBody::check(body, type, budget, cancelled, cap);
+            if (timer.elapsed() > slowestMs) {
+                slowestMs = timer.elapsed();
+                slowest = name;
+            }
+            ++tried;
+            if (checked.body)
+                ++admitted;
+            else
+                std::printf("refused: %s (%s)\n", qPrintable(name), type.constData());
+        }
+    }
+    std::printf("tried %d, admitted %d, over the cap of %lld bytes %d; slowest %lld ms (%s)\n", tried, admitted, cap,
+                overCap, slowestMs, qPrintable(slowest));
+    return 0;
+}
