@@ -2,7 +2,10 @@
 #include <core/services/HtmlRebuild_p.h>
 #include <core/services/HtmlTagScan_p.h>
 
+#include <TestBound.h>
+
 #include <QTextCodec>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -35,6 +38,8 @@ private slots:
     void pagesAreDecodedAsTheEngineDecodesThem();
     void tagsAreCountedWhereverTheyMayBegin_data();
     void tagsAreCountedWhereverTheyMayBegin();
+    void parseIsLeftOnceCancelledOrPastItsTime_data();
+    void parseIsLeftOnceCancelledOrPastItsTime();
 };
 
 void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
@@ -173,6 +178,34 @@ void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin()
     QFETCH(QByteArray, page);
     QFETCH(bool, fits);
     QCOMPARE(HtmlTagScan::fits(page, 8), fits);
+}
+
+void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime_data()
+{
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("past its time") << false;
+}
+
+// The parser looks through every element open around each new one: 1 MiB of nested elements
+// would hold it a minute and more. It is left as soon as it is cancelled, and without that
+// once it took its share of processor time; the page is refused.
+void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime()
+{
+    QFETCH(bool, cancel);
+    const QByteArray page = QByteArray("<div>").repeated(1024 * 1024 / 5);
+    // Shared with the parse, which a failed wait leaves running.
+    const auto cancelled = std::make_shared<std::atomic_bool>(false);
+    const auto started = std::make_shared<std::atomic_bool>(false);
+    QFuture<bool> rebuilt = QtConcurrent::run([page, cancelled, started] {
+        *started = true;
+        return HtmlRebuild::rebuildUtf8(page, *cancelled).has_value();
+    });
+    KOV_TRY_VERIFY(started->load());
+    *cancelled = cancel;
+    KOV_TRY_VERIFY(rebuilt.isFinished());
+    QVERIFY(!rebuilt.result());
 }
 
 QTEST_GUILESS_MAIN(tst_HtmlRebuild)
