@@ -1,8 +1,8 @@
 // A panel's page parsed and written anew: the first byte even reads the rest as HTML
 // (HtmlRebuild), odd as XML (XmlRebuild). What the program wrote, parsed again by the same kind
 // of parser, holds no more elements, attributes on one element or depth than MarkupBounds; an
-// HTML page it admitted has no tag, wherever one may begin, of more attributes than that, so the
-// parser compares at most MaxAttributes / 2 pairs of attribute names a byte.
+// HTML page's rebuild takes at most twice the processor time the parse may take (1 s and 1
+// microsecond a byte: HtmlRebuild::ParseTimeNs, ParseTimeNsPerByte).
 
 #include "FuzzSupport.h"
 
@@ -14,6 +14,7 @@
 
 #include <gumbo.h>
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -78,56 +79,11 @@ Shape xmlShape(const QByteArray &xml)
     return shape;
 }
 
-bool isSpace(char c)
+qint64 threadTimeNs()
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// The most attributes HTML's tag states read in a tag begun at any "<" and a letter, each tag
-// read on its own to its end.
-int widestTag(const QByteArray &page)
-{
-    int widest = 0;
-    const int size = page.size();
-    for (int start = 0; start + 1 < size; ++start) {
-        if (page.at(start) != '<')
-            continue;
-        int p = start + 1;
-        if (page.at(p) == '/')
-            ++p;
-        if (p >= size || !std::isalpha(uchar(page.at(p))))
-            continue;
-        while (p < size && !isSpace(page.at(p)) && page.at(p) != '/' && page.at(p) != '>')
-            ++p;
-        int count = 0;
-        while (p < size && page.at(p) != '>') {
-            if (isSpace(page.at(p)) || page.at(p) == '/') {
-                ++p;
-                continue;
-            }
-            // A name, to a space, "/", ">" or "=" after its first character.
-            ++count;
-            ++p;
-            while (p < size && !isSpace(page.at(p)) && page.at(p) != '/' && page.at(p) != '>' && page.at(p) != '=')
-                ++p;
-            while (p < size && isSpace(page.at(p)))
-                ++p;
-            if (p >= size || page.at(p) != '=')
-                continue;
-            ++p;
-            while (p < size && isSpace(page.at(p)))
-                ++p;
-            if (p < size && (page.at(p) == '"' || page.at(p) == '\'')) {
-                const int close = page.indexOf(page.at(p), p + 1);
-                p = close < 0 ? size : close + 1;
-            } else {
-                while (p < size && !isSpace(page.at(p)) && page.at(p) != '>')
-                    ++p;
-            }
-        }
-        widest = qMax(widest, count);
-    }
-    return widest;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -146,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkWithinBounds(xmlShape(*written));
         return 0;
     }
-    // Read as UTF-8, so that the bytes the tag count reads are those the parser reads.
-    const QByteArray utf8 = QString::fromUtf8(body).toUtf8();
-    const std::optional<QByteArray> written = HtmlRebuild::rebuildUtf8(utf8, cancelled);
-    if (written) {
-        FUZZ_CHECK(widestTag(utf8) <= MarkupBounds::MaxAttributes);
+    const qint64 start = threadTimeNs();
+    const std::optional<QByteArray> written = HtmlRebuild::rebuild(body, QByteArray(), cancelled);
+    // The parse is left once past its share; the rest (decoding, the writing) is linear.
+    FUZZ_CHECK(threadTimeNs() - start
+               <= 2 * (HtmlRebuild::ParseTimeNs + HtmlRebuild::ParseTimeNsPerByte * qint64(body.size())));
+    if (written)
         checkWithinBounds(htmlShape(*written));
-    }
     return 0;
 }

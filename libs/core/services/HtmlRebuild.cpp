@@ -352,7 +352,7 @@ std::optional<QByteArray> HtmlRebuild::rebuild(const QByteArray &body, const QBy
 
 std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled)
 {
-    if (cancelled.load() || !HtmlTagScan::fits(utf8, MarkupBounds::MaxAttributes))
+    if (cancelled.load() || !HtmlTagScan::fits(utf8))
         return std::nullopt;
     ParserMemory memory(&cancelled, ParseTimeNs + ParseTimeNsPerByte * utf8.size());
     const GumboOutput *output = memory.parse(utf8);

@@ -9,8 +9,9 @@
 // decodes it (HtmlEncoding), parsed by HTML's tree-building rules with scripting off (gumbo),
 // and written by HTML's serialisation rules as UTF-8: the document type as the page gave it
 // (the same quirks mode), each element with each of its attributes once, scripts without their
-// text (the panels run none). Nothing when the page could make the parser compare too many
-// attributes (HtmlTagScan), when the tree passes MarkupBounds, when the parse takes more of
+// text (the panels run none). Nothing when the page could make the parser merge too many
+// attributes into its html or body element (HtmlTagScan), when the tree passes MarkupBounds,
+// when the parse takes more of
 // its thread's processor time than ParseTimeNs and ParseTimeNsPerByte allow (it spends that
 // much only on pages that nest elements past the bounds), or once cancelled is set.
 // Blocking; safe on any thread.

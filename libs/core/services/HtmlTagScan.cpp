@@ -30,14 +30,12 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The tags in one state: the most attributes any of them holds, and whether one of them may be
-// named "html" or "body".
+// The tags in one state: whether there is any, and whether one of them may be named "html" or
+// "body".
 struct Tags
 {
-    int attributes = -1;
+    bool live = false;
     int merged = NotMerged;
-
-    bool live() const { return attributes >= 0; }
 };
 
 // Where a tag in state goes on c (reconsumed characters followed through); StateCount when the
@@ -99,7 +97,7 @@ int mergedName(const char *begin, const char *end)
 
 } // namespace
 
-bool HtmlTagScan::fits(const QByteArray &utf8, int maxAttributes)
+bool HtmlTagScan::fits(const QByteArray &utf8)
 {
     std::array<Tags, StateCount> tags{};
     std::array<Tags, StateCount> after{};
@@ -115,12 +113,12 @@ bool HtmlTagScan::fits(const QByteArray &utf8, int maxAttributes)
         // A tag begins at "<" and a letter, or at "</" and a letter; its name at the letter.
         if (isLetter(c) && p != begin
             && (p[-1] == '<' || (p[-1] == '/' && p - 1 != begin && p[-2] == '<'))) {
-            tags[TagName].attributes = qMax(tags[TagName].attributes, 0);
+            tags[TagName].live = true;
             nameBegin = p;
         }
         after.fill(Tags());
         for (int s = 0; s < StateCount; ++s) {
-            if (!tags[s].live())
+            if (!tags[s].live)
                 continue;
             bool attributeBegins = false;
             const State to = next(State(s), c, &attributeBegins);
@@ -130,18 +128,13 @@ bool HtmlTagScan::fits(const QByteArray &utf8, int maxAttributes)
             if (s == TagName && to != TagName)
                 moved.merged |= mergedName(nameBegin, p);
             if (attributeBegins) {
-                ++moved.attributes;
                 htmlAttributes += (moved.merged & Html) ? 1 : 0;
                 bodyAttributes += (moved.merged & Body) ? 1 : 0;
             }
-            after[to].attributes = qMax(after[to].attributes, moved.attributes);
+            after[to].live = true;
             after[to].merged |= moved.merged;
         }
         tags = after;
-        for (const Tags &t : tags) {
-            if (t.attributes > maxAttributes)
-                return false;
-        }
         if (htmlAttributes > MaxMergedAttributes || bodyAttributes > MaxMergedAttributes)
             return false;
     }

@@ -150,18 +150,23 @@ void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin_data()
             list += " a" + QByteArray::number(i);
         return list;
     };
-    QTest::newRow("at the bound") << "<p" + names(8) + ">" << true;
-    QTest::newRow("past the bound") << "<p" + names(9) + ">" << false;
-    QTest::newRow("end tag") << "</p" + names(9) + ">" << false;
-    QTest::newRow("quoted '>' inside the tag") << "<p a='>'" + names(8) + ">" << false;
-    QTest::newRow("quoted values without spaces") << QByteArray("<p a=\"\"b=\"\"c=\"\"d=\"\"e=\"\"f=\"\"g=\"\"h=\"\"i=\"\">") << false;
-    QTest::newRow("after a slash") << QByteArray("<p/a/b/c/d/e/f/g/h/i>") << false;
-    QTest::newRow("inside another tag's value") << "<p title=\"<b" + names(9) + "\">" << false;
-    QTest::newRow("in a comment") << "<!-- <p" + names(9) + "> -->" << false;
-    QTest::newRow("in a script after its comment")
-        << "<script><!--</script><p" + names(9) + ">" << false;
-    QTest::newRow("many tags at the bound") << QByteArray("<p" + names(8) + ">").repeated(1000) << true;
-    QTest::newRow("text") << QByteArray("a < b, 1<2 a b c d e f g h i j") << true;
+    // Wherever a tag may begin: the text of a comment or a script, another tag's value.
+    QTest::newRow("in a comment")
+        << "<!-- " + QByteArray("<html" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1) + " -->"
+        << false;
+    QTest::newRow("inside another tag's value, quoted '>'")
+        << "<p title=\"" + QByteArray("<body a='>'" + names(7) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1)
+               + "\">"
+        << false;
+    QTest::newRow("quoted values without spaces")
+        << QByteArray("<body a=\"\"b=\"\"c=\"\"d=\"\"e=\"\"f=\"\"g=\"\"h=\"\">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1)
+        << false;
+    QTest::newRow("after slashes")
+        << QByteArray("<body/a/b/c/d/e/f/g/h>").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1) << false;
+    QTest::newRow("end tags") << QByteArray("</html" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1)
+                              << false;
+    // Any other tag, and words after "<" and a letter in a script, are left to the parse.
+    QTest::newRow("script of many words after a comparison") << "<script>if (a<b" + names(5000) + ") {}</script>" << true;
     // html and body tags together may hold only so many, however they are spread.
     QTest::newRow("html tags at the merged bound")
         << QByteArray("<html" + names(8) + ">").repeated(HtmlTagScan::MaxMergedAttributes / 8) << true;
@@ -177,7 +182,7 @@ void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin()
 {
     QFETCH(QByteArray, page);
     QFETCH(bool, fits);
-    QCOMPARE(HtmlTagScan::fits(page, 8), fits);
+    QCOMPARE(HtmlTagScan::fits(page), fits);
 }
 
 void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime_data()

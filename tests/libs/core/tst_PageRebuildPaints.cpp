@@ -86,6 +86,13 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
         << QByteArray("<p>one<script><!--\ndocument.write(\"<script>x</script><p>written</p>\");\n"
                       "if (a<b && c>d) { e(); }\n//--></script><p>two</p><script>if(i<n){k0=1}</script><b>three</b>")
         << QByteArray("text/html");
+    QByteArray words;
+    for (int i = 0; i < 300; ++i)
+        words += " w" + QByteArray::number(i);
+    QTest::newRow("script of many words after a comparison")
+        << "<p>one</p><script><!--\ndocument.write(\"<script src=a.js></script>\");\nif (a<b && c" + words
+               + ") {}\n--></script><p>two</p>"
+        << QByteArray("text/html");
     QTest::newRow("quirks mode")
         << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"
                       "<table><tr><td><img width=40 height=40 style='background:red'></table><p>x")

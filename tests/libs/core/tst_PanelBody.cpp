@@ -489,11 +489,10 @@ void tst_PanelBody::pagesPastTheMarkupBoundsAreRefused_data()
     QTest::newRow("300 html tags of 200 attributes") << htmlTags << html << true;
     QTest::newRow("300 body tags of 200 attributes") << bodyTags << html << true;
     QTest::newRow("body tags of as many attributes as one may hold") << fewBodyTags << html << false;
-    // The scripts' text holds no tag, but a tag read in it is counted: nothing the parser
-    // reads there can hide one after it.
-    QTest::newRow("script holding a comment and a wide tag")
+    // A script's text holds no tag, however many words follow a comparison in it.
+    QTest::newRow("script holding a comment and many words after a comparison")
         << "<script><!--document.write(\"<script></script>\"); if (a<b" + attributes(300) + ") {}</script><p>x</p>"
-        << html << true;
+        << html << false;
     const auto nested = [](int depth) { return QByteArray("<div>").repeated(depth); };
     // html and body hold the rest.
     QTest::newRow("page at the depth") << nested(MarkupBounds::MaxDepth - 2) << html << false;
