@@ -1,4 +1,7 @@
 #include <core/services/BoundedNetworkManager_p.h>
+#include <core/services/DownloadLimits.h>
+#include <core/services/PanelBody_p.h>
+#include <core/services/PixelBudget_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 
@@ -65,8 +68,8 @@ private:
 // The headers by which the engine would keep a reply for a later load without asking.
 const char *const kKeepingHeaders[] = {"Cache-Control", "Expires", "Last-Modified", "ETag"};
 
-// What the engine reads of a reply besides its body; without the headers by which it would
-// keep it, when keeping is false.
+// What the engine reads of a reply besides its body and its type; without the headers by which
+// it would keep it, when keeping is false.
 QStringList metadata(QNetworkReply &reply, bool keeping = true)
 {
     QStringList lines{reply.url().toString(), QString::number(reply.error())};
@@ -77,10 +80,11 @@ QStringList metadata(QNetworkReply &reply, bool keeping = true)
     }
     for (const QNetworkReply::RawHeaderPair &header : reply.rawHeaderPairs()) {
         const auto named = [&header](const char *name) { return header.first.compare(name, Qt::CaseInsensitive) == 0; };
+        if (named("Content-Type") || named("Content-Length"))
+            continue;
         if (keeping || std::none_of(std::begin(kKeepingHeaders), std::end(kKeepingHeaders), named))
             lines.append(QString::fromLatin1(header.first + ": " + header.second));
     }
-    lines.append(reply.header(QNetworkRequest::ContentTypeHeader).toString());
     return lines;
 }
 
@@ -187,7 +191,8 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent()
         QCOMPARE(reply->readAll(), QByteArray());
     } else {
         QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QVERIFY(reply->readAll().startsWith(body));
+        // A page as the program wrote it.
+        QVERIFY(reply->readAll().contains(body));
     }
     QCOMPARE(m_ftpConnections, 0);
 }
@@ -224,8 +229,15 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay()
     const std::unique_ptr<QNetworkReply> real = fetched(plain, address);
     const std::unique_ptr<QNetworkReply> reply = fetched(bounded, address);
     QVERIFY(reply->isFinished());
-    QCOMPARE(reply->bytesAvailable(), real->bytesAvailable());
-    QCOMPARE(reply->readAll(), real->readAll());
+    // The body and type the body check gives of the real one: a page as the program wrote it.
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const QByteArray realType = real->rawHeader("Content-Type").isEmpty() && real->url().isLocalFile()
+                                    ? QByteArray("text/html") : real->rawHeader("Content-Type");
+    const PanelBody::Checked checked = PanelBody::check(real->readAll(), realType, page, cancelled, 1024 * 1024);
+    QVERIFY(checked.body);
+    QCOMPARE(reply->readAll(), *checked.body);
+    QCOMPARE(reply->rawHeader("Content-Type"), checked.contentType.isEmpty() ? real->rawHeader("Content-Type") : checked.contentType);
     // A file's reply says "200 OK" once its body has been read.
     QCOMPARE(metadata(*reply), metadata(*real, false));
     for (const char *header : kKeepingHeaders)
@@ -304,38 +316,39 @@ void tst_BoundedNetworkManager::fileOverTheCapGivesNoBody()
 void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QByteArray>("type"); // of what reaches the engine; empty when refused
 
-    QTest::newRow("html") << "wide.html" << true;
-    QTest::newRow("htm") << "wide.HTM" << true;
-    QTest::newRow("xhtml") << "wide.xhtml" << false;
-    QTest::newRow("unknown extension") << "wide.kovx" << false;
-    QTest::newRow("no extension") << "wide" << false;
-    QTest::newRow("text") << "wide.txt" << true;
+    QTest::newRow("html") << "page.html" << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("htm") << "page.HTM" << QByteArray("text/html; charset=utf-8");
+    // Not well formed as XML.
+    QTest::newRow("xhtml") << "page.xhtml" << QByteArray();
+    // After a byte-order mark no sniffer finds HTML: plain text, named so.
+    QTest::newRow("unknown extension") << "page.kovx" << QByteArray("text/plain");
+    QTest::newRow("no extension") << "page" << QByteArray("text/plain");
     // A page archive, which the engine unpacks: its parts may be encoded.
-    QTest::newRow("mht") << "wide.mht" << false;
-    QTest::newRow("mhtml") << "wide.mhtml" << false;
+    QTest::newRow("mht") << "page.mht" << QByteArray();
+    QTest::newRow("mhtml") << "page.mhtml" << QByteArray();
 }
 
-// A file's reply names no type; the engine gives it the one its name's extension gives (none
-// for an unknown one, read both as HTML and as XML), and the panel reads its markup as the
-// engine does: a script's text is no markup in HTML.
+// A file's reply names no type; the engine gives it the one its name's extension gives, and the
+// panel reads the file as the engine would: a page as HTML, which the program writes anew.
 void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
 {
     QFETCH(QString, name);
-    QFETCH(bool, passes);
+    QFETCH(QByteArray, type);
 
-    QByteArray words;
-    for (int i = 0; i < 300; ++i)
-        words += " w" + QByteArray::number(i);
-    // After a byte order mark, no sniffer finds HTML: a page of no type is read both ways.
-    const QByteArray page = "\xef\xbb\xbf<html><body><script>if (a<b" + words + ") {}</script></body></html>";
+    const QByteArray page = "\xef\xbb\xbf<html><body><script>if (a<b) {}</script><p>x</body></html>";
     const QString file = QFileInfo(m_cacheFile).path() + QLatin1Char('/') + name;
     QVERIFY(writeFile(file, page));
     BoundedNetworkManager manager(1024 * 1024, 20000);
     const std::unique_ptr<QNetworkReply> reply = fetched(manager, QUrl::fromLocalFile(file).toString());
-    QCOMPARE(reply->error(), passes ? QNetworkReply::NoError : QNetworkReply::ContentAccessDenied);
-    QCOMPARE(reply->readAll(), passes ? page : QByteArray());
+    QCOMPARE(reply->error(), type.isEmpty() ? QNetworkReply::ContentAccessDenied : QNetworkReply::NoError);
+    QCOMPARE(reply->rawHeader("Content-Type"), type);
+    const QByteArray body = reply->readAll();
+    if (type.startsWith("text/html"))
+        QCOMPARE(body, QByteArray("<html><head></head><body><script></script><p>x</p></body></html>"));
+    else
+        QCOMPARE(body, type.isEmpty() ? QByteArray() : page);
 }
 
 // Two pictures at the bound take all the pixels of a page; a third is refused until the next
