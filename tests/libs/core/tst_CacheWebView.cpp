@@ -359,7 +359,9 @@ void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows()
     // A click is handled while it is sent: afterwards the page has done all it would.
     click(view, QStringLiteral("#open"));
 
-    QCOMPARE(view.title(), script ? QStringLiteral("申请成功") : QStringLiteral("原题"));
+    // A script element reaches the engine without its text, whatever the settings; a handler
+    // runs only where script was turned on.
+    QCOMPARE(view.title(), QStringLiteral("原题"));
     QCOMPARE(view.windows, script ? 1 : 0);
 }
 
