@@ -92,8 +92,26 @@ QByteArray declaredEncoding(const QByteArray &body)
     return close < 0 ? QByteArray() : declaration.mid(at + 1, close - at - 1);
 }
 
-// The body's text as the engine decodes XML; none when its encoding is unknown or its bytes
-// do not decode.
+// Whether text holds only characters XML allows: the reader lets some others through (a NUL),
+// which would leave the written document not well formed.
+bool onlyXmlCharacters(const QString &text)
+{
+    for (const QChar *p = text.begin(); p != text.end(); ++p) {
+        const ushort c = p->unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (p->isHighSurrogate() && p + 1 != text.end() && p[1].isLowSurrogate()) {
+            ++p;
+            continue;
+        }
+        if (!(c == '\t' || c == '\n' || c == '\r' || (c >= 0xE000 && c <= 0xFFFD)))
+            return false;
+    }
+    return true;
+}
+
+// The body's text as the engine decodes XML; none when its encoding is unknown, its bytes do
+// not decode or it holds a character XML does not allow.
 std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCharset)
 {
     Encoding encoding = markedEncoding(body);
@@ -107,7 +125,7 @@ std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCh
     }
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString text = encoding.codec->toUnicode(body.constData() + encoding.skip, body.size() - encoding.skip, &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    if (state.invalidChars > 0 || state.remainingChars > 0 || !onlyXmlCharacters(text))
         return std::nullopt;
     return text;
 }
@@ -141,6 +159,13 @@ void appendEscaped(QString &out, const QStringRef &text, bool attribute)
         run = p + 1;
     }
     out.append(run, int(text.end() - run));
+}
+
+// Whether a name the reader gave holds no white space: it takes a line break that an entity's
+// text brings into a tag for part of a name, which the engine would read apart.
+bool isWholeName(const QStringRef &name)
+{
+    return std::none_of(name.begin(), name.end(), isXmlSpace);
 }
 
 void appendAttribute(QString &out, const QString &name, const QStringRef &value)
@@ -225,18 +250,23 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
             const int width = declarations.size() + attributes.size();
             allAttributes += width;
             if (++elements > maxElements || ++depth > bounds.maxDepth || width > bounds.maxAttributes
-                || allAttributes > maxAllAttributes)
+                || allAttributes > maxAllAttributes || !isWholeName(reader.qualifiedName()))
                 return std::nullopt;
             out += QLatin1Char('<');
             out += reader.qualifiedName();
             for (const QXmlStreamNamespaceDeclaration &declaration : declarations) {
+                if (!isWholeName(declaration.prefix()))
+                    return std::nullopt;
                 const QString name = declaration.prefix().isEmpty()
                                          ? QStringLiteral("xmlns")
                                          : QLatin1String("xmlns:") + declaration.prefix();
                 appendAttribute(out, name, declaration.namespaceUri());
             }
-            for (const QXmlStreamAttribute &attribute : attributes)
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (!isWholeName(attribute.qualifiedName()))
+                    return std::nullopt;
                 appendAttribute(out, attribute.qualifiedName().toString(), attribute.value());
+            }
             tagOpen = true;
             break;
         }

@@ -153,6 +153,10 @@ void tst_XmlRebuild::documentsAreWrittenAnew_data()
     QTest::newRow("a document cut short refused") << QByteArray("<a><b></b>") << none << none;
     QTest::newRow("misnested elements refused") << QByteArray("<a><b></a></b>") << none << none;
     QTest::newRow("bytes that are no UTF-8 refused") << QByteArray("<a>\xC3</a>") << none << none;
+    QTest::newRow("a character xml does not allow refused") << QByteArray("<!DOCTYPE a SYSTEM 'a.dtd'><a t='&nb\0sp;'/>", 43) << none << none;
+    // The reader takes the line break for part of the name, which the engine would not.
+    QTest::newRow("a line break an entity brings before a name refused")
+        << QByteArray("<!DOCTYPE r [<!ENTITY e '<a \nx=\"1\"/>'>]><r>&e;</r>") << none << none;
     QTest::newRow("an unknown encoding refused")
         << QByteArray("<?xml version='1.0' encoding='x-no-such-set'?><a/>") << none << none;
 
