@@ -13,6 +13,9 @@ constexpr qint64 kExpansionLimit = 4096;
 // Entities' text to each character of the document, and beyond that.
 constexpr qint64 kExpansionPerCharacter = 4;
 constexpr qint64 kExpansionFloor = 1 << 20;
+// Characters of the text to each attribute: one written out takes at least " a=''"; more come
+// only from declared defaults.
+constexpr qint64 kCharactersPerAttribute = 2;
 // Entities referred to through more entities than this count as the reader's limit.
 constexpr int kMaxNesting = 32;
 // Characters read between looks at the cancel flag.
@@ -40,7 +43,8 @@ class Scan
 public:
     Scan(const QString &text, int maxAttributes, const std::atomic_bool &cancelled)
         : m_p(text.constData()), m_end(text.constData() + text.size()), m_maxAttributes(maxAttributes),
-          m_maxExpansion(kExpansionPerCharacter * text.size() + kExpansionFloor), m_cancelled(cancelled)
+          m_maxExpansion(kExpansionPerCharacter * text.size() + kExpansionFloor), m_cancelled(cancelled),
+          m_maxAllAttributes(text.size() / kCharactersPerAttribute + maxAttributes)
     {
     }
 
@@ -161,8 +165,11 @@ private:
 
     bool startTag()
     {
-        if (name().isEmpty())
+        const QStringView element = name();
+        if (element.isEmpty())
             return false;
+        if (!m_defaultValues.isEmpty())
+            m_attributes += m_defaultValues.value(element.toString());
         int attributes = 0;
         int declarations = 0;
         for (;;) {
@@ -185,7 +192,8 @@ private:
             if (!literal(&value) || !references(value))
                 return false;
         }
-        if (m_inScope + declarations > m_maxAttributes)
+        m_attributes += attributes;
+        if (m_inScope + declarations > m_maxAttributes || m_attributes > m_maxAllAttributes)
             return false;
         if (*m_p == QLatin1Char('/')) {
             ++m_p;
@@ -265,38 +273,62 @@ private:
         }
         if (startsWith("<!ATTLIST")) {
             m_p += 9;
-            return declarationBody(&m_declaredAttributes) && m_declaredAttributes <= m_maxAttributes;
+            return attributeList();
         }
         if (startsWith("<!ELEMENT") || startsWith("<!NOTATION")) {
             m_p += 2;
-            return declarationBody(nullptr);
+            return declarationBody();
         }
         return false;
     }
 
-    // Up to and past the declaration's ">", its literals skipped whole; counts its defaults into
-    // *defaults (each attribute has one: a literal, "#REQUIRED" or "#IMPLIED"). A parameter
-    // entity's reference refuses it.
-    bool declarationBody(int *defaults)
+    // Up to and past the declaration's ">", its literals skipped whole. A parameter entity's
+    // reference refuses it.
+    bool declarationBody()
     {
         while (m_p != m_end && *m_p != QLatin1Char('>')) {
             if (*m_p == QLatin1Char('"') || *m_p == QLatin1Char('\'')) {
                 if (!literal())
                     return false;
-                if (defaults)
-                    ++*defaults;
                 continue;
             }
             if (*m_p == QLatin1Char('%'))
                 return false;
-            if (*m_p == QLatin1Char('#') && defaults)
-                ++*defaults;
             ++m_p;
         }
         if (m_p == m_end)
             return false;
         ++m_p;
         return true;
+    }
+
+    // After "<!ATTLIST": the element's name, then its attributes, each with one default (a
+    // literal, "#REQUIRED" or "#IMPLIED"); the literals are values every such element gets.
+    bool attributeList()
+    {
+        skipSpaces();
+        const QString element = name().toString();
+        int values = 0;
+        int defaults = 0;
+        while (m_p != m_end && *m_p != QLatin1Char('>')) {
+            if (*m_p == QLatin1Char('"') || *m_p == QLatin1Char('\'')) {
+                if (!literal())
+                    return false;
+                ++values;
+                continue;
+            }
+            if (*m_p == QLatin1Char('%'))
+                return false;
+            if (*m_p == QLatin1Char('#'))
+                ++defaults;
+            ++m_p;
+        }
+        if (m_p == m_end)
+            return false;
+        ++m_p;
+        m_defaultValues[element] += values;
+        m_declaredAttributes += defaults + values;
+        return m_declaredAttributes <= m_maxAttributes;
     }
 
     // After "<!ENTITY": a general entity's value, kept for what it may expand to; a parameter
@@ -306,7 +338,7 @@ private:
         skipSpaces();
         if (m_p != m_end && *m_p == QLatin1Char('%')) {
             ++m_p;
-            return declarationBody(nullptr);
+            return declarationBody();
         }
         const QString entityName = name().toString();
         skipSpaces();
@@ -319,7 +351,7 @@ private:
         if (m_values.contains(entityName))
             m_unreckoned.insert(entityName);
         m_values.insert(entityName, value.toString());
-        return declarationBody(nullptr);
+        return declarationBody();
     }
 
     // What a reference to the entity name expands to at most: a name the document does not
@@ -379,6 +411,11 @@ private:
     QHash<QString, qint64> m_expansions;
     qint64 m_expansion = 0;
     int m_declaredAttributes = 0;
+    // The default values declared for each element's name; the attributes of the start tags,
+    // those values counted, and how many the text holds at most.
+    QHash<QString, int> m_defaultValues;
+    qint64 m_attributes = 0;
+    const qint64 m_maxAllAttributes;
     // The namespace declarations of each open element, and their sum.
     QVector<int> m_scopes;
     int m_inScope = 0;

@@ -12,7 +12,9 @@
 //   most maxAttributes declarations may be in scope.
 // - It looks every element up in every attribute declaration of the internal subset: at most
 //   maxAttributes default declarations, and no parameter entity's reference (one brings
-//   declarations of any number).
+//   declarations of any number). The start tags' attributes, the default values declared for
+//   them counted, come to at most one for every 2 characters (and maxAttributes more), which
+//   no attributes written out pass.
 // - It makes one text of all the references to entities in a row, each up to 4,096
 //   characters: those of the declared entities, nested ones reckoned through, may expand to at
 //   most four characters for each of the text's and 1 Mi more.

@@ -92,8 +92,26 @@ QByteArray declaredEncoding(const QByteArray &body)
     return close < 0 ? QByteArray() : declaration.mid(at + 1, close - at - 1);
 }
 
-// The body's text as the engine decodes XML; none when its encoding is unknown or its bytes
-// do not decode.
+// Whether text holds only characters XML allows: the reader lets some others through (a NUL),
+// which would leave the written document not well formed.
+bool onlyXmlCharacters(const QString &text)
+{
+    for (const QChar *p = text.begin(); p != text.end(); ++p) {
+        const ushort c = p->unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (p->isHighSurrogate() && p + 1 != text.end() && p[1].isLowSurrogate()) {
+            ++p;
+            continue;
+        }
+        if (!(c == '\t' || c == '\n' || c == '\r' || (c >= 0xE000 && c <= 0xFFFD)))
+            return false;
+    }
+    return true;
+}
+
+// The body's text as the engine decodes XML; none when its encoding is unknown, its bytes do
+// not decode or it holds a character XML does not allow.
 std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCharset)
 {
     Encoding encoding = markedEncoding(body);
@@ -107,7 +125,7 @@ std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCh
     }
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString text = encoding.codec->toUnicode(body.constData() + encoding.skip, body.size() - encoding.skip, &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    if (state.invalidChars > 0 || state.remainingChars > 0 || !onlyXmlCharacters(text))
         return std::nullopt;
     return text;
 }
@@ -129,27 +147,73 @@ QLatin1String escape(QChar c, bool attribute)
     }
 }
 
-void appendEscaped(QString &out, const QStringRef &text, bool attribute)
+// Appends the characters from begin to end in UTF-8.
+void appendUtf8(QByteArray &out, const QChar *begin, const QChar *end)
+{
+    for (const QChar *p = begin; p != end; ++p) {
+        uint c = p->unicode();
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (p->isHighSurrogate() && p + 1 != end && p[1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(p[0], p[1]);
+            ++p;
+        } else if (p->isSurrogate()) {
+            c = QChar::ReplacementCharacter;
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3F));
+            out += char(0x80 | (c >> 6 & 0x3F));
+        }
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void appendUtf8(QByteArray &out, const QStringRef &text)
+{
+    appendUtf8(out, text.begin(), text.end());
+}
+
+void appendEscaped(QByteArray &out, const QStringRef &text, bool attribute)
 {
     const QChar *run = text.begin();
     for (const QChar *p = run; p != text.end(); ++p) {
         const QLatin1String escaped = escape(*p, attribute);
         if (escaped.isEmpty())
             continue;
-        out.append(run, int(p - run));
-        out += escaped;
+        appendUtf8(out, run, p);
+        out.append(escaped.data(), escaped.size());
         run = p + 1;
     }
-    out.append(run, int(text.end() - run));
+    appendUtf8(out, run, text.end());
 }
 
-void appendAttribute(QString &out, const QString &name, const QStringRef &value)
+// Whether a name the reader gave holds no white space: it takes a line break that an entity's
+// text brings into a tag for part of a name, which the engine would read apart.
+bool isWholeName(const QStringRef &name)
 {
-    out += QLatin1Char(' ');
-    out += name;
-    out += QLatin1String("=\"");
+    return std::none_of(name.begin(), name.end(), isXmlSpace);
+}
+
+// Appends ` prefix:name="value"` (no prefix when it is empty).
+void appendAttribute(QByteArray &out, const QStringRef &prefix, const QStringRef &name, const QStringRef &value)
+{
+    out += ' ';
+    if (!prefix.isEmpty()) {
+        appendUtf8(out, prefix);
+        out += ':';
+    }
+    appendUtf8(out, name);
+    out += "=\"";
     appendEscaped(out, value, true);
-    out += QLatin1Char('"');
+    out += '"';
 }
 
 // A document's text in pieces of UTF-8, after its XML declaration.
@@ -202,8 +266,8 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     const qint64 maxWritten = kWrittenPerByte * body.size() + kWrittenFloor;
     const qint64 maxAllAttributes = body.size() / kBytesPerAttribute + bounds.maxAttributes;
     const qint64 maxElements = std::min<qint64>(bounds.maxElements, body.size() / kBytesPerElement);
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    out.reserve(text->size() + out.size());
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    out.reserve(body.size() + out.size());
     int elements = 0;
     int depth = 0;
     qint64 allAttributes = 0;
@@ -211,7 +275,7 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     bool tagOpen = false;
     const auto closeTag = [&] {
         if (tagOpen)
-            out += QLatin1Char('>');
+            out += '>';
         tagOpen = false;
     };
     for (;;) {
@@ -225,30 +289,36 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
             const int width = declarations.size() + attributes.size();
             allAttributes += width;
             if (++elements > maxElements || ++depth > bounds.maxDepth || width > bounds.maxAttributes
-                || allAttributes > maxAllAttributes)
+                || allAttributes > maxAllAttributes || !isWholeName(reader.qualifiedName()))
                 return std::nullopt;
-            out += QLatin1Char('<');
-            out += reader.qualifiedName();
+            out += '<';
+            appendUtf8(out, reader.qualifiedName());
             for (const QXmlStreamNamespaceDeclaration &declaration : declarations) {
-                const QString name = declaration.prefix().isEmpty()
-                                         ? QStringLiteral("xmlns")
-                                         : QLatin1String("xmlns:") + declaration.prefix();
-                appendAttribute(out, name, declaration.namespaceUri());
+                if (!isWholeName(declaration.prefix()))
+                    return std::nullopt;
+                static const QString xmlns = QStringLiteral("xmlns");
+                if (declaration.prefix().isEmpty())
+                    appendAttribute(out, QStringRef(), QStringRef(&xmlns), declaration.namespaceUri());
+                else
+                    appendAttribute(out, QStringRef(&xmlns), declaration.prefix(), declaration.namespaceUri());
             }
-            for (const QXmlStreamAttribute &attribute : attributes)
-                appendAttribute(out, attribute.qualifiedName().toString(), attribute.value());
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (!isWholeName(attribute.qualifiedName()))
+                    return std::nullopt;
+                appendAttribute(out, QStringRef(), attribute.qualifiedName(), attribute.value());
+            }
             tagOpen = true;
             break;
         }
         case QXmlStreamReader::EndElement:
             --depth;
             if (tagOpen) {
-                out += QLatin1String("/>");
+                out += "/>";
                 tagOpen = false;
             } else {
-                out += QLatin1String("</");
-                out += reader.qualifiedName();
-                out += QLatin1Char('>');
+                out += "</";
+                appendUtf8(out, reader.qualifiedName());
+                out += '>';
             }
             break;
         case QXmlStreamReader::Characters:
@@ -259,7 +329,7 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
             }
             break;
         case QXmlStreamReader::EndDocument:
-            return out.toUtf8();
+            return out;
         case QXmlStreamReader::Invalid:
             if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || feed.atEnd())
                 return std::nullopt;

@@ -153,6 +153,10 @@ void tst_XmlRebuild::documentsAreWrittenAnew_data()
     QTest::newRow("a document cut short refused") << QByteArray("<a><b></b>") << none << none;
     QTest::newRow("misnested elements refused") << QByteArray("<a><b></a></b>") << none << none;
     QTest::newRow("bytes that are no UTF-8 refused") << QByteArray("<a>\xC3</a>") << none << none;
+    QTest::newRow("a character xml does not allow refused") << QByteArray("<!DOCTYPE a SYSTEM 'a.dtd'><a t='&nb\0sp;'/>", 43) << none << none;
+    // The reader takes the line break for part of the name, which the engine would not.
+    QTest::newRow("a line break an entity brings before a name refused")
+        << QByteArray("<!DOCTYPE r [<!ENTITY e '<a \nx=\"1\"/>'>]><r>&e;</r>") << none << none;
     QTest::newRow("an unknown encoding refused")
         << QByteArray("<?xml version='1.0' encoding='x-no-such-set'?><a/>") << none << none;
 
@@ -294,6 +298,14 @@ void tst_XmlRebuild::readerWorkIsBoundedBeforeTheReader_data()
         << "<!DOCTYPE r [<!ATTLIST a" + attributes(width / 2, " d%1 CDATA #IMPLIED") + "><!ATTLIST b"
                + attributes(width / 2 + 1, " d%1 CDATA #FIXED 'v'") + ">]><r/>"
         << false;
+    const QByteArray fourDefaults = "<!DOCTYPE r [<!ATTLIST a d0 CDATA 'v' d1 CDATA #FIXED 'v' d2 CDATA 'v' d3 CDATA 'v'>"
+                                    "<!ATTLIST b i0 CDATA #IMPLIED i1 CDATA #IMPLIED i2 CDATA #IMPLIED i3 CDATA #IMPLIED>]><r>";
+    QTest::newRow("declared values on the elements of their name, past the text's attributes")
+        << fourDefaults + QByteArray("<a/>").repeated(1000) + "</r>" << false;
+    QTest::newRow("declared values on elements of other names")
+        << fourDefaults + QByteArray("<c/>").repeated(1000) + "</r>" << true;
+    QTest::newRow("attributes declared without a value")
+        << fourDefaults + QByteArray("<b/>").repeated(1000) + "</r>" << true;
     QTest::newRow("a parameter entity's reference")
         << QByteArray("<!DOCTYPE r [<!ENTITY % p '<!ATTLIST r x CDATA \"v\">'> %p;]><r/>") << false;
     QTest::newRow("a parameter entity's reference in a declaration")
