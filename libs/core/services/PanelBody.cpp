@@ -171,7 +171,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     Checked checked;
     if (!withoutDataAddresses(contentType, header, cancelled, sizeCap))
         return checked;
-    const QByteArray format = PanelPicture::format(body);
+    const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {
         checked.picture = true;
         if (const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, budget, cancelled, sizeCap)) {
