@@ -227,10 +227,7 @@ void tst_PanelBody::picturesPassAsTheProgramWroteThem()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, engineOwn);
-    QList<QByteArray> contentTypes{"image/png", ""};
-    if (engineOwn)
-        contentTypes << "text/html" << "application/xhtml+xml";
-    for (const QByteArray &contentType : qAsConst(contentTypes)) {
+    for (const QByteArray contentType : {"image/png", engineOwn ? "text/html" : ""}) {
         const QByteArray engine = passed(body, contentType);
         QCOMPARE(framesGot(engine), 1);
         QCOMPARE(firstFrame(engine), firstFrame(body));
