@@ -12,7 +12,8 @@ namespace {
 
 // What the engine's memory holds of the pages shown: their pictures decoded, two panels' pages
 // of pixels (4 bytes each); and as much again of pictures no page shows any more, those kept
-// for the next page among them, until that page has loaded.
+// for the next page among them, until that page has loaded. Past its room for those, the engine
+// drops their decoded pixels first, and would decode the kept ones again.
 constexpr int MemoryCapacity = int(2 * PictureBound::PagePixels * 4);
 constexpr int TotalCapacity = 2 * MemoryCapacity;
 
@@ -21,7 +22,7 @@ constexpr int TotalCapacity = 2 * MemoryCapacity;
 void emptyEngineMemory()
 {
     QWebSettings::setObjectCacheCapacities(0, 0, TotalCapacity);
-    QWebSettings::setObjectCacheCapacities(0, MemoryCapacity, TotalCapacity);
+    QWebSettings::setObjectCacheCapacities(0, TotalCapacity, TotalCapacity);
 }
 
 } // namespace
