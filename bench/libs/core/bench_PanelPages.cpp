@@ -4,6 +4,9 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_core_PanelPages [part of a row's name]
 // - "40 pictures": a page of 40 PNGs of 4,096 x 4,096 pixels (a colour each, some 50 KB), each
 //   drawn 16 x 16 pixels so that all are on the screen;
+// - "40 advertisement pictures": a page of 15 JPEGs of 300 x 250 and 10 of 728 x 90, 10 PNGs of
+//   250 x 250 with transparent edges and 5 GIF banners of 468 x 60 and 20 frames, each of a
+//   colour with some grain, drawn 16 x 16 pixels as above;
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
 //   2,048 x 2,048 pixels (the size is the sprite's side).
 // Each row says how many of its pictures the panel painted and the longest the window's event
@@ -14,6 +17,7 @@
 
 #include <core/widgets/CacheWebView.h>
 
+#include <GifBytes.h>
 #include <HttpTestServer.h>
 #include <PictureBytes.h>
 #include <SpritePage.h>
@@ -38,19 +42,86 @@ QColor pictureColour(int picture)
     return QColor::fromHsv(picture * 9, 255, 200);
 }
 
-// How many of the 40 pictures shot shows in their colours at their places.
-int picturesShown(const QImage &shot)
+// How many of the 40 pictures shot shows in their colours at their places, within tolerance
+// (the three channels' differences summed).
+int picturesShownNear(const QImage &shot, int tolerance)
 {
     int shown = 0;
     for (int picture = 0; picture < Pictures; ++picture) {
         const QColor seen = shot.pixelColor(picture % 10 * Shown + Shown / 2, picture / 10 * Shown + Shown / 2);
         const QColor expected = pictureColour(picture);
         shown += std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
-                         + std::abs(seen.blue() - expected.blue()) <= 12
+                         + std::abs(seen.blue() - expected.blue()) <= tolerance
                      ? 1
                      : 0;
     }
     return shown;
+}
+
+int picturesShown(const QImage &shot)
+{
+    return picturesShownNear(shot, 12);
+}
+
+// The colour of picture with a grain of up to 6 levels a channel, as photographs have.
+QRgb grained(int picture, int x, int y)
+{
+    const QColor colour = pictureColour(picture);
+    const int grain = int((uint(x) * 7919u + uint(y) * 104729u + uint(picture) * 31u) * 2654435761u >> 28) - 8;
+    const auto channel = [grain](int value) { return qBound(0, value + grain * 6 / 8, 255); };
+    return qRgb(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
+}
+
+QImage grainedPicture(int picture, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, grained(picture, x, y));
+    }
+    return image;
+}
+
+// A PNG of 250 x 250 whose edges, 20 pixels wide, fade to transparency.
+QByteArray fadingPng(int picture)
+{
+    constexpr int Side = 250;
+    QImage image = grainedPicture(picture, Side, Side);
+    for (int y = 0; y < Side; ++y) {
+        for (int x = 0; x < Side; ++x) {
+            const int edge = std::min({x, y, Side - 1 - x, Side - 1 - y});
+            if (edge < 20)
+                image.setPixel(x, y, qRgba(qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)), edge * 255 / 20));
+        }
+    }
+    return PictureBytes::written(image, "png");
+}
+
+// A GIF banner of 468 x 60 and 20 frames of 100 ms, looping: the picture's colour with its grain
+// in 16 levels, and a stripe that moves across its left part.
+QByteArray gifBanner(int picture)
+{
+    constexpr int Width = 468;
+    constexpr int Height = 60;
+    QVector<QRgb> colours;
+    for (int level = 0; level < 15; ++level)
+        colours << grained(picture, level * 3, level * 5);
+    colours << qRgb(255, 255, 255);
+    QByteArray gif = GifBytes::header(Width, Height, colours) + GifBytes::loop(0);
+    for (int frame = 0; frame < 20; ++frame) {
+        QVector<uchar> indices(Width * Height);
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x)
+                indices[y * Width + x] = x / 10 == frame ? 15 : uchar((x * 7 + y * 13) % 15);
+        }
+        gif += GifBytes::control(0, 10) + GifBytes::image(QRect(0, 0, Width, Height), indices);
+    }
+    return gif + GifBytes::trailer();
+}
+
+int advertisementsShown(const QImage &shot)
+{
+    return picturesShownNear(shot, 60);
 }
 
 // Shows the page at path of server in a panel and paints it: the time until painted, with how
@@ -108,6 +179,38 @@ QVector<Row> rows()
              }
              server.serve(QStringLiteral("/ads/pictures.html"), page + "</body></html>");
              return painted(server, QStringLiteral("/ads/pictures.html"), bytes, picturesShown);
+         }},
+        {QStringLiteral("40 advertisement pictures"), {}, [](qint64) {
+             HttpTestServer server;
+             QByteArray page = "<html><head><style>body { margin: 0 } img { position: absolute }</style></head><body>";
+             qint64 bytes = 0;
+             for (int picture = 0; picture < Pictures; ++picture) {
+                 QByteArray body;
+                 QByteArray type = "image/jpeg";
+                 QString name = QStringLiteral("ad%1.jpg").arg(picture);
+                 if (picture < 15) {
+                     body = PictureBytes::written(grainedPicture(picture, 300, 250), "jpeg", 85);
+                 } else if (picture < 25) {
+                     body = PictureBytes::written(grainedPicture(picture, 728, 90), "jpeg", 85);
+                 } else if (picture < 35) {
+                     body = fadingPng(picture);
+                     type = "image/png";
+                     name = QStringLiteral("ad%1.png").arg(picture);
+                 } else {
+                     body = gifBanner(picture);
+                     type = "image/gif";
+                     name = QStringLiteral("ad%1.gif").arg(picture);
+                 }
+                 bytes += body.size();
+                 server.serve(QStringLiteral("/ads/") + name, body, type);
+                 page += QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\" style=\"left: %2px; top: %3px\">")
+                             .arg(name)
+                             .arg(picture % 10 * Shown)
+                             .arg(picture / 10 * Shown)
+                             .toLatin1();
+             }
+             server.serve(QStringLiteral("/ads/advertisements.html"), page + "</body></html>");
+             return painted(server, QStringLiteral("/ads/advertisements.html"), bytes, advertisementsShown);
          }},
         {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
              HttpTestServer server;

@@ -26,8 +26,8 @@ struct IndexedFrame
 {
     QVector<GifByteType> indices;
     QVector<GifColorType> colours;
-    // The index of transparent pixels.
-    int transparent = 0;
+    // The index of transparent pixels; -1 for none.
+    int transparent = -1;
 };
 
 // The frame's opaque colours, each with its index, when there are at most most of them.
@@ -53,9 +53,19 @@ bool ownColours(const QImage &frame, int most, QHash<QRgb, int> *colours)
     return true;
 }
 
-IndexedFrame indexed(const QImage &source)
+bool hasTransparentPixels(const QImage &frame)
 {
-    const QImage frame = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        if (!std::all_of(line, line + frame.width(), opaque))
+            return true;
+    }
+    return false;
+}
+
+// frame, in ARGB32, indexed; transparent: it takes a transparent index, after its colours.
+IndexedFrame indexed(const QImage &frame, bool transparent)
+{
     const int width = frame.width();
     const int height = frame.height();
     IndexedFrame out;
@@ -65,10 +75,7 @@ IndexedFrame indexed(const QImage &source)
         const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         opaquePixels += std::count_if(line, line + width, opaque);
     }
-    // Every frame declares a transparent index, used or not: where a frame is cleared to the
-    // background, browsers clear to transparency, and readers that take a colour for the
-    // background (Qt's) take transparency where the frame declares it.
-    const int most = 255;
+    const int most = transparent ? 255 : 256;
 
     QHash<QRgb, int> colours;
     if (ownColours(frame, most, &colours)) {
@@ -77,7 +84,7 @@ IndexedFrame indexed(const QImage &source)
             out.colours[colour.value()] = {GifByteType(qRed(colour.key())), GifByteType(qGreen(colour.key())),
                                            GifByteType(qBlue(colour.key()))};
         }
-        out.transparent = colours.size();
+        out.transparent = transparent ? colours.size() : -1;
         GifByteType *index = out.indices.data();
         QRgb last = 0;
         GifByteType lastIndex = GifByteType(colours.value(last, 0));
@@ -120,7 +127,7 @@ IndexedFrame indexed(const QImage &source)
             == GIF_ERROR)
             return {};
         out.colours.resize(count);
-        out.transparent = count;
+        out.transparent = transparent ? count : -1;
         const GifByteType *next = quantized.constData();
         GifByteType *index = out.indices.data();
         for (int y = 0; y < height; ++y) {
@@ -131,7 +138,7 @@ IndexedFrame indexed(const QImage &source)
     }
     // A colour table holds a power of two of entries, the transparent one among them.
     int entries = 2;
-    while (entries < out.colours.size() + 1)
+    while (entries < out.colours.size() + (transparent ? 1 : 0))
         entries *= 2;
     out.colours.resize(entries);
     return out;
@@ -173,7 +180,52 @@ bool GifWriter::add(const QImage &frame, int delay)
 {
     if (!m_gif || frame.size() != m_size)
         return false;
-    IndexedFrame pixels = indexed(frame);
+    const QImage next = frame.convertToFormat(QImage::Format_ARGB32);
+    const bool nextTransparent = hasTransparentPixels(next);
+    // The frame before is cleared to the background under this one: transparent where this one
+    // is, so it needs a transparent index then.
+    if (!m_pending.isNull() && !writePending(nextTransparent))
+        return false;
+    m_pending = next;
+    m_pendingDelay = delay;
+    m_pendingTransparent = nextTransparent;
+    return true;
+}
+
+bool GifWriter::writePending(bool exposed)
+{
+    const bool transparent = m_pendingTransparent || exposed;
+    // Qt's reader makes the screen of the first frame's kind: opaque where that frame declares
+    // no transparency, for every later frame too. It is written again declaring it, in its
+    // place, once a later frame does.
+    if (transparent && m_written > 0 && !m_firstTransparent) {
+        QByteArray first;
+        m_gif->UserData = &first;
+        const bool rewritten = writeFrame(m_first, m_firstDelay, true);
+        m_gif->UserData = &m_bytes;
+        if (!rewritten)
+            return fail();
+        m_bytes = m_bytes.left(m_firstAt) + first + m_bytes.mid(m_firstEnd);
+        m_firstTransparent = true;
+        m_first = QImage();
+    }
+    const int at = m_bytes.size();
+    if (!writeFrame(m_pending, m_pendingDelay, transparent))
+        return fail();
+    if (m_written++ == 0 && !transparent) {
+        m_first = m_pending;
+        m_firstDelay = m_pendingDelay;
+        m_firstAt = at;
+        m_firstEnd = m_bytes.size();
+    }
+    m_firstTransparent = m_firstTransparent || (m_written == 1 && transparent);
+    m_pending = QImage();
+    return true;
+}
+
+bool GifWriter::writeFrame(const QImage &frame, int delay, bool transparent)
+{
+    IndexedFrame pixels = indexed(frame, transparent);
     ColorMapObject *colours = pixels.colours.isEmpty()
                                   ? nullptr
                                   : GifMakeMapObject(pixels.colours.size(), pixels.colours.constData());
@@ -189,18 +241,22 @@ bool GifWriter::add(const QImage &frame, int delay)
     for (int y = 0; written && y < m_size.height(); ++y)
         written = EGifPutLine(m_gif, pixels.indices.data() + qint64(y) * m_size.width(), m_size.width()) == GIF_OK;
     GifFreeMapObject(colours);
-    if (!written) {
-        int error = 0;
-        EGifCloseFile(m_gif, &error);
-        m_gif = nullptr;
-        m_bytes.clear();
-    }
     return written;
+}
+
+bool GifWriter::fail()
+{
+    int error = 0;
+    EGifCloseFile(m_gif, &error);
+    m_gif = nullptr;
+    m_bytes.clear();
+    return false;
 }
 
 QByteArray GifWriter::finish()
 {
-    if (!m_gif)
+    // The first frame is drawn on a clear screen again after the last.
+    if (!m_gif || (!m_pending.isNull() && !writePending(false)))
         return QByteArray();
     int error = 0;
     const bool closed = EGifCloseFile(m_gif, &error) == GIF_OK;

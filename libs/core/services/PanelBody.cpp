@@ -210,7 +210,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
 {
     Checked checked;
     const QByteArray type = mediaType(contentType);
-    const QByteArray format = PanelPicture::format(body);
+    const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {
         checked.picture = true;
         if (const std::optional<PictureRebuild::Rebuilt> rebuilt = PictureRebuild::rebuild(body, format, budget, cancelled, sizeCap)) {

@@ -53,6 +53,16 @@ bool isXbm(const QByteArray &body)
     return false;
 }
 
+// HTML or XML by the reply's media type (up to its first ";" or ","), which the engine shows
+// as a page, never as a picture of Qt's readers.
+bool isMarkupType(const QByteArray &contentType)
+{
+    const int end = int(std::find_if(contentType.cbegin(), contentType.cend(), [](char c) { return c == ';' || c == ','; })
+                        - contentType.cbegin());
+    const QByteArray type = contentType.left(end).trimmed().toLower();
+    return type == "text/html" || type.endsWith("/xml") || type.endsWith("+xml");
+}
+
 struct EngineFormat
 {
     const char *name;
@@ -83,11 +93,13 @@ QByteArray PanelPicture::engineFormat(const QByteArray &body)
     return QByteArray();
 }
 
-QByteArray PanelPicture::format(const QByteArray &body)
+QByteArray PanelPicture::format(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray own = engineFormat(body);
     if (!own.isEmpty())
         return own;
+    if (isMarkupType(contentType))
+        return QByteArray();
     if (isXbm(body))
         return "xbm";
     QBuffer buffer;
@@ -226,4 +238,34 @@ QByteArray PanelPicture::jpegWithoutKeptSegments(const QByteArray &body, int *sc
         at = end;
     }
     return out + body.mid(at);
+}
+
+QByteArray PanelPicture::bmpWithHeaderQtReads(const QByteArray &body)
+{
+    constexpr int FileHeader = 14;
+    constexpr int Plain = 40;
+    const qint64 size = little(body, FileHeader, 4);
+    const qint64 dataAt = little(body, 10, 4);
+    // Qt's reader reads the headers of 12, 40, 64, 108 and 124 bytes.
+    if (size < 16 || size >= 64 || size == Plain || dataAt < FileHeader + size
+        || dataAt > body.size())
+        return body;
+    // Windows' second and third headers hold the colour masks after the plain one's fields;
+    // any other size is OS/2's, whose compression 3 is not bit fields.
+    const bool windows = size == 52 || size == 56;
+    const qint64 compression = size >= 20 ? little(body, FileHeader + 16, 4) : 0;
+    if (!windows && compression >= 3)
+        return body;
+    QByteArray header = body.mid(FileHeader, int(qMin<qint64>(size, Plain)));
+    header.append(QByteArray(Plain - header.size(), '\0'));
+    qToLittleEndian<quint32>(Plain, header.data());
+    if (windows && compression == 3)
+        header += body.mid(FileHeader + Plain, 12);
+    QByteArray out = body.left(FileHeader) + header;
+    // The colour table, and whatever lies before the pixels, as it was.
+    out += body.mid(int(FileHeader + size), int(dataAt - FileHeader - size));
+    qToLittleEndian<quint32>(quint32(out.size()), out.data() + 10);
+    out += body.mid(int(dataAt));
+    qToLittleEndian<quint32>(quint32(out.size()), out.data() + 2);
+    return out;
 }

@@ -14,11 +14,13 @@ public:
     // The engine's own format of body by its leading bytes ("png", "jpeg", "gif", "bmp", "ico",
     // "webp"); empty for none.
     static QByteArray engineFormat(const QByteArray &body);
-    // The engine's own format, else the format one of Qt's image readers recognises in body
-    // (PBM, PGM, PPM, XBM, XPM, TGA, TIFF, WBMP: those that decode the size their header
-    // declares); empty when body is no picture. SVG is no picture here: the engine draws it as
-    // a document. No reader is asked that would decode to answer (Qt's GIF and XBM readers).
-    static QByteArray format(const QByteArray &body);
+    // The engine's own format, whatever contentType (the reply's) says, else the format one of
+    // Qt's image readers recognise in body (PBM, PGM, PPM, XBM, XPM, TGA, TIFF, WBMP: those
+    // that decode the size their header declares) unless contentType is HTML or XML, which
+    // the engine shows as a page (a C header's "#define" first is no XBM then); empty when
+    // body is no picture. SVG is no picture here: the engine draws it as a document. No reader
+    // is asked that would decode to answer (Qt's GIF and XBM readers).
+    static QByteArray format(const QByteArray &body, const QByteArray &contentType = QByteArray());
     // The canvas of body, a WebP, as its first chunk declares it: the extended form's, else the
     // lossy or lossless frame's. Qt's reader makes the canvas of an animation as soon as it is
     // asked anything about it.
@@ -38,4 +40,9 @@ public:
     // engine applied neither orientation nor profile. scans: the count of its scans (start of
     // scan markers) read on the way. Linear in the body.
     static QByteArray jpegWithoutKeptSegments(const QByteArray &body, int *scans);
+    // body, a BMP, with an info header of a size Qt's reader refuses and the engine read (OS/2's
+    // of 16 to 64 bytes, Windows' of 52 and 56 holding the colour masks) written as the plain
+    // one of 40 bytes, followed by the masks where the pixels are bit fields; any other body as
+    // it is. Linear in the body.
+    static QByteArray bmpWithHeaderQtReads(const QByteArray &body);
 };

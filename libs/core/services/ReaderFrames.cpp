@@ -4,7 +4,9 @@
 #include "PictureBound.h"
 
 ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
-    : m_body(format == "jpeg" ? PanelPicture::jpegWithoutKeptSegments(body, &m_jpegScans) : body)
+    : m_body(format == "jpeg"  ? PanelPicture::jpegWithoutKeptSegments(body, &m_jpegScans)
+             : format == "bmp" ? PanelPicture::bmpWithHeaderQtReads(body)
+                               : body)
     , m_format(format)
 {
     m_buffer.setData(m_body);
@@ -28,6 +30,9 @@ bool ReaderFrames::next(PictureFrame *frame, const Admit &admit)
         return false;
     }
     QSize size = m_reader.size();
+    // A BMP whose rows run top down declares a negative height, which Qt's reader reads so.
+    if (m_format == "bmp" && size.height() < 0 && size.height() > INT_MIN)
+        size.setHeight(-size.height());
     if (m_format == "ico") {
         const int icon = PanelPicture::largestIcon(m_body, &size);
         if (icon < 0 || !m_reader.jumpToImage(icon))

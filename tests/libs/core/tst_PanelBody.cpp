@@ -2,6 +2,7 @@
 #include <core/services/HtmlRebuild_p.h>
 #include <core/services/MarkupBounds_p.h>
 #include <core/services/PanelBody_p.h>
+#include <core/services/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/PixelBudget_p.h>
 
@@ -94,6 +95,32 @@ QByteArray saved(const char *format)
     return PictureBytes::written(image, format);
 }
 
+// A picture of one colour, side x side pixels, as format writes it.
+QByteArray plain(int side, const char *format)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return PictureBytes::written(image, format, 10);
+}
+
+// A BMP of one bit a pixel, side x side, its rows top down: 2 MiB at 4,096.
+QByteArray topDownBmp(int side)
+{
+    const int row = (side + 31) / 32 * 4;
+    const int dataAt = 14 + 40 + 8;
+    return "BM" + littleEndian(quint32(dataAt + row * side), 4) + QByteArray(4, '\0') + littleEndian(dataAt, 4)
+           + littleEndian(40, 4) + littleEndian(quint32(side), 4) + littleEndian(quint32(-side), 4)
+           + littleEndian(1, 2) + littleEndian(1, 2) + QByteArray(24, '\0') + QByteArray("\x80\x80\0\0\xff\xff\xff\0", 8)
+           + QByteArray(row * side, '\x55');
+}
+
+// An icon of one entry, png, whose directory names 256 pixels a side.
+QByteArray icon(const QByteArray &png)
+{
+    return QByteArray("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14) + littleEndian(quint32(png.size()), 4) + littleEndian(22, 4)
+           + png;
+}
+
 QByteArray dataAddress(const QByteArray &picture)
 {
     return "data:image/png;base64," + picture.toBase64();
@@ -158,6 +185,8 @@ private slots:
     void picturesPassAsTheProgramWroteThem();
     void picturesPastTheBoundAreRefused_data();
     void picturesPastTheBoundAreRefused();
+    void bodiesOfMarkupTypesAreNoPictures_data();
+    void bodiesOfMarkupTypesAreNoPictures();
     void picturesThatCannotBeDecodedAreRefused_data();
     void picturesThatCannotBeDecodedAreRefused();
     void dataAddressesAreLeftOut_data();
@@ -179,24 +208,36 @@ private slots:
 void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
 {
     QTest::addColumn<QByteArray>("body");
+    // The engine decodes its own formats by their bytes, whatever the reply's type.
+    QTest::addColumn<bool>("engineOwn");
 
     for (const char *format : {"png", "jpeg", "bmp", "ico", "pbm", "xpm", "xbm"}) {
         const QByteArray picture = saved(format);
         QVERIFY2(!picture.isEmpty(), format);
-        QTest::newRow(qPrintable(QStringLiteral("small %1").arg(QLatin1String(format)))) << picture;
+        QTest::newRow(qPrintable(QStringLiteral("small %1").arg(QLatin1String(format))))
+            << picture << !PanelPicture::engineFormat(picture).isEmpty();
     }
-    QTest::newRow("png at the bound") << HostileBodies::pictureBomb(PictureBound::MaxSide);
+    const int side = PictureBound::MaxSide;
+    QTest::newRow("png at the bound") << HostileBodies::pictureBomb(side) << true;
+    QTest::newRow("jpeg at the bound") << plain(side, "jpeg") << true;
+    QTest::newRow("webp at the bound") << plain(side, "webp") << true;
+    QTest::newRow("bmp at the bound, rows top down") << topDownBmp(side) << true;
+    // An icon's directory names at most 256 pixels a side, and only a picture of the size it
+    // names shows.
+    QTest::newRow("ico at its largest") << icon(plain(256, "png")) << true;
     QTest::newRow("gif") << GifBytes::header(3, 2, {qRgb(0, 128, 128), qRgb(255, 255, 0)})
-                                + GifBytes::image(QRect(0, 0, 3, 2), {0, 1, 0, 1, 0, 1}) + GifBytes::trailer();
-    QTest::newRow("webp") << saved("webp");
+                                + GifBytes::image(QRect(0, 0, 3, 2), {0, 1, 0, 1, 0, 1}) + GifBytes::trailer()
+                         << true;
+    QTest::newRow("webp") << saved("webp") << true;
 }
 
 // A picture reaches the engine as a PNG the program wrote, of the pixels Qt's reader reads of
-// the picture that came, whatever the host calls it.
+// the picture that came, whatever the host calls it if it is of the engine's own formats.
 void tst_PanelBody::picturesPassAsTheProgramWroteThem()
 {
     QFETCH(QByteArray, body);
-    for (const QByteArray contentType : {"image/png", "text/html"}) {
+    QFETCH(bool, engineOwn);
+    for (const QByteArray contentType : {"image/png", engineOwn ? "text/html" : ""}) {
         const QByteArray engine = passed(body, contentType);
         QCOMPARE(framesGot(engine), 1);
         QCOMPARE(firstFrame(engine), firstFrame(body));
@@ -221,6 +262,16 @@ void tst_PanelBody::picturesPastTheBoundAreRefused_data()
     QTest::newRow("gif cut short") << QByteArray("GIF89a\x10");
     QTest::newRow("bmp, rows top down") << bmp(16000, -16000);
     QTest::newRow("bmp, wide") << bmp(over, 1);
+    QTest::newRow("bmp, tall") << bmp(1, over);
+    QTest::newRow("bmp, rows top down, tall") << bmp(1, -over);
+    QTest::newRow("jpeg, wide") << jpeg(over, 1);
+    QTest::newRow("jpeg, tall") << jpeg(1, over);
+    QTest::newRow("webp, wide") << webpExtended(over, 1);
+    QTest::newRow("lossless webp, tall") << webpLossless(1, over);
+    QTest::newRow("lossy webp, wide") << webpLossy(over, 1);
+    // The icon's directory names 256 pixels, the PNG in it more.
+    const QByteArray png = plain(256, "png");
+    QTest::newRow("ico holding a png past the bound") << icon(pngHeader(over, over) + png.mid(pngHeader(1, 1).size()));
     QTest::newRow("jpeg") << jpeg(16000, 16000);
     QTest::newRow("jpeg without a frame") << jpeg(16000, 16000).left(24);
     QTest::newRow("webp") << webpExtended(16000, 16000);
@@ -234,8 +285,40 @@ void tst_PanelBody::picturesPastTheBoundAreRefused()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(passed(body, "image/png"), kRefused);
-    // Whatever the host calls it.
-    QCOMPARE(passed(body, "text/html"), kRefused);
+    QCOMPARE(passed(body, ""), kRefused);
+    // Whatever the host calls one of the engine's own formats.
+    if (!PanelPicture::engineFormat(body).isEmpty())
+        QCOMPARE(passed(body, "text/html"), kRefused);
+}
+
+void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("picture");
+
+    QTest::newRow("html") << QByteArray("text/html") << false;
+    QTest::newRow("html with its character set") << QByteArray("Text/HTML ; charset=utf-8") << false;
+    QTest::newRow("xhtml") << QByteArray("application/xhtml+xml") << false;
+    QTest::newRow("xml") << QByteArray("text/xml") << false;
+    QTest::newRow("xbm") << QByteArray("image/x-xbitmap") << true;
+    QTest::newRow("no type") << QByteArray() << true;
+    QTest::newRow("a type the engine sniffs") << QByteArray("application/octet-stream") << true;
+}
+
+// A page of a C header, its first line "#define …", is a page where the reply says HTML or XML;
+// elsewhere Qt's reader would take it for an XBM picture, and so it is one.
+void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, picture);
+
+    const QByteArray header = "#define WIDTH 16\n#define HEIGHT 8\nstatic char bits[] = {0x01, 0x02};\n<p>x</p>\n";
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(header, contentType, page, cancelled, DownloadLimits::webFileCap());
+    QCOMPARE(checked.picture, picture);
+    if (!picture)
+        QCOMPARE(checked.body.value_or(kRefused), header);
 }
 
 void tst_PanelBody::picturesThatCannotBeDecodedAreRefused_data()

@@ -151,6 +151,39 @@ QByteArray apng(const QSize &canvas, const QList<ApngFrame> &frames, int plays)
     return out + pngChunk("IEND", QByteArray());
 }
 
+QByteArray little(quint32 value, int bytes)
+{
+    QByteArray out(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char(value >> (8 * i));
+    return out;
+}
+
+// A BMP of rows (each padded to 4 bytes here), bottom row first unless topDown, after an info
+// header of headerSize bytes: the plain header's fields as far as they fit (compression and
+// the colour count from 20 and 32 on), then masks inside the header (Windows' second and
+// third headers, from 40 on), zero-filled; masksAfter follow it, then the colour table.
+QByteArray bmpFile(int headerSize, int width, int height, int bits, int compression, const QByteArray &masksInside,
+                   const QByteArray &masksAfter, const QByteArray &table, QList<QByteArray> rows, bool topDown)
+{
+    QByteArray fields = little(quint32(width), 4) + little(quint32(topDown ? -height : height), 4) + little(1, 2)
+                        + little(quint32(bits), 2) + little(quint32(compression), 4) + QByteArray(20, '\0');
+    QByteArray header = little(quint32(headerSize), 4) + fields.left(headerSize - 4);
+    if (headerSize > 40)
+        header = header.left(40) + masksInside;
+    header.append(QByteArray(headerSize - header.size(), '\0'));
+    QByteArray pixels;
+    if (!topDown)
+        std::reverse(rows.begin(), rows.end());
+    for (QByteArray row : qAsConst(rows)) {
+        row.resize((row.size() + 3) / 4 * 4);
+        pixels += row;
+    }
+    const int dataAt = 14 + headerSize + masksAfter.size() + table.size();
+    return "BM" + little(quint32(dataAt + pixels.size()), 4) + QByteArray(4, '\0') + little(quint32(dataAt), 4) + header
+           + masksAfter + table + pixels;
+}
+
 QImage solid(const QSize &size, QColor colour)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -235,6 +268,8 @@ class tst_PictureRebuild : public QObject
 private slots:
     void stillPicturesKeepTheirPixels_data();
     void stillPicturesKeepTheirPixels();
+    void bmpsShowAsTheirPlainForm_data();
+    void bmpsShowAsTheirPlainForm();
     void animationsKeepTheirFrames_data();
     void animationsKeepTheirFrames();
     void animationsPastThePagesPixelsAreRefused_data();
@@ -243,6 +278,8 @@ private slots:
     void picturesPastTheBoundAreNotDecoded();
     void gifWriterKeepsColoursAndTransparency_data();
     void gifWriterKeepsColoursAndTransparency();
+    void gifFramesDeclareTransparencyWhereItShows_data();
+    void gifFramesDeclareTransparencyWhereItShows();
     void jpegGoesToTheReaderWithoutTheSegmentsItKeeps();
     void cutGifsShowWhatTheyHold_data();
     void cutGifsShowWhatTheyHold();
@@ -308,6 +345,67 @@ void tst_PictureRebuild::stillPicturesKeepTheirPixels()
     QCOMPARE(frames.size(), 1);
     const QString fault = difference(frames.first(), original.first(), tolerance);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PictureRebuild::bmpsShowAsTheirPlainForm_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("plain");
+
+    // 5 x 3 pixels of 24 bits, blue, green and red.
+    QList<QByteArray> rgb;
+    for (int y = 0; y < 3; ++y) {
+        QByteArray row;
+        for (int x = 0; x < 5; ++x)
+            row += QByteArray(1, char(x * 50)) + char(y * 100) + char(200 - x * 40);
+        rgb << row;
+    }
+    const QByteArray plainRgb = bmpFile(40, 5, 3, 24, 0, {}, {}, {}, rgb, false);
+    QTest::newRow("rows top down") << bmpFile(40, 5, 3, 24, 0, {}, {}, {}, rgb, true) << plainRgb;
+    QTest::newRow("52-byte header") << bmpFile(52, 5, 3, 24, 0, {}, {}, {}, rgb, false) << plainRgb;
+    QTest::newRow("56-byte header, rows top down") << bmpFile(56, 5, 3, 24, 0, {}, {}, {}, rgb, true) << plainRgb;
+
+    // 5 x 3 pixels of 16 bits in bit fields of 5, 6 and 5 bits.
+    QList<QByteArray> fields;
+    for (int y = 0; y < 3; ++y) {
+        QByteArray row;
+        for (int x = 0; x < 5; ++x)
+            row += little(quint32((x * 6) << 11 | (y * 20) << 5 | (31 - x * 7)), 2);
+        fields << row;
+    }
+    const QByteArray masks = little(0xF800, 4) + little(0x07E0, 4) + little(0x001F, 4);
+    const QByteArray plainFields = bmpFile(40, 5, 3, 16, 3, {}, masks, {}, fields, false);
+    QTest::newRow("52-byte header, bit fields") << bmpFile(52, 5, 3, 16, 3, masks, {}, {}, fields, false) << plainFields;
+    QTest::newRow("56-byte header, bit fields") << bmpFile(56, 5, 3, 16, 3, masks + little(0, 4), {}, {}, fields, false)
+                                                << plainFields;
+
+    // 5 x 3 pixels of 4 bits through a table of 16 colours.
+    QByteArray table;
+    for (int i = 0; i < 16; ++i)
+        table += QByteArray(1, char(i * 16)) + char(255 - i * 16) + char(i * 8) + '\0';
+    QList<QByteArray> indices;
+    for (int y = 0; y < 3; ++y)
+        indices << QByteArray(1, char((y * 5) << 4 | (y * 5 + 1))) + char((y * 5 + 2) << 4 | (y * 5 + 3)) + char((y * 5 + 4) << 4);
+    const QByteArray plainIndices = bmpFile(40, 5, 3, 4, 0, {}, {}, table, indices, false);
+    QTest::newRow("OS/2 header of 16 bytes") << bmpFile(16, 5, 3, 4, 0, {}, {}, table, indices, false) << plainIndices;
+    QTest::newRow("OS/2 header of 64 bytes") << bmpFile(64, 5, 3, 4, 0, {}, {}, table, indices, false) << plainIndices;
+}
+
+// A BMP shows as Qt's reader reads the same pixels behind the plain header of 40 bytes, bottom
+// row first: whatever the row order, and behind the headers Qt's reader does not read itself.
+void tst_PictureRebuild::bmpsShowAsTheirPlainForm()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, plain);
+
+    const Frames expected = decoded(plain, "bmp");
+    QCOMPARE(expected.size(), 1);
+    const Rebuilt result = rebuilt(body);
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->pixels, 15);
+    const Frames frames = decoded(result.picture->body);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first(), expected.first());
 }
 
 void tst_PictureRebuild::animationsKeepTheirFrames_data()
@@ -505,6 +603,12 @@ void tst_PictureRebuild::gifWriterKeepsColoursAndTransparency_data()
             opaque.setPixel(x, y, qRgb(x % 15 * 17, y % 17 * 15, 128));
     }
     QTest::newRow("255 colours, kept") << opaque << 0;
+    QImage full(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            full.setPixel(x, y, qRgb(x * 17, y * 17, (x * 16 + y) % 256));
+    }
+    QTest::newRow("256 opaque colours, kept") << full << 0;
     // Median cut keeps every pixel near its colour.
     QTest::newRow("many colours, near") << pattern(200, 120).convertToFormat(QImage::Format_RGB32) << 48;
 }
@@ -525,6 +629,65 @@ void tst_PictureRebuild::gifWriterKeepsColoursAndTransparency()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     fault = difference(frames.at(1), oneBit(frame.mirrored(true, false)), tolerance);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PictureRebuild::gifFramesDeclareTransparencyWhereItShows_data()
+{
+    QTest::addColumn<Frames>("frames");
+    QTest::addColumn<QList<bool>>("transparent");
+
+    QImage full(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            full.setPixel(x, y, qRgb(x * 17, y * 17, (x * 16 + y) % 256));
+    }
+    QImage holed = full;
+    holed.setPixel(3, 4, 0);
+    QImage few = full;
+    for (int y = 0; y < 16; ++y)
+        few.setPixel(y, y, qRgb(1, 2, 3));
+    QTest::newRow("opaque frames") << Frames{full, few, full.mirrored(false, true)} << QList<bool>{false, false, false};
+    // The frame before holed is cleared under it; the first declares it for Qt's reader.
+    QTest::newRow("a frame with a hole") << Frames{few, few.mirrored(true, false), holed, full.mirrored(false, true)}
+                                         << QList<bool>{true, true, true, false};
+}
+
+// A frame declares a transparent index where it has transparent pixels, or where it is cleared
+// under a frame that has them, and the first frame where any does; an opaque frame otherwise
+// keeps all of its 256 colours. Every frame shows as it came.
+void tst_PictureRebuild::gifFramesDeclareTransparencyWhereItShows()
+{
+    QFETCH(Frames, frames);
+    QFETCH(QList<bool>, transparent);
+
+    GifWriter writer(frames.first().size(), 0);
+    for (const QImage &frame : qAsConst(frames))
+        QVERIFY(writer.add(frame, 5));
+    const QByteArray gif = writer.finish();
+    // Whether each frame's graphic control declares a transparent index, its blocks walked.
+    QList<bool> declared;
+    const auto skipSubBlocks = [&gif](int at) {
+        while (at < gif.size() && gif.at(at) != 0)
+            at += 1 + uchar(gif.at(at));
+        return at + 1;
+    };
+    for (int at = 13; at < gif.size() && gif.at(at) != 0x3b;) {
+        if (gif.at(at) == 0x21) {
+            if (uchar(gif.at(at + 1)) == 0xf9)
+                declared << ((gif.at(at + 3) & 1) != 0);
+            at = skipSubBlocks(at + 2);
+        } else {
+            const int packed = uchar(gif.at(at + 9));
+            at = skipSubBlocks(at + 10 + ((packed & 0x80) ? 3 << ((packed & 7) + 1) : 0) + 1);
+        }
+    }
+    QCOMPARE(declared, transparent);
+    const Frames shown = decoded(gif, "gif");
+    QCOMPARE(shown.size(), frames.size());
+    for (int i = 0; i < frames.size(); ++i) {
+        const QString fault = difference(shown.at(i), oneBit(frames.at(i)), 0);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(fault)));
+    }
 }
 
 // Qt's JPEG reader keeps every comment and application segment 1 and 2 in a list it walks to its
