@@ -249,10 +249,20 @@ bool TaskListMerge::prune(const QStringList &ids) const
         if (!listed.contains(key))
             gone << key;
     }
-    const QString remove = removal(QString());
+    // A step's keys in one statement: a heavy user's prune is hundreds of thousands of keys.
+    const QString within = m_table.stored.isEmpty() ? QString() : QLatin1Char('(') + m_table.stored + QLatin1String(") and ");
+    const auto removal = [&](int count) {
+        QString keys = QStringLiteral("?,").repeated(count);
+        keys.chop(1);
+        return QLatin1String("delete from ") + m_table.name + QLatin1String(" where ") + within + m_table.key
+               + QLatin1String(" in (") + keys + QLatin1Char(')');
+    };
+    const QString removeStep = removal(DbOperation::WriteStepItems);
     return DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
         Part part(op);
+        QVariantList values = m_table.storedValues;
         for (int i = first; i < first + count; ++i)
-            part.run(part.remove, remove, m_table.storedValues + QVariantList{gone.at(i)});
+            values << gone.at(i);
+        part.run(part.remove, count == DbOperation::WriteStepItems ? removeStep : removal(count), values);
     });
 }
