@@ -96,11 +96,11 @@ public:
     // first + n - 1 in op, a Write operation (one transaction) of n <= WriteStepItems items, each
     // item at most a row or two. A part is one transaction of as many such steps as run before
     // another thread waits for the database, or LongestWritePartMs at most: with nobody waiting
-    // a large write commits about once a second (each commit syncs the disk), and a waiting
+    // a large write commits every few seconds (each commit syncs the disk), and a waiting
     // thread (the window's) has the database after one step. afterPart, when given, runs after
     // each part without the lock, told whether the part was stored. True when every part was.
     static constexpr int WriteStepItems = 128;
-    static constexpr int LongestWritePartMs = 1000;
+    static constexpr int LongestWritePartMs = 5000;
     static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
                              const std::function<void(bool stored)> &afterPart = {});
     // For tests: runs between two parts of a read or write in parts, on its thread, without
