@@ -393,7 +393,8 @@ void tst_KOVDataBaseBzjc::cachePath()
     QCOMPARE(KOVDataBase::getBzjcCachePath("c1", "1"), QStringLiteral("/cache/结果.zip"));
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", "1").value("isdeliver"),
              QStringLiteral("1"));
-    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "none", "/x"), 0);
+    // No row took the path: not reported as stored.
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "none", "/x"), -1);
     QCOMPARE(finishedIds(), QStringList{"1"});
 }
 

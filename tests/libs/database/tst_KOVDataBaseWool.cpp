@@ -371,7 +371,8 @@ void tst_KOVDataBaseWool::cachePath()
     QCOMPARE(KOVDataBase::getWoolCachePath("1"), QStringLiteral("/缓存/1.txt"));
     QCOMPARE(KOVDataBase::getWoolCheckFinishInfos("u1", "1").value("isdeliver"),
              QStringLiteral("1"));
-    QCOMPARE(KOVDataBase::updateWoolCachePath("none", "/x"), 0);
+    // No row took the path: not reported as stored.
+    QCOMPARE(KOVDataBase::updateWoolCachePath("none", "/x"), -1);
     QCOMPARE(finishedIds(), QStringList{"1"});
 }
 
