@@ -2,6 +2,7 @@
 
 #include "ReadInParts_p.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -16,6 +17,12 @@ std::function<void()> &betweenPartsHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+bool &stepPerWritePart()
+{
+    static bool on = false;
+    return on;
 }
 
 } // namespace
@@ -160,26 +167,43 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
     return op.rows(select, keys, values);
 }
 
-void DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
-                               const std::function<void()> &afterPart)
+bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
+                               const std::function<void(bool)> &afterPart)
 {
-    for (int first = 0; first < count; first += WritePartItems) {
+    bool stored = true;
+    for (int first = 0; first < count;) {
         if (first > 0) {
             DbLock::instance().handOver();
             betweenParts();
         }
+        bool committed;
         {
             DbOperation op(Write);
-            write(op, first, qMin(WritePartItems, count - first));
+            QElapsedTimer part;
+            part.start();
+            do {
+                const int n = qMin(WriteStepItems, count - first);
+                write(op, first, n);
+                first += n;
+            } while (first < count && !stepPerWritePart() && DbLock::instance().waiting() == 0
+                     && !part.hasExpired(LongestWritePartMs));
+            committed = op.commit();
         }
+        stored = stored && committed;
         if (afterPart)
-            afterPart();
+            afterPart(committed);
     }
+    return stored;
 }
 
 void DbOperation::setBetweenParts(const std::function<void()> &hook)
 {
     betweenPartsHook() = hook;
+}
+
+void DbOperation::setStepPerWritePart(bool on)
+{
+    stepPerWritePart() = on;
 }
 
 void DbOperation::betweenParts()

@@ -93,16 +93,21 @@ public:
     static QMultiMap<QString, QString> rowsInParts(const QString &select, const QStringList &keys,
                                                    const QVariantList &values = QVariantList());
     // Writes count items a part at a time: write(op, first, n) writes items first to
-    // first + n - 1 in op, a Write operation of its own (one transaction) of at most
-    // WritePartItems items, each item at most a row or two; afterPart, when given, runs after
-    // each part without the lock. Between parts the database goes to the threads that wait for
-    // it.
-    static constexpr int WritePartItems = 128;
-    static void writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
-                             const std::function<void()> &afterPart = {});
+    // first + n - 1 in op, a Write operation (one transaction) of n <= WriteStepItems items, each
+    // item at most a row or two. A part is one transaction of as many such steps as run before
+    // another thread waits for the database, or LongestWritePartMs at most: with nobody waiting
+    // a large write commits about once a second (each commit syncs the disk), and a waiting
+    // thread (the window's) has the database after one step. afterPart, when given, runs after
+    // each part without the lock, told whether the part was stored. True when every part was.
+    static constexpr int WriteStepItems = 128;
+    static constexpr int LongestWritePartMs = 1000;
+    static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
+                             const std::function<void(bool stored)> &afterPart = {});
     // For tests: runs between two parts of a read or write in parts, on its thread, without
     // the lock. Set it while no such work runs; an empty function removes it.
     static void setBetweenParts(const std::function<void()> &hook);
+    // For tests: a write part ends after every step, as when a thread always waited.
+    static void setStepPerWritePart(bool on);
     static void betweenParts();
 
     // The rows of the current result of query(), read as rows() does.

@@ -167,8 +167,10 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
         return false;
     }
     // Reads in parts follow the writes to their table.
-    if (auto *driver = qobject_cast<SqlCipherDriver *>(db.driver()))
+    if (auto *driver = qobject_cast<SqlCipherDriver *>(db.driver())) {
         driver->setChangeCallback(&TableWatch::change, nullptr);
+        driver->setWatchedTables(&TableWatch::watched);
+    }
 
     DbOperation op;
     // A file that fails to attach is left out, and only its attach tells whether another

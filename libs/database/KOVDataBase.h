@@ -17,8 +17,9 @@
 // createConnection() opens. Operations may be called from any thread: each runs whole under
 // one process-wide lock, but for the syncs' merges and the finished lists, which go a part at a
 // time (each part under the lock, other threads' operations between the parts). Writers commit
-// whatever succeeded and report nothing; readers return empty values when nothing could be
-// read.
+// whatever succeeded and report nothing, but for the merges, prunes and cached-path updates,
+// which return 0 when everything was stored and -1 otherwise; readers return empty values when
+// nothing could be read.
 class KOVDATABASE_EXPORT KOVDataBase
 {
 public:

@@ -89,22 +89,19 @@ TaskListMerge finishedBatches(const QString &userCode, const QString &clientId)
 int KOVDataBase::updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode, const QString &clientId)
 {
-    runningBatches(userCode, clientId).merge(rows);
-    return 0;
+    return runningBatches(userCode, clientId).merge(rows) ? 0 : -1;
 }
 
 int KOVDataBase::updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                             const QString &userCode, const QString &clientId)
 {
-    finishedBatches(userCode, clientId).merge(rows);
-    return 0;
+    return finishedBatches(userCode, clientId).merge(rows) ? 0 : -1;
 }
 
 int KOVDataBase::deleteBzjcFinishExceptSrvIDs(const QString &clientId, const QString &userCode,
                                               const QStringList &batchIds)
 {
-    finishedBatches(userCode, clientId).prune(batchIds);
-    return 0;
+    return finishedBatches(userCode, clientId).prune(batchIds) ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getBzjcCheckDealingInfos(const QString &userCode,
@@ -166,10 +163,11 @@ QString KOVDataBase::getBzjcCachePath(const QString &clientId, const QString &ba
 int KOVDataBase::updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path)
 {
     DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?,"
-                           "ISDELIVER='1'  where client_id = ? and batch_ID=? "),
-            {path, clientId, batchId});
-    return 0;
+    const bool changed = op.exec(QStringLiteral("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?,"
+                                                "ISDELIVER='1'  where client_id = ? and batch_ID=? "),
+                                 {path, clientId, batchId})
+                         && op.query().numRowsAffected() > 0;
+    return op.commitIf(changed) ? 0 : -1;
 }
 
 int KOVDataBase::delBzjcByID(const QString &clientId, const QString &batchId)

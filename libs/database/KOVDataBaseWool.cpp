@@ -85,8 +85,7 @@ TaskListMerge finishedTasks(const QString &userCode)
 int KOVDataBase::updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode)
 {
-    runningTasks(userCode).merge(rows);
-    return 0;
+    return runningTasks(userCode).merge(rows) ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getWoolCheckDealingInfos(const QString &userCode)
@@ -107,15 +106,13 @@ QMultiMap<QString, QString> KOVDataBase::getWoolCheckDealingInfos(const QString 
 
 int KOVDataBase::deleteWoolFinishExceptSrvIDs(const QString &userCode, const QStringList &taskIds)
 {
-    finishedTasks(userCode).prune(taskIds);
-    return 0;
+    return finishedTasks(userCode).prune(taskIds) ? 0 : -1;
 }
 
 int KOVDataBase::updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                             const QString &userCode)
 {
-    finishedTasks(userCode).merge(rows);
-    return 0;
+    return finishedTasks(userCode).merge(rows) ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getWoolCheckFinishInfos(const QString &userCode,
@@ -146,10 +143,11 @@ QString KOVDataBase::getWoolCachePath(const QString &taskId)
 int KOVDataBase::updateWoolCachePath(const QString &taskId, const QString &path)
 {
     DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("update user.wool_check_finished set CACHE_LOCAL_PATH = ?, "
-                           "ISDELIVER='1' where TASKID = ?"),
-            {path, taskId});
-    return 0;
+    const bool changed = op.exec(QStringLiteral("update user.wool_check_finished set CACHE_LOCAL_PATH = ?, "
+                                                "ISDELIVER='1' where TASKID = ?"),
+                                 {path, taskId})
+                         && op.query().numRowsAffected() > 0;
+    return op.commitIf(changed) ? 0 : -1;
 }
 
 int KOVDataBase::delWoolByID(const QString &taskId)

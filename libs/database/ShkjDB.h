@@ -12,7 +12,8 @@
 // Row maps use the keys "uqrycode", "detail", "hmzs", "ltf_tj", "ltf_list", "forecast_tj",
 // "forecast_list", "inserttime", "finishtime", "dealstatus", "ltfid", "memo". Deleting a
 // record only marks it; the getters return visible records only (ISDEL 'N', NULL or empty).
-// Writers report nothing and return 0.
+// The merge returns 0 when every part was stored and the cached-path update 0 when the record
+// took the path, else -1; the other writers report nothing and return 0.
 class KOVDATABASE_EXPORT ShkjDB
 {
 public:

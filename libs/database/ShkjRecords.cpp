@@ -51,8 +51,7 @@ int ShkjRecords::merge(const QMultiMap<QString, QString> &rows, const QString &u
     table.uploadsOf = QLatin1String(m_table.uploadsOf);
     if (m_table.uploadOfUser)
         table.uploadValues = {userCode};
-    TaskListMerge(table).merge(rows);
-    return 0;
+    return TaskListMerge(table).merge(rows) ? 0 : -1;
 }
 
 QMultiMap<QString, QString> ShkjRecords::records(const QString &userCode,
@@ -77,8 +76,9 @@ QString ShkjRecords::cachePath(const QString &ltfId) const
 int ShkjRecords::setCachePath(const QString &ltfId, const QString &path) const
 {
     DbOperation op(DbOperation::Write);
-    op.exec(QLatin1String(m_table.setCachePath), {path, ltfId});
-    return 0;
+    const bool changed = op.exec(QLatin1String(m_table.setCachePath), {path, ltfId})
+                         && op.query().numRowsAffected() > 0;
+    return op.commitIf(changed) ? 0 : -1;
 }
 
 int ShkjRecords::remove(const QString &ltfId) const

@@ -42,10 +42,12 @@ public:
     // Row-map keys in column order.
     QStringList keys() const;
 
+    // 0 when every part of the merge was stored, else -1 (the next merge completes it).
     int merge(const QMultiMap<QString, QString> &rows, const QString &userCode) const;
     // Empty dealStatus: every one of the user's records.
     QMultiMap<QString, QString> records(const QString &userCode, const QString &dealStatus) const;
     QString cachePath(const QString &ltfId) const;
+    // 0 when the record's row took the path, else -1 (no such row, or nothing stored).
     int setCachePath(const QString &ltfId, const QString &path) const;
     int remove(const QString &ltfId) const;
 

@@ -56,6 +56,19 @@ TableWatch::Changes TableWatch::take()
     return changes;
 }
 
+bool TableWatch::watched(const char *schema, const char *table)
+{
+    Watches &w = watches();
+    if (w.count.load() == 0)
+        return false;
+    QMutexLocker locker(&w.lock);
+    for (const TableWatch *watch : qAsConst(w.all)) {
+        if (qstricmp(table, watch->m_table.constData()) == 0 && qstricmp(schema, watch->m_schema.constData()) == 0)
+            return true;
+    }
+    return false;
+}
+
 void TableWatch::change(void *, SqlCipherDriver::Change change, const char *schema,
                         const char *table, qint64 rowid)
 {

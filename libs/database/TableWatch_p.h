@@ -38,6 +38,10 @@ public:
     // The driver's change callback: context is unused.
     static void change(void *context, SqlCipherDriver::Change change, const char *schema,
                        const char *table, qint64 rowid);
+    // The driver's question whether a table has a watch now: a DELETE prepared meanwhile must
+    // tell each row it removes. Statements are prepared and run under the database lock, so a
+    // read that starts its watch later meets the table as that DELETE left it.
+    static bool watched(const char *schema, const char *table);
 
 private:
     Q_DISABLE_COPY(TableWatch)

@@ -87,7 +87,7 @@ TaskListMerge::TaskListMerge(const Table &table)
                + QLatin1String(", ") + values.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-QHash<QString, bool> TaskListMerge::storedKeys(bool withGoing) const
+bool TaskListMerge::storedKeys(bool withGoing, QHash<QString, bool> &keys, QStringList &order) const
 {
     const bool going = withGoing && !m_table.unlistedGo.isEmpty();
     QString select = QLatin1String("select ") + m_table.key;
@@ -97,11 +97,13 @@ QHash<QString, bool> TaskListMerge::storedKeys(bool withGoing) const
     // Read without a row map: a heavy user's keys, a part at a time.
     ReadInParts stored(select, going ? QStringList{QStringLiteral("key"), QStringLiteral("goes")} : QStringList{QStringLiteral("key")},
                        m_table.storedValues);
-    QHash<QString, bool> keys;
     if (!stored.read())
-        return keys;
-    stored.forEachRow([&](const QString *row) { keys.insert(row[0], going && row[1] == QLatin1String("1")); });
-    return keys;
+        return false;
+    stored.forEachRow([&](const QString *row) {
+        keys.insert(row[0], going && row[1] == QLatin1String("1"));
+        order << row[0];
+    });
+    return true;
 }
 
 QString TaskListMerge::removal(const QString &andCondition) const
@@ -146,7 +148,7 @@ private:
     DbOperation &m_op;
 };
 
-void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
+bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 {
     // Every column the merge binds, read out of the map before the lock is taken (a heavy
     // user's map holds millions of values): row i is element i of values(key).
@@ -158,7 +160,10 @@ void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
     const auto value = [](const QStringList &column, int row) {
         return row < column.size() ? column.at(row) : QString();
     };
-    const QHash<QString, bool> stored = storedKeys(true);
+    // Without the stored keys the listed rows are still written; the gone ones wait.
+    QHash<QString, bool> stored;
+    QStringList storedOrder;
+    const bool read = storedKeys(true, stored, storedOrder);
     const QSet<QString> queued = m_table.dropsUploads ? queuedUploads() : QSet<QString>();
 
     QVector<Item> items;
@@ -178,17 +183,18 @@ void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
         }
     }
     QVector<Item> gone;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (it.value() && !listed.contains(it.key()))
-            gone.append({Item::Gone, it.key()});
+    for (const QString &key : qAsConst(storedOrder)) {
+        if (stored.value(key) && !listed.contains(key))
+            gone.append({Item::Gone, key});
     }
     items = gone + items;
 
     const QString remove = removal(QLatin1String(" and (") + m_table.unlistedGo + QLatin1Char(')'));
     const QString unqueue = QLatin1String("delete from user.FILE_UPLOAD where SERVER_FID = ?")
                             + (m_table.uploadsOf.isEmpty() ? QString() : QLatin1String(" and (") + m_table.uploadsOf + QLatin1Char(')'));
-    QStringList lines;
-    DbOperation::writeInParts(
+    // A part's rows, true for each stored, false for each refused; told once the part is.
+    QVector<bool> outcomes;
+    const bool written = DbOperation::writeInParts(
         items.size(),
         [&](DbOperation &op, int first, int count) {
             Part part(op);
@@ -199,7 +205,7 @@ void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     continue;
                 }
                 if (item.kind == Item::Refused) {
-                    lines << m_table.debugName + QLatin1String(" return false ");
+                    outcomes << false;
                     continue;
                 }
                 if (item.queued)
@@ -217,29 +223,34 @@ void TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                 if (changed == 0)
                     changed = part.run(part.update, m_update, values);
                 if (changed != 0)
-                    lines << m_table.debugName + QLatin1String(changed > 0 ? " success " : " return false ");
+                    outcomes << (changed > 0);
             }
         },
-        [&] {
+        [&](bool stored) {
+            // A part whose commit failed stored none of its rows.
             if (!m_table.debugName.isEmpty()) {
-                for (const QString &line : qAsConst(lines))
-                    DebugLine::write(line);
+                for (bool row : qAsConst(outcomes))
+                    DebugLine::write(m_table.debugName + QLatin1String(row && stored ? " success " : " return false "));
             }
-            lines.clear();
+            outcomes.clear();
         });
+    return read && written;
 }
 
-void TaskListMerge::prune(const QStringList &ids) const
+bool TaskListMerge::prune(const QStringList &ids) const
 {
     const QSet<QString> listed(ids.cbegin(), ids.cend());
-    const QHash<QString, bool> stored = storedKeys(false);
+    QHash<QString, bool> stored;
+    QStringList storedOrder;
+    if (!storedKeys(false, stored, storedOrder))
+        return false;
     QStringList gone;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!listed.contains(it.key()))
-            gone << it.key();
+    for (const QString &key : qAsConst(storedOrder)) {
+        if (!listed.contains(key))
+            gone << key;
     }
     const QString remove = removal(QString());
-    DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
+    return DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
         Part part(op);
         for (int i = first; i < first + count; ++i)
             part.run(part.remove, remove, m_table.storedValues + QVariantList{gone.at(i)});

@@ -68,23 +68,28 @@ public:
         QString uploadsOf;
         QVariantList uploadValues;
         // When not empty, one debug line per listed row written: this followed by " success ",
-        // or by " return false " for a row that could not be stored. None for a row that
-        // stayed as it was.
+        // or by " return false " for a row that could not be stored (its statement or its part's
+        // commit failed). None for a row that stayed as it was.
         QString debugName;
     };
 
     explicit TaskListMerge(const Table &table);
 
-    void merge(const QMultiMap<QString, QString> &rows) const;
+    // Both return whether every part was stored; a part that was not (its commit failed)
+    // leaves what it would have written to the next pass.
+    bool merge(const QMultiMap<QString, QString> &rows) const;
     // Deletes the stored rows whose key ids does not list (all of them when it is empty).
-    void prune(const QStringList &ids) const;
+    bool prune(const QStringList &ids) const;
 
 private:
     struct Item;
     class Part;
 
-    // Stored key -> whether it goes when the list lacks it (with the flag asked, else false).
-    QHash<QString, bool> storedKeys(bool withGoing) const;
+    // Stored key -> whether it goes when the list lacks it (with the flag asked, else false),
+    // and the keys in the order stored: rows written in that order dirty the table's pages one
+    // after another, not at random, each of which costs a sync of the journal once the page
+    // cache is full. False when the table could not be read.
+    bool storedKeys(bool withGoing, QHash<QString, bool> &keys, QStringList &order) const;
     QSet<QString> queuedUploads() const;
     // Deletes a stored row by its key (bound after storedValues), when andCondition holds.
     QString removal(const QString &andCondition) const;

@@ -47,7 +47,8 @@ void AutoSyncData::syncData(const Account &account)
     bool stored = false;
     const wool::RespGetFhymTask running(m_wool->GetfhymTask(account.loginKey));
     if (running.getRtnCode() >= 0) {
-        KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode);
+        if (KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode) != 0)
+            writeStoreFailure("GetfhymTask");
         stored = true;
     } else {
         writeRefusal("GetfhymTask", running);
@@ -56,9 +57,10 @@ void AutoSyncData::syncData(const Account &account)
         const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, account.loginKey));
         if (finished.getRtnCode() >= 0) {
             const QMultiMap<QString, QString> rows = finished.getRs();
-            KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode,
-                                                      rows.values(QStringLiteral("taskid")));
-            KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode);
+            const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode,
+                                                                         rows.values(QStringLiteral("taskid")));
+            if (KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode) != 0 || pruned != 0)
+                writeStoreFailure("GetfhymHt");
             stored = true;
         } else {
             writeRefusal("GetfhymHt", finished);
@@ -76,6 +78,13 @@ void AutoSyncData::writeRefusal(const char *method, const ReplyOutcome &reply)
                          .arg(QLatin1String(method))
                          .arg(reply.getRtnCode())
                          .arg(reply.getRtnMemo()));
+}
+
+// A list stored in part (a commit failed: a full disk, another program holding the file) is
+// not a pass done; the next pass writes what is missing.
+void AutoSyncData::writeStoreFailure(const char *method)
+{
+    DebugLine::write(QStringLiteral("AutoSyncData: %1 failed: the list is stored in part").arg(QLatin1String(method)));
 }
 
 bool AutoSyncData::checkSynCondition(const Account &account) const

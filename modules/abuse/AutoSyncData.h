@@ -28,6 +28,7 @@ protected:
 private:
     bool checkSynCondition(const Account &account) const;
     static void writeRefusal(const char *method, const ReplyOutcome &reply);
+    static void writeStoreFailure(const char *method);
 
     wool::WoolLink *m_wool;
 };

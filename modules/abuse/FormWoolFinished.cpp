@@ -133,9 +133,9 @@ QString FormWoolFinished::cachePath(const QString &taskId)
     return KOVDataBase::getWoolCachePath(taskId);
 }
 
-void FormWoolFinished::setCachePath(const QString &taskId, const QString &path)
+bool FormWoolFinished::setCachePath(const QString &taskId, const QString &path)
 {
-    KOVDataBase::updateWoolCachePath(taskId, path);
+    return KOVDataBase::updateWoolCachePath(taskId, path) == 0;
 }
 
 QString FormWoolFinished::namePrefix() const

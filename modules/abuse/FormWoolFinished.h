@@ -29,7 +29,7 @@ protected:
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
     void abortFetch() override;
     QString cachePath(const QString &taskId) override;
-    void setCachePath(const QString &taskId, const QString &path) override;
+    bool setCachePath(const QString &taskId, const QString &path) override;
     QString namePrefix() const override;
     // Statistics of the row: total in column 6, normal, abnormal and unknown in 8 to 10.
     void showStatistics(int row) override;

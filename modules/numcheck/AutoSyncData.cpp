@@ -20,6 +20,13 @@ namespace {
 constexpr int kFinishedDays = 3;
 constexpr int kSubmittedState = 3;
 
+// A list stored in part (a commit failed: a full disk, another program holding the file) is
+// not a pass done; the next pass writes what is missing.
+void writeStoreFailure(const char *method)
+{
+    DebugLine::write(QStringLiteral("AutoSyncData: %1 failed: the list is stored in part").arg(QLatin1String(method)));
+}
+
 } // namespace
 
 AutoSyncData::AutoSyncData(QObject *parent)
@@ -70,7 +77,8 @@ void AutoSyncData::syncData(const Account &account)
     bool stored = false;
     const numchk::RespGetDealInfo dealing(m_numChk->getDealInfo(account.loginKey));
     if (dealing.getRtnCode() >= 0) {
-        KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), account.userCode, m_passClientId);
+        if (KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), account.userCode, m_passClientId) != 0)
+            writeStoreFailure("getDealInfo");
         stored = true;
     }
     if (aborted())
@@ -81,9 +89,10 @@ void AutoSyncData::syncData(const Account &account)
         return;
     if (finished.getRtnCode() >= 0) {
         const QMultiMap<QString, QString> rows = finished.getRs();
-        KOVDataBase::deleteBzjcFinishExceptSrvIDs(m_passClientId, account.userCode,
-                                                  rows.values(QStringLiteral("batchid")));
-        KOVDataBase::updateBzjcCheckFinishInfos(rows, account.userCode, m_passClientId);
+        const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(m_passClientId, account.userCode,
+                                                                     rows.values(QStringLiteral("batchid")));
+        if (KOVDataBase::updateBzjcCheckFinishInfos(rows, account.userCode, m_passClientId) != 0 || pruned != 0)
+            writeStoreFailure("getFinishedInfo");
         stored = true;
     }
     if (stored)

@@ -137,9 +137,9 @@ QString FormBzjcFinished::cachePath(const QString &taskId)
     return KOVDataBase::getBzjcCachePath(m_clientID, taskId);
 }
 
-void FormBzjcFinished::setCachePath(const QString &taskId, const QString &path)
+bool FormBzjcFinished::setCachePath(const QString &taskId, const QString &path)
 {
-    KOVDataBase::updateBzjcCachePath(m_clientID, taskId, path);
+    return KOVDataBase::updateBzjcCachePath(m_clientID, taskId, path) == 0;
 }
 
 QStringList FormBzjcFinished::cacheFolders(const QString &taskId) const

@@ -35,7 +35,7 @@ protected:
     Result fetchResult(const QString &taskId, const QString &loginKey) override;
     void abortFetch() override;
     QString cachePath(const QString &taskId) override;
-    void setCachePath(const QString &taskId, const QString &path) override;
+    bool setCachePath(const QString &taskId, const QString &path) override;
     QStringList cacheFolders(const QString &taskId) const override;
     QString namePrefix() const override;
     void showStatistics(int row) override;

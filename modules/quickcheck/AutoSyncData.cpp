@@ -68,7 +68,9 @@ void AutoSyncData::syncData(const Pass &pass)
         QStringLiteral("3"), pass.userHash, QStringLiteral("hv-") + KOVDataBase::getAppVersion()));
     if (reply.getRtnCode() < 0)
         return;
-    ShkjDB::updateShkjCheckInfos(reply.getRs(), pass.userCode);
+    // Stored in part (a commit failed) is not a pass done; the next pass writes what is missing.
+    if (ShkjDB::updateShkjCheckInfos(reply.getRs(), pass.userCode) != 0)
+        DebugLine::write(QStringLiteral("AutoSyncData: getShkjInfo failed: the list is stored in part"));
     emit dataSync();
 }
 

@@ -100,6 +100,11 @@ void SqlCipherDriver::setChangeCallback(ChangeCallback callback, void *context)
     installChangeHooks();
 }
 
+void SqlCipherDriver::setWatchedTables(WatchedCallback watched)
+{
+    m_watched = watched;
+}
+
 void SqlCipherDriver::installChangeHooks()
 {
     if (!m_db)
@@ -148,7 +153,8 @@ void SqlCipherDriver::confirmCommit() const
 }
 
 // Asked while a statement is prepared. SQLITE_IGNORE for a DELETE turns off the emptying of a
-// whole table at once, so that the rows go one by one and each reaches the update hook. The
+// whole table at once, so that the rows go one by one and each reaches the update hook; that
+// costs twice the time, so only the tables someone watches pay it when that is known. The
 // schema's own tables stay as they are, and so does the table a DROP removes (asked just after
 // the DROP itself): ignoring either DELETE would skip the DROP altogether.
 int SqlCipherDriver::authorize(void *driver, int action, const char *table, const char *,
@@ -158,7 +164,8 @@ int SqlCipherDriver::authorize(void *driver, int action, const char *table, cons
     const bool dropped = self->m_dropping && action == SQLITE_DELETE;
     self->m_dropping = action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW;
     if (action == SQLITE_DELETE && !dropped && schema && table && qstrcmp(schema, "main") != 0
-        && qstrcmp(schema, "temp") != 0 && qstrnicmp(table, "sqlite_", 7) != 0)
+        && qstrcmp(schema, "temp") != 0 && qstrnicmp(table, "sqlite_", 7) != 0
+        && (!self->m_watched || self->m_watched(schema, table)))
         return SQLITE_IGNORE;
     return SQLITE_OK;
 }

@@ -50,6 +50,11 @@ public:
     // emptied whole, unseen. Rows that ON CONFLICT REPLACE removes are never told of. nullptr
     // stops it. Kept across close() and open().
     void setChangeCallback(ChangeCallback callback, void *context);
+    // Narrows the one-by-one DELETE to the tables for which watched(schema, table) holds when
+    // the statement is prepared (called then, on the preparing thread, and must be quick);
+    // others are emptied whole, as fast as SQLite can. nullptr: every table of an attached file.
+    using WatchedCallback = bool (*)(const char *schema, const char *table);
+    void setWatchedTables(WatchedCallback watched);
 
 private:
     friend class SqlCipherResult;
@@ -69,6 +74,7 @@ private:
     sqlite3 *m_db = nullptr;
     ChangeCallback m_changeCallback = nullptr;
     void *m_changeContext = nullptr;
+    WatchedCallback m_watched = nullptr;
     // A commit has begun and not yet been told of (set by SQLite's hook, under its lock).
     mutable bool m_committing = false;
     // The last authorizer check was of a DROP: the DELETE check that follows is its table's.

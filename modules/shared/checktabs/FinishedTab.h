@@ -120,7 +120,8 @@ protected:
     // Ends a fetch in progress at once (the account it was for has gone).
     virtual void abortFetch() = 0;
     virtual QString cachePath(const QString &taskId) = 0;
-    virtual void setCachePath(const QString &taskId, const QString &path) = 0;
+    // False when the task's row did not take the path.
+    virtual bool setCachePath(const QString &taskId, const QString &path) = 0;
     // The folders of the cached copy below the month's cache folder; the task id's alone
     // unless tasks of several accounts share one cache folder.
     virtual QStringList cacheFolders(const QString &taskId) const;

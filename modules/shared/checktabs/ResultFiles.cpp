@@ -4,6 +4,7 @@
 #include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
+#include <base/DebugLine.h>
 #include <database/TempFolder.h>
 
 #include <QCoreApplication>
@@ -61,6 +62,15 @@ bool ResultFiles::saveResult(const QString &savePath, const QString &base64, con
         return false;
     *cached = saveToCache(savePath, cacheFolder(module, userCode), keys);
     return true;
+}
+
+void ResultFiles::dropUnrecorded(const QString &cached)
+{
+    if (cached.isEmpty())
+        return;
+    const bool removed = QFile::remove(cached);
+    DebugLine::write(QStringLiteral("ResultFiles: cached result %1 not recorded, %2")
+                         .arg(cached, removed ? QStringLiteral("removed") : QStringLiteral("could not be removed")));
 }
 
 bool ResultFiles::writeFile(const QString &path, const QByteArray &data)

@@ -34,6 +34,9 @@ public:
     // was made.
     static bool saveResult(const QString &savePath, const QString &base64, const QString &module,
                            const QString &userCode, const QStringList &keys, QString *cached);
+    // Removes a cached copy whose path no task's row took (the database was held elsewhere, or
+    // the sync removed the task meanwhile), and logs it: the next download fetches it again.
+    static void dropUnrecorded(const QString &cached);
 
     // Writes data at path whole (through a temporary file): false leaves path unchanged.
     static bool writeFile(const QString &path, const QByteArray &data);

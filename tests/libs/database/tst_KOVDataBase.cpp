@@ -1,5 +1,6 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
+#include "HeldDatabase.h"
 
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -617,20 +619,10 @@ private slots:
     {
         QFETCH(bool, refusedCommit);
         fillProbe();
-        QSqlDatabase holder;
-        std::unique_ptr<QSqlQuery> holding;
+        std::optional<HeldDatabase> held;
         if (refusedCommit) {
-            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-            holder.setDatabaseName(m_fixture->userDir() + QStringLiteral("/user.db"));
-            holder.setPassword(DbTestFixture::password());
-            QVERIFY(holder.open());
-            holding = std::make_unique<QSqlQuery>(holder);
-            QVERIFY(holding->exec(QStringLiteral("BEGIN")));
-            QVERIFY(holding->exec(QStringLiteral("select count(*) from PARTS_PROBE")));
-            QVERIFY(holding->next());
-            // The refused commit waits this long, not the connection's usual time.
-            DbOperation op;
-            QVERIFY(op.exec(QStringLiteral("pragma busy_timeout = 50")));
+            held.emplace(m_fixture->userDir() + QStringLiteral("/user.db"));
+            QVERIFY(held->isHeld());
         }
         int between = 0;
         DbOperation::setBetweenParts([&] {
@@ -644,14 +636,7 @@ private slots:
         });
         const QStringList read = probeRead();
         DbOperation::setBetweenParts({});
-        if (holding) {
-            holding.reset();
-            holder.close();
-            holder = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-            DbOperation op;
-            QVERIFY(op.exec(QStringLiteral("pragma busy_timeout = 5000")));
-        }
+        held.reset();
         QCOMPARE(between + 1, (ProbeRows + 1023) / 1024);
         QCOMPARE(read, expectedProbe());
     }

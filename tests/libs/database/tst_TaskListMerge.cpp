@@ -1,16 +1,22 @@
 #include "DbTestFixture.h"
 #include "DebugCapture.h"
+#include "HeldDatabase.h"
 #include "SqlTestHelpers.h"
+#include "TestBound.h"
 
+#include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <database/ShkjDB.h>
 
 #include <QSqlRecord>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 using Row = QMap<QString, QString>;
 
@@ -89,8 +95,9 @@ bool finished(Merge merge)
     return merge == WoolFinished || merge == BzjcFinished;
 }
 
-// A pass of the merge's sync: the finished lists are pruned to the list and then merged.
-void pass(Merge merge, const QList<Row> &list)
+// A pass of the merge's sync: the finished lists are pruned to the list and then merged. True
+// when every store call reported everything stored.
+bool pass(Merge merge, const QList<Row> &list)
 {
     const QMultiMap<QString, QString> rows = SqlTest::rowMap(list);
     QStringList ids;
@@ -98,26 +105,23 @@ void pass(Merge merge, const QList<Row> &list)
         ids << row.value(keyOf(merge));
     switch (merge) {
     case WoolRunning:
-        KOVDataBase::updateWoolCheckDealInfos(rows, User);
-        break;
-    case WoolFinished:
-        KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-        KOVDataBase::updateWoolCheckFinishInfos(rows, User);
-        break;
-    case BzjcRunning:
-        KOVDataBase::updateBzjcCheckDealInfos(rows, User, Client);
-        break;
-    case BzjcFinished:
-        KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
-        KOVDataBase::updateBzjcCheckFinishInfos(rows, User, Client);
-        break;
-    case Quick:
-        ShkjDB::updateShkjCheckInfos(rows, User);
-        break;
-    case QuickOlder:
-        KOVDataBase::updateShkjCheckInfos(rows, User);
-        break;
+        return KOVDataBase::updateWoolCheckDealInfos(rows, User) == 0;
+    case WoolFinished: {
+        const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
+        return KOVDataBase::updateWoolCheckFinishInfos(rows, User) == 0 && pruned == 0;
     }
+    case BzjcRunning:
+        return KOVDataBase::updateBzjcCheckDealInfos(rows, User, Client) == 0;
+    case BzjcFinished: {
+        const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
+        return KOVDataBase::updateBzjcCheckFinishInfos(rows, User, Client) == 0 && pruned == 0;
+    }
+    case Quick:
+        return ShkjDB::updateShkjCheckInfos(rows, User) == 0;
+    case QuickOlder:
+        return KOVDataBase::updateShkjCheckInfos(rows, User) == 0;
+    }
+    return false;
 }
 
 bool exec(const QString &sql, const QVariantList &values)
@@ -320,6 +324,11 @@ private slots:
     void aPassStoresWhatTheWholeListMergeStored();
     void theWindowsWritesBetweenThePartsOfAPassStay_data();
     void theWindowsWritesBetweenThePartsOfAPassStay();
+    void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite();
+    void aPartWhoseCommitFailsFailsThePass_data();
+    void aPartWhoseCommitFailsFailsThePass();
+    void aCachedPathNoRowTookIsReportedAsFailed_data();
+    void aCachedPathNoRowTookIsReportedAsFailed();
 
 private:
     std::unique_ptr<DbTestFixture> m_fixture;
@@ -550,7 +559,7 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay_data()
 void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
 {
     QFETCH(Merge, merge);
-    const int count = 3 * DbOperation::WritePartItems;
+    const int count = 3 * DbOperation::WriteStepItems;
     const auto list = [&](const QString &mark) {
         QList<Row> rows;
         for (int i = 0; i < count; ++i)
@@ -582,7 +591,10 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
             download(ahead);
         }
     });
+    // As when the window waited at every step.
+    DbOperation::setStepPerWritePart(true);
     pass(merge, list("b"));
+    DbOperation::setStepPerWritePart(false);
     DbOperation::setBetweenParts({});
 
     QVERIFY(parts >= 2);
@@ -599,6 +611,151 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
     QCOMPARE(SqlTest::value("select " + markColumn + " from " + table + " where " + keyColumn + " = ?", {written})
                  .toString(),
              QStringLiteral("b"));
+}
+
+// A write goes on in one part while nobody waits for the database; a thread that starts waiting
+// (the window's) has the database after the step under way, before the write's next step, and
+// the write then goes on in one part again.
+void tst_TaskListMerge::aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite()
+{
+    constexpr int Steps = 40;
+    std::atomic<int> steps{0};
+    std::atomic<int> servedAfter{-1};
+    std::unique_ptr<QThread> window;
+    int parts = 0;
+    const bool stored = DbOperation::writeInParts(
+        Steps * DbOperation::WriteStepItems,
+        [&](DbOperation &op, int, int) {
+            op.exec(QStringLiteral("select 1"));
+            if (++steps > 1)
+                return;
+            window.reset(QThread::create([&] {
+                DbOperation read;
+                servedAfter = steps.load();
+            }));
+            window->start();
+            QVERIFY(TestBound::waitUntil([] { return DbLock::instance().waiting() > 0; }));
+        },
+        [&](bool) { ++parts; });
+    QVERIFY(window);
+    QVERIFY(window->wait(TestBound::deadline()));
+    QVERIFY(stored);
+    QCOMPARE(steps.load(), Steps);
+    QCOMPARE(servedAfter.load(), 1);
+    QCOMPARE(parts, 2);
+}
+
+void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass_data()
+{
+    QTest::addColumn<Merge>("merge");
+    QTest::addColumn<QString>("debugName");
+    QTest::newRow("anti-abuse running") << WoolRunning << "KOVDataBase::updateWoolCheckDealInfos()";
+    QTest::newRow("anti-abuse finished") << WoolFinished << "KOVDataBase::updateWoolCheckFinishInfos()";
+    QTest::newRow("number check finished") << BzjcFinished << "";
+    QTest::newRow("quick check") << Quick << "";
+}
+
+// Another program reads the file during the second part of a pass: that part's commit fails.
+// The pass reports it, logs none of that part's rows as stored, and the next pass stores the
+// list whole.
+void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
+{
+    QFETCH(Merge, merge);
+    QFETCH(QString, debugName);
+    const int count = 3 * DbOperation::WriteStepItems;
+    QList<Row> list;
+    for (int i = 0; i < count; ++i)
+        list << task(merge, QString::number(2000 + i));
+    std::optional<HeldDatabase> held;
+    int parts = 0;
+    DbOperation::setBetweenParts([&] {
+        ++parts;
+        if (held)
+            held.reset();
+        else if (parts == 1)
+            held.emplace(m_fixture->userDir() + QStringLiteral("/user.db"));
+    });
+    DbOperation::setStepPerWritePart(true);
+    std::optional<DebugCapture> capture(std::in_place);
+    const bool passed = pass(merge, list);
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+    held.reset();
+
+    QVERIFY(!passed);
+    const int storedRows = SqlTest::value("select count(*) from " + QString::fromLatin1(kTables[merge])).toInt();
+    QCOMPARE(storedRows, count - DbOperation::WriteStepItems);
+    const QStringList lines = capture->lines();
+    capture.reset();
+    if (!debugName.isEmpty()) {
+        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), storedRows);
+        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), DbOperation::WriteStepItems);
+    }
+
+    QVERIFY(pass(merge, list));
+    const QStringList completed = stored(merge);
+    clear();
+    referencePass(merge, list);
+    QCOMPARE(completed, stored(merge));
+}
+
+void tst_TaskListMerge::aCachedPathNoRowTookIsReportedAsFailed_data()
+{
+    QTest::addColumn<Merge>("merge");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("anti-abuse, task removed") << WoolFinished << false;
+    QTest::newRow("anti-abuse, database held") << WoolFinished << true;
+    QTest::newRow("number check, task removed") << BzjcFinished << false;
+    QTest::newRow("number check, database held") << BzjcFinished << true;
+    QTest::newRow("quick check, record removed") << Quick << false;
+    QTest::newRow("quick check, database held") << Quick << true;
+    QTest::newRow("older quick check, record removed") << QuickOlder << false;
+}
+
+// A downloaded result's path for a task the sync removed, or while another program reads the
+// file, is stored nowhere and reported so; the path of a stored task is reported stored.
+void tst_TaskListMerge::aCachedPathNoRowTookIsReportedAsFailed()
+{
+    QFETCH(Merge, merge);
+    QFETCH(bool, held);
+    const QString id = QStringLiteral("3000");
+    const auto download = [&](const QString &path) {
+        switch (merge) {
+        case WoolFinished:
+            return KOVDataBase::updateWoolCachePath(id, path);
+        case BzjcFinished:
+            return KOVDataBase::updateBzjcCachePath(Client, id, path);
+        case Quick:
+            return ShkjDB::updateShkjCachePath(id, path);
+        default:
+            return KOVDataBase::updateShkjCachePath(id, path);
+        }
+    };
+    const auto cachePath = [&] {
+        return merge == WoolFinished   ? KOVDataBase::getWoolCachePath(id)
+               : merge == BzjcFinished ? KOVDataBase::getBzjcCachePath(Client, id)
+               : merge == Quick        ? ShkjDB::getShkjCachePath(id)
+                                       : KOVDataBase::getShkjCachePath(id);
+    };
+    Row row = task(merge, id);
+    // A quick-check record that the sync removes is a running one.
+    if (!finished(merge))
+        row.insert("dealstatus", "1");
+    QVERIFY(pass(merge, {row}));
+    if (held) {
+        HeldDatabase holder(m_fixture->userDir() + QStringLiteral("/user.db"));
+        QVERIFY(holder.isHeld());
+        QCOMPARE(download(QStringLiteral("/cache/held")), -1);
+    } else {
+        QVERIFY(pass(merge, {}));
+        QCOMPARE(SqlTest::value("select count(*) from " + QString::fromLatin1(kTables[merge])).toInt(), 0);
+        QCOMPARE(download(QStringLiteral("/cache/removed")), -1);
+    }
+    QVERIFY(cachePath().isEmpty());
+    if (held) {
+        QCOMPARE(download(QStringLiteral("/cache/kept")), 0);
+        QCOMPARE(cachePath(), QStringLiteral("/cache/kept"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TaskListMerge)

@@ -4,6 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <HeldDatabase.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <HeldRead.h>
@@ -38,6 +39,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using Row = QMap<QString, QString>;
 
@@ -71,6 +73,8 @@ private slots:
     void tasksWhoseNamesWouldJoinAlikeKeepTheirOwnCache();
     void failedDownloads_data();
     void failedDownloads();
+    void aResultNoTaskTookLeavesNoCachedCopy_data();
+    void aResultNoTaskTookLeavesNoCachedCopy();
     void batchDownloadArchivesTheResultsFetched();
     void destroyingTheTabDuringADownload();
     void batchEndsWhenTheSignOnChanges();
@@ -548,6 +552,50 @@ void tst_FormWoolFinished::failedDownloads()
     QVERIFY(KOVDataBase::getWoolCachePath(taskId).isEmpty());
     QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "0").value("taskid"), taskId);
     QVERIFY(!QFile::exists(m_files.filePath("x")));
+}
+
+void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("task removed by the sync") << false;
+    QTest::newRow("database held by another program") << true;
+}
+
+// The task's row goes (the sync removed it) or cannot be written (another program reads the
+// file) while its result is fetched: the user's file is saved and said so, but the cached copy
+// that no row names is removed, and the task stays to be fetched again.
+void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
+{
+    QFETCH(bool, held);
+    addFinished("51", "0", m_userCode);
+    auto tab = signedOnTab();
+    auto *table = tab->findChild<QTableView *>("tableWidget");
+    const QString target = m_files.filePath("unrecorded.zip");
+    std::optional<HeldDatabase> holder;
+    DebugCapture capture;
+    {
+        DialogAnswerer answerer;
+        // While the user chooses where to save.
+        answerer.setInspector([&](QWidget *widget) {
+            if (!qobject_cast<QFileDialog *>(widget))
+                return;
+            if (held)
+                holder.emplace(m_database->userDir() + "/user.db");
+            else
+                KOVDataBase::delWoolByID("51");
+        });
+        answerSave(answerer, target);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        tab->on_tableWidget_cellDoubleClicked(rowOf(table, "51"), 0);
+        QCOMPARE(answerer.seenTexts().mid(1), QStringList{"单子下载成功"});
+    }
+    QVERIFY(!held || holder->isHeld());
+    holder.reset();
+    QCOMPARE(FileTest::content(target), ResultBytes);
+    QVERIFY(QDir(cacheFolder() + "/51").entryList(QDir::Files).isEmpty());
+    QVERIFY(KOVDataBase::getWoolCachePath("51").isEmpty());
+    QCOMPARE(capture.text().count("not recorded, removed"), 1);
+    QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "0").value("taskid"), held ? QString("51") : QString());
 }
 
 void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()

@@ -7,6 +7,7 @@
 #include <ChildCheck.h>
 #include <DaysAround.h>
 #include <DbTestFixture.h>
+#include <HeldDatabase.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
@@ -26,18 +27,21 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 using Row = QMap<QString, QString>;
 
@@ -115,6 +119,7 @@ private slots:
     void downloadSavesCachesAndRecords();
     void downloadFaults_data();
     void downloadFaults();
+    void aResultNoRecordTookLeavesNoCachedCopy();
     void recordsKeepTheirOwnCache_data();
     void recordsKeepTheirOwnCache();
     void destructorLogs();
@@ -1204,6 +1209,41 @@ void tst_FormShkjFinished::downloadFaults()
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("2"));
     if (fault == "cancel" || fault == "no")
         QCOMPARE(KOVDataBase::getExportDir(), QString("/kept"));
+}
+
+// Another program reads the database file while the result is fetched: the user's file is saved
+// and said so, but the cached copy that the record could not take is removed, and the record
+// stays to be fetched again.
+void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
+{
+    store({record("L2", "2")});
+    auto tab = openTab();
+    const QString path = m_files.filePath("unrecorded.zip");
+    std::optional<HeldDatabase> holder;
+    DebugCapture capture;
+    {
+        DialogAnswerer answerer;
+        // While the user chooses where to save.
+        answerer.setInspector([&](QWidget *widget) {
+            if (qobject_cast<QFileDialog *>(widget))
+                holder.emplace(m_database->userDir() + "/user.db");
+        });
+        answerer.pressButton(QDialogButtonBox::Yes);
+        answerer.chooseFile(path);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        tab->on_pushButtonDownload_clicked();
+        QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
+    }
+    QVERIFY(holder && holder->isHeld());
+    holder.reset();
+    QCOMPARE(FileTest::content(path), ResultZip);
+    const QRegularExpression removed(QStringLiteral("cached result (.*) not recorded, removed"));
+    const QRegularExpressionMatch match = removed.match(capture.text());
+    QVERIFY2(match.hasMatch(), qPrintable(capture.text()));
+    QVERIFY(match.captured(1).endsWith("/L2/unrecorded.zip"));
+    QVERIFY(!QFile::exists(match.captured(1)));
+    QCOMPARE(ShkjDB::getShkjCachePath("L2"), QString());
+    QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("2"));
 }
 
 void tst_FormShkjFinished::recordsKeepTheirOwnCache_data()
