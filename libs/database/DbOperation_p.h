@@ -117,8 +117,9 @@ public:
     // The handle every operation uses; set once by createConnection.
     static void setConnection(const QSqlDatabase &db);
     static QSqlDatabase connection();
-    // A statement prepared on the connection, to run many times in this operation (prepared
-    // once: a statement of many columns costs more to prepare than to run). Inactive when the
+    // A statement prepared on the connection, to run many times in this operation and in later
+    // ones of this thread (prepared once: a statement of many columns costs more to prepare than
+    // to run, and its allocations are made while the database is held). Inactive when the
     // statement does not prepare.
     QSqlQuery prepare(const QString &sql);
     // Binds values in placeholder order to a statement of prepare() and executes it.

@@ -123,29 +123,23 @@ QSet<QString> TaskListMerge::queuedUploads() const
     return ids;
 }
 
-// The statements of one part, each prepared when first needed.
-class TaskListMerge::Part
+// The statements of a merge, each prepared when first needed and kept for its later parts: a
+// part that holds the database prepares nothing another part prepared (a prepare allocates,
+// and may wait for the allocator to gather what the sync's thread freed).
+class TaskListMerge::Statements
 {
 public:
-    explicit Part(DbOperation &op)
-        : m_op(op)
-    {
-    }
-
-    // Runs sql with values; rows changed, or -1 when it failed.
-    int run(std::optional<QSqlQuery> &statement, const QString &sql, const QVariantList &values)
+    // Runs sql with values in op; rows changed, or -1 when it failed.
+    static int run(DbOperation &op, std::optional<QSqlQuery> &statement, const QString &sql, const QVariantList &values)
     {
         if (!statement)
-            statement = m_op.prepare(sql);
+            statement = op.prepare(sql);
         if (!DbOperation::exec(*statement, values))
             return -1;
         return statement->numRowsAffected();
     }
 
     std::optional<QSqlQuery> update, insert, remove, unqueue;
-
-private:
-    DbOperation &m_op;
 };
 
 bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
@@ -194,14 +188,14 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                             + (m_table.uploadsOf.isEmpty() ? QString() : QLatin1String(" and (") + m_table.uploadsOf + QLatin1Char(')'));
     // A part's rows, true for each stored, false for each refused; told once the part is.
     QVector<bool> outcomes;
+    Statements statements;
     const bool written = DbOperation::writeInParts(
         items.size(),
         [&](DbOperation &op, int first, int count) {
-            Part part(op);
             for (int i = first; i < first + count; ++i) {
                 const Item &item = items.at(i);
                 if (item.kind == Item::Gone) {
-                    part.run(part.remove, remove, m_table.storedValues + QVariantList{item.key});
+                    statements.run(op, statements.remove, remove, m_table.storedValues + QVariantList{item.key});
                     continue;
                 }
                 if (item.kind == Item::Refused) {
@@ -209,7 +203,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     continue;
                 }
                 if (item.queued)
-                    part.run(part.unqueue, unqueue, QVariantList{item.key} + m_table.uploadValues);
+                    statements.run(op, statements.unqueue, unqueue, QVariantList{item.key} + m_table.uploadValues);
                 QVariantList values;
                 for (int c = 0; c < columns.size(); ++c) {
                     const QString text = value(columns.at(c), item.row);
@@ -219,9 +213,9 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     values << owner.value;
                 values << item.key;
                 // A key that came meanwhile is ignored by the insert and updated.
-                int changed = item.stored ? 0 : part.run(part.insert, m_insert, values);
+                int changed = item.stored ? 0 : statements.run(op, statements.insert, m_insert, values);
                 if (changed == 0)
-                    changed = part.run(part.update, m_update, values);
+                    changed = statements.run(op, statements.update, m_update, values);
                 if (changed != 0)
                     outcomes << (changed > 0);
             }
@@ -251,18 +245,23 @@ bool TaskListMerge::prune(const QStringList &ids) const
     }
     // A step's keys in one statement: a heavy user's prune is hundreds of thousands of keys.
     const QString within = m_table.stored.isEmpty() ? QString() : QLatin1Char('(') + m_table.stored + QLatin1String(") and ");
-    const auto removal = [&](int count) {
+    const auto keysRemoval = [&](int count) {
         QString keys = QStringLiteral("?,").repeated(count);
         keys.chop(1);
         return QLatin1String("delete from ") + m_table.name + QLatin1String(" where ") + within + m_table.key
                + QLatin1String(" in (") + keys + QLatin1Char(')');
     };
-    const QString removeStep = removal(DbOperation::WriteStepItems);
+    const QString removeStep = keysRemoval(DbOperation::WriteStepItems);
+    Statements statements;
     return DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
-        Part part(op);
         QVariantList values = m_table.storedValues;
         for (int i = first; i < first + count; ++i)
             values << gone.at(i);
-        part.run(part.remove, count == DbOperation::WriteStepItems ? removeStep : removal(count), values);
+        if (count == DbOperation::WriteStepItems) {
+            statements.run(op, statements.remove, removeStep, values);
+        } else {
+            std::optional<QSqlQuery> last;
+            statements.run(op, last, keysRemoval(count), values);
+        }
     });
 }

@@ -83,7 +83,7 @@ public:
 
 private:
     struct Item;
-    class Part;
+    class Statements;
 
     // Stored key -> whether it goes when the list lacks it (with the flag asked, else false),
     // and the keys in the order stored: rows written in that order dirty the table's pages one

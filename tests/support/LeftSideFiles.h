@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlTestHelpers.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,8 +11,7 @@
 
 // What SQLite leaves beside a database file, made without killing a program: copies taken
 // while a connection of their own writes the database, as a program killed at that moment (or
-// one that keeps a write-ahead log open) leaves them. The project's driver must be registered
-// (the DbTestFixture's connection does it).
+// one that keeps a write-ahead log open) leaves them (SqlTest::onFile).
 namespace LeftSideFiles {
 
 namespace Detail {
@@ -32,32 +33,6 @@ inline bool copyAll(const QString &from, const QString &to, const QStringList &s
     return true;
 }
 
-// Runs work(query) on a connection of its own to database, keyed with password.
-template <typename Work>
-bool onConnection(const QString &database, const QString &password, Work work)
-{
-    const QString name = QStringLiteral("left-side-files");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        db.setPassword(password);
-        QSqlQuery query(db);
-        ok = db.open() && work(query);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-inline bool execAll(QSqlQuery &query, const QStringList &statements)
-{
-    for (const QString &statement : statements) {
-        if (!query.exec(statement))
-            return false;
-    }
-    return true;
-}
-
 } // namespace Detail
 
 // target and target + "-journal": database in the middle of a transaction of statements, some
@@ -68,9 +43,9 @@ inline bool hotJournal(const QString &database, const QString &password,
                        const QStringList &statements, const QString &target)
 {
     const QByteArray before = Detail::content(database);
-    return Detail::onConnection(database, password, [&](QSqlQuery &query) {
+    return SqlTest::onFile(database, password, [&](QSqlQuery &query) {
         const bool copied = query.exec(QStringLiteral("PRAGMA cache_size=10"))
-                            && query.exec(QStringLiteral("BEGIN")) && Detail::execAll(query, statements)
+                            && query.exec(QStringLiteral("BEGIN")) && SqlTest::execAll(query, statements)
                             && Detail::content(database) != before
                             && Detail::copyAll(database, target, {QString(), QStringLiteral("-journal")});
         query.exec(QStringLiteral("ROLLBACK"));
@@ -84,12 +59,12 @@ inline bool hotJournal(const QString &database, const QString &password,
 inline bool writeAheadLog(const QString &database, const QString &password,
                           const QStringList &statements, const QString &target)
 {
-    return Detail::onConnection(database, password, [&](QSqlQuery &query) {
+    return SqlTest::onFile(database, password, [&](QSqlQuery &query) {
         if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()
             || query.value(0).toString() != QLatin1String("wal"))
             return false;
         query.finish();
-        return Detail::execAll(query, statements)
+        return SqlTest::execAll(query, statements)
                && Detail::copyAll(database, target,
                                   {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")});
     });

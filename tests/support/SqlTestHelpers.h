@@ -44,22 +44,46 @@ inline QVariant value(const QString &sql, const QVariantList &values = QVariantL
     return QVariant();
 }
 
-// Runs statement on the database file at path through a connection of its own, keyed with
-// password: the first column of its first row ("" without a row), "<failed>" when the file does
-// not open or the statement fails.
-inline QString fileValue(const QString &path, const QString &password, const QString &statement)
+// Runs work(query) on a connection of its own to the database file at path, keyed with
+// password, as another program would open it: false when the file does not open, else what
+// work returns. The project's driver must be registered (DbTestFixture's connection does it).
+template <typename Work>
+bool onFile(const QString &path, const QString &password, Work work)
 {
     const QString name = QStringLiteral("sqltest-file");
-    QString value = QStringLiteral("<failed>");
+    bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setPassword(password);
         QSqlQuery query(db);
-        if (db.open() && query.exec(statement))
-            value = query.next() ? query.value(0).toString() : QString();
+        ok = db.open() && work(query);
     }
     QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Runs statements in turn on query's connection; false at the first that fails.
+inline bool execAll(QSqlQuery &query, const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        if (!query.exec(statement))
+            return false;
+    }
+    return true;
+}
+
+// Runs statement on the database file at path through a connection of its own, keyed with
+// password: the first column of its first row ("" without a row), "<failed>" when the file does
+// not open or the statement fails.
+inline QString fileValue(const QString &path, const QString &password, const QString &statement)
+{
+    QString value = QStringLiteral("<failed>");
+    onFile(path, password, [&](QSqlQuery &query) {
+        if (query.exec(statement))
+            value = query.next() ? query.value(0).toString() : QString();
+        return true;
+    });
     return value;
 }
 

@@ -33,6 +33,7 @@ private slots:
     void mergeIntoCopy();
     void copyMeetsNoFileOfAnEarlierCopy_data();
     void copyMeetsNoFileOfAnEarlierCopy();
+    void copyWaitsForAWriteInProgress_data();
     void copyWaitsForAWriteInProgress();
     void fileOfOtherContentKeepsInstallation_data();
     void fileOfOtherContentKeepsInstallation();
@@ -395,22 +396,32 @@ void tst_KOVDataBaseSegments::copyMeetsNoFileOfAnEarlierCopy()
     forgetCopy();
 }
 
+void tst_KOVDataBaseSegments::copyWaitsForAWriteInProgress_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    // The process's lock keeps the first out, SQLite's shared lock on the file the second.
+    QTest::newRow("of this process") << false;
+    QTest::newRow("of another program") << true;
+}
+
 // A write to the installed segments is under way (its transaction open, its pages partly in
 // the file) when the merge begins on another thread: the copy waits for its commit and holds
 // it whole.
 void tst_KOVDataBaseSegments::copyWaitsForAWriteInProgress()
 {
+    QFETCH(bool, elsewhere);
     forgetCopy();
     install(QStringLiteral("base"), {QStringLiteral("1360000,广东,深圳,0755"), QStringLiteral("1360001,广东,深圳,0755")});
     writeMergeFiles();
-    QVERIFY(WriteInProgress::during(
-        QStringLiteral("num"),
-        {QStringLiteral("insert into num.mseg values('1360005','广东','深圳','0755')"),
-         QStringLiteral("insert into num.config(name,value) values('bulk',zeroblob(300000))")},
-        [this] {
-            KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")),
-                                       path(QStringLiteral("six.csv")));
-        }));
+    const QString schema = elsewhere ? QString() : QStringLiteral("num.");
+    const QStringList write = {
+        QStringLiteral("insert into %1mseg values('1360005','广东','深圳','0755')").arg(schema),
+        QStringLiteral("insert into %1config(name,value) values('bulk',zeroblob(300000))").arg(schema)};
+    const auto merge = [this] {
+        KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
+    };
+    QVERIFY(elsewhere ? WriteInProgress::elsewhere(QStringLiteral("mseg.db"), DbTestFixture::password(), write, merge)
+                      : WriteInProgress::during(QStringLiteral("num"), write, merge));
 
     QCOMPARE(copiedSegments(), QStringLiteral("1360000|1360001|1360005|1360009"));
     QCOMPARE(SqlTest::value(QStringLiteral("select length(value) from num2.config where name='bulk'")).toInt(), 300000);
