@@ -478,11 +478,20 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
     // second has taken its steps; the lock file is then absent, empty and naming an ended
     // process in turn.
     QTest::addColumn<bool>("paused");
+    // Whether every lock call fails (a network home whose lock service does not answer), and
+    // how many rounds are run.
+    QTest::addColumn<bool>("locks");
+    QTest::addColumn<int>("rounds");
 
-    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false;
-    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false;
-    QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false;
-    QTest::newRow("the first paused between opening and locking") << -1 << true;
+    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false << true << 50;
+    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << true << 50;
+    QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false << true
+                                                                       << 50;
+    QTest::newRow("the first paused between opening and locking") << -1 << true << true << 50;
+    QTest::newRow("no locks, no lock file, 0-5 ms apart") << int(Before::Absent) << false << false << 200;
+    QTest::newRow("no locks, an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << false << 200;
+    QTest::newRow("no locks, a lock file naming an ended process, 0-5 ms apart")
+        << int(Before::DeadProcess) << false << false << 200;
 }
 
 // Rounds of two starts of the launcher's lock steps, each in a process of its own
@@ -491,12 +500,19 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
 {
     QFETCH(int, before);
     QFETCH(bool, paused);
-    constexpr int kRounds = 50;
+    QFETCH(bool, locks);
+    QFETCH(int, rounds);
 
     const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Rounds"));
     const qint64 ended = endedProcess();
     QProcess first;
     QProcess second;
+    if (!locks) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+        first.setProcessEnvironment(environment);
+        second.setProcessEnvironment(environment);
+    }
     first.start(QStringLiteral(KOV_LOCK_START),
                 paused ? QStringList{QStringLiteral("Rounds"), QStringLiteral("paused")} : QStringList{QStringLiteral("Rounds")});
     second.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Rounds")});
@@ -507,7 +523,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
     int secondHeld = 0;
     int bothHeld = 0;
     int noneHeld = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QVERIFY(leaveLockFile(path, Before(paused ? round % 3 : before), ended));
         QByteArray firstSaid;
         QByteArray secondSaid;
@@ -528,6 +544,15 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
         }
         for (const QByteArray &said : {firstSaid, secondSaid})
             QVERIFY2(said == "held" || said == "refused", said.constData());
+        // The holder's number is in the file whole as soon as it holds.
+        if (firstSaid == "held" || secondSaid == "held") {
+            QLockFile previous(path);
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            QVERIFY(previous.getLockInfo(&pid, &host, &application));
+            QCOMPARE(pid, (firstSaid == "held" ? first : second).processId());
+        }
         firstHeld += firstSaid == "held";
         secondHeld += secondSaid == "held";
         bothHeld += firstSaid == "held" && secondSaid == "held";
@@ -538,7 +563,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
             QCOMPARE(lineOf(*start), QByteArray("ended"));
         }
     }
-    qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", kRounds,
+    qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", rounds,
           firstHeld, secondHeld, bothHeld, noneHeld);
     QCOMPARE(bothHeld, 0);
     QCOMPARE(noneHeld, 0);
