@@ -153,6 +153,8 @@ Taken takeAside(const QByteArray &path)
         if (namesLiveHolder(text))
             return Taken::Live;
     }
+    if (beforeLocking)
+        beforeLocking();
     // Another start may have read the same file and taken its place already: what went aside
     // is checked to be the file read, and else put back.
     QByteArray aside = path + ".XXXXXX";

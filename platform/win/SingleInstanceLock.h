@@ -38,7 +38,9 @@ public:
     static QString lockFilePath(const QString &name);
 
     // For tests: a step every lock runs between opening "<name>.lock" (creating it, where there
-    // was none) and locking it, once it holds "<name>.instance"; null for none.
+    // was none) and locking it, once it holds "<name>.instance", and where the file system takes
+    // no locks between reading a lock file that names no live holder and taking its place; null
+    // for none.
     static void setBeforeLocking(void (*step)());
 
 private:

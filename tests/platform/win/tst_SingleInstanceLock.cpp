@@ -474,9 +474,10 @@ void tst_SingleInstanceLock::holderOfTheBuildBeforeKeepsAStartOut()
 void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
 {
     QTest::addColumn<int>("before");
-    // Whether the first start pauses between opening the lock file and locking it until the
-    // second has taken its steps; the lock file is then absent, empty and naming an ended
-    // process in turn.
+    // Whether the first start pauses between opening the lock file and locking it (where the
+    // file system takes no locks: between reading it and taking its place) until the second
+    // has taken its steps; with no lock file given (-1), it is absent, empty and naming an
+    // ended process in turn.
     QTest::addColumn<bool>("paused");
     // Whether every lock call fails (a network home whose lock service does not answer), and
     // how many rounds are run.
@@ -488,10 +489,15 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
     QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false << true
                                                                        << 50;
     QTest::newRow("the first paused between opening and locking") << -1 << true << true << 50;
-    QTest::newRow("no locks, no lock file, 0-5 ms apart") << int(Before::Absent) << false << false << 200;
-    QTest::newRow("no locks, an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << false << 200;
-    QTest::newRow("no locks, a lock file naming an ended process, 0-5 ms apart")
+    QTest::newRow("no locks, no lock file, 0-1 ms apart") << int(Before::Absent) << false << false << 200;
+    QTest::newRow("no locks, an empty lock file, 0-1 ms apart") << int(Before::Empty) << false << false << 200;
+    QTest::newRow("no locks, a lock file naming an ended process, 0-1 ms apart")
         << int(Before::DeadProcess) << false << false << 200;
+    // Both read a lock file that names no live holder before either takes its place.
+    QTest::newRow("no locks, the first paused between reading an empty lock file and taking it")
+        << int(Before::Empty) << true << false << 200;
+    QTest::newRow("no locks, the first paused between reading an ended process's lock file and taking it")
+        << int(Before::DeadProcess) << true << false << 200;
 }
 
 // Rounds of two starts of the launcher's lock steps, each in a process of its own
@@ -524,7 +530,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
     int bothHeld = 0;
     int noneHeld = 0;
     for (int round = 0; round < rounds; ++round) {
-        QVERIFY(leaveLockFile(path, Before(paused ? round % 3 : before), ended));
+        QVERIFY(leaveLockFile(path, Before(before < 0 ? round % 3 : before), ended));
         QByteArray firstSaid;
         QByteArray secondSaid;
         first.write("go\n");
@@ -536,7 +542,8 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
             first.write("on\n");
             firstSaid = lineOf(first);
         } else {
-            QThread::usleep(QRandomGenerator::global()->bounded(5001));
+            // Without locks a start takes well under a millisecond: closer, to race.
+            QThread::usleep(QRandomGenerator::global()->bounded(locks ? 5001 : 1001));
             second.write("go\n");
             QVERIFY(second.waitForBytesWritten(TestBound::remainingMs()));
             firstSaid = lineOf(first);
