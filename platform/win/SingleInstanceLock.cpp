@@ -126,6 +126,63 @@ bool namesLiveHolder(const QByteArray &text)
     return program.isEmpty() || running.isEmpty() || running == program;
 }
 
+// What is in the place of a lock file where the file system takes no locks: a live holder's
+// file, or none (what was there, naming no live holder, has gone aside).
+enum class Taken { Aside, Live, Failed };
+
+Taken takeAside(const QByteArray &path)
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0)
+        return errno == ENOENT ? Taken::Aside : Taken::Failed;
+    if (S_ISDIR(named.st_mode))
+        return Taken::Failed;
+    // A link or anything but a file names no holder, and is moved aside, never followed.
+    if (S_ISREG(named.st_mode)) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? Taken::Aside : Taken::Failed;
+        QByteArray text(int(kHolderBytes), '\0');
+        struct stat opened;
+        const ssize_t read = ::fstat(fd, &opened) == 0 ? ::pread(fd, text.data(), size_t(text.size()), 0) : -1;
+        ::close(fd);
+        // Another file took the name since it was looked at: it is looked at again.
+        if (read < 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+            return Taken::Aside;
+        text.truncate(int(read));
+        if (namesLiveHolder(text))
+            return Taken::Live;
+    }
+    if (beforeLocking)
+        beforeLocking();
+    // Another start may have read the same file and taken its place already: what went aside
+    // is checked to be the file read, and else put back.
+    QByteArray aside = path + ".XXXXXX";
+    const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (placeholder < 0)
+        return Taken::Failed;
+    ::close(placeholder);
+    if (::rename(path.constData(), aside.constData()) != 0) {
+        ::unlink(aside.constData());
+        return errno == ENOENT ? Taken::Aside : Taken::Failed;
+    }
+    struct stat moved;
+    if (::lstat(aside.constData(), &moved) == 0 && (moved.st_dev != named.st_dev || moved.st_ino != named.st_ino)) {
+        [[maybe_unused]] const int back = ::rename(aside.constData(), path.constData());
+        return Taken::Aside;
+    }
+    ::unlink(aside.constData());
+    return Taken::Aside;
+}
+
+// This process's number and program, in the layout of Qt's lock files.
+QByteArray holderText()
+{
+    return QByteArray::number(::getpid()) + '\n' + programOf(QStringLiteral("self")) + '\n'
+           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+           + QSysInfo::bootUniqueId() + '\n';
+}
+
 } // namespace
 
 SingleInstanceLock::SingleInstanceLock(const QString &name)
@@ -219,33 +276,48 @@ SingleInstanceLock::Result SingleInstanceLock::lockHolderFile()
 
 SingleInstanceLock::Result SingleInstanceLock::takeHolderFileWithoutLocks()
 {
-    // Another start may take the same steps at once: as the build before, the number read
-    // decides. Nothing here is replaced, as no lock keeps the others away.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          0600);
+    // No lock keeps the other starts away, so the file under the name is never written: a file
+    // written whole under a private name is linked into its place, which only one start can do,
+    // and a file naming no live holder goes aside before, once.
+    const QByteArray path = QFile::encodeName(m_path);
+    QByteArray own = path + ".XXXXXX";
+    const int fd = ::mkostemp(own.data(), O_CLOEXEC);
     if (fd < 0)
         return Failed;
-    if (!isOwnFile(fd)) {
+    const QByteArray holder = holderText();
+    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != holder.size()) {
+        ::unlink(own.constData());
         ::close(fd);
         return Failed;
     }
-    QByteArray text(int(kHolderBytes), '\0');
-    const ssize_t read = ::pread(fd, text.data(), size_t(text.size()), 0);
-    text.truncate(read > 0 ? int(read) : 0);
-    if (namesLiveHolder(text)) {
+    Result result = HeldElsewhere;
+    for (int attempt = 0; attempt < kOpens; ++attempt) {
+        if (::link(own.constData(), path.constData()) == 0) {
+            result = Acquired;
+            break;
+        }
+        if (errno != EEXIST) {
+            result = Failed;
+            break;
+        }
+        const Taken found = takeAside(path);
+        if (found != Taken::Aside) {
+            result = found == Taken::Live ? HeldElsewhere : Failed;
+            break;
+        }
+    }
+    ::unlink(own.constData());
+    if (result != Acquired) {
         ::close(fd);
-        return HeldElsewhere;
+        return result;
     }
     m_fd = fd;
-    writeHolder();
     return Acquired;
 }
 
 void SingleInstanceLock::writeHolder()
 {
-    const QByteArray holder = QByteArray::number(::getpid()) + '\n' + programOf(QStringLiteral("self")) + '\n'
-                              + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
-                              + QSysInfo::bootUniqueId() + '\n';
+    const QByteArray holder = holderText();
     // Only a file of its own is written, never one a link or a second name shares with a file
     // of the user's.
     if (!isOwnFile(m_fd))

@@ -13,8 +13,9 @@
 // lock files (and removes at its end), and write their number into it for that build and for
 // people reading it. A link or anything but a file of its own in that place is replaced, never
 // written through. Where the file system takes no locks, a lock file naming a live process of
-// the user counts as held, as it did for the build before. The lock goes with its process,
-// however that ends, or when the object is destroyed.
+// the user counts as held, as it did for the build before; a start then writes its own whole
+// under a private name and links it into the place, so that of starts racing one alone holds.
+// The lock goes with its process, however that ends, or when the object is destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {
 public:
@@ -37,7 +38,9 @@ public:
     static QString lockFilePath(const QString &name);
 
     // For tests: a step every lock runs between opening "<name>.lock" (creating it, where there
-    // was none) and locking it, once it holds "<name>.instance"; null for none.
+    // was none) and locking it, once it holds "<name>.instance", and where the file system takes
+    // no locks between reading a lock file that names no live holder and taking its place; null
+    // for none.
     static void setBeforeLocking(void (*step)());
 
 private:
@@ -45,7 +48,7 @@ private:
     Result lockHolderFile();
     // Takes "<name>.lock" where the file system takes no locks.
     Result takeHolderFileWithoutLocks();
-    // Writes this process's number into the file, in the layout of Qt's lock files.
+    // Writes the holder's text into the file.
     void writeHolder();
 
     QString m_path;

@@ -32,6 +32,11 @@
 // back, dropping the notes. "left-lock": an empty lock file of the settings lies there first, as
 // a kill between its making and its writing leaves it. The settings go to a folder of the run's
 // own.
+//   ./bench/bench_core_WorkingFolderRecovery waiting <count> [work folder]
+// Times what the client's start does with one noted working folder whose journal's first line
+// cannot be read and whose count kept files ("<n>.kept/f<n>.txt") are fresh, so that its folder
+// waits and the start tells the user of each: the taking back and the lines of the message.
+// On a file system not known to be written by this machine alone (FUSE) it waits a day.
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
@@ -269,6 +274,41 @@ int notesCost(int count, bool leftLock, const QString &place)
     return 0;
 }
 
+// The start's steps over a working folder that waits, as above.
+int waitingCost(int count, const QString &place)
+{
+    QTemporaryDir dir(place + QStringLiteral("/waiting-XXXXXX"));
+    QTemporaryDir config;
+    if (!dir.isValid() || !config.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
+        return 1;
+    QFile journal(working + QStringLiteral("/journal"));
+    if (!journal.open(QIODevice::WriteOnly) || journal.write("kovwork-journal 2 ") != 18)
+        return 1;
+    journal.close();
+    for (int i = 1; i <= count; ++i) {
+        const QString kept = working + QStringLiteral("/%1.kept").arg(i);
+        QFile file(kept + QStringLiteral("/f%1.txt").arg(i));
+        if (::mkdir(QFile::encodeName(kept).constData(), 0700) != 0 || !file.open(QIODevice::WriteOnly)
+            || file.write("the user's\r\n") != 12)
+            return 1;
+    }
+    if (!PublicationFolders::add(working))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    const PublicationFolders::Recovery recovery = PublicationFolders::takeBack();
+    QStringList lines;
+    for (const PublicationFolders::Lying &file : recovery.lying)
+        lines.append(PublicationFolders::lyingLine(file, [](const QString &text) { return text; }));
+    const qint64 ms = timer.elapsed();
+    std::printf("waiting %d: the start's steps took %lld ms, %d files told\n", count, ms, int(lines.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -276,8 +316,9 @@ int main(int argc, char *argv[])
     if (argc < 2) {
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
-                    "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n",
-                    argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
+                    "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
+                    "       %s waiting <count> [work folder]\n",
+                    argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
@@ -292,6 +333,8 @@ int main(int argc, char *argv[])
         const int place = leftLock ? 4 : 3;
         return notesCost(std::atoi(argv[2]), leftLock, argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
+    if (std::strcmp(argv[1], "waiting") == 0 && argc > 2)
+        return waitingCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;

@@ -29,6 +29,12 @@ constexpr qint64 kQuietMs = 60 * 1000;
 // belong to a task that runs there.
 constexpr qint64 kElsewhereQuietMs = 24 * 60 * 60 * 1000;
 
+// The modification time of a file, in milliseconds since the epoch.
+qint64 modifiedMs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
 // The last modification of the working folder and, deep, of its entries and those of its kept
 // folders (the files a task writes), in milliseconds since the epoch.
 qint64 lastChangeMs(const QByteArray &working, bool deep)
@@ -37,7 +43,7 @@ qint64 lastChangeMs(const QByteArray &working, bool deep)
     const auto take = [&last](const QByteArray &path) {
         struct stat status;
         if (::lstat(path.constData(), &status) == 0)
-            last = qMax(last, qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+            last = qMax(last, modifiedMs(status));
     };
     take(working);
     if (!deep)
@@ -73,7 +79,7 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, Re
     // A journal of the user's that cannot be read now may be read later: everything stays.
     if (known && !journal.read(contents)) {
         journal.close();
-        tellWaiting(folder, work, QDateTime(), recovery);
+        tellWaiting(folder, work, 0, false, recovery);
         return;
     }
     Restorer restorer(prefix, work, known && !contents.earlier ? &journal : nullptr, recovery);
@@ -140,7 +146,7 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, Re
     ::rmdir(work.constData());
 }
 
-void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, const QDateTime &from,
+void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool deep,
                                    Recovery &recovery)
 {
     WorkingJournal journal;
@@ -149,19 +155,46 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
         contents = WorkingJournal::Contents();
     journal.close();
     const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
-    const QDir dir(folder);
-    const auto tell = [&](const QByteArray &source, const QByteArray &name) {
-        if (!contents.settledKept.contains(source))
-            recovery.lying.append({QFile::decodeName(working + '/' + source),
-                                   name.isEmpty() ? QString() : dir.filePath(QFile::decodeName(name)), from});
+    // The last change is taken in the walk that finds the kept files, as lastChangeMs() takes
+    // it: through FUSE each lookup by name costs milliseconds, and a walk of its own doubled the
+    // start's time.
+    qint64 last = 0;
+    const auto look = [&last](const QByteArray &path, bool counts) -> mode_t {
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
+            return 0;
+        if (counts)
+            last = qMax(last, modifiedMs(status));
+        return status.st_mode;
     };
+    const bool timed = quietMs > 0;
+    look(working, timed);
+    QList<QPair<QByteArray, QByteArray>> kept;
     for (const QByteArray &name : Steps::entriesOf(working)) {
-        if (Steps::isEarlierKeptFile(working, name)) {
-            tell(name, earlierNames.value(name));
-        } else if (Steps::isKeptFolder(working, name)) {
-            for (const QByteArray &kept : Steps::entriesOf(working + '/' + name))
-                tell(name + '/' + kept, kept);
+        const bool keptName = Steps::keptFolderName().match(QString::fromLatin1(name)).hasMatch();
+        if (!keptName && !(timed && deep))
+            continue;
+        const QByteArray path = working + '/' + name;
+        const mode_t mode = look(path, timed && deep);
+        if (!keptName)
+            continue;
+        if (S_ISREG(mode) || S_ISLNK(mode)) {
+            kept.append({name, earlierNames.value(name)});
+        } else if (S_ISDIR(mode)) {
+            for (const QByteArray &file : Steps::entriesOf(path)) {
+                if (timed && deep)
+                    look(path + '/' + file, true);
+                kept.append({name + '/' + file, file});
+            }
         }
+    }
+    const QDateTime from = timed ? QDateTime::fromMSecsSinceEpoch(last + quietMs) : QDateTime();
+    const QDir dir(folder);
+    for (const auto &file : qAsConst(kept)) {
+        if (!contents.settledKept.contains(file.first))
+            recovery.lying.append({QFile::decodeName(working + '/' + file.first),
+                                   file.second.isEmpty() ? QString() : dir.filePath(QFile::decodeName(file.second)),
+                                   from});
     }
 }
 
@@ -211,12 +244,11 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
             deep = false;
             break;
         }
-        if (quietMs > 0) {
-            const qint64 changed = lastChangeMs(working, deep);
-            if (now - changed < quietMs) {
-                tellWaiting(folder, working, QDateTime::fromMSecsSinceEpoch(changed + quietMs), recovery);
-                continue;
-            }
+        // The folder's own change, one lookup, most often tells that it waits; only a folder
+        // that has not changed itself is walked for its files' changes before the telling.
+        if (quietMs > 0 && (now - lastChangeMs(working, false) < quietMs || now - lastChangeMs(working, deep) < quietMs)) {
+            tellWaiting(folder, working, quietMs, deep, recovery);
+            continue;
         }
         const int lock = Steps::lockFolder(entry.filePath());
         // A live task holds it (another machine's, or one that hangs), or its file system takes
@@ -224,7 +256,7 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
         // a task of this process runs there.
         if (lock < 0) {
             if (!ownTask)
-                tellWaiting(folder, working, QDateTime(), recovery);
+                tellWaiting(folder, working, 0, false, recovery);
             continue;
         }
         recover(folder, entry.filePath(), recovery);

@@ -40,8 +40,9 @@ private:
     // kept files no record accounts for, then removes its working files and, when nothing is
     // stranded, the folder.
     static void recover(const QString &folder, const QString &working, PublicationFolders::Recovery &recovery);
-    // Tells of each kept file of the working folder, which waits until from, that its journal
-    // (where it can be read) does not let go.
-    static void tellWaiting(const QString &folder, const QByteArray &working, const QDateTime &from,
+    // Tells of each kept file of the working folder that its journal (where it can be read)
+    // does not let go; with quietMs, that it waits until quietMs after the last change of the
+    // folder and, deep, of its entries and kept files (lastChangeMs), found in the same walk.
+    static void tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool deep,
                             PublicationFolders::Recovery &recovery);
 };

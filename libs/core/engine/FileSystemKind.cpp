@@ -15,8 +15,10 @@ long kindOf(const QByteArray &folder)
     return ::statfs(folder.constData(), &system) == 0 ? long(system.f_type) : 0;
 }
 
+} // namespace
+
 // The local file systems that keep inodes and change times.
-bool keepsIdentityOfKind(long kind)
+bool FileSystemKind::keepsIdentityOfKind(long kind)
 {
     switch (kind) {
     case EXT4_SUPER_MAGIC:
@@ -31,8 +33,6 @@ bool keepsIdentityOfKind(long kind)
     }
 }
 
-} // namespace
-
 bool FileSystemKind::keepsIdentity(const QByteArray &folder)
 {
     return keepsIdentityOfKind(kindOf(folder));
@@ -40,7 +40,11 @@ bool FileSystemKind::keepsIdentity(const QByteArray &folder)
 
 bool FileSystemKind::writtenHereAlone(const QByteArray &folder)
 {
-    const long kind = kindOf(folder);
+    return writtenHereAloneOfKind(kindOf(folder));
+}
+
+bool FileSystemKind::writtenHereAloneOfKind(long kind)
+{
     if (keepsIdentityOfKind(kind))
         return true;
     switch (kind) {

@@ -21,4 +21,7 @@ public:
     // cluster file system, FUSE (a share as well as a stick) or a kind not known may be
     // written by another machine too.
     static bool writtenHereAlone(const QByteArray &folder);
+    // The same by the kind itself, statfs(2)'s f_type.
+    static bool keepsIdentityOfKind(long kind);
+    static bool writtenHereAloneOfKind(long kind);
 };

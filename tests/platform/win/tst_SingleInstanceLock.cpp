@@ -474,15 +474,30 @@ void tst_SingleInstanceLock::holderOfTheBuildBeforeKeepsAStartOut()
 void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
 {
     QTest::addColumn<int>("before");
-    // Whether the first start pauses between opening the lock file and locking it until the
-    // second has taken its steps; the lock file is then absent, empty and naming an ended
-    // process in turn.
+    // Whether the first start pauses between opening the lock file and locking it (where the
+    // file system takes no locks: between reading it and taking its place) until the second
+    // has taken its steps; with no lock file given (-1), it is absent, empty and naming an
+    // ended process in turn.
     QTest::addColumn<bool>("paused");
+    // Whether every lock call fails (a network home whose lock service does not answer), and
+    // how many rounds are run.
+    QTest::addColumn<bool>("locks");
+    QTest::addColumn<int>("rounds");
 
-    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false;
-    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false;
-    QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false;
-    QTest::newRow("the first paused between opening and locking") << -1 << true;
+    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false << true << 50;
+    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << true << 50;
+    QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false << true
+                                                                       << 50;
+    QTest::newRow("the first paused between opening and locking") << -1 << true << true << 50;
+    QTest::newRow("no locks, no lock file, 0-1 ms apart") << int(Before::Absent) << false << false << 200;
+    QTest::newRow("no locks, an empty lock file, 0-1 ms apart") << int(Before::Empty) << false << false << 200;
+    QTest::newRow("no locks, a lock file naming an ended process, 0-1 ms apart")
+        << int(Before::DeadProcess) << false << false << 200;
+    // Both read a lock file that names no live holder before either takes its place.
+    QTest::newRow("no locks, the first paused between reading an empty lock file and taking it")
+        << int(Before::Empty) << true << false << 200;
+    QTest::newRow("no locks, the first paused between reading an ended process's lock file and taking it")
+        << int(Before::DeadProcess) << true << false << 200;
 }
 
 // Rounds of two starts of the launcher's lock steps, each in a process of its own
@@ -491,12 +506,19 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
 {
     QFETCH(int, before);
     QFETCH(bool, paused);
-    constexpr int kRounds = 50;
+    QFETCH(bool, locks);
+    QFETCH(int, rounds);
 
     const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Rounds"));
     const qint64 ended = endedProcess();
     QProcess first;
     QProcess second;
+    if (!locks) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+        first.setProcessEnvironment(environment);
+        second.setProcessEnvironment(environment);
+    }
     first.start(QStringLiteral(KOV_LOCK_START),
                 paused ? QStringList{QStringLiteral("Rounds"), QStringLiteral("paused")} : QStringList{QStringLiteral("Rounds")});
     second.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Rounds")});
@@ -507,8 +529,8 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
     int secondHeld = 0;
     int bothHeld = 0;
     int noneHeld = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        QVERIFY(leaveLockFile(path, Before(paused ? round % 3 : before), ended));
+    for (int round = 0; round < rounds; ++round) {
+        QVERIFY(leaveLockFile(path, Before(before < 0 ? round % 3 : before), ended));
         QByteArray firstSaid;
         QByteArray secondSaid;
         first.write("go\n");
@@ -520,7 +542,8 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
             first.write("on\n");
             firstSaid = lineOf(first);
         } else {
-            QThread::usleep(QRandomGenerator::global()->bounded(5001));
+            // Without locks a start takes well under a millisecond: closer, to race.
+            QThread::usleep(QRandomGenerator::global()->bounded(locks ? 5001 : 1001));
             second.write("go\n");
             QVERIFY(second.waitForBytesWritten(TestBound::remainingMs()));
             firstSaid = lineOf(first);
@@ -528,6 +551,15 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
         }
         for (const QByteArray &said : {firstSaid, secondSaid})
             QVERIFY2(said == "held" || said == "refused", said.constData());
+        // The holder's number is in the file whole as soon as it holds.
+        if (firstSaid == "held" || secondSaid == "held") {
+            QLockFile previous(path);
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            QVERIFY(previous.getLockInfo(&pid, &host, &application));
+            QCOMPARE(pid, (firstSaid == "held" ? first : second).processId());
+        }
         firstHeld += firstSaid == "held";
         secondHeld += secondSaid == "held";
         bothHeld += firstSaid == "held" && secondSaid == "held";
@@ -538,7 +570,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
             QCOMPARE(lineOf(*start), QByteArray("ended"));
         }
     }
-    qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", kRounds,
+    qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", rounds,
           firstHeld, secondHeld, bothHeld, noneHeld);
     QCOMPARE(bothHeld, 0);
     QCOMPARE(noneHeld, 0);
