@@ -447,6 +447,7 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
     QTableView *t = table(*form);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    t->setFocus();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
     QTRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(150);

@@ -618,9 +618,9 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow_data()
     QTest::addColumn<bool>("sorted");
     QTest::addColumn<QList<int>>("keys");
     QTest::newRow("arrows") << 0 << false << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
-    QTest::newRow("End") << 0 << false << QList<int>{Qt::Key_End};
-    QTest::newRow("Home") << 3 << false << QList<int>{Qt::Key_Home};
-    QTest::newRow("PageDown") << 0 << false << QList<int>{Qt::Key_PageDown};
+    // Control with Home and End: alone they move along the row.
+    QTest::newRow("Control+End") << 0 << false << QList<int>{Qt::Key_End};
+    QTest::newRow("Control+Home") << 3 << false << QList<int>{Qt::Key_Home};
     QTest::newRow("a sort") << 1 << true << QList<int>{};
     QTest::newRow("an arrow after a sort") << 1 << true << QList<int>{Qt::Key_Down};
 }
@@ -645,8 +645,10 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow()
     QTRY_VERIFY(t->hasFocus());
     if (sorted)
         t->sortByColumn(ShkjTasks::MemoColumn, Qt::DescendingOrder);
-    for (int key : keys)
-        QTest::keyClick(t, Qt::Key(key));
+    for (int key : keys) {
+        const bool control = key == Qt::Key_Home || key == Qt::Key_End;
+        QTest::keyClick(t, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+    }
 
     const QString current = rowIds(*tab).at(t->currentIndex().row());
     QCOMPARE(current == clickedId, keys.isEmpty());

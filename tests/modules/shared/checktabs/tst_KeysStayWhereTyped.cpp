@@ -25,6 +25,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// Xlib's names that are Qt's too.
+#undef KeyPress
+#undef KeyRelease
 
 #include <atomic>
 #include <chrono>
