@@ -33,7 +33,6 @@ FormShkjDealing::FormShkjDealing(QWidget *parent)
     settings.placeholderColumn = 3;
     settings.sorting = {true};
     settings.keepSelection = false;
-    settings.focusOnRedraw = false;
     bind(ui->tableWidget, settings);
 }
 

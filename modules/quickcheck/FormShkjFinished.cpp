@@ -114,6 +114,15 @@ void FormShkjFinished::initTable()
             [this](const QModelIndex &index) { on_tableWidget_cellClicked(index.row(), index.column()); });
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { on_tableWidget_cellDoubleClicked(index.row(), index.column()); });
+    // The chosen record is the current row however it became current (a click, the arrows,
+    // Home/End, the page keys, a refresh bringing the keyboard's place back): 下载 and 检测对比
+    // act on the row the user sees highlighted. While a list's changes apply, the view moves
+    // the current row off a task that goes; the chosen task is settled after (keepChosenTask).
+    connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_applying && current.isValid())
+                    on_tableWidget_cellClicked(current.row(), current.column());
+            });
     m_rowsInView = new RowsInView(table, [this](int row) { return makeRowWidgets(row); });
     m_reader = new ListReader(this);
     // A task whose row changed (an upload's progress, a record's status) gets its widgets anew.
@@ -274,7 +283,9 @@ void FormShkjFinished::showReading(Reading &reading)
     const QString top = placeholder ? QString() : m_model->key(taskOf(table->rowAt(0)));
     const int scroll = placeholder ? 0 : table->verticalScrollBar()->value();
     TablePlace::leave(table);
+    m_applying = true;
     m_model->apply(std::move(*reading.plan));
+    m_applying = false;
     table->setEnabled(true);
     TablePlace::comeBackSoon(table);
     // Sorting is off under a placeholder; turned on, it sorts as the header shows.

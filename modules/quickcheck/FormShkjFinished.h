@@ -121,4 +121,6 @@ private:
     ListReader *m_reader = nullptr;
     // The digest of the lists the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
+    // A list's changes apply to the rows: the current row the view moves is not chosen.
+    bool m_applying = false;
 };

@@ -17,7 +17,7 @@ FormShkjUpload::FormShkjUpload(QWidget *parent)
     settings.clientId = QLatin1String(ClientId);
     settings.signOnKey = true;
     settings.deleteEndedOnly = true;
-    settings.focusOnRedraw = false;
+    settings.focusOnUserRedraw = false;
     settings.sorting = {true};
     settings.columnKeys = QStringList{QStringLiteral("fileid"),   QStringLiteral("uploadstate"), QStringLiteral("filetype"),
                                       QStringLiteral("filename"), QStringLiteral("filepath"),    QStringLiteral("memo"),

@@ -163,7 +163,7 @@ void FormShkjFree::fillTable(const QMultiMap<QString, QString> &rows)
     for (int row = 0; row < count; ++row)
         fillTaskRow(row, TaskTable::record(reader, m_keys, row));
     TaskTable::endFill(table);
-    TaskTable::restore(table, SsidColumn, marks, {false, false});
+    TaskTable::restore(table, SsidColumn, marks, {false});
 }
 
 void FormShkjFree::fillTaskRow(int row, const QMap<QString, QString> &values)

@@ -78,7 +78,8 @@ void DealingTab::onDataUpdated()
     if (!m_settings.keepSelection)
         marks.selected.clear();
     fillTable(rows, RowMapReader::rowCount(rows));
-    TaskTable::restore(m_table, m_settings.idColumn, marks, {true, m_settings.focusOnRedraw});
+    // Only a sync redraws the monitor: the focus stays where the user put it.
+    TaskTable::restore(m_table, m_settings.idColumn, marks);
 }
 
 void DealingTab::showNoData()

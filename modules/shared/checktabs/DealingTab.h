@@ -51,9 +51,8 @@ protected:
         int placeholderRow = 5;
         int placeholderColumn = 4;
         TaskTable::Sorting sorting;
-        // A redraw keeps the selected task (else it selects the first row) and focuses the table.
+        // A redraw keeps the selected task (else it selects the first row).
         bool keepSelection = true;
-        bool focusOnRedraw = true;
     };
 
     explicit DealingTab(QWidget *parent);

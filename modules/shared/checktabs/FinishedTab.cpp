@@ -31,6 +31,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace checktabs {
@@ -179,8 +180,10 @@ void FinishedTab::onDataUpdated()
 
 void FinishedTab::on_radioButtonAll_clicked()
 {
-    if (AccountState::admit(m_accountState, this))
-        onDataUpdated();
+    if (!AccountState::admit(m_accountState, this))
+        return;
+    m_focusAsked = true;
+    onDataUpdated();
 }
 
 void FinishedTab::on_radioButtonUndown_clicked()
@@ -241,6 +244,8 @@ void FinishedTab::showReading(Reading &reading)
     // The rows are those the read began with: it planned their changes unless it found the list
     // they show.
     const bool same = !reading.plan;
+    // The list the user asked for takes the focus once shown; a sync's list leaves it.
+    const bool focus = std::exchange(m_focusAsked, false);
     if (reading.empty) {
         showNoData();
         clearStatistics();
@@ -280,6 +285,8 @@ void FinishedTab::showReading(Reading &reading)
     }
     if (selected >= 0)
         on_tableWidget_cellClicked(selected, 0);
+    if (focus && selected >= 0 && table->isVisible())
+        table->setFocus(Qt::OtherFocusReason);
     emit listShown();
 }
 
@@ -328,8 +335,6 @@ int FinishedTab::reselect(const QStringList &keys, const QString &top, int scrol
         }
         table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
-    if (!rows.isEmpty())
-        table->setFocus(Qt::OtherFocusReason);
     // The scroll bar's range follows the new rows only once the view lays them out.
     table->doItemsLayout();
     const int topRow = rowOf(top);

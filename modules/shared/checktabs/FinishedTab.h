@@ -156,7 +156,8 @@ private:
     // The rows of the table that show the tasks of keys, in one pass over the rows.
     QList<int> rowsOf(const QStringList &keys) const;
     // Selects the rows of keys (the first row when none was selected) and brings the row of top
-    // back to the top of the view, else the scroll value; returns the last row selected.
+    // back to the top of the view, else the scroll value; returns the last row selected. The
+    // focus stays where it is (a sync redraws too).
     int reselect(const QStringList &keys, const QString &top, int scroll);
     QList<int> tickedRows() const;
     // A task's mark label and download button, once its row is in view; true when made.
@@ -183,6 +184,8 @@ private:
     TaskSortModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
     ListReader *m_reader = nullptr;
+    // A filter button asked for the list being read: the table takes the focus once it shows.
+    bool m_focusAsked = false;
     // The digest of the list the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
     QMovie *m_movie = nullptr;

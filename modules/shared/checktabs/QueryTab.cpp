@@ -63,7 +63,7 @@ void QueryTab::setClientName(QString name)
 
 void QueryTab::onDataUpdated()
 {
-    queryData();
+    queryData(false);
 }
 
 void QueryTab::on_pushButtonQuery_clicked()
@@ -77,7 +77,7 @@ void QueryTab::on_pushButtonQuery_clicked()
     m_query->setEnabled(false);
     setCursor(Qt::WaitCursor);
     QPointer<QueryTab> self(this);
-    queryData();
+    queryData(true);
     if (!self)
         return;
     setCursor(Qt::ArrowCursor);
@@ -85,7 +85,7 @@ void QueryTab::on_pushButtonQuery_clicked()
     m_query->setEnabled(true);
 }
 
-void QueryTab::queryData()
+void QueryTab::queryData(bool byUser)
 {
     QPointer<QueryTab> self(this);
     const QString loginKey = AccountState::loginKey(m_accountInfo, m_signOnKey);
@@ -103,7 +103,7 @@ void QueryTab::queryData()
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, 0);
     fillTable(answer.rows, RowMapReader::rowCount(answer.rows));
-    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}});
+    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, {true, byUser});
 }
 
 void QueryTab::showNoData()

@@ -66,7 +66,8 @@ protected:
     int m_accountState = 1;
 
 private:
-    void queryData();
+    // byUser: the user asked (the focus goes to the table), not a refresh.
+    void queryData(bool byUser);
     void showNoData();
     void fillTable(const QMultiMap<QString, QString> &rows, int count);
 

@@ -76,7 +76,7 @@ void UploadTab::setAccountInfo(QMap<QString, QString> info)
 
 void UploadTab::onDataUpdated()
 {
-    refreshTable();
+    refreshTable(false);
 }
 
 void UploadTab::on_checkBox_clicked()
@@ -91,7 +91,7 @@ void UploadTab::addFile()
     // On the heap: the tab may be destroyed while the dialog runs, taking its child along.
     SubmitDialog *dialog = makeSubmitDialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &SubmitDialog::dataUpdated, this, &UploadTab::onDataUpdated);
+    connect(dialog, &SubmitDialog::dataUpdated, this, [this] { refreshTable(true); });
     dialog->exec();
 }
 
@@ -116,7 +116,7 @@ void UploadTab::on_pushButtonDel_clicked()
     }
     for (int row : ticked)
         KOVDataBase::deleteFileByFileID(TaskTable::userText(m_table, row, FileIdColumn).toInt());
-    refreshTable();
+    refreshTable(true);
 }
 
 void UploadTab::onPushButtonViewsClicked()
@@ -145,7 +145,7 @@ void UploadTab::showLoading()
                            Qt::AlignLeft | Qt::AlignVCenter, m_settings.sorting);
 }
 
-void UploadTab::refreshTable()
+void UploadTab::refreshTable(bool byUser)
 {
     const QMultiMap<QString, QString> rows =
         KOVDataBase::getAllUpload(m_settings.moduleId, m_settings.clientId, userCode());
@@ -155,7 +155,8 @@ void UploadTab::refreshTable()
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, FileIdColumn);
     fillTable(rows, RowMapReader::rowCount(rows));
-    TaskTable::restore(m_table, FileIdColumn, marks, {true, m_settings.focusOnRedraw});
+    // A sync's or an upload step's redraw leaves the focus where the user put it.
+    TaskTable::restore(m_table, FileIdColumn, marks, {true, byUser && m_settings.focusOnUserRedraw});
 }
 
 void UploadTab::fillTable(const QMultiMap<QString, QString> &rows, int count)

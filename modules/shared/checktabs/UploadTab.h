@@ -46,8 +46,8 @@ protected:
         bool signOnKey = false;
         // Only rows whose upload has ended may be deleted.
         bool deleteEndedOnly = false;
-        // A redraw focuses the table.
-        bool focusOnRedraw = true;
+        // A redraw the user caused (a delete, a file queued) focuses the table.
+        bool focusOnUserRedraw = true;
         TaskTable::Sorting sorting;
         // The columns: the queue row's keys (file id first, the state second), their titles with
         // one more for the "查看" buttons, and the widths.
@@ -95,7 +95,8 @@ protected:
 private:
     void showNoData();
     void showLoading();
-    void refreshTable();
+    // byUser: the user caused it (Settings::focusOnUserRedraw).
+    void refreshTable(bool byUser);
     void fillTable(const QMultiMap<QString, QString> &rows, int count);
     void showRowResponse(int row);
 

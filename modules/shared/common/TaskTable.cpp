@@ -189,7 +189,7 @@ int TaskTable::restore(QTableWidget *table, int keyColumn, const Marks &marks, R
         }
         table->selectionModel()->select(rows, QItemSelectionModel::Select);
     }
-    if (!selected.isEmpty() && restoring.focus)
+    if (!selected.isEmpty() && restoring.byUser && table->isVisible())
         table->setFocus(Qt::OtherFocusReason);
     // After the selection, which may have set ticks of its own.
     const QSet<QString> ticked(marks.ticked.begin(), marks.ticked.end());

@@ -32,8 +32,11 @@ struct TableRestoring
 {
     // Row 0 is selected when no row was selected before.
     bool firstRow = true;
-    // The table takes the focus when a row is selected.
-    bool focus = true;
+    // The user caused the redraw (a filter, a delete, a query): a shown table takes the focus
+    // when a row is selected. A timer's, a sync's or a reply's redraw leaves the focus where it
+    // is, or the keys typed elsewhere would go into the table; a table that had the focus keeps
+    // it and its current row (TablePlace).
+    bool byUser = false;
 };
 
 // The table code of the check modules' tabs: set-up, the placeholder and loading looks, the

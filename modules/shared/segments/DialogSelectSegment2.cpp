@@ -213,7 +213,7 @@ void DialogSelectSegment2::showFetchAnimation()
     ui->tableWidget->setItem(kAnimationRow, kBarColumn, SegmentCells::textItem(QStringLiteral("  正在读取...")));
 }
 
-void DialogSelectSegment2::fetchSegmentData()
+void DialogSelectSegment2::fetchSegmentData(bool byUser)
 {
     if (m_city.isEmpty())
         return;
@@ -253,7 +253,8 @@ void DialogSelectSegment2::fetchSegmentData()
         if (segment && segment->data(Qt::DisplayRole).toString() == ui->startEdit->text()) {
             table->setCurrentItem(segment);
             table->verticalScrollBar()->setValue(row);
-            table->viewport()->setFocus(Qt::OtherFocusReason);
+            if (byUser)
+                table->viewport()->setFocus(Qt::OtherFocusReason);
             setSelectedCount(1);
             break;
         }
@@ -378,7 +379,7 @@ void DialogSelectSegment2::onSegmentUpdateFinished()
     m_updating = false;
     KeptFocus::enable(ui->treeView);
     on_startEdit_textChanged(ui->startEdit->text());
-    fetchSegmentData();
+    fetchSegmentData(false);
 }
 
 void DialogSelectSegment2::sortByColumnOffset(int column)

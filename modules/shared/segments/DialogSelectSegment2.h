@@ -47,7 +47,9 @@ public:
     void initTable(int rows);
     void setDefaultSegState();
     void showFetchAnimation();
-    void fetchSegmentData();
+    // byUser: the user asked for the rows (a filter, a range), not a city's update that ended
+    // meanwhile: only then may the row found go to the keyboard.
+    void fetchSegmentData(bool byUser = true);
     void renderViewPort(int value);
     // New labels without parent: the sample bar and the recommendation stars.
     QLabel *createSampleLabel(double value);

@@ -389,6 +389,7 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     auto *table = tab->findChild<QTableView *>("tableWidget");
     tab->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+    table->setFocus();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(rowOf(table, "100002"), 3)).center());
     QTRY_VERIFY(table->hasFocus());

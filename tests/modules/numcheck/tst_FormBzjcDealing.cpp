@@ -5,6 +5,7 @@
 #include <shared/common/XProgressBar.h>
 
 #include <DbTestFixture.h>
+#include <FocusBeside.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
 #include <WidgetTest.h>
@@ -47,6 +48,8 @@ private slots:
     void numericColumnsAndTooltips();
     void selectedTaskIsKeptAcrossRedraws();
     void redrawsKeepTheRowsInView();
+    void redrawsLeaveTheFocusWhereItWas_data();
+    void redrawsLeaveTheFocusWhereItWas();
     void redrawWithoutRowsShowsThePlaceholder();
 
 private:
@@ -252,6 +255,42 @@ void tst_FormBzjcDealing::redrawsKeepTheRowsInView()
         const QModelIndexList selected = t->selectionModel()->selectedRows();
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*form, "B002"), qPrintable(context));
         QVERIFY2(t->currentIndex().row() == rowOf(*form, "B002"), qPrintable(context));
+    }
+}
+
+void tst_FormBzjcDealing::redrawsLeaveTheFocusWhereItWas_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::newRow("the table had it") << int(FocusBeside::InTable);
+    QTest::newRow("a field beside had it") << int(FocusBeside::Beside);
+    QTest::newRow("the monitor hidden") << int(FocusBeside::BesideHidden);
+}
+
+// Only a sync pass redraws the monitor, every few seconds: the keys the user types go on where
+// they went, in the table on its current row or elsewhere.
+void tst_FormBzjcDealing::redrawsLeaveTheFocusWhereItWas()
+{
+    QFETCH(int, place);
+    const auto at = FocusBeside::Place(place);
+    QList<Row> tasks{task("B1", "1", "2", "2001-01-01 00:00:00"), task("B2", "1", "2", "2001-01-01 00:00:00"),
+                     task("B3", "1", "2", "2001-01-01 00:00:00")};
+    auto form = monitorOver(tasks);
+    FocusBeside page(form.get());
+    QVERIFY(page.show());
+    QTableWidget *t = table(*form);
+    t->setCurrentCell(rowOf(*form, "B2"), 3);
+    QVERIFY(page.put(at, t));
+
+    for (int redraw = 1; redraw <= 3; ++redraw) {
+        tasks << task(QStringLiteral("C%1").arg(redraw), "1", "2", "2001-01-01 00:00:00");
+        KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId);
+        form->onDataUpdated();
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("redraw %1").arg(redraw);
+        QVERIFY2(QApplication::focusWidget() == page.expected(at, false, t), qPrintable(context));
+        if (at == FocusBeside::InTable)
+            QVERIFY2(t->currentRow() == rowOf(*form, "B2"), qPrintable(context));
     }
 }
 

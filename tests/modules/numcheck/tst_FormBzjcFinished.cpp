@@ -5,6 +5,7 @@
 
 #include <DaysAround.h>
 #include <DbTestFixture.h>
+#include <FocusBeside.h>
 #include <DialogAnswerer.h>
 #include <FileTestHelpers.h>
 #include <HeldRead.h>
@@ -99,6 +100,8 @@ private slots:
     void statisticsFillTheBars();
     void redrawKeepsSelectionAndTicks();
     void refreshesKeepTheRowsInView();
+    void onlyTheUsersFilterFocusesTheTable_data();
+    void onlyTheUsersFilterFocusesTheTable();
     void firstSaveDownloadsAndCachesThenCopies();
     void refusedDownloads_data();
     void refusedDownloads();
@@ -444,6 +447,7 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
     QTableView *t = table(*form);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    t->setFocus();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
     QTRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(150);
@@ -463,6 +467,46 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
         const QModelIndexList selected = t->selectionModel()->selectedRows();
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOf(*form, "B002"), qPrintable(context));
         QVERIFY2(t->currentIndex().row() == rowOf(*form, "B002"), qPrintable(context));
+    }
+}
+
+void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("byUser");
+    QTest::newRow("a sync, the table had it") << int(FocusBeside::InTable) << false;
+    QTest::newRow("a sync, a field beside had it") << int(FocusBeside::Beside) << false;
+    QTest::newRow("a sync, the tab hidden") << int(FocusBeside::BesideHidden) << false;
+    QTest::newRow("the user's filter") << int(FocusBeside::Beside) << true;
+}
+
+// A changed list comes with every sync pass, and with the filter the user clicks: only the
+// user's list moves the focus, to the table.
+void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable()
+{
+    QFETCH(int, place);
+    QFETCH(bool, byUser);
+    const auto at = FocusBeside::Place(place);
+    auto form = tabOver({batch("B1", "0", "1"), batch("B2", "0", "1"), batch("B3", "0", "1")});
+    FocusBeside page(form.get());
+    QVERIFY(page.show());
+    QTableView *t = table(*form);
+    t->setCurrentIndex(t->model()->index(rowOf(*form, "B2"), 3));
+    QVERIFY(page.put(at, t));
+    auto *all = form->findChild<QRadioButton *>("radioButtonAll");
+
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
+                                                m_userCode, ClientId);
+        if (byUser)
+            QVERIFY(ListShown::after(*form, [all] { QTest::mouseClick(all, Qt::LeftButton); }));
+        else
+            QVERIFY(ListShown::refreshed(*form));
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("refresh %1").arg(refresh);
+        QVERIFY2(QApplication::focusWidget() == page.expected(at, byUser, t), qPrintable(context));
+        if (at == FocusBeside::InTable)
+            QVERIFY2(t->currentIndex().row() == rowOf(*form, "B2"), qPrintable(context));
     }
 }
 

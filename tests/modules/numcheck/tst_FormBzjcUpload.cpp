@@ -5,6 +5,7 @@
 #include <shared/quickcheck/DialogSubmitResponseDetail.h>
 
 #include <DbTestFixture.h>
+#include <FocusBeside.h>
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
@@ -47,6 +48,8 @@ private slots:
     void uploadStateGivesPictureAndProgress();
     void ticksAndSelectionReturnByFileId();
     void refreshesKeepTheRowsInView();
+    void onlyTheUsersRedrawFocusesTheList_data();
+    void onlyTheUsersRedrawFocusesTheList();
     void replyOfARow();
 
 private:
@@ -295,6 +298,48 @@ void tst_FormBzjcUpload::refreshesKeepTheRowsInView()
         const QModelIndexList selected = t->selectionModel()->selectedRows();
         QVERIFY2(selected.size() == 1 && selected.first().row() == rowOfFile(*form, chosen), qPrintable(context));
         QVERIFY2(t->currentIndex().row() == rowOfFile(*form, chosen), qPrintable(context));
+    }
+}
+
+void tst_FormBzjcUpload::onlyTheUsersRedrawFocusesTheList_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("byUser");
+    QTest::newRow("a sync, the table had it") << int(FocusBeside::InTable) << false;
+    QTest::newRow("a sync, a field beside had it") << int(FocusBeside::Beside) << false;
+    QTest::newRow("a sync, the list hidden") << int(FocusBeside::BesideHidden) << false;
+    QTest::newRow("the user's delete") << int(FocusBeside::Beside) << true;
+}
+
+// The list redraws at every sync pass and upload step, and when the user deletes files: only
+// the user's redraw moves the focus, to the table.
+void tst_FormBzjcUpload::onlyTheUsersRedrawFocusesTheList()
+{
+    QFETCH(int, place);
+    QFETCH(bool, byUser);
+    const auto at = FocusBeside::Place(place);
+    const int chosen = queue("a.txt", 1);
+    queue("b.txt", 1);
+    auto form = listOf();
+    FocusBeside page(form.get());
+    QVERIFY(page.show());
+    QTableWidget *t = table(*form);
+    t->setCurrentCell(rowOfFile(*form, chosen), FileNameColumn);
+    QVERIFY(page.put(at, t));
+
+    for (int redraw = 1; redraw <= 3; ++redraw) {
+        const int file = queue(QStringLiteral("c%1.txt").arg(redraw), 3);
+        form->onDataUpdated();
+        if (byUser) {
+            t->item(rowOfFile(*form, file), 0)->setCheckState(Qt::Checked);
+            QTest::mouseClick(form->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+            QVERIFY(rowOfFile(*form, file) < 0);
+        }
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("redraw %1").arg(redraw);
+        QVERIFY2(QApplication::focusWidget() == page.expected(at, byUser, t), qPrintable(context));
+        if (at == FocusBeside::InTable)
+            QVERIFY2(t->currentRow() == rowOfFile(*form, chosen), qPrintable(context));
     }
 }
 

@@ -97,6 +97,8 @@ private slots:
     void timeColumnSortsByItsText_data();
     void timeColumnSortsByItsText();
     void refreshesKeepTheChosenTaskCurrent();
+    void theChosenRecordIsTheCurrentRow_data();
+    void theChosenRecordIsTheCurrentRow();
     void refreshesKeepTheRowsInView();
     void refreshesKeepTheSortTheUserChose();
     void refreshOfTheSameListsLeavesRowsAndWidgets();
@@ -612,6 +614,59 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     QCOMPARE(tab->m_currentRecordId, rowIds(*tab).at(first));
     QCOMPARE(t->selectionModel()->selectedRows().first().row(), first);
     QVERIFY(ticked().contains(rowIds(*tab).at(first)));
+}
+
+void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow_data()
+{
+    QTest::addColumn<int>("clicked");
+    // The memo column sorted descending after the click.
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::newRow("arrows") << 0 << false << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
+    // Control with Home and End: alone they move along the row.
+    QTest::newRow("Control+End") << 0 << false << QList<int>{Qt::Key_End};
+    QTest::newRow("Control+Home") << 3 << false << QList<int>{Qt::Key_Home};
+    QTest::newRow("a sort") << 1 << true << QList<int>{};
+    QTest::newRow("an arrow after a sort") << 1 << true << QList<int>{Qt::Key_Down};
+}
+
+// The user clicks a record, then moves through the rows by keys: the highlighted row is the
+// record 检测对比 shows and 下载 downloads, not the one clicked last.
+void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow()
+{
+    QFETCH(int, clicked);
+    QFETCH(bool, sorted);
+    QFETCH(QList<int>, keys);
+    QList<Row> records;
+    for (int i = 1; i <= 6; ++i)
+        records << record(QStringLiteral("L%1").arg(i), "2", QStringLiteral("1000,%1,%2").arg(i * 100).arg(1000 - i * 100));
+    store(records);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tab.get()));
+    const QString clickedId = rowIds(*tab).at(clicked);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(clicked, 3)).center());
+    QTRY_VERIFY(t->hasFocus());
+    if (sorted)
+        t->sortByColumn(ShkjTasks::MemoColumn, Qt::DescendingOrder);
+    for (int key : keys) {
+        const bool control = key == Qt::Key_Home || key == Qt::Key_End;
+        QTest::keyClick(t, Qt::Key(key), control ? Qt::ControlModifier : Qt::NoModifier);
+    }
+
+    const QString current = rowIds(*tab).at(t->currentIndex().row());
+    QCOMPARE(current == clickedId, keys.isEmpty());
+    const int unknown = current.mid(1).toInt() * 100;
+    QCOMPARE(label(*tab, "labelInvalidNum"),
+             QStringLiteral("未知:%1(%2%)").arg(unknown).arg(QString::number(unknown / 10.0, 'f', 2)));
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Yes);
+    answerer.chooseFile(m_files.filePath(current + ".zip"));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
+    QCOMPARE(answerer.seenTexts().value(2), QString("下载成功！"));
+    QCOMPARE(RiddleService::arguments(m_server->requests().at(1)).value("ltfid"), current);
 }
 
 // The user chose L00002 and scrolled away from it to read others. A refresh every few seconds
