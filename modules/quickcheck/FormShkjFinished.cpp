@@ -713,7 +713,7 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
     if (ShkjDB::updateShkjCachePath(recordId, cached) != 0)
-        ResultFiles::dropUnrecorded(cached);
+        ResultFiles::dropUnrecorded(cached, path);
     emit dataDownload();
     if (guard)
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -126,53 +127,139 @@ bool namesLiveHolder(const QByteArray &text)
     return program.isEmpty() || running.isEmpty() || running == program;
 }
 
-// What is in the place of a lock file where the file system takes no locks: a live holder's
-// file, or none (what was there, naming no live holder, has gone aside).
-enum class Taken { Aside, Live, Failed };
-
-Taken takeAside(const QByteArray &path)
+// A file written whole under a private name beside path, ready to be linked into a place:
+// "<path>.<pid>.XXXXXX", so that what a start killed meanwhile leaves is known by its number.
+int writePrivateFile(const QByteArray &path, const QByteArray &text, QByteArray *name)
 {
+    *name = path + '.' + QByteArray::number(::getpid()) + ".XXXXXX";
+    const int fd = ::mkostemp(name->data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size()) {
+        ::unlink(name->constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Links the file of fd, whose private name is own, into path: true when path names it now.
+// A network file system may answer a link it made with EEXIST (its reply was lost and the
+// request sent again): the file's count of names tells.
+bool linkInto(const QByteArray &own, int fd, const QByteArray &path)
+{
+    if (::link(own.constData(), path.constData()) == 0)
+        return true;
+    const int error = errno;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && status.st_nlink == 2 && namesFile(path, fd))
+        return true;
+    errno = error;
+    return false;
+}
+
+// The private files beside path of starts that ended before removing them.
+void removeLeftPrivateFiles(const QByteArray &path)
+{
+    const QFileInfo lock(QFile::decodeName(path));
+    const QString prefix = lock.fileName() + QLatin1Char('.');
+    const QDir folder = lock.dir();
+    for (const QString &entry : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QStringList parts = entry.mid(prefix.size()).split(QLatin1Char('.'));
+        bool number = false;
+        const qint64 pid = parts.value(0).toLongLong(&number);
+        if (parts.size() != 2 || !number || pid <= 0 || pid != qint64(pid_t(pid)) || parts.at(1).size() != 6)
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
+    }
+}
+
+// What a name holds where the file system takes no locks.
+enum class Holder { None, Live, Failed };
+
+// The text of the file named path (nothing and None when there is none), and whether it names
+// a live holder; a link or anything but a file names none and is never followed.
+Holder holderAt(const QByteArray &path, QByteArray *text)
+{
+    text->clear();
     struct stat named;
     if (::lstat(path.constData(), &named) != 0)
-        return errno == ENOENT ? Taken::Aside : Taken::Failed;
+        return errno == ENOENT ? Holder::None : Holder::Failed;
     if (S_ISDIR(named.st_mode))
-        return Taken::Failed;
-    // A link or anything but a file names no holder, and is moved aside, never followed.
-    if (S_ISREG(named.st_mode)) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENOENT ? Taken::Aside : Taken::Failed;
-        QByteArray text(int(kHolderBytes), '\0');
-        struct stat opened;
-        const ssize_t read = ::fstat(fd, &opened) == 0 ? ::pread(fd, text.data(), size_t(text.size()), 0) : -1;
-        ::close(fd);
-        // Another file took the name since it was looked at: it is looked at again.
-        if (read < 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-            return Taken::Aside;
-        text.truncate(int(read));
-        if (namesLiveHolder(text))
-            return Taken::Live;
-    }
-    if (beforeLocking)
-        beforeLocking();
-    // Another start may have read the same file and taken its place already: what went aside
-    // is checked to be the file read, and else put back.
-    QByteArray aside = path + ".XXXXXX";
+        return Holder::Failed;
+    if (!S_ISREG(named.st_mode))
+        return Holder::None;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Holder::None : Holder::Failed;
+    QByteArray read(int(kHolderBytes), '\0');
+    const ssize_t length = ::pread(fd, read.data(), size_t(read.size()), 0);
+    ::close(fd);
+    if (length < 0)
+        return Holder::Failed;
+    read.truncate(int(length));
+    *text = read;
+    return namesLiveHolder(read) ? Holder::Live : Holder::None;
+}
+
+// Removes what path holds if it is still what was read there (text): moved aside to a private
+// name and compared, put back by a link (which never replaces another start's file) when
+// another start's file had taken the place meanwhile.
+void removeIfUnchanged(const QByteArray &path, const QByteArray &text)
+{
+    QByteArray aside = path + '.' + QByteArray::number(::getpid()) + ".XXXXXX";
     const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
     if (placeholder < 0)
-        return Taken::Failed;
+        return;
     ::close(placeholder);
-    if (::rename(path.constData(), aside.constData()) != 0) {
-        ::unlink(aside.constData());
-        return errno == ENOENT ? Taken::Aside : Taken::Failed;
-    }
-    struct stat moved;
-    if (::lstat(aside.constData(), &moved) == 0 && (moved.st_dev != named.st_dev || moved.st_ino != named.st_ino)) {
-        [[maybe_unused]] const int back = ::rename(aside.constData(), path.constData());
-        return Taken::Aside;
+    if (::rename(path.constData(), aside.constData()) == 0) {
+        QByteArray moved;
+        if (holderAt(aside, &moved) != Holder::None || moved != text)
+            [[maybe_unused]] const int back = ::link(aside.constData(), path.constData());
     }
     ::unlink(aside.constData());
-    return Taken::Aside;
+}
+
+// Clears a lock file naming no live holder where the file system takes no locks. Clearing is
+// one start's at a time: it holds "<name>.lock.break", linked into place as a holder file is,
+// so that the lock file a start read as naming no live holder is still that file when it goes
+// (a new holder only ever links into an empty place). A break file naming no live process (its
+// start ended while clearing) is removed first. Live when a live holder or another clearing
+// start is there: it takes the place in a moment, or finds it held.
+Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
+{
+    const QByteArray breakPath = path + ".break";
+    QByteArray own;
+    const int fd = writePrivateFile(breakPath, holder, &own);
+    if (fd < 0)
+        return Holder::Failed;
+    Holder found = Holder::Failed;
+    for (int attempt = 0; attempt < kOpens; ++attempt) {
+        if (linkInto(own, fd, breakPath)) {
+            QByteArray text;
+            found = holderAt(path, &text);
+            if (found == Holder::None) {
+                if (beforeLocking)
+                    beforeLocking();
+                if (::unlink(path.constData()) != 0 && errno != ENOENT)
+                    found = Holder::Failed;
+            }
+            if (namesFile(breakPath, fd))
+                ::unlink(breakPath.constData());
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+        QByteArray text;
+        found = holderAt(breakPath, &text);
+        if (found != Holder::None)
+            break;
+        removeIfUnchanged(breakPath, text);
+    }
+    ::unlink(own.constData());
+    ::close(fd);
+    return found;
 }
 
 // This process's number and program, in the layout of Qt's lock files.
@@ -278,21 +365,18 @@ SingleInstanceLock::Result SingleInstanceLock::takeHolderFileWithoutLocks()
 {
     // No lock keeps the other starts away, so the file under the name is never written: a file
     // written whole under a private name is linked into its place, which only one start can do,
-    // and a file naming no live holder goes aside before, once.
+    // once a file naming no live holder has been cleared from there.
     const QByteArray path = QFile::encodeName(m_path);
-    QByteArray own = path + ".XXXXXX";
-    const int fd = ::mkostemp(own.data(), O_CLOEXEC);
+    removeLeftPrivateFiles(path);
+    removeLeftPrivateFiles(path + ".break");
+    const QByteArray holder = holderText();
+    QByteArray own;
+    const int fd = writePrivateFile(path, holder, &own);
     if (fd < 0)
         return Failed;
-    const QByteArray holder = holderText();
-    if (::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != holder.size()) {
-        ::unlink(own.constData());
-        ::close(fd);
-        return Failed;
-    }
     Result result = HeldElsewhere;
     for (int attempt = 0; attempt < kOpens; ++attempt) {
-        if (::link(own.constData(), path.constData()) == 0) {
+        if (linkInto(own, fd, path)) {
             result = Acquired;
             break;
         }
@@ -300,9 +384,9 @@ SingleInstanceLock::Result SingleInstanceLock::takeHolderFileWithoutLocks()
             result = Failed;
             break;
         }
-        const Taken found = takeAside(path);
-        if (found != Taken::Aside) {
-            result = found == Taken::Live ? HeldElsewhere : Failed;
+        const Holder found = clearDeadHolder(path, holder);
+        if (found != Holder::None) {
+            result = found == Holder::Live ? HeldElsewhere : Failed;
             break;
         }
     }

@@ -11,13 +11,10 @@
 #include <base/WebAddress.h>
 
 #include <QFileInfo>
-#include <QHash>
 #include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace {
 
@@ -44,11 +41,8 @@ BoundedNetworkManager::~BoundedNetworkManager()
     }
 }
 
-void BoundedNetworkManager::startPage(const QUrl &document)
+void BoundedNetworkManager::startPage()
 {
-    m_before = m_page->picturesGiven();
-    m_document = document.adjusted(QUrl::RemoveFragment);
-    m_keeps = false;
     m_page = std::make_shared<PageFetches>();
     m_fetches.erase(std::remove_if(m_fetches.begin(), m_fetches.end(),
                                    [](const std::weak_ptr<PanelFetch> &fetch) { return fetch.expired(); }),
@@ -75,13 +69,6 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
     const std::shared_ptr<PanelFetch> fetch =
         PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap, m_page->budget());
     m_fetches.append(fetch);
-    if (get && !m_document.isEmpty() && url.adjusted(QUrl::RemoveFragment) == m_document) {
-        m_document = QUrl();
-        connect(fetch.get(), &PanelFetch::answered, this, [this, fetch = fetch.get(), page = m_page.get()] {
-            if (page == m_page.get())
-                keepNamedPictures(fetch->answer().body);
-        });
-    }
     if (get) {
         m_page->add(url, fetch);
         // Only a picture's answer stays for the page.
@@ -93,61 +80,6 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                 });
     }
     return new PanelReply(fetch, operation, request, false, this);
-}
-
-void BoundedNetworkManager::keepNamedPictures(const QByteArray &body)
-{
-    const QVector<QPair<QUrl, std::shared_ptr<PanelFetch>>> before = std::exchange(m_before, {});
-    QHash<QByteArray, QVector<int>> byName;
-    for (int i = 0; i < before.size(); ++i) {
-        for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyEncoded, QUrl::FullyDecoded}) {
-            const QByteArray name = before.at(i).first.fileName(form).toUtf8();
-            if (!name.isEmpty() && !byName.value(name).contains(i))
-                byName[name].append(i);
-        }
-    }
-    if (byName.isEmpty())
-        return;
-    // The body's words between the bytes that end a name in an address.
-    QVector<bool> named(before.size(), false);
-    static const std::array<bool, 256> ends = [] {
-        std::array<bool, 256> table{};
-        for (const char c : QByteArray(" \t\r\n\f\"'()<>=/\\,?#;:[]{}|^`"))
-            table[uchar(c)] = true;
-        return table;
-    }();
-    int start = 0;
-    for (int at = 0; at <= body.size(); ++at) {
-        if (at < body.size() && !ends[uchar(body.at(at))])
-            continue;
-        if (at > start) {
-            const auto found = byName.constFind(QByteArray::fromRawData(body.constData() + start, at - start));
-            if (found != byName.cend()) {
-                for (const int i : *found)
-                    named[i] = true;
-            }
-        }
-        start = at + 1;
-    }
-    const std::shared_ptr<PixelBudget> &budget = m_page->budget();
-    qint64 taken = 0;
-    for (int i = 0; i < before.size(); ++i) {
-        if (!named.at(i))
-            continue;
-        const qint64 pixels = before.at(i).second->answer().pixels;
-        if (!budget->take(pixels)) {
-            budget->giveBack(taken);
-            return;
-        }
-        taken += pixels;
-    }
-    for (int i = 0; i < before.size(); ++i) {
-        if (!named.at(i))
-            continue;
-        before.at(i).second->carryTo(budget);
-        m_page->add(before.at(i).first, before.at(i).second);
-        m_keeps = true;
-    }
 }
 
 QNetworkReply *BoundedNetworkManager::bounded(Operation operation, const QNetworkRequest &request,

@@ -38,14 +38,8 @@ public:
     static bool accepts(const QUrl &url);
 
     // The replies asked for from now on belong to the next page: the panel's main frame goes to
-    // document (the same one again too). The pictures the page before was given that the
-    // document names (by the last segment of their address, wherever it stands in its body)
-    // are kept for it, their pixels taken from its budget as it is answered, so that the
-    // engine shows them from its memory without decoding them again: all of them, or none
-    // where they do not all fit.
-    void startPage(const QUrl &document = QUrl());
-    // Pictures of the page before are kept for this one.
-    bool keepsPictures() const { return m_keeps; }
+    // a page (the same one again too).
+    void startPage();
     // What is left of the current page's pixels.
     qint64 pixelsLeft() const;
 
@@ -56,16 +50,10 @@ protected:
 private:
     // The real reply, kept to its bounds.
     QNetworkReply *bounded(Operation operation, const QNetworkRequest &request, QIODevice *outgoingData);
-    // Keeps the pictures of the page before that body, the page's document, names.
-    void keepNamedPictures(const QByteArray &body);
 
     qint64 m_sizeCap;
     int m_deadline;
     std::shared_ptr<PageFetches> m_page;
-    // The document of the page, until it is answered, and the pictures of the page before.
-    QUrl m_document;
-    QVector<QPair<QUrl, std::shared_ptr<PanelFetch>>> m_before;
-    bool m_keeps = false;
     // Every fetch made, to be stopped at the end.
     QVector<std::weak_ptr<PanelFetch>> m_fetches;
 };

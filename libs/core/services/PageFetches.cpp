@@ -24,13 +24,3 @@ void PageFetches::forget(const QUrl &url, const PanelFetch *fetch)
     if (m_fetches.value(key).get() == fetch)
         m_fetches.remove(key);
 }
-
-QVector<QPair<QUrl, std::shared_ptr<PanelFetch>>> PageFetches::picturesGiven() const
-{
-    QVector<QPair<QUrl, std::shared_ptr<PanelFetch>>> given;
-    for (auto fetch = m_fetches.cbegin(); fetch != m_fetches.cend(); ++fetch) {
-        if ((*fetch)->isAnswered() && (*fetch)->answer().pixels > 0 && !(*fetch)->answer().body.isEmpty())
-            given.append({fetch.key(), *fetch});
-    }
-    return given;
-}

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QHash>
-#include <QPair>
 #include <QUrl>
-#include <QVector>
 
 #include <memory>
 
@@ -26,8 +24,6 @@ public:
     void add(const QUrl &url, const std::shared_ptr<PanelFetch> &fetch);
     // Forgets fetch, the page's fetch of url.
     void forget(const QUrl &url, const PanelFetch *fetch);
-    // The pictures the page was given, each with its address.
-    QVector<QPair<QUrl, std::shared_ptr<PanelFetch>>> picturesGiven() const;
 
 private:
     std::shared_ptr<PixelBudget> m_budget;

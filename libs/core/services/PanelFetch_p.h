@@ -37,8 +37,8 @@ struct PanelAnswer
 // answered as an address the panel does not fetch is (ContentAccessDenied, nothing but the
 // address). The headers that would let the engine keep an answer for a later page
 // (Cache-Control, Expires, Last-Modified, ETag) are left out; a rebuilt picture's answer says
-// instead that it stays fresh, so that the engine keeps it for the rest of its page, or of the
-// next where that page names it too (PanelPage, BoundedNetworkManager), and asks for it once.
+// instead that it stays fresh, so that the engine keeps it for the rest of its page
+// (PanelPage empties the engine's memory at each page) and asks for it once.
 //
 // Lives on the thread of its manager; the real reply stays the manager's child, which may end
 // it first. Owned by shared pointers (the page's fetches and the replies waiting for it):
@@ -57,8 +57,6 @@ public:
     bool isAnswered() const { return m_answer.has_value(); }
     const PanelAnswer &answer() const { return *m_answer; }
     const std::shared_ptr<PixelBudget> &budget() const { return m_budget; }
-    // The answered picture stays for the next page, whose budget it is now counted in.
-    void carryTo(std::shared_ptr<PixelBudget> budget) { m_budget = std::move(budget); }
     // Ends the real reply and lets the check of its body stop at its next frame.
     void abandon();
     // Abandons the fetch and waits for the check of its body to stop.

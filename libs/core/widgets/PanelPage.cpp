@@ -11,18 +11,15 @@
 namespace {
 
 // What the engine's memory holds of the pages shown: their pictures decoded, two panels' pages
-// of pixels (4 bytes each); and as much again of pictures no page shows any more, those kept
-// for the next page among them, until that page has loaded. Past its room for those, the engine
-// drops their decoded pixels first, and would decode the kept ones again.
+// of pixels (4 bytes each); nothing of pages no longer shown.
 constexpr int MemoryCapacity = int(2 * PictureBound::PagePixels * 4);
-constexpr int TotalCapacity = 2 * MemoryCapacity;
 
-// Drops every resource no page shows from the engine's memory (no room for them, then room
-// again); those a page still shows stay with that page.
+// Drops every resource from the engine's memory (turned off, which empties it, and on again);
+// those a page still shows stay with that page.
 void emptyEngineMemory()
 {
-    QWebSettings::setObjectCacheCapacities(0, 0, TotalCapacity);
-    QWebSettings::setObjectCacheCapacities(0, TotalCapacity, TotalCapacity);
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setObjectCacheCapacities(0, 0, MemoryCapacity);
 }
 
 } // namespace
@@ -36,12 +33,7 @@ PanelPage::PanelPage(QObject *parent)
     setNetworkAccessManager(m_access);
     // The new page of the main frame takes its place: the page before loads nothing more, and
     // the new one has loaded nothing yet.
-    connect(mainFrame(), &QWebFrame::urlChanged, this, [this] {
-        if (!m_access->keepsPictures())
-            emptyEngineMemory();
-    });
-    // What the page before left and the new one does not show goes once it has loaded.
-    connect(this, &QWebPage::loadFinished, this, emptyEngineMemory);
+    connect(mainFrame(), &QWebFrame::urlChanged, this, emptyEngineMemory);
     emptyEngineMemory();
 }
 
@@ -53,6 +45,6 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     // The main frame goes to a page of its own, with fetches and pixels of its own; the frames
     // inside a page share its own.
     if (frame == mainFrame())
-        m_access->startPage(request.url());
+        m_access->startPage();
     return true;
 }

@@ -11,13 +11,10 @@ class BoundedNetworkManager;
 // fetches and pixels anew (BoundedNetworkManager::startPage()).
 //
 // The engine's memory keeps what a page loaded while the page shows, so that a picture it names
-// many times is asked for and decoded once. The pictures of the page before that the next
-// page's document names stay for it, counted in its pixels (BoundedNetworkManager::startPage),
-// so that the engine shows them without decoding them again; else, as a page of the main frame
-// begins, the memory of every panel is emptied of what no page shows, so that nothing a page
-// decoded is shown by the next without being asked for, and counted, again (a cached copy's
-// local pictures, which carry no freshness, above all). Once a page has loaded, what the page
-// before left and it does not show goes too.
+// many times is asked for and decoded once; as a page of the main frame begins, the memory of
+// every panel is emptied, so that nothing a page decoded is shown by the next without being
+// asked for, and counted, again (a cached copy's local pictures, which carry no freshness,
+// above all). What a page still shows stays with it.
 class PanelPage : public QWebPage
 {
     Q_OBJECT

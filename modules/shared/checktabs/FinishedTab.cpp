@@ -536,7 +536,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
     if (!setCachePath(taskId, cached))
-        ResultFiles::dropUnrecorded(cached);
+        ResultFiles::dropUnrecorded(cached, savePath);
     if (showMessage)
         ServerMessage::information(this, ResultTitle, QStringLiteral("单子下载成功"), QMessageBox::Ok);
     return true;

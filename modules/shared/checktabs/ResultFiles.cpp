@@ -64,9 +64,10 @@ bool ResultFiles::saveResult(const QString &savePath, const QString &base64, con
     return true;
 }
 
-void ResultFiles::dropUnrecorded(const QString &cached)
+void ResultFiles::dropUnrecorded(const QString &cached, const QString &saved)
 {
-    if (cached.isEmpty())
+    // The user may have saved into the cache under the copy's own name: that file stays.
+    if (cached.isEmpty() || QFileInfo(cached) == QFileInfo(saved))
         return;
     const bool removed = QFile::remove(cached);
     DebugLine::write(QStringLiteral("ResultFiles: cached result %1 not recorded, %2")

@@ -36,7 +36,8 @@ public:
                            const QString &userCode, const QStringList &keys, QString *cached);
     // Removes a cached copy whose path no task's row took (the database was held elsewhere, or
     // the sync removed the task meanwhile), and logs it: the next download fetches it again.
-    static void dropUnrecorded(const QString &cached);
+    // saved: the user's file, which stays even where it is that copy.
+    static void dropUnrecorded(const QString &cached, const QString &saved);
 
     // Writes data at path whole (through a temporary file): false leaves path unchanged.
     static bool writeFile(const QString &path, const QByteArray &data);

@@ -1,6 +1,4 @@
-#include <core/services/BoundedNetworkManager_p.h>
 #include <core/services/DownloadLimits.h>
-#include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 #include <core/widgets/CacheWebView.h>
 
@@ -182,7 +180,6 @@ private slots:
     void spritePageShowsEveryIcon_data();
     void spritePageShowsEveryIcon();
     void pictureNamedManyTimesIsFetchedOnce();
-    void picturesTheNextPageNamesAreKeptForIt();
     void gifsShowAsTheProgramDecodesThem_data();
     void gifsShowAsTheProgramDecodesThem();
     void closingAbortsTheCacheRefresh_data();
@@ -663,58 +660,6 @@ void tst_CacheWebView::pictureNamedManyTimesIsFetchedOnce()
     KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
     QCOMPARE(picturesTaken(view.page()->mainFrame(), 40), 10000);
     QCOMPARE(server.requests().count(QStringLiteral("/ads/one.pic")), 1);
-}
-
-// Three pictures of 4096 x 4096 pixels, of which a page's pixels take two. Loaded again, the
-// page shows the two it was given from the engine's memory, counted in its pixels, without
-// asking for them again (the third is asked for and refused again); after a page that does not
-// name them, they are asked for anew.
-void tst_CacheWebView::picturesTheNextPageNamesAreKeptForIt()
-{
-    const int side = 4096;
-    const QByteArray picture = HostileBodies::pictureBomb(side);
-    HttpTestServer server;
-    QStringList paths;
-    for (const char *name : {"a", "b", "c"}) {
-        paths << QStringLiteral("/ads/img/%1.pic").arg(QLatin1String(name));
-        server.serve(paths.last(), picture, "image/png");
-    }
-    server.serve(QStringLiteral("/ads/pictures.html"),
-                 "<html><body><p>text</p><div style=\"position: absolute; top: 20000px\">"
-                 "<img src=\"img/a.pic\"><img src=\"img/b.pic\"><img src=\"img/c.pic\"></div></body></html>");
-    server.serve(QStringLiteral("/ads/other.html"), "<html><body><p>other</p></body></html>");
-    const QString pictures = server.url(QStringLiteral("/ads/pictures.html"));
-    const QString other = server.url(QStringLiteral("/ads/other.html"));
-    m_pageUrls << pictures << other;
-    const auto asked = [&server, &paths] {
-        int count = 0;
-        for (const QString &path : qAsConst(paths))
-            count += server.requests().count(path);
-        return count;
-    };
-
-    CacheWebView view;
-    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, pictures);
-    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
-    QCOMPARE(asked(), 3);
-    const auto *access = qobject_cast<BoundedNetworkManager *>(view.page()->networkAccessManager());
-    QVERIFY(access);
-
-    for (const QString &next : {pictures, other, pictures}) {
-        finished->clear();
-        view.setPageUrl(next, QString());
-        KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
-    }
-    // Kept once, then asked for anew after the other page.
-    QCOMPARE(asked(), 3 + 1 + 3);
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
-    finished->clear();
-    view.setPageUrl(pictures, QString());
-    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
-    QCOMPARE(asked(), 3 + 1 + 3 + 1);
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
-    QCOMPARE(access->pixelsLeft(), PictureBound::PagePixels - 2 * qint64(side) * side);
 }
 
 void tst_CacheWebView::gifsShowAsTheProgramDecodesThem_data()
