@@ -51,12 +51,26 @@ bool isUnicodeOfWideUnits(const QTextCodec *codec)
     return mib == 1015 || mib == 1013 || mib == 1014 || mib == 1017 || mib == 1018 || mib == 1019;
 }
 
-// HTML's pre-scan, over at most its first 1,024 bytes.
+// Whether a tag of this name may stand in a page's head.
+bool isHeadTag(const QByteArray &name)
+{
+    static const char *const kNames[] = {"html", "head", "meta", "link", "title", "style", "script",
+                                         "noscript", "base", "object", "param", "/title", "/style",
+                                         "/script", "/noscript", "/object"};
+    for (const char *known : kNames) {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+// HTML's pre-scan over its first 1,024 bytes, and on past them while the page's head lasts,
+// as the engine reads a page's meta tags.
 class Prescan
 {
 public:
     explicit Prescan(const QByteArray &body)
-        : m_p(body.constData()), m_end(body.constData() + qMin(body.size(), kPrescanBytes))
+        : m_p(body.constData()), m_end(body.constData() + body.size()), m_headEnd(body.constData() + qMin(body.size(), kPrescanBytes))
     {
     }
 
@@ -76,8 +90,11 @@ public:
                     return found;
             } else if (m_p + 1 < m_end && m_p[0] == '<'
                        && (isLetter(m_p[1]) || (m_p[1] == '/' && m_p + 2 < m_end && isLetter(m_p[2])))) {
-                while (m_p < m_end && !isSpace(*m_p) && *m_p != '>')
-                    ++m_p;
+                QByteArray tag;
+                for (++m_p; m_p < m_end && !isSpace(*m_p) && *m_p != '>'; ++m_p)
+                    tag.append(lower(*m_p));
+                if (m_p > m_headEnd && !isHeadTag(tag))
+                    return QByteArray();
                 QByteArray name, value;
                 while (attribute(&name, &value)) {
                 }
@@ -221,6 +238,8 @@ private:
 
     const char *m_p;
     const char *const m_end;
+    // Past here the scan ends at the first tag of a page's body.
+    const char *const m_headEnd;
 };
 
 } // namespace

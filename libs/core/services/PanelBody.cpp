@@ -245,10 +245,12 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
                               + "; charset=utf-8";
         break;
     }
+    // What the program wrote keeps to the cap the page came within, with room for text of
+    // two-byte characters (GBK, Big5), which takes three bytes a character in UTF-8.
+    const qint64 writtenCap = sizeCap / 2 * 3;
     if (written)
-        checked.body = withoutDataAddresses(*written, budget, cancelled, sizeCap);
-    // What the program wrote keeps to the cap the page came within.
-    if (checked.body && checked.body->size() > sizeCap)
+        checked.body = withoutDataAddresses(*written, budget, cancelled, writtenCap);
+    if (checked.body && checked.body->size() > writtenCap)
         checked.body.reset();
     return checked;
 }

@@ -312,7 +312,9 @@ private:
         int defaults = 0;
         while (m_p != m_end && *m_p != QLatin1Char('>')) {
             if (*m_p == QLatin1Char('"') || *m_p == QLatin1Char('\'')) {
-                if (!literal())
+                // The reader expands a default's references as it reads the declaration.
+                QStringView value;
+                if (!literal(&value) || !references(value))
                     return false;
                 ++values;
                 continue;

@@ -123,8 +123,11 @@ void tst_HtmlRebuild::pagesAreDecodedAsTheEngineDecodesThem_data()
     QTest::newRow("meta's content without http-equiv is no declaration")
         << QByteArray("<meta content='text/html; charset=big5'>\xe9") << QByteArray()
         << QStringLiteral("<meta content='text/html; charset=big5'>\u00e9");
-    QTest::newRow("meta past the first 1,024 bytes")
-        << QByteArray(1024, ' ') + "<meta charset=gbk>\xe9" << QByteArray() << QString(1024, ' ') + "<meta charset=gbk>\u00e9";
+    QTest::newRow("meta past the first 1,024 bytes, in the head")
+        << QByteArray(1024, ' ') + "<title>t</title><meta charset=gbk>\xb5\xda" << QByteArray()
+        << QString(1024, ' ') + QStringLiteral("<title>t</title><meta charset=gbk>\u7b2c");
+    QTest::newRow("meta past the first 1,024 bytes, after the body's first tag")
+        << QByteArray(1024, ' ') + "<p><meta charset=gbk>\xe9" << QByteArray() << QString(1024, ' ') + "<p><meta charset=gbk>\u00e9";
     QTest::newRow("unknown set passed over")
         << QByteArray("<meta charset=no-such-set>\xe9") << QByteArray("no-such-set") << QStringLiteral("<meta charset=no-such-set>\u00e9");
     QTest::newRow("set named in an attribute's text is no declaration")

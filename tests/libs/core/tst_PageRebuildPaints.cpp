@@ -100,6 +100,12 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
     QTest::newRow("GB2312")
         << "<meta http-equiv=Content-Type content='text/html; charset=gb2312'>" + encoded("GBK", chinese)
         << QByteArray("text/html");
+    QTest::newRow("GBK named past the first 1,024 bytes of the head")
+        << "<html><head><meta name=keywords content='" + QByteArray(1100, 'k') + "'><meta charset=gbk></head><body>"
+               + encoded("GBK", chinese) << QByteArray("text/html");
+    QTest::newRow("GBK named past the first 1,024 bytes, in the body")
+        << "<html><body><p>" + QByteArray(1100, 'k') + "</p><meta charset=gbk>" + encoded("GBK", chinese)
+        << QByteArray("text/html");
     QTest::newRow("GBK by the reply") << encoded("GBK", chinese) << QByteArray("text/html; charset=GBK");
     QTest::newRow("Big5") << "<meta charset=big5>" + encoded("Big5", traditional) << QByteArray("text/html");
     QTest::newRow("UTF-16 with its mark") << "\xFF\xFE" + encoded("UTF-16LE", chinese) << QByteArray("text/html");
