@@ -1,5 +1,7 @@
 #include <launcher/Launcher.h>
 
+#include <launcher/KeptFilesTelling.h>
+
 #include <core/engine/PublicationFolders.h>
 #include <database/KOVDataBase.h>
 #include <win/Registry.h>
@@ -46,6 +48,17 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The start's taking back of what killed exports left and its telling of the kept files, as
+// main() runs them, until the telling has ended (its message, if any, then shows).
+void returnKeptFiles()
+{
+    KeptFilesTelling telling;
+    bool told = false;
+    QObject::connect(&telling, &KeptFilesTelling::told, [&told] { told = true; });
+    Launcher::returnKeptFiles(telling, nullptr);
+    QTRY_VERIFY(told);
 }
 
 // The names of the user's rule sets in the user database of schema, in the order they were
@@ -597,8 +610,9 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("returned"));
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 2 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。\n"
@@ -613,7 +627,7 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     QCOMPARE(returnedY.readAll(), QByteArray("the user's y"));
 
     // Taken back once: the next start says nothing.
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
     QCOMPARE(answerer.answered(), 1);
 }
 
@@ -641,8 +655,9 @@ void tst_Launcher::keptFileNoRecordNamedIsShownByTheNameItCameOutTo()
 
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u20683.kept\u2069”已恢复。")
                                                    .arg(QDir::toNativeSeparators(folder.path()))});
@@ -701,8 +716,9 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     if (returnedFiles == 1)
         answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("lying"));
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     const QString until = QDateTime::fromSecsSinceEpoch(changed + 24 * 3600).toString(QStringLiteral("yyyy/M/d HH:mm:ss"));
     const QString lyingPart = QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件尚未恢复：\n"
                                              "“\u2068y.txt\u2069”仍在“\u2068%1\u2069”，%2之后再次导出到其文件夹或启动本程序时恢复。")
@@ -720,7 +736,8 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
 
     // Alone, the files that lie there head the message.
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
+    QTRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.seenTexts().value(1), lyingPart);
 }
 
@@ -786,7 +803,8 @@ void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine()
         }
     });
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
+    QTRY_COMPARE(answerer.answered(), 1);
 
     // The box fits on the screen, its button in sight.
     QVERIFY2(height > 0 && height <= QGuiApplication::primaryScreen()->availableGeometry().height(),
