@@ -220,11 +220,12 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
     // Every file, where the box cannot show them all.
     if (!all)
         box->setDetailedText(lines.join(QLatin1Char('\n')));
-    // It comes when the telling is done, whatever the user does then: the keys typed go on where
-    // they went.
+    // It comes when the telling is done, whatever the user does then: neither active nor modal
+    // (a modal box takes the keys from the window blocked), so the keys typed go on where they
+    // went; it stays over the window until the user closes it.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
+    box->setWindowModality(Qt::NonModal);
     box->show();
 }
 
