@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "KeptFilesTelling.h"
 #include "StagedRestores.h"
 
 #include <common/AppEnvironment.h>
@@ -168,9 +169,11 @@ bool Launcher::loadResources(const QString &programFolder)
     return false;
 }
 
-void Launcher::returnKeptFiles()
+namespace {
+
+// The message that tells what came back and what lies in working folders still.
+void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window)
 {
-    const PublicationFolders::Recovery recovery = PublicationFolders::takeBack();
     const QList<PublicationFolders::Returned> &returned = recovery.returned;
     const QList<PublicationFolders::Lying> &lying = recovery.lying;
     if (returned.isEmpty() && lying.isEmpty())
@@ -206,18 +209,33 @@ void Launcher::returnKeptFiles()
                            .arg(shownName(name.fileName()), shownName(returnedTo)));
     }
     const bool all = files <= kShownReturns;
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kTitle),
+    auto *box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(kTitle),
                     QStringLiteral("上次导出或比对文件时程序中断，")
                         + (lying.isEmpty() ? cameBack : QStringLiteral("以下 %1 个文件尚未恢复：").arg(lying.size()))
                         + QLatin1Char('\n') + (all ? lines : lines.mid(0, shownLines)).join(QLatin1Char('\n'))
                         + (all ? QString() : QStringLiteral("\n……")),
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, window);
     // A name is no markup.
-    box.setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     // Every file, where the box cannot show them all.
     if (!all)
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
-    box.exec();
+        box->setDetailedText(lines.join(QLatin1Char('\n')));
+    // It comes when the telling is done, whatever the user does then: neither active nor modal
+    // (a modal box takes the keys from the window blocked), so the keys typed go on where they
+    // went; it stays over the window until the user closes it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace
+
+void Launcher::returnKeptFiles(KeptFilesTelling &telling, QWidget *window)
+{
+    QObject::connect(&telling, &KeptFilesTelling::told, window ? static_cast<QObject *>(window) : &telling,
+                     [window](const PublicationFolders::Recovery &recovery) { showKeptFiles(recovery, window); });
+    telling.start();
 }
 
 bool Launcher::ensureMachineIdentity()

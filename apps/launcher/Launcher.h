@@ -6,7 +6,9 @@
 
 class QRect;
 class QSize;
+class KeptFilesTelling;
 class QSplashScreen;
+class QWidget;
 class SingleInstanceLock;
 
 // The launcher's start-up steps, in the order main() runs them. A step that returns false
@@ -33,12 +35,13 @@ public:
     static bool loadResources(const QString &programFolder);
     // Stores the machine code as the application hash when none is stored.
     static bool ensureMachineIdentity();
-    // Takes back what exports and comparisons killed in an earlier run left published
-    // (PublicationFolders), before anything signs in, and tells the user in one message which
-    // files came back under which names, and which still lie in working folders, where and
+    // Once telling (which took back what exports and comparisons killed in an earlier run left
+    // published, before anything signed in) has told, tells the user in one message over window
+    // which files came back under which names, and which still lie in working folders, where and
     // until when: the first 10 in its text, all in its details, each name isolated with its
     // control characters shown as codes. Nothing is shown when no file came back or lies there.
-    static void returnKeptFiles();
+    // The message takes no focus from where the user types.
+    static void returnKeptFiles(KeptFilesTelling &telling, QWidget *window);
 
     // The splash screen, shown, with the version-check message. The caller owns it.
     static QSplashScreen *showSplash();

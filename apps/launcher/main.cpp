@@ -1,3 +1,4 @@
+#include "KeptFilesTelling.h"
 #include "Launcher.h"
 
 #include <core/engine/HugePages.h>
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
     if (!Launcher::ensureSingleInstance(lock) || !Launcher::prepareDatabases(programFolder)
         || !Launcher::loadResources(programFolder) || !Launcher::ensureMachineIdentity())
         return 0;
-    Launcher::returnKeptFiles();
+    // Takes back what killed exports left published, before anything signs in.
+    KeptFilesTelling keptFiles;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kov.ico")));
 
     QSplashScreen *splash = Launcher::showSplash();
@@ -43,5 +45,6 @@ int main(int argc, char *argv[])
     window.show();
     splash->finish(&window);
     delete splash;
+    Launcher::returnKeptFiles(keptFiles, &window);
     return application.exec();
 }

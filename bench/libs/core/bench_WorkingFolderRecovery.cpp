@@ -35,8 +35,9 @@
 //   ./bench/bench_core_WorkingFolderRecovery waiting <count> [work folder]
 // Times what the client's start does with one noted working folder whose journal's first line
 // cannot be read and whose count kept files ("<n>.kept/f<n>.txt") are fresh, so that its folder
-// waits and the start tells the user of each: the taking back and the lines of the message.
-// On a file system not known to be written by this machine alone (FUSE) it waits a day.
+// waits and the start tells the user of each: the taking back on the start's path, then the
+// telling (a worker's, once the window shows) and the lines of the message. On a file system
+// not known to be written by this machine alone (FUSE) it waits a day.
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
@@ -300,12 +301,15 @@ int waitingCost(int count, const QString &place)
         return 1;
     QElapsedTimer timer;
     timer.start();
-    const PublicationFolders::Recovery recovery = PublicationFolders::takeBack();
+    QList<PublicationFolders::Waiting> untold;
+    const PublicationFolders::Recovery recovery = PublicationFolders::takeBack(&untold);
+    const qint64 startMs = timer.restart();
     QStringList lines;
-    for (const PublicationFolders::Lying &file : recovery.lying)
+    for (const PublicationFolders::Lying &file : recovery.lying + PublicationFolders::tell(untold))
         lines.append(PublicationFolders::lyingLine(file, [](const QString &text) { return text; }));
-    const qint64 ms = timer.elapsed();
-    std::printf("waiting %d: the start's steps took %lld ms, %d files told\n", count, ms, int(lines.size()));
+    const qint64 tellingMs = timer.elapsed();
+    std::printf("waiting %d: the start's steps took %lld ms; the telling after the window %lld ms, %d files told\n",
+                count, startMs, tellingMs, int(lines.size()));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -170,7 +171,10 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
     const bool timed = quietMs > 0;
     look(working, timed);
     QList<QPair<QByteArray, QByteArray>> kept;
+    const QThread *thread = QThread::currentThread();
     for (const QByteArray &name : Steps::entriesOf(working)) {
+        if (thread->isInterruptionRequested())
+            return;
         const bool keptName = Steps::keptFolderName().match(QString::fromLatin1(name)).hasMatch();
         if (!keptName && !(timed && deep))
             continue;
@@ -198,12 +202,25 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
     }
 }
 
-QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
+void AbandonedFolders::tell(const PublicationFolders::Waiting &waiting, Recovery &recovery)
+{
+    tellWaiting(waiting.folder, waiting.working, waiting.quietMs, waiting.deep, recovery);
+}
+
+QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery,
+                                    QList<PublicationFolders::Waiting> *untold)
 {
     static const QRegularExpression folderName(QStringLiteral("^\\.kovwork-[0-9a-f]{8}$"));
     QStringList cleared;
     QDir dir(folder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A folder that waits is told of now, or noted to be told of later.
+    const auto waits = [&](const QByteArray &working, qint64 quietMs, bool deep) {
+        if (untold)
+            untold->append({folder, working, quietMs, deep});
+        else
+            tellWaiting(folder, working, quietMs, deep, recovery);
+    };
     const QFileInfoList entries = dir.entryInfoList(
         {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
@@ -247,7 +264,7 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
         // The folder's own change, one lookup, most often tells that it waits; only a folder
         // that has not changed itself is walked for its files' changes before the telling.
         if (quietMs > 0 && (now - lastChangeMs(working, false) < quietMs || now - lastChangeMs(working, deep) < quietMs)) {
-            tellWaiting(folder, working, quietMs, deep, recovery);
+            waits(working, quietMs, deep);
             continue;
         }
         const int lock = Steps::lockFolder(entry.filePath());
@@ -256,7 +273,7 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery)
         // a task of this process runs there.
         if (lock < 0) {
             if (!ownTask)
-                tellWaiting(folder, working, 0, false, recovery);
+                waits(working, 0, false);
             continue;
         }
         recover(folder, entry.filePath(), recovery);

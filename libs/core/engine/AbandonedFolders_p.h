@@ -32,8 +32,13 @@ public:
     // gone and removes their working files; anything else stays. Each file of the user's that
     // came back, to its name or beside it, goes to recovery.returned; each that lies in a
     // working folder still (its folder waits, or the file could not come out) to
-    // recovery.lying. The working folders that are gone then, whose notes may go.
-    static QStringList clear(const QString &folder, PublicationFolders::Recovery &recovery);
+    // recovery.lying; with untold, the working folders that wait go there instead, their kept
+    // files untold. The working folders that are gone then, whose notes may go.
+    static QStringList clear(const QString &folder, PublicationFolders::Recovery &recovery,
+                             QList<PublicationFolders::Waiting> *untold = nullptr);
+    // Tells of the kept files of a working folder that waits, as clear() does; stops early when
+    // the running thread is asked to stop.
+    static void tell(const PublicationFolders::Waiting &waiting, PublicationFolders::Recovery &recovery);
 
 private:
     // Takes back the publications of the journal of an abandoned working folder, brings out the

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -53,7 +54,7 @@ void PublicationFolders::remove(const QStringList &workings)
     Registry().removeValues(kKey, names);
 }
 
-PublicationFolders::Recovery PublicationFolders::takeBack()
+PublicationFolders::Recovery PublicationFolders::takeBack(QList<Waiting> *untold)
 {
     Registry registry;
     Recovery recovery;
@@ -66,7 +67,7 @@ PublicationFolders::Recovery PublicationFolders::takeBack()
         const QString folder = QFileInfo(working).path();
         if (!working.isEmpty() && exists(working) && !cleared.contains(folder)) {
             cleared.insert(folder);
-            for (const QString &taken : AbandonedFolders::clear(folder, recovery))
+            for (const QString &taken : AbandonedFolders::clear(folder, recovery, untold))
                 gone.insert(nameOf(taken));
         }
         // A folder that is not there, or lies on another device (a drive not mounted, its mount
@@ -79,6 +80,17 @@ PublicationFolders::Recovery PublicationFolders::takeBack()
     if (!gone.isEmpty())
         registry.removeValues(kKey, gone.values());
     return recovery;
+}
+
+QList<PublicationFolders::Lying> PublicationFolders::tell(const QList<Waiting> &untold)
+{
+    Recovery recovery;
+    for (const Waiting &waiting : untold) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            break;
+        AbandonedFolders::tell(waiting, recovery);
+    }
+    return recovery.lying;
 }
 
 QString PublicationFolders::lyingLine(const Lying &file, QString (*shown)(const QString &))

@@ -2,6 +2,7 @@
 
 #include "kovcore_global.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -38,6 +39,15 @@ public:
         QList<Returned> returned;
         QList<Lying> lying;
     };
+    // A working folder that waits, whose kept files are yet to be told of: its folder, its path,
+    // how long nothing in it must change and whether the files inside count.
+    struct Waiting
+    {
+        QString folder;
+        QByteArray working;
+        qint64 quietMs;
+        bool deep;
+    };
 
     // Notes the working folder at working, with the device of its folder, before its first
     // publication; false when the settings could not be written (the next task in its folder
@@ -49,8 +59,13 @@ public:
     // of the other working folders of its folder, as the next task there would, and forgets
     // each that is gone then, in one write of the settings. One whose folder cannot be reached
     // or lies on another device than noted (its drive not mounted), or whose task may still
-    // run, stays noted. Run at start, before anything else publishes.
-    static Recovery takeBack();
+    // run, stays noted. Run at start, before anything else publishes. With untold, the working
+    // folders that wait go there, their kept files untold: on a slow file system their walk
+    // costs seconds, which tell() spends off the start's path.
+    static Recovery takeBack(QList<Waiting> *untold = nullptr);
+    // The kept files of the working folders that wait, where they lie and until when; stops
+    // early when the running thread is asked to stop.
+    static QList<Lying> tell(const QList<Waiting> &untold);
 
     // The line that tells the user where a file lies and until when; shown gives a name or a
     // path as the message shows it.

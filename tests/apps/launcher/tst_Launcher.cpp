@@ -1,5 +1,7 @@
 #include <launcher/Launcher.h>
 
+#include <launcher/KeptFilesTelling.h>
+
 #include <core/engine/PublicationFolders.h>
 #include <database/KOVDataBase.h>
 #include <win/Registry.h>
@@ -14,9 +16,11 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -46,6 +50,36 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The message of the kept files told over window, once the telling has ended; null when none
+// shows.
+QMessageBox *tellKeptFiles(KeptFilesTelling &telling, QWidget *window)
+{
+    bool told = false;
+    QObject::connect(&telling, &KeptFilesTelling::told, [&told] { told = true; });
+    Launcher::returnKeptFiles(telling, window);
+    if (!QTest::qWaitFor([&told] { return told; }))
+        return nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->parentWidget() == window)
+            return box;
+    }
+    return nullptr;
+}
+
+// The start's taking back of what killed exports left and its telling of the kept files, as
+// main() runs them, until the telling has ended; its message, which takes no keys from the
+// window, is made modal for the DialogAnswerer to answer.
+void returnKeptFiles()
+{
+    KeptFilesTelling telling;
+    if (QMessageBox *box = tellKeptFiles(telling, nullptr)) {
+        box->hide();
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
 }
 
 // The names of the user's rule sets in the user database of schema, in the order they were
@@ -145,6 +179,7 @@ private slots:
     void keptFileNoRecordNamedIsShownByTheNameItCameOutTo();
     void startTellsWhereFilesLieAndUntilWhen_data();
     void startTellsWhereFilesLieAndUntilWhen();
+    void keptFilesMessageLeavesTheFocusWhereTheUserTypes();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine_data();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine();
 
@@ -597,8 +632,9 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("returned"));
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 2 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。\n"
@@ -613,7 +649,7 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     QCOMPARE(returnedY.readAll(), QByteArray("the user's y"));
 
     // Taken back once: the next start says nothing.
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
     QCOMPARE(answerer.answered(), 1);
 }
 
@@ -641,8 +677,9 @@ void tst_Launcher::keptFileNoRecordNamedIsShownByTheNameItCameOutTo()
 
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u20683.kept\u2069”已恢复。")
                                                    .arg(QDir::toNativeSeparators(folder.path()))});
@@ -701,8 +738,9 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     if (returnedFiles == 1)
         answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("lying"));
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
 
+    QTRY_COMPARE(answerer.answered(), 1);
     const QString until = QDateTime::fromSecsSinceEpoch(changed + 24 * 3600).toString(QStringLiteral("yyyy/M/d HH:mm:ss"));
     const QString lyingPart = QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件尚未恢复：\n"
                                              "“\u2068y.txt\u2069”仍在“\u2068%1\u2069”，%2之后再次导出到其文件夹或启动本程序时恢复。")
@@ -720,8 +758,52 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
 
     // Alone, the files that lie there head the message.
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
+    QTRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.seenTexts().value(1), lyingPart);
+}
+
+// The telling ends while the user types in the window: its message shows over it and the keys
+// go on where they went.
+void tst_Launcher::keptFilesMessageLeavesTheFocusWhereTheUserTypes()
+{
+    // A working folder a task has just made, its journal's first line not yet whole: it waits.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd"));
+    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
+    QFile journal(working + QStringLiteral("/journal"));
+    QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write("kovwork-journal 2 ") == 18);
+    journal.close();
+    QFile kept(working + QStringLiteral("/1.kept/f.txt"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QVERIFY(PublicationFolders::add(working));
+
+    QWidget window;
+    auto *typing = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    typing->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), typing);
+
+    KeptFilesTelling telling;
+    QMessageBox *box = tellKeptFiles(telling, &window);
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("f.txt")), qPrintable(box->text()));
+    // Neither modal, which would take the keys from the window, nor, where the platform lets a
+    // window show without activating it (an X server; the offscreen platform activates every
+    // window shown), active.
+    QVERIFY(!QApplication::activeModalWidget());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QCOMPARE(QApplication::activeWindow(), &window);
+        QCOMPARE(QApplication::focusWidget(), typing);
+    }
+    QTest::keyClicks(typing, QStringLiteral("abc"));
+    QCOMPARE(typing->text(), QStringLiteral("abc"));
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!box->isVisible());
 }
 
 void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()
@@ -786,7 +868,8 @@ void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine()
         }
     });
     answerer.pressButton(QDialogButtonBox::Ok);
-    Launcher::returnKeptFiles();
+    returnKeptFiles();
+    QTRY_COMPARE(answerer.answered(), 1);
 
     // The box fits on the screen, its button in sight.
     QVERIFY2(height > 0 && height <= QGuiApplication::primaryScreen()->availableGeometry().height(),

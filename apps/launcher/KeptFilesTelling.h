@@ -1,0 +1,36 @@
+#pragma once
+
+#include <core/engine/PublicationFolders.h>
+
+#include <QObject>
+
+#include <memory>
+
+class QThread;
+
+// What a killed export or comparison left published, taken back when it is made, at start,
+// before anything signs in; where the kept files of the working folders that wait lie is told
+// on a thread of its own once started (through FUSE a walk of thousands costs seconds, which the
+// start must not wait for). Destroyed, it asks its thread to stop and waits for it.
+class KeptFilesTelling : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit KeptFilesTelling(QObject *parent = nullptr);
+    ~KeptFilesTelling() override;
+
+    // Starts the telling; told follows on this object's thread.
+    void start();
+
+signals:
+    // Every file that came back, and every one that lies in a working folder still.
+    void told(const PublicationFolders::Recovery &recovery);
+
+private:
+    // Filled by the taking back that makes m_recovery.
+    QList<PublicationFolders::Waiting> m_untold;
+    PublicationFolders::Recovery m_recovery;
+    QList<PublicationFolders::Lying> m_lying;
+    std::unique_ptr<QThread> m_thread;
+};
