@@ -12,8 +12,6 @@
 
 #include <limits>
 #include <optional>
-#include <QElapsedTimer>
-#include <cstdio>
 
 // One step of a merge: a stored key the list lacks goes, a listed row is written (and its
 // upload-queue row goes), or a repeated key is refused.
