@@ -159,12 +159,12 @@ void ReadInParts::drop(const QVector<qint64> &deleted)
     }
 }
 
-void ReadInParts::forEachRow(const std::function<void(const QString *texts)> &row) const
+void ReadInParts::forEachRow(const std::function<void(qint64 rowid, const QString *texts)> &row) const
 {
     const int columns = m_keys.size();
     for (int i = 0; i < m_rowids.size(); ++i) {
         if (!m_gone.at(i))
-            row(m_texts.constData() + i * columns);
+            row(m_rowids.at(i), m_texts.constData() + i * columns);
     }
 }
 

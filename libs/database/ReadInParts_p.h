@@ -22,7 +22,7 @@ public:
     // Reads the list; false when a part failed or the thread was asked to stop.
     bool read();
     // The rows read, in stored order: texts holds the row's columns.
-    void forEachRow(const std::function<void(const QString *texts)> &row) const;
+    void forEachRow(const std::function<void(qint64 rowid, const QString *texts)> &row) const;
     // The rows read as a row map; none once the thread is asked to stop.
     QMultiMap<QString, QString> map() const;
 

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <limits>
 #include <optional>
 
 // One step of a merge: a stored key the list lacks goes, a listed row is written (and its
@@ -99,7 +100,7 @@ bool TaskListMerge::storedKeys(bool withGoing, QHash<QString, bool> &keys, QStri
                        m_table.storedValues);
     if (!stored.read())
         return false;
-    stored.forEachRow([&](const QString *row) {
+    stored.forEachRow([&](qint64, const QString *row) {
         keys.insert(row[0], going && row[1] == QLatin1String("1"));
         order << row[0];
     });
@@ -119,7 +120,7 @@ QSet<QString> TaskListMerge::queuedUploads() const
                        {QStringLiteral("id")}, m_table.uploadValues);
     QSet<QString> ids;
     if (queued.read())
-        queued.forEachRow([&](const QString *row) { ids.insert(row[0]); });
+        queued.forEachRow([&](qint64, const QString *row) { ids.insert(row[0]); });
     return ids;
 }
 
@@ -233,35 +234,94 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 
 bool TaskListMerge::prune(const QStringList &ids) const
 {
+    if (ids.isEmpty())
+        return pruneAll();
     const QSet<QString> listed(ids.cbegin(), ids.cend());
-    QHash<QString, bool> stored;
-    QStringList storedOrder;
-    if (!storedKeys(false, stored, storedOrder))
+    ReadInParts stored(QLatin1String("select ") + m_table.key + QLatin1String(" from ") + m_table.name + where(m_table.stored),
+                       {QStringLiteral("key")}, m_table.storedValues);
+    if (!stored.read())
         return false;
-    QStringList gone;
-    for (const QString &key : qAsConst(storedOrder)) {
-        if (!listed.contains(key))
-            gone << key;
-    }
-    // A step's keys in one statement: a heavy user's prune is hundreds of thousands of keys.
-    const QString within = m_table.stored.isEmpty() ? QString() : QLatin1Char('(') + m_table.stored + QLatin1String(") and ");
-    const auto keysRemoval = [&](int count) {
-        QString keys = QStringLiteral("?,").repeated(count);
-        keys.chop(1);
-        return QLatin1String("delete from ") + m_table.name + QLatin1String(" where ") + within + m_table.key
-               + QLatin1String(" in (") + keys + QLatin1Char(')');
+    // The gone rows by rowid, in the order stored: a heavy user's prune is hundreds of thousands
+    // of rows, and a rowid finds its row without the key's index. The key is still compared, so
+    // that a row stored meanwhile under a rowid freed meanwhile stays.
+    QVector<qint64> goneRows;
+    QStringList goneKeys;
+    stored.forEachRow([&](qint64 rowid, const QString *row) {
+        if (!listed.contains(row[0])) {
+            goneRows << rowid;
+            goneKeys << row[0];
+        }
+    });
+    const QString within = m_table.stored.isEmpty() ? QString() : QLatin1String(" and (") + m_table.stored + QLatin1Char(')');
+    const auto stepRemoval = [&](int count) {
+        QString marks = QStringLiteral("?,").repeated(count);
+        marks.chop(1);
+        return QLatin1String("delete from ") + m_table.name + QLatin1String(" where rowid in (") + marks
+               + QLatin1String(") and ") + m_table.key + QLatin1String(" in (") + marks + QLatin1Char(')') + within;
     };
-    const QString removeStep = keysRemoval(DbOperation::WriteStepItems);
+    const QString removeStep = stepRemoval(DbOperation::WriteStepItems);
     Statements statements;
-    return DbOperation::writeInParts(gone.size(), [&](DbOperation &op, int first, int count) {
-        QVariantList values = m_table.storedValues;
+    return DbOperation::writeInParts(goneRows.size(), [&](DbOperation &op, int first, int count) {
+        QVariantList values;
+        values.reserve(2 * count + m_table.storedValues.size());
         for (int i = first; i < first + count; ++i)
-            values << gone.at(i);
+            values << goneRows.at(i);
+        for (int i = first; i < first + count; ++i)
+            values << goneKeys.at(i);
+        values += m_table.storedValues;
         if (count == DbOperation::WriteStepItems) {
             statements.run(op, statements.remove, removeStep, values);
         } else {
             std::optional<QSqlQuery> last;
-            statements.run(op, last, keysRemoval(count), values);
+            statements.run(op, last, stepRemoval(count), values);
         }
     });
+}
+
+bool TaskListMerge::pruneAll() const
+{
+    // Every stored row goes: no key need be read, the table is deleted from a stretch of its rows
+    // at a time in rowid order, one pass over it. A step's stretch ends at its last row; the
+    // last step takes whatever lies past the stretches before (rows stored meanwhile among them).
+    qlonglong rows = 0;
+    {
+        DbOperation op;
+        rows = op.number(QLatin1String("select count(*) from ") + m_table.name);
+    }
+    const QString within = m_table.stored.isEmpty() ? QString() : QLatin1String(" and (") + m_table.stored + QLatin1Char(')');
+    const QString stretchEnd = QLatin1String("select rowid from ") + m_table.name
+                               + QLatin1String(" not indexed where rowid >= ? order by rowid limit 1 offset ?");
+    const QString removeStretch = QLatin1String("delete from ") + m_table.name
+                                  + QLatin1String(" where rowid >= ? and rowid <= ?") + within;
+    const QString removeRest = QLatin1String("delete from ") + m_table.name + QLatin1String(" where rowid >= ?") + within;
+    std::optional<QSqlQuery> end, stretch, rest;
+    const int steps = int(qMin<qlonglong>(rows, std::numeric_limits<int>::max() - 1)) + 1;
+    qint64 next = std::numeric_limits<qint64>::min();
+    bool done = false;
+    bool failed = false;
+    const bool written = DbOperation::writeInParts(steps, [&](DbOperation &op, int first, int count) {
+        if (done || failed)
+            return;
+        qint64 last = 0;
+        bool within = first + count < steps;
+        if (within) {
+            if (!end)
+                end = op.prepare(stretchEnd);
+            if (!DbOperation::exec(*end, {next, count - 1})) {
+                failed = true;
+                return;
+            }
+            within = end->next();
+            last = within ? end->value(0).toLongLong() : 0;
+            end->finish();
+        }
+        if (within && last < std::numeric_limits<qint64>::max()) {
+            failed = Statements::run(op, stretch, removeStretch, QVariantList{next, last} + m_table.storedValues) < 0;
+            next = last + 1;
+        } else {
+            failed = Statements::run(op, rest, removeRest, QVariantList{next} + m_table.storedValues) < 0;
+            done = true;
+        }
+    });
+    return written && !failed;
 }

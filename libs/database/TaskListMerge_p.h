@@ -91,6 +91,7 @@ private:
     // cache is full. False when the table could not be read.
     bool storedKeys(bool withGoing, QHash<QString, bool> &keys, QStringList &order) const;
     QSet<QString> queuedUploads() const;
+    bool pruneAll() const;
     // Deletes a stored row by its key (bound after storedValues), when andCondition holds.
     QString removal(const QString &andCondition) const;
 

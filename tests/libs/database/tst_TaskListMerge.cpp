@@ -325,6 +325,8 @@ private slots:
     void theWindowsWritesBetweenThePartsOfAPassStay_data();
     void theWindowsWritesBetweenThePartsOfAPassStay();
     void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite();
+    void aPruneToNoListDeletesOnlyTheUsersRows_data();
+    void aPruneToNoListDeletesOnlyTheUsersRows();
     void aPartWhoseCommitFailsFailsThePass_data();
     void aPartWhoseCommitFailsFailsThePass();
     void aCachedPathNoRowTookIsReportedAsFailed_data();
@@ -611,6 +613,53 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
     QCOMPARE(SqlTest::value("select " + markColumn + " from " + table + " where " + keyColumn + " = ?", {written})
                  .toString(),
              QStringLiteral("b"));
+}
+
+void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows_data()
+{
+    QTest::addColumn<Merge>("merge");
+    QTest::newRow("anti-abuse") << WoolFinished;
+    QTest::newRow("number check") << BzjcFinished;
+}
+
+// A prune to an empty list deletes the table a stretch of rows at a time: the user's rows go,
+// stored among another user's, and the other user's stay, those stored between its parts too.
+void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows()
+{
+    QFETCH(Merge, merge);
+    const QString other = QStringLiteral("other");
+    const auto store = [&](const QString &user, int first, int count) {
+        QList<Row> rows;
+        for (int i = first; i < first + count; ++i)
+            rows << task(merge, QString::number(i), "a");
+        const QMultiMap<QString, QString> map = SqlTest::rowMap(rows);
+        if (merge == WoolFinished)
+            KOVDataBase::updateWoolCheckFinishInfos(map, user);
+        else
+            KOVDataBase::updateBzjcCheckFinishInfos(map, user, Client);
+    };
+    const int chunk = DbOperation::WriteStepItems + 7;
+    for (int i = 0; i < 3; ++i) {
+        store(User, 1000 + i * chunk, chunk);
+        store(other, 5000 + i * chunk, chunk);
+    }
+    int parts = 0;
+    DbOperation::setBetweenParts([&] {
+        if (++parts == 1)
+            store(other, 9000, 2);
+    });
+    DbOperation::setStepPerWritePart(true);
+    const int pruned = merge == WoolFinished ? KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {})
+                                             : KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, {});
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+
+    QCOMPARE(pruned, 0);
+    QVERIFY(parts >= 3);
+    const QString table = QString::fromLatin1(kTables[merge]);
+    const QString owner = merge == WoolFinished ? "USERCODE" : "USER_CODE";
+    QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + owner + " = ?", {User}).toInt(), 0);
+    QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + owner + " = ?", {other}).toInt(), 3 * chunk + 2);
 }
 
 // A write goes on in one part while nobody waits for the database; a thread that starts waiting
