@@ -190,13 +190,22 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
     // A part's rows, true for each stored, false for each refused; told once the part is.
     QVector<bool> outcomes;
     Statements statements;
+    // A statement that failed (the database held elsewhere past its wait) stored nothing, even
+    // where its part committed.
+    bool failed = false;
+    const auto run = [&](DbOperation &op, std::optional<QSqlQuery> &statement, const QString &sql,
+                         const QVariantList &values) {
+        const int changed = Statements::run(op, statement, sql, values);
+        failed = failed || changed < 0;
+        return changed;
+    };
     const bool written = DbOperation::writeInParts(
         items.size(),
         [&](DbOperation &op, int first, int count) {
             for (int i = first; i < first + count; ++i) {
                 const Item &item = items.at(i);
                 if (item.kind == Item::Gone) {
-                    statements.run(op, statements.remove, remove, m_table.storedValues + QVariantList{item.key});
+                    run(op, statements.remove, remove, m_table.storedValues + QVariantList{item.key});
                     continue;
                 }
                 if (item.kind == Item::Refused) {
@@ -204,7 +213,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     continue;
                 }
                 if (item.queued)
-                    statements.run(op, statements.unqueue, unqueue, QVariantList{item.key} + m_table.uploadValues);
+                    run(op, statements.unqueue, unqueue, QVariantList{item.key} + m_table.uploadValues);
                 QVariantList values;
                 for (int c = 0; c < columns.size(); ++c) {
                     const QString text = value(columns.at(c), item.row);
@@ -214,9 +223,9 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     values << owner.value;
                 values << item.key;
                 // A key that came meanwhile is ignored by the insert and updated.
-                int changed = item.stored ? 0 : statements.run(op, statements.insert, m_insert, values);
+                int changed = item.stored ? 0 : run(op, statements.insert, m_insert, values);
                 if (changed == 0)
-                    changed = statements.run(op, statements.update, m_update, values);
+                    changed = run(op, statements.update, m_update, values);
                 if (changed != 0)
                     outcomes << (changed > 0);
             }
@@ -229,7 +238,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
             }
             outcomes.clear();
         });
-    return read && written;
+    return read && written && !failed;
 }
 
 bool TaskListMerge::prune(const QStringList &ids) const
@@ -261,7 +270,8 @@ bool TaskListMerge::prune(const QStringList &ids) const
     };
     const QString removeStep = stepRemoval(DbOperation::WriteStepItems);
     Statements statements;
-    return DbOperation::writeInParts(goneRows.size(), [&](DbOperation &op, int first, int count) {
+    bool failed = false;
+    const bool written = DbOperation::writeInParts(goneRows.size(), [&](DbOperation &op, int first, int count) {
         QVariantList values;
         values.reserve(2 * count + m_table.storedValues.size());
         for (int i = first; i < first + count; ++i)
@@ -269,13 +279,16 @@ bool TaskListMerge::prune(const QStringList &ids) const
         for (int i = first; i < first + count; ++i)
             values << goneKeys.at(i);
         values += m_table.storedValues;
+        int removed;
         if (count == DbOperation::WriteStepItems) {
-            statements.run(op, statements.remove, removeStep, values);
+            removed = Statements::run(op, statements.remove, removeStep, values);
         } else {
             std::optional<QSqlQuery> last;
-            statements.run(op, last, stepRemoval(count), values);
+            removed = Statements::run(op, last, stepRemoval(count), values);
         }
+        failed = failed || removed < 0;
     });
+    return written && !failed;
 }
 
 bool TaskListMerge::pruneAll() const
