@@ -352,9 +352,15 @@ std::optional<QByteArray> HtmlRebuild::rebuild(const QByteArray &body, const QBy
 
 std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled)
 {
+    return rebuildUtf8(utf8, cancelled, ParseTimeNs + ParseTimeNsPerByte * utf8.size());
+}
+
+std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
+                                                   qint64 parseTimeNs)
+{
     if (cancelled.load() || !HtmlTagScan::fits(utf8))
         return std::nullopt;
-    ParserMemory memory(&cancelled, ParseTimeNs + ParseTimeNsPerByte * utf8.size());
+    ParserMemory memory(&cancelled, parseTimeNs);
     const GumboOutput *output = memory.parse(utf8);
     if (!output || cancelled.load())
         return std::nullopt;

@@ -26,4 +26,8 @@ public:
                                              const std::atomic_bool &cancelled);
     // The same for a page already in UTF-8, without a byte-order mark.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
+    // The same with parseTimeNs of processor time for the parse, for a test that shows the
+    // parse is left past it.
+    static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
+                                                 qint64 parseTimeNs);
 };

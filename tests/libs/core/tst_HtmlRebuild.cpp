@@ -40,6 +40,8 @@ private slots:
     void tagsAreCountedWhereverTheyMayBegin();
     void parseIsLeftOnceCancelledOrPastItsTime_data();
     void parseIsLeftOnceCancelledOrPastItsTime();
+    void pageWithinTheBoundsIsRefusedPastItsParseTime_data();
+    void pageWithinTheBoundsIsRefusedPastItsParseTime();
 };
 
 void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
@@ -214,6 +216,26 @@ void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime()
     *cancelled = cancel;
     KOV_TRY_VERIFY(rebuilt.isFinished());
     QVERIFY(!rebuilt.result());
+}
+
+void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime_data()
+{
+    QTest::addColumn<qint64>("parseTimeNs");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("within its time") << qint64(60) * 1000000000 << true;
+    QTest::newRow("no time at all") << qint64(0) << false;
+}
+
+// The time stop alone refuses a page: one the bounds admit, whose parse asks for thousands of
+// blocks, written at once with time to spare and refused with none.
+void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
+{
+    QFETCH(qint64, parseTimeNs);
+    QFETCH(bool, written);
+    const QByteArray page = inBody(QByteArray("<p class=\"c\"><b>bold</b> text</p>").repeated(2000));
+    const std::atomic_bool cancelled{false};
+    QCOMPARE(HtmlRebuild::rebuildUtf8(page, cancelled, parseTimeNs).has_value(), written);
 }
 
 QTEST_GUILESS_MAIN(tst_HtmlRebuild)

@@ -144,6 +144,12 @@ QByteArray written(const QByteArray &page)
     return HtmlRebuild::rebuildUtf8(page, cancelled).value_or(kRefused);
 }
 
+// A C header that Qt's reader takes for an XBM picture, with a paragraph of markup.
+QByteArray cHeader()
+{
+    return "#define WIDTH 16\n#define HEIGHT 8\nstatic char bits[] = {0x01, 0x02};\n<p>x</p>\n";
+}
+
 // What the engine gets of body, the first of its page, or kRefused.
 QByteArray passed(const QByteArray &body, const QByteArray &contentType)
 {
@@ -295,14 +301,18 @@ void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures_data()
 {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<bool>("picture");
+    // What the engine gets where the body is markup: the page as written anew, or nothing where
+    // it is no XML.
+    QTest::addColumn<QByteArray>("shown");
 
-    QTest::newRow("html") << QByteArray("text/html") << false;
-    QTest::newRow("html with its character set") << QByteArray("Text/HTML ; charset=utf-8") << false;
-    QTest::newRow("xhtml") << QByteArray("application/xhtml+xml") << false;
-    QTest::newRow("xml") << QByteArray("text/xml") << false;
-    QTest::newRow("xbm") << QByteArray("image/x-xbitmap") << true;
-    QTest::newRow("no type") << QByteArray() << true;
-    QTest::newRow("a type the engine sniffs") << QByteArray("application/octet-stream") << true;
+    const QByteArray html = written(cHeader());
+    QTest::newRow("html") << QByteArray("text/html") << false << html;
+    QTest::newRow("html with its character set") << QByteArray("Text/HTML ; charset=utf-8") << false << html;
+    QTest::newRow("xhtml") << QByteArray("application/xhtml+xml") << false << kRefused;
+    QTest::newRow("xml") << QByteArray("text/xml") << false << kRefused;
+    QTest::newRow("xbm") << QByteArray("image/x-xbitmap") << true << QByteArray();
+    QTest::newRow("no type") << QByteArray() << true << QByteArray();
+    QTest::newRow("a type the engine sniffs") << QByteArray("application/octet-stream") << true << QByteArray();
 }
 
 // A page of a C header, its first line "#define …", is a page where the reply says HTML or XML;
@@ -311,14 +321,14 @@ void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(bool, picture);
+    QFETCH(QByteArray, shown);
 
-    const QByteArray header = "#define WIDTH 16\n#define HEIGHT 8\nstatic char bits[] = {0x01, 0x02};\n<p>x</p>\n";
     PixelBudget page;
     const std::atomic_bool cancelled{false};
-    const PanelBody::Checked checked = PanelBody::check(header, contentType, page, cancelled, DownloadLimits::webFileCap());
+    const PanelBody::Checked checked = PanelBody::check(cHeader(), contentType, page, cancelled, DownloadLimits::webFileCap());
     QCOMPARE(checked.picture, picture);
     if (!picture)
-        QCOMPARE(checked.body.value_or(kRefused), header);
+        QCOMPARE(checked.body.value_or(kRefused), shown);
 }
 
 void tst_PanelBody::picturesThatCannotBeDecodedAreRefused_data()
