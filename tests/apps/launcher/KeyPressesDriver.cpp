@@ -23,6 +23,11 @@
 //      "a" typed opens the name field's completer list, and "  b  c" typed on through it with
 //      3-8 ms between a key's release and the next press, as input tools and scanners type:
 //      the field holds "a  b  c".
+//   r  Signed in against a service whose number-check and anti-abuse tasks keep running (so
+//      that their syncs redraw the monitors and finished lists at every 5 s pass): keys typed
+//      one every 100 ms for three passes into a button of the workbench (Shift and Control,
+//      which press nothing), into 费用查询's start date and, as arrows, into the number
+//      check's finished table all arrive where they were typed.
 // Every wait waits for the client's state and ends KOV_DRIVER_SECONDS after the start; the
 // client then ends with status 3, naming what did not come. After the last row it ends
 // with status 0. A box the start shows (a service out of reach) is closed first.
@@ -30,6 +35,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
@@ -41,6 +47,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +60,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// Xlib names an event type KeyPress; the key counter means Qt's.
+#undef KeyPress
 
 #include <atomic>
 #include <chrono>
@@ -173,6 +184,7 @@ public:
             case 'g': replacingAskedByEnter(); break;
             case 'a': importChosenByKeys(); break;
             case 'h': fastTypingThroughTheCompleter(); break;
+            case 'r': keysBesideRefreshes(); break;
             default: fail(QStringLiteral("no row %1").arg(row));
             }
             log(QStringLiteral("row %1 passed").arg(row));
@@ -332,6 +344,164 @@ private:
         m_keys.press(XK_Escape, 40);
         waitFor(QStringLiteral("the completer's list closed by Escape"), [list] { return !list->isVisible(); });
         closeByEscape(files);
+    }
+
+    // r
+    void keysBesideRefreshes()
+    {
+        signIn();
+        QWidget *check = page("FormNumCheck");
+        QWidget *wool = page("FormWool");
+        auto *monitor = child<QAbstractItemView>(child<QWidget>(check, "FormBzjcDealing"), "tableWidget");
+        auto *woolMonitor = child<QAbstractItemView>(child<QWidget>(wool, "FormWoolDealing"), "tableWidget");
+        QWidget *finishedTab = child<QWidget>(check, "FormBzjcFinished");
+        auto *finished = child<QAbstractItemView>(finishedTab, "tableWidget");
+        waitFor(QStringLiteral("the number check's running batch"), [=] { return holds(monitor, QStringLiteral("B-run")); });
+        waitFor(QStringLiteral("the anti-abuse check's running task"), [=] { return holds(woolMonitor, QStringLiteral("900")); });
+        // The finished list is read once its tab has been opened; from then on every pass
+        // redraws it, shown or not.
+        showPageByButton(QStringLiteral("智能号码检测"));
+        auto *tabs = child<QTabWidget>(check, "tabWidget");
+        onGui([tabs] { tabs->setCurrentIndex(1); });
+        waitFor(QStringLiteral("the finished batches"), [=] { return holds(finished, QStringLiteral("B-1")); });
+
+        showPageByButton(QStringLiteral("Halvane"));
+        QWidget *bench = page("FormVorn");
+        waitFor(QStringLiteral("the workbench shown"), [bench] { return bench->isVisible(); });
+        typeForThreePasses(child<QWidget>(bench, "sortPB"), {XK_Shift_L, XK_Control_L});
+
+        showPageByButton(QStringLiteral("智能号码检测"));
+        onGui([tabs] { tabs->setCurrentIndex(2); });
+        typeForThreePasses(child<QWidget>(child<QWidget>(check, "FormBzjcFee"), "dateEditStart"), {XK_Up, XK_Down});
+        onGui([tabs] { tabs->setCurrentIndex(1); });
+        typeForThreePasses(finished, {XK_Down, XK_Up});
+    }
+
+    // Counts the key presses a widget receives.
+    class KeyCounter : public QObject
+    {
+    public:
+        explicit KeyCounter(QObject *parent)
+            : QObject(parent)
+        {
+        }
+        std::atomic<int> presses{0};
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                ++presses;
+            return false;
+        }
+    };
+
+    // Keys pressed on target one after another, 100 ms apart, for three passes of the checks'
+    // 5 s task timer; every one must reach target.
+    void typeForThreePasses(QWidget *target, const QVector<KeySym> &keys)
+    {
+        auto *counter = onGui([target] {
+            auto *filter = new KeyCounter(target);
+            target->installEventFilter(filter);
+            return filter;
+        });
+        focus(target);
+        const auto end = Clock::now() + std::chrono::milliseconds(16000);
+        int pressed = 0;
+        while (Clock::now() < end) {
+            m_keys.press(keys.at(pressed % keys.size()), 20);
+            ++pressed;
+        }
+        const auto settled = Clock::now() + std::chrono::seconds(2);
+        while (counter->presses < pressed && Clock::now() < settled)
+            pause(20);
+        log(QStringLiteral("row %1: %2 of %3 keys reached %4").arg(m_row).arg(int(counter->presses)).arg(pressed).arg(target->objectName()));
+        if (counter->presses != pressed)
+            fail(QStringLiteral("row %1: %2 of %3 keys reached %4 (%5)")
+                     .arg(m_row).arg(int(counter->presses)).arg(pressed).arg(target->objectName(), onGui(state)));
+        onGui([target, counter] {
+            target->removeEventFilter(counter);
+            delete counter;
+        });
+    }
+
+    // Signed in by the toolbar's 登录 and the sign-in dialog, filled in as a user fills it.
+    void signIn()
+    {
+        auto *button = onGui([this] {
+            for (auto *button : mainWindow()->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("登录"))
+                    return button;
+            }
+            return static_cast<QPushButton *>(nullptr);
+        });
+        if (!button)
+            fail(QStringLiteral("no 登录"));
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+        QWidget *dialog = nullptr;
+        waitFor(QStringLiteral("the sign-in dialog"), [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            dialog = modal && modal->inherits("DialogLogin") ? modal : nullptr;
+            return dialog != nullptr;
+        });
+        auto *login = child<QPushButton>(dialog, "pushButtonLogin");
+        onGui([dialog] {
+            dialog->findChild<QComboBox *>(QStringLiteral("comboBoxUserCode"))->setEditText(QStringLiteral("demo"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUserPwd"))->setText(QStringLiteral("pw"));
+            QString code;
+            for (auto *label : dialog->findChildren<QLabel *>()) {
+                if (label->inherits("XValidateLabel"))
+                    code = label->text();
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditValidateCode"))->setText(code);
+        });
+        QMetaObject::invokeMethod(login, "click", Qt::QueuedConnection);
+        waitFor(QStringLiteral("signed in"), [this] {
+            for (auto *label : mainWindow()->findChildren<QLabel *>()) {
+                if (label->text() == QStringLiteral("欢迎您,demo"))
+                    return !QApplication::activeModalWidget();
+            }
+            return false;
+        });
+    }
+
+    void showPageByButton(const QString &text)
+    {
+        auto *button = onGui([this, text] {
+            for (auto *button : mainWindow()->findChildren<QToolButton *>()) {
+                if (button->text() == text)
+                    return button;
+            }
+            return static_cast<QToolButton *>(nullptr);
+        });
+        if (!button)
+            fail(QStringLiteral("no button ") + text);
+
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    }
+
+    QWidget *page(const char *className)
+    {
+        QWidget *found = onGui([this, className] {
+            for (auto *widget : mainWindow()->findChildren<QWidget *>()) {
+                if (widget->inherits(className))
+                    return widget;
+            }
+            return static_cast<QWidget *>(nullptr);
+        });
+        if (!found)
+            fail(QStringLiteral("no page ") + QLatin1String(className));
+        return found;
+    }
+
+    static bool holds(const QAbstractItemView *view, const QString &text)
+    {
+        const QAbstractItemModel *model = view->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!model->match(model->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchContains).isEmpty())
+                return true;
+        }
+        return false;
     }
 
     // 导入号码文件..., chosen in the menu of 导入文件 by Space, Down and Enter.

@@ -1,0 +1,45 @@
+#!/bin/sh
+# The built client, signed in against RefreshingHost.py, whose number-check and anti-abuse tasks
+# keep running, on an Xvfb screen with Openbox: the driver KeyPressesDriver (its row r) types
+# keys through the X server while both checks' syncs redraw their tables, and each key must
+# arrive where it was typed; the client must end with status 0.
+# KeysBesideRefreshes.sh <HalvaneApp> <driver library> <folder of the pristine database files>
+#                        <database key file> <work folder>
+set -eu
+app=$1 driver=$2 databases=$3 key=$4 work=$5
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/ClientFolder.sh"
+. "$here/../../../bench/client/PointAtHost.sh"
+prepare_client_folder "$app" "$databases" "$work"
+
+python3 "$here/RefreshingHost.py" "$work/port" "$work/requests.log" &
+host=$!
+trap 'kill $host 2> /dev/null || true' EXIT
+while [ ! -f "$work/port" ]; do
+    kill -0 "$host" 2> /dev/null || { echo "the fake host did not start"; exit 1; }
+    sleep 0.1
+done
+port=$(cat "$work/port")
+point_at_host "$key" "$work/bin/sys.db" "$port"
+
+unset QT_QPA_PLATFORM http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export KOV_SERVICE_PORT="$port" KOV_WOOL_HOST=127.0.0.1 KOV_DRIVER_ROWS=r
+export KOV_DRIVER_SECONDS="$(( $(seconds_left) * 9 / 10 ))"
+cd "$work/bin"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    openbox --startup "touch $2/wm-ready" &
+    wm=$!
+    while [ ! -e "$2/wm-ready" ]; do
+        kill -0 $wm 2> /dev/null || { echo "the window manager did not start"; exit 1; }
+        sleep 0.1
+    done
+    status=0
+    LD_PRELOAD="$0" timeout "$1" ./HalvaneApp || status=$?
+    kill $wm
+    wait $wm || true
+    exit $status
+' "$driver" "$(seconds_left)" "$work" || status=$?
+echo "exit status $status"
+[ "$status" -eq 0 ]
