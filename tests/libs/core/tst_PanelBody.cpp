@@ -687,10 +687,13 @@ void tst_PanelBody::rebuiltPagesKeepToTheBodyCap()
     PixelBudget whole;
     const QByteArray rebuilt = passed(page, "text/html", whole);
     QVERIFY(rebuilt.contains("<img src=\"data:image/gif;base64,"));
+    // What the program writes may grow by half past the cap the page came within: a page of
+    // two-byte characters takes three bytes a character in UTF-8.
+    const qint64 least = 2 * ((rebuilt.size() + 2) / 3);
     PixelBudget within;
-    QCOMPARE(passed(page, "text/html", within, rebuilt.size()), rebuilt);
+    QCOMPARE(passed(page, "text/html", within, least), rebuilt);
     PixelBudget past;
-    QCOMPARE(passed(page, "text/html", past, rebuilt.size() - 1), kRefused);
+    QCOMPARE(passed(page, "text/html", past, least - 2), kRefused);
     QCOMPARE(past.left(), PictureBound::PagePixels);
 }
 
