@@ -626,6 +626,8 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow_data()
     // Control with Home and End: alone they move along the row.
     QTest::newRow("Control+End") << 0 << false << QList<int>{Qt::Key_End};
     QTest::newRow("Control+Home") << 3 << false << QList<int>{Qt::Key_Home};
+    QTest::newRow("Page Down") << 0 << false << QList<int>{Qt::Key_PageDown};
+    QTest::newRow("Page Up") << 5 << false << QList<int>{Qt::Key_PageUp};
     QTest::newRow("a sort") << 1 << true << QList<int>{};
     QTest::newRow("an arrow after a sort") << 1 << true << QList<int>{Qt::Key_Down};
 }
@@ -662,7 +664,9 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow()
              QStringLiteral("未知:%1(%2%)").arg(unknown).arg(QString::number(unknown / 10.0, 'f', 2)));
     DialogAnswerer answerer;
     answerer.pressButton(QDialogButtonBox::Yes);
-    answerer.chooseFile(m_files.filePath(current + ".zip"));
+    // A file of each row's own: rows that reach the same record would else be asked whether
+    // to replace the file the row before saved.
+    answerer.chooseFile(m_files.filePath(QStringLiteral("%1 %2.zip").arg(current, QLatin1String(QTest::currentDataTag()))));
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(tab->findChild<QPushButton *>("pushButtonDownload"), Qt::LeftButton);
     QCOMPARE(answerer.seenTexts().value(2), QString("下载成功！"));
