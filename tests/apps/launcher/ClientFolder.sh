@@ -26,3 +26,24 @@ seconds_left() {
     [ "$left" -gt 0 ] || left=1
     echo "$left"
 }
+
+# run_client_on_desktop <driver library> <work folder> [keyboard set-up]
+# Runs ./HalvaneApp of the current folder with the driver loaded into it, on an Xvfb screen of
+# 1280 x 1024 under the window manager Openbox, once it manages the screen; the keyboard set-up
+# (shell commands, which may end the run) goes before the client. Its status is the client's.
+run_client_on_desktop() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        openbox --startup "touch $2/wm-ready" &
+        wm=$!
+        while [ ! -e "$2/wm-ready" ]; do
+            kill -0 $wm 2> /dev/null || { echo "the window manager did not start"; exit 1; }
+            sleep 0.1
+        done
+        eval "$3"
+        status=0
+        LD_PRELOAD="$0" timeout "$1" ./HalvaneApp || status=$?
+        kill $wm
+        wait $wm || true
+        exit $status
+    ' "$1" "$(seconds_left)" "$2" "${3:-}"
+}

@@ -24,22 +24,11 @@ export KOV_DRIVER_SECONDS="$(( $(seconds_left) * 9 / 10 ))"
 unset QT_QPA_PLATFORM
 cd "$work/bin"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    # The client starts once the window manager manages the screen.
-    openbox --startup "touch $2/wm-ready" &
-    wm=$!
-    while [ ! -e "$2/wm-ready" ]; do
-        kill -0 $wm 2> /dev/null || { echo "the window manager did not start"; exit 1; }
-        sleep 0.1
-    done
+# The X server's own auto-repeat on, as a keyboard user's desktop has it.
+run_client_on_desktop "$driver" "$work" '
     xset r on
     xset r rate 500 30
     xset q | grep -q "auto repeat:  on" || { echo "no auto-repeat"; exit 1; }
-    status=0
-    LD_PRELOAD="$0" timeout "$1" ./HalvaneApp || status=$?
-    kill $wm
-    wait $wm || true
-    exit $status
-' "$driver" "$(seconds_left)" "$work" || status=$?
+' || status=$?
 echo "exit status $status"
 [ "$status" -eq 0 ]

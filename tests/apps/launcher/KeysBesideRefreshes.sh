@@ -28,18 +28,6 @@ export KOV_SERVICE_PORT="$port" KOV_WOOL_HOST=127.0.0.1 KOV_DRIVER_ROWS=r
 export KOV_DRIVER_SECONDS="$(( $(seconds_left) * 9 / 10 ))"
 cd "$work/bin"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-    openbox --startup "touch $2/wm-ready" &
-    wm=$!
-    while [ ! -e "$2/wm-ready" ]; do
-        kill -0 $wm 2> /dev/null || { echo "the window manager did not start"; exit 1; }
-        sleep 0.1
-    done
-    status=0
-    LD_PRELOAD="$0" timeout "$1" ./HalvaneApp || status=$?
-    kill $wm
-    wait $wm || true
-    exit $status
-' "$driver" "$(seconds_left)" "$work" || status=$?
+run_client_on_desktop "$driver" "$work" || status=$?
 echo "exit status $status"
 [ "$status" -eq 0 ]
