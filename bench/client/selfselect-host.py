@@ -21,15 +21,16 @@ listens, "<port>" is written to PORT_FILE. Each request appends "METHOD PATH [SO
 to REQUEST_LOG, and the record id of a result download.
 """
 
-import http.server
 import base64
 import json
 import os
 import re
 import sys
-import threading
 import time
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'support'))
+from RecordingHost import RecordingHandler, serve  # noqa: E402
 
 OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
 ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
@@ -109,11 +110,7 @@ LATE = {'DlDySegInfo': 1.5}
 LTFID = re.compile(rb'<(?:[\w.-]+:)?ltfid[^>]*>([^<]*)<')
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = 'HTTP/1.1'
-    log_file = None
-    lock = threading.Lock()
-    counts = {}
+class Handler(RecordingHandler):
 
     def do_GET(self):
         self.record('')
@@ -142,41 +139,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(200, 'text/xml; charset=utf-8',
                     (ENVELOPE % (operation, text, operation)).encode())
 
-    def record(self, operation):
-        """Logs the request; the number of requests of its operation so far, this one included."""
-        line = ' '.join(part for part in (self.command, self.path, operation) if part)
-        with self.lock:
-            self.counts[operation] = self.counts.get(operation, 0) + 1
-            self.log_file.write(line + '\n')
-            self.log_file.flush()
-            return self.counts[operation]
-
-    def answer(self, status, content_type, body):
-        try:
-            self.send_response(status)
-            self.send_header('Content-Type', content_type)
-            self.send_header('Content-Length', str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-        except (BrokenPipeError, ConnectionResetError):
-            self.close_connection = True
-
-    def log_message(self, format, *args):
-        pass
-
 
 def main(argv):
-    if len(argv) != 3:
-        sys.exit(__doc__)
-    port_file, request_log = argv[1:]
-    Handler.log_file = open(request_log, 'a', encoding='utf-8')
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-    server.daemon_threads = True
-    partial = port_file + '.part'
-    with open(partial, 'w') as f:
-        f.write('%d\n' % server.server_address[1])
-    os.replace(partial, port_file)
-    server.serve_forever()
+    serve(argv, Handler, __doc__)
 
 
 if __name__ == '__main__':

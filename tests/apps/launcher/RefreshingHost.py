@@ -11,14 +11,15 @@ Every other call gets a SOAP fault, every GET a 404. Once it listens, "<port>" i
 PORT_FILE; each request appends "METHOD PATH [SOAP operation]" to REQUEST_LOG.
 """
 
-import http.server
 import json
 import os
 import re
 import sys
-import threading
 import time
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from RecordingHost import RecordingHandler, serve  # noqa: E402
 
 OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
 ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
@@ -103,11 +104,7 @@ ANSWERS = {
 }
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = 'HTTP/1.1'
-    log_file = None
-    lock = threading.Lock()
-    counts = {}
+class Handler(RecordingHandler):
 
     def do_GET(self):
         self.record('')
@@ -126,40 +123,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = escape(json.dumps(value, ensure_ascii=False))
         self.answer(200, 'text/xml; charset=utf-8', (ENVELOPE % (operation, text, operation)).encode())
 
-    def record(self, operation):
-        line = ' '.join(part for part in (self.command, self.path, operation) if part)
-        with self.lock:
-            self.counts[operation] = self.counts.get(operation, 0) + 1
-            self.log_file.write(line + '\n')
-            self.log_file.flush()
-            return self.counts[operation]
-
-    def answer(self, status, content_type, body):
-        try:
-            self.send_response(status)
-            self.send_header('Content-Type', content_type)
-            self.send_header('Content-Length', str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-        except (BrokenPipeError, ConnectionResetError):
-            self.close_connection = True
-
-    def log_message(self, format, *args):
-        pass
-
 
 def main(argv):
-    if len(argv) != 3:
-        sys.exit(__doc__)
-    port_file, request_log = argv[1:]
-    Handler.log_file = open(request_log, 'a', encoding='utf-8')
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-    server.daemon_threads = True
-    partial = port_file + '.part'
-    with open(partial, 'w') as f:
-        f.write('%d\n' % server.server_address[1])
-    os.replace(partial, port_file)
-    server.serve_forever()
+    serve(argv, Handler, __doc__)
 
 
 if __name__ == '__main__':
