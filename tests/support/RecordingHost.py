@@ -3,8 +3,12 @@ and answers it whole, and a server on 127.0.0.1 that writes the port it took onc
 
 import http.server
 import os
+import re
 import sys
 import threading
+
+# The operation a SOAP request names: the first element of its body.
+OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
 
 
 class RecordingHandler(http.server.BaseHTTPRequestHandler):
@@ -12,6 +16,20 @@ class RecordingHandler(http.server.BaseHTTPRequestHandler):
     log_file = None
     lock = threading.Lock()
     counts = {}
+
+    def do_GET(self):
+        self.record('')
+        self.answer(404, 'text/html', b'<html><body>not found</body></html>')
+
+    def posted(self):
+        """The request's body."""
+        return self.rfile.read(int(self.headers.get('Content-Length') or 0))
+
+    @staticmethod
+    def operation(body):
+        """The SOAP operation a request's body names, empty for none."""
+        match = OPERATION.search(body)
+        return match.group(1).decode('ascii', 'replace') if match else ''
 
     def record(self, operation):
         """Logs the request; the number of requests of its operation so far, this one included."""

@@ -13,7 +13,6 @@ PORT_FILE; each request appends "METHOD PATH [SOAP operation]" to REQUEST_LOG.
 
 import json
 import os
-import re
 import sys
 import time
 from xml.sax.saxutils import escape
@@ -21,7 +20,6 @@ from xml.sax.saxutils import escape
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from RecordingHost import RecordingHandler, serve  # noqa: E402
 
-OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
 ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
             '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
             '<soap:Body><ns:%sResponse xmlns:ns="http://127.0.0.1/wsdl"><return>%s</return>'
@@ -106,14 +104,9 @@ ANSWERS = {
 
 class Handler(RecordingHandler):
 
-    def do_GET(self):
-        self.record('')
-        self.answer(404, 'text/html', b'<html><body>not found</body></html>')
-
     def do_POST(self):
-        body = self.rfile.read(int(self.headers.get('Content-Length') or 0))
-        match = OPERATION.search(body)
-        operation = match.group(1).decode('ascii', 'replace') if match else ''
+        body = self.posted()
+        operation = self.operation(body)
         count = self.record(operation)
         answer = ANSWERS.get(operation)
         if answer is None:
