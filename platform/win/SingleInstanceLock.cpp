@@ -29,6 +29,7 @@ constexpr int kOpens = 8;
 constexpr qint64 kHolderBytes = 4096;
 
 void (*beforeLocking)() = nullptr;
+void (*beforeClearing)() = nullptr;
 
 enum class Lock { Taken, HeldElsewhere, NotTaken, Failed };
 
@@ -176,23 +177,23 @@ void removeLeftPrivateFiles(const QByteArray &path)
 }
 
 // What a name holds where the file system takes no locks.
-enum class Holder { None, Live, Failed };
+enum class Holder { Absent, None, Live, Failed };
 
-// The text of the file named path (nothing and None when there is none), and whether it names
-// a live holder; a link or anything but a file names none and is never followed.
+// The text of the file named path (nothing and Absent when there is none), and whether it
+// names a live holder; a link or anything but a file names none and is never followed.
 Holder holderAt(const QByteArray &path, QByteArray *text)
 {
     text->clear();
     struct stat named;
     if (::lstat(path.constData(), &named) != 0)
-        return errno == ENOENT ? Holder::None : Holder::Failed;
+        return errno == ENOENT ? Holder::Absent : Holder::Failed;
     if (S_ISDIR(named.st_mode))
         return Holder::Failed;
     if (!S_ISREG(named.st_mode))
         return Holder::None;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Holder::None : Holder::Failed;
+        return errno == ENOENT ? Holder::Absent : Holder::Failed;
     QByteArray read(int(kHolderBytes), '\0');
     const ssize_t length = ::pread(fd, read.data(), size_t(read.size()), 0);
     ::close(fd);
@@ -237,9 +238,15 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
     Holder found = Holder::Failed;
     for (int attempt = 0; attempt < kOpens; ++attempt) {
         if (linkInto(own, fd, breakPath)) {
+            if (beforeClearing)
+                beforeClearing();
             QByteArray text;
             found = holderAt(path, &text);
-            if (found == Holder::None) {
+            // Gone already (cleared by the start before): nothing to remove, and the place may
+            // be a new holder's by the time a removal came.
+            if (found == Holder::Absent) {
+                found = Holder::None;
+            } else if (found == Holder::None) {
                 if (beforeLocking)
                     beforeLocking();
                 if (::unlink(path.constData()) != 0 && errno != ENOENT)
@@ -253,6 +260,11 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
             break;
         QByteArray text;
         found = holderAt(breakPath, &text);
+        // Another start's clearing ended meanwhile: its turn is free again.
+        if (found == Holder::Absent) {
+            found = Holder::Live;
+            continue;
+        }
         if (found != Holder::None)
             break;
         removeIfUnchanged(breakPath, text);
@@ -423,4 +435,9 @@ QString SingleInstanceLock::lockFilePath(const QString &name)
 void SingleInstanceLock::setBeforeLocking(void (*step)())
 {
     beforeLocking = step;
+}
+
+void SingleInstanceLock::setBeforeClearing(void (*step)())
+{
+    beforeClearing = step;
 }

@@ -42,6 +42,9 @@ public:
     // no locks between reading a lock file that names no live holder and taking its place; null
     // for none.
     static void setBeforeLocking(void (*step)());
+    // For tests: a step a start runs where the file system takes no locks once it has its turn
+    // to clear a lock file naming no live holder, before it reads that file again; null for none.
+    static void setBeforeClearing(void (*step)());
 
 private:
     // Takes "<name>.lock" under the lock of "<name>.instance".

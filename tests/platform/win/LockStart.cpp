@@ -2,8 +2,10 @@
 // then for each line "go" takes the single-instance lock of the name given and, holding it,
 // drops a settings lock left behind, as the launcher does, says "held" or "refused", and at the
 // next line lets the lock go and says "ended". With "paused" it says "opened" between opening
-// the lock file and locking it, and goes on at the next line. It ends with its input.
-// LockStart <name> [paused]
+// the lock file and locking it, with "turn" it says "turn" once it has its turn to clear a lock
+// file where the file system takes no locks; each time it goes on at the next line. It ends
+// with its input.
+// LockStart <name> [paused] [turn]
 
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
@@ -33,14 +35,24 @@ void pauseAfterOpening()
     nextLine();
 }
 
+void pauseWithTurn()
+{
+    say("turn");
+    nextLine();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 2)
         return 2;
-    if (argc > 2 && std::strcmp(argv[2], "paused") == 0)
-        SingleInstanceLock::setBeforeLocking(&pauseAfterOpening);
+    for (int arg = 2; arg < argc; ++arg) {
+        if (std::strcmp(argv[arg], "paused") == 0)
+            SingleInstanceLock::setBeforeLocking(&pauseAfterOpening);
+        else if (std::strcmp(argv[arg], "turn") == 0)
+            SingleInstanceLock::setBeforeClearing(&pauseWithTurn);
+    }
     const QString name = QString::fromLocal8Bit(argv[1]);
     say("ready");
     while (nextLine()) {

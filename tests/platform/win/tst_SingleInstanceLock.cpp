@@ -483,21 +483,27 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold_data()
     // how many rounds are run.
     QTest::addColumn<bool>("locks");
     QTest::addColumn<int>("rounds");
+    // Whether the first start, where the file system takes no locks, also pauses once it has
+    // its turn to clear the lock file, which goes meanwhile as if a start before had cleared it.
+    QTest::addColumn<bool>("turn");
 
-    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false << true << 50;
-    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << true << 50;
+    QTest::newRow("no lock file, 0-5 ms apart") << int(Before::Absent) << false << true << 50 << false;
+    QTest::newRow("an empty lock file, 0-5 ms apart") << int(Before::Empty) << false << true << 50 << false;
     QTest::newRow("a lock file naming an ended process, 0-5 ms apart") << int(Before::DeadProcess) << false << true
-                                                                       << 50;
-    QTest::newRow("the first paused between opening and locking") << -1 << true << true << 50;
-    QTest::newRow("no locks, no lock file, 0-1 ms apart") << int(Before::Absent) << false << false << 200;
-    QTest::newRow("no locks, an empty lock file, 0-1 ms apart") << int(Before::Empty) << false << false << 200;
+                                                                       << 50 << false;
+    QTest::newRow("the first paused between opening and locking") << -1 << true << true << 50 << false;
+    QTest::newRow("no locks, no lock file, 0-1 ms apart") << int(Before::Absent) << false << false << 200 << false;
+    QTest::newRow("no locks, an empty lock file, 0-1 ms apart") << int(Before::Empty) << false << false << 200 << false;
     QTest::newRow("no locks, a lock file naming an ended process, 0-1 ms apart")
-        << int(Before::DeadProcess) << false << false << 200;
+        << int(Before::DeadProcess) << false << false << 200 << false;
     // Both read a lock file that names no live holder before either takes its place.
     QTest::newRow("no locks, the first paused between reading an empty lock file and taking it")
-        << int(Before::Empty) << true << false << 200;
+        << int(Before::Empty) << true << false << 200 << false;
     QTest::newRow("no locks, the first paused between reading an ended process's lock file and taking it")
-        << int(Before::DeadProcess) << true << false << 200;
+        << int(Before::DeadProcess) << true << false << 200 << false;
+    // The first finds the place empty once it has its turn, and the second takes it then.
+    QTest::newRow("no locks, the first finding the lock file gone with its turn to clear it")
+        << int(Before::Empty) << true << false << 20 << true;
 }
 
 // Rounds of two starts of the launcher's lock steps, each in a process of its own
@@ -508,6 +514,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
     QFETCH(bool, paused);
     QFETCH(bool, locks);
     QFETCH(int, rounds);
+    QFETCH(bool, turn);
 
     const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Rounds"));
     const qint64 ended = endedProcess();
@@ -519,8 +526,12 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
         first.setProcessEnvironment(environment);
         second.setProcessEnvironment(environment);
     }
-    first.start(QStringLiteral(KOV_LOCK_START),
-                paused ? QStringList{QStringLiteral("Rounds"), QStringLiteral("paused")} : QStringList{QStringLiteral("Rounds")});
+    QStringList firstArguments{QStringLiteral("Rounds")};
+    if (paused)
+        firstArguments << QStringLiteral("paused");
+    if (turn)
+        firstArguments << QStringLiteral("turn");
+    first.start(QStringLiteral(KOV_LOCK_START), firstArguments);
     second.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Rounds")});
     const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
     QCOMPARE(lineOf(first), QByteArray("ready"));
@@ -536,11 +547,23 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
         first.write("go\n");
         QVERIFY(first.waitForBytesWritten(TestBound::remainingMs()));
         if (paused) {
-            QCOMPARE(lineOf(first), QByteArray("opened"));
-            second.write("go\n");
-            secondSaid = lineOf(second);
-            first.write("on\n");
-            firstSaid = lineOf(first);
+            // The second goes while the first is paused before locking, or once it has said.
+            for (QByteArray said = lineOf(first);; said = lineOf(first)) {
+                if (said == "turn") {
+                    QVERIFY(QFile::remove(path));
+                } else if (said == "opened" && secondSaid.isEmpty()) {
+                    second.write("go\n");
+                    secondSaid = lineOf(second);
+                } else {
+                    firstSaid = said;
+                    break;
+                }
+                first.write("on\n");
+            }
+            if (secondSaid.isEmpty()) {
+                second.write("go\n");
+                secondSaid = lineOf(second);
+            }
         } else {
             // Without locks a start takes well under a millisecond: closer, to race.
             QThread::usleep(QRandomGenerator::global()->bounded(locks ? 5001 : 1001));
