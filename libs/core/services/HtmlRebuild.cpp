@@ -7,18 +7,23 @@
 #include <gumbo.h>
 
 #include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
 // Every block the parser takes, freed together: the parser frees its tree by recursing into it,
 // which a tree deeper than the bounds would take past the thread's stack. The parser cannot be
 // stopped, and some pages make it work in the square of their length (each of many nested
-// elements looks through all those open around it): each block it asks for is a point where the
-// parse is left, by a jump out of the parser's own frames (which own nothing but what this
-// memory holds), once cancelled or once the thread's processor time passes the parse's share.
+// elements looks through all those open around it, some of them without asking for memory):
+// the parse is left by a jump out of the parser's own frames (which own nothing but what this
+// memory holds) once cancelled or once the thread's processor time passes the parse's share.
+// A timer of the thread's processor time looks every few milliseconds; where it finds the
+// parser inside this memory's own calls (in malloc), the next block asked for leaves instead.
 class ParserMemory
 {
 public:
@@ -47,7 +52,8 @@ public:
         options.userdata = this;
         // The parse errors are not kept: nothing reads them.
         options.max_errors = 0;
-        if (setjmp(m_leave) != 0)
+        const Watch watch(this);
+        if (sigsetjmp(m_leave, 1) != 0)
             return nullptr;
         return gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     }
@@ -59,6 +65,86 @@ private:
         Block *next;
     };
 
+    // The timer of one parse, sending kWatchSignal to the parsing thread alone while it runs.
+    class Watch
+    {
+    public:
+        explicit Watch(ParserMemory *memory) : m_memory(memory)
+        {
+            if (!memory->m_cancelled || !handlerInstalled())
+                return;
+            sigevent event{};
+            event.sigev_notify = SIGEV_THREAD_ID;
+            event.sigev_signo = watchSignal();
+            event.sigev_value.sival_ptr = memory;
+            // The C library of this system names no field for the thread.
+            event._sigev_un._tid = ::gettid();
+            if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) != 0)
+                return;
+            const itimerspec every{{0, kWatchNs}, {0, kWatchNs}};
+            m_armed = timer_settime(m_timer, 0, &every, nullptr) == 0;
+            if (!m_armed) {
+                timer_delete(m_timer);
+                return;
+            }
+            memory->m_watched = 1;
+        }
+        ~Watch()
+        {
+            // A signal the timer sent before it went is delivered at the latest as the deletion
+            // returns, while this memory still lives, and finds it no longer watched.
+            m_memory->m_watched = 0;
+            if (m_armed)
+                timer_delete(m_timer);
+        }
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        ParserMemory *const m_memory;
+        timer_t m_timer{};
+        bool m_armed = false;
+    };
+
+    static constexpr long kWatchNs = 10000000;
+
+    // A real-time signal no other part of the program uses.
+    static int watchSignal()
+    {
+        return SIGRTMIN + 5;
+    }
+
+    static bool handlerInstalled()
+    {
+        static const bool installed = [] {
+            struct sigaction action{};
+            action.sa_sigaction = &ParserMemory::onWatch;
+            action.sa_flags = SA_SIGINFO | SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            return sigaction(watchSignal(), &action, nullptr) == 0;
+        }();
+        return installed;
+    }
+
+    static void onWatch(int, siginfo_t *info, void *)
+    {
+        auto *self = static_cast<ParserMemory *>(info->si_value.sival_ptr);
+        if (!self || !self->m_watched || !self->due())
+            return;
+        if (self->m_inMemory) {
+            self->m_leaveAtNextBlock = 1;
+            return;
+        }
+        self->m_watched = 0;
+        siglongjmp(self->m_leave, 1);
+    }
+
+    // Reads only what a signal handler may.
+    bool due() const
+    {
+        return (m_cancelled && m_cancelled->load()) || threadTimeNs() > m_deadlineNs;
+    }
+
     static qint64 threadTimeNs()
     {
         timespec now{};
@@ -69,9 +155,10 @@ private:
     static void *allocate(void *memory, size_t size)
     {
         auto *self = static_cast<ParserMemory *>(memory);
-        if ((++self->m_asked & 255) == 0
-            && ((self->m_cancelled && self->m_cancelled->load()) || threadTimeNs() > self->m_deadlineNs))
-            longjmp(self->m_leave, 1);
+        if (self->m_leaveAtNextBlock || ((++self->m_asked & 255) == 0 && self->due()))
+            siglongjmp(self->m_leave, 1);
+        self->m_inMemory = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         auto *b = static_cast<Block *>(std::malloc(sizeof(Block) + size));
         if (!b)
             std::abort();
@@ -79,24 +166,35 @@ private:
         b->next = self->m_head.next;
         self->m_head.next->prev = b;
         self->m_head.next = b;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        self->m_inMemory = 0;
         return b + 1;
     }
 
-    static void deallocate(void *, void *pointer)
+    static void deallocate(void *memory, void *pointer)
     {
         if (!pointer)
             return;
+        auto *self = static_cast<ParserMemory *>(memory);
+        self->m_inMemory = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         Block *b = static_cast<Block *>(pointer) - 1;
         b->prev->next = b->next;
         b->next->prev = b->prev;
         std::free(b);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        self->m_inMemory = 0;
     }
 
     const std::atomic_bool *const m_cancelled;
     const qint64 m_deadlineNs;
     quint64 m_asked = 0;
-    jmp_buf m_leave;
+    sigjmp_buf m_leave;
     Block m_head;
+    // Shared with the timer's signal handler on the same thread.
+    volatile sig_atomic_t m_watched = 0;
+    volatile sig_atomic_t m_inMemory = 0;
+    volatile sig_atomic_t m_leaveAtNextBlock = 0;
 };
 
 bool isHtml(const GumboNode *node, GumboTag tag)

@@ -192,19 +192,26 @@ void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin()
 
 void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime_data()
 {
+    QTest::addColumn<QByteArray>("page");
     QTest::addColumn<bool>("cancel");
 
-    QTest::newRow("cancelled") << true;
-    QTest::newRow("past its time") << false;
+    // Each new element makes the parser ask for memory.
+    const QByteArray blocks = QByteArray("<div>").repeated(1024 * 1024 / 5);
+    // Each letter makes the parser look through the open elements without asking for any.
+    const QByteArray formatted = QByteArray("<b>").repeated(80000) + QByteArray(3200000, 'x');
+    QTest::newRow("nested blocks, cancelled") << blocks << true;
+    QTest::newRow("nested blocks, past its time") << blocks << false;
+    QTest::newRow("nested formatting and text, cancelled") << formatted << true;
+    QTest::newRow("nested formatting and text, past its time") << formatted << false;
 }
 
-// The parser looks through every element open around each new one: 1 MiB of nested elements
-// would hold it a minute and more. It is left as soon as it is cancelled, and without that
-// once it took its share of processor time; the page is refused.
+// The parser looks through every element open around each new one, or each letter: such pages
+// would hold it a minute and more. It is left as soon as it is cancelled, and without that once
+// it took its share of processor time; the page is refused.
 void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime()
 {
+    QFETCH(QByteArray, page);
     QFETCH(bool, cancel);
-    const QByteArray page = QByteArray("<div>").repeated(1024 * 1024 / 5);
     // Shared with the parse, which a failed wait leaves running.
     const auto cancelled = std::make_shared<std::atomic_bool>(false);
     const auto started = std::make_shared<std::atomic_bool>(false);
