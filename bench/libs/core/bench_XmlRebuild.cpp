@@ -64,6 +64,10 @@ QVector<Row> rows()
         rebuildRow(QStringLiteral("empty elements, the panels' bounds"), kPanels, atCap,
                    [](qint64 size) { return filled(size, "<a/>"); }),
         rebuildRow(QStringLiteral("one tag of attributes"), kPanels, atCap, wideTag),
+        rebuildRow(QStringLiteral("one text of one token"), kPanels, atCap,
+                   [](qint64 size) { return filled(size, "<a>" + QByteArray(int(size), 'x') + "</a>"); }),
+        rebuildRow(QStringLiteral("one comment"), kPanels, atCap,
+                   [](qint64 size) { return filled(size, "<!--" + QByteArray(int(size), 'x') + "-->"); }),
         rebuildRow(QStringLiteral("references to an entity of 4,000 letters"), kPanels, atCap,
                    [longEntity](qint64 size) { return filled(size, "&e;", longEntity); }),
         rebuildRow(QStringLiteral("256 declared defaults on empty elements"), kPanels, atCap, [](qint64 size) {

@@ -230,9 +230,12 @@ public:
 
     bool atEnd() const { return m_at == m_text.size(); }
 
-    QByteArray next()
+    // The next piece; longer each time the reader found no whole token in the last one, which
+    // it reads again from the token's start with each piece.
+    QByteArray next(bool tokenCut)
     {
-        int length = std::min(kPiece, m_text.size() - m_at);
+        m_piece = tokenCut ? int(std::min<qint64>(qint64(m_piece) * 2, m_text.size())) : kPiece;
+        int length = std::min(m_piece, m_text.size() - m_at);
         // A surrogate pair stays in one piece.
         if (m_at + length < m_text.size() && m_text.at(m_at + length - 1).isHighSurrogate())
             --length;
@@ -246,6 +249,7 @@ private:
     static constexpr int kPiece = 1 << 15;
     const QString &m_text;
     int m_at = 0;
+    int m_piece = kPiece;
 };
 
 } // namespace
@@ -269,6 +273,10 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     out.reserve(body.size() + out.size());
     int elements = 0;
+    // Reads so far, and when the last piece was given: a piece cut the token being read when
+    // the next read after it asks for more.
+    qint64 reads = 0;
+    qint64 readsAtPiece = -1;
     int depth = 0;
     qint64 allAttributes = 0;
     // A start tag written up to its ">", which an end tag right after makes "/>".
@@ -281,6 +289,7 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     for (;;) {
         if (cancelled)
             return std::nullopt;
+        ++reads;
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             closeTag();
@@ -333,7 +342,8 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
         case QXmlStreamReader::Invalid:
             if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError || feed.atEnd())
                 return std::nullopt;
-            reader.addData(feed.next());
+            reader.addData(feed.next(reads == readsAtPiece + 1));
+            readsAtPiece = reads;
             break;
         default:
             // The document type, comments, processing instructions and references to
