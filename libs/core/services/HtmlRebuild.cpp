@@ -327,11 +327,14 @@ private:
             gumbo_tag_from_original_text(&name);
             m_out.append(name.data, int(name.length));
         }
-        // The parser reads names in any case, and takes NUL for U+FFFD.
+        // The parser reads names in any case, and takes NUL for U+FFFD: the name written is
+        // the one the engine reads from it.
         for (int i = start; i < m_out.size(); ++i) {
             const char c = m_out.at(i);
             if (c >= 'A' && c <= 'Z')
                 m_out[i] = char(c - 'A' + 'a');
+            else if (c == '\0')
+                m_out.replace(i, 1, "\xEF\xBF\xBD", 3);
         }
         m_name = m_out.mid(start);
     }
@@ -351,6 +354,10 @@ private:
                 break;
             case '>':
                 attribute ? m_out += '>' : m_out += "&gt;";
+                break;
+            case '\r':
+                // Written as it is, it would be read as a line end.
+                m_out += "&#13;";
                 break;
             case '\xC2':
                 if (p[1] == '\xA0') {

@@ -88,6 +88,11 @@ void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
         << QByteArray("<html><head><template><td>x</td></template></head><body></body></html>");
     QTest::newRow("unknown element, comment")
         << QByteArray("<My-Element a=1><!-- c --></my-element>") << inBody("<my-element a=\"1\"><!-- c --></my-element>");
+    QTest::newRow("carriage returns of references kept")
+        << QByteArray("<p title='1&#13;2'>t&#13;u\rv") << inBody("<p title=\"1&#13;2\">t&#13;u\nv</p>");
+    static const char nulInName[] = "<x\0y>t</x\0y>";
+    QTest::newRow("NUL in an unknown element's name")
+        << QByteArray(nulInName, sizeof nulInName - 1) << inBody("<x\xEF\xBF\xBDy>t</x\xEF\xBF\xBDy>");
     QTest::newRow("plaintext, to the end")
         << QByteArray("<plaintext></plaintext><b>") << QByteArray("<html><head></head><body><plaintext></plaintext><b>");
 }
