@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -36,6 +40,82 @@ void copySegmentsOnce(DbOperation &op)
     op.exec(QStringLiteral("COMMIT"));
 }
 
+// The installation's own copies of the segment and city tables, filled beside the installed
+// ones and put in their places at the end.
+const char kStagedSegments[] = "mseg_staged";
+const char kStagedCities[] = "city_staged";
+
+// The name of the table of mseg.db called table, as its file spells it ("" when there is none).
+QString tableName(DbOperation &op, const QString &table)
+{
+    return op.text(QStringLiteral("select name from num.sqlite_master where type='table' and name=? collate nocase"),
+                   {table});
+}
+
+// Makes num.<staged> anew, empty, with the columns and keys of num.<table>.
+bool makeStaged(const QString &table, const QString &staged)
+{
+    DbOperation op(DbOperation::Write);
+    const QString sql = op.text(
+        QStringLiteral("select sql from num.sqlite_master where type='table' and name=? collate nocase"), {table});
+    const int columns = sql.indexOf(QLatin1Char('('));
+    const bool ok = columns > 0 && op.exec(QStringLiteral("drop table if exists num.") + staged)
+                    && op.exec(QStringLiteral("CREATE TABLE num.") + staged + QLatin1Char(' ') + sql.mid(columns));
+    return op.commitIf(ok);
+}
+
+void dropStaged()
+{
+    DbOperation op(DbOperation::Write);
+    const bool ok = op.exec(QStringLiteral("drop table if exists num.") + QLatin1String(kStagedSegments))
+                    && op.exec(QStringLiteral("drop table if exists num.") + QLatin1String(kStagedCities));
+    op.commitIf(ok);
+}
+
+// The file's segments counted by province, city and area code, as the columns of the city
+// table, in the order of "group by" (of the texts' bytes): counted here, where one statement
+// counting the staged table would hold the database for a good part of a second.
+QList<QVariantList> cityTotals(const CsvColumnReader &file)
+{
+    std::map<std::tuple<QByteArray, QByteArray, QByteArray>, qlonglong> totals;
+    constexpr int kRowsAPart = 4096;
+    for (int first = 0; first < file.rowCount(); first += kRowsAPart) {
+        const QList<QVariantList> part = file.columns(first, qMin(kRowsAPart, file.rowCount() - first));
+        for (int row = 0; row < part.at(0).size(); ++row)
+            ++totals[{part.at(1).at(row).toString().toUtf8(), part.at(2).at(row).toString().toUtf8(),
+                      part.at(3).at(row).toString().toUtf8()}];
+    }
+    QList<QVariantList> columns{{}, {}, {}, {}};
+    for (const auto &[key, total] : totals) {
+        columns[0].append(QString::fromUtf8(std::get<0>(key)));
+        columns[1].append(QString::fromUtf8(std::get<1>(key)));
+        columns[2].append(QString::fromUtf8(std::get<2>(key)));
+        columns[3].append(total);
+    }
+    return columns;
+}
+
+// Fills the staged tables with the file's segments, a few steps at a time, so that the window's
+// reads of the installed segments go on meanwhile.
+bool fillStaged(const CsvColumnReader &file)
+{
+    if (!makeStaged(QStringLiteral("mseg"), QLatin1String(kStagedSegments))
+        || !makeStaged(QStringLiteral("city"), QLatin1String(kStagedCities)))
+        return false;
+    const QString insert = QStringLiteral("INSERT INTO num.%1 values(?,?,?,?)").arg(QLatin1String(kStagedSegments));
+    bool inserted = true;
+    const bool stored = DbOperation::writeInParts(file.rowCount(), [&](DbOperation &op, int first, int count) {
+        inserted = inserted && op.execBatch(insert, file.columns(first, count));
+    });
+    if (!stored || !inserted)
+        return false;
+    const QList<QVariantList> totals = cityTotals(file);
+    DbOperation op(DbOperation::Write);
+    return op.commitIf(op.execBatch(
+        QStringLiteral("insert into num.%1(province,city,areacode,total) values(?,?,?,?)").arg(QLatin1String(kStagedCities)),
+        totals));
+}
+
 } // namespace
 
 bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
@@ -52,33 +132,40 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     if (!opened || file.rowCount() == 0 || file.skippedLineCount() > file.acceptedLineCount())
         return false;
 
-    DbOperation op(DbOperation::Write);
-    if (!op.began()) {
-        op.rollback();
-        return false;
-    }
+    // One installation at a time: they share the staged tables.
+    static QMutex installing;
+    const QMutexLocker installation(&installing);
     // Segments are allotted, rarely withdrawn: a new version lists about as many as the one it
     // replaces. A file of fewer than half the installed segments is a cut download or an
     // answer that only looks like a segment file (one segment-shaped line), not an update.
     // An empty table takes any file that passed the checks above.
-    const qlonglong installed = op.number(QStringLiteral("select count(*) from num.mseg"));
-    if (qlonglong(file.rowCount()) * 2 < installed) {
-        op.rollback();
-        return false;
+    const auto fewerThanHalf = [&](DbOperation &op) {
+        return qlonglong(file.rowCount()) * 2 < op.number(QStringLiteral("select count(*) from num.mseg"));
+    };
+    {
+        DbOperation op;
+        if (fewerThanHalf(op))
+            return false;
     }
-    bool ok = op.exec(QStringLiteral("delete from num.mseg"));
+    bool ok = fillStaged(file);
     logPhase("start2 read", timer);
-    ok = ok && op.execBatch(QStringLiteral("INSERT INTO num.mseg values(?,?,?,?)"), file.rowCount(),
-                            [&](int first, int count) { return file.columns(first, count); });
-    ok = ok && op.exec(QStringLiteral("delete from num.city"));
-    ok = ok && op.exec(QStringLiteral("insert into num.CITY  select province,city,areacode,"
-                                      "count(*) as total from num.mseg "
-                                      "group by province,city,areacode"));
-    ok = ok && op.exec(QStringLiteral("delete from num.config where name='seg_version'"));
-    ok = ok && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"),
-                       {version});
-    // The segments, their totals and the version change together or not at all.
-    ok = op.commitIf(ok);
+    if (ok) {
+        // The segments, their totals and the version change together or not at all, in a
+        // transaction that only puts the staged tables in the installed ones' places.
+        DbOperation op(DbOperation::Write);
+        const QString segments = tableName(op, QStringLiteral("mseg"));
+        const QString cities = tableName(op, QStringLiteral("city"));
+        ok = op.began() && !fewerThanHalf(op) && !segments.isEmpty() && !cities.isEmpty()
+             && op.exec(QStringLiteral("drop table num.") + segments)
+             && op.exec(QStringLiteral("alter table num.%1 rename to %2").arg(QLatin1String(kStagedSegments), segments))
+             && op.exec(QStringLiteral("drop table num.") + cities)
+             && op.exec(QStringLiteral("alter table num.%1 rename to %2").arg(QLatin1String(kStagedCities), cities))
+             && op.exec(QStringLiteral("delete from num.config where name='seg_version'"))
+             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version});
+        ok = op.commitIf(ok);
+    }
+    if (!ok)
+        dropStaged();
     logPhase("start3 read", timer);
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "TestBound.h"
 #include "WriteInProgress.h"
 
+#include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 
 #include <QtTest>
@@ -125,6 +126,13 @@ void tst_KOVDataBaseSegments::installReplacesSegmentsAndVersion()
              QStringList({QStringLiteral("新疆"), QStringLiteral("乌鲁木齐"), QStringLiteral("0991")}));
     QCOMPARE(SqlTest::value(QStringLiteral("select total from num.city where areacode=''")).toInt(),
              1);
+    // The totals are those of the segments installed, in the order counting them gives.
+    const QString listed = QStringLiteral("select group_concat(province||','||city||','||areacode||','||total, ';') "
+                                          "from (%1)");
+    QCOMPARE(SqlTest::value(listed.arg(QStringLiteral("select * from num.city order by rowid"))).toString(),
+             SqlTest::value(listed.arg(QStringLiteral("select province,city,areacode,count(*) as total from num.mseg "
+                                                      "group by province,city,areacode")))
+                 .toString());
 
     install(QStringLiteral("2024.02"), QStringList{QStringLiteral("1390003,新疆,乌鲁木齐,0991")}
                                            + segmentLines(500, 3, QStringLiteral("广州")));
@@ -187,34 +195,52 @@ void tst_KOVDataBaseSegments::unusableFileKeepsInstallation()
 
 void tst_KOVDataBaseSegments::failedInstallationRollsBack_data()
 {
-    QTest::addColumn<QString>("trigger");
-    QTest::newRow("segment insert fails on the last line")
-        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.mseg "
-                          "WHEN new.seg='1300109' BEGIN SELECT RAISE(ABORT,'refused'); END");
-    QTest::newRow("totals cannot be rebuilt")
-        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.city "
-                          "BEGIN SELECT RAISE(ABORT,'refused'); END");
+    // A statement run before the installation, or once between two of its parts.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("betweenParts");
+    QTest::newRow("segments cannot be filled in") << QStringLiteral("DROP TABLE num.mseg_staged") << true;
+    QTest::newRow("totals cannot be rebuilt") << QStringLiteral("DROP TABLE num.city_staged") << true;
     QTest::newRow("version cannot be stored")
         << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.config "
-                          "WHEN new.name='seg_version' BEGIN SELECT RAISE(ABORT,'refused'); END");
+                          "WHEN new.name='seg_version' BEGIN SELECT RAISE(ABORT,'refused'); END")
+        << false;
 }
 
 void tst_KOVDataBaseSegments::failedInstallationRollsBack()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QString, fault);
+    QFETCH(bool, betweenParts);
     install(QStringLiteral("old"), segmentLines(0, 5, QStringLiteral("广州")));
     const QStringList before = segments();
+    const int tablesBefore = SqlTest::value(QStringLiteral("select count(*) from num.sqlite_master")).toInt();
+    const QStringList lines = segmentLines(100, 3 * DbOperation::WriteStepItems, QStringLiteral("深圳"));
 
-    QVERIFY(SqlTest::exec(trigger));
-    install(QStringLiteral("new"), segmentLines(100, 10, QStringLiteral("深圳")));
-    QVERIFY(SqlTest::exec(QStringLiteral("DROP TRIGGER refuse")));
+    if (betweenParts) {
+        bool once = true;
+        DbOperation::setStepPerWritePart(true);
+        DbOperation::setBetweenParts([&] {
+            if (std::exchange(once, false))
+                SqlTest::exec(fault);
+        });
+    } else {
+        QVERIFY(SqlTest::exec(fault));
+    }
+    install(QStringLiteral("new"), lines);
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+    if (!betweenParts)
+        QVERIFY(SqlTest::exec(QStringLiteral("DROP TRIGGER refuse")));
 
     QCOMPARE(segments(), before);
     QCOMPARE(KOVDataBase::getSegCount(), 5);
+    QCOMPARE(cityTotal(), 5);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("old"));
+    // Nothing of the failed installation is left in the file.
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.sqlite_master")).toInt(), tablesBefore);
     // The connection is usable again: no transaction was left open.
-    install(QStringLiteral("new"), segmentLines(100, 10, QStringLiteral("深圳")));
-    QCOMPARE(KOVDataBase::getSegCount(), 10);
+    install(QStringLiteral("new"), lines);
+    QCOMPARE(KOVDataBase::getSegCount(), lines.size());
+    QCOMPARE(cityTotal(), lines.size());
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("new"));
 }
 
