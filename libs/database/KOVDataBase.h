@@ -169,8 +169,8 @@ public:
 
     // --- Segment database (num.MSEG, num.CITY, num.config)
     // Installs a base segment file (GBK; seg,province,city,areacode a line) as the whole
-    // segment table, rebuilds the per-city totals and records version, all in one transaction
-    // that is rolled back on failure. Only lines whose first field is a 7-digit segment count.
+    // segment table, rebuilds the per-city totals and records version: all three take the
+    // installed ones' places together, or nothing changes. Only lines whose first field is a 7-digit segment count.
     // A file that cannot be opened, is larger than 64 MiB, holds no such line or more other
     // lines than such lines (blank lines aside) changes nothing, and so does a file of fewer
     // than half as many segments as the table holds; a segment listed twice keeps its last
@@ -230,9 +230,9 @@ public:
     static QStringList getSegmentDynamic(const QString &city, const QString &carrier, int maxAge);
 
     // --- Segment recommendations (SEG_rec)
-    // Replaces all recommendations with a recommendation file (GBK, eleven fields a line), in
-    // one transaction rolled back on failure; an unreadable or empty file, or one larger than
-    // 64 MiB, keeps the old rows.
+    // Replaces all recommendations with a recommendation file (GBK, eleven fields a line): the
+    // new list takes the old one's place at once, or the old one stays; an unreadable or empty
+    // file, or one larger than 64 MiB, keeps the old rows.
     static void updateSegRecInfo(const QString &path);
     // Row maps of at most ten random rows, keys "seg", "province", "city", "zipcode", "shi",
     // "kong", "ting", "guan", "sample_index", "rec_index", "check_day".

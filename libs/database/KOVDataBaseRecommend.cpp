@@ -2,6 +2,9 @@
 
 #include "CsvColumnReader_p.h"
 #include "DbOperation_p.h"
+#include "TableReplacement_p.h"
+
+#include <QMutex>
 
 namespace {
 
@@ -33,14 +36,18 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
     if (!file.read(path) || file.rowCount() == 0)
         return;
 
-    DbOperation op(DbOperation::Write);
-    const bool ok = op.began() && op.exec(QStringLiteral("delete from SEG_rec"))
-                    && op.execBatch(QStringLiteral("insert into SEG_rec(seg,province,city,zipcode,"
-                                                   "s1,s2,s3,s4,sample_index,rec_index,check_day) "
-                                                   "values(?,?,?,?,?,?,?,?,?,?,?)"),
-                                    file.rowCount(),
-                                    [&](int first, int count) { return file.columns(first, count); });
-    op.commitIf(ok);
+    // The new list is filled in beside the one the window reads, and takes its place at once.
+    static QMutex replacing;
+    const QMutexLocker replacement(&replacing);
+    TableReplacement list(QStringLiteral("user"), QStringLiteral("SEG_rec"));
+    bool ok = list.begin()
+              && list.append(file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
+    if (ok) {
+        DbOperation op(DbOperation::Write);
+        ok = op.commitIf(op.began() && list.putInPlace(op));
+    }
+    if (!ok)
+        list.drop();
 }
 
 QMultiMap<QString, QString> KOVDataBase::getSegRecInfos()

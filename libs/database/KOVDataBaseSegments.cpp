@@ -2,6 +2,7 @@
 
 #include "CsvColumnReader_p.h"
 #include "DbOperation_p.h"
+#include "TableReplacement_p.h"
 
 #include <base/DatabaseSideFiles.h>
 
@@ -40,41 +41,9 @@ void copySegmentsOnce(DbOperation &op)
     op.exec(QStringLiteral("COMMIT"));
 }
 
-// The installation's own copies of the segment and city tables, filled beside the installed
-// ones and put in their places at the end.
-const char kStagedSegments[] = "mseg_staged";
-const char kStagedCities[] = "city_staged";
-
-// The name of the table of mseg.db called table, as its file spells it ("" when there is none).
-QString tableName(DbOperation &op, const QString &table)
-{
-    return op.text(QStringLiteral("select name from num.sqlite_master where type='table' and name=? collate nocase"),
-                   {table});
-}
-
-// Makes num.<staged> anew, empty, with the columns and keys of num.<table>.
-bool makeStaged(const QString &table, const QString &staged)
-{
-    DbOperation op(DbOperation::Write);
-    const QString sql = op.text(
-        QStringLiteral("select sql from num.sqlite_master where type='table' and name=? collate nocase"), {table});
-    const int columns = sql.indexOf(QLatin1Char('('));
-    const bool ok = columns > 0 && op.exec(QStringLiteral("drop table if exists num.") + staged)
-                    && op.exec(QStringLiteral("CREATE TABLE num.") + staged + QLatin1Char(' ') + sql.mid(columns));
-    return op.commitIf(ok);
-}
-
-void dropStaged()
-{
-    DbOperation op(DbOperation::Write);
-    const bool ok = op.exec(QStringLiteral("drop table if exists num.") + QLatin1String(kStagedSegments))
-                    && op.exec(QStringLiteral("drop table if exists num.") + QLatin1String(kStagedCities));
-    op.commitIf(ok);
-}
-
 // The file's segments counted by province, city and area code, as the columns of the city
 // table, in the order of "group by" (of the texts' bytes): counted here, where one statement
-// counting the staged table would hold the database for a good part of a second.
+// counting the new table would hold the database for a good part of a second.
 QList<QVariantList> cityTotals(const CsvColumnReader &file)
 {
     std::map<std::tuple<QByteArray, QByteArray, QByteArray>, qlonglong> totals;
@@ -95,27 +64,6 @@ QList<QVariantList> cityTotals(const CsvColumnReader &file)
     return columns;
 }
 
-// Fills the staged tables with the file's segments, a few steps at a time, so that the window's
-// reads of the installed segments go on meanwhile.
-bool fillStaged(const CsvColumnReader &file)
-{
-    if (!makeStaged(QStringLiteral("mseg"), QLatin1String(kStagedSegments))
-        || !makeStaged(QStringLiteral("city"), QLatin1String(kStagedCities)))
-        return false;
-    const QString insert = QStringLiteral("INSERT INTO num.%1 values(?,?,?,?)").arg(QLatin1String(kStagedSegments));
-    bool inserted = true;
-    const bool stored = DbOperation::writeInParts(file.rowCount(), [&](DbOperation &op, int first, int count) {
-        inserted = inserted && op.execBatch(insert, file.columns(first, count));
-    });
-    if (!stored || !inserted)
-        return false;
-    const QList<QVariantList> totals = cityTotals(file);
-    DbOperation op(DbOperation::Write);
-    return op.commitIf(op.execBatch(
-        QStringLiteral("insert into num.%1(province,city,areacode,total) values(?,?,?,?)").arg(QLatin1String(kStagedCities)),
-        totals));
-}
-
 } // namespace
 
 bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
@@ -132,7 +80,7 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     if (!opened || file.rowCount() == 0 || file.skippedLineCount() > file.acceptedLineCount())
         return false;
 
-    // One installation at a time: they share the staged tables.
+    // One installation at a time: they share the tables' copies.
     static QMutex installing;
     const QMutexLocker installation(&installing);
     // Segments are allotted, rarely withdrawn: a new version lists about as many as the one it
@@ -147,25 +95,33 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
         if (fewerThanHalf(op))
             return false;
     }
-    bool ok = fillStaged(file);
+    // The segments and their totals are filled in beside the installed ones, so that the
+    // window's reads of them go on meanwhile.
+    TableReplacement segments(QStringLiteral("num"), QStringLiteral("mseg"));
+    TableReplacement cities(QStringLiteral("num"), QStringLiteral("city"));
+    const QList<QVariantList> totals = cityTotals(file);
+    bool ok = segments.begin() && cities.begin()
+              && segments.append(file.rowCount(), [&](int first, int count) { return file.columns(first, count); })
+              && cities.append(totals.at(0).size(), [&](int first, int count) {
+                     QList<QVariantList> part;
+                     for (const QVariantList &column : totals)
+                         part.append(column.mid(first, count));
+                     return part;
+                 });
     logPhase("start2 read", timer);
     if (ok) {
         // The segments, their totals and the version change together or not at all, in a
-        // transaction that only puts the staged tables in the installed ones' places.
+        // transaction that only puts the new tables in the installed ones' places.
         DbOperation op(DbOperation::Write);
-        const QString segments = tableName(op, QStringLiteral("mseg"));
-        const QString cities = tableName(op, QStringLiteral("city"));
-        ok = op.began() && !fewerThanHalf(op) && !segments.isEmpty() && !cities.isEmpty()
-             && op.exec(QStringLiteral("drop table num.") + segments)
-             && op.exec(QStringLiteral("alter table num.%1 rename to %2").arg(QLatin1String(kStagedSegments), segments))
-             && op.exec(QStringLiteral("drop table num.") + cities)
-             && op.exec(QStringLiteral("alter table num.%1 rename to %2").arg(QLatin1String(kStagedCities), cities))
+        ok = op.began() && !fewerThanHalf(op) && segments.putInPlace(op) && cities.putInPlace(op)
              && op.exec(QStringLiteral("delete from num.config where name='seg_version'"))
              && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version});
         ok = op.commitIf(ok);
     }
-    if (!ok)
-        dropStaged();
+    if (!ok) {
+        segments.drop();
+        cities.drop();
+    }
     logPhase("start3 read", timer);
     return ok;
 }

@@ -2,6 +2,7 @@
 #include "GbkTestFile.h"
 #include "SqlTestHelpers.h"
 
+#include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 
@@ -27,6 +28,7 @@ private slots:
     void unusableFileKeepsRows_data();
     void unusableFileKeepsRows();
     void fileAboveSizeLimitKeepsRows();
+    void replacementFailingMidwayKeepsRows();
 
 private:
     void load(const QStringList &lines);
@@ -80,6 +82,30 @@ void tst_KOVDataBaseRecommend::fileReplacesAllRows()
     QStringList segs = KOVDataBase::getRecSegs();
     segs.sort();
     QCOMPARE(segs, QStringList({QStringLiteral("1500000"), QStringLiteral("1500002")}));
+}
+
+// The new list goes in beside the old one; when a part of it cannot be stored, the old list
+// stays whole and nothing of the new one is left.
+void tst_KOVDataBaseRecommend::replacementFailingMidwayKeepsRows()
+{
+    const QStringList before = KOVDataBase::getRecSegs();
+    const int tablesBefore = SqlTest::value(QStringLiteral("select count(*) from user.sqlite_master")).toInt();
+    bool once = true;
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (std::exchange(once, false))
+            SqlTest::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON user.SEG_rec_staged "
+                                         "BEGIN SELECT RAISE(ABORT,'refused'); END"));
+    });
+    load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems));
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+    QVERIFY(!once);
+    QCOMPARE(KOVDataBase::getRecSegs(), before);
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from user.sqlite_master")).toInt(), tablesBefore);
+
+    load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems));
+    QCOMPARE(KOVDataBase::getRecSegs().size(), 3 * DbOperation::WriteStepItems);
 }
 
 // More rows than one part of the batch insert binds at a time.

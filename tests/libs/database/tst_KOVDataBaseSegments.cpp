@@ -198,8 +198,14 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack_data()
     // A statement run before the installation, or once between two of its parts.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("betweenParts");
-    QTest::newRow("segments cannot be filled in") << QStringLiteral("DROP TABLE num.mseg_staged") << true;
-    QTest::newRow("totals cannot be rebuilt") << QStringLiteral("DROP TABLE num.city_staged") << true;
+    QTest::newRow("segments cannot be filled in")
+        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.mseg_staged "
+                          "BEGIN SELECT RAISE(ABORT,'refused'); END")
+        << true;
+    QTest::newRow("totals cannot be rebuilt")
+        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.city_staged "
+                          "BEGIN SELECT RAISE(ABORT,'refused'); END")
+        << true;
     QTest::newRow("version cannot be stored")
         << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.config "
                           "WHEN new.name='seg_version' BEGIN SELECT RAISE(ABORT,'refused'); END")
@@ -228,8 +234,8 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack()
     install(QStringLiteral("new"), lines);
     DbOperation::setStepPerWritePart(false);
     DbOperation::setBetweenParts({});
-    if (!betweenParts)
-        QVERIFY(SqlTest::exec(QStringLiteral("DROP TRIGGER refuse")));
+    // Gone with the failed installation's tables, or still there.
+    SqlTest::exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
 
     QCOMPARE(segments(), before);
     QCOMPARE(KOVDataBase::getSegCount(), 5);

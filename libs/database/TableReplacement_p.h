@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class DbOperation;
+
+// A whole table replaced without holding the database for the length of the replacement: the
+// new rows go into a copy of the table's columns and keys ("<schema>.<table>_staged"), filled a
+// few steps at a time beside the table in use, which a short transaction then puts in its place.
+// A copy left by a replacement that did not end is made anew by the next one. One replacement of
+// a table at a time (the copy's name is shared).
+class TableReplacement
+{
+public:
+    TableReplacement(const QString &schema, const QString &table);
+
+    // Makes the copy anew, empty; false when the table is not there.
+    bool begin();
+    // Appends rows (columns of equal length, in the table's column order) in parts; true when
+    // every row was stored.
+    bool append(int rowCount, const std::function<QList<QVariantList>(int first, int count)> &rows);
+    // In op, a Write operation: the table goes and the copy takes its name. True when it did.
+    bool putInPlace(DbOperation &op);
+    // Removes the copy (after a replacement that failed).
+    void drop();
+
+private:
+    QString stagedName() const;
+
+    QString m_schema;
+    QString m_table;
+};
