@@ -136,7 +136,9 @@ int writePrivateFile(const QByteArray &path, const QByteArray &text, QByteArray 
     const int fd = ::mkostemp(name->data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size()) {
+    // On the server before it has a name there: another machine reading it by that name sees
+    // it whole, never empty (a network file system writes it back at its close otherwise).
+    if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size() || ::fdatasync(fd) != 0) {
         ::unlink(name->constData());
         ::close(fd);
         return -1;

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <link.h>
+#include <pthread.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
@@ -22,8 +25,10 @@ namespace {
 // elements looks through all those open around it, some of them without asking for memory):
 // the parse is left by a jump out of the parser's own frames (which own nothing but what this
 // memory holds) once cancelled or once the thread's processor time passes the parse's share.
-// A timer of the thread's processor time looks every few milliseconds; where it finds the
-// parser inside this memory's own calls (in malloc), the next block asked for leaves instead.
+// On a page of some length a timer of the thread's processor time also looks every few
+// milliseconds, and leaves when it finds the thread in the parser's own code; in this memory's
+// own calls (in malloc), the next block asked for leaves instead, and anywhere else (the C
+// library, the dynamic linker binding the parser's calls) the next look tries again.
 class ParserMemory
 {
 public:
@@ -52,8 +57,13 @@ public:
         options.userdata = this;
         // The parse errors are not kept: nothing reads them.
         options.max_errors = 0;
-        const Watch watch(this);
-        if (sigsetjmp(m_leave, 1) != 0)
+        const bool watched = m_cancelled && utf8.size() > kWatchedFrom;
+        const Watch watch(this, watched);
+        // Without the timer only the blocks asked for stop the parse: a page of such length
+        // holds its thread no more than some milliseconds.
+        if (watched && !watch.armed() && utf8.size() > kUnwatchedMost)
+            return nullptr;
+        if (sigsetjmp(m_leave, watch.armed()) != 0)
             return nullptr;
         return gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     }
@@ -69,9 +79,9 @@ private:
     class Watch
     {
     public:
-        explicit Watch(ParserMemory *memory) : m_memory(memory)
+        Watch(ParserMemory *memory, bool watched) : m_memory(memory)
         {
-            if (!memory->m_cancelled || !handlerInstalled())
+            if (!watched || !handlerInstalled())
                 return;
             sigevent event{};
             event.sigev_notify = SIGEV_THREAD_ID;
@@ -81,10 +91,16 @@ private:
             event._sigev_un._tid = ::gettid();
             if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) != 0)
                 return;
+            // The thread may have blocked the signal; it takes it while it parses.
+            sigset_t signal;
+            sigemptyset(&signal);
+            sigaddset(&signal, watchSignal());
             const itimerspec every{{0, kWatchNs}, {0, kWatchNs}};
-            m_armed = timer_settime(m_timer, 0, &every, nullptr) == 0;
+            m_armed = pthread_sigmask(SIG_UNBLOCK, &signal, &m_mask) == 0
+                      && timer_settime(m_timer, 0, &every, nullptr) == 0;
             if (!m_armed) {
                 timer_delete(m_timer);
+                pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
                 return;
             }
             memory->m_watched = 1;
@@ -94,19 +110,70 @@ private:
             // A signal the timer sent before it went is delivered at the latest as the deletion
             // returns, while this memory still lives, and finds it no longer watched.
             m_memory->m_watched = 0;
-            if (m_armed)
+            if (m_armed) {
                 timer_delete(m_timer);
+                pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+            }
         }
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
 
+        bool armed() const { return m_armed; }
+
     private:
         ParserMemory *const m_memory;
         timer_t m_timer{};
+        sigset_t m_mask{};
         bool m_armed = false;
     };
 
     static constexpr long kWatchNs = 10000000;
+    // The longest page parsed without the timer, and the longest when it cannot be had: the
+    // parser's work without asking for memory stays within milliseconds on them.
+    static constexpr int kWatchedFrom = 4096;
+    static constexpr int kUnwatchedMost = 16384;
+
+    // Where the parser's own code lies, for the timer's handler.
+    static uintptr_t &codeStart()
+    {
+        static uintptr_t start = 0;
+        return start;
+    }
+    static uintptr_t &codeEnd()
+    {
+        static uintptr_t end = 0;
+        return end;
+    }
+
+    static int findCode(dl_phdr_info *info, size_t, void *)
+    {
+        const auto entry = reinterpret_cast<uintptr_t>(&gumbo_parse_with_options);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+            const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && entry >= start
+                && entry < start + segment.p_memsz) {
+                codeStart() = start;
+                codeEnd() = start + segment.p_memsz;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    // Where the thread was when the signal came; 0 where this processor's context is not read.
+    static uintptr_t interruptedAt(void *context)
+    {
+        const auto *machine = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+        return uintptr_t(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+        return uintptr_t(machine->uc_mcontext.pc);
+#else
+        Q_UNUSED(machine);
+        return 0;
+#endif
+    }
 
     // A real-time signal no other part of the program uses.
     static int watchSignal()
@@ -121,12 +188,13 @@ private:
             action.sa_sigaction = &ParserMemory::onWatch;
             action.sa_flags = SA_SIGINFO | SA_RESTART;
             sigemptyset(&action.sa_mask);
-            return sigaction(watchSignal(), &action, nullptr) == 0;
+            return dl_iterate_phdr(&ParserMemory::findCode, nullptr) == 1
+                   && sigaction(watchSignal(), &action, nullptr) == 0;
         }();
         return installed;
     }
 
-    static void onWatch(int, siginfo_t *info, void *)
+    static void onWatch(int, siginfo_t *info, void *context)
     {
         auto *self = static_cast<ParserMemory *>(info->si_value.sival_ptr);
         if (!self || !self->m_watched || !self->due())
@@ -135,6 +203,11 @@ private:
             self->m_leaveAtNextBlock = 1;
             return;
         }
+        // Only the parser's own frames are left: code of the C library or the dynamic linker
+        // may hold a lock or a state that must be ended.
+        const uintptr_t at = interruptedAt(context);
+        if (at < codeStart() || at >= codeEnd())
+            return;
         self->m_watched = 0;
         siglongjmp(self->m_leave, 1);
     }

@@ -8,6 +8,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QByteArray kRefused = "<refused>";
@@ -42,6 +44,7 @@ private slots:
     void parseIsLeftOnceCancelledOrPastItsTime();
     void pageWithinTheBoundsIsRefusedPastItsParseTime_data();
     void pageWithinTheBoundsIsRefusedPastItsParseTime();
+    void longPageIsRefusedWhereItsParseCannotBeTimed();
 };
 
 void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
@@ -248,6 +251,27 @@ void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
     const QByteArray page = inBody(QByteArray("<p class=\"c\"><b>bold</b> text</p>").repeated(2000));
     const std::atomic_bool cancelled{false};
     QCOMPARE(HtmlRebuild::rebuildUtf8(page, cancelled, parseTimeNs).has_value(), written);
+}
+
+// Where no timer can be had (the user's processes hold as many queued signals as they may), a
+// short page is still written, and a longer one refused at once rather than parsed unwatched.
+void tst_HtmlRebuild::longPageIsRefusedWhereItsParseCannotBeTimed()
+{
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_SIGPENDING, &before), 0);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    QCOMPARE(::setrlimit(RLIMIT_SIGPENDING, &none), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_SIGPENDING, &before); });
+
+    QCOMPARE(written(QByteArray("<p>x").repeated(1000)).count("<p>"), 1000);
+    QCOMPARE(written(QByteArray("<p>x").repeated(3000)).count("<p>"), 3000);
+    const auto cancelled = std::make_shared<std::atomic_bool>(false);
+    const QByteArray page = QByteArray("<b>").repeated(80000) + QByteArray(3200000, 'x');
+    QFuture<bool> rebuilt
+        = QtConcurrent::run([page, cancelled] { return HtmlRebuild::rebuildUtf8(page, *cancelled).has_value(); });
+    KOV_TRY_VERIFY(rebuilt.isFinished());
+    QVERIFY(!rebuilt.result());
 }
 
 QTEST_GUILESS_MAIN(tst_HtmlRebuild)
