@@ -134,16 +134,8 @@ private:
     static constexpr int kUnwatchedMost = 16384;
 
     // Where the parser's own code lies, for the timer's handler.
-    static uintptr_t &codeStart()
-    {
-        static uintptr_t start = 0;
-        return start;
-    }
-    static uintptr_t &codeEnd()
-    {
-        static uintptr_t end = 0;
-        return end;
-    }
+    static inline uintptr_t s_codeStart = 0;
+    static inline uintptr_t s_codeEnd = 0;
 
     static int findCode(dl_phdr_info *info, size_t, void *)
     {
@@ -153,8 +145,8 @@ private:
             const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
             if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && entry >= start
                 && entry < start + segment.p_memsz) {
-                codeStart() = start;
-                codeEnd() = start + segment.p_memsz;
+                s_codeStart = start;
+                s_codeEnd = start + segment.p_memsz;
                 return 1;
             }
         }
@@ -206,7 +198,7 @@ private:
         // Only the parser's own frames are left: code of the C library or the dynamic linker
         // may hold a lock or a state that must be ended.
         const uintptr_t at = interruptedAt(context);
-        if (at < codeStart() || at >= codeEnd())
+        if (at < s_codeStart || at >= s_codeEnd)
             return;
         self->m_watched = 0;
         siglongjmp(self->m_leave, 1);
