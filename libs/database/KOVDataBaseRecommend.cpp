@@ -41,7 +41,11 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
     const QMutexLocker replacement(&replacing);
     TableReplacement list(QStringLiteral("user"), QStringLiteral("SEG_rec"));
     bool ok = list.begin()
-              && list.append(file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
+              && list.append({QStringLiteral("seg"), QStringLiteral("province"), QStringLiteral("city"),
+                              QStringLiteral("zipcode"), QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
+                              QStringLiteral("s4"), QStringLiteral("sample_index"), QStringLiteral("rec_index"),
+                              QStringLiteral("check_day")},
+                             file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
     if (ok) {
         DbOperation op(DbOperation::Write);
         ok = op.commitIf(op.began() && list.putInPlace(op));

@@ -101,8 +101,12 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     TableReplacement cities(QStringLiteral("num"), QStringLiteral("city"));
     const QList<QVariantList> totals = cityTotals(file);
     bool ok = segments.begin() && cities.begin()
-              && segments.append(file.rowCount(), [&](int first, int count) { return file.columns(first, count); })
-              && cities.append(totals.at(0).size(), [&](int first, int count) {
+              && segments.append({QStringLiteral("seg"), QStringLiteral("province"), QStringLiteral("city"),
+                                  QStringLiteral("areacode")},
+                                 file.rowCount(), [&](int first, int count) { return file.columns(first, count); })
+              && cities.append({QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("areacode"),
+                                QStringLiteral("total")},
+                               totals.at(0).size(), [&](int first, int count) {
                      QList<QVariantList> part;
                      for (const QVariantList &column : totals)
                          part.append(column.mid(first, count));

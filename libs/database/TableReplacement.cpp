@@ -25,15 +25,14 @@ bool TableReplacement::begin()
     return op.commitIf(ok);
 }
 
-bool TableReplacement::append(int rowCount, const std::function<QList<QVariantList>(int, int)> &rows)
+bool TableReplacement::append(const QStringList &columns, int rowCount,
+                              const std::function<QList<QVariantList>(int, int)> &rows)
 {
-    if (rowCount == 0)
-        return true;
-    const int columnCount = rows(0, 1).size();
     QStringList marks;
-    for (int i = 0; i < columnCount; ++i)
+    for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO %1 values(%2)").arg(stagedName(), marks.join(QLatin1Char(',')));
+    const QString insert = QStringLiteral("INSERT INTO %1(%2) values(%3)")
+                               .arg(stagedName(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     bool inserted = true;
     const bool stored = DbOperation::writeInParts(rowCount, [&](DbOperation &op, int first, int count) {
         inserted = inserted && op.execBatch(insert, rows(first, count));

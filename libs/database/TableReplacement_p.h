@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -20,9 +21,10 @@ public:
 
     // Makes the copy anew, empty; false when the table is not there.
     bool begin();
-    // Appends rows (columns of equal length, in the table's column order) in parts; true when
-    // every row was stored.
-    bool append(int rowCount, const std::function<QList<QVariantList>(int first, int count)> &rows);
+    // Appends rowCount rows in parts, rows(first, count) giving the values of the columns named
+    // (a list for each, of count values); true when every row was stored.
+    bool append(const QStringList &columns, int rowCount,
+                const std::function<QList<QVariantList>(int first, int count)> &rows);
     // In op, a Write operation: the table goes and the copy takes its name. True when it did.
     bool putInPlace(DbOperation &op);
     // Removes the copy (after a replacement that failed).
