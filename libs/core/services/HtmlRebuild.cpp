@@ -384,24 +384,28 @@ private:
 
     void writeName(const GumboElement &element)
     {
-        const int start = m_out.size();
+        GumboStringPiece name{nullptr, 0};
         if (element.tag != GUMBO_TAG_UNKNOWN) {
-            m_out += gumbo_normalized_tagname(element.tag);
+            name.data = gumbo_normalized_tagname(element.tag);
+            name.length = std::strlen(name.data);
         } else {
-            GumboStringPiece name = element.original_tag;
+            name = element.original_tag;
             gumbo_tag_from_original_text(&name);
-            m_out.append(name.data, int(name.length));
         }
         // The parser reads names in any case, and takes NUL for U+FFFD: the name written is
         // the one the engine reads from it.
-        for (int i = start; i < m_out.size(); ++i) {
-            const char c = m_out.at(i);
+        m_name.clear();
+        m_name.reserve(int(name.length));
+        for (size_t i = 0; i < name.length; ++i) {
+            const char c = name.data[i];
             if (c >= 'A' && c <= 'Z')
-                m_out[i] = char(c - 'A' + 'a');
+                m_name += char(c - 'A' + 'a');
             else if (c == '\0')
-                m_out.replace(i, 1, "\xEF\xBF\xBD", 3);
+                m_name += "\xEF\xBF\xBD";
+            else
+                m_name += c;
         }
-        m_name = m_out.mid(start);
+        m_out += m_name;
     }
 
     void writeEscaped(const char *text, bool attribute)
