@@ -39,7 +39,23 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
     // The new list is filled in beside the one the window reads, and takes its place at once.
     static QMutex replacing;
     const QMutexLocker replacement(&replacing);
-    TableReplacement list(QStringLiteral("user"), QStringLiteral("SEG_rec"));
+    // The list that the window's reads find: the first of the files, in the order they are
+    // attached, that holds one.
+    QString schema;
+    {
+        DbOperation op;
+        for (const QString &candidate : {QStringLiteral("num"), QStringLiteral("sys"), QStringLiteral("user")}) {
+            if (op.hasRow(QStringLiteral("select 1 from %1.sqlite_master where type='table' and name='SEG_rec' "
+                                         "collate nocase")
+                              .arg(candidate))) {
+                schema = candidate;
+                break;
+            }
+        }
+    }
+    if (schema.isEmpty())
+        return;
+    TableReplacement list(schema, QStringLiteral("SEG_rec"));
     bool ok = list.begin()
               && list.append({QStringLiteral("seg"), QStringLiteral("province"), QStringLiteral("city"),
                               QStringLiteral("zipcode"), QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),

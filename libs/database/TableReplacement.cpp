@@ -2,18 +2,49 @@
 
 #include "DbOperation_p.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <csignal>
+
 TableReplacement::TableReplacement(const QString &schema, const QString &table) : m_schema(schema), m_table(table)
 {
 }
 
+namespace {
+
+// The copies of a table are "<table>_staged_<process>": a replacement in another program on the
+// same files (the segment setup beside the client) fills a copy of its own.
+QString copyPrefix(const QString &table)
+{
+    return table + QStringLiteral("_staged_");
+}
+
+} // namespace
+
 QString TableReplacement::stagedName() const
 {
-    return m_schema + QLatin1Char('.') + m_table + QStringLiteral("_staged");
+    return m_schema + QLatin1Char('.') + copyPrefix(m_table) + QString::number(QCoreApplication::applicationPid());
+}
+
+void TableReplacement::dropCopiesOfEndedProcesses(DbOperation &op)
+{
+    const QStringList tables
+        = op.column(QStringLiteral("select name from %1.sqlite_master where type='table' and substr(name,1,?)=?")
+                        .arg(m_schema),
+                    {copyPrefix(m_table).size(), copyPrefix(m_table)});
+    for (const QString &table : tables) {
+        bool number = false;
+        const qint64 pid = table.mid(copyPrefix(m_table).size()).toLongLong(&number);
+        if (number && pid > 0 && pid == qint64(pid_t(pid)) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            op.exec(QStringLiteral("drop table %1.\"%2\"").arg(m_schema, table));
+    }
 }
 
 bool TableReplacement::begin()
 {
     DbOperation op(DbOperation::Write);
+    dropCopiesOfEndedProcesses(op);
     const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
                                                "collate nocase")
                                     .arg(m_schema),

@@ -10,10 +10,10 @@
 class DbOperation;
 
 // A whole table replaced without holding the database for the length of the replacement: the
-// new rows go into a copy of the table's columns and keys ("<schema>.<table>_staged"), filled a
-// few steps at a time beside the table in use, which a short transaction then puts in its place.
-// A copy left by a replacement that did not end is made anew by the next one. One replacement of
-// a table at a time (the copy's name is shared).
+// new rows go into a copy of the table's columns and keys ("<schema>.<table>_staged_<process>"),
+// filled a few steps at a time beside the table in use, which a short transaction then puts in
+// its place. Copies left by processes that ended are removed by the next replacement. One
+// replacement of a table at a time in a process (its copy's name is the process's).
 class TableReplacement
 {
 public:
@@ -32,6 +32,7 @@ public:
 
 private:
     QString stagedName() const;
+    void dropCopiesOfEndedProcesses(DbOperation &op);
 
     QString m_schema;
     QString m_table;

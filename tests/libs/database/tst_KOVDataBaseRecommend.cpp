@@ -29,6 +29,7 @@ private slots:
     void unusableFileKeepsRows();
     void fileAboveSizeLimitKeepsRows();
     void replacementFailingMidwayKeepsRows();
+    void listTheReadsFindIsReplaced();
 
 private:
     void load(const QStringList &lines);
@@ -94,8 +95,9 @@ void tst_KOVDataBaseRecommend::replacementFailingMidwayKeepsRows()
     DbOperation::setStepPerWritePart(true);
     DbOperation::setBetweenParts([&] {
         if (std::exchange(once, false))
-            SqlTest::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON user.SEG_rec_staged "
-                                         "BEGIN SELECT RAISE(ABORT,'refused'); END"));
+            SqlTest::exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON user.SEG_rec_staged_%1 "
+                                         "BEGIN SELECT RAISE(ABORT,'refused'); END")
+                              .arg(QCoreApplication::applicationPid()));
     });
     load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems));
     DbOperation::setStepPerWritePart(false);
@@ -106,6 +108,20 @@ void tst_KOVDataBaseRecommend::replacementFailingMidwayKeepsRows()
 
     load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems));
     QCOMPARE(KOVDataBase::getRecSegs().size(), 3 * DbOperation::WriteStepItems);
+}
+
+// The list may lie in any of the three files: the one unqualified reads find (the first in the
+// order they are attached) is the one replaced.
+void tst_KOVDataBaseRecommend::listTheReadsFindIsReplaced()
+{
+    QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE num.SEG_rec (seg VARCHAR(7), province VARCHAR(20), "
+                                         "city VARCHAR(50), zipcode VARCHAR(10), s1 VARCHAR(20), s2 VARCHAR(20), "
+                                         "s3 VARCHAR(20), s4 VARCHAR(20), sample_index VARCHAR(20), "
+                                         "rec_index VARCHAR(20), check_day VARCHAR(20))")));
+    const auto drop = qScopeGuard([] { SqlTest::exec(QStringLiteral("DROP TABLE num.SEG_rec")); });
+    load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 500, 5));
+    QCOMPARE(KOVDataBase::getRecSegs().size(), 5);
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from user.SEG_rec")).toInt(), 30);
 }
 
 // More rows than one part of the batch insert binds at a time.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class tst_KOVDataBaseSegments : public QObject
 {
@@ -29,6 +30,7 @@ private slots:
     void failedInstallationRollsBack_data();
     void failedInstallationRollsBack();
     void readersSeeOldOrNewSegmentsOnly();
+    void copiesLeftByEndedProcessesGo();
     void fileIsReadWithoutLockingTheDatabase();
     void missingVersionReadsEmpty();
     void mergeIntoCopy();
@@ -198,14 +200,13 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack_data()
     // A statement run before the installation, or once between two of its parts.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("betweenParts");
+    // The installation's copies of the tables are named for its process.
+    const QString refuse = QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.%1_staged_%2 "
+                                          "BEGIN SELECT RAISE(ABORT,'refused'); END");
     QTest::newRow("segments cannot be filled in")
-        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.mseg_staged "
-                          "BEGIN SELECT RAISE(ABORT,'refused'); END")
-        << true;
+        << refuse.arg(QStringLiteral("mseg")).arg(QCoreApplication::applicationPid()) << true;
     QTest::newRow("totals cannot be rebuilt")
-        << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.city_staged "
-                          "BEGIN SELECT RAISE(ABORT,'refused'); END")
-        << true;
+        << refuse.arg(QStringLiteral("city")).arg(QCoreApplication::applicationPid()) << true;
     QTest::newRow("version cannot be stored")
         << QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON num.config "
                           "WHEN new.name='seg_version' BEGIN SELECT RAISE(ABORT,'refused'); END")
@@ -248,6 +249,26 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack()
     QCOMPARE(KOVDataBase::getSegCount(), lines.size());
     QCOMPARE(cityTotal(), lines.size());
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("new"));
+}
+
+// A copy of the tables left by an installation whose process ended (killed midway) is removed
+// by the next one; one of a process still running (another program installing) stays.
+void tst_KOVDataBaseSegments::copiesLeftByEndedProcessesGo()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    QVERIFY(ended.waitForStarted(TestBound::remainingMs()));
+    const QString left = QStringLiteral("num.mseg_staged_%1").arg(ended.processId());
+    QVERIFY(ended.waitForFinished(TestBound::remainingMs()));
+    const QString running = QStringLiteral("num.mseg_staged_%1").arg(::getppid());
+    for (const QString &copy : {left, running})
+        QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE %1 (seg CHAR(7))").arg(copy)));
+    const auto drop = qScopeGuard([running] { SqlTest::exec(QStringLiteral("DROP TABLE %1").arg(running)); });
+    const QString copies = QStringLiteral("select group_concat(name) from num.sqlite_master where name like 'mseg_staged%'");
+
+    install(QStringLiteral("after"), segmentLines(0, 5, QStringLiteral("广州")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("after"));
+    QCOMPARE(SqlTest::value(copies).toString(), running.mid(4));
 }
 
 void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
