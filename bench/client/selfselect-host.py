@@ -22,24 +22,13 @@ to REQUEST_LOG, and the record id of a result download.
 """
 
 import base64
-import json
 import os
 import re
 import sys
 import time
-from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'support'))
 from RecordingHost import RecordingHandler, serve  # noqa: E402
-
-ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
-            '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
-            '<soap:Body><ns:%sResponse xmlns:ns="http://127.0.0.1/wsdl"><return>%s</return>'
-            '</ns:%sResponse></soap:Body></soap:Envelope>')
-FAULT = ('<?xml version="1.0" encoding="utf-8"?>'
-         '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
-         '<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
-         '<faultstring>unknown service</faultstring></soap:Fault></soap:Body></soap:Envelope>')
 
 
 def records(rows, **fields):
@@ -118,20 +107,15 @@ class Handler(RecordingHandler):
             found = LTFID.search(body)
             ltfid = found.group(1).decode('utf-8', 'replace') if found else ''
             self.record(operation + ' ' + ltfid)
-            self.reply(operation, result_file(ltfid))
+            self.answer_value(operation, result_file(ltfid))
             return
         count = self.record(operation)
         time.sleep(LATE.get(operation, 0))
         answer = ANSWERS.get(operation)
         if answer is None:
-            self.answer(500, 'text/xml; charset=utf-8', FAULT.encode())
+            self.answer_fault()
             return
-        self.reply(operation, answer(count) if callable(answer) else answer)
-
-    def reply(self, operation, value):
-        text = escape(json.dumps(value, ensure_ascii=False))
-        self.answer(200, 'text/xml; charset=utf-8',
-                    (ENVELOPE % (operation, text, operation)).encode())
+        self.answer_value(operation, answer(count) if callable(answer) else answer)
 
 
 def main(argv):

@@ -2,13 +2,23 @@
 and answers it whole, and a server on 127.0.0.1 that writes the port it took once it listens."""
 
 import http.server
+import json
 import os
 import re
 import sys
 import threading
+from xml.sax.saxutils import escape
 
 # The operation a SOAP request names: the first element of its body.
 OPERATION = re.compile(rb'<(?:[\w.-]+:)?Body[^>]*>\s*<(?:[\w.-]+:)?([\w.-]+)')
+ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
+            '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+            '<soap:Body><ns:%sResponse xmlns:ns="http://127.0.0.1/wsdl"><return>%s</return>'
+            '</ns:%sResponse></soap:Body></soap:Envelope>')
+FAULT = ('<?xml version="1.0" encoding="utf-8"?>'
+         '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+         '<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
+         '<faultstring>unknown service</faultstring></soap:Fault></soap:Body></soap:Envelope>')
 
 
 class RecordingHandler(http.server.BaseHTTPRequestHandler):
@@ -30,6 +40,15 @@ class RecordingHandler(http.server.BaseHTTPRequestHandler):
         """The SOAP operation a request's body names, empty for none."""
         match = OPERATION.search(body)
         return match.group(1).decode('ascii', 'replace') if match else ''
+
+    def answer_value(self, operation, value):
+        """Answers a SOAP operation with value as the JSON text the services return."""
+        text = escape(json.dumps(value, ensure_ascii=False))
+        self.answer(200, 'text/xml; charset=utf-8', (ENVELOPE % (operation, text, operation)).encode())
+
+    def answer_fault(self):
+        """Answers an operation the host does not know."""
+        self.answer(500, 'text/xml; charset=utf-8', FAULT.encode())
 
     def record(self, operation):
         """Logs the request; the number of requests of its operation so far, this one included."""

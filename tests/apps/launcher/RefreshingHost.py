@@ -11,23 +11,12 @@ Every other call gets a SOAP fault, every GET a 404. Once it listens, "<port>" i
 PORT_FILE; each request appends "METHOD PATH [SOAP operation]" to REQUEST_LOG.
 """
 
-import json
 import os
 import sys
 import time
-from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from RecordingHost import RecordingHandler, serve  # noqa: E402
-
-ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>'
-            '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
-            '<soap:Body><ns:%sResponse xmlns:ns="http://127.0.0.1/wsdl"><return>%s</return>'
-            '</ns:%sResponse></soap:Body></soap:Envelope>')
-FAULT = ('<?xml version="1.0" encoding="utf-8"?>'
-         '<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
-         '<soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
-         '<faultstring>unknown service</faultstring></soap:Fault></soap:Body></soap:Envelope>')
 
 
 def records(rows):
@@ -110,11 +99,9 @@ class Handler(RecordingHandler):
         count = self.record(operation)
         answer = ANSWERS.get(operation)
         if answer is None:
-            self.answer(500, 'text/xml; charset=utf-8', FAULT.encode())
+            self.answer_fault()
             return
-        value = answer(count) if callable(answer) else answer
-        text = escape(json.dumps(value, ensure_ascii=False))
-        self.answer(200, 'text/xml; charset=utf-8', (ENVELOPE % (operation, text, operation)).encode())
+        self.answer_value(operation, answer(count) if callable(answer) else answer)
 
 
 def main(argv):
