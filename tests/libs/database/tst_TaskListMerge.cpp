@@ -329,6 +329,8 @@ private slots:
     void aPruneToNoListDeletesOnlyTheUsersRows();
     void aPartWhoseCommitFailsFailsThePass_data();
     void aPartWhoseCommitFailsFailsThePass();
+    void aRowThatFailsStopsNoOtherRowOfItsPart_data();
+    void aRowThatFailsStopsNoOtherRowOfItsPart();
     void aCachedPathNoRowTookIsReportedAsFailed_data();
     void aCachedPathNoRowTookIsReportedAsFailed();
 
@@ -739,6 +741,58 @@ void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
     if (!debugName.isEmpty()) {
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), storedRows);
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), DbOperation::WriteStepItems);
+    }
+
+    QVERIFY(pass(merge, list));
+    const QStringList completed = stored(merge);
+    clear();
+    referencePass(merge, list);
+    QCOMPARE(completed, stored(merge));
+}
+
+void tst_TaskListMerge::aRowThatFailsStopsNoOtherRowOfItsPart_data()
+{
+    aPartWhoseCommitFailsFailsThePass_data();
+}
+
+// One task's insert is refused in the middle part of a pass: the rows before and after it in
+// that part and in the other parts are stored and logged as stored, that task alone is logged
+// as not stored, the pass reports the failure, and the next pass stores the list whole.
+void tst_TaskListMerge::aRowThatFailsStopsNoOtherRowOfItsPart()
+{
+    QFETCH(Merge, merge);
+    QFETCH(QString, debugName);
+    const int count = 3 * DbOperation::WriteStepItems;
+    QList<Row> list;
+    for (int i = 0; i < count; ++i)
+        list << task(merge, QString::number(2000 + i));
+    const QString refused = QString::number(2000 + DbOperation::WriteStepItems + DbOperation::WriteStepItems / 2);
+    const QString keyColumn = merge == WoolFinished || merge == WoolRunning ? QStringLiteral("TASKID")
+                              : merge == Quick                              ? QStringLiteral("LTF_ID")
+                                                                            : QStringLiteral("BATCH_ID");
+    QVERIFY(exec(QStringLiteral("create temp trigger refuse_one before insert on %1 when new.%2 = '%3' "
+                                "begin select raise(abort, 'refused'); end")
+                     .arg(QLatin1String(kTables[merge]), keyColumn, refused),
+                 {}));
+    int parts = 0;
+    DbOperation::setBetweenParts([&] { ++parts; });
+    DbOperation::setStepPerWritePart(true);
+    std::optional<DebugCapture> capture(std::in_place);
+    const bool passed = pass(merge, list);
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+    QVERIFY(exec("drop trigger temp.refuse_one", {}));
+
+    QVERIFY(!passed);
+    QVERIFY(parts >= 2);
+    const QString table = QString::fromLatin1(kTables[merge]);
+    QCOMPARE(SqlTest::value("select count(*) from " + table).toInt(), count - 1);
+    QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + keyColumn + " = ?", {refused}).toInt(), 0);
+    const QStringList lines = capture->lines();
+    capture.reset();
+    if (!debugName.isEmpty()) {
+        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), count - 1);
+        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), 1);
     }
 
     QVERIFY(pass(merge, list));
