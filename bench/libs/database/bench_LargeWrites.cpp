@@ -1,10 +1,11 @@
 // The sync's large writes into a private copy of the databases, each in a process of its own:
 // a prune of a heavy user's finished tasks none of which is listed any more, a pass of a list of
-// that many new tasks, an unconditioned DELETE of that many rows, and the segment installation.
+// that many new tasks, an unconditioned DELETE of that many rows, the segment installation, and
+// a quick-check pass of a list of that many new records.
 // The write runs on a thread of its own, as the sync's does; with --window this thread reads a
 // result's cached path every 200 ms meanwhile, as the window does, and notes how long each read
 // waited.
-//   ./bench/bench_database_LargeWrites prune|pass|delete|segments [--window]
+//   ./bench/bench_database_LargeWrites prune|pass|delete|segments|quick [--window]
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include <DbTestFixture.h>
@@ -12,6 +13,7 @@
 
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
+#include <database/ShkjDB.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,6 +97,28 @@ QStringList deliveredSegments()
     return lines;
 }
 
+// The service's list of Tasks new quick-check records, as its reply gives it.
+QMultiMap<QString, QString> newRecords()
+{
+    QMultiMap<QString, QString> rows;
+    for (int i = Tasks - 1; i >= 0; --i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        rows.insert(QStringLiteral("uqrycode"), QStringLiteral("Q") + id);
+        rows.insert(QStringLiteral("detail"), QStringLiteral("文件：%1.txt\r\n号码：1000").arg(id));
+        rows.insert(QStringLiteral("hmzs"), QStringLiteral("1000"));
+        rows.insert(QStringLiteral("ltf_tj"), QStringLiteral("实号|未知|实号:300个"));
+        rows.insert(QStringLiteral("ltf_list"), QStringLiteral("1000,700,300"));
+        rows.insert(QStringLiteral("forecast_tj"), QStringLiteral("空号:100|停机:50|关机:50|实号:800|x"));
+        rows.insert(QStringLiteral("forecast_list"), QStringLiteral("100,50,50,800"));
+        rows.insert(QStringLiteral("inserttime"), QStringLiteral("2026-12-12 10:00:00"));
+        rows.insert(QStringLiteral("finishtime"), QStringLiteral("2026-12-12 10:01:05"));
+        rows.insert(QStringLiteral("dealstatus"), i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
+        rows.insert(QStringLiteral("ltfid"), id);
+        rows.insert(QStringLiteral("memo"), QStringLiteral("备注") + id);
+    }
+    return rows;
+}
+
 struct Waits
 {
     QVector<qint64> ms;
@@ -157,9 +181,9 @@ int main(int argc, char *argv[])
     const QString row = args.value(0);
     const bool window = args.contains(QStringLiteral("--window"));
     const QStringList rows{QStringLiteral("prune"), QStringLiteral("pass"), QStringLiteral("delete"),
-                           QStringLiteral("segments")};
+                           QStringLiteral("segments"), QStringLiteral("quick")};
     if (!rows.contains(row)) {
-        std::printf("usage: bench_database_LargeWrites prune|pass|delete|segments [--window]\n");
+        std::printf("usage: bench_database_LargeWrites prune|pass|delete|segments|quick [--window]\n");
         return 2;
     }
     DbTestFixture fixture;
@@ -196,6 +220,12 @@ int main(int argc, char *argv[])
             },
             window, waits);
         after = storedTasks();
+    } else if (row == QLatin1String("quick")) {
+        const QMultiMap<QString, QString> list = newRecords();
+        ms = timeWrite([&] { ShkjDB::updateShkjCheckInfos(list, User); }, window, waits);
+        DbOperation op;
+        after = op.number(QStringLiteral("select count(*) from user.SHXZ_SHKJ"));
+        expected = Tasks;
     } else {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("base.csv"));
