@@ -20,6 +20,29 @@ QString copyPrefix(const QString &table)
     return table + QStringLiteral("_staged_");
 }
 
+// Where the columns of a table's definition begin: its first "(" that is neither inside a
+// comment nor inside a quoted name; -1 when there is none.
+int columnsStart(const QString &sql)
+{
+    for (int at = 0; at < sql.size(); ++at) {
+        const QChar c = sql.at(at);
+        if (c == QLatin1Char('(')) {
+            return at;
+        } else if (c == QLatin1Char('-') && sql.midRef(at, 2) == QLatin1String("--")) {
+            at = sql.indexOf(QLatin1Char('\n'), at);
+        } else if (c == QLatin1Char('/') && sql.midRef(at, 2) == QLatin1String("/*")) {
+            at = sql.indexOf(QLatin1String("*/"), at + 2);
+            at = at < 0 ? -1 : at + 1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            // A doubled quote inside a name reads as two names here, which ends the same.
+            at = sql.indexOf(c == QLatin1Char('[') ? QLatin1Char(']') : c, at + 1);
+        }
+        if (at < 0)
+            return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString TableReplacement::stagedName() const
@@ -50,7 +73,7 @@ bool TableReplacement::begin()
                                     .arg(m_schema),
                                 {m_table});
     // "CREATE TABLE <name> (<columns and keys>)": the same after the copy's name.
-    const int columns = sql.indexOf(QLatin1Char('('));
+    const int columns = columnsStart(sql);
     const bool ok = columns > 0 && op.exec(QStringLiteral("drop table if exists ") + stagedName())
                     && op.exec(QStringLiteral("CREATE TABLE ") + stagedName() + QLatin1Char(' ') + sql.mid(columns));
     return op.commitIf(ok);

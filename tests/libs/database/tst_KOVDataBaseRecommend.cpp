@@ -29,6 +29,7 @@ private slots:
     void unusableFileKeepsRows();
     void fileAboveSizeLimitKeepsRows();
     void replacementFailingMidwayKeepsRows();
+    void listTheReadsFindIsReplaced_data();
     void listTheReadsFindIsReplaced();
 
 private:
@@ -111,13 +112,22 @@ void tst_KOVDataBaseRecommend::replacementFailingMidwayKeepsRows()
 }
 
 // The list may lie in any of the three files: the one unqualified reads find (the first in the
-// order they are attached) is the one replaced.
+// order they are attached) is the one replaced, whatever its definition's comments hold.
+void tst_KOVDataBaseRecommend::listTheReadsFindIsReplaced_data()
+{
+    QTest::addColumn<QString>("afterName");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("comments holding brackets") << QStringLiteral(" /* made (by hand) */ -- see (notes\n");
+}
+
 void tst_KOVDataBaseRecommend::listTheReadsFindIsReplaced()
 {
-    QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE num.SEG_rec (seg VARCHAR(7), province VARCHAR(20), "
-                                         "city VARCHAR(50), zipcode VARCHAR(10), s1 VARCHAR(20), s2 VARCHAR(20), "
-                                         "s3 VARCHAR(20), s4 VARCHAR(20), sample_index VARCHAR(20), "
-                                         "rec_index VARCHAR(20), check_day VARCHAR(20))")));
+    QFETCH(QString, afterName);
+    QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE num.SEG_rec") + afterName
+                          + QStringLiteral(" (seg VARCHAR(7), province VARCHAR(20), "
+                                           "city VARCHAR(50), zipcode VARCHAR(10), s1 VARCHAR(20), s2 VARCHAR(20), "
+                                           "s3 VARCHAR(20), s4 VARCHAR(20), sample_index VARCHAR(20), "
+                                           "rec_index VARCHAR(20), check_day VARCHAR(20))")));
     const auto drop = qScopeGuard([] { SqlTest::exec(QStringLiteral("DROP TABLE num.SEG_rec")); });
     load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 500, 5));
     QCOMPARE(KOVDataBase::getRecSegs().size(), 5);
