@@ -19,7 +19,8 @@
 # StallProbe.cpp, loaded into the client) and the share of a core the window's thread used from
 # the window's arrival until 90 s, whether it still runs after 90 s, and how it ended when
 # closed then as a window manager closes it. --verbose lists the requests the host saw, per
-# path; --keep keeps the work folders (the client's debug output is client.log there).
+# path; --keep keeps the work folders (the client's debug output is client.log there). A
+# client that did not end as closed, with status 0, has its last debug lines printed.
 #
 # Needs the build's kov_programs, kovxdriver and kovstallprobe, and xvfb-run, xwininfo
 # (x11-utils), sqlcipher and python3. The compressed bodies and the pictures are made once (a
@@ -281,6 +282,11 @@ for mode in $modes; do
         fi
     fi
     printf '%-8s %s\n' "$mode" "$line"
+    # A client that did not end as closed shows why, as far as its debug output tells.
+    if [ "$code" != 0 ]; then
+        echo "  the client's last debug lines:"
+        tail -n 20 "$work/client.log" | sed 's/^/  /'
+    fi
     if [ "$verbose" = yes ]; then
         echo "  requests the host saw (count, method, path, SOAP operation):"
         sort "$work/requests.log" | uniq -c | sort -rn | sed 's/^/  /'
