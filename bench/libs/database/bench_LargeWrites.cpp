@@ -9,6 +9,7 @@
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include <DbTestFixture.h>
+#include <QuickCheckList.h>
 #include <GbkTestFile.h>
 
 #include <database/DbOperation_p.h>
@@ -95,28 +96,6 @@ QStringList deliveredSegments()
                      .join(QLatin1Char(','));
     }
     return lines;
-}
-
-// The service's list of Tasks new quick-check records, as its reply gives it.
-QMultiMap<QString, QString> newRecords()
-{
-    QMultiMap<QString, QString> rows;
-    for (int i = Tasks - 1; i >= 0; --i) {
-        const QString id = QStringLiteral("L%1").arg(i);
-        rows.insert(QStringLiteral("uqrycode"), QStringLiteral("Q") + id);
-        rows.insert(QStringLiteral("detail"), QStringLiteral("文件：%1.txt\r\n号码：1000").arg(id));
-        rows.insert(QStringLiteral("hmzs"), QStringLiteral("1000"));
-        rows.insert(QStringLiteral("ltf_tj"), QStringLiteral("实号|未知|实号:300个"));
-        rows.insert(QStringLiteral("ltf_list"), QStringLiteral("1000,700,300"));
-        rows.insert(QStringLiteral("forecast_tj"), QStringLiteral("空号:100|停机:50|关机:50|实号:800|x"));
-        rows.insert(QStringLiteral("forecast_list"), QStringLiteral("100,50,50,800"));
-        rows.insert(QStringLiteral("inserttime"), QStringLiteral("2026-12-12 10:00:00"));
-        rows.insert(QStringLiteral("finishtime"), QStringLiteral("2026-12-12 10:01:05"));
-        rows.insert(QStringLiteral("dealstatus"), i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
-        rows.insert(QStringLiteral("ltfid"), id);
-        rows.insert(QStringLiteral("memo"), QStringLiteral("备注") + id);
-    }
-    return rows;
 }
 
 struct Waits
@@ -221,7 +200,7 @@ int main(int argc, char *argv[])
             window, waits);
         after = storedTasks();
     } else if (row == QLatin1String("quick")) {
-        const QMultiMap<QString, QString> list = newRecords();
+        const QMultiMap<QString, QString> list = QuickCheckList::reply(Tasks);
         ms = timeWrite([&] { ShkjDB::updateShkjCheckInfos(list, User); }, window, waits);
         DbOperation op;
         after = op.number(QStringLiteral("select count(*) from user.SHXZ_SHKJ"));

@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "QuickCheckList.h"
 #include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
@@ -37,28 +38,6 @@ const QString UserCode = QStringLiteral("u1");
 // The most tasks a heavy user's list holds.
 const qint64 Tasks = 20000;
 
-// The row map of count tasks with every field the reply names, finished and downloaded in turn.
-QMultiMap<QString, QString> taskList(qint64 count)
-{
-    QMultiMap<QString, QString> rows;
-    for (qint64 i = count - 1; i >= 0; --i) {
-        const QString id = QStringLiteral("L%1").arg(i);
-        rows.insert(QStringLiteral("uqrycode"), QStringLiteral("Q") + id);
-        rows.insert(QStringLiteral("detail"), QStringLiteral("文件：%1.txt\r\n号码：1000").arg(id));
-        rows.insert(QStringLiteral("hmzs"), QStringLiteral("1000"));
-        rows.insert(QStringLiteral("ltf_tj"), QStringLiteral("实号|未知|实号:300个"));
-        rows.insert(QStringLiteral("ltf_list"), QStringLiteral("1000,700,300"));
-        rows.insert(QStringLiteral("forecast_tj"), QStringLiteral("空号:100|停机:50|关机:50|实号:800|x"));
-        rows.insert(QStringLiteral("forecast_list"), QStringLiteral("100,50,50,800"));
-        rows.insert(QStringLiteral("inserttime"), QStringLiteral("2026-12-12 10:00:00"));
-        rows.insert(QStringLiteral("finishtime"), QStringLiteral("2026-12-12 10:01:05"));
-        rows.insert(QStringLiteral("dealstatus"), i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
-        rows.insert(QStringLiteral("ltfid"), id);
-        rows.insert(QStringLiteral("memo"), QStringLiteral("备注") + id);
-    }
-    return rows;
-}
-
 // The tab reads its list on a thread of its own and shows it once the event loop brings it
 // back: a refresh runs the loop until the list shows; the window's hold is the longest gap
 // between two turns of the loop (TableHolds::held).
@@ -83,7 +62,7 @@ Row taskTableRow(const QString &name, int uploads)
                                                QStringLiteral("f%1.txt").arg(i), QStringLiteral("/data/f.txt"),
                                                QStringLiteral("1"), QStringLiteral("1"), QString());
                 }
-                const QMultiMap<QString, QString> reply = taskList(count);
+                const QMultiMap<QString, QString> reply = QuickCheckList::reply(count);
                 qint64 characters = 0;
                 for (const QString &value : reply)
                     characters += value.size();
@@ -133,12 +112,12 @@ Row holdsRow()
                 TableHolds::Steps steps;
                 // The sync stores the whole list at each pass (AutoSyncData::syncData).
                 steps.store = [](qint64 count) {
-                    const QMultiMap<QString, QString> list = taskList(count);
+                    const QMultiMap<QString, QString> list = QuickCheckList::reply(count);
                     ShkjDB::updateShkjCheckInfos(list, UserCode);
                     return TableHolds::textBytes(list);
                 };
                 steps.changeOne = [](qint64 count) {
-                    QMultiMap<QString, QString> list = taskList(count);
+                    QMultiMap<QString, QString> list = QuickCheckList::reply(count);
                     TableHolds::setValue(list, QStringLiteral("dealstatus"), 0, QStringLiteral("2"));
                     ShkjDB::updateShkjCheckInfos(list, UserCode);
                 };
@@ -160,7 +139,7 @@ Row filterSwitchRow()
 {
     return {QStringLiteral("switch from undownloaded to all, sorted by time"), {5000, 10000, 20000, 40000, 80000}, [](qint64 count) {
                 DbTestFixture fixture;
-                const QMultiMap<QString, QString> list = taskList(count);
+                const QMultiMap<QString, QString> list = QuickCheckList::reply(count);
                 QMultiMap<QString, QString> timed;
                 for (auto it = list.cbegin(); it != list.cend(); ++it) {
                     if (it.key() != QLatin1String("inserttime") && it.key() != QLatin1String("finishtime"))
@@ -210,7 +189,7 @@ Row waitingRefreshRow()
 {
     return {QStringLiteral("a refresh waiting behind another, a task changed meanwhile"), {20000, 80000}, [](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
                 FormShkjFinished tab;
                 tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab.resize(WidgetTest::CheckTabSize);
@@ -218,7 +197,7 @@ Row waitingRefreshRow()
                 refreshUntilShown(tab);
                 int memo = 0;
                 const auto changeOne = [&memo] {
-                    QMultiMap<QString, QString> first = taskList(1);
+                    QMultiMap<QString, QString> first = QuickCheckList::reply(1);
                     first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++memo));
                     ShkjDB::updateShkjCheckInfos(first, UserCode);
                 };
@@ -271,7 +250,7 @@ Row closedDuringReadRow()
 {
     return {QStringLiteral("tab closed during a read"), {20000, 80000, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
                 auto *tab = new FormShkjFinished;
                 tab->setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab->resize(WidgetTest::CheckTabSize);
@@ -362,7 +341,7 @@ Row clickingRow(int interval)
 {
     return {QStringLiteral("refresh while the user clicks a row every %1 ms").arg(interval), {20000, 80000}, [interval](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(taskList(count), UserCode);
+                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
                 FormShkjFinished tab;
                 tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab.resize(WidgetTest::CheckTabSize);
@@ -378,7 +357,7 @@ Row clickingRow(int interval)
                 QObject::connect(&clicking, &QTimer::timeout, [&] {
                     emit table->clicked(table->model()->index(++clicks % 20, 2));
                 });
-                QMultiMap<QString, QString> first = taskList(1);
+                QMultiMap<QString, QString> first = QuickCheckList::reply(1);
                 first.replace(QStringLiteral("memo"), QStringLiteral("changed"));
                 ShkjDB::updateShkjCheckInfos(first, UserCode);
                 bool shown = false;
@@ -414,7 +393,7 @@ Row besideSyncRow()
                 showTab(tab);
                 WindowBesideSync::Sync sync;
                 sync.list = [](qint64 count) {
-                    QMultiMap<QString, QString> list = taskList(count);
+                    QMultiMap<QString, QString> list = QuickCheckList::reply(count);
                     TableHolds::setValue(list, QStringLiteral("dealstatus"), count - 1, QStringLiteral("1"));
                     return list;
                 };
@@ -432,9 +411,9 @@ Row besideSyncRow()
 Row readStopsRow()
 {
     ReadStops::Setup<FormShkjFinished> setup;
-    setup.store = [](qint64 count) { ShkjDB::updateShkjCheckInfos(taskList(count), UserCode); };
+    setup.store = [](qint64 count) { ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode); };
     setup.changeOne = [changes = std::make_shared<int>(0)] {
-        QMultiMap<QString, QString> first = taskList(1);
+        QMultiMap<QString, QString> first = QuickCheckList::reply(1);
         first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++*changes));
         ShkjDB::updateShkjCheckInfos(first, UserCode);
     };

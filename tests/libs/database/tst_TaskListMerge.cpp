@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -304,6 +305,39 @@ void clear()
     for (const char *table : kTables)
         QVERIFY(exec(QStringLiteral("delete from %1").arg(QLatin1String(table)), {}));
     QVERIFY(exec("delete from user.FILE_UPLOAD", {}));
+}
+
+// Three write steps' worth of listed tasks of the merge's list.
+QList<Row> threeStepsOfTasks(Merge merge)
+{
+    QList<Row> list;
+    for (int i = 0; i < 3 * DbOperation::WriteStepItems; ++i)
+        list << task(merge, QString::number(2000 + i));
+    return list;
+}
+
+// A pass of list whose every write step is a part of its own, between run between the parts;
+// lines gets the debug lines it wrote. True when the pass reported everything stored.
+bool passStepByStep(Merge merge, const QList<Row> &list, const std::function<void()> &between, QStringList &lines)
+{
+    DbOperation::setBetweenParts(between);
+    DbOperation::setStepPerWritePart(true);
+    std::optional<DebugCapture> capture(std::in_place);
+    const bool passed = pass(merge, list);
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+    lines = capture->lines();
+    return passed;
+}
+
+// The next pass stores the list as one transaction writing every task does.
+void nextPassCompletes(Merge merge, const QList<Row> &list)
+{
+    QVERIFY(pass(merge, list));
+    const QStringList completed = stored(merge);
+    clear();
+    referencePass(merge, list);
+    QCOMPARE(completed, stored(merge));
 }
 
 } // namespace
@@ -713,41 +747,27 @@ void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
 {
     QFETCH(Merge, merge);
     QFETCH(QString, debugName);
-    const int count = 3 * DbOperation::WriteStepItems;
-    QList<Row> list;
-    for (int i = 0; i < count; ++i)
-        list << task(merge, QString::number(2000 + i));
+    const QList<Row> list = threeStepsOfTasks(merge);
     std::optional<HeldDatabase> held;
     int parts = 0;
-    DbOperation::setBetweenParts([&] {
+    QStringList lines;
+    const bool passed = passStepByStep(merge, list, [&] {
         ++parts;
         if (held)
             held.reset();
         else if (parts == 1)
             held.emplace(m_fixture->userDir() + QStringLiteral("/user.db"));
-    });
-    DbOperation::setStepPerWritePart(true);
-    std::optional<DebugCapture> capture(std::in_place);
-    const bool passed = pass(merge, list);
-    DbOperation::setStepPerWritePart(false);
-    DbOperation::setBetweenParts({});
+    }, lines);
     held.reset();
 
     QVERIFY(!passed);
     const int storedRows = SqlTest::value("select count(*) from " + QString::fromLatin1(kTables[merge])).toInt();
-    QCOMPARE(storedRows, count - DbOperation::WriteStepItems);
-    const QStringList lines = capture->lines();
-    capture.reset();
+    QCOMPARE(storedRows, list.size() - DbOperation::WriteStepItems);
     if (!debugName.isEmpty()) {
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), storedRows);
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), DbOperation::WriteStepItems);
     }
-
-    QVERIFY(pass(merge, list));
-    const QStringList completed = stored(merge);
-    clear();
-    referencePass(merge, list);
-    QCOMPARE(completed, stored(merge));
+    nextPassCompletes(merge, list);
 }
 
 void tst_TaskListMerge::aRowThatFailsStopsNoOtherRowOfItsPart_data()
@@ -762,10 +782,7 @@ void tst_TaskListMerge::aRowThatFailsStopsNoOtherRowOfItsPart()
 {
     QFETCH(Merge, merge);
     QFETCH(QString, debugName);
-    const int count = 3 * DbOperation::WriteStepItems;
-    QList<Row> list;
-    for (int i = 0; i < count; ++i)
-        list << task(merge, QString::number(2000 + i));
+    const QList<Row> list = threeStepsOfTasks(merge);
     const QString refused = QString::number(2000 + DbOperation::WriteStepItems + DbOperation::WriteStepItems / 2);
     const QString keyColumn = merge == WoolFinished || merge == WoolRunning ? QStringLiteral("TASKID")
                               : merge == Quick                              ? QStringLiteral("LTF_ID")
@@ -775,31 +792,20 @@ void tst_TaskListMerge::aRowThatFailsStopsNoOtherRowOfItsPart()
                      .arg(QLatin1String(kTables[merge]), keyColumn, refused),
                  {}));
     int parts = 0;
-    DbOperation::setBetweenParts([&] { ++parts; });
-    DbOperation::setStepPerWritePart(true);
-    std::optional<DebugCapture> capture(std::in_place);
-    const bool passed = pass(merge, list);
-    DbOperation::setStepPerWritePart(false);
-    DbOperation::setBetweenParts({});
+    QStringList lines;
+    const bool passed = passStepByStep(merge, list, [&] { ++parts; }, lines);
     QVERIFY(exec("drop trigger temp.refuse_one", {}));
 
     QVERIFY(!passed);
     QVERIFY(parts >= 2);
     const QString table = QString::fromLatin1(kTables[merge]);
-    QCOMPARE(SqlTest::value("select count(*) from " + table).toInt(), count - 1);
+    QCOMPARE(SqlTest::value("select count(*) from " + table).toInt(), list.size() - 1);
     QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + keyColumn + " = ?", {refused}).toInt(), 0);
-    const QStringList lines = capture->lines();
-    capture.reset();
     if (!debugName.isEmpty()) {
-        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), count - 1);
+        QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), list.size() - 1);
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), 1);
     }
-
-    QVERIFY(pass(merge, list));
-    const QStringList completed = stored(merge);
-    clear();
-    referencePass(merge, list);
-    QCOMPARE(completed, stored(merge));
+    nextPassCompletes(merge, list);
 }
 
 void tst_TaskListMerge::aCachedPathNoRowTookIsReportedAsFailed_data()
