@@ -52,13 +52,14 @@ QString TableReplacement::stagedName() const
 
 void TableReplacement::dropCopiesOfEndedProcesses(DbOperation &op)
 {
+    const QString prefix = copyPrefix(m_table);
     const QStringList tables
         = op.column(QStringLiteral("select name from %1.sqlite_master where type='table' and substr(name,1,?)=?")
                         .arg(m_schema),
-                    {copyPrefix(m_table).size(), copyPrefix(m_table)});
+                    {prefix.size(), prefix});
     for (const QString &table : tables) {
         bool number = false;
-        const qint64 pid = table.mid(copyPrefix(m_table).size()).toLongLong(&number);
+        const qint64 pid = table.mid(prefix.size()).toLongLong(&number);
         if (number && pid > 0 && pid == qint64(pid_t(pid)) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
             op.exec(QStringLiteral("drop table %1.\"%2\"").arg(m_schema, table));
     }

@@ -9,8 +9,8 @@
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include <DbTestFixture.h>
-#include <QuickCheckList.h>
 #include <GbkTestFile.h>
+#include <QuickCheckList.h>
 
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
