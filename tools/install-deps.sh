@@ -15,8 +15,8 @@ packages=(
     qt5-image-formats-plugins
     # The web panels read and write pictures with giflib and libpng.
     libgif-dev libpng-dev
-    # The web panels parse HTML with gumbo.
-    libgumbo-dev
+    # The web panels parse HTML with gumbo, and decode and write it with ICU's converters.
+    libgumbo-dev libicu-dev
     # Debian's picture encoders, whose pictures a test shows in a web panel.
     python3-pil imagemagick libjpeg-turbo-progs webp gifsicle netpbm
 )

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QUrl>
 
 CacheWebPage::CacheWebPage(const QString &pageUrl, const QString &cacheRoot, QObject *parent)
@@ -50,8 +51,10 @@ void CacheWebPage::downloadPage()
     page.setSizeCap(DownloadLimits::webPageCap());
     if (fetch(page, m_pageUrl, pageDir) < 0 || m_abort)
         return;
+    const QString pageFile = pageDir + QUrl(m_pageUrl).fileName();
+    keepType(pageFile, page.contentType());
 
-    QFile file(pageDir + QUrl(m_pageUrl).fileName());
+    QFile file(pageFile);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = QString::fromLocal8Bit(file.readAll());
@@ -80,6 +83,16 @@ int CacheWebPage::fetch(HttpDownload &download, const QString &url, const QStrin
     QMutexLocker lock(&m_downloadMutex);
     m_download = nullptr;
     return result;
+}
+
+void CacheWebPage::keepType(const QString &pageFile, const QByteArray &contentType)
+{
+    const QString typeFile = WebCachePaths::typeFile(pageFile);
+    QSaveFile file(typeFile);
+    // A type that cannot be kept leaves none, rather than one of an earlier copy.
+    if (contentType.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(contentType) != contentType.size()
+        || !file.commit())
+        QFile::remove(typeFile);
 }
 
 QString CacheWebPage::referenceUrl(const QString &pageUrl, const QString &reference)

@@ -1,6 +1,6 @@
 #include "HtmlEncoding_p.h"
 
-#include <QTextCodec>
+#include <QList>
 
 namespace {
 
@@ -19,36 +19,6 @@ bool isLetter(char c)
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// The codec the engine decodes a label with: the labels of Latin-1 and ASCII read as
-// windows-1252 and GB2312's as GBK, as browsers read them; nothing for a label it does not know.
-QTextCodec *codecFor(const QByteArray &label)
-{
-    const QByteArray name = label.trimmed().toLower();
-    if (name.isEmpty())
-        return nullptr;
-    static const struct { const char *label; const char *codec; } kAliases[] = {
-        {"iso-8859-1", "windows-1252"}, {"iso8859-1", "windows-1252"}, {"latin1", "windows-1252"},
-        {"l1", "windows-1252"}, {"us-ascii", "windows-1252"}, {"ascii", "windows-1252"},
-        {"iso_8859-1", "windows-1252"}, {"cp819", "windows-1252"}, {"ibm819", "windows-1252"},
-        {"gb2312", "GBK"}, {"gb_2312-80", "GBK"}, {"csgb2312", "GBK"}, {"x-gbk", "GBK"},
-        {"chinese", "GBK"}, {"euc-kr", "cp949"}, {"ks_c_5601-1987", "cp949"},
-        {"iso-8859-9", "windows-1254"}, {"tis-620", "windows-874"},
-        {"utf-16", "UTF-16LE"}, {"utf-32", "UTF-32LE"},
-    };
-    for (const auto &alias : kAliases) {
-        if (name == alias.label)
-            return QTextCodec::codecForName(alias.codec);
-    }
-    return QTextCodec::codecForName(name);
-}
-
-bool isUnicodeOfWideUnits(const QTextCodec *codec)
-{
-    const int mib = codec->mibEnum();
-    // UTF-16, UTF-16BE, UTF-16LE, UTF-32, UTF-32BE, UTF-32LE.
-    return mib == 1015 || mib == 1013 || mib == 1014 || mib == 1017 || mib == 1018 || mib == 1019;
 }
 
 // Whether a tag of this name may stand in a page's head.
@@ -146,11 +116,11 @@ private:
         }
         if (needPragma == Unknown || (needPragma == Needed && !gotPragma))
             return QByteArray();
-        QTextCodec *codec = codecFor(charset);
-        if (!codec)
+        const HtmlCharset set = HtmlCharset::forLabel(charset);
+        if (!set.isValid())
             return QByteArray();
         // A page cannot declare by its own bytes that they are not ASCII's.
-        if (isUnicodeOfWideUnits(codec))
+        if (set.isWide())
             return "utf-8";
         return charset.trimmed();
     }
@@ -249,11 +219,11 @@ QByteArray HtmlEncoding::declared(const QByteArray &body)
     return Prescan(body).charset();
 }
 
-QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyCharset)
+HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArray &replyCharset)
 {
     // The engine drops UTF-8's mark but keeps the others' as a character of the page (one that
     // begins its body's text).
-    static const struct { const char *bom; int size; int dropped; const char *codec; } kMarks[] = {
+    static const struct { const char *bom; int size; int dropped; const char *set; } kMarks[] = {
         {"\xEF\xBB\xBF", 3, 3, "UTF-8"},
         {"\xFF\xFE\x00\x00", 4, 0, "UTF-32LE"},
         {"\x00\x00\xFE\xFF", 4, 0, "UTF-32BE"},
@@ -262,15 +232,19 @@ QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyChar
     };
     for (const auto &mark : kMarks) {
         if (body.startsWith(QByteArray::fromRawData(mark.bom, mark.size))) {
-            QTextCodec *codec = QTextCodec::codecForName(mark.codec);
-            return codec->toUnicode(body.constData() + mark.dropped, body.size() - mark.dropped, nullptr);
+            const HtmlCharset set = HtmlCharset::forLabel(mark.set);
+            return {set.decode(body.constData() + mark.dropped, body.size() - mark.dropped), set};
         }
     }
-    QTextCodec *codec = codecFor(replyCharset);
-    if (!codec)
-        codec = codecFor(declared(body));
-    if (!codec)
-        codec = QTextCodec::codecForName("windows-1252");
-    // Qt's codecs for UTF-16 and UTF-32 without an order read a mark at the start.
-    return codec->toUnicode(body);
+    HtmlCharset set = HtmlCharset::forLabel(replyCharset);
+    if (!set.isValid())
+        set = HtmlCharset::forLabel(declared(body));
+    if (!set.isValid())
+        set = HtmlCharset::windows1252();
+    return {set.decode(body.constData(), body.size()), set};
+}
+
+QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyCharset)
+{
+    return read(body, replyCharset).text;
 }

@@ -1,7 +1,9 @@
 #include "HtmlRebuild_p.h"
 
+#include "DoctypeMode_p.h"
 #include "HtmlEncoding_p.h"
 #include "HtmlTagScan_p.h"
+#include "KeptCharacters_p.h"
 #include "MarkupBounds_p.h"
 
 #include <gumbo.h>
@@ -262,6 +264,28 @@ private:
     volatile sig_atomic_t m_leaveAtNextBlock = 0;
 };
 
+// A page's document type as its tokenizer read it, and the mode the engine lays the page out in.
+struct DocumentType
+{
+    bool present = false;
+    QByteArray name;
+    QByteArray publicId;
+    QByteArray systemId;
+    DoctypeMode::Mode mode = DoctypeMode::Quirks;
+
+    explicit DocumentType(const GumboDocument &document)
+        : present(document.has_doctype)
+        , name(document.name)
+        , publicId(document.public_identifier)
+        , systemId(document.system_identifier)
+    {
+        // The parser forces quirks mode where the engine does, and reads the lists of
+        // identifiers where the engine reads more of them.
+        if (document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS)
+            mode = DoctypeMode::of(name, publicId, systemId);
+    }
+};
+
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
     return node->type != GUMBO_NODE_DOCUMENT && node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_CDATA
@@ -275,10 +299,10 @@ class Writer
 public:
     explicit Writer(const std::atomic_bool &cancelled) : m_cancelled(cancelled) {}
 
-    std::optional<QByteArray> write(const GumboOutput *output, int sizeHint)
+    std::optional<QByteArray> write(const GumboOutput *output, const DocumentType &type, int sizeHint)
     {
         m_out.reserve(sizeHint + sizeHint / 8 + 64);
-        writeDocumentType(output->document->v.document);
+        writeDocumentType(type);
         const GumboVector &children = output->document->v.document.children;
         for (unsigned i = 0; i < children.length; ++i) {
             if (!writeNode(static_cast<const GumboNode *>(children.data[i]), 0))
@@ -288,21 +312,22 @@ public:
     }
 
 private:
-    void writeDocumentType(const GumboDocument &document)
+    void writeDocumentType(const DocumentType &page)
     {
-        if (!document.has_doctype)
+        if (!page.present)
             return;
-        QByteArray type = documentType(document.name, document.public_identifier, document.system_identifier);
-        // The page's quirks mode is kept however its type was spelled.
-        if (quirksOf(type) != document.doc_type_quirks_mode) {
-            switch (document.doc_type_quirks_mode) {
-            case GUMBO_DOCTYPE_NO_QUIRKS:
+        QByteArray type = documentType(page.name, page.publicId, page.systemId);
+        // The page's mode is kept however its type was spelled (one the tokenizer forced into
+        // quirks mode reads otherwise once written plainly).
+        if (DoctypeMode::of(page.name, page.publicId, page.systemId) != page.mode) {
+            switch (page.mode) {
+            case DoctypeMode::NoQuirks:
                 type = "<!DOCTYPE html>";
                 break;
-            case GUMBO_DOCTYPE_LIMITED_QUIRKS:
+            case DoctypeMode::LimitedQuirks:
                 type = documentType("html", "-//W3C//DTD XHTML 1.0 Transitional//EN", "about:legacy-compat");
                 break;
-            case GUMBO_DOCTYPE_QUIRKS:
+            case DoctypeMode::Quirks:
                 type = "<!DOCTYPE html PUBLIC \"-//W3O//DTD W3 HTML 3.0//EN//\">";
                 break;
             }
@@ -310,27 +335,20 @@ private:
         m_out += type;
     }
 
-    static QByteArray quoted(const char *text)
+    static QByteArray quoted(const QByteArray &value)
     {
-        const QByteArray value(text);
         const char quote = value.contains('"') ? '\'' : '"';
         return quote + value + quote;
     }
 
-    static QByteArray documentType(const char *name, const char *publicId, const char *systemId)
+    static QByteArray documentType(const QByteArray &name, const QByteArray &publicId, const QByteArray &systemId)
     {
-        QByteArray type = "<!DOCTYPE " + QByteArray(name);
-        if (*publicId)
-            type += " PUBLIC " + quoted(publicId) + (*systemId ? " " + quoted(systemId) : QByteArray());
-        else if (*systemId)
+        QByteArray type = "<!DOCTYPE " + name;
+        if (!publicId.isEmpty())
+            type += " PUBLIC " + quoted(publicId) + (!systemId.isEmpty() ? " " + quoted(systemId) : QByteArray());
+        else if (!systemId.isEmpty())
             type += " SYSTEM " + quoted(systemId);
         return type + '>';
-    }
-
-    static GumboQuirksModeEnum quirksOf(const QByteArray &type)
-    {
-        ParserMemory memory(nullptr, HtmlRebuild::ParseTimeNs);
-        return memory.parse(type)->document->v.document.doc_type_quirks_mode;
     }
 
     bool writeNode(const GumboNode *node, int depth)
@@ -516,12 +534,18 @@ private:
     bool m_plainText = false;
 };
 
+// A document type the parser reads in quirks mode: its name is not "html".
+const QByteArray kQuirksType = QByteArrayLiteral("<!DOCTYPE quirks>");
+
 } // namespace
 
 std::optional<QByteArray> HtmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
-                                               const std::atomic_bool &cancelled)
+                                               const std::atomic_bool &cancelled, HtmlCharset *charset)
 {
-    return rebuildUtf8(HtmlEncoding::decode(body, replyCharset).toUtf8(), cancelled);
+    HtmlEncoding::Decoded page = HtmlEncoding::read(body, replyCharset);
+    if (charset)
+        *charset = page.charset;
+    return rebuildUtf8(page.text.toUtf8(), cancelled);
 }
 
 std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled)
@@ -534,9 +558,23 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
 {
     if (cancelled.load() || !HtmlTagScan::fits(utf8))
         return std::nullopt;
-    ParserMemory memory(&cancelled, parseTimeNs);
-    const GumboOutput *output = memory.parse(utf8);
+    const QByteArray text = KeptCharacters::hide(utf8);
+    std::optional<ParserMemory> memory(std::in_place, &cancelled, parseTimeNs);
+    const GumboOutput *output = memory->parse(text);
     if (!output || cancelled.load())
         return std::nullopt;
-    return Writer(cancelled).write(output, utf8.size());
+    const DocumentType type(output->document->v.document);
+    // The parser tells quirks mode from fewer document types than the engine: the page is parsed
+    // again after a type the parser reads in quirks mode, which it takes and the next one
+    // (the page's own) it passes over.
+    if (type.mode == DoctypeMode::Quirks && output->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
+        memory.emplace(&cancelled, parseTimeNs);
+        output = memory->parse(kQuirksType + text);
+        if (!output || cancelled.load())
+            return std::nullopt;
+    }
+    std::optional<QByteArray> written = Writer(cancelled).write(output, type, text.size());
+    if (written && !text.isSharedWith(utf8))
+        written = KeptCharacters::restore(*written);
+    return written;
 }

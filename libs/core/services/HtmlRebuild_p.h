@@ -5,10 +5,13 @@
 #include <atomic>
 #include <optional>
 
+class HtmlCharset;
+
 // An HTML page as the program writes it anew for a panel's engine: decoded as the engine
-// decodes it (HtmlEncoding), parsed by HTML's tree-building rules with scripting off (gumbo),
-// and written by HTML's serialisation rules as UTF-8: the document type as the page gave it
-// (the same quirks mode), each element with each of its attributes once, scripts without their
+// decodes it (HtmlEncoding), parsed by HTML's tree-building rules with scripting off (gumbo)
+// in the mode the engine lays the page out in (DoctypeMode), and written by HTML's
+// serialisation rules as UTF-8: the document type as the page gave it (the same mode), each
+// element with each of its attributes once, scripts without their
 // text (the panels run none). Nothing when the page could make the parser merge too many
 // attributes into its html or body element (HtmlTagScan), when the tree passes MarkupBounds,
 // when the parse takes more of
@@ -22,8 +25,9 @@ public:
     static constexpr qint64 ParseTimeNs = 1000000000;
     static constexpr qint64 ParseTimeNsPerByte = 1000;
 
+    // charset, where given, is set to the set the engine decodes body with.
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
-                                             const std::atomic_bool &cancelled);
+                                             const std::atomic_bool &cancelled, HtmlCharset *charset = nullptr);
     // The same for a page already in UTF-8, without a byte-order mark.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
     // The same with parseTimeNs of processor time for the parse, for a test that shows the

@@ -75,6 +75,7 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
     }
     m_failed = false;
     m_received = 0;
+    m_contentType.clear();
 
     QEventLoop loop;
     startRequest(address);
@@ -96,6 +97,8 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
                           && status < 300 && !m_failed;
     // Without commit() the temporary file goes and the earlier target stays.
     const bool stored = received && m_file->commit();
+    if (stored)
+        m_contentType = m_reply->rawHeader("Content-Type");
     m_file.reset();
     return stored ? Stored : Failed;
 }

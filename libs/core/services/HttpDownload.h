@@ -2,6 +2,7 @@
 
 #include <core/engine/kovcore_global.h>
 
+#include <QByteArray>
 #include <QObject>
 
 #include <atomic>
@@ -48,6 +49,8 @@ public:
     int downloadFile(const QString &url, const QString &folder);
     // Any thread: the download in progress and every later one of this object fail at once.
     void abort();
+    // The "Content-Type" header of the last download's reply once stored; empty without one.
+    QByteArray contentType() const { return m_contentType; }
 
 private slots:
     void httpMetaDataChanged();
@@ -68,6 +71,7 @@ private:
     qint64 m_sizeCap;
     int m_deadline;
     qint64 m_received = 0;
+    QByteArray m_contentType;
     bool m_failed = false;
     std::atomic_bool m_aborted{false};
 };

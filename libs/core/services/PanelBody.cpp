@@ -1,5 +1,6 @@
 #include "PanelBody_p.h"
 
+#include "HtmlCharset_p.h"
 #include "HtmlRebuild_p.h"
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
@@ -221,20 +222,26 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         return checked;
     }
     std::optional<QByteArray> written;
-    switch (markupOf(type, body)) {
+    // The set an HTML page is written in: its own, so that the engine completes its links and
+    // forms as it would the page's.
+    HtmlCharset charset = HtmlCharset::utf8();
+    const Markup markup = markupOf(type, body);
+    switch (markup) {
     case Markup::Refused:
         return checked;
     case Markup::None:
         // Text the engine shows as it is, or a style sheet: only its data addresses change.
-        // Its text is read as ASCII, which text of wide units is not.
-        if (!body.contains('\0')) {
+        // Its text is read as ASCII, which text of wide units is not. One that begins as a
+        // picture of the engine's own formats is none: the engine would decode it as one
+        // wherever a page shows it as a picture, whatever its type.
+        if (!body.contains('\0') && PanelPicture::engineFormat(body).isEmpty()) {
             checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
             if (isSniffed(type))
                 checked.contentType = "text/plain";
         }
         return checked;
     case Markup::Html:
-        written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled);
+        written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled, &charset);
         checked.contentType = "text/html; charset=utf-8";
         break;
     case Markup::Xml:
@@ -252,6 +259,14 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         checked.body = withoutDataAddresses(*written, budget, cancelled, writtenCap);
     if (checked.body && checked.body->size() > writtenCap)
         checked.body.reset();
+    if (markup == Markup::Html && checked.body && charset.name() != "UTF-8") {
+        // A set the program cannot write in, or one of wide units, whose pages the engine
+        // completes in UTF-8, leaves the page in UTF-8.
+        if (std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body))) {
+            checked.body = own->size() <= writtenCap ? std::move(own) : std::nullopt;
+            checked.contentType = "text/html; charset=" + charset.name();
+        }
+    }
     return checked;
 }
 

@@ -1,6 +1,7 @@
 #include "PanelFetch_p.h"
 
 #include "PixelBudget_p.h"
+#include "WebCachePaths_p.h"
 
 #include <QCoreApplication>
 #include <QMimeDatabase>
@@ -24,13 +25,17 @@ bool keepsForLater(const QByteArray &header)
     return false;
 }
 
-// The type of a reply, as the engine takes it: a local file's, which names none, is the one its
-// name's extension gives; none (read as XML) for an unknown one.
+// The type of a reply, as the engine takes it: a local file's, which names none, is the one kept
+// beside it (a cached page's reply's, its character set with it), else the one its name's
+// extension gives; none (read as XML) for an unknown one.
 QByteArray contentTypeOf(const QNetworkReply &reply)
 {
     const QByteArray named = reply.rawHeader("Content-Type");
     if (!named.isEmpty() || !reply.url().isLocalFile())
         return named;
+    const QByteArray kept = WebCachePaths::keptType(reply.url().toLocalFile());
+    if (!kept.isEmpty())
+        return kept;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(reply.url().toLocalFile(), QMimeDatabase::MatchExtension);
     return type.isDefault() ? QByteArray() : type.name().toLatin1();
 }

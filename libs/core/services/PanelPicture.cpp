@@ -53,14 +53,20 @@ bool isXbm(const QByteArray &body)
     return false;
 }
 
-// HTML or XML by the reply's media type (up to its first ";" or ","), which the engine shows
-// as a page, never as a picture of Qt's readers.
-bool isMarkupType(const QByteArray &contentType)
+// Whether a body of the reply's content type may be a picture: one of no type (or of a type
+// the engine reads the first bytes for, or the one of any bytes, under which hosts serve
+// pictures too), or of a picture's type other than SVG, which the engine draws as a document.
+// The type decides first: HTML, XML, text and every other type are never pictures, whatever
+// their first bytes.
+bool mayBePicture(const QByteArray &contentType)
 {
     const int end = int(std::find_if(contentType.cbegin(), contentType.cend(), [](char c) { return c == ';' || c == ','; })
                         - contentType.cbegin());
     const QByteArray type = contentType.left(end).trimmed().toLower();
-    return type == "text/html" || type.endsWith("/xml") || type.endsWith("+xml");
+    if (type.isEmpty() || type == "unknown/unknown" || type == "application/unknown" || type == "*/*"
+        || type == "application/octet-stream")
+        return true;
+    return type.startsWith("image/") && !type.contains("svg");
 }
 
 struct EngineFormat
@@ -95,11 +101,11 @@ QByteArray PanelPicture::engineFormat(const QByteArray &body)
 
 QByteArray PanelPicture::format(const QByteArray &body, const QByteArray &contentType)
 {
+    if (!mayBePicture(contentType))
+        return QByteArray();
     const QByteArray own = engineFormat(body);
     if (!own.isEmpty())
         return own;
-    if (isMarkupType(contentType))
-        return QByteArray();
     if (isXbm(body))
         return "xbm";
     QBuffer buffer;

@@ -4,22 +4,22 @@
 #include <QSize>
 
 // What a web panel looks at in a body before it decodes it as a picture (PictureRebuild). The
+// reply's type decides first: only a body of no type or of a picture's type is a picture. The
 // engine would decode PNG, JPEG, GIF, BMP, ICO/CUR and WebP itself, recognised by their
-// leading bytes whatever the reply's content type says, and hand any other body to Qt's image
-// readers, which recognise their formats by content: every such body is a picture here, and
-// none reaches the engine as it came.
+// leading bytes, and hand any other body to Qt's image readers, which recognise their formats
+// by content: every such body is a picture here, and none reaches the engine as it came.
 class PanelPicture
 {
 public:
     // The engine's own format of body by its leading bytes ("png", "jpeg", "gif", "bmp", "ico",
     // "webp"); empty for none.
     static QByteArray engineFormat(const QByteArray &body);
-    // The engine's own format, whatever contentType (the reply's) says, else the format one of
-    // Qt's image readers recognise in body (PBM, PGM, PPM, XBM, XPM, TGA, TIFF, WBMP: those
-    // that decode the size their header declares) unless contentType is HTML or XML, which
-    // the engine shows as a page (a C header's "#define" first is no XBM then); empty when
-    // body is no picture. SVG is no picture here: the engine draws it as a document. No reader
-    // is asked that would decode to answer (Qt's GIF and XBM readers).
+    // Where contentType (the reply's) names no type, or a picture's, the engine's own format,
+    // else the format one of Qt's image readers recognise in body (PBM, PGM, PPM, XBM, XPM,
+    // TGA, TIFF, WBMP: those that decode the size their header declares); empty when body is
+    // no picture. HTML, XML, text (a C header's "#define" first is no XBM) and SVG, which the
+    // engine draws as a document, are none. No reader is asked that would decode to answer
+    // (Qt's GIF and XBM readers).
     static QByteArray format(const QByteArray &body, const QByteArray &contentType = QByteArray());
     // The canvas of body, a WebP, as its first chunk declares it: the extended form's, else the
     // lossy or lossless frame's. Qt's reader makes the canvas of an animation as soon as it is

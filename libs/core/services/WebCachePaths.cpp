@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QUrl>
 
 QString WebCachePaths::root()
@@ -37,4 +38,20 @@ QString WebCachePaths::pageFile(const QString &root, const QString &pageUrl)
     for (const QString &step : folderSteps(url))
         path += step + QLatin1Char('/');
     return path + url.fileName();
+}
+
+QString WebCachePaths::typeFile(const QString &pageFile)
+{
+    return pageFile + QStringLiteral(".content-type");
+}
+
+QByteArray WebCachePaths::keptType(const QString &path)
+{
+    // Some 40 bytes; a few hundred with every parameter a host may add.
+    constexpr qint64 MaxType = 1024;
+    QFile file(typeFile(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray type = file.read(MaxType + 1);
+    return type.size() > MaxType || type.contains('\n') || type.contains('\r') ? QByteArray() : type;
 }

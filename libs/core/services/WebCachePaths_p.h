@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +21,10 @@ public:
     static QStringList folderSteps(const QUrl &url);
     // Where the cache of pageUrl under root keeps the page itself.
     static QString pageFile(const QString &root, const QString &pageUrl);
+    // Where the cache keeps, beside a page's file, the content type its reply named; no
+    // reference a page names ends so.
+    static QString typeFile(const QString &pageFile);
+    // The content type kept beside the file at path; empty where none is kept, or where what
+    // is kept is longer than any type a host sends.
+    static QByteArray keptType(const QString &path);
 };

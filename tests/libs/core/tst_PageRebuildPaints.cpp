@@ -39,6 +39,63 @@ QByteArray encoded(const char *codec, const QString &text)
     return QTextCodec::codecForName(codec)->fromUnicode(text);
 }
 
+// A page that, once recording, records where the engine goes from it instead of going there.
+class RecordingPage : public QWebPage
+{
+public:
+    bool recording = false;
+    QList<QUrl> asked;
+
+protected:
+    bool acceptNavigationRequest(QWebFrame *, const QNetworkRequest &request, NavigationType) override
+    {
+        if (!recording)
+            return true;
+        asked << request.url();
+        return false;
+    }
+};
+
+// Where the engine takes the page's first link, and the request of its first form sent.
+QPair<QString, QUrl> targets(const QByteArray &body, const QByteArray &contentType)
+{
+    RecordingPage page;
+    page.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
+    page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/ads/page.html")));
+    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+        return {};
+    page.recording = true;
+    const QString link = page.mainFrame()->evaluateJavaScript(QStringLiteral("document.links[0].href")).toString();
+    page.mainFrame()->evaluateJavaScript(QStringLiteral("document.forms[0].submit()"));
+    if (!TestBound::waitUntil([&] { return !page.asked.isEmpty(); }))
+        return {};
+    return {link, page.asked.first()};
+}
+
+// The ad and notice pages of the vendors the panels show: tables for layout, fonts, a
+// conditional comment, a table in an open paragraph, a link and a form with a query.
+QString vendorPage(bool traditional, bool ad, const QString &documentType, const QString &meta)
+{
+    const QString head = documentType + QStringLiteral("<html><head>") + meta
+                         + QStringLiteral("<style>body{margin:8px;font-size:14px} td{padding:2px}</style>"
+                                          "<!--[if IE]><style>body{background:red}</style><![endif]--></head>"
+                                          "<body bgcolor=#ffffff>");
+    const QString text = traditional ? QStringLiteral("\u4eca\u65e5\u63a8\u85a6|\u865f\u78bc|\u50f9\u683c|\u6700\u65b0\u516c\u544a|\u624b\u6a5f|\u641c\u7d22")
+                                     : QStringLiteral("\u4eca\u65e5\u63a8\u8350|\u53f7\u7801|\u4ef7\u683c|\u6700\u65b0\u516c\u544a|\u624b\u673a|\u641c\u7d22");
+    const QStringList w = text.split(QLatin1Char('|'));
+    const QString layout = QStringLiteral("<table width=440 border=0 cellspacing=0 cellpadding=0><tr>"
+                                          "<td width=120 bgcolor=#ffeecc><font color=#cc0000 size=4><b>%1</b></font></td>"
+                                          "<td><font size=2>%2 <a href='/s?q=%3&amp;p=1'>%4</a></font></td></tr></table>")
+                               .arg(w[0], w[1], w[4], w[5]);
+    const QString notice = QStringLiteral("<p><font color=blue>%1</font><table border=1 cellpadding=4><tr><td>%2</td>"
+                                          "<td>%3</td></tr><tr><td>13800138000</td><td>100</td></tr></table>")
+                               .arg(w[3], w[1], w[2]);
+    const QString form = QStringLiteral("<form action='/search' method=get><input name=q value='%1'>"
+                                        "<input type=submit value='%2'></form>").arg(w[4], w[5]);
+    return head + (ad ? layout + notice : notice + layout) + form + QStringLiteral("</body></html>");
+}
+
 } // namespace
 
 // A page looks in a panel as it would have looked had the engine parsed it itself: the engine's
@@ -50,6 +107,10 @@ class tst_PageRebuildPaints : public QObject
 private slots:
     void rebuiltPagesPaintAsTheyCame_data();
     void rebuiltPagesPaintAsTheyCame();
+    void vendorPagesPaintAsTheyCame_data();
+    void vendorPagesPaintAsTheyCame() { rebuiltPagesPaintAsTheyCame(); }
+    void linksAndFormsGoWhereThePageSent_data();
+    void linksAndFormsGoWhereThePageSent();
 };
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
@@ -115,6 +176,10 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
     QTest::newRow("UTF-32 with its mark") << QByteArray("\xFF\xFE\0\0", 4) + encoded("UTF-32LE", chinese) << QByteArray("text/html");
     QTest::newRow("UTF-16 named by the reply") << encoded("UTF-16LE", chinese) << QByteArray("text/html; charset=utf-16le");
     QTest::newRow("windows-1252 by default") << QByteArray("<p>caf\xe9 \x80 \x93quoted\x94</p>") << QByteArray("text/html");
+    QTest::newRow("page beginning as a bmp") << QByteArray("BM<p style='font-size:20px'>x</p>") << QByteArray("text/html");
+    QTest::newRow("page beginning as a gif") << QByteArray("GIF89a<table border=1><tr><td>x</table>") << QByteArray("text/html");
+    QTest::newRow("windows-1252's bytes that name no character")
+        << QByteArray("<p title='\x81\x8d'>a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f \x01\x7f</p>") << QByteArray("text/html");
 }
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame()
@@ -125,7 +190,7 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame()
     const std::atomic_bool cancelled{false};
     const PanelBody::Checked checked = PanelBody::check(body, contentType, budget, cancelled, DownloadLimits::webFileCap());
     QVERIFY(checked.body);
-    QCOMPARE(checked.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(checked.contentType.startsWith("text/html; charset="));
     const QImage original = painted(body, contentType);
     const QImage rebuilt = painted(*checked.body, checked.contentType);
     QVERIFY(!original.isNull() && !rebuilt.isNull());
@@ -136,6 +201,85 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame()
         rebuilt.save(QDir::temp().filePath(QStringLiteral("rebuilt-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         QFAIL(checked.body->left(600).constData());
     }
+}
+
+// Legacy document types put the engine in quirks mode, where a table stays inside an open
+// paragraph; in every set the vendors write in, named in a meta, in the reply's type or nowhere.
+void tst_PageRebuildPaints::vendorPagesPaintAsTheyCame_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+
+    const struct { const char *name; const char *type; } types[] = {
+        {"HTML 4.01 Transitional", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"},
+        {"HTML 4.01 Frameset", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\">"},
+        {"HTML 3.2", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"},
+    };
+    const struct { const char *label; const char *codec; bool traditional; } sets[] = {
+        {"gb2312", "GB2312", false}, {"GBK", "GBK", false}, {"gb18030", "GB18030", false},
+        {"big5", "Big5", true}, {"utf-16", "UTF-16LE", false},
+    };
+    int row = 0;
+    for (const auto &type : types) {
+        for (const auto &set : sets) {
+            const bool wide = qstrcmp(set.codec, "UTF-16LE") == 0;
+            const QByteArray mark = wide ? QByteArray("\xFF\xFE") : QByteArray();
+            const QString meta = QStringLiteral("<meta http-equiv=Content-Type content='text/html; charset=%1'>")
+                                     .arg(QString::fromLatin1(set.label));
+            const QString documentType = QString::fromLatin1(type.type);
+            const bool ad = ++row % 2 == 0;
+            const QString tag = QStringLiteral("%1, %2, ").arg(QString::fromLatin1(type.name), QString::fromLatin1(set.label));
+            QTest::newRow(qPrintable(tag + QStringLiteral("in a meta")))
+                << mark + encoded(set.codec, vendorPage(set.traditional, ad, documentType, meta)) << QByteArray("text/html");
+            QTest::newRow(qPrintable(tag + QStringLiteral("in the reply's type")))
+                << encoded(set.codec, vendorPage(set.traditional, ad, documentType, QString()))
+                << "text/html; charset=" + QByteArray(set.label);
+            QTest::newRow(qPrintable(tag + QStringLiteral("nowhere")))
+                << mark + encoded(set.codec, vendorPage(set.traditional, ad, documentType, QString())) << QByteArray("text/html");
+        }
+    }
+}
+
+void tst_PageRebuildPaints::linksAndFormsGoWhereThePageSent_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("link");
+
+    const QString page = QStringLiteral("<p><a href='/s?q=\u624b\u673a&amp;e=&#x1F600;&#x20AC;&#xE9;'>link</a>"
+                                        "<form action='/search'><input name=q value='\u624b\u673a &#x1F600;'></form>");
+    const QString big5 = QString(page).replace(QStringLiteral("\u673a"), QStringLiteral("\u6a5f"));
+    const QString link = QStringLiteral("http://127.0.0.1/s?q=%1&e=%2");
+    QTest::newRow("GBK in the reply's type") << encoded("GBK", page) << QByteArray("text/html; charset=GBK")
+                                             << link.arg(QStringLiteral("%CA%D6%BB%FA"), QStringLiteral("%26%23128512%3B%80%A8%A6"));
+    QTest::newRow("GB2312 in a meta") << "<meta charset=gb2312>" + encoded("GBK", page) << QByteArray("text/html") << QString();
+    QTest::newRow("GB18030") << encoded("GB18030", page) << QByteArray("text/html; charset=gb18030") << QString();
+    QTest::newRow("Big5") << "<meta charset=big5>" + encoded("Big5", big5) << QByteArray("text/html") << QString();
+    QTest::newRow("UTF-16 by its mark") << "\xFF\xFE" + encoded("UTF-16LE", page) << QByteArray("text/html") << QString();
+    QTest::newRow("UTF-8") << page.toUtf8() << QByteArray("text/html; charset=utf-8") << QString();
+    QTest::newRow("windows-1252 by default") << QByteArray("<a href='/s?q=caf\xe9\x81&amp;e=&#x624b;'>x</a><form action=/f>"
+                                                          "<input name=q value='\xe9\x81'></form>")
+                                              << QByteArray("text/html") << QString();
+}
+
+// The engine completes a link's address and a form's request in the set the page was written
+// in: the page written anew takes each to the address the page as it came took it to.
+void tst_PageRebuildPaints::linksAndFormsGoWhereThePageSent()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, link);
+    PixelBudget budget;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, contentType, budget, cancelled, DownloadLimits::webFileCap());
+    QVERIFY(checked.body);
+    const QPair<QString, QUrl> original = targets(body, contentType);
+    const QPair<QString, QUrl> rebuilt = targets(*checked.body, checked.contentType);
+    QVERIFY(!original.first.isEmpty() && !original.second.isEmpty());
+    if (!link.isEmpty())
+        QCOMPARE(original.first, link);
+    QCOMPARE(rebuilt.first, original.first);
+    QCOMPARE(rebuilt.second.toString(QUrl::FullyEncoded), original.second.toString(QUrl::FullyEncoded));
 }
 
 QTEST_MAIN(tst_PageRebuildPaints)

@@ -191,6 +191,8 @@ private slots:
     void picturesPassAsTheProgramWroteThem();
     void picturesPastTheBoundAreRefused_data();
     void picturesPastTheBoundAreRefused();
+    void pagesBeginningAsPicturesAreShownAsPages_data();
+    void pagesBeginningAsPicturesAreShownAsPages();
     void bodiesOfMarkupTypesAreNoPictures_data();
     void bodiesOfMarkupTypesAreNoPictures();
     void picturesThatCannotBeDecodedAreRefused_data();
@@ -238,12 +240,12 @@ void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
 }
 
 // A picture reaches the engine as a PNG the program wrote, of the pixels Qt's reader reads of
-// the picture that came, whatever the host calls it if it is of the engine's own formats.
+// the picture that came, whatever picture the host calls it if it is of the engine's own formats.
 void tst_PanelBody::picturesPassAsTheProgramWroteThem()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, engineOwn);
-    for (const QByteArray contentType : {"image/png", engineOwn ? "text/html" : ""}) {
+    for (const QByteArray contentType : {"image/png", engineOwn ? "image/gif" : ""}) {
         const QByteArray engine = passed(body, contentType);
         QCOMPARE(framesGot(engine), 1);
         QCOMPARE(firstFrame(engine), firstFrame(body));
@@ -292,9 +294,45 @@ void tst_PanelBody::picturesPastTheBoundAreRefused()
     QFETCH(QByteArray, body);
     QCOMPARE(passed(body, "image/png"), kRefused);
     QCOMPARE(passed(body, ""), kRefused);
-    // Whatever the host calls one of the engine's own formats.
-    if (!PanelPicture::engineFormat(body).isEmpty())
-        QCOMPARE(passed(body, "text/html"), kRefused);
+    // Whatever picture the host calls one of the engine's own formats, and where it names any
+    // bytes, or text that is no page.
+    if (!PanelPicture::engineFormat(body).isEmpty()) {
+        QCOMPARE(passed(body, "image/gif"), kRefused);
+        QCOMPARE(passed(body, "application/octet-stream"), kRefused);
+        QCOMPARE(passed(body, "text/plain"), kRefused);
+    }
+}
+
+void tst_PanelBody::pagesBeginningAsPicturesAreShownAsPages_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    // What the engine gets: the page written anew, the text as it came, or nothing.
+    QTest::addColumn<QByteArray>("shown");
+
+    for (const QByteArray lead : {"BM", "GIF89a", "\x89PNG\r\n\x1a\n"}) {
+        const QByteArray page = lead + "<p>\xe6\x89\x8b\xe6\x9c\xba</p>";
+        QTest::newRow(qPrintable("html beginning " + lead.left(4))) << page << QByteArray("text/html; charset=utf-8") << written(page);
+    }
+    // The engine would decode them as pictures wherever a page shows them as one.
+    const QByteArray gif = "GIF89a\x01\x01\x01\x01\xf7\x01\x01" + QByteArray(768, '\x11') + ",\x01\x01";
+    QTest::newRow("text beginning as a gif") << gif << QByteArray("text/plain") << kRefused;
+    QTest::newRow("style sheet beginning as a bmp") << QByteArray("BM{}") << QByteArray("text/css") << kRefused;
+}
+
+// The reply's type decides first: a page the host calls HTML is a page whatever its first bytes.
+void tst_PanelBody::pagesBeginningAsPicturesAreShownAsPages()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, shown);
+
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, contentType, page, cancelled, DownloadLimits::webFileCap());
+    QVERIFY(!checked.picture);
+    QCOMPARE(checked.body.value_or(kRefused), shown);
+    QCOMPARE(page.left(), PixelBudget().left());
 }
 
 void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures_data()
@@ -313,10 +351,13 @@ void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures_data()
     QTest::newRow("xbm") << QByteArray("image/x-xbitmap") << true << QByteArray();
     QTest::newRow("no type") << QByteArray() << true << QByteArray();
     QTest::newRow("a type the engine sniffs") << QByteArray("application/octet-stream") << true << QByteArray();
+    QTest::newRow("plain text") << QByteArray("text/plain") << false << cHeader();
+    QTest::newRow("plain text with its character set") << QByteArray("text/plain; charset=GBK") << false << cHeader();
 }
 
-// A page of a C header, its first line "#define …", is a page where the reply says HTML or XML;
-// elsewhere Qt's reader would take it for an XBM picture, and so it is one.
+// A page of a C header, its first line "#define …", is a page where the reply says HTML or XML,
+// and text where it says text; where it names no type or a picture's, Qt's reader would take it
+// for an XBM picture, and so it is one.
 void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures()
 {
     QFETCH(QByteArray, contentType);
@@ -483,40 +524,45 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
+    // The set the page is written in.
+    QTest::addColumn<QByteArray>("charset");
 
     const QString page = QStringLiteral("<p>x</p><img src=\"") + QString::fromLatin1(dataAddress(pngHeader(16000, 16000)))
                          + QStringLiteral("\">");
     const auto in = [&page](const char *codec, const QByteArray &before = QByteArray()) {
         return before + QTextCodec::codecForName(codec)->fromUnicode(page);
     };
-    QTest::newRow("UTF-16 with its mark") << in("UTF-16LE", "\xFF\xFE") << QByteArray("text/html");
-    QTest::newRow("UTF-16 big-endian with its mark") << in("UTF-16BE", "\xFE\xFF") << QByteArray("text/html");
-    QTest::newRow("UTF-32 with its mark") << in("UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)) << QByteArray("text/html");
-    QTest::newRow("UTF-16 named by the reply") << in("UTF-16LE") << QByteArray("text/html; charset=utf-16le");
-    QTest::newRow("GBK named by a meta") << "<meta charset=gb2312>" + in("GBK") << QByteArray("text/html");
-    QTest::newRow("Big5 named by the reply") << in("Big5") << QByteArray("text/html; charset=\"Big5\"");
+    QTest::newRow("UTF-16 with its mark") << in("UTF-16LE", "\xFF\xFE") << QByteArray("text/html") << QByteArray("utf-8");
+    QTest::newRow("UTF-16 big-endian with its mark") << in("UTF-16BE", "\xFE\xFF") << QByteArray("text/html") << QByteArray("utf-8");
+    QTest::newRow("UTF-32 with its mark") << in("UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)) << QByteArray("text/html") << QByteArray("utf-8");
+    QTest::newRow("UTF-16 named by the reply") << in("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QByteArray("utf-8");
+    QTest::newRow("GBK named by a meta") << "<meta charset=gb2312>" + in("GBK") << QByteArray("text/html") << QByteArray("GBK");
+    QTest::newRow("Big5 named by the reply") << in("Big5") << QByteArray("text/html; charset=\"Big5\"") << QByteArray("Big5");
     // A page's own bytes cannot say they are not ASCII's: a meta naming UTF-16 reads as UTF-8.
-    QTest::newRow("meta naming UTF-16") << "<meta charset=utf-16>" + in("UTF-8") << QByteArray("text/html");
+    QTest::newRow("meta naming UTF-16") << "<meta charset=utf-16>" + in("UTF-8") << QByteArray("text/html") << QByteArray("utf-8");
     if (QTextCodec::codecForName("IBM037"))
-        QTest::newRow("EBCDIC named by the reply") << in("IBM037") << QByteArray("text/html; charset=IBM037");
+        QTest::newRow("EBCDIC named by the reply") << in("IBM037") << QByteArray("text/html; charset=IBM037") << QByteArray("IBM037");
     if (QTextCodec::codecForName("ISO-2022-JP"))
-        QTest::newRow("ISO-2022-JP named by the reply") << in("ISO-2022-JP") << QByteArray("text/html; charset=ISO-2022-JP");
+        QTest::newRow("ISO-2022-JP named by the reply") << in("ISO-2022-JP") << QByteArray("text/html; charset=ISO-2022-JP") << QByteArray("ISO-2022-JP");
 }
 
-// A page reaches the engine in UTF-8, named so by its type, its text as the engine would have
-// decoded it, and a data address however the page's character set spells it is found.
+// A page reaches the engine in its own set (UTF-8 for one of wide units), named so by its
+// type, its text as the engine would have decoded it, and a data address however the page's
+// character set spells it is found.
 void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, charset);
     PixelBudget page;
     const std::atomic_bool cancelled{false};
     const PanelBody::Checked checked = PanelBody::check(body, contentType, page, cancelled, DownloadLimits::webFileCap());
     QVERIFY(checked.body);
-    QCOMPARE(checked.contentType, QByteArray("text/html; charset=utf-8"));
-    QVERIFY2(checked.body->contains("<p>x</p>"), checked.body->left(200).constData());
-    QVERIFY(checked.body->contains("<img src=\"" + kLeftOut + "\">"));
-    QVERIFY(!checked.body->contains("data:"));
+    QCOMPARE(checked.contentType, "text/html; charset=" + charset);
+    const QString text = QTextCodec::codecForName(charset)->toUnicode(*checked.body);
+    QVERIFY2(text.contains(QLatin1String("<p>x</p>")), qPrintable(text.left(200)));
+    QVERIFY(text.contains(QString::fromLatin1("<img src=\"" + kLeftOut + "\">")));
+    QVERIFY(!text.contains(QLatin1String("data:")));
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused_data()
