@@ -63,6 +63,7 @@ private slots:
     void foldersStayInsideThePageFolder();
     void cachesThePageAndItsReferences();
     void pageWithQueryIsStoredUnderItsFileName();
+    void pageKeepsItsReplysTypeBesideIt();
     void failedPageFetchesNoReferences();
     void abortBeforeStartFetchesNothing();
     void abortEndsTheDownloadInProgress();
@@ -224,7 +225,8 @@ void tst_CacheWebPage::cachesThePageAndItsReferences()
                           "/site/ad/img/missing.gif"}));
     const QString pageDir = root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl);
     QCOMPARE(filesBelow(pageDir), QStringList({"site/ad/css/site.css", "site/ad/img/logo.png",
-                                                "site/ad/js/app.js", "site/ad/page.html"}));
+                                                "site/ad/js/app.js", "site/ad/page.html",
+                                                "site/ad/page.html.content-type"}));
     QCOMPARE(readAll(pageDir + "/site/ad/page.html"), html);
     QCOMPARE(readAll(pageDir + "/site/ad/css/site.css"), QByteArray("body { color: red; }"));
     QCOMPARE(readAll(pageDir + "/site/ad/img/logo.png"), QByteArray("PNGDATA"));
@@ -245,8 +247,47 @@ void tst_CacheWebPage::pageWithQueryIsStoredUnderItsFileName()
 
     QCOMPARE(server.requests(), QStringList({"/p/index.html?id=7", "/p/pic/a1.png"}));
     const QString pageDir = root.path() + QLatin1Char('/') + WebCachePaths::pageFolderName(pageUrl);
-    QCOMPARE(filesBelow(pageDir), QStringList({"p/index.html", "p/pic/a1.png"}));
+    QCOMPARE(filesBelow(pageDir), QStringList({"p/index.html", "p/index.html.content-type", "p/pic/a1.png"}));
     QCOMPARE(WebCachePaths::pageFile(root.path(), pageUrl), pageDir + "/p/index.html");
+}
+
+// The page stays as it came; beside it the type its reply named, its character set with it, by
+// which its copy is shown as the page was. A refresh keeps the type of the page it stored.
+void tst_CacheWebPage::pageKeepsItsReplysTypeBesideIt()
+{
+    HttpTestServer server;
+    const QByteArray gbk("<p>\xca\xd6\xbb\xfa</p>");
+    server.serve(QStringLiteral("/ads/page.html"), gbk, "text/html; charset=GBK");
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/ads/page.html"));
+    const QString pageFile = WebCachePaths::pageFile(root.path(), pageUrl);
+    CacheWebPage page(pageUrl, root.path());
+    page.start();
+    KOV_WAIT_THREAD(page);
+    QCOMPARE(readAll(pageFile), gbk);
+    QCOMPARE(readAll(WebCachePaths::typeFile(pageFile)), QByteArray("text/html; charset=GBK"));
+    QCOMPARE(WebCachePaths::keptType(pageFile), QByteArray("text/html; charset=GBK"));
+
+    // A refresh that fails keeps the copy and its type; one whose reply names none keeps none.
+    server.serveStatus(QStringLiteral("/ads/page.html"), 500, "<p>error</p>");
+    page.start();
+    KOV_WAIT_THREAD(page);
+    QCOMPARE(readAll(pageFile), gbk);
+    QCOMPARE(WebCachePaths::keptType(pageFile), QByteArray("text/html; charset=GBK"));
+    server.serve(QStringLiteral("/ads/page.html"), "<p>x</p>", QByteArray());
+    page.start();
+    KOV_WAIT_THREAD(page);
+    QCOMPARE(readAll(pageFile), QByteArray("<p>x</p>"));
+    QVERIFY(!QFileInfo::exists(WebCachePaths::typeFile(pageFile)));
+
+    // What is kept is a type no longer than a host's, on one line.
+    QFile kept(WebCachePaths::typeFile(pageFile));
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("text/html\n<p>") > 0);
+    kept.close();
+    QCOMPARE(WebCachePaths::keptType(pageFile), QByteArray());
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("text/html; charset=GBK; x=" + QByteArray(1000, 'x')) > 0);
+    kept.close();
+    QCOMPARE(WebCachePaths::keptType(pageFile), QByteArray());
 }
 
 void tst_CacheWebPage::failedPageFetchesNoReferences()
@@ -296,8 +337,8 @@ void tst_CacheWebPage::abortEndsTheDownloadInProgress()
     KOV_WAIT_THREAD(page);
 
     QCOMPARE(server.requests(), QStringList({"/ads/page.html", "/ads/slow/x.png"}));
-    QCOMPARE(filesBelow(root.path()),
-             QStringList{WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"});
+    const QString pageDir = WebCachePaths::pageFolderName(pageUrl);
+    QCOMPARE(filesBelow(root.path()), QStringList({pageDir + "/ads/page.html", pageDir + "/ads/page.html.content-type"}));
 }
 
 QTEST_GUILESS_MAIN(tst_CacheWebPage)

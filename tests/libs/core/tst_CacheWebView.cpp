@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTextCodec>
 #include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
@@ -155,6 +156,8 @@ private slots:
     void onlyWebAddressesOpenInTheBrowser();
     void emptyAddressChangesNothing();
     void showsTheCachedCopyWhenTheServerIsGone();
+    void cachedCopyShowsAsThePageCame_data();
+    void cachedCopyShowsAsThePageCame();
     void showsItsOwnPageWithNothingToShow_data();
     void showsItsOwnPageWithNothingToShow();
     void pageSetWhileAnotherLoadsIsShownAndCached_data();
@@ -327,6 +330,65 @@ void tst_CacheWebView::showsTheCachedCopyWhenTheServerIsGone()
     const QVariant remote =
         frame->evaluateJavaScript(read + "('" + other.url(QStringLiteral("/secret.txt")) + "')");
     QVERIFY(remote.toString() != QLatin1String("remote"));
+}
+
+void tst_CacheWebView::cachedCopyShowsAsThePageCame_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    // The copy has its reply's type beside it, as this build keeps it.
+    QTest::addColumn<bool>("typeKept");
+
+    const QString notice = QStringLiteral("<table border=1 cellpadding=6><tr><td><font color=#cc0000 size=5>"
+                                          "\u53f7\u7801\u516c\u544a</font></td><td>\u6700\u65b0\u4f18\u60e0</td></tr></table>");
+    const QString traditional = QStringLiteral("<table border=1 cellpadding=6><tr><td><font color=#cc0000 size=5>"
+                                               "\u865f\u78bc\u516c\u544a</font></td></tr></table>");
+    const auto in = [](const char *codec, const QString &text) { return QTextCodec::codecForName(codec)->fromUnicode(text); };
+    QTest::newRow("GBK") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << true;
+    QTest::newRow("Big5") << in("Big5", traditional) << QByteArray("text/html; charset=big5") << true;
+    QTest::newRow("UTF-16") << in("UTF-16LE", notice) << QByteArray("text/html; charset=UTF-16LE") << true;
+    QTest::newRow("GBK, a copy kept without its type") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << false;
+}
+
+// Offline, a page whose set only its reply named shows from its copy as it showed online; a
+// copy kept by a build that kept no type shows as it did then, read as windows-1252.
+void tst_CacheWebView::cachedCopyShowsAsThePageCame()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, typeKept);
+
+    auto server = std::make_unique<HttpTestServer>();
+    server->serve(QStringLiteral("/ads/notice.html"), body, contentType);
+    const QString url = server->url(QStringLiteral("/ads/notice.html"));
+    m_pageUrls << url;
+    const QString copy = WebCachePaths::pageFile(m_root, url);
+    CacheWebView view;
+    view.resize(320, 200);
+    view.show();
+    QSignalSpy finished(&view, &QWebView::loadFinished);
+    view.setPageUrl(url, QString());
+    KOV_TRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.at(0).at(0).toBool());
+    const QImage online = view.grab().toImage();
+    KOV_TRY_VERIFY(QFileInfo(WebCachePaths::typeFile(copy)).isFile());
+    QCOMPARE(WebCachePaths::keptType(copy), contentType);
+    if (!typeKept)
+        QVERIFY(QFile::remove(WebCachePaths::typeFile(copy)));
+
+    server.reset();
+    view.setPageUrl(url, QString());
+    KOV_TRY_COMPARE(finished.count(), 3);
+    QVERIFY(finished.at(2).at(0).toBool());
+    QVERIFY(view.url().isLocalFile());
+    const QImage cached = view.grab().toImage();
+    if (typeKept) {
+        QCOMPARE(cached, online);
+    } else {
+        QVERIFY(cached != online);
+        const QByteArray word = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("\u53f7\u7801"));
+        QVERIFY(view.page()->mainFrame()->toPlainText().contains(QTextCodec::codecForName("windows-1252")->toUnicode(word)));
+    }
 }
 
 void tst_CacheWebView::pageScriptNeitherRetitlesNorOpensWindows_data()

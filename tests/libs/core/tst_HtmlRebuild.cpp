@@ -60,6 +60,23 @@ void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
         << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">x")
         << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">"
                + inBody("x");
+    QTest::newRow("quirks mode: a table in an open paragraph")
+        << QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p>a<table><tr><td>b</table>")
+        << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"
+               + inBody("<p>a<table><tbody><tr><td>b</td></tr></tbody></table></p>");
+    QTest::newRow("quirks mode by a prefix, in any case")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//w3c//dtd html 3.2 final//en\"><p>a<table></table>")
+        << "<!DOCTYPE html PUBLIC \"-//w3c//dtd html 3.2 final//en\">" + inBody("<p>a<table></table></p>");
+    QTest::newRow("limited quirks mode: the paragraph closes")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" \"http://www.w3.org/TR/html4/frameset.dtd\"><p>a<table></table>")
+        << "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" \"http://www.w3.org/TR/html4/frameset.dtd\">"
+               + inBody("<p>a</p><table></table>");
+    QTest::newRow("forced quirks mode written plainly")
+        << QByteArray("<!DOCTYPE html PUBLIC><p>a<table></table>")
+        << "<!DOCTYPE html PUBLIC \"-//W3O//DTD W3 HTML 3.0//EN//\">" + inBody("<p>a<table></table></p>");
+    QTest::newRow("control characters and noncharacters kept")
+        << QByteArray("<p title='\x01\xc2\x81'>\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe")
+        << inBody("<p title=\"\x01\xc2\x81\">\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe</p>");
     QTest::newRow("attribute once, value quoted")
         << QByteArray("<p title='a\"b&c' TITLE=2 id=x>") << inBody("<p title=\"a&quot;b&amp;c\" id=\"x\"></p>");
     QTest::newRow("repeated body attributes merged")
@@ -121,6 +138,9 @@ void tst_HtmlRebuild::pagesAreDecodedAsTheEngineDecodesThem_data()
     const QString traditional = QStringLiteral("\u4e2d\u6587\u7db2\u9801");
     const auto in = [](const char *codec, const QString &text) { return QTextCodec::codecForName(codec)->fromUnicode(text); };
     QTest::newRow("none: windows-1252") << QByteArray("caf\xe9 \x80") << QByteArray() << QStringLiteral("caf\u00e9 \u20ac");
+    QTest::newRow("windows-1252's bytes that name no character")
+        << QByteArray("\x81\x8d\x8f\x90\x9d") << QByteArray("iso-8859-1") << QStringLiteral("\u0081\u008d\u008f\u0090\u009d");
+    QTest::newRow("GBK's ideographic space") << QByteArray("\xa3\xa0") << QByteArray("gb2312") << QStringLiteral("\u3000");
     QTest::newRow("UTF-8 mark over the reply's set")
         << "\xEF\xBB\xBF" + chinese.toUtf8() << QByteArray("gbk") << chinese;
     QTest::newRow("reply's set over the meta")
