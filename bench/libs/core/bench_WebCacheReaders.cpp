@@ -28,6 +28,7 @@
 #include <PictureBytes.h>
 
 #include <QImage>
+#include <QTextCodec>
 #include <QRandomGenerator>
 
 using namespace BenchRows;
@@ -39,6 +40,9 @@ QByteArray filled(const QByteArray &text, qint64 size)
 {
     return text.repeated(int(size / text.size()) + 1).left(int(size));
 }
+
+// The same page in GBK under HTML 4.01 Transitional's document type, some size bytes long.
+QByteArray legacyPage(qint64 size);
 
 // A page of pictures, links, a style sheet and Chinese text, size bytes long.
 QByteArray page(qint64 size)
@@ -266,6 +270,12 @@ Row checkRow(const QString &shape, const std::function<QByteArray(qint64)> &make
                     [contentType](const QByteArray &body) { return checkBody(body, contentType); });
 }
 
+QByteArray legacyPage(qint64 size)
+{
+    return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"
+           + QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(page(size)));
+}
+
 QVector<Row> rows()
 {
     return {
@@ -275,6 +285,10 @@ QVector<Row> rows()
         scanRow(QStringLiteral("words of 160,000 letters ending in .x"),
                 [](qint64 size) { return filled(QByteArray(160000, 'b') + ".x ", size); }),
         checkRow(QStringLiteral("page"), page),
+        // Parsed twice (the parser reads the document type in no quirks mode, the engine in
+        // quirks mode) and written in GBK.
+        checkRow(QStringLiteral("page in GBK under a legacy document type"), legacyPage, {},
+                 "text/html; charset=GBK"),
         checkRow(QStringLiteral("page full of small data pictures"),
                  [](qint64 size) { return filled(dataPicture(PictureBytes::written(QImage(8, 8, QImage::Format_ARGB32), "png")) + "\n", size); }),
         checkRow(QStringLiteral("one huge data picture"),
