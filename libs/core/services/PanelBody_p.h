@@ -9,15 +9,18 @@ class PixelBudget;
 
 // What a web panel's engine may take of a reply's body, read whole before the engine sees
 // any of it, in time linear in its length besides the pictures it decodes:
-// - a picture (PanelPicture: every raster format the engine or Qt's image readers recognise;
-//   not SVG, which the engine draws as a document) only as the program decoded and wrote it
+// - a picture (PanelPicture: a body of no type or of a picture's type in every raster format the
+//   engine or Qt's image readers recognise; not SVG, which the engine draws as a document; a
+//   body of another type that begins as one of the engine's own formats is refused) only as
+//   the program decoded and wrote it
 //   anew (PictureRebuild), its frames counted in the page's pixels (PixelBudget); one whose
 //   first frame cannot be decoded, is larger than PictureBound::MaxSide or does not fit in
 //   what is left of the pixels, is refused;
 // - a page (HTML, XHTML, XML, SVG, or a body of no type whose first bytes are markup's) only as
-//   the program parsed and wrote it anew as UTF-8 (HtmlRebuild, XmlRebuild), within
-//   MarkupBounds, with the content type it wrote it as: the engine parses only what the
-//   program wrote;
+//   the program parsed and wrote it anew (HtmlRebuild, XmlRebuild), within MarkupBounds, with
+//   the content type it wrote it as: the engine parses only what the program wrote. HTML is
+//   written in the page's own set (HtmlCharset), so that the engine completes its links and
+//   forms as it would the page's; XML, and HTML of UTF-16 or UTF-32, as UTF-8;
 // - text (plain text, a style sheet, a script) only without NUL bytes, as it came; a body of
 //   no type that is no markup as plain text;
 // - in every body, each "data:" address however it is spelled (case, character references,
