@@ -237,7 +237,8 @@ void tst_HostileBodies::webCacheStoresNothingPastItsBounds()
     cache.downloadPage();
 
     const QString pageFile = WebCachePaths::pageFolderName(pageUrl) + QStringLiteral("/ads/page.html");
-    QCOMPARE(filesBelow(root.path()), page ? QStringList() : QStringList{pageFile});
+    // The page, with its reply's type beside it.
+    QCOMPARE(filesBelow(root.path()), page ? QStringList() : QStringList({pageFile, WebCachePaths::typeFile(pageFile)}));
     QCOMPARE(server.requests(), page ? QStringList{pagePath} : QStringList({pagePath, picturePath}));
 }
 
@@ -267,7 +268,8 @@ void tst_HostileBodies::pageReferencesAreFetchedFromThePageHost()
     QCOMPARE(server.requests(), QStringList({pageUrl, "http://xlocalhost/img/a1.png",
                                              "http://xlocalhost/css/x.css"}));
     const QString folder = WebCachePaths::pageFolderName(pageUrl) + QLatin1Char('/');
-    QCOMPARE(filesBelow(root.path()), QStringList({folder + "css/x.css", folder + "img/a1.png", folder + "x"}));
+    QCOMPARE(filesBelow(root.path()),
+             QStringList({folder + "css/x.css", folder + "img/a1.png", folder + "x", WebCachePaths::typeFile(folder + "x")}));
 }
 
 QTEST_GUILESS_MAIN(tst_HostileBodies)
