@@ -221,12 +221,11 @@ QByteArray HtmlEncoding::declared(const QByteArray &body)
 
 HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArray &replyCharset)
 {
-    // The engine drops UTF-8's mark but keeps the others' as a character of the page (one that
-    // begins its body's text).
+    // The engine drops UTF-8's and UTF-32's marks, and reads UTF-16's as its decoder does.
     static const struct { const char *bom; int size; int dropped; const char *set; } kMarks[] = {
         {"\xEF\xBB\xBF", 3, 3, "UTF-8"},
-        {"\xFF\xFE\x00\x00", 4, 0, "UTF-32LE"},
-        {"\x00\x00\xFE\xFF", 4, 0, "UTF-32BE"},
+        {"\xFF\xFE\x00\x00", 4, 4, "UTF-32LE"},
+        {"\x00\x00\xFE\xFF", 4, 4, "UTF-32BE"},
         {"\xFE\xFF", 2, 0, "UTF-16BE"},
         {"\xFF\xFE", 2, 0, "UTF-16LE"},
     };

@@ -343,7 +343,11 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame_data()
                                           "\u53f7\u7801\u516c\u544a</font></td><td>\u6700\u65b0\u4f18\u60e0</td></tr></table>");
     const QString traditional = QStringLiteral("<table border=1 cellpadding=6><tr><td><font color=#cc0000 size=5>"
                                                "\u865f\u78bc\u516c\u544a</font></td></tr></table>");
-    const auto in = [](const char *codec, const QString &text) { return QTextCodec::codecForName(codec)->fromUnicode(text); };
+    // Without a byte-order mark: the reply's type alone names the set.
+    const auto in = [](const char *codec, const QString &text) {
+        QTextCodec::ConverterState withoutMark(QTextCodec::IgnoreHeader);
+        return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &withoutMark);
+    };
     QTest::newRow("GBK") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << true;
     QTest::newRow("Big5") << in("Big5", traditional) << QByteArray("text/html; charset=big5") << true;
     QTest::newRow("UTF-16") << in("UTF-16LE", notice) << QByteArray("text/html; charset=UTF-16LE") << true;

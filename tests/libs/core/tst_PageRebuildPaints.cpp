@@ -34,9 +34,11 @@ QImage painted(const QByteArray &body, const QByteArray &contentType)
     return image;
 }
 
+// text in the codec's set, without a byte-order mark: a row that wants one says so.
 QByteArray encoded(const char *codec, const QString &text)
 {
-    return QTextCodec::codecForName(codec)->fromUnicode(text);
+    QTextCodec::ConverterState withoutMark(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &withoutMark);
 }
 
 // A page that, once recording, records where the engine goes from it instead of going there.
