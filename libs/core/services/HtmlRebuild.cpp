@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <csignal>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -148,6 +147,7 @@ private:
     };
 
     static constexpr long kWatchNs = 10000000;
+    static constexpr qint64 kPage = 4096;
     // The longest page parsed without the timer, and the longest when it cannot be had: the
     // parser's work without asking for memory stays within milliseconds on them.
     static constexpr int kWatchedFrom = 4096;
@@ -262,10 +262,10 @@ private:
         auto *self = static_cast<ParserMemory *>(memory);
         if (self->m_leaveAtNextBlock || ((++self->m_asked & 255) == 0 && self->due()))
             siglongjmp(self->m_leave, 1);
-        // The C library gives a block at most its alignment more than asked for.
+        // The C library gives a block at most a page more than asked for (a large one, mapped
+        // on its own, rounded up to pages).
         const size_t asked = sizeof(Block) + size;
-        if (size > size_t(HtmlRebuild::ParserBytes)
-            || self->m_bytes + qint64(asked + alignof(std::max_align_t)) > HtmlRebuild::ParserBytes)
+        if (size > size_t(HtmlRebuild::ParserBytes) || self->m_bytes + qint64(asked) + kPage > HtmlRebuild::ParserBytes)
             siglongjmp(self->m_leave, 1);
         self->m_inMemory = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);

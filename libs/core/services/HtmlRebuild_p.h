@@ -21,10 +21,10 @@ public:
     // The parser takes at most some 0.6 microseconds a byte, on pages of nothing but tags.
     static constexpr qint64 ParseTimeNs = 1000000000;
     static constexpr qint64 ParseTimeNsPerByte = 1000;
-    // The memory the parser may hold at once. The largest page of Debian 12's documentation
-    // under the file cap, Python's contents.html (2.5 MB), holds 28 MB, 11 bytes a byte; the
-    // densest holds 18 bytes a byte, which a page at the 4 MiB cap of two-byte text (6 MiB once
-    // in UTF-8) would take to 113 MB.
+    // The memory the parser may hold at once. The largest pages of Debian 12's documentation
+    // under the file cap, Qt's functions.html and Python's contents.html (2.5 MB each), make it
+    // hold 28 MB, 11 bytes a byte; the densest of over 64 KiB 19 bytes a byte, which a page at
+    // the 4 MiB cap of two-byte text (6 MiB once in UTF-8) would take to 120 MB.
     static constexpr qint64 ParserBytes = qint64(160) << 20;
 
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
