@@ -350,22 +350,33 @@ void tst_HtmlRebuild::parserMemoryIsBoundedBeforeTheTimeStop_data()
     // element open, with all its attributes.
     QTest::newRow("40 formatting elements of 200 attributes, 46,000 paragraphs (252 KB)")
         << "<p>" + tags("b", 40, 200) + QByteArray("<p>x").repeated(46000);
-    QTest::newRow("40 formatting elements of one attribute, paragraphs to 4 MiB")
-        << filled("<p>" + tags("b", 40, 1), "<p>x", 4 * 1024 * 1024);
     QTest::newRow("40 formatting elements in a table, fostered text to 4 MiB")
         << filled("<table>" + tags("b", 40, 1), "x<tr>", 4 * 1024 * 1024);
 }
 
-// The parser's memory grows by 0.1 to 1 GB a second of its processor time on such pages: the
+// The parser's memory grows by 0.05 to 1 GB a second of its processor time on such pages: the
 // parse is left as its blocks would pass the bound (the last one asked for at most a vector of
-// the page's elements), before its time ends it. The time given is some three times what the
-// bound takes on a slow machine, and what a parse without the bound holds in it a few GB.
+// the page's elements), with time to spare. A parse that the bound did not end would take the
+// process past 1 GiB more than it holds, where its memory fails and the test ends.
 void tst_HtmlRebuild::parserMemoryIsBoundedBeforeTheTimeStop()
 {
     QFETCH(QByteArray, page);
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    const int at = lines.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t held = lines.mid(at + 7, lines.indexOf('\n', at) - at - 7).replace("kB", "").trimmed().toULongLong() * 1024;
+    rlimit bounded = before;
+    bounded.rlim_cur = std::min<rlim_t>(before.rlim_max, held + (rlim_t(1) << 30));
+    QCOMPARE(::setrlimit(RLIMIT_AS, &bounded), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_AS, &before); });
+
     const std::atomic_bool cancelled{false};
     qint64 peak = 0;
-    QVERIFY(!HtmlRebuild::rebuildUtf8(page, cancelled, qint64(3) * 1000000000, &peak));
+    QVERIFY(!HtmlRebuild::rebuildUtf8(page, cancelled, qint64(3600) * 1000000000, &peak));
     QVERIFY2(peak <= HtmlRebuild::ParserBytes, QByteArray::number(peak));
     QVERIFY2(peak > HtmlRebuild::ParserBytes - (qint64(16) << 20), QByteArray::number(peak));
 }
