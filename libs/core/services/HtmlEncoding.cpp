@@ -65,10 +65,10 @@ bool isHeadTag(const QByteArray &name)
 }
 
 // HTML's pre-scan over its first 1,024 bytes, and on past them while the page's head lasts,
-// as the engine reads a page's meta tags. Each byte is read once or twice (a comment's, or a
-// tag's name, again as a tag's); of names only their first bytes are kept, of values only
-// those of the names a meta is read for, so neither time nor memory passes the body's length
-// in proportion. Nothing once cancelled, which it looks at every 64 KiB.
+// as the engine reads a page's meta tags. The scan moves on at each byte it looks at, a few
+// times at most; of names only their first bytes are kept, of values only those of the names
+// a meta is read for, so neither time nor memory passes the body's length in proportion.
+// Nothing once cancelled, which it looks at every 64 KiB.
 class Prescan
 {
 public:
