@@ -4,7 +4,8 @@
 #                    animation | hidden-animation | hidden-animation-1 | cached-pair |
 #                    cached-chain | loop-animation | loop-animation-1 | sprite-1024 |
 #                    sprite-2048 | one-picture | html-tags | body-tags | paragraphs |
-#                    xml-elements | xml-entities ...]
+#                    xml-elements | xml-entities | meta-attributes | cloned-attributes |
+#                    cloned-paragraphs | fostered-text ...]
 #
 # Starts the built client from a copy of its program folder on an Xvfb screen, with every
 # network address it uses (service hosts, the service port, the configuration and version
@@ -153,7 +154,7 @@ fi
 # usage [status]: the usage line, on the standard output for --help (status 0), else on the
 # error output.
 usage() {
-    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | html-tags | body-tags | paragraphs | xml-elements | xml-entities ...]"
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | html-tags | body-tags | paragraphs | xml-elements | xml-entities | meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text ...]"
     if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
     exit "${1:-2}"
 }
@@ -179,6 +180,7 @@ for mode in $modes; do
     hidden-animation | hidden-animation-1 | cached-pair | cached-chain) ;;
     loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture) ;;
     html-tags | body-tags | paragraphs | xml-elements | xml-entities) ;;
+    meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text) ;;
     *) echo "No mode is named \"$mode\"." >&2; usage ;;
     esac
 done

@@ -41,6 +41,13 @@ MODE says how every request is answered, whatever its path:
   paragraphs    every page is 4 MiB of "<p>"
   xml-elements  every page is XML (text/xml) of 4 MiB of "<a/>"
   xml-entities  every page is XML whose entities make 100,000 elements
+  meta-attributes    every page is one <meta> of 200,000 attributes (text/html, no set
+                     named anywhere)
+  cloned-attributes  every page is a <p>, 40 <b> of 200 distinct attributes each, then "<p>x"
+                     46,000 times (252 KB): the parser clones the 40 with each paragraph
+  cloned-paragraphs  the same with one attribute on each <b>, the paragraphs to 4 MiB
+  fostered-text      every page is a <table> holding 40 distinct <b>, then "x<tr>" to 4 MiB:
+                     each run of table text is fostered after clones of the 40
 In every mode after wide, every other GET is answered as in plain, and so is every POST.
 The compressed bodies and the pictures are made once and kept in CACHE_FOLDER.
 
@@ -317,6 +324,14 @@ def repeated_tags(name, tags=300, attributes=200):
                    for tag in range(tags)).encode()
 
 
+def formatting_page(head, attributes, part, size=None, count=None):
+    """head, 40 <b> of attributes distinct attributes each, then part count times or to about
+    size bytes."""
+    page = head + repeated_tags('b', 40, attributes).decode()
+    count = count if count is not None else (size - len(page)) // len(part)
+    return (page + part * count).encode()
+
+
 def entity_elements():
     """A few hundred bytes of XML whose entities make 100,000 elements: 10 references to an
     entity of 10 references, and so on, to an entity of 10 elements."""
@@ -353,7 +368,8 @@ class Answers:
         if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation',
                     'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain',
                     'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture',
-                    'html-tags', 'body-tags', 'paragraphs', 'xml-elements', 'xml-entities'):
+                    'html-tags', 'body-tags', 'paragraphs', 'xml-elements', 'xml-entities',
+                    'meta-attributes', 'cloned-attributes', 'cloned-paragraphs', 'fostered-text'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
             self.post = (500, xml, SOAP_FAULT)
         elif mode in ('gzip', 'deflate'):
@@ -412,6 +428,14 @@ class Answers:
             self.page = (200, xml, b'<r>' + b'<a/>' * ((4 * 1024 * 1024 - 7) // 4) + b'</r>')
         elif mode == 'xml-entities':
             self.page = (200, xml, entity_elements())
+        elif mode == 'meta-attributes':
+            self.page = (200, [('Content-Type', 'text/html')], repeated_tags('meta', 1, 200000))
+        elif mode == 'cloned-attributes':
+            self.page = (200, html, formatting_page('<p>', 200, '<p>x', count=46000))
+        elif mode == 'cloned-paragraphs':
+            self.page = (200, html, formatting_page('<p>', 1, '<p>x', size=4 * 1024 * 1024))
+        elif mode == 'fostered-text':
+            self.page = (200, html, formatting_page('<table>', 1, 'x<tr>', size=4 * 1024 * 1024))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -2,9 +2,12 @@
 // and SVG file under the folders (the documentation of Debian's packages, say), each of the
 // content type its name's extension gives, as a panel's cached copy takes it; prints how many
 // were tried and admitted, how many passed the panel's file cap and were not tried, and the
-// names of those refused.
+// names of those refused; and of the HTML pages, the most the parser held at once (and the
+// most for each byte of the UTF-8 of a page of at least 64 KiB), with the pages that held it.
 
 #include <core/services/DownloadLimits.h>
+#include <core/services/HtmlEncoding_p.h>
+#include <core/services/HtmlRebuild_p.h>
 #include <core/services/PanelBody_p.h>
 #include <core/services/PixelBudget_p.h>
 
@@ -30,6 +33,10 @@ int main(int argc, char **argv)
     int overCap = 0;
     qint64 slowestMs = 0;
     QString slowest;
+    qint64 mostHeld = 0;
+    QString heldMost;
+    double mostPerByte = 0;
+    QString heldMostPerByte;
     for (int arg = 1; arg < argc; ++arg) {
         QDirIterator files(QString::fromLocal8Bit(argv[arg]), {QStringLiteral("*.html"), QStringLiteral("*.htm"),
                                                                QStringLiteral("*.xhtml"), QStringLiteral("*.svg")},
@@ -55,6 +62,20 @@ int main(int argc, char **argv)
                 slowest = name;
             }
             ++tried;
+            if (type == "text/html") {
+                const QByteArray utf8 = HtmlEncoding::decode(body, QByteArray(), cancelled).toUtf8();
+                qint64 held = 0;
+                HtmlRebuild::rebuildUtf8(utf8, cancelled, HtmlRebuild::ParseTimeNs + HtmlRebuild::ParseTimeNsPerByte * utf8.size(),
+                                         &held);
+                if (held > mostHeld) {
+                    mostHeld = held;
+                    heldMost = name;
+                }
+                if (utf8.size() >= 64 * 1024 && double(held) / utf8.size() > mostPerByte) {
+                    mostPerByte = double(held) / utf8.size();
+                    heldMostPerByte = name;
+                }
+            }
             if (checked.body)
                 ++admitted;
             else
@@ -63,5 +84,7 @@ int main(int argc, char **argv)
     }
     std::printf("tried %d, admitted %d, over the cap of %lld bytes %d; slowest %lld ms (%s)\n", tried, admitted, cap,
                 overCap, slowestMs, qPrintable(slowest));
+    std::printf("the parser held at most %.1f MiB (%s), at most %.1f bytes a byte of a page of 64 KiB or more (%s)\n",
+                double(mostHeld) / (1 << 20), qPrintable(heldMost), mostPerByte, qPrintable(heldMostPerByte));
     return 0;
 }

@@ -37,7 +37,7 @@ BoundedNetworkManager::~BoundedNetworkManager()
 {
     for (const std::weak_ptr<PanelFetch> &made : qAsConst(m_fetches)) {
         if (const std::shared_ptr<PanelFetch> fetch = made.lock())
-            fetch->stop();
+            fetch->abandon();
     }
 }
 

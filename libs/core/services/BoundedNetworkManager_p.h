@@ -18,7 +18,8 @@ class PanelFetch;
 // address but such a picture. The replies of one page share its fetches and one budget of
 // pixels (PageFetches): each address the page names is fetched once, and each reply takes from
 // the budget of the page it was asked for; startPage() begins the next page's. Destroying the
-// manager stops the checks of its fetches that still run, and waits for them.
+// manager cancels the checks of its fetches that still run, without waiting for them: each ends
+// on its own thread and what it finds is dropped.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
 // resources ("qrc:") and files inside the web cache (its cached copies and their pictures),

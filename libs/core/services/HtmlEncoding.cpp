@@ -35,18 +35,27 @@ bool isHeadTag(const QByteArray &name)
 }
 
 // HTML's pre-scan over its first 1,024 bytes, and on past them while the page's head lasts,
-// as the engine reads a page's meta tags.
+// as the engine reads a page's meta tags. The scan moves on at each byte it looks at, a few
+// times at most; of names only their first bytes are kept, of values only those of the names
+// a meta is read for, so neither time nor memory passes the body's length in proportion.
+// Nothing once cancelled, which it looks at every 64 KiB.
 class Prescan
 {
 public:
-    explicit Prescan(const QByteArray &body)
-        : m_p(body.constData()), m_end(body.constData() + body.size()), m_headEnd(body.constData() + qMin(body.size(), kPrescanBytes))
+    Prescan(const QByteArray &body, const std::atomic_bool &cancelled)
+        : m_p(body.constData())
+        , m_end(body.constData() + body.size())
+        , m_headEnd(body.constData() + qMin(body.size(), kPrescanBytes))
+        , m_cancelled(cancelled)
+        , m_nextLook(m_p)
     {
     }
 
     QByteArray charset()
     {
         while (m_p < m_end) {
+            if (stopped())
+                return QByteArray();
             if (startsWith("<!--")) {
                 // Ends at the first "-->" whose dashes may be those of "<!--".
                 const char *q = m_p + 2;
@@ -61,12 +70,16 @@ public:
             } else if (m_p + 1 < m_end && m_p[0] == '<'
                        && (isLetter(m_p[1]) || (m_p[1] == '/' && m_p + 2 < m_end && isLetter(m_p[2])))) {
                 QByteArray tag;
-                for (++m_p; m_p < m_end && !isSpace(*m_p) && *m_p != '>'; ++m_p)
-                    tag.append(lower(*m_p));
+                for (++m_p; m_p < m_end && !isSpace(*m_p) && *m_p != '>'; ++m_p) {
+                    if (tag.size() < kKeptName)
+                        tag.append(lower(*m_p));
+                }
                 if (m_p > m_headEnd && !isHeadTag(tag))
                     return QByteArray();
                 QByteArray name, value;
-                while (attribute(&name, &value)) {
+                while (attribute(&name, &value, false)) {
+                    if (stopped())
+                        return QByteArray();
                 }
             } else if (startsWith("<!") || startsWith("</") || startsWith("<?")) {
                 while (m_p < m_end && *m_p != '>')
@@ -92,17 +105,35 @@ private:
         return m_end - m_p >= n && qstrnicmp(m_p, text, uint(n)) == 0;
     }
 
+    // Whether the scan is to end: cancelled.
+    bool stopped()
+    {
+        if (m_p < m_nextLook)
+            return false;
+        m_nextLook = m_p + kLookEvery;
+        return m_cancelled.load();
+    }
+
     QByteArray meta()
     {
-        QList<QByteArray> seen;
+        // Of the names a meta may repeat only the first counts; only these three are read.
+        bool seenPragma = false;
+        bool seenContent = false;
+        bool seenCharset = false;
         bool gotPragma = false;
         enum { Unknown, Needed, NotNeeded } needPragma = Unknown;
         QByteArray charset;
         QByteArray name, value;
-        while (attribute(&name, &value)) {
-            if (seen.contains(name))
+        while (attribute(&name, &value, true)) {
+            if (stopped())
+                return QByteArray();
+            bool *const seen = name == "http-equiv" ? &seenPragma
+                               : name == "content"  ? &seenContent
+                               : name == "charset"  ? &seenCharset
+                                                    : nullptr;
+            if (!seen || *seen)
                 continue;
-            seen.append(name);
+            *seen = true;
             if (name == "http-equiv") {
                 gotPragma = gotPragma || value == "content-type";
             } else if (name == "content" && charset.isEmpty()) {
@@ -125,8 +156,10 @@ private:
         return charset.trimmed();
     }
 
-    // The next attribute of a tag, its name and value in lower case; false at the tag's end.
-    bool attribute(QByteArray *name, QByteArray *value)
+    // The next attribute of a tag, its name and value in lower case (the name's first
+    // kKeptName bytes; the value only where meta is set and the name is one a meta is read
+    // for); false at the tag's end.
+    bool attribute(QByteArray *name, QByteArray *value, bool meta)
     {
         name->clear();
         value->clear();
@@ -156,24 +189,39 @@ private:
             }
             if (c == '/' || c == '>')
                 return true;
-            name->append(lower(c));
+            if (name->size() < kKeptName)
+                name->append(lower(c));
         }
+        const bool kept = meta && (*name == "http-equiv" || *name == "content" || *name == "charset");
         while (m_p < m_end && isSpace(*m_p))
             ++m_p;
         if (m_p >= m_end)
             return true;
         if (*m_p == '"' || *m_p == '\'') {
             const char quote = *m_p++;
+            const char *const begin = m_p;
             while (m_p < m_end && *m_p != quote)
-                value->append(lower(*m_p++));
+                ++m_p;
+            if (kept)
+                appendLower(value, begin, m_p);
             ++m_p;
             return true;
         }
         if (*m_p == '>')
             return true;
+        const char *const begin = m_p;
         while (m_p < m_end && !isSpace(*m_p) && *m_p != '>')
-            value->append(lower(*m_p++));
+            ++m_p;
+        if (kept)
+            appendLower(value, begin, m_p);
         return true;
+    }
+
+    static void appendLower(QByteArray *to, const char *begin, const char *end)
+    {
+        to->reserve(int(end - begin));
+        for (const char *p = begin; p != end; ++p)
+            to->append(lower(*p));
     }
 
     // The set a "content" attribute names after "charset".
@@ -206,20 +254,28 @@ private:
         return content.mid(at, end - at);
     }
 
+    // Longer names are none the scan looks for ("http-equiv", "/noscript").
+    static constexpr int kKeptName = 11;
+    static constexpr int kLookEvery = 1 << 16;
+
     const char *m_p;
     const char *const m_end;
     // Past here the scan ends at the first tag of a page's body.
     const char *const m_headEnd;
+    const std::atomic_bool &m_cancelled;
+    // Where the scan looks at m_cancelled next.
+    const char *m_nextLook;
 };
 
 } // namespace
 
-QByteArray HtmlEncoding::declared(const QByteArray &body)
+QByteArray HtmlEncoding::declared(const QByteArray &body, const std::atomic_bool &cancelled)
 {
-    return Prescan(body).charset();
+    return Prescan(body, cancelled).charset();
 }
 
-HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArray &replyCharset)
+HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArray &replyCharset,
+                                         const std::atomic_bool &cancelled)
 {
     // The engine drops UTF-8's and UTF-32's marks, and reads UTF-16's as its decoder does.
     static const struct { const char *bom; int size; int dropped; const char *set; } kMarks[] = {
@@ -237,13 +293,13 @@ HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArra
     }
     HtmlCharset set = HtmlCharset::forLabel(replyCharset);
     if (!set.isValid())
-        set = HtmlCharset::forLabel(declared(body));
+        set = HtmlCharset::forLabel(declared(body, cancelled));
     if (!set.isValid())
         set = HtmlCharset::windows1252();
     return {set.decode(body.constData(), body.size()), set};
 }
 
-QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyCharset)
+QString HtmlEncoding::decode(const QByteArray &body, const QByteArray &replyCharset, const std::atomic_bool &cancelled)
 {
-    return read(body, replyCharset).text;
+    return read(body, replyCharset, cancelled).text;
 }

@@ -8,6 +8,8 @@
 
 QString HtmlEntityResolver::resolveUndeclaredEntity(const QString &name)
 {
+    if (m_cancelled.load())
+        return QString();
     const QByteArray key = name.toUtf8();
     const auto found = std::lower_bound(std::begin(kHtmlEntities), std::end(kHtmlEntities), key,
                                         [](const HtmlEntity &entity, const QByteArray &name) {

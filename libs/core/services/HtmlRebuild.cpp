@@ -8,6 +8,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
@@ -15,18 +16,28 @@
 #include <ctime>
 
 #include <link.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 namespace {
 
+class ParserMemory;
+
+// The parse the timer watches on this thread, for the timer's handler: in the thread's first
+// block of such variables, which a signal handler reads without the dynamic linker's help.
+__attribute__((tls_model("initial-exec"))) thread_local ParserMemory *t_watched = nullptr;
+
 // Every block the parser takes, freed together: the parser frees its tree by recursing into it,
 // which a tree deeper than the bounds would take past the thread's stack. The parser cannot be
 // stopped, and some pages make it work in the square of their length (each of many nested
 // elements looks through all those open around it, some of them without asking for memory):
 // the parse is left by a jump out of the parser's own frames (which own nothing but what this
-// memory holds) once cancelled or once the thread's processor time passes the parse's share.
+// memory holds) once cancelled, once the blocks it holds would pass HtmlRebuild::ParserBytes
+// (each block counted at the size the C library gives it; the parser has no path that resizes
+// a block: it takes a new one, copies and frees the old) or once the thread's processor time
+// passes the parse's share.
 // On a page of some length a timer of the thread's processor time also looks every few
 // milliseconds, and leaves when it finds the thread in the parser's own code; in this memory's
 // own calls (in malloc), the next block asked for leaves instead, and anywhere else (the C
@@ -49,6 +60,9 @@ public:
     }
     ParserMemory(const ParserMemory &) = delete;
     ParserMemory &operator=(const ParserMemory &) = delete;
+
+    // The most the parser held at once, in bytes.
+    qint64 peakBytes() const { return m_peakBytes; }
 
     // The page parsed, or nothing when the parse was left.
     GumboOutput *parse(const QByteArray &utf8)
@@ -83,7 +97,7 @@ private:
     public:
         Watch(ParserMemory *memory, bool watched) : m_memory(memory)
         {
-            if (!watched || !handlerInstalled())
+            if (!watched || !signalHeld())
                 return;
             sigevent event{};
             event.sigev_notify = SIGEV_THREAD_ID;
@@ -98,20 +112,25 @@ private:
             sigemptyset(&signal);
             sigaddset(&signal, watchSignal());
             const itimerspec every{{0, kWatchNs}, {0, kWatchNs}};
+            memory->m_watched = 1;
+            t_watched = memory;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             m_armed = pthread_sigmask(SIG_UNBLOCK, &signal, &m_mask) == 0
                       && timer_settime(m_timer, 0, &every, nullptr) == 0;
             if (!m_armed) {
+                t_watched = nullptr;
+                memory->m_watched = 0;
                 timer_delete(m_timer);
                 pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
-                return;
             }
-            memory->m_watched = 1;
         }
         ~Watch()
         {
             // A signal the timer sent before it went is delivered at the latest as the deletion
             // returns, while this memory still lives, and finds it no longer watched.
             m_memory->m_watched = 0;
+            t_watched = nullptr;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             if (m_armed) {
                 timer_delete(m_timer);
                 pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
@@ -130,6 +149,7 @@ private:
     };
 
     static constexpr long kWatchNs = 10000000;
+    static constexpr qint64 kPage = 4096;
     // The longest page parsed without the timer, and the longest when it cannot be had: the
     // parser's work without asking for memory stays within milliseconds on them.
     static constexpr int kWatchedFrom = 4096;
@@ -169,29 +189,49 @@ private:
 #endif
     }
 
-    // A real-time signal no other part of the program uses.
+    // A real-time signal no other part of the program uses; where another library's handler
+    // holds it, that library keeps it.
     static int watchSignal()
     {
         return SIGRTMIN + 5;
     }
 
-    static bool handlerInstalled()
+    // Whether the timer's handler holds the signal: taken where nothing handles it, never from
+    // another handler (its signals would be lost, and the handler's own work with them); a page
+    // is then parsed as where no timer can be had.
+    static bool signalHeld()
     {
-        static const bool installed = [] {
-            struct sigaction action{};
-            action.sa_sigaction = &ParserMemory::onWatch;
-            action.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigemptyset(&action.sa_mask);
-            return dl_iterate_phdr(&ParserMemory::findCode, nullptr) == 1
-                   && sigaction(watchSignal(), &action, nullptr) == 0;
-        }();
-        return installed;
+        static const bool codeFound = dl_iterate_phdr(&ParserMemory::findCode, nullptr) == 1;
+        if (!codeFound)
+            return false;
+        struct sigaction current{};
+        if (sigaction(watchSignal(), nullptr, &current) != 0)
+            return false;
+        if (current.sa_flags & SA_SIGINFO)
+            return current.sa_sigaction == &ParserMemory::onWatch;
+        if (current.sa_handler != SIG_DFL)
+            return false;
+        struct sigaction action{};
+        action.sa_sigaction = &ParserMemory::onWatch;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        struct sigaction before{};
+        if (sigaction(watchSignal(), &action, &before) != 0)
+            return false;
+        const bool ours = (before.sa_flags & SA_SIGINFO) ? before.sa_sigaction == &ParserMemory::onWatch
+                                                          : before.sa_handler == SIG_DFL;
+        // Another handler came in between: it keeps the signal.
+        if (!ours)
+            sigaction(watchSignal(), &before, nullptr);
+        return ours;
     }
 
+    // Acts only on the signal of the timer of the parse this thread runs: any other sender's
+    // (another timer, a sigqueue) is passed over.
     static void onWatch(int, siginfo_t *info, void *context)
     {
-        auto *self = static_cast<ParserMemory *>(info->si_value.sival_ptr);
-        if (!self || !self->m_watched || !self->due())
+        ParserMemory *const self = t_watched;
+        if (info->si_code != SI_TIMER || !self || info->si_value.sival_ptr != self || !self->m_watched || !self->due())
             return;
         if (self->m_inMemory) {
             self->m_leaveAtNextBlock = 1;
@@ -224,11 +264,18 @@ private:
         auto *self = static_cast<ParserMemory *>(memory);
         if (self->m_leaveAtNextBlock || ((++self->m_asked & 255) == 0 && self->due()))
             siglongjmp(self->m_leave, 1);
+        // The C library gives a block at most a page more than asked for (a large one, mapped
+        // on its own, rounded up to pages).
+        const size_t asked = sizeof(Block) + size;
+        if (size > size_t(HtmlRebuild::ParserBytes) || self->m_bytes + qint64(asked) + kPage > HtmlRebuild::ParserBytes)
+            siglongjmp(self->m_leave, 1);
         self->m_inMemory = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        auto *b = static_cast<Block *>(std::malloc(sizeof(Block) + size));
+        auto *b = static_cast<Block *>(std::malloc(asked));
         if (!b)
             std::abort();
+        self->m_bytes += qint64(malloc_usable_size(b));
+        self->m_peakBytes = std::max(self->m_peakBytes, self->m_bytes);
         b->prev = &self->m_head;
         b->next = self->m_head.next;
         self->m_head.next->prev = b;
@@ -248,6 +295,7 @@ private:
         Block *b = static_cast<Block *>(pointer) - 1;
         b->prev->next = b->next;
         b->next->prev = b->prev;
+        self->m_bytes -= qint64(malloc_usable_size(b));
         std::free(b);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         self->m_inMemory = 0;
@@ -256,6 +304,8 @@ private:
     const std::atomic_bool *const m_cancelled;
     const qint64 m_deadlineNs;
     quint64 m_asked = 0;
+    qint64 m_bytes = 0;
+    qint64 m_peakBytes = 0;
     sigjmp_buf m_leave;
     Block m_head;
     // Shared with the timer's signal handler on the same thread.
@@ -542,7 +592,7 @@ const QByteArray kQuirksType = QByteArrayLiteral("<!DOCTYPE quirks>");
 std::optional<QByteArray> HtmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
                                                const std::atomic_bool &cancelled, HtmlCharset *charset)
 {
-    HtmlEncoding::Decoded page = HtmlEncoding::read(body, replyCharset);
+    HtmlEncoding::Decoded page = HtmlEncoding::read(body, replyCharset, cancelled);
     if (charset)
         *charset = page.charset;
     return rebuildUtf8(page.text.toUtf8(), cancelled);
@@ -554,23 +604,31 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
 }
 
 std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
-                                                   qint64 parseTimeNs)
+                                                   qint64 parseTimeNs, qint64 *parserPeakBytes)
 {
-    if (cancelled.load() || !HtmlTagScan::fits(utf8))
+    if (cancelled.load() || !HtmlTagScan::fits(utf8, cancelled))
         return std::nullopt;
     const QByteArray text = KeptCharacters::hide(utf8);
-    std::optional<ParserMemory> memory(std::in_place, &cancelled, parseTimeNs);
-    const GumboOutput *output = memory->parse(text);
-    if (!output || cancelled.load())
+    std::optional<ParserMemory> memory;
+    qint64 peakBytes = 0;
+    const auto parse = [&](const QByteArray &page) -> const GumboOutput * {
+        memory.emplace(&cancelled, parseTimeNs);
+        const GumboOutput *parsed = memory->parse(page);
+        peakBytes = qMax(peakBytes, memory->peakBytes());
+        if (parserPeakBytes)
+            *parserPeakBytes = peakBytes;
+        return cancelled.load() ? nullptr : parsed;
+    };
+    const GumboOutput *output = parse(text);
+    if (!output)
         return std::nullopt;
     const DocumentType type(output->document->v.document);
     // The parser tells quirks mode from fewer document types than the engine: the page is parsed
     // again after a type the parser reads in quirks mode, which it takes and the next one
     // (the page's own) it passes over.
     if (type.mode == DoctypeMode::Quirks && output->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
-        memory.emplace(&cancelled, parseTimeNs);
-        output = memory->parse(kQuirksType + text);
-        if (!output || cancelled.load())
+        output = parse(kQuirksType + text);
+        if (!output)
             return std::nullopt;
     }
     std::optional<QByteArray> written = Writer(cancelled).write(output, type, text.size());

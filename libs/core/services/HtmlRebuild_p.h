@@ -14,7 +14,7 @@ class HtmlCharset;
 // element with each of its attributes once, scripts without their
 // text (the panels run none). Nothing when the page could make the parser merge too many
 // attributes into its html or body element (HtmlTagScan), when the tree passes MarkupBounds,
-// when the parse takes more of
+// when the parser would hold more than ParserBytes, when the parse takes more of
 // its thread's processor time than ParseTimeNs and ParseTimeNsPerByte allow (it spends that
 // much only on pages that nest elements past the bounds), or once cancelled is set.
 // Blocking; safe on any thread.
@@ -24,6 +24,11 @@ public:
     // The parser takes at most some 0.6 microseconds a byte, on pages of nothing but tags.
     static constexpr qint64 ParseTimeNs = 1000000000;
     static constexpr qint64 ParseTimeNsPerByte = 1000;
+    // The memory the parser may hold at once. The largest pages of Debian 12's documentation
+    // under the file cap, Qt's functions.html and Python's contents.html (2.5 MB each), make it
+    // hold 28 MB, 11 bytes a byte; the densest of over 64 KiB 19 bytes a byte, which a page at
+    // the 4 MiB cap of two-byte text (6 MiB once in UTF-8) would take to 120 MB.
+    static constexpr qint64 ParserBytes = qint64(160) << 20;
 
     // charset, where given, is set to the set the engine decodes body with.
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
@@ -31,7 +36,7 @@ public:
     // The same for a page already in UTF-8, without a byte-order mark.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
     // The same with parseTimeNs of processor time for the parse, for a test that shows the
-    // parse is left past it.
+    // parse is left past it; the most the parser held at once goes to parserPeakBytes when given.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
-                                                 qint64 parseTimeNs);
+                                                 qint64 parseTimeNs, qint64 *parserPeakBytes = nullptr);
 };

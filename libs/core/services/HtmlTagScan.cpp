@@ -97,7 +97,7 @@ int mergedName(const char *begin, const char *end)
 
 } // namespace
 
-bool HtmlTagScan::fits(const QByteArray &utf8)
+bool HtmlTagScan::fits(const QByteArray &utf8, const std::atomic_bool &cancelled)
 {
     std::array<Tags, StateCount> tags{};
     std::array<Tags, StateCount> after{};
@@ -109,6 +109,8 @@ bool HtmlTagScan::fits(const QByteArray &utf8)
     int htmlAttributes = 0;
     int bodyAttributes = 0;
     for (const char *p = begin; p != end; ++p) {
+        if (((p - begin) & 0xFFFF) == 0 && cancelled.load())
+            return false;
         const char c = *p;
         // A tag begins at "<" and a letter, or at "</" and a letter; its name at the letter.
         if (isLetter(c) && p != begin

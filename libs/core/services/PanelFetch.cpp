@@ -3,7 +3,6 @@
 #include "PixelBudget_p.h"
 #include "WebCachePaths_p.h"
 
-#include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -52,11 +51,13 @@ void giveWayToTheWindow()
 }
 
 // The panels' decoding threads: two, whichever panel asks. Each holds at most a picture's
-// frame, the frame before it and the rebuilt body (some 200 MB at 4096 x 4096 pixels).
+// frame, the frame before it and the rebuilt body (some 200 MB at 4096 x 4096 pixels). Never
+// destroyed, for a pool's end waits for its threads: the process's exit waits for no check, and
+// one still running when its panel went ends at its next look at its flag.
 QThreadPool &decodingThreads()
 {
     static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool(QCoreApplication::instance());
+        auto *threads = new QThreadPool;
         threads->setMaxThreadCount(2);
         return threads;
     }();
@@ -98,12 +99,6 @@ void PanelFetch::abandon()
         m_real->abort();
         m_real->deleteLater();
     }
-}
-
-void PanelFetch::stop()
-{
-    abandon();
-    m_check.waitForFinished();
 }
 
 void PanelFetch::take()

@@ -57,10 +57,9 @@ public:
     bool isAnswered() const { return m_answer.has_value(); }
     const PanelAnswer &answer() const { return *m_answer; }
     const std::shared_ptr<PixelBudget> &budget() const { return m_budget; }
-    // Ends the real reply and lets the check of its body stop at its next frame.
+    // Ends the real reply and lets the check of its body stop at its next look at its flag,
+    // on its own thread, without waiting for it: what it finds is dropped.
     void abandon();
-    // Abandons the fetch and waits for the check of its body to stop.
-    void stop();
 
 signals:
     void answered();

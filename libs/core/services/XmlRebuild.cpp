@@ -3,6 +3,7 @@
 #include "HtmlEntityResolver_p.h"
 #include "XmlReaderWork_p.h"
 
+#include <QScopeGuard>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
@@ -230,17 +231,27 @@ public:
 
     bool atEnd() const { return m_at == m_text.size(); }
 
+    // The characters the reader read at most: those of each piece, and again with each piece
+    // those of a token it cut (from the start of the piece before, where the token began at
+    // the earliest).
+    qint64 read() const { return m_read; }
+
     // The next piece; longer each time the reader found no whole token in the last one, which
-    // it reads again from the token's start with each piece.
+    // it reads again from the token's start with each piece: a token of n characters is read
+    // again some log n times over, a few times its length in all.
     QByteArray next(bool tokenCut)
     {
         m_piece = tokenCut ? int(std::min<qint64>(qint64(m_piece) * 2, m_text.size())) : kPiece;
+        if (!tokenCut)
+            m_cutFrom = m_pieceAt;
         int length = std::min(m_piece, m_text.size() - m_at);
         // A surrogate pair stays in one piece.
         if (m_at + length < m_text.size() && m_text.at(m_at + length - 1).isHighSurrogate())
             --length;
         const QByteArray piece = m_text.midRef(m_at, length).toUtf8();
+        m_pieceAt = m_at;
         m_at += length;
+        m_read += m_at - m_cutFrom;
         return piece;
     }
 
@@ -250,12 +261,17 @@ private:
     const QString &m_text;
     int m_at = 0;
     int m_piece = kPiece;
+    // Where the last piece began, and where the token being read began at the earliest.
+    int m_pieceAt = 0;
+    int m_cutFrom = 0;
+    qint64 m_read = 0;
 };
 
 } // namespace
 
 std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
-                                              const Bounds &bounds, const std::atomic_bool &cancelled)
+                                              const Bounds &bounds, const std::atomic_bool &cancelled,
+                                              qint64 *readCharacters)
 {
     const std::optional<QString> text = decoded(body, replyCharset);
     if (!text || !XmlReaderWork::bounded(*text, bounds.maxAttributes, cancelled))
@@ -264,8 +280,12 @@ std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByt
     // The reader is given the text as UTF-8 in pieces, without the declaration, whose encoding
     // it would follow.
     TextFeed feed(*text);
+    const auto counted = qScopeGuard([&feed, readCharacters] {
+        if (readCharacters)
+            *readCharacters = feed.read();
+    });
     QXmlStreamReader reader;
-    HtmlEntityResolver resolver;
+    HtmlEntityResolver resolver(cancelled);
     reader.setEntityResolver(&resolver);
     const qint64 maxWritten = kWrittenPerByte * body.size() + kWrittenFloor;
     const qint64 maxAllAttributes = body.size() / kBytesPerAttribute + bounds.maxAttributes;

@@ -33,7 +33,9 @@ public:
     // its attributes one for every 2 bytes (and maxAttributes more), which none written out in
     // body pass (only entities and declared defaults make more), or the document written would
     // pass 8 bytes for each of body's, and 1 MiB more (what escaping its text may cost). Time and memory in proportion to body (XmlReaderWork). Blocking; for a worker
-    // thread.
+    // thread. The characters the reader read at most, those it read again counted, go to
+    // readCharacters when given.
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
-                                             const Bounds &bounds, const std::atomic_bool &cancelled);
+                                             const Bounds &bounds, const std::atomic_bool &cancelled,
+                                             qint64 *readCharacters = nullptr);
 };

@@ -200,6 +200,8 @@ void tst_BoundedNetworkManager::fetchesOnlyWebAddressesAndOwnContent()
 void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
 {
     QTest::addColumn<QString>("address");
+    // What the engine gets of the body: a page as the program writes it.
+    QTest::addColumn<QByteArray>("written");
 
     m_server->serveStatus(QStringLiteral("/gone.html"), 404, "<p>gone</p>", {"X-Reason: test"});
     m_server->serveStatus(QStringLiteral("/moved.html"), 302, "moved", {"Location: /page.html"});
@@ -207,14 +209,23 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
     m_server->serveStatus(QStringLiteral("/kept.css"), 200, "a { color: blue; }",
                           {"Content-Type: text/css", "Cache-Control: max-age=3600", "Expires: Thu, 01 Dec 2050 16:00:00 GMT",
                            "Last-Modified: Thu, 01 Dec 2022 16:00:00 GMT", "ETag: \"a1\""});
-    QTest::newRow("page") << m_server->url(QStringLiteral("/page.html"));
-    QTest::newRow("style sheet") << m_server->url(QStringLiteral("/style.css"));
-    QTest::newRow("style sheet to be kept an hour") << m_server->url(QStringLiteral("/kept.css"));
-    QTest::newRow("missing page") << m_server->url(QStringLiteral("/gone.html"));
-    QTest::newRow("redirect") << m_server->url(QStringLiteral("/moved.html"));
-    QTest::newRow("refused connection") << HttpTestServer::refusedUrl(QStringLiteral("/page.html"));
-    QTest::newRow("file in the web cache") << QUrl::fromLocalFile(m_cacheFile).toString();
-    QTest::newRow("program resource") << "qrc:/nopage.htm";
+    QTest::newRow("page") << m_server->url(QStringLiteral("/page.html"))
+                          << QByteArray("<html><head></head><body>web</body></html>");
+    QTest::newRow("style sheet") << m_server->url(QStringLiteral("/style.css")) << QByteArray("a { color: red; }");
+    QTest::newRow("style sheet to be kept an hour") << m_server->url(QStringLiteral("/kept.css"))
+                                                    << QByteArray("a { color: blue; }");
+    QTest::newRow("missing page") << m_server->url(QStringLiteral("/gone.html"))
+                                  << QByteArray("<html><head></head><body><p>gone</p></body></html>");
+    QTest::newRow("redirect") << m_server->url(QStringLiteral("/moved.html")) << QByteArray("moved");
+    QTest::newRow("refused connection") << HttpTestServer::refusedUrl(QStringLiteral("/page.html")) << QByteArray();
+    QTest::newRow("file in the web cache") << QUrl::fromLocalFile(m_cacheFile).toString()
+                                           << QByteArray("<html><head></head><body>cached</body></html>");
+    // The white space after the body's end, and the page's end, goes into the body.
+    QFile empty(QStringLiteral(":/nopage.htm"));
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    QTest::newRow("program resource")
+        << "qrc:/nopage.htm"
+        << empty.readAll().replace("<html>\n<head>", "<html><head>").replace("</body>\n</html>\n", "\n\n</body></html>");
 }
 
 // Status, reason, headers, redirection target, address, error and body, as the real reply gives
@@ -223,20 +234,21 @@ void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay_data()
 void tst_BoundedNetworkManager::repliesKeepWhatTheRealOnesSay()
 {
     QFETCH(QString, address);
+    QFETCH(QByteArray, written);
 
     QNetworkAccessManager plain;
     BoundedNetworkManager bounded(1024 * 1024, 20000);
     const std::unique_ptr<QNetworkReply> real = fetched(plain, address);
     const std::unique_ptr<QNetworkReply> reply = fetched(bounded, address);
     QVERIFY(reply->isFinished());
-    // The body and type the body check gives of the real one: a page as the program wrote it.
+    QCOMPARE(reply->readAll(), written);
+    // The type the body check gives of the real one.
     PixelBudget page;
     const std::atomic_bool cancelled{false};
     const QByteArray realType = real->rawHeader("Content-Type").isEmpty() && real->url().isLocalFile()
                                     ? QByteArray("text/html") : real->rawHeader("Content-Type");
     const PanelBody::Checked checked = PanelBody::check(real->readAll(), realType, page, cancelled, 1024 * 1024);
     QVERIFY(checked.body);
-    QCOMPARE(reply->readAll(), *checked.body);
     QCOMPARE(reply->rawHeader("Content-Type"), checked.contentType.isEmpty() ? real->rawHeader("Content-Type") : checked.contentType);
     // A file's reply says "200 OK" once its body has been read.
     QCOMPARE(metadata(*reply), metadata(*real, false));

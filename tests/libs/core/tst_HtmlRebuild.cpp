@@ -1,14 +1,23 @@
 #include <core/services/HtmlEncoding_p.h>
+#include <core/services/HtmlEntityResolver_p.h>
 #include <core/services/HtmlRebuild_p.h>
 #include <core/services/HtmlTagScan_p.h>
 
 #include <TestBound.h>
 
+#include <QFile>
+#include <QSemaphore>
 #include <QTextCodec>
+#include <QThread>
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <csignal>
+#include <ctime>
+
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +32,54 @@ QByteArray written(const QByteArray &page)
 QByteArray inBody(const QByteArray &markup)
 {
     return "<html><head></head><body>" + markup + "</body></html>";
+}
+
+// count start tags of name, each with attributes attributes a<n>="1" (n counted on from first).
+QByteArray tags(const QByteArray &name, int count, int attributes, int first = 0)
+{
+    QByteArray page;
+    for (int tag = 0; tag < count; ++tag) {
+        page += '<' + name;
+        for (int i = 0; i < attributes; ++i)
+            page += " a" + QByteArray::number(first + tag * attributes + i) + "=1";
+        page += '>';
+    }
+    return page;
+}
+
+// part repeated after head to about size bytes.
+QByteArray filled(const QByteArray &head, const QByteArray &part, int size)
+{
+    return head + part.repeated((size - head.size()) / part.size());
+}
+
+// The signal the parse's timer sends.
+int watchSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+std::atomic_int g_foreignSignals{0};
+
+void countForeign(int, siginfo_t *, void *)
+{
+    ++g_foreignSignals;
+}
+
+// Whether the thread of the given id has the watch signal pending.
+bool pendingIn(pid_t thread)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
+            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            if (mask & (quint64(1) << (watchSignal() - 1)))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -45,6 +102,15 @@ private slots:
     void pageWithinTheBoundsIsRefusedPastItsParseTime_data();
     void pageWithinTheBoundsIsRefusedPastItsParseTime();
     void longPageIsRefusedWhereItsParseCannotBeTimed();
+    void parserMemoryIsBoundedBeforeTheTimeStop_data();
+    void parserMemoryIsBoundedBeforeTheTimeStop();
+    void repeatedHtmlAttributesPastTheScanAreRefused();
+    void preScanReadsAMetaOfManyAttributesOnce_data();
+    void preScanReadsAMetaOfManyAttributesOnce();
+    void stepsBeforeTheParseEndOnceCancelled();
+    void foreignSignalsDoNothing_data();
+    void foreignSignalsDoNothing();
+    void anotherHandlerKeepsTheSignal();
 };
 
 void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
@@ -169,7 +235,8 @@ void tst_HtmlRebuild::pagesAreDecodedAsTheEngineDecodesThem()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, replyCharset);
     QFETCH(QString, text);
-    QCOMPARE(HtmlEncoding::decode(body, replyCharset), text);
+    const std::atomic_bool cancelled{false};
+    QCOMPARE(HtmlEncoding::decode(body, replyCharset, cancelled), text);
 }
 
 void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin_data()
@@ -215,7 +282,8 @@ void tst_HtmlRebuild::tagsAreCountedWhereverTheyMayBegin()
 {
     QFETCH(QByteArray, page);
     QFETCH(bool, fits);
-    QCOMPARE(HtmlTagScan::fits(page), fits);
+    const std::atomic_bool cancelled{false};
+    QCOMPARE(HtmlTagScan::fits(page, cancelled), fits);
 }
 
 void tst_HtmlRebuild::parseIsLeftOnceCancelledOrPastItsTime_data()
@@ -292,6 +360,179 @@ void tst_HtmlRebuild::longPageIsRefusedWhereItsParseCannotBeTimed()
         = QtConcurrent::run([page, cancelled] { return HtmlRebuild::rebuildUtf8(page, *cancelled).has_value(); });
     KOV_TRY_VERIFY(rebuilt.isFinished());
     QVERIFY(!rebuilt.result());
+}
+
+void tst_HtmlRebuild::parserMemoryIsBoundedBeforeTheTimeStop_data()
+{
+    QTest::addColumn<QByteArray>("page");
+
+    // Each paragraph, and each run of table text, makes the parser clone every formatting
+    // element open, with all its attributes.
+    QTest::newRow("40 formatting elements of 200 attributes, 46,000 paragraphs (252 KB)")
+        << "<p>" + tags("b", 40, 200) + QByteArray("<p>x").repeated(46000);
+    QTest::newRow("40 formatting elements in a table, fostered text to 4 MiB")
+        << filled("<table>" + tags("b", 40, 1), "x<tr>", 4 * 1024 * 1024);
+}
+
+// The parser's memory grows by 0.05 to 1 GB a second of its processor time on such pages: the
+// parse is left as its blocks would pass the bound (the last one asked for at most a vector of
+// the page's elements), with time to spare. A parse that the bound did not end would take the
+// process past 1 GiB more than it holds, where its memory fails and the test ends.
+void tst_HtmlRebuild::parserMemoryIsBoundedBeforeTheTimeStop()
+{
+    QFETCH(QByteArray, page);
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    const int at = lines.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t held = lines.mid(at + 7, lines.indexOf('\n', at) - at - 7).replace("kB", "").trimmed().toULongLong() * 1024;
+    rlimit bounded = before;
+    bounded.rlim_cur = std::min<rlim_t>(before.rlim_max, held + (rlim_t(1) << 30));
+    QCOMPARE(::setrlimit(RLIMIT_AS, &bounded), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_AS, &before); });
+
+    const std::atomic_bool cancelled{false};
+    qint64 peak = 0;
+    QVERIFY(!HtmlRebuild::rebuildUtf8(page, cancelled, qint64(3600) * 1000000000, &peak));
+    QVERIFY2(peak <= HtmlRebuild::ParserBytes, QByteArray::number(peak));
+    QVERIFY2(peak > HtmlRebuild::ParserBytes - (qint64(16) << 20), QByteArray::number(peak));
+}
+
+// The parser merges each attribute of a repeated html tag into the one element after comparing
+// it with every one it holds: past the scan's count the page is refused, though the attributes
+// merged (the same eight again and again) would be written.
+void tst_HtmlRebuild::repeatedHtmlAttributesPastTheScanAreRefused()
+{
+    const QByteArray eight = QByteArray("<html a0 a1 a2 a3 a4 a5 a6 a7>");
+    QCOMPARE(written(eight.repeated(HtmlTagScan::MaxMergedAttributes / 8)).count(" a7=\"\""), 1);
+    QCOMPARE(written(eight.repeated(HtmlTagScan::MaxMergedAttributes / 8 + 1)), kRefused);
+}
+
+void tst_HtmlRebuild::preScanReadsAMetaOfManyAttributesOnce_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("declared");
+
+    const QByteArray many = tags("meta", 1, 200000).chopped(1);
+    QTest::newRow("200,000 attributes, no set") << many + ">" << QByteArray();
+    QTest::newRow("200,000 attributes, then the set") << many + " charset=gbk>" << QByteArray("gbk");
+    QTest::newRow("420,000 attributes (4 MB), then the set")
+        << tags("meta", 1, 420000).chopped(1) + " charset=gbk>" << QByteArray("gbk");
+    QTest::newRow("the first of repeated names counts")
+        << "<meta http-equiv=content-type" + QByteArray(" content=x").repeated(200000)
+               + " content='text/html; charset=gbk'>"
+        << QByteArray();
+    QTest::newRow("200,000 attributes of long names, then the set")
+        << "<meta" + QByteArray(" http-equivalent-name=1").repeated(200000) + " charset=big5>"
+        << QByteArray("big5");
+}
+
+// The pre-scan reads each byte of a meta once, however many attributes it holds (one of
+// 200,000 took a minute when each name was looked for among those before it).
+void tst_HtmlRebuild::preScanReadsAMetaOfManyAttributesOnce()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, declared);
+    const std::atomic_bool cancelled{false};
+    QCOMPARE(HtmlEncoding::declared(page, cancelled), declared);
+}
+
+// What runs before the parse, and the XML reader's look-up of HTML's names, ends once
+// cancelled.
+void tst_HtmlRebuild::stepsBeforeTheParseEndOnceCancelled()
+{
+    const QByteArray page = "<head><title>t</title><meta charset=gbk></head><body><p>x";
+    const std::atomic_bool going{false};
+    const std::atomic_bool cancelled{true};
+    QCOMPARE(HtmlEncoding::declared(page, going), QByteArray("gbk"));
+    QCOMPARE(HtmlEncoding::declared(page, cancelled), QByteArray());
+    QVERIFY(HtmlTagScan::fits(page, going));
+    QVERIFY(!HtmlTagScan::fits(page, cancelled));
+    QCOMPARE(HtmlEntityResolver(going).resolveUndeclaredEntity(QStringLiteral("nbsp")), QStringLiteral("&#160;"));
+    QCOMPARE(HtmlEntityResolver(cancelled).resolveUndeclaredEntity(QStringLiteral("nbsp")), QString());
+}
+
+void tst_HtmlRebuild::foreignSignalsDoNothing_data()
+{
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("sigqueue") << false;
+    QTest::newRow("another timer's signal") << true;
+}
+
+// The parse's signal sent by another (a sigqueue, a timer that is not the parse's) reaches the
+// thread as its parse begins and does nothing: the page is written as it would be.
+void tst_HtmlRebuild::foreignSignalsDoNothing()
+{
+    QFETCH(bool, timer);
+    // Watched, and parsed within milliseconds.
+    const QByteArray page = QByteArray("<p>x").repeated(2000);
+    // The handler is there, as after any parse of such a page.
+    QCOMPARE(written(page).count("<p>"), 2000);
+
+    QSemaphore ready;
+    QSemaphore go;
+    pid_t thread = 0;
+    pthread_t handle{};
+    QByteArray result;
+    std::unique_ptr<QThread> parsing(QThread::create([&] {
+        // The signals wait until the parse's watch lets them in.
+        sigset_t signal;
+        sigemptyset(&signal);
+        sigaddset(&signal, watchSignal());
+        pthread_sigmask(SIG_BLOCK, &signal, nullptr);
+        thread = ::gettid();
+        handle = pthread_self();
+        ready.release();
+        go.acquire();
+        result = written(page);
+    }));
+    parsing->start();
+    QVERIFY(ready.tryAcquire(1, TestBound::remainingMs()));
+    sigval foreign{};
+    foreign.sival_ptr = reinterpret_cast<void *>(uintptr_t(0x10));
+    timer_t other{};
+    if (timer) {
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = watchSignal();
+        event.sigev_value = foreign;
+        event._sigev_un._tid = thread;
+        QCOMPARE(timer_create(CLOCK_MONOTONIC, &event, &other), 0);
+        const itimerspec once{{0, 0}, {0, 1}};
+        QCOMPARE(timer_settime(other, 0, &once, nullptr), 0);
+    } else {
+        QCOMPARE(pthread_sigqueue(handle, watchSignal(), foreign), 0);
+    }
+    KOV_TRY_VERIFY(pendingIn(thread));
+    go.release();
+    QVERIFY(TestBound::waitForThread(*parsing, QStringLiteral("the parse")));
+    if (timer)
+        timer_delete(other);
+    QCOMPARE(result.count("<p>"), 2000);
+}
+
+// Where another library's handler holds the signal, the parse's timer does not take it: pages
+// are parsed as where no timer can be had, and every signal stays the other handler's.
+void tst_HtmlRebuild::anotherHandlerKeepsTheSignal()
+{
+    struct sigaction foreign{};
+    foreign.sa_sigaction = &countForeign;
+    foreign.sa_flags = SA_SIGINFO;
+    sigemptyset(&foreign.sa_mask);
+    QCOMPARE(sigaction(watchSignal(), &foreign, nullptr), 0);
+    // Later parses take the signal again.
+    const auto restore = qScopeGuard([] { std::signal(watchSignal(), SIG_DFL); });
+
+    QCOMPARE(written(QByteArray("<p>x").repeated(1000)).count("<p>"), 1000);
+    QCOMPARE(written(QByteArray("<p>x").repeated(5000)), kRefused);
+    struct sigaction now{};
+    QCOMPARE(sigaction(watchSignal(), nullptr, &now), 0);
+    QVERIFY(now.sa_flags & SA_SIGINFO);
+    QVERIFY(now.sa_sigaction == &countForeign);
+    QCOMPARE(g_foreignSignals.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_HtmlRebuild)

@@ -88,6 +88,8 @@ private slots:
     void readerWorkIsBoundedBeforeTheReader_data();
     void readerWorkIsBoundedBeforeTheReader();
     void cancelledRebuildWritesNothing();
+    void longTokensAreReadAFewTimesOver_data();
+    void longTokensAreReadAFewTimesOver();
 };
 
 void tst_XmlRebuild::documentsAreWrittenAnew_data()
@@ -343,6 +345,29 @@ void tst_XmlRebuild::cancelledRebuildWritesNothing()
 {
     const std::atomic_bool cancelled{true};
     QVERIFY(!XmlRebuild::rebuild("<r>" + QByteArray("<a/>").repeated(1000) + "</r>", QByteArray(), kWide, cancelled));
+}
+
+void tst_XmlRebuild::longTokensAreReadAFewTimesOver_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray letters(2 * 1024 * 1024, 'x');
+    QTest::newRow("a value of 2 MiB") << "<r t='" + letters + "'/>";
+    QTest::newRow("a comment of 2 MiB") << "<r><!--" + letters + "--></r>";
+    QTest::newRow("a text of 2 MiB") << "<r>" + letters + "</r>";
+    QTest::newRow("2 MiB of elements") << "<r>" + ("<a>" + QByteArray(25, 'x') + "</a>").repeated(64 * 1024) + "</r>";
+}
+
+// The reader is given a document in pieces and reads a token cut by one again from its start
+// with the next: a token of some megabytes is read again a few times over, not once for each
+// piece it spans.
+void tst_XmlRebuild::longTokensAreReadAFewTimesOver()
+{
+    QFETCH(QByteArray, body);
+    const std::atomic_bool cancelled{false};
+    qint64 read = 0;
+    QVERIFY(XmlRebuild::rebuild(body, QByteArray(), kWide, cancelled, &read));
+    QVERIFY2(read >= body.size() && read <= 4 * qint64(body.size()), QByteArray::number(read));
 }
 
 QTEST_GUILESS_MAIN(tst_XmlRebuild)
