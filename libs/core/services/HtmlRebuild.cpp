@@ -64,6 +64,13 @@ public:
     // The most the parser held at once, in bytes.
     qint64 peakBytes() const { return m_peakBytes; }
 
+    static qint64 threadTimeNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     // The page parsed, or nothing when the parse was left.
     GumboOutput *parse(const QByteArray &utf8)
     {
@@ -250,13 +257,6 @@ private:
     bool due() const
     {
         return (m_cancelled && m_cancelled->load()) || threadTimeNs() > m_deadlineNs;
-    }
-
-    static qint64 threadTimeNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 
     static void *allocate(void *memory, size_t size)
@@ -611,8 +611,10 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
     const QByteArray text = KeptCharacters::hide(utf8);
     std::optional<ParserMemory> memory;
     qint64 peakBytes = 0;
+    // A second parse has the time the first left: the page's parse as a whole keeps its bound.
+    const qint64 deadlineNs = ParserMemory::threadTimeNs() + parseTimeNs;
     const auto parse = [&](const QByteArray &page) -> const GumboOutput * {
-        memory.emplace(&cancelled, parseTimeNs);
+        memory.emplace(&cancelled, deadlineNs - ParserMemory::threadTimeNs());
         const GumboOutput *parsed = memory->parse(page);
         peakBytes = qMax(peakBytes, memory->peakBytes());
         if (parserPeakBytes)
