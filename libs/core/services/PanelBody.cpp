@@ -5,6 +5,7 @@
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
+#include "PictureBound.h"
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
 #include "XmlRebuild_p.h"
@@ -229,17 +230,22 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     switch (markup) {
     case Markup::Refused:
         return checked;
-    case Markup::None:
+    case Markup::None: {
         // Text the engine shows as it is, or a style sheet: only its data addresses change.
         // Its text is read as ASCII, which text of wide units is not. One that begins as a
         // picture of the engine's own formats is none: the engine would decode it as one
-        // wherever a page shows it as a picture, whatever its type.
-        if (!body.contains('\0') && PanelPicture::engineFormat(body).isEmpty()) {
+        // wherever a page shows it as a picture, whatever its type; nor is one whose XBM
+        // header would make Qt's reader, which the engine asks, decode more than a picture of
+        // a panel may hold.
+        const QSize xbm = PanelPicture::xbmSize(body);
+        if (!body.contains('\0') && PanelPicture::engineFormat(body).isEmpty()
+            && (!xbm.isValid() || PictureBound::admits(xbm))) {
             checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
             if (isSniffed(type))
                 checked.contentType = "text/plain";
         }
         return checked;
+    }
     case Markup::Html:
         written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled, &charset);
         checked.contentType = "text/html; charset=utf-8";

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -97,6 +98,42 @@ QByteArray PanelPicture::engineFormat(const QByteArray &body)
             return format.name;
     }
     return QByteArray();
+}
+
+QSize PanelPicture::xbmSize(const QByteArray &body)
+{
+    if (!isXbm(body))
+        return QSize();
+    // Where a line is "#define", blanks, a name of letters, digits, "." and "_", blanks and a
+    // number: the number, else 0.
+    const auto defined = [](const QByteArray &line) {
+        int at = 7;
+        const auto blanks = [&] {
+            const int from = at;
+            while (at < line.size() && (line.at(at) == ' ' || line.at(at) == '\t'))
+                ++at;
+            return at > from;
+        };
+        if (!line.startsWith("#define") || !blanks())
+            return 0;
+        const int name = at;
+        while (at < line.size() && (std::isalnum(uchar(line.at(at))) || line.at(at) == '.' || line.at(at) == '_'))
+            ++at;
+        if (at == name || !blanks() || at >= line.size() || !std::isdigit(uchar(line.at(at))))
+            return 0;
+        bool ok = false;
+        const int value = line.mid(at).trimmed().toInt(&ok);
+        return ok ? value : 0;
+    };
+    const int first = body.indexOf("\n#") + 1;
+    const int widthAt = body.startsWith('#') ? 0 : first;
+    const int heightAt = body.indexOf('\n', widthAt) + 1;
+    if (heightAt <= 0)
+        return QSize();
+    const int heightEnd = body.indexOf('\n', heightAt);
+    const QSize size(defined(body.mid(widthAt, heightAt - 1 - widthAt)),
+                     defined(body.mid(heightAt, (heightEnd < 0 ? body.size() : heightEnd) - heightAt)));
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
 QByteArray PanelPicture::format(const QByteArray &body, const QByteArray &contentType)

@@ -21,6 +21,11 @@ public:
     // engine draws as a document, are none. No reader is asked that would decode to answer
     // (Qt's GIF and XBM readers).
     static QByteArray format(const QByteArray &body, const QByteArray &contentType = QByteArray());
+    // The size the two "#define" lines of an XBM header declare, read as Qt's XBM reader reads
+    // them (each "#define", a name and a number); invalid where body has no such header. Qt's
+    // reader decodes a picture of that size to tell whether it can read it, up to 32767 pixels a
+    // side, wherever the engine asks it about a body, whatever the body's type.
+    static QSize xbmSize(const QByteArray &body);
     // The canvas of body, a WebP, as its first chunk declares it: the extended form's, else the
     // lossy or lossless frame's. Qt's reader makes the canvas of an animation as soon as it is
     // asked anything about it.

@@ -318,6 +318,14 @@ void tst_PanelBody::pagesBeginningAsPicturesAreShownAsPages_data()
     const QByteArray gif = "GIF89a\x01\x01\x01\x01\xf7\x01\x01" + QByteArray(768, '\x11') + ",\x01\x01";
     QTest::newRow("text beginning as a gif") << gif << QByteArray("text/plain") << kRefused;
     QTest::newRow("style sheet beginning as a bmp") << QByteArray("BM{}") << QByteArray("text/css") << kRefused;
+    // Qt's XBM reader, which the engine asks about a picture of any type, decodes the size
+    // the header declares to answer.
+    const QByteArray wide = "#define a_width 32767\n#define a_height 32767\nstatic char a_bits[] = {0x00};\n";
+    QTest::newRow("text declaring an xbm past the bound") << wide << QByteArray("text/plain") << kRefused;
+    QTest::newRow("text declaring an xbm after a comment")
+        << "/* x */\n" + wide << QByteArray("text/plain") << kRefused;
+    const QByteArray small = "#define a_width 4096\n#define a_height 4096\nint b;\n";
+    QTest::newRow("text declaring an xbm within the bound") << small << QByteArray("text/plain") << small;
 }
 
 // The reply's type decides first: a page the host calls HTML is a page whatever its first bytes.
