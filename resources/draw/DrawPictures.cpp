@@ -3,7 +3,7 @@
 // drawn here with QPainter; resources/CMakeLists.txt says which resource paths show which
 // picture.
 
-#include <core/services/GifWriter_p.h>
+#include <core/panels/GifWriter_p.h>
 
 #include <QFile>
 #include <QGuiApplication>

@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 
-#include <core/services/HtmlRebuild_p.h>
-#include <core/services/MarkupBounds_p.h>
-#include <core/services/XmlRebuild_p.h>
+#include <core/panels/HtmlRebuild_p.h>
+#include <core/panels/MarkupBounds_p.h>
+#include <core/panels/XmlRebuild_p.h>
 
 #include <QXmlStreamReader>
 

@@ -5,10 +5,10 @@
 
 #include "FuzzSupport.h"
 
-#include <core/services/PanelPicture_p.h>
+#include <core/panels/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
-#include <core/services/PictureRebuild_p.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/PictureRebuild_p.h>
+#include <core/panels/PixelBudget_p.h>
 
 #include <QBuffer>
 #include <QImage>

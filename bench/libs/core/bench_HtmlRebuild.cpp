@@ -8,11 +8,11 @@
 #include "BenchRows.h"
 
 #include <core/services/DownloadLimits.h>
-#include <core/services/HtmlEncoding_p.h>
-#include <core/services/HtmlRebuild_p.h>
-#include <core/services/HtmlTagScan_p.h>
-#include <core/services/PanelBody_p.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/HtmlEncoding_p.h>
+#include <core/panels/HtmlRebuild_p.h>
+#include <core/panels/HtmlTagScan_p.h>
+#include <core/panels/PanelBody_p.h>
+#include <core/panels/PixelBudget_p.h>
 
 using namespace BenchRows;
 

@@ -6,10 +6,10 @@
 // most for each byte of the UTF-8 of a page of at least 64 KiB), with the pages that held it.
 
 #include <core/services/DownloadLimits.h>
-#include <core/services/HtmlEncoding_p.h>
-#include <core/services/HtmlRebuild_p.h>
-#include <core/services/PanelBody_p.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/HtmlEncoding_p.h>
+#include <core/panels/HtmlRebuild_p.h>
+#include <core/panels/PanelBody_p.h>
+#include <core/panels/PixelBudget_p.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>

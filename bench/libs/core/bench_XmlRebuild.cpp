@@ -6,7 +6,7 @@
 #include "BenchRows.h"
 
 #include <core/services/DownloadLimits.h>
-#include <core/services/XmlRebuild_p.h>
+#include <core/panels/XmlRebuild_p.h>
 
 #include <climits>
 

@@ -2,7 +2,7 @@
 
 #include "PanelPage_p.h"
 
-#include <core/services/BoundedNetworkManager_p.h>
+#include <core/panels/BoundedNetworkManager_p.h>
 #include <core/services/CacheWebPage_p.h>
 #include <core/services/WebCachePaths_p.h>
 

@@ -1,6 +1,6 @@
 #include "PanelPage_p.h"
 
-#include <core/services/BoundedNetworkManager_p.h>
+#include <core/panels/BoundedNetworkManager_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/services/PictureBound.h>
 

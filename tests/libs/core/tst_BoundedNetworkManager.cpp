@@ -1,7 +1,7 @@
-#include <core/services/BoundedNetworkManager_p.h>
+#include <core/panels/BoundedNetworkManager_p.h>
 #include <core/services/DownloadLimits.h>
-#include <core/services/PanelBody_p.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/PanelBody_p.h>
+#include <core/panels/PixelBudget_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 

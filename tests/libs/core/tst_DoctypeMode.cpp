@@ -1,4 +1,4 @@
-#include <core/services/DoctypeMode_p.h>
+#include <core/panels/DoctypeMode_p.h>
 
 #include <TestBound.h>
 

@@ -1,4 +1,4 @@
-#include <core/services/HtmlCharset_p.h>
+#include <core/panels/HtmlCharset_p.h>
 
 #include <TestBound.h>
 

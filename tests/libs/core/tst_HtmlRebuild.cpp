@@ -1,7 +1,7 @@
-#include <core/services/HtmlEncoding_p.h>
-#include <core/services/HtmlEntityResolver_p.h>
-#include <core/services/HtmlRebuild_p.h>
-#include <core/services/HtmlTagScan_p.h>
+#include <core/panels/HtmlEncoding_p.h>
+#include <core/panels/HtmlEntityResolver_p.h>
+#include <core/panels/HtmlRebuild_p.h>
+#include <core/panels/HtmlTagScan_p.h>
 
 #include <TestBound.h>
 

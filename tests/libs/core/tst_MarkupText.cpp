@@ -1,4 +1,4 @@
-#include <core/services/MarkupText_p.h>
+#include <core/panels/MarkupText_p.h>
 
 #include <QRandomGenerator>
 #include <QtTest>

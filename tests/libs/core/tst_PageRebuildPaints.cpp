@@ -1,6 +1,6 @@
 #include <core/services/DownloadLimits.h>
-#include <core/services/PanelBody_p.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/PanelBody_p.h>
+#include <core/panels/PixelBudget_p.h>
 
 #include <TestBound.h>
 

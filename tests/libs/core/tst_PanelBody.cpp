@@ -1,10 +1,10 @@
 #include <core/services/DownloadLimits.h>
-#include <core/services/HtmlRebuild_p.h>
-#include <core/services/MarkupBounds_p.h>
-#include <core/services/PanelBody_p.h>
-#include <core/services/PanelPicture_p.h>
+#include <core/panels/HtmlRebuild_p.h>
+#include <core/panels/MarkupBounds_p.h>
+#include <core/panels/PanelBody_p.h>
+#include <core/panels/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
-#include <core/services/PixelBudget_p.h>
+#include <core/panels/PixelBudget_p.h>
 
 #include <GifBytes.h>
 #include <HostileBodies.h>

@@ -1,10 +1,10 @@
 #include <core/services/DownloadLimits.h>
-#include <core/services/GifWriter_p.h>
-#include <core/services/PanelPicture_p.h>
+#include <core/panels/GifWriter_p.h>
+#include <core/panels/PanelPicture_p.h>
 #include <core/services/PictureBound.h>
-#include <core/services/PictureRebuild_p.h>
-#include <core/services/PixelBudget_p.h>
-#include <core/services/ReaderFrames_p.h>
+#include <core/panels/PictureRebuild_p.h>
+#include <core/panels/PixelBudget_p.h>
+#include <core/panels/ReaderFrames_p.h>
 
 #include <GifBytes.h>
 #include <PictureBytes.h>

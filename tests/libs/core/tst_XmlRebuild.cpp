@@ -1,5 +1,5 @@
-#include <core/services/XmlReaderWork_p.h>
-#include <core/services/XmlRebuild_p.h>
+#include <core/panels/XmlReaderWork_p.h>
+#include <core/panels/XmlRebuild_p.h>
 
 #include <QTcpServer>
 #include <QTemporaryFile>

@@ -1,6 +1,6 @@
 #include "PixelBudget_p.h"
 
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 
 PixelBudget::PixelBudget()
     : m_left(PictureBound::PagePixels)

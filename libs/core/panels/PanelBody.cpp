@@ -5,7 +5,7 @@
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
 #include "XmlRebuild_p.h"

@@ -1,6 +1,6 @@
 #include "PngFrames_p.h"
 
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 #include "PngWriter_p.h"
 
 #include <QPainter>

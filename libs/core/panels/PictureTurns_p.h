@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "PanelFetch_p.h"
 
 #include "PixelBudget_p.h"
-#include "WebCachePaths_p.h"
+#include <core/services/WebCachePaths_p.h>
 
 #include <QMimeDatabase>
 #include <QThreadPool>

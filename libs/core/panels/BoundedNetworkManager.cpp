@@ -5,7 +5,7 @@
 #include "PanelReply_p.h"
 #include "PixelBudget_p.h"
 #include "RefusedReply_p.h"
-#include "WebCachePaths_p.h"
+#include <core/services/WebCachePaths_p.h>
 
 #include <base/ContentEncoding.h>
 #include <base/WebAddress.h>

@@ -1,7 +1,7 @@
 #include "ReaderFrames_p.h"
 
 #include "PanelPicture_p.h"
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 
 ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
     : m_body(format == "jpeg"  ? PanelPicture::jpegWithoutKeptSegments(body, &m_jpegScans)

@@ -2,7 +2,7 @@
 
 #include "GifWriter_p.h"
 #include "PanelPicture_p.h"
-#include "PictureBound.h"
+#include <core/services/PictureBound.h>
 #include "PictureFrames_p.h"
 #include "PixelBudget_p.h"
 #include "PngWriter_p.h"

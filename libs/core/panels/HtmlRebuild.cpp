@@ -628,8 +628,11 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
     // The parser tells quirks mode from fewer document types than the engine: the page is parsed
     // again after a type the parser reads in quirks mode, which it takes and the next one
     // (the page's own) it passes over.
+    // The tree points into the text it was parsed from, which lives until it is written.
+    QByteArray quirksText;
     if (type.mode == DoctypeMode::Quirks && output->document->v.document.doc_type_quirks_mode != GUMBO_DOCTYPE_QUIRKS) {
-        output = parse(kQuirksType + text);
+        quirksText = kQuirksType + text;
+        output = parse(quirksText);
         if (!output)
             return std::nullopt;
     }
