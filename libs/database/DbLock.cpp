@@ -12,6 +12,8 @@ constexpr int MostHandOverMs = 100;
 
 // How often this thread holds the lock now.
 thread_local int held = 0;
+// The writes in parts this thread runs now.
+thread_local int writing = 0;
 
 } // namespace
 
@@ -117,4 +119,37 @@ DbLock::WaitedFor::WaitedFor(QThread *thread)
 DbLock::WaitedFor::~WaitedFor()
 {
     instance().setWaitedFor(m_thread, false);
+}
+
+void DbLock::waitForWritesInParts()
+{
+    QThread *const self = QThread::currentThread();
+    // A thread holding the lock (a read inside an operation) would keep the write from ending.
+    if (writing > 0 || held > 0)
+        return;
+    {
+        QMutexLocker marks(&m_marks);
+        if (isWindow(self))
+            return;
+    }
+    QMutexLocker locker(&m_writing);
+    while (m_writesInParts > 0 && !self->isInterruptionRequested())
+        m_written.wait(&m_writing, PollMs);
+}
+
+DbLock::WritingInParts::WritingInParts()
+{
+    ++writing;
+    DbLock &lock = instance();
+    QMutexLocker locker(&lock.m_writing);
+    ++lock.m_writesInParts;
+}
+
+DbLock::WritingInParts::~WritingInParts()
+{
+    --writing;
+    DbLock &lock = instance();
+    QMutexLocker locker(&lock.m_writing);
+    if (--lock.m_writesInParts == 0)
+        lock.m_written.wakeAll();
 }

@@ -20,7 +20,9 @@ class QThread;
 // Only the window cuts a part short: a waiting thread counts as the window's when it is the
 // application's thread or one the window waits for (setWaitedFor). Work in the background that
 // waits has its turn between two parts, however long they run, so that two of them never take
-// turns step by step, each reading again the pages the other pushed out of the cache.
+// turns step by step, each reading again the pages the other pushed out of the cache; and a
+// list read in parts in the background waits while another thread writes in parts (a sync
+// storing its list), then goes on.
 class DbLock
 {
 public:
@@ -43,6 +45,13 @@ public:
     // lock count as the window's meanwhile, those under way included. Any thread.
     void setWaitedFor(QThread *thread, bool waitedFor);
 
+    // For a read in parts before each part: returns once no other thread writes in parts. At
+    // once on the window's thread or one it waits for, on a thread that writes in parts or
+    // holds the lock itself, and on a thread asked to stop (QThread::requestInterruption),
+    // which it looks at every PollMs meanwhile.
+    void waitForWritesInParts();
+    static constexpr int PollMs = 100;
+
     // Holds the lock for its scope.
     class Holder
     {
@@ -58,6 +67,17 @@ public:
         Q_DISABLE_COPY(Holder)
 
         DbLock &m_lock;
+    };
+
+    // A write in parts of this thread, for its scope.
+    class WritingInParts
+    {
+    public:
+        WritingInParts();
+        ~WritingInParts();
+
+    private:
+        Q_DISABLE_COPY(WritingInParts)
     };
 
     // Marks thread (by default this one) as waited for by the window for its scope.
@@ -97,4 +117,10 @@ private:
     // Each waiting thread, and whether it is counted as the window's.
     QHash<QThread *, bool> m_waiters;
     std::atomic<int> m_windowWaiting{0};
+
+    // The writes in parts under way, guarded by m_writing; m_written wakes the reads waiting
+    // for them once there are none.
+    QMutex m_writing;
+    QWaitCondition m_written;
+    int m_writesInParts = 0;
 };

@@ -214,6 +214,8 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
             afterPart(true);
         return true;
     }
+    // Reads of lists in parts in the background wait meanwhile.
+    const DbLock::WritingInParts writing;
     bool stored = true;
     for (bool more = true, first = true; more; first = false) {
         if (!first) {

@@ -80,7 +80,10 @@ public:
     // (a rolled-back delete leaves it listed), rows ahead are read as they are then, a row
     // updated in place behind it stays as it was read, and a row that comes in behind it (the
     // read would miss it) starts the read again, a few times at most; later such rows are
-    // taken as having come after the read. Writes to other tables change nothing.
+    // taken as having come after the read. Writes to other tables change nothing. In the
+    // background (not the window's thread, nor one it waits for) the read waits before each part
+    // while another thread writes in parts (writeInParts), so that a finished tab's read of a
+    // heavy user's list never takes turns with the sync that stores it.
     // What the writers must keep to, and the product's do: a row's rowid never changes (no
     // "update ... set rowid"); no INSERT OR REPLACE into the table (SQLite does not tell of the
     // row it replaces, which stays listed); and a row deleted ahead of the read and stored
@@ -99,8 +102,9 @@ public:
     // the window waits for the database (DbLock::windowWaiting: its thread or one it waits for),
     // or LongestWritePartMs at most: a large write commits every few seconds (each commit syncs
     // the disk), and the window has the database after one step. Work in the background that
-    // waits has it between two parts. afterPart, when given, runs after each part without the
-    // lock, told whether the part was stored. True when every part was.
+    // waits has it between two parts; a list read in parts in the background waits for the
+    // whole write (rowsInParts). afterPart, when given, runs after each part without the lock,
+    // told whether the part was stored. True when every part was.
     // Inside a transaction of the caller's (an operation of this thread that has begun one),
     // every step is written in that transaction, one part, stored when the caller commits; true
     // then.

@@ -80,6 +80,8 @@ bool ReadInParts::read()
     rowids.reserve(PartRows);
     texts.reserve(PartRows * m_keys.size());
     for (;;) {
+        // In the background, a sync storing its list has the database until it has stored it.
+        DbLock::instance().waitForWritesInParts();
         if (QThread::currentThread()->isInterruptionRequested())
             return false;
         bool done = false;

@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 #include "HeldDatabase.h"
+#include "WriteInProgress.h"
 
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
@@ -873,6 +874,60 @@ private slots:
             QVERIFY2(between >= 3, qPrintable(QString::number(between)));
         else
             QCOMPARE(between, 2);
+    }
+
+    void aListReadInTheBackgroundWaitsForAWriteInParts_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("a thread in the background") << false;
+        QTest::newRow("a thread the window waits for") << true;
+    }
+
+    // A list read in parts in the background (a finished tab's refresh) that starts while another
+    // thread writes in parts (the sync storing the list) reads nothing until the write has ended:
+    // the two never take turns. The window reads between the write's parts. Each part of the write
+    // sets the first rows' text anew; the read keeps the text it read.
+    void aListReadInTheBackgroundWaitsForAWriteInParts()
+    {
+        QFETCH(bool, window);
+        fillProbe(3 * 1024);
+        std::unique_ptr<QThread> reader;
+        std::atomic<pid_t> readerId{0};
+        std::atomic<int> readParts{0};
+        QStringList read;
+        DbOperation::setStepPerWritePart(true);
+        DbOperation::setBetweenParts([&] {
+            if (reader && QThread::currentThread() == reader.get()) {
+                ++readParts;
+                return;
+            }
+            // The window's read has a part before the write's second.
+            if (window && readParts == 0)
+                QVERIFY(TestBound::waitUntil([&] { return readParts > 0; }));
+        });
+        const bool written = DbOperation::writeInParts(4 * DbOperation::WriteStepItems, [&](DbOperation &op, int first, int) {
+            const int part = first / DbOperation::WriteStepItems + 1;
+            op.exec(QStringLiteral("update user.PARTS_PROBE set t = ? where rowid <= 2048"), {QStringLiteral("part %1").arg(part)});
+            if (part > 1)
+                return;
+            // The read starts during the write's first part, and waits.
+            reader.reset(QThread::create([&] {
+                std::optional<DbLock::WaitedFor> mark;
+                if (window)
+                    mark.emplace();
+                // Set once the thread has started: the wait seen next is the read's.
+                readerId = pid_t(::syscall(SYS_gettid));
+                read = probeRead();
+            }));
+            reader->start();
+            QVERIFY(TestBound::waitUntil([&] { return readerId.load() && WriteInProgress::waitsAtLock(readerId); }));
+        });
+        KOV_WAIT_THREAD(*reader);
+        DbOperation::setStepPerWritePart(false);
+        DbOperation::setBetweenParts({});
+        QVERIFY(written);
+        QCOMPARE(read.size(), 3 * 1024);
+        QVERIFY(read.contains(QStringLiteral("2 part %1").arg(window ? 1 : 4)));
     }
 
     // A write part that nobody cuts short commits once it has run LongestWritePartMs: its steps
