@@ -69,7 +69,8 @@ public:
         DbLock &m_lock;
     };
 
-    // A write in parts of this thread, for its scope.
+    // A write in parts of this thread, or a store that reads what it will write in parts, for
+    // its scope.
     class WritingInParts
     {
     public:

@@ -241,7 +241,8 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
 
 bool DbOperation::inTransaction()
 {
-    // Only an operation of this thread can have one open while the lock is free to take here.
+    // A transaction is open only inside an operation, which holds the lock: this thread's when
+    // it holds it.
     if (!DbLock::heldHere())
         return false;
     const auto *driver = qobject_cast<const SqlCipherDriver *>(storedConnection().driver());

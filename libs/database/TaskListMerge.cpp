@@ -145,6 +145,9 @@ public:
 
 bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 {
+    // The stored keys are read for the write that follows: lists read in the background wait
+    // for both.
+    const DbLock::WritingInParts storing;
     // Every column the merge binds, read out of the map before the lock is taken (a heavy
     // user's map holds millions of values): row i is element i of values(key).
     const int rowCount = RowMapReader::rowCount(rows);
@@ -243,6 +246,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 
 bool TaskListMerge::prune(const QStringList &ids) const
 {
+    const DbLock::WritingInParts storing;
     if (ids.isEmpty())
         return pruneAll();
     const QSet<QString> listed(ids.cbegin(), ids.cend());

@@ -3,6 +3,7 @@
 #include "HeldDatabase.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
+#include "WriteInProgress.h"
 
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
@@ -364,6 +365,7 @@ private slots:
     void theWindowsWritesBetweenThePartsOfAPassStay();
     void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite_data();
     void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite();
+    void aListReadInTheBackgroundWaitsForThePassThatStoresIt();
     void aPruneToNoListDeletesOnlyTheUsersRows_data();
     void aPruneToNoListDeletesOnlyTheUsersRows();
     void aPartWhoseCommitFailsFailsThePass_data();
@@ -654,6 +656,45 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
     QCOMPARE(SqlTest::value("select " + markColumn + " from " + table + " where " + keyColumn + " = ?", {written})
                  .toString(),
              QStringLiteral("b"));
+}
+
+// A list read in the background that starts while a pass reads what is stored (a finished tab's
+// refresh as the sync's pass begins) waits until the pass has stored its list: it reads every
+// record as the pass left it, none of them before.
+void tst_TaskListMerge::aListReadInTheBackgroundWaitsForThePassThatStoresIt()
+{
+    QList<Row> before, after;
+    for (int i = 0; i < 3 * 1024; ++i) {
+        before << task(Quick, QString::number(5000 + i), "a");
+        after << task(Quick, QString::number(5000 + i), "b");
+    }
+    QVERIFY(pass(Quick, before));
+    std::unique_ptr<QThread> reader;
+    std::atomic<pid_t> readerId{0};
+    QStringList details;
+    bool seenWaiting = false;
+    DbOperation::setBetweenParts([&] {
+        // The pass's first part of its read of the stored keys.
+        if (reader)
+            return;
+        reader.reset(QThread::create([&] {
+            // Set once the thread has started: the wait seen next is the read's.
+            readerId = pid_t(::syscall(SYS_gettid));
+            details = ShkjDB::getShkjCheckInfos(User).values(QStringLiteral("detail"));
+        }));
+        reader->start();
+        // Until it waits, or has read the list whole meanwhile.
+        seenWaiting = TestBound::waitUntil(
+            [&] { return reader->isFinished() || (readerId.load() && WriteInProgress::waitsAtLock(readerId)); });
+    });
+    const bool passed = pass(Quick, after);
+    DbOperation::setBetweenParts({});
+    QVERIFY(reader);
+    KOV_WAIT_THREAD(*reader);
+    QVERIFY(seenWaiting);
+    QVERIFY(passed);
+    QCOMPARE(details.size(), after.size());
+    QCOMPARE(details.count(QStringLiteral("b")), after.size());
 }
 
 void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows_data()
