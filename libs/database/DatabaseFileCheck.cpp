@@ -46,6 +46,13 @@ const RequiredTable kTables[] = {
      "seg province city zipcode s1 s2 s3 s4 sample_index rec_index check_day", false},
 };
 
+// A cut or damaged file may still show its schema page: every page must read back.
+bool readsBack(QSqlQuery &query)
+{
+    return query.exec(QStringLiteral("PRAGMA quick_check(1)")) && query.next()
+           && query.value(0).toString() == QLatin1String("ok");
+}
+
 bool holdsTable(QSqlQuery &query, const RequiredTable &table)
 {
     // A wrong password or a file that is no database already fails here.
@@ -90,10 +97,16 @@ bool DatabaseFileCheck::isDatabase(const QString &path, const QString &name,
         if (!holdsTable(query, table))
             return false;
     }
-    // A cut or damaged file may still show its schema page; every page must read back.
-    if (!known || !query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
+    return known && readsBack(query);
+}
+
+bool DatabaseFileCheck::isWhole(const QString &path, const QString &password)
+{
+    FileConnection file(path, password);
+    if (!file.isOpen())
         return false;
-    return query.value(0).toString() == QLatin1String("ok");
+    QSqlQuery query(file.database());
+    return readsBack(query);
 }
 
 bool DatabaseFileCheck::settle(const QString &path, const QString &password)

@@ -15,6 +15,9 @@ class KOVDATABASE_EXPORT DatabaseFileCheck
 public:
     // name is "sys.db", "mseg.db" or "user.db"; any other name fails.
     static bool isDatabase(const QString &path, const QString &name, const QString &password);
+    // Whether the file opens with the password and every page reads back intact (SQLite's
+    // quick_check), whatever tables it holds.
+    static bool isWhole(const QString &path, const QString &password);
     // Opens the file with the password as the connection does, reads it and closes it, so that
     // SQLite rolls back a write that a crash left half done and removes its journal (a log's
     // commits are taken into the file): the file alone then holds its last committed state.

@@ -1,6 +1,8 @@
 #include "DbLock_p.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 
@@ -10,6 +12,8 @@ constexpr int MostHandOverMs = 100;
 
 // How often this thread holds the lock now.
 thread_local int held = 0;
+// The writes in parts this thread runs now.
+thread_local int writing = 0;
 
 } // namespace
 
@@ -17,6 +21,12 @@ DbLock &DbLock::instance()
 {
     static DbLock lock;
     return lock;
+}
+
+bool DbLock::isWindow(QThread *thread) const
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return (application && thread == application->thread()) || m_waitedFor.contains(thread);
 }
 
 void DbLock::lock()
@@ -30,10 +40,21 @@ void DbLock::lock()
     if (m_mutex.tryLock()) {
         ++m_taken;
     } else {
+        QThread *const self = QThread::currentThread();
+        {
+            QMutexLocker marks(&m_marks);
+            const bool window = isWindow(self);
+            m_waiters.insert(self, window);
+            if (window)
+                ++m_windowWaiting;
+        }
         ++m_waiting;
         m_mutex.lock();
         ++m_taken;
         --m_waiting;
+        QMutexLocker marks(&m_marks);
+        if (m_waiters.take(self))
+            --m_windowWaiting;
     }
     if (m_handing.load() > 0) {
         QMutexLocker locker(&m_handMutex);
@@ -45,6 +66,11 @@ void DbLock::unlock()
 {
     --held;
     m_mutex.unlock();
+}
+
+bool DbLock::heldHere()
+{
+    return held > 0;
 }
 
 void DbLock::handOver()
@@ -65,4 +91,65 @@ void DbLock::handOver()
             m_taking.wait(&m_handMutex, bound);
     }
     --m_handing;
+}
+
+void DbLock::setWaitedFor(QThread *thread, bool waitedFor)
+{
+    QMutexLocker marks(&m_marks);
+    const bool before = isWindow(thread);
+    int &count = m_waitedFor[thread];
+    count += waitedFor ? 1 : -1;
+    if (count <= 0)
+        m_waitedFor.remove(thread);
+    const bool after = isWindow(thread);
+    const auto waiter = m_waiters.find(thread);
+    if (before == after || waiter == m_waiters.end())
+        return;
+    // A thread already waiting is counted anew.
+    *waiter = after;
+    m_windowWaiting += after ? 1 : -1;
+}
+
+DbLock::WaitedFor::WaitedFor(QThread *thread)
+    : m_thread(thread ? thread : QThread::currentThread())
+{
+    instance().setWaitedFor(m_thread, true);
+}
+
+DbLock::WaitedFor::~WaitedFor()
+{
+    instance().setWaitedFor(m_thread, false);
+}
+
+void DbLock::waitForWritesInParts()
+{
+    QThread *const self = QThread::currentThread();
+    // A thread holding the lock (a read inside an operation) would keep the write from ending.
+    if (writing > 0 || held > 0)
+        return;
+    {
+        QMutexLocker marks(&m_marks);
+        if (isWindow(self))
+            return;
+    }
+    QMutexLocker locker(&m_writing);
+    while (m_writesInParts > 0 && !self->isInterruptionRequested())
+        m_written.wait(&m_writing, PollMs);
+}
+
+DbLock::WritingInParts::WritingInParts()
+{
+    ++writing;
+    DbLock &lock = instance();
+    QMutexLocker locker(&lock.m_writing);
+    ++lock.m_writesInParts;
+}
+
+DbLock::WritingInParts::~WritingInParts()
+{
+    --writing;
+    DbLock &lock = instance();
+    QMutexLocker locker(&lock.m_writing);
+    if (--lock.m_writesInParts == 0)
+        lock.m_written.wakeAll();
 }

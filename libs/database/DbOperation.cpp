@@ -2,6 +2,8 @@
 
 #include "ReadInParts_p.h"
 
+#include <sqlcipher/SqlCipherDriver.h>
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -23,6 +25,24 @@ bool &stepPerWritePart()
 {
     static bool on = false;
     return on;
+}
+
+std::function<qint64()> &partClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 partClockMs()
+{
+    if (partClock())
+        return partClock()();
+    static const QElapsedTimer monotonic = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return monotonic.elapsed();
 }
 
 } // namespace
@@ -170,23 +190,46 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
 bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
                                const std::function<void(bool)> &afterPart)
 {
+    if (count <= 0)
+        return true;
+    int first = 0;
+    return writeSteps(
+        [&](DbOperation &op) {
+            const int n = qMin(WriteStepItems, count - first);
+            write(op, first, n);
+            first += n;
+            return first < count;
+        },
+        afterPart);
+}
+
+bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, const std::function<void(bool)> &afterPart)
+{
+    if (inTransaction()) {
+        // The caller's transaction holds every step; it is stored when the caller commits.
+        DbOperation op;
+        while (step(op)) {
+        }
+        if (afterPart)
+            afterPart(true);
+        return true;
+    }
+    // Reads of lists in parts in the background wait meanwhile.
+    const DbLock::WritingInParts writing;
     bool stored = true;
-    for (int first = 0; first < count;) {
-        if (first > 0) {
+    for (bool more = true, first = true; more; first = false) {
+        if (!first) {
             DbLock::instance().handOver();
             betweenParts();
         }
         bool committed;
         {
             DbOperation op(Write);
-            QElapsedTimer part;
-            part.start();
+            const qint64 start = partClockMs();
             do {
-                const int n = qMin(WriteStepItems, count - first);
-                write(op, first, n);
-                first += n;
-            } while (first < count && !stepPerWritePart() && DbLock::instance().waiting() == 0
-                     && !part.hasExpired(LongestWritePartMs));
+                more = step(op);
+            } while (more && !stepPerWritePart() && !DbLock::instance().windowWaiting()
+                     && partClockMs() - start < LongestWritePartMs);
             committed = op.commit();
         }
         stored = stored && committed;
@@ -194,6 +237,16 @@ bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &
             afterPart(committed);
     }
     return stored;
+}
+
+bool DbOperation::inTransaction()
+{
+    // A transaction is open only inside an operation, which holds the lock: this thread's when
+    // it holds it.
+    if (!DbLock::heldHere())
+        return false;
+    const auto *driver = qobject_cast<const SqlCipherDriver *>(storedConnection().driver());
+    return driver && driver->isInTransaction();
 }
 
 void DbOperation::setBetweenParts(const std::function<void()> &hook)
@@ -204,6 +257,11 @@ void DbOperation::setBetweenParts(const std::function<void()> &hook)
 void DbOperation::setStepPerWritePart(bool on)
 {
     stepPerWritePart() = on;
+}
+
+void DbOperation::setPartClock(const std::function<qint64()> &clock)
+{
+    partClock() = clock;
 }
 
 void DbOperation::betweenParts()

@@ -18,7 +18,8 @@
 // process-wide lock (DbLock) is held for the whole of each operation, so operations of the GUI
 // thread and of worker threads never interleave inside one transaction. Work on a long list
 // goes a part at a time, each part an operation of its own, and lets the threads that wait for
-// the lock have it between its parts: no thread (the window's) waits longer than a part.
+// the lock have it between its parts: the window waits no longer than a step of a part, work in
+// the background for the part in progress.
 //
 // A Write operation opens a transaction on construction and commits on destruction: a failed
 // statement stops nothing and whatever succeeded is committed. A commit that fails (a full
@@ -79,7 +80,10 @@ public:
     // (a rolled-back delete leaves it listed), rows ahead are read as they are then, a row
     // updated in place behind it stays as it was read, and a row that comes in behind it (the
     // read would miss it) starts the read again, a few times at most; later such rows are
-    // taken as having come after the read. Writes to other tables change nothing.
+    // taken as having come after the read. Writes to other tables change nothing. In the
+    // background (not the window's thread, nor one it waits for) the read waits before each part
+    // while another thread writes in parts (writeInParts), so that a finished tab's read of a
+    // heavy user's list never takes turns with the sync that stores it.
     // What the writers must keep to, and the product's do: a row's rowid never changes (no
     // "update ... set rowid"); no INSERT OR REPLACE into the table (SQLite does not tell of the
     // row it replaces, which stays listed); and a row deleted ahead of the read and stored
@@ -95,19 +99,31 @@ public:
     // Writes count items a part at a time: write(op, first, n) writes items first to
     // first + n - 1 in op, a Write operation (one transaction) of n <= WriteStepItems items, each
     // item at most a row or two. A part is one transaction of as many such steps as run before
-    // another thread waits for the database, or LongestWritePartMs at most: with nobody waiting
-    // a large write commits every few seconds (each commit syncs the disk), and a waiting
-    // thread (the window's) has the database after one step. afterPart, when given, runs after
-    // each part without the lock, told whether the part was stored. True when every part was.
+    // the window waits for the database (DbLock::windowWaiting: its thread or one it waits for),
+    // or LongestWritePartMs at most: a large write commits every few seconds (each commit syncs
+    // the disk), and the window has the database after one step. Work in the background that
+    // waits has it between two parts; a list read in parts in the background waits for the
+    // whole write (rowsInParts). afterPart, when given, runs after each part without the lock,
+    // told whether the part was stored. True when every part was.
+    // Inside a transaction of the caller's (an operation of this thread that has begun one),
+    // every step is written in that transaction, one part, stored when the caller commits; true
+    // then.
     static constexpr int WriteStepItems = 128;
     static constexpr int LongestWritePartMs = 5000;
     static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
                              const std::function<void(bool stored)> &afterPart = {});
+    // The same for steps that find their own items: step(op) writes the next step's items (at most
+    // WriteStepItems) and returns whether any are left.
+    static bool writeSteps(const std::function<bool(DbOperation &op)> &step,
+                           const std::function<void(bool stored)> &afterPart = {});
     // For tests: runs between two parts of a read or write in parts, on its thread, without
     // the lock. Set it while no such work runs; an empty function removes it.
     static void setBetweenParts(const std::function<void()> &hook);
-    // For tests: a write part ends after every step, as when a thread always waited.
+    // For tests: a write part ends after every step, as when the window always waited.
     static void setStepPerWritePart(bool on);
+    // For tests: the clock in milliseconds that measures a write part's length; empty: the
+    // monotonic clock.
+    static void setPartClock(const std::function<qint64()> &clock);
     static void betweenParts();
 
     // The rows of the current result of query(), read as rows() does.
@@ -130,6 +146,9 @@ public:
 
 private:
     Q_DISABLE_COPY(DbOperation)
+
+    // Whether this thread runs inside a transaction of its own operations.
+    static bool inTransaction();
 
     DbLock::Holder m_locker;
     QSqlQuery m_query;

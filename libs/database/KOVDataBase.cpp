@@ -218,6 +218,11 @@ bool KOVDataBase::runExclusive(const std::function<bool()> &work)
     return work();
 }
 
+void KOVDataBase::setWaitedFor(QThread *thread, bool waitedFor)
+{
+    DbLock::instance().setWaitedFor(thread, waitedFor);
+}
+
 QString KOVDataBase::getProductName()
 {
     return QStringLiteral("Halvane2021");

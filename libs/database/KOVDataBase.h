@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QThread;
+
 // The only access to the three database files (system, segment and user database).
 //
 // Every operation is static and runs on the process's one connection, which
@@ -52,6 +54,11 @@ public:
     // of the databases read by work hold committed state only. work must not wait for an
     // operation of another thread. Any thread; blocks as long as work does. Returns its result.
     static bool runExclusive(const std::function<bool()> &work);
+    // Marks thread as one the window waits for (a worker asked to end, which the window then
+    // waits for), or takes the mark back; marks are counted. Meanwhile its waits for the database
+    // count as the window's: a write in parts in the background hands the database over after
+    // its step in progress, not after its part. Any thread.
+    static void setWaitedFor(QThread *thread, bool waitedFor);
     static QString getProductName();
     static QString getAppVersion();
     static QString getAppVersion2();

@@ -63,10 +63,14 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
                               QStringLiteral("check_day")},
                              file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
     if (ok) {
+        // Only renames: the list in use aside, the new one into its place.
         DbOperation op(DbOperation::Write);
         ok = op.commitIf(op.began() && list.putInPlace(op));
     }
-    if (!ok)
+    // The rows replaced, or the copy of a failed replacement, go a stretch at a time.
+    if (ok)
+        list.clearAside();
+    else
         list.drop();
 }
 

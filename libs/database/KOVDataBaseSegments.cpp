@@ -64,6 +64,19 @@ QList<QVariantList> cityTotals(const CsvColumnReader &file)
     return columns;
 }
 
+// The installed set's size, stored with its version as "<count>,<version>" ("seg_count" of
+// num.config); -1 when none is stored for the version installed: a set installed by a build that
+// stored no count, or one whose version another build replaced since.
+qlonglong storedSegmentCount(DbOperation &op)
+{
+    const QString version = op.text(QStringLiteral("select value from num.config where name='seg_version'"));
+    const QString stored = op.text(QStringLiteral("select value from num.config where name='seg_count'"));
+    const int comma = stored.indexOf(QLatin1Char(','));
+    bool number = false;
+    const qlonglong count = stored.left(comma).toLongLong(&number);
+    return comma > 0 && number && count >= 0 && stored.mid(comma + 1) == version ? count : -1;
+}
+
 } // namespace
 
 bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
@@ -86,15 +99,18 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     // Segments are allotted, rarely withdrawn: a new version lists about as many as the one it
     // replaces. A file of fewer than half the installed segments is a cut download or an
     // answer that only looks like a segment file (one segment-shaped line), not an update.
-    // An empty table takes any file that passed the checks above.
-    const auto fewerThanHalf = [&](DbOperation &op) {
-        return qlonglong(file.rowCount()) * 2 < op.number(QStringLiteral("select count(*) from num.mseg"));
-    };
+    // An empty table takes any file that passed the checks above. A set installed without its
+    // count is counted here, once, before the final transaction.
+    qlonglong counted = 0;
     {
         DbOperation op;
-        if (fewerThanHalf(op))
-            return false;
+        counted = storedSegmentCount(op);
+        if (counted < 0)
+            counted = op.number(QStringLiteral("select count(*) from num.mseg"));
     }
+    const auto fewerThanHalf = [&](qlonglong installed) { return qlonglong(file.rowCount()) * 2 < installed; };
+    if (fewerThanHalf(counted))
+        return false;
     // The segments and their totals are filled in beside the installed ones, so that the
     // window's reads of them go on meanwhile.
     TableReplacement segments(QStringLiteral("num"), QStringLiteral("mseg"));
@@ -114,19 +130,29 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
                  });
     logPhase("start2 read", timer);
     if (ok) {
-        // The segments, their totals and the version change together or not at all, in a
-        // transaction that only puts the new tables in the installed ones' places.
+        // The segments, their totals, the version and its count change together or not at all,
+        // in a transaction that only renames: the installed tables aside, the new ones into
+        // their places. Another program may have installed meanwhile: its count is the one
+        // to compare with.
         DbOperation op(DbOperation::Write);
-        ok = op.began() && !fewerThanHalf(op) && segments.putInPlace(op) && cities.putInPlace(op)
-             && op.exec(QStringLiteral("delete from num.config where name='seg_version'"))
-             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version});
+        const qlonglong stored = op.began() ? storedSegmentCount(op) : -1;
+        ok = op.began() && !fewerThanHalf(stored < 0 ? counted : stored) && segments.putInPlace(op)
+             && cities.putInPlace(op)
+             && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
+             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})
+             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_count',?)"),
+                        {QStringLiteral("%1,%2").arg(file.rowCount()).arg(version)});
         ok = op.commitIf(ok);
     }
-    if (!ok) {
+    logPhase("start3 read", timer);
+    // The rows replaced, or the copies of a failed installation, go a stretch at a time.
+    if (ok) {
+        segments.clearAside();
+        cities.clearAside();
+    } else {
         segments.drop();
         cities.drop();
     }
-    logPhase("start3 read", timer);
     return ok;
 }
 

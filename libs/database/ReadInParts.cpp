@@ -16,7 +16,8 @@ namespace {
 // in 3.2 s, the window's read waiting under 10 ms).
 constexpr int PartRows = 1024;
 constexpr qint64 WindowRows = 8 * PartRows;
-// Rows a part reads at most while another thread waits for the database.
+// Rows a part reads at most while the window waits for the database; work in the background
+// that waits has it after the part.
 constexpr int WaitedRows = 64;
 // Rows that come in behind the read start it again; past this many reads the list is taken
 // as read (such rows are new: missing them is reading a moment before they came).
@@ -79,6 +80,8 @@ bool ReadInParts::read()
     rowids.reserve(PartRows);
     texts.reserve(PartRows * m_keys.size());
     for (;;) {
+        // In the background, a sync storing its list has the database until it has stored it.
+        DbLock::instance().waitForWritesInParts();
         if (QThread::currentThread()->isInterruptionRequested())
             return false;
         bool done = false;
@@ -137,8 +140,8 @@ bool ReadInParts::readPart(TableWatch &watch, QVector<qint64> &rowids, QVector<Q
         rowids << query.value(0).toLongLong();
         for (int i = 0; i < m_keys.size(); ++i)
             texts << query.value(i + 1).toString();
-        // A thread waiting for the database (the window's read) has it after a few rows.
-        cut = rowids.size() % WaitedRows == 0 && DbLock::instance().waiting() > 0;
+        // The window waiting for the database has it after a few rows.
+        cut = rowids.size() % WaitedRows == 0 && DbLock::instance().windowWaiting();
     }
     if (cut || rowids.size() == PartRows)
         end = rowids.last();

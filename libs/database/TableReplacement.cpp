@@ -1,6 +1,7 @@
 #include "TableReplacement_p.h"
 
 #include "DbOperation_p.h"
+#include "StretchedDelete_p.h"
 
 #include <QCoreApplication>
 
@@ -13,11 +14,30 @@ TableReplacement::TableReplacement(const QString &schema, const QString &table) 
 
 namespace {
 
-// The copies of a table are "<table>_staged_<process>": a replacement in another program on the
-// same files (the segment setup beside the client) fills a copy of its own.
+// The copies of a table are "<table>_staged_<process>", the tables set aside
+// "<table>_aside_<process>": a replacement in another program on the same files (the segment
+// setup beside the client) has tables of its own.
 QString copyPrefix(const QString &table)
 {
     return table + QStringLiteral("_staged_");
+}
+
+QString asidePrefix(const QString &table)
+{
+    return table + QStringLiteral("_aside_");
+}
+
+// The process a table of one of the prefixes is named for; 0 when it names none.
+qint64 processOf(const QString &name, const QStringList &prefixes)
+{
+    for (const QString &prefix : prefixes) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool number = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&number);
+        return number && pid > 0 && pid == qint64(pid_t(pid)) ? pid : 0;
+    }
+    return 0;
 }
 
 // Where the columns of a table's definition begin: its first "(" that is neither inside a
@@ -50,25 +70,44 @@ QString TableReplacement::stagedName() const
     return m_schema + QLatin1Char('.') + copyPrefix(m_table) + QString::number(QCoreApplication::applicationPid());
 }
 
-void TableReplacement::dropCopiesOfEndedProcesses(DbOperation &op)
+QString TableReplacement::asideName() const
 {
-    const QString prefix = copyPrefix(m_table);
-    const QStringList tables
-        = op.column(QStringLiteral("select name from %1.sqlite_master where type='table' and substr(name,1,?)=?")
-                        .arg(m_schema),
-                    {prefix.size(), prefix});
-    for (const QString &table : tables) {
-        bool number = false;
-        const qint64 pid = table.mid(prefix.size()).toLongLong(&number);
-        if (number && pid > 0 && pid == qint64(pid_t(pid)) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            op.exec(QStringLiteral("drop table %1.\"%2\"").arg(m_schema, table));
+    return asidePrefix(m_table) + QString::number(QCoreApplication::applicationPid());
+}
+
+QStringList TableReplacement::leftovers() const
+{
+    const QStringList prefixes{copyPrefix(m_table), asidePrefix(m_table)};
+    QStringList tables;
+    {
+        DbOperation op;
+        tables = op.column(
+            QStringLiteral("select name from %1.sqlite_master where type='table' and (substr(name,1,?)=? or substr(name,1,?)=?)")
+                .arg(m_schema),
+            {prefixes.at(0).size(), prefixes.at(0), prefixes.at(1).size(), prefixes.at(1)});
     }
+    QStringList left;
+    for (const QString &table : qAsConst(tables)) {
+        const qint64 pid = processOf(table, prefixes);
+        if (pid > 0
+            && (pid == QCoreApplication::applicationPid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)))
+            left << m_schema + QStringLiteral(".\"%1\"").arg(table);
+    }
+    return left;
+}
+
+void TableReplacement::remove(const QString &table)
+{
+    StretchedDelete::run(table);
+    DbOperation op(DbOperation::Write);
+    op.commitIf(op.exec(QStringLiteral("drop table if exists ") + table));
 }
 
 bool TableReplacement::begin()
 {
+    for (const QString &table : leftovers())
+        remove(table);
     DbOperation op(DbOperation::Write);
-    dropCopiesOfEndedProcesses(op);
     const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
                                                "collate nocase")
                                     .arg(m_schema),
@@ -101,12 +140,16 @@ bool TableReplacement::putInPlace(DbOperation &op)
     const QString name = op.text(
         QStringLiteral("select name from %1.sqlite_master where type='table' and name=? collate nocase").arg(m_schema),
         {m_table});
-    return !name.isEmpty() && op.exec(QStringLiteral("drop table %1.%2").arg(m_schema, name))
+    return !name.isEmpty() && op.exec(QStringLiteral("alter table %1.%2 rename to %3").arg(m_schema, name, asideName()))
            && op.exec(QStringLiteral("alter table %1 rename to %2").arg(stagedName(), name));
+}
+
+void TableReplacement::clearAside()
+{
+    remove(m_schema + QLatin1Char('.') + asideName());
 }
 
 void TableReplacement::drop()
 {
-    DbOperation op(DbOperation::Write);
-    op.commitIf(op.exec(QStringLiteral("drop table if exists ") + stagedName()));
+    remove(stagedName());
 }

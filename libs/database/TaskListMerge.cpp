@@ -3,6 +3,7 @@
 #include "DbOperation_p.h"
 #include "ReadInParts_p.h"
 #include "RowMapReader.h"
+#include "StretchedDelete_p.h"
 
 #include <base/DebugLine.h>
 
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QSqlQuery>
 
-#include <limits>
 #include <optional>
 
 // One step of a merge: a stored key the list lacks goes, a listed row is written (and its
@@ -145,6 +145,9 @@ public:
 
 bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 {
+    // The stored keys are read for the write that follows: lists read in the background wait
+    // for both.
+    const DbLock::WritingInParts storing;
     // Every column the merge binds, read out of the map before the lock is taken (a heavy
     // user's map holds millions of values): row i is element i of values(key).
     const int rowCount = RowMapReader::rowCount(rows);
@@ -243,6 +246,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
 
 bool TaskListMerge::prune(const QStringList &ids) const
 {
+    const DbLock::WritingInParts storing;
     if (ids.isEmpty())
         return pruneAll();
     const QSet<QString> listed(ids.cbegin(), ids.cend());
@@ -293,48 +297,6 @@ bool TaskListMerge::prune(const QStringList &ids) const
 
 bool TaskListMerge::pruneAll() const
 {
-    // Every stored row goes: no key need be read, the table is deleted from a stretch of its rows
-    // at a time in rowid order, one pass over it. A step's stretch ends at its last row; the
-    // last step takes whatever lies past the stretches before (rows stored meanwhile among them).
-    qlonglong rows = 0;
-    {
-        DbOperation op;
-        rows = op.number(QLatin1String("select count(*) from ") + m_table.name);
-    }
-    const QString within = m_table.stored.isEmpty() ? QString() : QLatin1String(" and (") + m_table.stored + QLatin1Char(')');
-    const QString stretchEnd = QLatin1String("select rowid from ") + m_table.name
-                               + QLatin1String(" not indexed where rowid >= ? order by rowid limit 1 offset ?");
-    const QString removeStretch = QLatin1String("delete from ") + m_table.name
-                                  + QLatin1String(" where rowid >= ? and rowid <= ?") + within;
-    const QString removeRest = QLatin1String("delete from ") + m_table.name + QLatin1String(" where rowid >= ?") + within;
-    std::optional<QSqlQuery> end, stretch, rest;
-    const int steps = int(qMin<qlonglong>(rows, std::numeric_limits<int>::max() - 1)) + 1;
-    qint64 next = std::numeric_limits<qint64>::min();
-    bool done = false;
-    bool failed = false;
-    const bool written = DbOperation::writeInParts(steps, [&](DbOperation &op, int first, int count) {
-        if (done || failed)
-            return;
-        qint64 last = 0;
-        bool within = first + count < steps;
-        if (within) {
-            if (!end)
-                end = op.prepare(stretchEnd);
-            if (!DbOperation::exec(*end, {next, count - 1})) {
-                failed = true;
-                return;
-            }
-            within = end->next();
-            last = within ? end->value(0).toLongLong() : 0;
-            end->finish();
-        }
-        if (within && last < std::numeric_limits<qint64>::max()) {
-            failed = Statements::run(op, stretch, removeStretch, QVariantList{next, last} + m_table.storedValues) < 0;
-            next = last + 1;
-        } else {
-            failed = Statements::run(op, rest, removeRest, QVariantList{next} + m_table.storedValues) < 0;
-            done = true;
-        }
-    });
-    return written && !failed;
+    // Every stored row goes: no key need be read.
+    return StretchedDelete::run(m_table.name, m_table.stored, m_table.storedValues);
 }

@@ -15,7 +15,8 @@
 // rewritten (and, for a running list, every stored task the list lacks); a row's rowid and
 // place may differ.
 //
-// The table's stored keys are read in parts first; a listed stored row gets one conditional
+// The table's stored keys are read in parts first (lists read in parts in the background wait
+// from then until the last part is written); a listed stored row gets one conditional
 // UPDATE by its key that writes only where a value differs (SQLite compares with the column's
 // affinity: "1.50" equals a stored 1.5 in a NUMERIC column), a listed new one an INSERT (an
 // UPDATE when the key came meanwhile), and an unlisted one that goes a DELETE by key. Other

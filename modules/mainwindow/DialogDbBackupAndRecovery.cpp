@@ -1,6 +1,7 @@
 #include "DialogDbBackupAndRecovery.h"
 #include "ui_DialogDbBackupAndRecovery.h"
 
+#include "BackupArchive.h"
 #include "DatabaseFiles.h"
 #include "RestoreArchive.h"
 
@@ -8,7 +9,6 @@
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
 #include <shared/common/ModalFileDialog.h>
-#include <shared/common/SaveTarget.h>
 #include <shared/common/StartFolder.h>
 
 #include <QFileInfo>
@@ -85,10 +85,9 @@ void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 
 bool DialogDbBackupAndRecovery::archiveFiles(const QString &path, const QStringList &files)
 {
-    // A worker's transaction could otherwise be half on disk while the files are read.
-    return SaveTarget::archive(path, files, [](const std::function<bool()> &read) {
-        return KOVDataBase::runExclusive(read);
-    });
+    // Reported done only when every file is in the archive whole: a file read while another
+    // program wrote it, zipped as it lay, would be damaged.
+    return BackupArchive::write(path, files, DatabaseFileCheck::connectionPassword());
 }
 
 bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)

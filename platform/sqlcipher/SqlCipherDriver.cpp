@@ -93,6 +93,11 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     return true;
 }
 
+bool SqlCipherDriver::isInTransaction() const
+{
+    return m_db && !SqlCipherApi::instance().get_autocommit(m_db);
+}
+
 void SqlCipherDriver::setChangeCallback(ChangeCallback callback, void *context)
 {
     m_changeCallback = callback;

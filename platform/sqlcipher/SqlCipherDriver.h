@@ -34,6 +34,8 @@ public:
     bool beginTransaction() override;
     bool commitTransaction() override;
     bool rollbackTransaction() override;
+    // Whether a transaction is open on the connection (SQLite is out of its autocommit mode).
+    bool isInTransaction() const;
 
     // What a change callback is told of. A committed transaction's row changes are stored; a
     // rolled-back one's did not happen after all (a commit that fails is rolled back). Either

@@ -1,11 +1,15 @@
 // The sync's large writes into a private copy of the databases, each in a process of its own:
 // a prune of a heavy user's finished tasks none of which is listed any more, a pass of a list of
-// that many new tasks, an unconditioned DELETE of that many rows, the segment installation, and
-// a quick-check pass of a list of that many new records.
+// that many new tasks, an unconditioned DELETE of that many rows, the segment installation, a
+// quick-check pass of a list of that many new records, a quick-check pass of that many stored
+// records of which one changed, and a number-check pass of that many new batches.
 // The write runs on a thread of its own, as the sync's does; with --window this thread reads a
 // result's cached path every 200 ms meanwhile, as the window does, and notes how long each read
-// waited.
-//   ./bench/bench_database_LargeWrites prune|pass|delete|segments|quick [--window]
+// waited. Work in the background beside it, on a thread of its own: --list-reader reads the
+// written list whole again and again (as a finished tab refreshes), --small-reader makes a small
+// read every millisecond.
+//   ./bench/bench_database_LargeWrites prune|pass|delete|segments|quick|quick-one|numcheck
+//       [--window] [--list-reader] [--small-reader]
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include <DbTestFixture.h>
@@ -34,6 +38,7 @@ namespace {
 // A heavy user's finished tasks.
 const int Tasks = 300000;
 const QString User = QStringLiteral("me");
+const QString Client = QStringLiteral("client");
 
 qlonglong storedTasks()
 {
@@ -85,6 +90,32 @@ QMultiMap<QString, QString> newTasks()
     return rows;
 }
 
+// The number-check service's list of Tasks new finished batches, as its reply gives it.
+QMultiMap<QString, QString> newBatches()
+{
+    const char *const keys[] = {"batchid",    "batchtype", "detail",      "resulttj",  "submittime",
+                                "finishtime", "settlefee", "giftfee",     "numcount",  "dlcount",
+                                "finishcount", "optstatus", "ispass",     "isdeliver", "delivertime"};
+    QMultiMap<QString, QString> rows;
+    for (int i = Tasks - 1; i >= 0; --i) {
+        const QString id = QString::number(30000000 + i);
+        for (const char *key : keys) {
+            const QString name = QLatin1String(key);
+            QString value = QStringLiteral("1");
+            if (name == QLatin1String("batchid"))
+                value = id;
+            else if (name.endsWith(QLatin1String("time")))
+                value = QStringLiteral("2026-12-01 10:00:00");
+            else if (name == QLatin1String("detail") || name == QLatin1String("resulttj"))
+                value = name + QLatin1Char('-') + id;
+            else if (name == QLatin1String("isdeliver"))
+                value = QStringLiteral("0");
+            rows.insert(name, value);
+        }
+    }
+    return rows;
+}
+
 QStringList deliveredSegments()
 {
     QStringList lines;
@@ -116,6 +147,36 @@ struct Waits
                     int(sorted.size()), static_cast<long long>(p99), static_cast<long long>(sorted.last()),
                     int(over(100)), int(over(1000)));
     }
+};
+
+// Work in the background beside a write, on a thread of its own until the write has ended: a
+// read of a whole list again and again, or a small read every millisecond.
+class Beside
+{
+public:
+    Beside(const std::function<void()> &read, int pauseMs)
+        : m_thread(QThread::create([this, read, pauseMs] {
+            while (!m_stop.load()) {
+                read();
+                ++m_reads;
+                if (pauseMs > 0)
+                    QThread::msleep(quint32(pauseMs));
+            }
+        }))
+    {
+        m_thread->start();
+    }
+    ~Beside()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    int reads() const { return m_reads.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_reads{0};
+    const std::unique_ptr<QThread> m_thread;
 };
 
 // Runs write on a thread of its own and returns its time; with window, this thread reads a
@@ -159,10 +220,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     const QString row = args.value(0);
     const bool window = args.contains(QStringLiteral("--window"));
-    const QStringList rows{QStringLiteral("prune"), QStringLiteral("pass"), QStringLiteral("delete"),
-                           QStringLiteral("segments"), QStringLiteral("quick")};
+    const bool listReader = args.contains(QStringLiteral("--list-reader"));
+    const bool smallReader = args.contains(QStringLiteral("--small-reader"));
+    const QStringList rows{QStringLiteral("prune"), QStringLiteral("pass"),      QStringLiteral("delete"),
+                           QStringLiteral("segments"), QStringLiteral("quick"), QStringLiteral("quick-one"),
+                           QStringLiteral("numcheck")};
     if (!rows.contains(row)) {
-        std::printf("usage: bench_database_LargeWrites prune|pass|delete|segments|quick [--window]\n");
+        std::printf("usage: bench_database_LargeWrites prune|pass|delete|segments|quick|quick-one|numcheck "
+                    "[--window] [--list-reader] [--small-reader]\n");
         return 2;
     }
     DbTestFixture fixture;
@@ -171,42 +236,60 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    Waits waits;
-    qint64 ms = 0;
-    qlonglong after = 0;
+    // The whole list the row writes, read as its tab reads it.
+    std::function<void()> readList = [] { KOVDataBase::getWoolCheckFinishInfos(User, QString()); };
+    std::function<void()> write;
+    std::function<qlonglong()> stored = storedTasks;
     qlonglong expected = 0;
+    QMultiMap<QString, QString> list;
+    QStringList ids;
+    QTemporaryDir dir;
     if (row == QLatin1String("prune")) {
         fillTasks();
-        ms = timeWrite([] { KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {}); }, window, waits);
-        after = storedTasks();
+        write = [] { KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {}); };
     } else if (row == QLatin1String("pass")) {
-        const QMultiMap<QString, QString> list = newTasks();
-        const QStringList ids = list.values(QStringLiteral("taskid"));
-        ms = timeWrite(
-            [&] {
-                KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-                KOVDataBase::updateWoolCheckFinishInfos(list, User);
-            },
-            window, waits);
-        after = storedTasks();
+        list = newTasks();
+        ids = list.values(QStringLiteral("taskid"));
+        write = [&] {
+            KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
+            KOVDataBase::updateWoolCheckFinishInfos(list, User);
+        };
         expected = Tasks;
     } else if (row == QLatin1String("delete")) {
         fillTasks();
-        ms = timeWrite(
-            [] {
-                DbOperation op(DbOperation::Write);
-                op.exec(QStringLiteral("delete from user.wool_check_finished"));
-            },
-            window, waits);
-        after = storedTasks();
-    } else if (row == QLatin1String("quick")) {
-        const QMultiMap<QString, QString> list = QuickCheckList::reply(Tasks);
-        ms = timeWrite([&] { ShkjDB::updateShkjCheckInfos(list, User); }, window, waits);
-        DbOperation op;
-        after = op.number(QStringLiteral("select count(*) from user.SHXZ_SHKJ"));
+        write = [] {
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("delete from user.wool_check_finished"));
+        };
+    } else if (row == QLatin1String("quick") || row == QLatin1String("quick-one")) {
+        list = QuickCheckList::reply(Tasks);
+        if (row == QLatin1String("quick-one")) {
+            // The list stored by the pass before; this pass's list has one record changed.
+            ShkjDB::updateShkjCheckInfos(list, User);
+            const auto memo = list.find(QStringLiteral("memo"));
+            memo.value() = QStringLiteral("改过的备注");
+        }
+        write = [&] { ShkjDB::updateShkjCheckInfos(list, User); };
+        readList = [] { ShkjDB::getShkjCheckInfos(User); };
+        stored = [] {
+            DbOperation op;
+            return op.number(QStringLiteral("select count(*) from user.SHXZ_SHKJ"));
+        };
+        expected = Tasks;
+    } else if (row == QLatin1String("numcheck")) {
+        list = newBatches();
+        ids = list.values(QStringLiteral("batchid"));
+        write = [&] {
+            KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
+            KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+        };
+        readList = [] { KOVDataBase::getBzjcCheckFinishInfos(User, Client, QString()); };
+        stored = [] {
+            DbOperation op;
+            return op.number(QStringLiteral("select count(*) from user.bzjc_check_finished"));
+        };
         expected = Tasks;
     } else {
-        QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("base.csv"));
         const QStringList lines = deliveredSegments();
         GbkTestFile::write(file, lines, QStringLiteral("\r\n"));
@@ -216,12 +299,41 @@ int main(int argc, char *argv[])
             op.exec(QStringLiteral("delete from num.mseg"));
             op.exec(QStringLiteral("delete from num.city"));
         }
-        ms = timeWrite([&] { KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file); }, window, waits);
-        after = KOVDataBase::getSegCount();
+        write = [file] { KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file); };
+        readList = [] { KOVDataBase::getSegCount(); };
+        stored = [] { return qlonglong(KOVDataBase::getSegCount()); };
         expected = lines.size();
     }
-    std::printf("%s%s: %lld ms, rows after %lld (%s)\n", qPrintable(row), window ? " beside the window" : "",
+
+    Waits waits;
+    qint64 ms = 0;
+    int listReads = -1;
+    int smallReads = -1;
+    {
+        std::unique_ptr<Beside> reading;
+        std::unique_ptr<Beside> small;
+        if (listReader)
+            reading = std::make_unique<Beside>(readList, 0);
+        if (smallReader)
+            small = std::make_unique<Beside>([] { KOVDataBase::getSegVersion(); }, 1);
+        ms = timeWrite(write, window, waits);
+        listReads = reading ? reading->reads() : -1;
+        smallReads = small ? small->reads() : -1;
+    }
+    const qlonglong after = stored();
+    QString beside;
+    if (window)
+        beside += QStringLiteral(" beside the window");
+    if (listReader)
+        beside += QStringLiteral(" beside a list reader");
+    if (smallReader)
+        beside += QStringLiteral(" beside a small reader");
+    std::printf("%s%s: %lld ms, rows after %lld (%s)\n", qPrintable(row), qPrintable(beside),
                 static_cast<long long>(ms), after, after == expected ? "as expected" : "WRONG");
+    if (listReads >= 0)
+        std::printf("  list reader: %d whole reads\n", listReads);
+    if (smallReads >= 0)
+        std::printf("  small reader: %d reads\n", smallReads);
     if (window)
         waits.print();
     return after == expected ? 0 : 1;

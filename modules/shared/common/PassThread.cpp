@@ -1,10 +1,17 @@
 #include "PassThread.h"
 
+#include <database/KOVDataBase.h>
+
 #include <QMutexLocker>
 
 PassThread::PassThread(QObject *parent)
     : QThread(parent)
 {
+}
+
+PassThread::~PassThread()
+{
+    unmarkWaitedFor();
 }
 
 void PassThread::setPause(bool pause)
@@ -23,6 +30,7 @@ void PassThread::startPass()
     if (isRunning())
         return;
     m_abort = false;
+    unmarkWaitedFor();
     passStarting();
     start(QThread::InheritPriority);
 }
@@ -30,7 +38,15 @@ void PassThread::startPass()
 void PassThread::abort()
 {
     m_abort = true;
+    if (isRunning() && !m_waitedFor.exchange(true))
+        KOVDataBase::setWaitedFor(this, true);
     cancelCall();
+}
+
+void PassThread::unmarkWaitedFor()
+{
+    if (m_waitedFor.exchange(false))
+        KOVDataBase::setWaitedFor(this, false);
 }
 
 void PassThread::setAccountInfo(QMap<QString, QString> accountInfo)

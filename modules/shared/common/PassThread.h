@@ -24,7 +24,9 @@ public:
     // setPause() under the name of the quick check's threads.
     void setPaused(bool paused);
     void startPass();
-    // Ends the pass at its next step; a service call in progress returns "ABORT".
+    // Ends the pass at its next step; a service call in progress returns "ABORT". The window
+    // waits for the pass then: until the next pass starts, the thread's waits for the database
+    // count as the window's (KOVDataBase::setWaitedFor).
     void abort();
 
 public slots:
@@ -34,6 +36,7 @@ public slots:
 
 protected:
     explicit PassThread(QObject *parent = nullptr);
+    ~PassThread() override;
 
     // The pass, in the thread; not run while paused.
     virtual void runPass() = 0;
@@ -57,9 +60,12 @@ protected:
 
 private:
     void run() final;
+    // Takes back the mark of abort(), if it set one.
+    void unmarkWaitedFor();
 
     QMap<QString, QString> m_accountInfo;
     bool m_newAccount = true;
     std::atomic_bool m_abort{false};
     std::atomic_bool m_pause{false};
+    std::atomic_bool m_waitedFor{false};
 };

@@ -11,8 +11,8 @@
 class SaveTarget
 {
 public:
-    // Runs the step that reads the files into an archive and gives its result; the backup runs
-    // it under the database's lock (KOVDataBase::runExclusive).
+    // Runs the step that reads the files into an archive and gives its result; the backup makes
+    // the files it reads there (whole copies of the databases).
     using Reading = std::function<bool(const std::function<bool()> &read)>;
 
     // True when path can be opened for writing. An existing file is opened for appending, so

@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 #include "HeldDatabase.h"
+#include "WriteInProgress.h"
 
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
@@ -827,34 +828,169 @@ private slots:
         QVERIFY(partsDone.load() >= Windows);
     }
 
+    void aPartEndsEarlyForAWaitingWindow_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("a thread the window waits for") << true;
+        QTest::newRow("a thread in the background") << false;
+    }
+
     // A window that waits while a part is read gets the database after a few rows of it, not
     // after the whole part: a heavy user's records take a part long to read on a busy machine.
+    // Work in the background that waits has it after the whole part, so that the read and a
+    // writer never take turns a few rows at a time.
     void aPartEndsEarlyForAWaitingWindow()
     {
+        QFETCH(bool, window);
         constexpr int Rows = 3 * 1024;
         fillProbe(Rows);
         int between = 0;
-        std::unique_ptr<QThread> window;
+        std::unique_ptr<QThread> waiter;
         std::unique_ptr<DbLock::Holder> held;
         DbOperation::setBetweenParts([&] {
             if (++between > 1) {
                 held.reset();
                 return;
             }
-            // The window asks while the reader holds the database, and waits for the whole of
+            // The thread asks while the reader holds the database, and waits for the whole of
             // the next part.
             held = std::make_unique<DbLock::Holder>();
-            window.reset(QThread::create([] { DbOperation().number(QStringLiteral("select count(*) from user.PARTS_PROBE")); }));
-            window->start();
+            waiter.reset(QThread::create([window] {
+                std::optional<DbLock::WaitedFor> mark;
+                if (window)
+                    mark.emplace();
+                DbOperation().number(QStringLiteral("select count(*) from user.PARTS_PROBE"));
+            }));
+            waiter->start();
             KOV_TRY_COMPARE(DbLock::instance().waiting(), 1);
         });
         const QStringList read = probeRead();
         DbOperation::setBetweenParts({});
-        KOV_WAIT_THREAD(*window);
+        KOV_WAIT_THREAD(*waiter);
 
         QCOMPARE(read.size(), Rows);
-        // Whole parts: 1,024 rows, 1,024, 1,024; the second cut short, one part more.
-        QVERIFY2(between >= 3, qPrintable(QString::number(between)));
+        // Whole parts: 1,024 rows, 1,024, 1,024; for the window the second cut short, one part more.
+        if (window)
+            QVERIFY2(between >= 3, qPrintable(QString::number(between)));
+        else
+            QCOMPARE(between, 2);
+    }
+
+    void aListReadInTheBackgroundWaitsForAWriteInParts_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("a thread in the background") << false;
+        QTest::newRow("a thread the window waits for") << true;
+    }
+
+    // A list read in parts in the background (a finished tab's refresh) that starts while another
+    // thread writes in parts (the sync storing the list) reads nothing until the write has ended:
+    // the two never take turns. The window reads between the write's parts. Each part of the write
+    // sets the first rows' text anew; the read keeps the text it read.
+    void aListReadInTheBackgroundWaitsForAWriteInParts()
+    {
+        QFETCH(bool, window);
+        fillProbe(3 * 1024);
+        std::unique_ptr<QThread> reader;
+        std::atomic<pid_t> readerId{0};
+        std::atomic<int> readParts{0};
+        QStringList read;
+        DbOperation::setStepPerWritePart(true);
+        DbOperation::setBetweenParts([&] {
+            if (reader && QThread::currentThread() == reader.get()) {
+                ++readParts;
+                return;
+            }
+            // The window's read has a part before the write's second.
+            if (window && readParts == 0)
+                QVERIFY(TestBound::waitUntil([&] { return readParts > 0; }));
+        });
+        const bool written = DbOperation::writeInParts(4 * DbOperation::WriteStepItems, [&](DbOperation &op, int first, int) {
+            const int part = first / DbOperation::WriteStepItems + 1;
+            op.exec(QStringLiteral("update user.PARTS_PROBE set t = ? where rowid <= 2048"), {QStringLiteral("part %1").arg(part)});
+            if (part > 1)
+                return;
+            // The read starts during the write's first part, and waits.
+            reader.reset(QThread::create([&] {
+                std::optional<DbLock::WaitedFor> mark;
+                if (window)
+                    mark.emplace();
+                // Set once the thread has started: the wait seen next is the read's.
+                readerId = pid_t(::syscall(SYS_gettid));
+                read = probeRead();
+            }));
+            reader->start();
+            QVERIFY(TestBound::waitUntil([&] { return readerId.load() && WriteInProgress::waitsAtLock(readerId); }));
+        });
+        KOV_WAIT_THREAD(*reader);
+        DbOperation::setStepPerWritePart(false);
+        DbOperation::setBetweenParts({});
+        QVERIFY(written);
+        QCOMPARE(read.size(), 3 * 1024);
+        QVERIFY(read.contains(QStringLiteral("2 part %1").arg(window ? 1 : 4)));
+    }
+
+    // A write part that nobody cuts short commits once it has run LongestWritePartMs: its steps
+    // here take a second each by the part's clock.
+    void aWritePartEndsAfterItsLongestTime()
+    {
+        constexpr int StepMs = 1000;
+        constexpr int Steps = 12;
+        qint64 now = 0;
+        DbOperation::setPartClock([&now] { return now; });
+        QList<int> parts{0};
+        const bool stored = DbOperation::writeInParts(
+            Steps * DbOperation::WriteStepItems,
+            [&](DbOperation &, int, int) {
+                now += StepMs;
+                ++parts.last();
+            },
+            [&](bool) { parts << 0; });
+        DbOperation::setPartClock({});
+        QVERIFY(stored);
+        parts.removeLast();
+        const int perPart = DbOperation::LongestWritePartMs / StepMs;
+        QCOMPARE(parts, QList<int>({perPart, perPart, Steps - 2 * perPart}));
+    }
+
+    void aWriteInPartsInsideATransactionWritesInIt_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("the transaction commits") << true;
+        QTest::newRow("the transaction rolls back") << false;
+    }
+
+    // A write in parts inside a transaction of the caller's writes every step in it, as one
+    // part, and says so: the caller's commit stores the rows, its rollback undoes them.
+    void aWriteInPartsInsideATransactionWritesInIt()
+    {
+        QFETCH(bool, committed);
+        constexpr int Rows = 3 * DbOperation::WriteStepItems;
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+        }
+        QList<bool> parts;
+        {
+            DbOperation outer(DbOperation::Write);
+            QVERIFY(outer.began());
+            const bool written = DbOperation::writeInParts(
+                Rows,
+                [](DbOperation &op, int first, int n) {
+                    for (int i = first; i < first + n; ++i)
+                        op.exec(QStringLiteral("insert into tmp_number values (?)"), {QString::number(1300000 + i)});
+                },
+                [&](bool stored) { parts << stored; });
+            QVERIFY(written);
+            QCOMPARE(parts, QList<bool>{true});
+            QCOMPARE(outer.number(QStringLiteral("select count(*) from tmp_number")), qlonglong(Rows));
+            if (committed)
+                QVERIFY(outer.commit());
+            else
+                outer.rollback();
+        }
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), qlonglong(committed ? Rows : 0));
     }
 
     // Another program reading user.db keeps a commit from taking the file. The failed commit

@@ -7,9 +7,11 @@
 
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 #include <sys/stat.h>
@@ -30,7 +32,13 @@ private slots:
     void failedInstallationRollsBack_data();
     void failedInstallationRollsBack();
     void readersSeeOldOrNewSegmentsOnly();
+    void copiesLeftByEndedProcessesGo_data();
     void copiesLeftByEndedProcessesGo();
+    void replacedRowsGoAStretchAtATimeAfterTheInstallation();
+    void installedCountIsTheOneStoredWithItsVersion_data();
+    void installedCountIsTheOneStoredWithItsVersion();
+    void killedInstallationLeavesOneWholeSet_data();
+    void killedInstallationLeavesOneWholeSet();
     void fileIsReadWithoutLockingTheDatabase();
     void missingVersionReadsEmpty();
     void mergeIntoCopy();
@@ -68,10 +76,11 @@ void tst_KOVDataBaseSegments::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-// Each test starts from an empty table, as a first installation does.
+// Each test starts from an empty table, as a first installation does: no count stored either.
 void tst_KOVDataBaseSegments::init()
 {
     QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.config where name='seg_count'")));
 }
 
 void tst_KOVDataBaseSegments::install(const QString &version, const QStringList &lines)
@@ -251,24 +260,157 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack()
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("new"));
 }
 
-// A copy of the tables left by an installation whose process ended (killed midway) is removed
-// by the next one; one of a process still running (another program installing) stays.
+void tst_KOVDataBaseSegments::copiesLeftByEndedProcessesGo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a copy being filled") << "staged";
+    QTest::newRow("a table set aside") << "aside";
+}
+
+// A copy of the tables, or a table set aside, left by an installation whose process ended
+// (killed midway) is removed by the next one, its rows and all; one of a process still running
+// (another program installing) stays.
 void tst_KOVDataBaseSegments::copiesLeftByEndedProcessesGo()
 {
+    QFETCH(QString, kind);
     QProcess ended;
     ended.start(QStringLiteral("sleep"), {QStringLiteral("0")});
     QVERIFY(ended.waitForStarted(TestBound::remainingMs()));
-    const QString left = QStringLiteral("num.mseg_staged_%1").arg(ended.processId());
+    const QString left = QStringLiteral("num.mseg_%1_%2").arg(kind).arg(ended.processId());
     QVERIFY(ended.waitForFinished(TestBound::remainingMs()));
-    const QString running = QStringLiteral("num.mseg_staged_%1").arg(::getppid());
-    for (const QString &copy : {left, running})
+    const QString running = QStringLiteral("num.mseg_%1_%2").arg(kind).arg(::getppid());
+    for (const QString &copy : {left, running}) {
         QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE %1 (seg CHAR(7))").arg(copy)));
+        QVERIFY(SqlTest::exec(QStringLiteral("insert into %1 select 1300000 + n from (with recursive rows(n) as "
+                                             "(select 1 union all select n + 1 from rows where n < 300) "
+                                             "select n from rows)")
+                                  .arg(copy)));
+    }
     const auto drop = qScopeGuard([running] { SqlTest::exec(QStringLiteral("DROP TABLE %1").arg(running)); });
-    const QString copies = QStringLiteral("select group_concat(name) from num.sqlite_master where name like 'mseg_staged%'");
+    const QString copies = QStringLiteral("select group_concat(name) from num.sqlite_master where name like 'mseg_%1%'").arg(kind);
 
     install(QStringLiteral("after"), segmentLines(0, 5, QStringLiteral("广州")));
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("after"));
     QCOMPARE(SqlTest::value(copies).toString(), running.mid(4));
+}
+
+// The installation's last transaction only renames: the installed tables aside, the new ones into
+// their places. The rows set aside go afterwards a stretch at a time, the new set installed
+// meanwhile, and then the empty table.
+void tst_KOVDataBaseSegments::replacedRowsGoAStretchAtATimeAfterTheInstallation()
+{
+    const int old = 3 * DbOperation::WriteStepItems + 5;
+    const int fresh = 200;
+    install(QStringLiteral("old"), segmentLines(0, old, QStringLiteral("广州")));
+    const QString aside = QStringLiteral("num.mseg_aside_%1").arg(QCoreApplication::applicationPid());
+    const QString asideExists = QStringLiteral("select count(*) from num.sqlite_master where name='%1'").arg(aside.mid(4));
+    QList<int> asideRows;
+    bool newSetMeanwhile = true;
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (SqlTest::value(asideExists).toInt() == 0)
+            return;
+        asideRows << SqlTest::value(QStringLiteral("select count(*) from %1").arg(aside)).toInt();
+        newSetMeanwhile = newSetMeanwhile && KOVDataBase::getSegVersion() == QLatin1String("new")
+                          && KOVDataBase::getSegCount() == fresh && cityTotal() == fresh;
+    });
+    install(QStringLiteral("new"), segmentLines(1000, fresh, QStringLiteral("深圳")));
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+
+    QVERIFY(newSetMeanwhile);
+    // Seen between the parts of its deletion: a stretch fewer each time.
+    QCOMPARE(asideRows, QList<int>({old - DbOperation::WriteStepItems, old - 2 * DbOperation::WriteStepItems,
+                                    old - 3 * DbOperation::WriteStepItems}));
+    QCOMPARE(SqlTest::value(asideExists).toInt(), 0);
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.sqlite_master where name like '%aside%' "
+                                           "or name like '%staged%'"))
+                 .toInt(),
+             0);
+    QStringList installed;
+    for (int i = 0; i < fresh; ++i)
+        installed << QString::number(1301000 + i);
+    QCOMPARE(segments(), installed);
+}
+
+void tst_KOVDataBaseSegments::installedCountIsTheOneStoredWithItsVersion_data()
+{
+    QTest::addColumn<QString>("change");  // made to the installed set of 1,000 behind the library's back
+    QTest::addColumn<bool>("installs");   // a file of 400 lines, while 990 of the rows are gone
+    QTest::newRow("count stored with the version") << "" << false;
+    QTest::newRow("count of another version") << "update num.config set value='other' where name='seg_version'" << true;
+    QTest::newRow("count in another form") << "update num.config set value='1000' where name='seg_count'" << true;
+}
+
+// The check against the installed set's size reads the count stored with the set's version,
+// not the table's rows: a count of another version (another build installed since) or none is
+// not taken, and the rows are counted.
+void tst_KOVDataBaseSegments::installedCountIsTheOneStoredWithItsVersion()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, installs);
+    install(QStringLiteral("kept"), segmentLines(0, 1000, QStringLiteral("广州")));
+    QCOMPARE(SqlTest::value(QStringLiteral("select value from num.config where name='seg_count'")).toString(),
+             QStringLiteral("1000,kept"));
+    QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg where rowid > 10")));
+    if (!change.isEmpty())
+        QVERIFY(SqlTest::exec(change));
+
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("fewer.csv")), segmentLines(5000, 400, QStringLiteral("深圳"))));
+    QCOMPARE(KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), path(QStringLiteral("fewer.csv"))), installs);
+    QCOMPARE(segments().size(), installs ? 400 : 10);
+    if (installs) {
+        QCOMPARE(SqlTest::value(QStringLiteral("select value from num.config where name='seg_count'")).toString(),
+                 QStringLiteral("400,new"));
+        QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.config where name='seg_count'")).toInt(), 1);
+    }
+}
+
+void tst_KOVDataBaseSegments::killedInstallationLeavesOneWholeSet_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<bool>("installed"); // whether the new set was in place when the process ended
+    QTest::newRow("filling the copies") << "fill" << false;
+    QTest::newRow("inside the final transaction") << "final" << false;
+    QTest::newRow("deleting the rows set aside") << "aside" << true;
+    QTest::newRow("deleting the totals set aside") << "aside-city" << true;
+}
+
+// A process killed at any moment of an installation leaves one whole set, in a file SQLite finds
+// sound, and the next installation leaves nothing of the killed one behind.
+void tst_KOVDataBaseSegments::killedInstallationLeavesOneWholeSet()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, installed);
+    const int old = 2 * DbOperation::WriteStepItems + 9;
+    const int next = 3 * DbOperation::WriteStepItems + 1;
+    install(QStringLiteral("old"), segmentLines(0, old, QStringLiteral("广州")));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(2000, next, QStringLiteral("深圳"))));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--install-killed"), m_fixture->programDir(), m_fixture->userDir(), moment,
+                 path(QStringLiteral("next.csv"))});
+    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the installing child")));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(SqlTest::value(QStringLiteral("PRAGMA num.integrity_check")).toString(), QStringLiteral("ok"));
+    const QString version = installed ? QStringLiteral("next") : QStringLiteral("old");
+    const int count = installed ? next : old;
+    QCOMPARE(KOVDataBase::getSegVersion(), version);
+    QCOMPARE(KOVDataBase::getSegCount(), count);
+    QCOMPARE(cityTotal(), count);
+    QCOMPARE(SqlTest::value(QStringLiteral("select value from num.config where name='seg_count'")).toString(),
+             QStringLiteral("%1,%2").arg(count).arg(version));
+
+    install(QStringLiteral("after"), segmentLines(5000, next, QStringLiteral("广州")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("after"));
+    QCOMPARE(KOVDataBase::getSegCount(), next);
+    QCOMPARE(SqlTest::value(QStringLiteral("select group_concat(name) from num.sqlite_master where name like '%aside%' "
+                                           "or name like '%staged%'"))
+                 .toString(),
+             QString());
+    QCOMPARE(SqlTest::value(QStringLiteral("PRAGMA num.integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
@@ -626,5 +768,61 @@ void tst_KOVDataBaseSegments::farFewerSegmentsKeepInstallation()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_KOVDataBaseSegments)
+namespace {
+
+// The child of killedInstallationLeavesOneWholeSet ends by SIGKILL as a change of this kind to a
+// table whose name begins so, whatever its case, is told (inside that change's transaction).
+QByteArray killedAtChangeOf;
+SqlCipherDriver::Change killedAtChange = SqlCipherDriver::Change::RowInserted;
+
+void killAtChange(void *, SqlCipherDriver::Change change, const char *, const char *table, qint64)
+{
+    if (change == killedAtChange && table && QByteArray(table).toLower().startsWith(killedAtChangeOf))
+        ::kill(::getpid(), SIGKILL);
+}
+
+// Installs the file as version "next" on the databases of the program folder and the user folder
+// given, and ends by SIGKILL at the moment named: between two parts of the copies' fill, at the
+// first row the final transaction writes, between two parts of the deletion of the segments set
+// aside, or inside the first part of the deletion of the totals set aside.
+int installKilled(const QStringList &args)
+{
+    QDir::setCurrent(args.value(0));
+    if (!KOVDataBase::createConnection(DbTestFixture::password(), args.value(1)))
+        return 2;
+    const QString moment = args.value(2);
+    const QString aside = QStringLiteral("mseg_aside_%1").arg(QCoreApplication::applicationPid());
+    int parts = 0;
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (moment == QLatin1String("fill") && ++parts == 2)
+            ::kill(::getpid(), SIGKILL);
+        if (moment == QLatin1String("aside") && DbOperation().hasRow(QStringLiteral("select 1 from num.sqlite_master where name=?"), {aside}))
+            ::kill(::getpid(), SIGKILL);
+    });
+    auto *driver = qobject_cast<SqlCipherDriver *>(DbOperation::connection().driver());
+    if (moment == QLatin1String("final")) {
+        killedAtChangeOf = "config";
+        killedAtChange = SqlCipherDriver::Change::RowInserted;
+    } else if (moment == QLatin1String("aside-city")) {
+        killedAtChangeOf = "city_aside_";
+        killedAtChange = SqlCipherDriver::Change::RowDeleted;
+    }
+    if (!killedAtChangeOf.isEmpty())
+        driver->setChangeCallback(&killAtChange, nullptr);
+    KOVDataBase::updateBaseSegInfo(QStringLiteral("next"), args.value(3));
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--install-killed"))
+        return installKilled(args.mid(2));
+    tst_KOVDataBaseSegments test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_KOVDataBaseSegments.moc"

@@ -3,6 +3,7 @@
 #include "HeldDatabase.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
+#include "WriteInProgress.h"
 
 #include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
@@ -340,9 +341,13 @@ void nextPassCompletes(Merge merge, const QList<Row> &list)
     QCOMPARE(completed, stored(merge));
 }
 
+// Who waits for the database while a write goes on.
+enum class Waiter { Window, WaitedFor, MarkedWhileWaiting, Background };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Merge)
+Q_DECLARE_METATYPE(Waiter)
 
 class tst_TaskListMerge : public QObject
 {
@@ -358,7 +363,9 @@ private slots:
     void aPassStoresWhatTheWholeListMergeStored();
     void theWindowsWritesBetweenThePartsOfAPassStay_data();
     void theWindowsWritesBetweenThePartsOfAPassStay();
+    void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite_data();
     void aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite();
+    void aListReadInTheBackgroundWaitsForThePassThatStoresIt();
     void aPruneToNoListDeletesOnlyTheUsersRows_data();
     void aPruneToNoListDeletesOnlyTheUsersRows();
     void aPartWhoseCommitFailsFailsThePass_data();
@@ -651,6 +658,45 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
              QStringLiteral("b"));
 }
 
+// A list read in the background that starts while a pass reads what is stored (a finished tab's
+// refresh as the sync's pass begins) waits until the pass has stored its list: it reads every
+// record as the pass left it, none of them before.
+void tst_TaskListMerge::aListReadInTheBackgroundWaitsForThePassThatStoresIt()
+{
+    QList<Row> before, after;
+    for (int i = 0; i < 3 * 1024; ++i) {
+        before << task(Quick, QString::number(5000 + i), "a");
+        after << task(Quick, QString::number(5000 + i), "b");
+    }
+    QVERIFY(pass(Quick, before));
+    std::unique_ptr<QThread> reader;
+    std::atomic<pid_t> readerId{0};
+    QStringList details;
+    bool seenWaiting = false;
+    DbOperation::setBetweenParts([&] {
+        // The pass's first part of its read of the stored keys.
+        if (reader)
+            return;
+        reader.reset(QThread::create([&] {
+            // Set once the thread has started: the wait seen next is the read's.
+            readerId = pid_t(::syscall(SYS_gettid));
+            details = ShkjDB::getShkjCheckInfos(User).values(QStringLiteral("detail"));
+        }));
+        reader->start();
+        // Until it waits, or has read the list whole meanwhile.
+        seenWaiting = TestBound::waitUntil(
+            [&] { return reader->isFinished() || (readerId.load() && WriteInProgress::waitsAtLock(readerId)); });
+    });
+    const bool passed = pass(Quick, after);
+    DbOperation::setBetweenParts({});
+    QVERIFY(reader);
+    KOV_WAIT_THREAD(*reader);
+    QVERIFY(seenWaiting);
+    QVERIFY(passed);
+    QCOMPARE(details.size(), after.size());
+    QCOMPARE(details.count(QStringLiteral("b")), after.size());
+}
+
 void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows_data()
 {
     QTest::addColumn<Merge>("merge");
@@ -658,8 +704,9 @@ void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows_data()
     QTest::newRow("number check") << BzjcFinished;
 }
 
-// A prune to an empty list deletes the table a stretch of rows at a time: the user's rows go,
-// stored among another user's, and the other user's stay, those stored between its parts too.
+// A prune to an empty list deletes the table a stretch of rows at a time, the first part the
+// first stretch alone: the user's rows go, stored among another user's, and the other user's
+// stay, those stored between its parts too.
 void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows()
 {
     QFETCH(Merge, merge);
@@ -679,10 +726,18 @@ void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows()
         store(User, 1000 + i * chunk, chunk);
         store(other, 5000 + i * chunk, chunk);
     }
+    const QString table = QString::fromLatin1(kTables[merge]);
+    const QString owner = merge == WoolFinished ? "USERCODE" : "USER_CODE";
+    const auto left = [&](const QString &user) {
+        return SqlTest::value("select count(*) from " + table + " where " + owner + " = ?", {user}).toInt();
+    };
     int parts = 0;
+    int leftAfterFirstPart = -1;
     DbOperation::setBetweenParts([&] {
-        if (++parts == 1)
+        if (++parts == 1) {
+            leftAfterFirstPart = left(User);
             store(other, 9000, 2);
+        }
     });
     DbOperation::setStepPerWritePart(true);
     const int pruned = merge == WoolFinished ? KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {})
@@ -692,42 +747,88 @@ void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows()
 
     QCOMPARE(pruned, 0);
     QVERIFY(parts >= 3);
-    const QString table = QString::fromLatin1(kTables[merge]);
-    const QString owner = merge == WoolFinished ? "USERCODE" : "USER_CODE";
-    QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + owner + " = ?", {User}).toInt(), 0);
-    QCOMPARE(SqlTest::value("select count(*) from " + table + " where " + owner + " = ?", {other}).toInt(), 3 * chunk + 2);
+    // The table's first rows, the user's first chunk, were the first stretch.
+    QCOMPARE(leftAfterFirstPart, 3 * chunk - DbOperation::WriteStepItems);
+    QCOMPARE(left(User), 0);
+    QCOMPARE(left(other), 3 * chunk + 2);
 }
 
-// A write goes on in one part while nobody waits for the database; a thread that starts waiting
-// (the window's) has the database after the step under way, before the write's next step, and
-// the write then goes on in one part again.
+void tst_TaskListMerge::aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite_data()
+{
+    QTest::addColumn<Waiter>("waiter");
+    QTest::addColumn<int>("servedAfter"); // the write's steps done when the waiting thread had it
+    QTest::addColumn<int>("parts");
+    QTest::newRow("the window's thread") << Waiter::Window << 1 << 2;
+    QTest::newRow("a thread the window waits for") << Waiter::WaitedFor << 1 << 2;
+    QTest::newRow("a thread marked while it waits") << Waiter::MarkedWhileWaiting << 2 << 2;
+    QTest::newRow("a thread in the background") << Waiter::Background << 40 << 1;
+}
+
+// A write goes on in one part while the window does not wait for the database. The window's
+// thread, or a thread it waits for, that starts waiting has the database after the step under
+// way, and the write then goes on in one part again; a thread in the background that waits has
+// it once the part has ended, so that the two never take turns step by step.
 void tst_TaskListMerge::aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite()
 {
+    QFETCH(Waiter, waiter);
+    QFETCH(int, servedAfter);
+    QFETCH(int, parts);
     constexpr int Steps = 40;
     std::atomic<int> steps{0};
-    std::atomic<int> servedAfter{-1};
-    std::unique_ptr<QThread> window;
-    int parts = 0;
-    const bool stored = DbOperation::writeInParts(
-        Steps * DbOperation::WriteStepItems,
-        [&](DbOperation &op, int, int) {
-            op.exec(QStringLiteral("select 1"));
-            if (++steps > 1)
-                return;
-            window.reset(QThread::create([&] {
-                DbOperation read;
-                servedAfter = steps.load();
-            }));
-            window->start();
-            QVERIFY(TestBound::waitUntil([] { return DbLock::instance().waiting() > 0; }));
-        },
-        [&](bool) { ++parts; });
-    QVERIFY(window);
-    QVERIFY(window->wait(TestBound::deadline()));
+    std::atomic<int> served{-1};
+    std::atomic<bool> seenWaiting{false};
+    std::unique_ptr<QThread> other;
+    int partsDone = 0;
+    bool stored = false;
+    const auto write = [&] {
+        stored = DbOperation::writeInParts(
+            Steps * DbOperation::WriteStepItems,
+            [&](DbOperation &op, int, int) {
+                op.exec(QStringLiteral("select 1"));
+                const int step = ++steps;
+                if (waiter == Waiter::MarkedWhileWaiting && step == 2)
+                    KOVDataBase::setWaitedFor(other.get(), true);
+                if (step > 1)
+                    return;
+                if (waiter == Waiter::Window) {
+                    seenWaiting = TestBound::waitUntil([] { return DbLock::instance().windowWaiting(); });
+                    return;
+                }
+                other.reset(QThread::create([&] {
+                    std::optional<DbLock::WaitedFor> mark;
+                    if (waiter == Waiter::WaitedFor)
+                        mark.emplace();
+                    DbOperation read;
+                    served = steps.load();
+                }));
+                other->start();
+                seenWaiting = TestBound::waitUntil([] { return DbLock::instance().waiting() > 0; });
+            },
+            [&](bool) { ++partsDone; });
+    };
+    if (waiter == Waiter::Window) {
+        // The write on a thread of its own; this thread asks for the database during its first step.
+        other.reset(QThread::create(write));
+        other->start();
+        QVERIFY(TestBound::waitUntil([&] { return steps.load() > 0; }));
+        {
+            DbOperation read;
+            served = steps.load();
+        }
+        QVERIFY(TestBound::waitForThread(*other, QStringLiteral("the write")));
+    } else {
+        write();
+        QVERIFY(other);
+        QVERIFY(TestBound::waitForThread(*other, QStringLiteral("the waiting thread")));
+        if (waiter == Waiter::MarkedWhileWaiting)
+            KOVDataBase::setWaitedFor(other.get(), false);
+    }
+    QVERIFY(seenWaiting);
     QVERIFY(stored);
     QCOMPARE(steps.load(), Steps);
-    QCOMPARE(servedAfter.load(), 1);
-    QCOMPARE(parts, 2);
+    QCOMPARE(served.load(), servedAfter);
+    QCOMPARE(partsDone, parts);
+    QVERIFY(!DbLock::instance().windowWaiting());
 }
 
 void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass_data()

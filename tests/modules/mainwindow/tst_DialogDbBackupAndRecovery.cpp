@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
+#include "GbkTestFile.h"
 #include "Screenshot.h"
 #include "SqlTestHelpers.h"
 #include "TestBound.h"
@@ -33,10 +34,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,8 @@ const QString kBackupDone = QStringLiteral("数据备份成功！");
 const QString kBackupFailed = QStringLiteral("数据备份失败！");
 const QString kRestoreDone = QStringLiteral("数据恢复成功，请重新启动程序后生效！");
 const QString kRestoreFailed = QStringLiteral("数据恢复失败！");
+// The backups taken while another program installs segments.
+constexpr int Backups = 4;
 
 QByteArray content(const QString &path)
 {
@@ -483,23 +488,31 @@ private slots:
 
     void backupHoldsEveryCommittedWrite_data()
     {
-        QTest::addColumn<bool>("inProgress");
-        QTest::newRow("write of another thread that returned") << false;
-        QTest::newRow("write in progress as the backup begins") << true;
+        QTest::addColumn<QString>("writer"); // "returned", "thread" or "program"
+        QTest::newRow("write of another thread that returned") << "returned";
+        QTest::newRow("write in progress as the backup begins") << "thread";
+        QTest::newRow("write of another program in progress") << "program";
     }
 
     // A write that another thread made and that returned before the backup began is in the
     // archive; a write whose transaction is open as the backup begins, its pages partly in the
-    // file already, is waited for and is in it whole. Debian's sqlcipher finds the row in the
-    // archive's user.db, which passes its check.
+    // file already, is waited for and is in it whole, another program's too (only SQLite's lock
+    // on the file keeps it out). Debian's sqlcipher finds the row in the archive's user.db,
+    // which passes its check.
     void backupHoldsEveryCommittedWrite()
     {
-        QFETCH(bool, inProgress);
+        QFETCH(QString, writer);
         const QString file = QString::fromLatin1(QTest::currentDataTag());
-        const QString target = outDir() + QStringLiteral("/committed-%1.bak").arg(int(inProgress));
+        const QString target = outDir() + QStringLiteral("/committed-%1.bak").arg(writer);
+        const QString insert = QStringLiteral("insert into %1FILE_UPLOAD(MODULE_ID,FILE_NAME,FILE_MEMO) "
+                                              "values('backup','%2',zeroblob(300000))");
         DialogDbBackupAndRecovery dialog;
         bool archived = false;
-        if (!inProgress) {
+        if (writer == QLatin1String("program")) {
+            QVERIFY(WriteInProgress::elsewhere(DatabaseFiles::live(QStringLiteral("user.db")), DbTestFixture::password(),
+                                               {insert.arg(QString(), file)},
+                                               [&] { archived = dialog.archiveFiles(target, liveFiles()); }));
+        } else if (writer == QLatin1String("returned")) {
             const std::unique_ptr<QThread> writer(QThread::create([&file] {
                 KOVDataBase::addFileUpload(QStringLiteral("backup"), QStringLiteral("c"), QStringLiteral("u"), file,
                                            QStringLiteral("/tmp/x"), QStringLiteral("1"), QStringLiteral("1"), QString());
@@ -508,17 +521,77 @@ private slots:
             QVERIFY(TestBound::waitForThread(*writer, QStringLiteral("the writer")));
             archived = dialog.archiveFiles(target, liveFiles());
         } else {
-            QVERIFY(WriteInProgress::during(
-                QStringLiteral("user"),
-                {QStringLiteral("insert into user.FILE_UPLOAD(MODULE_ID,FILE_NAME,FILE_MEMO) "
-                                "values('backup','%1',zeroblob(300000))").arg(file)},
-                [&] { archived = dialog.archiveFiles(target, liveFiles()); }));
+            QVERIFY(WriteInProgress::during(QStringLiteral("user"), {insert.arg(QStringLiteral("user."), file)},
+                                            [&] { archived = dialog.archiveFiles(target, liveFiles()); }));
         }
         QVERIFY(archived);
         const QByteArray answer = sqlcipherOn(
             target, QStringLiteral("user.db"),
             QStringLiteral("PRAGMA integrity_check;\nselect count(*) from FILE_UPLOAD where FILE_NAME='%1';").arg(file));
         QVERIFY2(answer.trimmed().endsWith("ok\n1"), answer.constData());
+    }
+
+    // A file whose pages do not all read back (damaged where it lies) is not archived: the
+    // backup fails and the target keeps what it held.
+    void backupOfAFileNotWholeFails()
+    {
+        const QString damaged = m_root.path() + QStringLiteral("/damaged");
+        QVERIFY(QDir().mkpath(damaged));
+        const QString mseg = damaged + QStringLiteral("/mseg.db");
+        QVERIFY(QFile::copy(DatabaseFiles::live(QStringLiteral("mseg.db")), mseg));
+        // A page in the middle of the segments written over.
+        {
+            QFile file(mseg);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() / 2 / 1024 * 1024));
+            QCOMPARE(file.write(QByteArray(1024, 'x')), qint64(1024));
+        }
+        const QString target = outDir() + QStringLiteral("/damaged.bak");
+        writeFile(target, "earlier backup");
+        QStringList files = liveFiles();
+        files[2] = mseg;
+        DialogDbBackupAndRecovery dialog;
+        QVERIFY(!dialog.archiveFiles(target, files));
+        QCOMPARE(content(target), QByteArray("earlier backup"));
+    }
+
+    // Backups taken while another program installs segments into mseg.db, as the segment setup
+    // does beside the client: each backup reported done holds one whole set of segments and is
+    // restored, and every installation succeeds.
+    void backupsBesideAnotherProgramInstallingRestore()
+    {
+        QProcess installer;
+        installer.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--child"), QStringLiteral("install"), m_fixture->programDir(),
+                         m_fixture->userDir()});
+        QVERIFY(TestBound::waitUntil([&] { return installer.canReadLine() || installer.state() == QProcess::NotRunning; }));
+        int restored = 0;
+        for (int taken = 0; taken < Backups; ++taken) {
+            const QString target = outDir() + QStringLiteral("/beside-%1.bak").arg(taken);
+            DialogDbBackupAndRecovery dialog;
+            if (!dialog.archiveFiles(target, liveFiles()))
+                continue;
+            // One whole set: the rows its count says, of the version the count names.
+            const QByteArray set = sqlcipherOn(target, QStringLiteral("mseg.db"),
+                                               QStringLiteral("select count(*) || ',' || (select substr(value, instr(value, ',') + 1) "
+                                                              "from CONFIG where name='seg_count') from MSEG;\n"
+                                                              "select value from CONFIG where name='seg_count';"));
+            const QList<QByteArray> lines = set.trimmed().split('\n');
+            QVERIFY2(lines.size() == 2 && lines.at(0) == lines.at(1), set.constData());
+            QVERIFY2(dialog.restoreFromArchive(target), qPrintable(target));
+            ++restored;
+        }
+        const int installedBefore = installer.readAllStandardOutput().count('\n');
+        installer.closeWriteChannel();
+        QVERIFY(installer.state() == QProcess::NotRunning
+                || TestBound::waitForProcess(installer, QStringLiteral("the installer")));
+        QCOMPARE(installer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(installer.exitCode(), 0);
+        const int installed = installedBefore + installer.readAllStandardOutput().count('\n');
+        // Installations went on through the backups, and most of the backups were whole.
+        QVERIFY2(installed > Backups, qPrintable(QString::number(installed)));
+        QVERIFY2(restored > Backups / 2, qPrintable(QString::number(restored)));
+        qInfo("%d backups beside %d installations, %d restored", Backups, installed, restored);
     }
 
     void unwritableTargetFails_data()
@@ -867,6 +940,49 @@ private:
     std::unique_ptr<DbTestFixture> m_fixture;
 };
 
-KOV_WIDGET_TEST_MAIN(tst_DialogDbBackupAndRecovery)
+namespace {
+
+// The child of backupsBesideAnotherProgramInstallingRestore, another program installing
+// segments: with the connection of its own on the program folder and the user folder given,
+// installs two sets of segments in turn until its input ends, a line for each that succeeded.
+// Ends with 0 when every one did.
+int installSegments(const QStringList &args)
+{
+    if (args.value(0) != QLatin1String("install"))
+        return 2;
+    QDir::setCurrent(args.value(1));
+    if (!KOVDataBase::createConnection(DbTestFixture::password(), args.value(2)))
+        return 2;
+    std::atomic<bool> inputEnded{false};
+    const std::unique_ptr<QThread> watch(QThread::create([&inputEnded] {
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+        inputEnded = true;
+    }));
+    watch->start();
+    QTemporaryDir folder;
+    bool failed = false;
+    for (int run = 0; !inputEnded; ++run) {
+        // The sets differ in size and content, so that every page of the tables changes.
+        QStringList lines;
+        const int count = 3000 + (run % 2) * 100;
+        for (int i = 0; i < count; ++i)
+            lines << QStringLiteral("%1,广东,城%2,0755").arg(1300000 + run % 2 * 50000 + i).arg(i % 40);
+        const QString file = folder.filePath(QStringLiteral("base.csv"));
+        if (!GbkTestFile::write(file, lines) || !KOVDataBase::updateBaseSegInfo(QStringLiteral("set%1").arg(run), file)) {
+            failed = true;
+            continue;
+        }
+        std::fputs("installed\n", stdout);
+        std::fflush(stdout);
+    }
+    watch->wait();
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_DialogDbBackupAndRecovery, installSegments)
 
 #include "tst_DialogDbBackupAndRecovery.moc"
