@@ -31,10 +31,10 @@
 //   q  Signed in against the same service, whose quick check changes the record f2 at every
 //      pass: f2 chosen in the quick check's table and the focus on 下载实号快检结果, five passes
 //      leave the focus on the button, enabled.
-//   l  The same, the number check's batch B-2 current in its finished table, the table focused:
-//      B-2 leaves the service's list (the file KOV_DRIVER_DROP_FILE is made) and a pass after
-//      that brings the same list again; the row highlighted is the current one, and Enter
-//      opens the save dialog of that row's batch.
+//   l  The same, a batch current in the number check's finished table (the lowest but B-1), the
+//      table focused: the batch leaves the service's list (the file KOV_DRIVER_DROP_FILE names
+//      it) and a pass after that brings the same list again; the row highlighted is the current
+//      one, and Enter opens the save dialog of that row's batch.
 //   p  The same, 查询 of 费用查询 pressed by Space while the service holds its reply until the
 //      file KOV_DRIVER_REPLY_GATE is made: the user goes on to 结束日期 and types 6 arrows, the
 //      reply is let go and shows, 6 arrows more: all 12 reach 结束日期.
@@ -493,7 +493,7 @@ private:
         auto *table = child<QAbstractItemView>(finished, "tableWidget");
         auto *download = child<QAbstractButton>(finished, "pushButtonDownload");
         showPageByButton(QStringLiteral("实号快检"));
-        waitFor(QStringLiteral("the quick check's finished records"), [=] { return holds(table, QStringLiteral("f2")); });
+        waitFor(QStringLiteral("the quick check's finished records"), [=] { return cellOf(table, QStringLiteral("f2")).isValid(); });
         // f2 chosen as the arrows choose it, then the focus on the button, as by Tab.
         onGui([table] { table->setCurrentIndex(cellOf(table, QStringLiteral("f2"))); });
         focus(download);
@@ -520,14 +520,17 @@ private:
         return row;
     }
 
-    // The cell in the third column of the first row of table that shows text in a column.
+    // The cell in the third column of the first row of table whose key (a column's text or user
+    // data) is text.
     static QModelIndex cellOf(const QAbstractItemView *table, const QString &text)
     {
         const QAbstractItemModel *model = table->model();
-        for (int column = 0; column < model->columnCount(); ++column) {
-            const QModelIndexList found = model->match(model->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-            if (!found.isEmpty())
-                return model->index(found.first().row(), 2);
+        for (const int role : {int(Qt::UserRole), int(Qt::DisplayRole)}) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndexList found = model->match(model->index(0, column), role, text, 1, Qt::MatchExactly);
+                if (!found.isEmpty())
+                    return model->index(found.first().row(), 2);
+            }
         }
         return QModelIndex();
     }
@@ -541,31 +544,35 @@ private:
         showPageByButton(QStringLiteral("智能号码检测"));
         auto *tabs = child<QTabWidget>(check, "tabWidget");
         onGui([tabs] { tabs->setCurrentIndex(1); });
-        waitFor(QStringLiteral("the finished batch B-2"), [=] { return holds(finished, QStringLiteral("B-2")); });
+        waitFor(QStringLiteral("the four finished batches"), [=] { return finished->model()->rowCount() == 4; });
         focus(finished);
-        onGui([finished] {
-            finished->selectionModel()->setCurrentIndex(cellOf(finished, QStringLiteral("B-2")),
+        // The batch made current: the lowest but B-1 (which changes at every pass), so that the row
+        // the view makes current in its place is not the first.
+        const QString chosen = onGui([finished] {
+            QAbstractItemModel *model = finished->model();
+            int row = model->rowCount() - 1;
+            if (model->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("B-1"))
+                --row;
+            finished->selectionModel()->setCurrentIndex(model->index(row, 2),
                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return model->index(row, 0).data(Qt::UserRole).toString();
         });
+        log(QStringLiteral("row l: %1 made current of %2").arg(chosen, onGui([finished] {
+            QStringList keys;
+            for (int row = 0; row < finished->model()->rowCount(); ++row)
+                keys << finished->model()->index(row, 0).data(Qt::UserRole).toString();
+            return keys.join(QLatin1Char(' '));
+        })));
         QFile drop(qEnvironmentVariable("KOV_DRIVER_DROP_FILE"));
-        if (!drop.open(QIODevice::WriteOnly))
+        if (!drop.open(QIODevice::WriteOnly) || drop.write(chosen.toUtf8()) != chosen.toUtf8().size())
             fail(QStringLiteral("row l: no file %1").arg(drop.fileName()));
         drop.close();
-        waitFor(QStringLiteral("B-2 gone from the list"), [=] { return !holds(finished, QStringLiteral("B-2")); });
+        waitFor(QStringLiteral("%1 gone from the list").arg(chosen), [=] { return !cellOf(finished, chosen).isValid(); });
+        QString highlighted = highlightOf(finished, QStringLiteral("the pass %1 left").arg(chosen));
         // B-1 changes at every pass.
         const QString b1 = onGui([finished] { return rowText(finished, QStringLiteral("B-1")); });
         waitFor(QStringLiteral("the pass after"), [&] { return rowText(finished, QStringLiteral("B-1")) != b1; });
-        QString highlighted;
-        const QString agree = onGui([finished, &highlighted] {
-            const QModelIndex current = finished->currentIndex();
-            const QModelIndexList selected = finished->selectionModel()->selectedRows();
-            highlighted = current.sibling(current.row(), 0).data(Qt::UserRole).toString();
-            if (!current.isValid() || selected.size() != 1 || selected.first().row() != current.row())
-                return QStringLiteral("current row %1, selected %2").arg(current.row()).arg(selected.size());
-            return QApplication::focusWidget() == finished ? QString() : state();
-        });
-        if (!agree.isEmpty())
-            fail(QStringLiteral("row l: the highlight and the current row part: %1").arg(agree));
+        highlighted = highlightOf(finished, QStringLiteral("the pass after"));
         m_keys.press(XK_Return, 40);
         QString proposed;
         waitFor(QStringLiteral("the save dialog of the highlighted batch"), [&] {
@@ -579,6 +586,25 @@ private:
             fail(QStringLiteral("row l: Enter acted on another batch than %1: \"%2\"").arg(highlighted, proposed));
         m_keys.press(XK_Escape, 40);
         waitFor(QStringLiteral("the save dialog closed"), [] { return !QApplication::activeModalWidget(); });
+    }
+
+    // The batch of the row highlighted in table, which must be the current one, the table
+    // focused; after says after what.
+    QString highlightOf(QAbstractItemView *table, const QString &after)
+    {
+        QString highlighted;
+        const QString agree = onGui([table, &highlighted] {
+            const QModelIndex current = table->currentIndex();
+            const QModelIndexList selected = table->selectionModel()->selectedRows();
+            highlighted = current.sibling(current.row(), 0).data(Qt::UserRole).toString();
+            if (!current.isValid() || selected.size() != 1 || selected.first().row() != current.row())
+                return QStringLiteral("current row %1, %2 rows selected").arg(current.row()).arg(selected.size());
+            return QApplication::focusWidget() == table ? QString() : state();
+        });
+        if (!agree.isEmpty())
+            fail(QStringLiteral("row l: after %1, the highlight and the current row part: %2").arg(after, agree));
+        log(QStringLiteral("row l: after %1, %2 highlighted and current").arg(after, highlighted));
+        return highlighted;
     }
 
     // The texts of the row of table that shows text.

@@ -4,14 +4,15 @@
 usage: RefreshingHost.py PORT_FILE REQUEST_LOG
 
 Any user and password sign in; the sign-on names a number-check account of the first provider.
-The number check has one batch checking for good and three finished ones, the anti-abuse check
+The number check has one batch checking for good and four finished ones, the anti-abuse check
 one task checking for good and three finished ones; at each query a running task's count and
 one finished row change, so that every 5 s pass redraws the monitors and the finished lists.
 The quick check has one record checking for good and three finished ones, f2 to f4; at each
 query f2's memo changes. The fee query answers one batch.
 Two files the client's driver makes steer the host: once the file the environment variable
-KOV_HOST_DROP names exists, the finished batch B-2 is no longer listed; where KOV_HOST_REPLY_GATE
-names a file, the fee query is answered only once that file exists (a late reply).
+KOV_HOST_DROP names exists, the finished batch it names is no longer listed; where
+KOV_HOST_REPLY_GATE names a file, the fee query is answered only once that file exists (a late
+reply).
 Every other call gets a SOAP fault, every GET a 404. Once it listens, "<port>" is written to
 PORT_FILE; each request appends "METHOD PATH [SOAP operation]" to REQUEST_LOG.
 """
@@ -40,9 +41,9 @@ def now():
     return time.strftime('%Y-%m-%d %H:%M:%S')
 
 
-def batch(batchid, status, count, **more):
+def batch(batchid, status, count, submitted=None, **more):
     return dict(dict(batchid=batchid, batchtype='1', detail='a\r\nb\r\nc\r\nd\r\n原始文件：%s.txt' % batchid,
-                     resulttj='', usercode='demo', submittime=now(), tftime='', vftime='', isverify='1',
+                     resulttj='', usercode='demo', submittime=submitted or now(), tftime='', vftime='', isverify='1',
                      settlefee='', giftfee='', numcount='1000', dlcount='0', finishcount=str(count),
                      optstatus=status), **more)
 
@@ -52,14 +53,22 @@ def dealing(n):
 
 
 def dropped(batchid):
-    """Whether the driver has had the batch leave the list."""
+    """Whether the driver has had the batch leave the list: the file names it."""
     drop = os.environ.get('KOV_HOST_DROP')
-    return batchid == 'B-2' and bool(drop) and os.path.exists(drop)
+    if not drop or not os.path.exists(drop):
+        return False
+    with open(drop, encoding='utf-8') as f:
+        return f.read().strip() == batchid
+
+
+# The finished batches' times: only B-1's count changes from one query to the next.
+STARTED = time.strftime('%Y-%m-%d %H:%M:%S')
 
 
 def finished(n):
-    return records([batch('B-%d' % i, '3', 1000 + (n if i == 1 else 0), ispass='1', isdeliver='0',
-                          finishtime=now(), delivertime='') for i in (1, 2, 3) if not dropped('B-%d' % i)])
+    return records([batch('B-%d' % i, '3', 1000 + (n if i == 1 else 0), submitted=STARTED, ispass='1',
+                          isdeliver='0', finishtime=STARTED, delivertime='')
+                    for i in (1, 2, 3, 4) if not dropped('B-%d' % i)])
 
 
 def costs(n):
