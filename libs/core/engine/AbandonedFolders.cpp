@@ -153,7 +153,8 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
     const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
     // Until when the folder waits, by the changes that decided it waits.
     const bool timed = quietMs > 0;
-    const QDateTime from = timed ? QDateTime::fromMSecsSinceEpoch(lastChangeMs(working, journalCounts) + quietMs) : QDateTime();
+    const QDateTime from
+        = timed ? QDateTime::fromMSecsSinceEpoch(lastChangeMs(working, journalCounts) + quietMs) : QDateTime();
     QList<QPair<QByteArray, QByteArray>> kept;
     // Asked to stop (the client closes), the walk ends at its next file.
     const QThread *thread = QThread::currentThread();

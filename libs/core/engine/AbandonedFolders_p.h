@@ -25,8 +25,9 @@
 // Each of them also when no other task holds the folder's lock; where the file system has no
 // locks, none is cleared. A change in the folder is the folder's own or its journal's (a task
 // makes and renames its files there and records each step in its journal before it takes it),
-// so that two lookups tell it however many files the folder keeps. The kept files of a folder that waits, but for one whose task runs on
-// this machine, are told of, with the time it waits until.
+// so that two lookups tell it however many files the folder keeps. The kept files of a folder
+// that waits, but for one whose task runs on this machine, are told of, with the time it waits
+// until.
 class AbandonedFolders
 {
 public:
