@@ -22,10 +22,18 @@ public:
 
     // Starts the telling; told follows on this object's thread.
     void start();
+    // Ends the telling: its walk stops at its next file, and told comes with nothing. Every kept
+    // file stays where it lies, for the next start.
+    void stop();
 
 signals:
-    // Every file that came back, and every one that lies in a working folder still.
+    // Every file that came back, and every one that lies in a working folder still; nothing once
+    // stopped.
     void told(const PublicationFolders::Recovery &recovery);
+
+protected:
+    // Watching a window (installed as its event filter), stops once it is asked to close.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Filled by the taking back that makes m_recovery.
@@ -33,4 +41,5 @@ private:
     PublicationFolders::Recovery m_recovery;
     QList<PublicationFolders::Lying> m_lying;
     std::unique_ptr<QThread> m_thread;
+    bool m_stopped = false;
 };

@@ -176,7 +176,8 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
 {
     const QList<PublicationFolders::Returned> &returned = recovery.returned;
     const QList<PublicationFolders::Lying> &lying = recovery.lying;
-    if (returned.isEmpty() && lying.isEmpty())
+    // Nothing to tell, or the window has gone (a message would then outlive it).
+    if ((returned.isEmpty() && lying.isEmpty()) || (window && !window->isVisible()))
         return;
     // The files that lie in working folders still, then those that came back after the name of
     // their folder; the lines up to the tenth file's apart, so that a file that lies is in sight
@@ -222,10 +223,13 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
         box->setDetailedText(lines.join(QLatin1Char('\n')));
     // It comes when the telling is done, whatever the user does then: neither active nor modal
     // (a modal box takes the keys from the window blocked), so the keys typed go on where they
-    // went; it stays over the window until the user closes it.
+    // went; it stays over the window until the user closes it. A window manager activates a new
+    // window unless it takes no focus at all: the box is closed by a click.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // After the modality, which sets the box's flags anew.
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     box->show();
 }
 
@@ -235,6 +239,10 @@ void Launcher::returnKeptFiles(KeptFilesTelling &telling, QWidget *window)
 {
     QObject::connect(&telling, &KeptFilesTelling::told, window ? static_cast<QObject *>(window) : &telling,
                      [window](const PublicationFolders::Recovery &recovery) { showKeptFiles(recovery, window); });
+    // Closing the window ends the telling, and the message with it: the client ends in its
+    // close's time, its lock free, and the files lie there for the next start.
+    if (window)
+        window->installEventFilter(&telling);
     telling.start();
 }
 

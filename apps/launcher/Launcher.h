@@ -40,7 +40,8 @@ public:
     // which files came back under which names, and which still lie in working folders, where and
     // until when: the first 10 in its text, all in its details, each name isolated with its
     // control characters shown as codes. Nothing is shown when no file came back or lies there.
-    // The message takes no focus from where the user types.
+    // The message takes no focus from where the user types. Closing the window ends the telling,
+    // and no message shows then.
     static void returnKeptFiles(KeptFilesTelling &telling, QWidget *window);
 
     // The splash screen, shown, with the version-check message. The caller owns it.

@@ -41,7 +41,7 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
     // The restore lists "*.bak" only: a name typed without an extension gets it.
     const QPointer<DialogDbBackupAndRecovery> self(this);
     const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("备份文件"), startFolder(),
-                                                       tr("Backup Files (*.bak)"), {}, QStringLiteral("bak"));
+                                                       tr("Backup Files (*.bak)"));
     if (!self || name.isEmpty())
         return;
     StartFolder::rememberExport(QFileInfo(name).absolutePath());

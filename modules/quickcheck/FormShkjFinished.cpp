@@ -565,6 +565,12 @@ void FormShkjFinished::initResultPanel()
 
 void FormShkjFinished::resetResultStatistics()
 {
+    clearResultFigures();
+    ui->pushButtonDownload->setEnabled(false);
+}
+
+void FormShkjFinished::clearResultFigures()
+{
     ui->labelShiHao->setText(QStringLiteral("实号"));
     ui->labelKong->setText(QStringLiteral("空号"));
     ui->labelTing->setText(QStringLiteral("停机"));
@@ -574,14 +580,15 @@ void FormShkjFinished::resetResultStatistics()
     for (QLabel *bar : {ui->labelBarShiHao, ui->labelBarWeizhi, ui->labelBarShiHao2, ui->labelBarKong,
                         ui->labelBarTing, ui->labelBarGuan})
         bar->setFixedWidth(0);
-    ui->pushButtonDownload->setEnabled(false);
 }
 
 void FormShkjFinished::showResultStatistics(const QString &totalText, const QStringList &statistics,
                                             const QStringList &lists, const QString &status)
 {
     const int total = totalText.toInt();
-    resetResultStatistics();
+    // The button changes only where the record calls for it: disabled in passing, it would hand
+    // its focus on (a pass shows the chosen record again).
+    clearResultFigures();
     double real = 0;
     double empty = 0;
     double stopped = 0;

@@ -95,6 +95,8 @@ private:
     // Result panel.
     void initResultPanel();
     void resetResultStatistics();
+    // The panel's texts and bars as before any record was chosen; the download button stays.
+    void clearResultFigures();
     void showResultStatistics(const QString &totalText, const QStringList &statistics, const QStringList &lists,
                               const QString &status);
 

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +32,7 @@ constexpr qint64 kHolderBytes = 4096;
 
 void (*beforeLocking)() = nullptr;
 void (*beforeClearing)() = nullptr;
+void (*beforePassing)() = nullptr;
 
 enum class Lock { Taken, HeldElsewhere, NotTaken, Failed };
 
@@ -206,70 +209,121 @@ Holder holderAt(const QByteArray &path, QByteArray *text)
     return namesLiveHolder(read) ? Holder::Live : Holder::None;
 }
 
-// Removes what path holds if it is still what was read there (text): moved aside to a private
-// name and compared, put back by a link (which never replaces another start's file) when
-// another start's file had taken the place meanwhile.
-void removeIfUnchanged(const QByteArray &path, const QByteArray &text)
+// The turn files of clearing beside path: "<path>.turn.<n>", n from 1 on. Each is written whole
+// under a private name and linked into place, and never written again.
+QByteArray turnName(const QByteArray &path, qint64 number)
 {
-    QByteArray aside = path + '.' + QByteArray::number(::getpid()) + ".XXXXXX";
-    const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
-    if (placeholder < 0)
-        return;
-    ::close(placeholder);
-    if (::rename(path.constData(), aside.constData()) == 0) {
-        QByteArray moved;
-        if (holderAt(aside, &moved) != Holder::None || moved != text)
-            [[maybe_unused]] const int back = ::link(aside.constData(), path.constData());
+    return path + ".turn." + QByteArray::number(number);
+}
+
+// The numbers of the turn files beside path, in order.
+QList<qint64> turnNumbers(const QByteArray &path)
+{
+    const QFileInfo lock(QFile::decodeName(path));
+    const QString prefix = lock.fileName() + QStringLiteral(".turn.");
+    const QDir folder = lock.dir();
+    QList<qint64> numbers;
+    for (const QString &entry : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QString digits = entry.mid(prefix.size());
+        bool number = false;
+        const qint64 value = digits.toLongLong(&number);
+        if (number && value > 0 && digits == QString::number(value))
+            numbers.append(value);
     }
-    ::unlink(aside.constData());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// The highest number of a turn file beside path, 0 for none.
+qint64 lastTurn(const QByteArray &path)
+{
+    const QList<qint64> numbers = turnNumbers(path);
+    return numbers.isEmpty() ? 0 : numbers.constLast();
+}
+
+// Links a file naming no holder into turn number beside path: the turn passes to whichever start
+// takes the next number. False when it could not be linked.
+bool passTurn(const QByteArray &path, qint64 number)
+{
+    QByteArray own;
+    const int fd = writePrivateFile(path + ".turn", QByteArray(), &own);
+    if (fd < 0)
+        return false;
+    const bool passed = linkInto(own, fd, turnName(path, number));
+    ::unlink(own.constData());
+    ::close(fd);
+    return passed;
 }
 
 // Clears a lock file naming no live holder where the file system takes no locks. Clearing is
-// one start's at a time: it holds "<name>.lock.break", linked into place as a holder file is,
-// so that the lock file a start read as naming no live holder is still that file when it goes
-// (a new holder only ever links into an empty place). A break file naming no live process (its
-// start ended while clearing) is removed first. Live when a live holder or another clearing
-// start is there: it takes the place in a moment, or finds it held.
+// one start's at a time, by turns: the turn is the highest turn file's, and a turn file naming
+// no live process (its start ended, killed or done) is passed by linking the next number, which
+// one start alone can do, so that the lock file a start read as naming no live holder is still
+// that file when it goes (a new holder only ever links into an empty place). Turn files are
+// never moved aside, and none is removed that a live start may hold, nor the last: a start
+// removes its own once a higher number stands (it took a number freed below the turn, or it has
+// passed the turn on), and, holding the turn, those below it that name no live process. Live
+// when a live holder or another clearing start is there: it takes the place in a moment, or
+// finds it held.
 Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
 {
-    const QByteArray breakPath = path + ".break";
     QByteArray own;
-    const int fd = writePrivateFile(breakPath, holder, &own);
+    const int fd = writePrivateFile(path + ".turn", holder, &own);
     if (fd < 0)
         return Holder::Failed;
     Holder found = Holder::Failed;
     for (int attempt = 0; attempt < kOpens; ++attempt) {
-        if (linkInto(own, fd, breakPath)) {
-            if (beforeClearing)
-                beforeClearing();
+        const qint64 last = lastTurn(path);
+        if (last > 0) {
             QByteArray text;
-            found = holderAt(path, &text);
-            // Gone already (cleared by the start before): nothing to remove, and the place may
-            // be a new holder's by the time a removal came.
+            found = holderAt(turnName(path, last), &text);
+            // Removed since the folder was read, below a higher number: read again.
             if (found == Holder::Absent) {
-                found = Holder::None;
-            } else if (found == Holder::None) {
-                if (beforeLocking)
-                    beforeLocking();
-                if (::unlink(path.constData()) != 0 && errno != ENOENT)
-                    found = Holder::Failed;
+                found = Holder::Live;
+                continue;
             }
-            if (namesFile(breakPath, fd))
-                ::unlink(breakPath.constData());
-            break;
+            if (found != Holder::None)
+                break;
         }
-        if (errno != EEXIST)
-            break;
-        QByteArray text;
-        found = holderAt(breakPath, &text);
-        // Another start's clearing ended meanwhile: its turn is free again.
-        if (found == Holder::Absent) {
+        if (beforePassing)
+            beforePassing();
+        const QByteArray turn = turnName(path, last + 1);
+        if (!linkInto(own, fd, turn)) {
+            found = errno == EEXIST ? Holder::Live : Holder::Failed;
+            if (found == Holder::Failed)
+                break;
+            continue;
+        }
+        // Taken where a turn file below the last had gone: a higher number holds the turn.
+        if (lastTurn(path) != last + 1) {
+            if (namesFile(turn, fd))
+                ::unlink(turn.constData());
             found = Holder::Live;
             continue;
         }
-        if (found != Holder::None)
-            break;
-        removeIfUnchanged(breakPath, text);
+        if (beforeClearing)
+            beforeClearing();
+        QByteArray text;
+        found = holderAt(path, &text);
+        // Gone already (cleared by the start before): nothing to remove, and the place may be a
+        // new holder's by the time a removal came.
+        if (found == Holder::Absent) {
+            found = Holder::None;
+        } else if (found == Holder::None) {
+            if (beforeLocking)
+                beforeLocking();
+            if (::unlink(path.constData()) != 0 && errno != ENOENT)
+                found = Holder::Failed;
+        }
+        for (const qint64 number : turnNumbers(path)) {
+            QByteArray earlier;
+            if (number < last + 1 && holderAt(turnName(path, number), &earlier) == Holder::None)
+                ::unlink(turnName(path, number).constData());
+        }
+        // Passed on, the turn file is one below the last, which may go.
+        if (passTurn(path, last + 2) && namesFile(turn, fd))
+            ::unlink(turn.constData());
+        break;
     }
     ::unlink(own.constData());
     ::close(fd);
@@ -382,7 +436,7 @@ SingleInstanceLock::Result SingleInstanceLock::takeHolderFileWithoutLocks()
     // once a file naming no live holder has been cleared from there.
     const QByteArray path = QFile::encodeName(m_path);
     removeLeftPrivateFiles(path);
-    removeLeftPrivateFiles(path + ".break");
+    removeLeftPrivateFiles(path + ".turn");
     const QByteArray holder = holderText();
     QByteArray own;
     const int fd = writePrivateFile(path, holder, &own);
@@ -442,4 +496,9 @@ void SingleInstanceLock::setBeforeLocking(void (*step)())
 void SingleInstanceLock::setBeforeClearing(void (*step)())
 {
     beforeClearing = step;
+}
+
+void SingleInstanceLock::setBeforePassing(void (*step)())
+{
+    beforePassing = step;
 }

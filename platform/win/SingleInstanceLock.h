@@ -14,7 +14,9 @@
 // people reading it. A link or anything but a file of its own in that place is replaced, never
 // written through. Where the file system takes no locks, a lock file naming a live process of
 // the user counts as held, as it did for the build before; a start then writes its own whole
-// under a private name and links it into the place, so that of starts racing one alone holds.
+// under a private name and links it into the place, so that of starts racing one alone holds,
+// and one lock file naming no live holder is cleared at a time, by numbered turn files
+// ("<name>.lock.turn.<n>") that are only ever linked into place.
 // The lock goes with its process, however that ends, or when the object is destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {
@@ -45,6 +47,10 @@ public:
     // For tests: a step a start runs where the file system takes no locks once it has its turn
     // to clear a lock file naming no live holder, before it reads that file again; null for none.
     static void setBeforeClearing(void (*step)());
+    // For tests: a step a start runs where the file system takes no locks between reading the
+    // last turn file as naming no live start and linking its own at the next number; null for
+    // none.
+    static void setBeforePassing(void (*step)());
 
 private:
     // Takes "<name>.lock" under the lock of "<name>.instance".

@@ -32,12 +32,14 @@
 // back, dropping the notes. "left-lock": an empty lock file of the settings lies there first, as
 // a kill between its making and its writing leaves it. The settings go to a folder of the run's
 // own.
-//   ./bench/bench_core_WorkingFolderRecovery waiting <count> [work folder]
+//   ./bench/bench_core_WorkingFolderRecovery waiting <count> [elsewhere] [work folder]
 // Times what the client's start does with one noted working folder whose journal's first line
 // cannot be read and whose count kept files ("<n>.kept/f<n>.txt") are fresh, so that its folder
 // waits and the start tells the user of each: the taking back on the start's path, then the
 // telling (a worker's, once the window shows) and the lines of the message. On a file system
-// not known to be written by this machine alone (FUSE) it waits a day.
+// not known to be written by this machine alone (FUSE) it waits a day. "elsewhere": the folder
+// and its kept files are two days old and its journal, which names another machine, is written
+// just now, as a task running there appends to it: the folder waits a day all the same.
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
@@ -58,7 +60,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,7 +280,7 @@ int notesCost(int count, bool leftLock, const QString &place)
 }
 
 // The start's steps over a working folder that waits, as above.
-int waitingCost(int count, const QString &place)
+int waitingCost(int count, bool elsewhere, const QString &place)
 {
     QTemporaryDir dir(place + QStringLiteral("/waiting-XXXXXX"));
     QTemporaryDir config;
@@ -286,17 +290,30 @@ int waitingCost(int count, const QString &place)
     const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
     if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
         return 1;
-    QFile journal(working + QStringLiteral("/journal"));
-    if (!journal.open(QIODevice::WriteOnly) || journal.write("kovwork-journal 2 ") != 18)
-        return 1;
-    journal.close();
+    const timespec old{::time(nullptr) - 2 * 24 * 3600, 0};
+    const timespec times[2] = {old, old};
+    const auto age = [&times, elsewhere](const QString &path) {
+        return !elsewhere || ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
     for (int i = 1; i <= count; ++i) {
         const QString kept = working + QStringLiteral("/%1.kept").arg(i);
         QFile file(kept + QStringLiteral("/f%1.txt").arg(i));
         if (::mkdir(QFile::encodeName(kept).constData(), 0700) != 0 || !file.open(QIODevice::WriteOnly)
             || file.write("the user's\r\n") != 12)
             return 1;
+        file.close();
+        if (!age(file.fileName()) || !age(kept))
+            return 1;
     }
+    QFile journal(working + QStringLiteral("/journal"));
+    const QByteArray header = elsewhere ? QByteArray("kovwork-journal 2 another-machine another-boot 1 1\n")
+                                        : QByteArray("kovwork-journal 2 ");
+    if (!journal.open(QIODevice::WriteOnly) || journal.write(header) != header.size()
+        || !journal.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return 1;
+    journal.close();
+    if (!age(working))
+        return 1;
     if (!PublicationFolders::add(working))
         return 1;
     QElapsedTimer timer;
@@ -308,8 +325,8 @@ int waitingCost(int count, const QString &place)
     for (const PublicationFolders::Lying &file : recovery.lying + PublicationFolders::tell(untold))
         lines.append(PublicationFolders::lyingLine(file, [](const QString &text) { return text; }));
     const qint64 tellingMs = timer.elapsed();
-    std::printf("waiting %d: the start's steps took %lld ms; the telling after the window %lld ms, %d files told\n",
-                count, startMs, tellingMs, int(lines.size()));
+    std::printf("waiting %d%s: the start's steps took %lld ms; the telling after the window %lld ms, %d files told\n",
+                count, elsewhere ? " elsewhere" : "", startMs, tellingMs, int(lines.size()));
     return 0;
 }
 
@@ -321,7 +338,7 @@ int main(int argc, char *argv[])
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
                     "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
-                    "       %s waiting <count> [work folder]\n",
+                    "       %s waiting <count> [elsewhere] [work folder]\n",
                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
@@ -337,8 +354,12 @@ int main(int argc, char *argv[])
         const int place = leftLock ? 4 : 3;
         return notesCost(std::atoi(argv[2]), leftLock, argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
-    if (std::strcmp(argv[1], "waiting") == 0 && argc > 2)
-        return waitingCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    if (std::strcmp(argv[1], "waiting") == 0 && argc > 2) {
+        const bool elsewhere = argc > 3 && std::strcmp(argv[3], "elsewhere") == 0;
+        const int place = elsewhere ? 4 : 3;
+        return waitingCost(std::atoi(argv[2]), elsewhere,
+                           argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
+    }
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;

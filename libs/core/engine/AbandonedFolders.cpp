@@ -36,25 +36,20 @@ qint64 modifiedMs(const struct stat &status)
     return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
-// The last modification of the working folder and, deep, of its entries and those of its kept
-// folders (the files a task writes), in milliseconds since the epoch.
-qint64 lastChangeMs(const QByteArray &working, bool deep)
+// The last modification of the working folder and, with its journal, of the journal too, in
+// milliseconds since the epoch: a task makes and renames its files in the folder and records each
+// step in its journal before it takes it. Two lookups however many files it holds: the kept files
+// are the user's, moved there unchanged, and through FUSE a walk of thousands costs seconds of the
+// start.
+qint64 lastChangeMs(const QByteArray &working, bool journal)
 {
     qint64 last = 0;
-    const auto take = [&last](const QByteArray &path) {
+    for (const QByteArray &path : {working, working + '/' + Steps::journalName()}) {
         struct stat status;
         if (::lstat(path.constData(), &status) == 0)
             last = qMax(last, modifiedMs(status));
-    };
-    take(working);
-    if (!deep)
-        return last;
-    for (const QByteArray &name : Steps::entriesOf(working)) {
-        take(working + '/' + name);
-        if (Steps::isKeptFolder(working, name)) {
-            for (const QByteArray &kept : Steps::entriesOf(working + '/' + name))
-                take(working + '/' + name + '/' + kept);
-        }
+        if (!journal)
+            break;
     }
     return last;
 }
@@ -147,7 +142,7 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, Re
     ::rmdir(work.constData());
 }
 
-void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool deep,
+void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool journalCounts,
                                    Recovery &recovery)
 {
     WorkingJournal journal;
@@ -156,43 +151,32 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
         contents = WorkingJournal::Contents();
     journal.close();
     const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
-    // The last change is taken in the walk that finds the kept files, as lastChangeMs() takes
-    // it: through FUSE each lookup by name costs milliseconds, and a walk of its own doubled the
-    // start's time.
-    qint64 last = 0;
-    const auto look = [&last](const QByteArray &path, bool counts) -> mode_t {
-        struct stat status;
-        if (::lstat(path.constData(), &status) != 0)
-            return 0;
-        if (counts)
-            last = qMax(last, modifiedMs(status));
-        return status.st_mode;
-    };
+    // Until when the folder waits, by the changes that decided it waits.
     const bool timed = quietMs > 0;
-    look(working, timed);
+    const QDateTime from
+        = timed ? QDateTime::fromMSecsSinceEpoch(lastChangeMs(working, journalCounts) + quietMs) : QDateTime();
     QList<QPair<QByteArray, QByteArray>> kept;
+    // Asked to stop (the client closes), the walk ends at its next file.
     const QThread *thread = QThread::currentThread();
     for (const QByteArray &name : Steps::entriesOf(working)) {
         if (thread->isInterruptionRequested())
             return;
-        const bool keptName = Steps::keptFolderName().match(QString::fromLatin1(name)).hasMatch();
-        if (!keptName && !(timed && deep))
+        if (!Steps::keptFolderName().match(QString::fromLatin1(name)).hasMatch())
             continue;
         const QByteArray path = working + '/' + name;
-        const mode_t mode = look(path, timed && deep);
-        if (!keptName)
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
             continue;
-        if (S_ISREG(mode) || S_ISLNK(mode)) {
+        if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) {
             kept.append({name, earlierNames.value(name)});
-        } else if (S_ISDIR(mode)) {
+        } else if (S_ISDIR(status.st_mode)) {
             for (const QByteArray &file : Steps::entriesOf(path)) {
-                if (timed && deep)
-                    look(path + '/' + file, true);
+                if (thread->isInterruptionRequested())
+                    return;
                 kept.append({name + '/' + file, file});
             }
         }
     }
-    const QDateTime from = timed ? QDateTime::fromMSecsSinceEpoch(last + quietMs) : QDateTime();
     const QDir dir(folder);
     for (const auto &file : qAsConst(kept)) {
         if (!contents.settledKept.contains(file.first))
@@ -204,7 +188,7 @@ void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &work
 
 void AbandonedFolders::tell(const PublicationFolders::Waiting &waiting, Recovery &recovery)
 {
-    tellWaiting(waiting.folder, waiting.working, waiting.quietMs, waiting.deep, recovery);
+    tellWaiting(waiting.folder, waiting.working, waiting.quietMs, waiting.journal, recovery);
 }
 
 QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery,
@@ -215,11 +199,11 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery,
     QDir dir(folder);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // A folder that waits is told of now, or noted to be told of later.
-    const auto waits = [&](const QByteArray &working, qint64 quietMs, bool deep) {
+    const auto waits = [&](const QByteArray &working, qint64 quietMs, bool journal) {
         if (untold)
-            untold->append({folder, working, quietMs, deep});
+            untold->append({folder, working, quietMs, journal});
         else
-            tellWaiting(folder, working, quietMs, deep, recovery);
+            tellWaiting(folder, working, quietMs, journal, recovery);
     };
     const QFileInfoList entries = dir.entryInfoList(
         {QStringLiteral(".kovwork-*")}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -230,9 +214,9 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery,
         const QByteArray working = QFile::encodeName(entry.filePath());
         WorkingJournal::Owner owner;
         // How long nothing in the folder must have changed before its task counts as gone, and
-        // whether a change of the files inside counts.
+        // whether a change of its journal counts.
         qint64 quietMs = 0;
-        bool deep = true;
+        bool journal = true;
         // Whether a task of this process made it, which holds its lock while it lives.
         bool ownTask = false;
         switch (WorkingJournal::readOwner(working, owner)) {
@@ -258,13 +242,11 @@ QStringList AbandonedFolders::clear(const QString &folder, Recovery &recovery,
         case WorkingJournal::Header::None:
         case WorkingJournal::Header::Unusable:
             quietMs = kQuietMs;
-            deep = false;
+            journal = false;
             break;
         }
-        // The folder's own change, one lookup, most often tells that it waits; only a folder
-        // that has not changed itself is walked for its files' changes before the telling.
-        if (quietMs > 0 && (now - lastChangeMs(working, false) < quietMs || now - lastChangeMs(working, deep) < quietMs)) {
-            waits(working, quietMs, deep);
+        if (quietMs > 0 && now - lastChangeMs(working, journal) < quietMs) {
+            waits(working, quietMs, journal);
             continue;
         }
         const int lock = Steps::lockFolder(entry.filePath());

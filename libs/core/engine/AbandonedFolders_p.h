@@ -23,8 +23,11 @@
 // modification time would tell it for the task's); one that no record names comes out as it is
 // named there ("<n>.kept") or beside that.
 // Each of them also when no other task holds the folder's lock; where the file system has no
-// locks, none is cleared. The kept files of a folder that waits, but for one whose task runs on
-// this machine, are told of, with the time it waits until.
+// locks, none is cleared. A change in the folder is the folder's own or its journal's (a task
+// makes and renames its files there and records each step in its journal before it takes it),
+// so that two lookups tell it however many files the folder keeps. The kept files of a folder
+// that waits, but for one whose task runs on this machine, are told of, with the time it waits
+// until.
 class AbandonedFolders
 {
 public:
@@ -47,7 +50,8 @@ private:
     static void recover(const QString &folder, const QString &working, PublicationFolders::Recovery &recovery);
     // Tells of each kept file of the working folder that its journal (where it can be read)
     // does not let go; with quietMs, that it waits until quietMs after the last change of the
-    // folder and, deep, of its entries and kept files (lastChangeMs), found in the same walk.
-    static void tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool deep,
+    // folder and, with journalCounts, of its journal (lastChangeMs). Asked to stop, it ends at its
+    // next file.
+    static void tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool journalCounts,
                             PublicationFolders::Recovery &recovery);
 };

@@ -40,13 +40,13 @@ public:
         QList<Lying> lying;
     };
     // A working folder that waits, whose kept files are yet to be told of: its folder, its path,
-    // how long nothing in it must change and whether the files inside count.
+    // how long nothing in it must change and whether a change of its journal counts.
     struct Waiting
     {
         QString folder;
         QByteArray working;
         qint64 quietMs;
-        bool deep;
+        bool journal;
     };
 
     // Notes the working folder at working, with the device of its folder, before its first

@@ -182,7 +182,7 @@ void FinishedTab::on_radioButtonAll_clicked()
 {
     if (!AccountState::admit(m_accountState, this))
         return;
-    m_focusAsked = true;
+    m_focusAsked = FocusMark(m_widgets.table);
     onDataUpdated();
 }
 
@@ -245,7 +245,7 @@ void FinishedTab::showReading(Reading &reading)
     // they show.
     const bool same = !reading.plan;
     // The list the user asked for takes the focus once shown; a sync's list leaves it.
-    const bool focus = std::exchange(m_focusAsked, false);
+    const bool focus = std::exchange(m_focusAsked, FocusMark()).unmoved();
     if (reading.empty) {
         showNoData();
         clearStatistics();
@@ -259,10 +259,10 @@ void FinishedTab::showReading(Reading &reading)
         // The same tasks as shown: the rows, their widgets and the user's place stay as they
         // are, and the panel shows the selected task's statistics again.
         const QModelIndexList chosen = selection->selectedRows();
-        selected = chosen.isEmpty() ? 0 : chosen.constLast().row();
-        // As a refill does, the first row is chosen when none is; the view stays where it is.
-        if (chosen.isEmpty())
-            selection->select(m_sorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // As a refill does, a row is chosen when none is: the current one, else the first, made
+        // current too, so that the row highlighted, the one 检测结果 shows and the one Enter acts on
+        // agree; the view stays where it is.
+        selected = chosen.isEmpty() ? chooseCurrentRow() : chosen.constLast().row();
     } else {
         // The rows a changed list keeps stay with their selection; a list made anew (another
         // filter, or the first after a placeholder) selects the tasks selected before.
@@ -290,6 +290,21 @@ void FinishedTab::showReading(Reading &reading)
     emit listShown();
 }
 
+int FinishedTab::chooseCurrentRow()
+{
+    QTableView *table = m_widgets.table;
+    if (m_sorted->rowCount() == 0)
+        return -1;
+    const QModelIndex current = table->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    // A row made current is scrolled to: the rows in view stay.
+    const int top = table->verticalScrollBar()->value();
+    table->selectionModel()->setCurrentIndex(m_sorted->index(row, current.isValid() ? current.column() : 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->verticalScrollBar()->setValue(top);
+    return row;
+}
+
 int FinishedTab::rowOf(const QString &key) const
 {
     return rowsOf({key}).value(0, -1);
@@ -313,12 +328,15 @@ int FinishedTab::reselect(const QStringList &keys, const QString &top, int scrol
     QTableView *table = m_widgets.table;
     QList<int> rows = rowsOf(keys);
     std::sort(rows.begin(), rows.end());
-    // Rows once selected and gone leave none selected.
+    // None selected before: the first row.
     if (keys.isEmpty() && m_sorted->rowCount() > 0)
         rows << 0;
     if (rows.isEmpty()) {
-        // A view whose current row goes selects the next one.
-        table->selectionModel()->clearSelection();
+        // The selected tasks went: the row the view made current in their place (one beside) is
+        // chosen, so that the row highlighted, the one 检测结果 shows and the one Enter acts on agree.
+        const int current = chooseCurrentRow();
+        if (current >= 0)
+            rows << current;
     } else if (rows.size() == 1) {
         if (table->selectionModel()->selectedRows() != QModelIndexList{m_sorted->index(rows.constFirst(), 0)})
             table->selectRow(rows.constFirst());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <shared/common/FocusMark.h>
 #include <shared/common/ListReader.h>
 
 #include <functional>
@@ -155,10 +156,12 @@ private:
     int rowOf(const QString &key) const;
     // The rows of the table that show the tasks of keys, in one pass over the rows.
     QList<int> rowsOf(const QStringList &keys) const;
-    // Selects the rows of keys (the first row when none was selected) and brings the row of top
-    // back to the top of the view, else the scroll value; returns the last row selected. The
-    // focus stays where it is (a sync redraws too).
+    // Selects the rows of keys (the first row when none was selected, the current row when all of
+    // them went) and brings the row of top back to the top of the view, else the scroll value;
+    // returns the last row selected. The focus stays where it is (a sync redraws too).
     int reselect(const QStringList &keys, const QString &top, int scroll);
+    // Selects the current row alone, or the first made current where none is; returns it.
+    int chooseCurrentRow();
     QList<int> tickedRows() const;
     // A task's mark label and download button, once its row is in view; true when made.
     bool makeRowWidgets(int row);
@@ -184,8 +187,9 @@ private:
     TaskSortModel *m_sorted = nullptr;
     RowsInView *m_rowsInView = nullptr;
     ListReader *m_reader = nullptr;
-    // A filter button asked for the list being read: the table takes the focus once it shows.
-    bool m_focusAsked = false;
+    // Where the focus was when a filter button asked for the list being read: the table takes the
+    // focus once it shows, unless the user moved it on meanwhile. None taken for a sync's list.
+    FocusMark m_focusAsked;
     // The digest of the list the table shows (ListDigest); empty while a placeholder shows.
     QByteArray m_shown;
     QMovie *m_movie = nullptr;

@@ -2,6 +2,7 @@
 
 #include <database/RowMapReader.h>
 #include <shared/common/AccountState.h>
+#include <shared/common/FocusMark.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/TaskTable.h>
 
@@ -88,11 +89,16 @@ void QueryTab::on_pushButtonQuery_clicked()
 void QueryTab::queryData(bool byUser)
 {
     QPointer<QueryTab> self(this);
+    // Where the user's press left the focus (the query button, disabled, hands it on).
+    const FocusMark pressed = byUser ? FocusMark(m_table) : FocusMark();
     const QString loginKey = AccountState::loginKey(m_accountInfo, m_signOnKey);
     const Answer answer = fetch(m_start->text(), m_end->text(), loginKey);
     // Deleted, or signed off (or on anew) while waiting: the answer concerns no one shown.
     if (!self || loginKey != AccountState::loginKey(m_accountInfo, m_signOnKey))
         return;
+    // The table takes the focus only from where the press left it: the user may have gone on to
+    // another field while the reply was on its way.
+    const bool focus = pressed.unmoved();
     if (answer.code < 0) {
         TaskTable::refuse(this, answer.memo);
         return;
@@ -103,7 +109,7 @@ void QueryTab::queryData(bool byUser)
     }
     const TaskTable::Marks marks = TaskTable::remember(m_table, 0);
     fillTable(answer.rows, RowMapReader::rowCount(answer.rows));
-    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, {true, byUser});
+    TaskTable::restore(m_table, 0, TaskTable::Marks{marks.selected, {}}, {true, focus});
 }
 
 void QueryTab::showNoData()

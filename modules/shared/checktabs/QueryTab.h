@@ -66,7 +66,8 @@ protected:
     int m_accountState = 1;
 
 private:
-    // byUser: the user asked (the focus goes to the table), not a refresh.
+    // byUser: the user asked (the focus goes to the table, unless the user moved it on while the
+    // reply was on its way), not a refresh.
     void queryData(bool byUser);
     void showNoData();
     void fillTable(const QMultiMap<QString, QString> &rows, int count);

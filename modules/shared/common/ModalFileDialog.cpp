@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -48,6 +49,17 @@ void widenColumns(QFileDialog *dialog)
     }
 }
 
+// The extension a filter of one kind of file names with one pattern ("ZIP Files (*.zip)" or
+// "*.zip": "zip"); empty for none, several or a pattern of more than an extension.
+QString singleExtension(const QString &filter)
+{
+    static const QRegularExpression named(QStringLiteral("^[^;]*\\(([^()]*)\\)\\s*$"));
+    static const QRegularExpression extension(QStringLiteral("^\\*\\.([^*?\\[\\]./\\\\ ]+)$"));
+    const QRegularExpressionMatch kind = named.match(filter);
+    const QString patterns = (kind.hasMatch() ? kind.captured(1) : filter).trimmed();
+    return extension.match(patterns).captured(1);
+}
+
 } // namespace
 
 QString ModalFileDialog::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -63,12 +75,9 @@ QStringList ModalFileDialog::openFileNames(QWidget *parent, const QString &capti
 }
 
 QString ModalFileDialog::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                      const QString &filter, QFileDialog::Options options,
-                                      const QString &defaultSuffix)
+                                      const QString &filter, QFileDialog::Options options)
 {
-    return choose(parent, caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave, options,
-                  defaultSuffix)
-        .value(0);
+    return choose(parent, caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave, options).value(0);
 }
 
 QString ModalFileDialog::existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
@@ -80,7 +89,7 @@ QString ModalFileDialog::existingDirectory(QWidget *parent, const QString &capti
 
 QStringList ModalFileDialog::choose(QWidget *parent, const QString &caption, const QString &folder,
                                     const QString &filter, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
-                                    QFileDialog::Options options, const QString &defaultSuffix)
+                                    QFileDialog::Options options)
 {
     // As the static functions set their dialog up.
     ModalDialog<QFileDialog> dialog(new QFileDialog(parent, caption, folder, filter));
@@ -89,7 +98,9 @@ QStringList ModalFileDialog::choose(QWidget *parent, const QString &caption, con
     dialog->setOptions(options);
     // Qt's own size cuts the side bar and the columns.
     dialog->resize(800, 560);
-    dialog->setDefaultSuffix(defaultSuffix);
+    // Added by the dialog itself, before it asks whether to replace a file of that name.
+    if (accept == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(singleExtension(filter));
     if (mode == QFileDialog::ExistingFiles)
         takeTypedNamesAsTheyAre(dialog.get());
     widenColumns(dialog.get());

@@ -19,14 +19,15 @@ public:
     // Names typed or pasted into the name field are taken as typed, however many.
     static QStringList openFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                      const QString &filter);
-    // A typed name without an extension gets defaultSuffix (without its dot), when one is given.
+    // Where filter names one extension ("ZIP Files (*.zip)"), a name typed without one gets it,
+    // inside the dialog, so that its question before replacing a file names the file saved.
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                                QFileDialog::Options options = {}, const QString &defaultSuffix = {});
+                                QFileDialog::Options options = {});
     static QString existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
                                      QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
 private:
     static QStringList choose(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                               QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
-                              QFileDialog::Options options, const QString &defaultSuffix = {});
+                              QFileDialog::Options options);
 };

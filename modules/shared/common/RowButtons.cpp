@@ -1,5 +1,6 @@
 #include "RowButtons.h"
 
+#include "FocusMark.h"
 #include "HeldKeys.h"
 
 #include <QAbstractButton>
@@ -45,22 +46,26 @@ bool RowButtons::eventFilter(QObject *watched, QEvent *event)
     QAbstractButton *button = target(key->key());
     if (!button)
         return false;
-    // The press may end the table and this filter with it.
+    // The press may end the table and this filter with it. What it does may wait for a reply,
+    // while the user goes on elsewhere in the window: the focus is left there (a refill that
+    // moved it brings it back itself, TablePlace).
     const QPointer<QTableView> table = m_table;
+    const FocusMark pressed(m_table);
     button->click();
     if (table)
-        returnFocus(table);
+        returnFocus(table, pressed.unmoved());
     return true;
 }
 
-void RowButtons::returnFocus(QTableView *table)
+void RowButtons::returnFocus(QTableView *table, bool toTable)
 {
     // A dialog the press opened has closed: the keys go on in the table. A dialog without a
     // parent leaves no window active behind it (it may still count as active, hidden).
     const QWidget *active = QApplication::activeWindow();
     if (!active || !active->isVisible())
         table->activateWindow();
-    table->setFocus(Qt::OtherFocusReason);
+    if (toTable)
+        table->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton *RowButtons::target(int key) const

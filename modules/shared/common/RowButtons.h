@@ -9,7 +9,8 @@ class QTableView;
 // table is one stop and Tab moves on past it. From the keyboard they are pressed on their row
 // instead: Enter, Return or Space presses the button of the current cell, and Enter or Return
 // on another cell of a row with one enabled button presses that one. A held key presses once
-// (HeldKeys); after the press (and the dialog it opened) the focus is back in the table.
+// (HeldKeys); after the press (and the dialog it opened) the focus is back in the table, unless
+// the user moved it on in the window while the press waited (a download's reply).
 class RowButtons : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ private:
     explicit RowButtons(QTableView *table);
 
     QAbstractButton *target(int key) const;
-    static void returnFocus(QTableView *table);
+    // The table's window active again; with table, the focus in the table.
+    static void returnFocus(QTableView *table, bool toTable);
 
     QTableView *m_table;
 };

@@ -28,6 +28,24 @@
 //      one every 100 ms for three passes into a button of the workbench (Shift and Control,
 //      which press nothing), into 费用查询's start date and, as arrows, into the number
 //      check's finished table all arrive where they were typed.
+//   q  Signed in against the same service, whose quick check changes the record f2 at every
+//      pass: f2 chosen in the quick check's table and the focus on 下载实号快检结果, five passes
+//      leave the focus on the button, enabled.
+//   l  The same, a batch current in the number check's finished table (the lowest but B-1), the
+//      table focused: the batch leaves the service's list (the file KOV_DRIVER_DROP_FILE names
+//      it) and a pass after that brings the same list again; the row highlighted is the current
+//      one, and Enter opens the save dialog of that row's batch.
+//   p  The same, 查询 of 费用查询 pressed by Space while the service holds its reply until the
+//      file KOV_DRIVER_REPLY_GATE is made: the user goes on to 结束日期 and types 6 arrows, the
+//      reply is let go and shows, 6 arrows more: all 12 reach 结束日期.
+//   m  With the kept files of a working folder told at start (a folder that waits): once the
+//      message shows, 40 keys typed into a button of the workbench (Shift and Control) all
+//      reach it, none the message, which stays over the window, not active.
+//   x  With the same kept files: the window closed as a window manager closes it
+//      KOV_DRIVER_CLOSE_MS after the telling began (the telling held at its first kept folder
+//      until it is asked to stop, which must come before the window goes); from then on no
+//      window of the client may show. The client ends by itself (its script checks how); this
+//      row is the last.
 // Every wait waits for the client's state and ends KOV_DRIVER_SECONDS after the start; the
 // client then ends with status 3, naming what did not come. After the last row it ends
 // with status 0. A box the start shows (a service out of reach) is closed first.
@@ -37,10 +55,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,13 +72,16 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebFrame>
 #include <QWebView>
+#include <QWindow>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // Xlib names an event type KeyPress; the key counter means Qt's.
@@ -65,10 +89,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +120,42 @@ void pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+// Row x: the telling of the kept files, held at its first kept folder until the thread is asked
+// to stop (the client closes), so that the close comes while the telling runs.
+namespace Telling {
+
+std::atomic_bool held{false};
+std::atomic_bool began{false};
+std::atomic_bool windowGone{false};
+std::atomic_bool stopAsked{false};
+
+// A path of a kept folder of a working folder: ".../.kovwork-<8 hex>/<n>.kept".
+bool isKeptFolder(const char *path)
+{
+    const char *working = std::strstr(path, "/.kovwork-");
+    const char *name = std::strrchr(path, '/');
+    if (!working || name != working + 18 || std::strcmp(name + std::strspn(name + 1, "0123456789") + 1, ".kept") != 0)
+        return false;
+    return std::strspn(name + 1, "0123456789") > 0;
+}
+
+void holdAt(const char *path)
+{
+    if (!held || !isKeptFolder(path) || began.exchange(true))
+        return;
+    log(QStringLiteral("the telling began at %1").arg(QString::fromLocal8Bit(path)));
+    while (!windowGone) {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            stopAsked = true;
+            break;
+        }
+        pause(5);
+    }
+    log(stopAsked ? QStringLiteral("the telling was asked to stop") : QStringLiteral("the telling went on"));
+}
+
+} // namespace Telling
 
 // The keyboard: keys pressed and released through the X server, each event processed by the
 // server before the next is timed.
@@ -130,6 +196,33 @@ public:
                 event(shift, False);
             pause(20);
         }
+    }
+
+    // Whether window asks a window manager for the keyboard (ICCCM: WM_HINTS' input; Qt also
+    // declines a WM_TAKE_FOCUS for a window that asks for none).
+    bool takesFocus(Window window)
+    {
+        bool input = true;
+        if (XWMHints *hints = XGetWMHints(m_display, window)) {
+            if (hints->flags & InputHint)
+                input = hints->input;
+            XFree(hints);
+        }
+        return input;
+    }
+
+    // Asks window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void close(Window window)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
     }
 
     // Each character a press of 3 ms, the next 3-8 ms after its release, as input tools and
@@ -185,11 +278,25 @@ public:
             case 'a': importChosenByKeys(); break;
             case 'h': fastTypingThroughTheCompleter(); break;
             case 'r': keysBesideRefreshes(); break;
+            case 'q': quickCheckPassesLeaveTheFocus(); break;
+            case 'l': currentBatchLeavesTheList(); break;
+            case 'p': lateReplyLeavesTheKeysWhereTheyGo(); break;
+            case 'm': keysBesideTheKeptFilesMessage(); break;
+            case 'x':
+                closedDuringTheTelling();
+                log(QStringLiteral("row x passed"));
+                return;
             default: fail(QStringLiteral("no row %1").arg(row));
             }
             log(QStringLiteral("row %1 passed").arg(row));
         }
         onGui([] { QApplication::exit(0); });
+    }
+
+    // Before the first row: row x holds the telling of the kept files as it begins.
+    static void prepare()
+    {
+        Telling::held = qEnvironmentVariable("KOV_DRIVER_ROWS").contains(QLatin1Char('x'));
     }
 
 private:
@@ -377,6 +484,285 @@ private:
         typeForThreePasses(finished, {XK_Down, XK_Up});
     }
 
+    // q
+    void quickCheckPassesLeaveTheFocus()
+    {
+        signIn();
+        QWidget *riddle = page("FormRiddle");
+        QWidget *finished = child<QWidget>(riddle, "FormShkjFinished");
+        auto *table = child<QAbstractItemView>(finished, "tableWidget");
+        auto *download = child<QAbstractButton>(finished, "pushButtonDownload");
+        showPageByButton(QStringLiteral("实号快检"));
+        waitFor(QStringLiteral("the quick check's finished records"), [=] { return cellOf(table, QStringLiteral("f2")).isValid(); });
+        // f2 chosen as the arrows choose it, then the focus on the button, as by Tab.
+        onGui([table] { table->setCurrentIndex(cellOf(table, QStringLiteral("f2"))); });
+        focus(download);
+        for (int pass = 1; pass <= 5; ++pass) {
+            const QString memo = onGui([table] { return memoOf(table); });
+            waitFor(QStringLiteral("quick-check pass %1").arg(pass), [&] { return memoOf(table) != memo; });
+            const QString where = onGui([download] {
+                return QApplication::focusWidget() == download && download->isEnabled() ? QString() : state();
+            });
+            if (!where.isEmpty())
+                fail(QStringLiteral("row q: after pass %1 the focus left 下载实号快检结果 (%2)").arg(pass).arg(where));
+            log(QStringLiteral("row q: pass %1 left the focus on 下载实号快检结果").arg(pass));
+        }
+    }
+
+    // The text of the row of f2 that changes with each pass (its memo), in table.
+    static QString memoOf(const QAbstractItemView *table)
+    {
+        const QModelIndex f2 = cellOf(table, QStringLiteral("f2"));
+        const QAbstractItemModel *model = table->model();
+        QString row;
+        for (int column = 0; f2.isValid() && column < model->columnCount(); ++column)
+            row += model->index(f2.row(), column).data().toString() + QLatin1Char('|');
+        return row;
+    }
+
+    // The cell in the third column of the first row of table whose key (a column's text or user
+    // data) is text.
+    static QModelIndex cellOf(const QAbstractItemView *table, const QString &text)
+    {
+        const QAbstractItemModel *model = table->model();
+        for (const int role : {int(Qt::UserRole), int(Qt::DisplayRole)}) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndexList found = model->match(model->index(0, column), role, text, 1, Qt::MatchExactly);
+                if (!found.isEmpty())
+                    return model->index(found.first().row(), 2);
+            }
+        }
+        return QModelIndex();
+    }
+
+    // l
+    void currentBatchLeavesTheList()
+    {
+        signIn();
+        QWidget *check = page("FormNumCheck");
+        auto *finished = child<QAbstractItemView>(child<QWidget>(check, "FormBzjcFinished"), "tableWidget");
+        showPageByButton(QStringLiteral("智能号码检测"));
+        auto *tabs = child<QTabWidget>(check, "tabWidget");
+        onGui([tabs] { tabs->setCurrentIndex(1); });
+        waitFor(QStringLiteral("the four finished batches"), [=] { return finished->model()->rowCount() == 4; });
+        focus(finished);
+        // The batch made current: the lowest but B-1 (which changes at every pass), so that the row
+        // the view makes current in its place is not the first.
+        const QString chosen = onGui([finished] {
+            QAbstractItemModel *model = finished->model();
+            int row = model->rowCount() - 1;
+            if (model->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("B-1"))
+                --row;
+            finished->selectionModel()->setCurrentIndex(model->index(row, 2),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return model->index(row, 0).data(Qt::UserRole).toString();
+        });
+        log(QStringLiteral("row l: %1 made current of %2").arg(chosen, onGui([finished] {
+            QStringList keys;
+            for (int row = 0; row < finished->model()->rowCount(); ++row)
+                keys << finished->model()->index(row, 0).data(Qt::UserRole).toString();
+            return keys.join(QLatin1Char(' '));
+        })));
+        QFile drop(qEnvironmentVariable("KOV_DRIVER_DROP_FILE"));
+        if (!drop.open(QIODevice::WriteOnly) || drop.write(chosen.toUtf8()) != chosen.toUtf8().size())
+            fail(QStringLiteral("row l: no file %1").arg(drop.fileName()));
+        drop.close();
+        waitFor(QStringLiteral("%1 gone from the list").arg(chosen), [=] { return !cellOf(finished, chosen).isValid(); });
+        QString highlighted = highlightOf(finished, QStringLiteral("the pass %1 left").arg(chosen));
+        // B-1 changes at every pass.
+        const QString b1 = onGui([finished] { return rowText(finished, QStringLiteral("B-1")); });
+        waitFor(QStringLiteral("the pass after"), [&] { return rowText(finished, QStringLiteral("B-1")) != b1; });
+        highlighted = highlightOf(finished, QStringLiteral("the pass after"));
+        m_keys.press(XK_Return, 40);
+        QString proposed;
+        waitFor(QStringLiteral("the save dialog of the highlighted batch"), [&] {
+            auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            proposed = name ? name->text() : QString();
+            return name && files->isActiveWindow();
+        });
+        log(QStringLiteral("row l: %1 highlighted, Enter proposed \"%2\"").arg(highlighted, proposed));
+        if (highlighted.isEmpty() || !proposed.endsWith(QLatin1Char('_') + highlighted))
+            fail(QStringLiteral("row l: Enter acted on another batch than %1: \"%2\"").arg(highlighted, proposed));
+        m_keys.press(XK_Escape, 40);
+        waitFor(QStringLiteral("the save dialog closed"), [] { return !QApplication::activeModalWidget(); });
+    }
+
+    // The batch of the row highlighted in table, which must be the current one, the table
+    // focused; after says after what.
+    QString highlightOf(QAbstractItemView *table, const QString &after)
+    {
+        QString highlighted;
+        const QString agree = onGui([table, &highlighted] {
+            const QModelIndex current = table->currentIndex();
+            const QModelIndexList selected = table->selectionModel()->selectedRows();
+            highlighted = current.sibling(current.row(), 0).data(Qt::UserRole).toString();
+            if (!current.isValid() || selected.size() != 1 || selected.first().row() != current.row())
+                return QStringLiteral("current row %1, %2 rows selected").arg(current.row()).arg(selected.size());
+            return QApplication::focusWidget() == table ? QString() : state();
+        });
+        if (!agree.isEmpty())
+            fail(QStringLiteral("row l: after %1, the highlight and the current row part: %2").arg(after, agree));
+        log(QStringLiteral("row l: after %1, %2 highlighted and current").arg(after, highlighted));
+        return highlighted;
+    }
+
+    // The texts of the row of table that shows text.
+    static QString rowText(const QAbstractItemView *table, const QString &text)
+    {
+        const QModelIndex cell = cellOf(table, text);
+        QString row;
+        for (int column = 0; cell.isValid() && column < table->model()->columnCount(); ++column)
+            row += cell.sibling(cell.row(), column).data().toString() + QLatin1Char('|');
+        return row;
+    }
+
+    // p
+    void lateReplyLeavesTheKeysWhereTheyGo()
+    {
+        signIn();
+        QWidget *check = page("FormNumCheck");
+        QWidget *fees = child<QWidget>(check, "FormBzjcFee");
+        auto *query = child<QAbstractButton>(fees, "pushButtonQuery");
+        QWidget *end = child<QWidget>(fees, "dateEditEnd");
+        auto *table = child<QAbstractItemView>(fees, "tableWidget");
+        showPageByButton(QStringLiteral("智能号码检测"));
+        auto *tabs = child<QTabWidget>(check, "tabWidget");
+        onGui([tabs] { tabs->setCurrentIndex(2); });
+        focus(query);
+        m_keys.press(XK_space, 40);
+        waitFor(QStringLiteral("the query waiting for its reply"), [query] { return !query->isEnabled(); });
+        auto *counter = onGui([end] {
+            auto *filter = new KeyCounter(end);
+            end->installEventFilter(filter);
+            return filter;
+        });
+        // The user goes on to 结束日期 while the reply is late.
+        focus(end);
+        for (int key = 0; key < 6; ++key)
+            m_keys.press(key % 2 ? XK_Down : XK_Up, 20);
+        QFile gate(qEnvironmentVariable("KOV_DRIVER_REPLY_GATE"));
+        if (!gate.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("row p: no file %1").arg(gate.fileName()));
+        gate.close();
+        waitFor(QStringLiteral("the reply shown"), [=] { return query->isEnabled() && holds(table, QStringLiteral("B-1")); });
+        for (int key = 0; key < 6; ++key)
+            m_keys.press(key % 2 ? XK_Down : XK_Up, 20);
+        waitFor(QStringLiteral("12 keys at 结束日期"), [&] { return counter->presses >= 12 || QApplication::focusWidget() != end; });
+        log(QStringLiteral("row p: %1 of 12 keys reached 结束日期").arg(int(counter->presses)));
+        if (counter->presses != 12)
+            fail(QStringLiteral("row p: %1 of 12 keys reached 结束日期 (%2)").arg(int(counter->presses)).arg(onGui(state)));
+    }
+
+    // The message of the kept files the start told, once it is on the screen; null before.
+    static QMessageBox *keptFilesMessage()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->text().startsWith(QStringLiteral("上次导出或比对文件时程序中断"))
+                && box->windowHandle() && box->windowHandle()->isExposed())
+                return box;
+        }
+        return nullptr;
+    }
+
+    // m
+    void keysBesideTheKeptFilesMessage()
+    {
+        QMessageBox *box = nullptr;
+        waitFor(QStringLiteral("the message of the kept files"), [&] { return (box = keptFilesMessage()) != nullptr; });
+        // It asks the window manager for no focus at all.
+        if (m_keys.takesFocus(onGui([box] { return Window(box->winId()); })))
+            fail(QStringLiteral("row m: the message lets the window manager give it the keys"));
+        QWidget *target = onGui([this] { return mainWindow()->findChild<QWidget *>(QStringLiteral("sortPB")); });
+        KeyCounter *atTarget = nullptr;
+        KeyCounter *atBox = nullptr;
+        onGui([&] {
+            atTarget = new KeyCounter(target);
+            atBox = new KeyCounter(box);
+            target->installEventFilter(atTarget);
+            box->installEventFilter(atBox);
+        });
+        focus(target);
+        for (int key = 0; key < 40; ++key)
+            m_keys.press(key % 2 ? XK_Control_L : XK_Shift_L, 20);
+        waitFor(QStringLiteral("40 keys at the workbench"), [&] {
+            return atTarget->presses + atBox->presses >= 40 || QApplication::activeWindow() != mainWindow();
+        });
+        const QString where = onGui([=] {
+            return box->isVisible() && !box->isActiveWindow() && QApplication::activeWindow() == mainWindow()
+                       ? QString()
+                       : state();
+        });
+        log(QStringLiteral("row m: %1 of 40 keys reached the workbench, %2 the message")
+                .arg(int(atTarget->presses)).arg(int(atBox->presses)));
+        if (atTarget->presses != 40 || !where.isEmpty())
+            fail(QStringLiteral("row m: %1 of 40 keys reached the workbench (%2)").arg(int(atTarget->presses)).arg(where));
+        onGui([=] {
+            delete atTarget;
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+
+    // x
+    void closedDuringTheTelling()
+    {
+        waitFor(QStringLiteral("the telling begun"), [] { return bool(Telling::began); });
+        // The client's windows after the close: none may show.
+        onGui([this] { qApp->installEventFilter(new AfterTheClose(mainWindow(), m_end)); });
+        pause(qEnvironmentVariableIntValue("KOV_DRIVER_CLOSE_MS"));
+        const Window window = onGui([this] { return Window(mainWindow()->winId()); });
+        log(QStringLiteral("row x: closing at %1 ms since the epoch, %2 ms into the telling")
+                .arg(QDateTime::currentMSecsSinceEpoch())
+                .arg(qEnvironmentVariableIntValue("KOV_DRIVER_CLOSE_MS")));
+        m_keys.close(window);
+        // The client's event loop ends with its window: its state is no longer asked for.
+        while (!Telling::windowGone) {
+            if (Clock::now() > m_end)
+                fail(QStringLiteral("row x: the window did not close"));
+            pause(5);
+        }
+    }
+
+    // Watches the client's windows once the close has come: the telling must have been asked to
+    // stop by the time the main window goes (else the client ends with status 3 at end); a window
+    // shown after the close ends the client with status 3.
+    class AfterTheClose : public QObject
+    {
+    public:
+        AfterTheClose(QWidget *window, Clock::time_point end)
+            : m_window(window)
+            , m_end(end)
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == m_window && event->type() == QEvent::Close)
+                m_closing = true;
+            if (watched == m_window && event->type() == QEvent::Hide) {
+                while (!Telling::stopAsked) {
+                    if (Clock::now() > m_end)
+                        fail(QStringLiteral("row x: the window went, the telling not asked to stop"));
+                    pause(5);
+                }
+                Telling::windowGone = true;
+            }
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (m_closing && event->type() == QEvent::Show && widget && widget->isWindow()
+                && !widget->inherits("QSplashScreen"))
+                fail(QStringLiteral("row x: %1 \"%2\" showed after the close")
+                         .arg(QLatin1String(widget->metaObject()->className()), widget->windowTitle()));
+            return false;
+        }
+
+    private:
+        const QPointer<QWidget> m_window;
+        const Clock::time_point m_end;
+        bool m_closing = false;
+    };
+
     // Counts the key presses a widget receives.
     class KeyCounter : public QObject
     {
@@ -428,6 +814,10 @@ private:
     // Signed in by the toolbar's 登录 and the sign-in dialog, filled in as a user fills it.
     void signIn()
     {
+        // Once for the rows that need it.
+        if (m_signedIn)
+            return;
+        m_signedIn = true;
         auto *button = onGui([this] {
             for (auto *button : mainWindow()->findChildren<QPushButton *>()) {
                 if (button->text() == QStringLiteral("登录"))
@@ -685,10 +1075,12 @@ private:
     const Clock::time_point m_end;
     Keyboard m_keys;
     QChar m_row;
+    bool m_signedIn = false;
 };
 
 void startDriver()
 {
+    Driver::prepare();
     // Plays once the application's event loop runs.
     QTimer::singleShot(0, qApp, [] {
         std::thread([] {
@@ -701,3 +1093,18 @@ void startDriver()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriver)
+
+// The lookups of the client's files, for the hold of row x.
+extern "C" __attribute__((visibility("default"))) int lstat(const char *path, struct stat *status)
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, struct stat *)>(::dlsym(RTLD_NEXT, "lstat"));
+    Telling::holdAt(path);
+    return real(path, status);
+}
+
+extern "C" __attribute__((visibility("default"))) int lstat64(const char *path, struct stat64 *status)
+{
+    static const auto real = reinterpret_cast<int (*)(const char *, struct stat64 *)>(::dlsym(RTLD_NEXT, "lstat64"));
+    Telling::holdAt(path);
+    return real(path, status);
+}

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ QMessageBox *tellKeptFiles(KeptFilesTelling &telling, QWidget *window)
     bool told = false;
     QObject::connect(&telling, &KeptFilesTelling::told, [&told] { told = true; });
     Launcher::returnKeptFiles(telling, window);
-    if (!QTest::qWaitFor([&told] { return told; }))
+    if (!TestBound::waitUntil([&told] { return told; }))
         return nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
@@ -180,6 +181,9 @@ private slots:
     void startTellsWhereFilesLieAndUntilWhen_data();
     void startTellsWhereFilesLieAndUntilWhen();
     void keptFilesMessageLeavesTheFocusWhereTheUserTypes();
+    void keptFilesAreWalkedOffTheStartsPath();
+    void closingTheWindowEndsTheTelling_data();
+    void closingTheWindowEndsTheTelling();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine_data();
     void messageShowsTheFirstTenReturnedFilesEachOnOneLine();
 
@@ -634,7 +638,7 @@ void tst_Launcher::keptFilesReturnAtStartInOneMessage()
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("returned"));
     returnKeptFiles();
 
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Halvane"});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 2 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u2068x.txt\u2069”已恢复。\n"
@@ -679,7 +683,7 @@ void tst_Launcher::keptFileNoRecordNamedIsShownByTheNameItCameOutTo()
     answerer.pressButton(QDialogButtonBox::Ok);
     returnKeptFiles();
 
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件已恢复：\n"
                                                               "文件夹：\u2068%1\u2069\n“\u20683.kept\u2069”已恢复。")
                                                    .arg(QDir::toNativeSeparators(folder.path()))});
@@ -740,7 +744,7 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("lying"));
     returnKeptFiles();
 
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
     const QString until = QDateTime::fromSecsSinceEpoch(changed + 24 * 3600).toString(QStringLiteral("yyyy/M/d HH:mm:ss"));
     const QString lyingPart = QStringLiteral("上次导出或比对文件时程序中断，以下 1 个文件尚未恢复：\n"
                                              "“\u2068y.txt\u2069”仍在“\u2068%1\u2069”，%2之后再次导出到其文件夹或启动本程序时恢复。")
@@ -759,7 +763,7 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
     // Alone, the files that lie there head the message.
     answerer.pressButton(QDialogButtonBox::Ok);
     returnKeptFiles();
-    QTRY_COMPARE(answerer.answered(), 2);
+    KOV_TRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.seenTexts().value(1), lyingPart);
 }
 
@@ -786,7 +790,7 @@ void tst_Launcher::keptFilesMessageLeavesTheFocusWhereTheUserTypes()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     typing->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), typing);
+    KOV_TRY_COMPARE(QApplication::focusWidget(), typing);
 
     KeptFilesTelling telling;
     QMessageBox *box = tellKeptFiles(telling, &window);
@@ -803,7 +807,111 @@ void tst_Launcher::keptFilesMessageLeavesTheFocusWhereTheUserTypes()
     QTest::keyClicks(typing, QStringLiteral("abc"));
     QCOMPARE(typing->text(), QStringLiteral("abc"));
     box->button(QMessageBox::Ok)->click();
-    QTRY_VERIFY(!box->isVisible());
+    KOV_TRY_VERIFY(!box->isVisible());
+}
+
+namespace {
+
+// A working folder whose journal names another machine and was written just now, as a task
+// running there writes it: it waits a day, its kept files told of. Each of names is a kept file.
+bool leaveFolderOfATaskElsewhere(const QString &working, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        QFile kept(working + QStringLiteral("/%1.kept/").arg(i + 1) + names.at(i));
+        if (!QDir().mkpath(QFileInfo(kept).path()) || !kept.open(QIODevice::WriteOnly))
+            return false;
+    }
+    QFile journal(working + QStringLiteral("/journal"));
+    const QByteArray header = "kovwork-journal 2 another-machine another-boot 1 1\n";
+    return journal.open(QIODevice::WriteOnly) && journal.write(header) == header.size()
+           && journal.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && PublicationFolders::add(working);
+}
+
+// Waits for telling's told (started by step) and gives the names of the files it told as lying
+// in working folders, sorted; "<nothing told>" when the test's bound passed first.
+template <typename Step>
+QStringList toldAsLying(KeptFilesTelling &telling, Step step)
+{
+    std::optional<PublicationFolders::Recovery> told;
+    const QMetaObject::Connection connection = QObject::connect(
+        &telling, &KeptFilesTelling::told, [&told](const PublicationFolders::Recovery &recovery) { told = recovery; });
+    step();
+    const bool came = TestBound::waitUntil([&told] { return told.has_value(); });
+    QObject::disconnect(connection);
+    if (!came)
+        return {QStringLiteral("<nothing told>")};
+    QStringList names;
+    for (const PublicationFolders::Lying &file : told->lying)
+        names << QFileInfo(file.path).fileName();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// The start decides that the folder waits, and walks its kept files only once the telling
+// starts, on a thread of its own: a kept file that comes after the start's step is told too.
+void tst_Launcher::keptFilesAreWalkedOffTheStartsPath()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd"));
+    QVERIFY(leaveFolderOfATaskElsewhere(working, {QStringLiteral("f.txt")}));
+
+    KeptFilesTelling telling;
+    QVERIFY(QDir().mkpath(working + QStringLiteral("/2.kept")));
+    QFile later(working + QStringLiteral("/2.kept/g.txt"));
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    later.close();
+    QCOMPARE(toldAsLying(telling, [&telling] { telling.start(); }),
+             (QStringList{QStringLiteral("f.txt"), QStringLiteral("g.txt")}));
+}
+
+void tst_Launcher::closingTheWindowEndsTheTelling_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed") << true;
+    // Gone from the screen another way: the telling ends, and its message does not show.
+    QTest::newRow("hidden") << false;
+}
+
+// The user closes the window before the telling has ended: it ends, no message shows, and the
+// kept files lie there still for the next start, which tells of them.
+void tst_Launcher::closingTheWindowEndsTheTelling()
+{
+    QFETCH(bool, closed);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd"));
+    QStringList names;
+    for (int i = 1; i <= 100; ++i)
+        names << QStringLiteral("f%1.txt").arg(i);
+    names.sort();
+    QVERIFY(leaveFolderOfATaskElsewhere(working, names));
+
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, TestBound::remainingMs()));
+    {
+        KeptFilesTelling telling;
+        // Closed before the telling can end: its end reaches the window through the event loop.
+        const QStringList told = toldAsLying(telling, [&] {
+            Launcher::returnKeptFiles(telling, &window);
+            closed ? void(window.close()) : window.hide();
+        });
+        QCOMPARE(told, closed ? QStringList() : names);
+        // A message would show by now.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+    }
+    QDirIterator kept(working, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    int left = 0;
+    for (; kept.hasNext(); kept.next())
+        ++left;
+    QCOMPARE(left, names.size());
+
+    KeptFilesTelling next;
+    QCOMPARE(toldAsLying(next, [&next] { next.start(); }), names);
 }
 
 void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine_data()
@@ -869,7 +977,7 @@ void tst_Launcher::messageShowsTheFirstTenReturnedFilesEachOnOneLine()
     });
     answerer.pressButton(QDialogButtonBox::Ok);
     returnKeptFiles();
-    QTRY_COMPARE(answerer.answered(), 1);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
 
     // The box fits on the screen, its button in sight.
     QVERIFY2(height > 0 && height <= QGuiApplication::primaryScreen()->availableGeometry().height(),

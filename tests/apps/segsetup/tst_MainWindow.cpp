@@ -7,6 +7,7 @@
 #include <DebugCapture.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QLabel>
@@ -83,7 +84,7 @@ void tst_MainWindow::closesItselfWhenTheUpdateEnds()
     // The window closing is the last window closing: the event loop ends with 0.
     QTimer guard;
     connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
-    guard.start(30000);
+    guard.start(TestBound::remainingMs());
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window.isVisible());
     // The run checked and then asked for the base data, and had ended.

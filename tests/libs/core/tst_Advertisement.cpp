@@ -151,8 +151,7 @@ void tst_Advertisement::realPauseIsThreeSecondsAndAbortEndsIt()
     QVERIFY2(gap >= 2950, qPrintable(QString::number(gap)));
     qInfo("gap %lld ms", gap);
 
-    // Abort in the middle of the next pause: the owner's wait ends, and no text comes after.
-    QTest::qWait(500);
+    // Abort in the pause after the second text: the owner's wait ends, and no text comes after.
     QElapsedTimer stopping;
     stopping.start();
     ad.abort();

@@ -244,14 +244,19 @@ void tst_HttpDownload::unwritableTargetSendsNoRequest()
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A timer of the waiting thread runs while the download waits: here it ends the download, which
+// the stalled server never would within the test's bound.
 void tst_HttpDownload::keepsThreadEventsFlowing()
 {
     m_server->serveStall(QStringLiteral("/slow.png"));
-    bool timerRan = false;
-    QTimer::singleShot(50, this, [&timerRan] { timerRan = true; });
-
     HttpDownload download;
-    download.setTransferTimeout(500);
+    download.setTransferTimeout(TestBound::pastTheBoundMs());
+    download.setDeadline(TestBound::pastTheBoundMs());
+    bool timerRan = false;
+    QTimer::singleShot(50, this, [&] {
+        timerRan = true;
+        download.abort();
+    });
     download.downloadFile(m_server->url(QStringLiteral("/slow.png")), m_dir->path());
     QVERIFY(timerRan);
 }

@@ -1253,18 +1253,25 @@ void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader_data()
     // How long before nothing in the working folder changed any more.
     QTest::addColumn<int>("quietHours");
     QTest::addColumn<bool>("journalChangedSince");
+    // The kept files are the user's, moved there as they were: their times tell nothing of the
+    // task, and the start does not look them up.
+    QTest::addColumn<bool>("keptChangedSince");
     QTest::addColumn<bool>("gone");
 
     // Its process number another process's since: that one started at another time.
-    QTest::newRow("this machine, its process number another's since") << QStringLiteral("reused") << 0 << false << true;
-    QTest::newRow("another machine, unchanged for 23 hours") << QStringLiteral("elsewhere") << 23 << false << false;
+    QTest::newRow("this machine, its process number another's since") << QStringLiteral("reused") << 0 << false << false
+                                                                      << true;
+    QTest::newRow("another machine, unchanged for 23 hours") << QStringLiteral("elsewhere") << 23 << false << false
+                                                             << false;
     QTest::newRow("another machine, its folder unchanged for a day, its journal since")
-        << QStringLiteral("elsewhere") << 25 << true << false;
+        << QStringLiteral("elsewhere") << 25 << true << false << false;
+    QTest::newRow("another machine, its folder and journal unchanged for a day, its kept files since")
+        << QStringLiteral("elsewhere") << 25 << false << true << true;
     // A header not yet on the disk of a share, written on another machine, reads like that.
     QTest::newRow("its header unreadable on a share, unchanged for 23 hours")
-        << QStringLiteral("unreadable") << 23 << false << false;
+        << QStringLiteral("unreadable") << 23 << false << false << false;
     QTest::newRow("its header unreadable on a share, unchanged for a day")
-        << QStringLiteral("unreadable") << 25 << false << true;
+        << QStringLiteral("unreadable") << 25 << false << false << true;
 }
 
 void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
@@ -1272,6 +1279,7 @@ void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
     QFETCH(QString, header);
     QFETCH(int, quietHours);
     QFETCH(bool, journalChangedSince);
+    QFETCH(bool, keptChangedSince);
     QFETCH(bool, gone);
 
     QTemporaryDir dir;
@@ -1294,6 +1302,13 @@ void tst_WorkingFolder::taskCountsAsGoneByItsJournalsHeader()
         ageBy(QFileInfo(journal).path(), qint64(quietHours) * 3600);
     if (journalChangedSince)
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), nullptr, 0), 0);
+    if (keptChangedSince) {
+        QDirIterator kept(QFileInfo(journal).path(), {QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+        QVERIFY(kept.hasNext());
+        while (kept.hasNext())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(kept.next()).constData(), nullptr, 0), 0);
+    }
 
     std::optional<FileSystemWriters> share;
     if (header == QLatin1String("unreadable"))

@@ -12,6 +12,7 @@
 #include <ListShown.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <TimeColumns.h>
 #include <WidgetTest.h>
 
@@ -392,7 +393,7 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     table->setFocus();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(rowOf(table, "100002"), 3)).center());
-    QTRY_VERIFY(table->hasFocus());
+    KOV_TRY_VERIFY(table->hasFocus());
     table->verticalScrollBar()->setValue(150);
     const QString top = table->model()->index(table->rowAt(0), 0).data(Qt::UserRole).toString();
 

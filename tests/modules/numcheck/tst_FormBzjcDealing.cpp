@@ -8,6 +8,7 @@
 #include <FocusBeside.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QProgressBar>
@@ -240,7 +241,7 @@ void tst_FormBzjcDealing::redrawsKeepTheRowsInView()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     t->setFocus();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
-    QTRY_VERIFY(t->hasFocus());
+    KOV_TRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(150);
     const QString top = TabTest::cellText(t, t->rowAt(0), 1);
 

@@ -99,10 +99,12 @@ private slots:
     void statisticsFillTheBars_data();
     void statisticsFillTheBars();
     void redrawKeepsSelectionAndTicks();
+    void whenTheCurrentTaskGoesTheHighlightAndEnterAgree();
     void refreshesKeepTheRowsInView();
     void onlyTheUsersFilterFocusesTheTable_data();
     void onlyTheUsersFilterFocusesTheTable();
     void firstSaveDownloadsAndCachesThenCopies();
+    void resultSavedWithoutExtensionIsAZip();
     void refusedDownloads_data();
     void refusedDownloads();
     void unwritableSaveChangesNothing();
@@ -427,11 +429,67 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
     form->resize(816, 571);
     Screenshot::save(form.get(), Library);
 
-    // The selected batch is gone: no row selected, the statistics stay.
+    // The selected batch is gone: the row made current in its place is selected, and the panel
+    // shows its batch, which has no statistics.
     KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B0", "B1", "B3"});
     QVERIFY(ListShown::refreshed(*form));
-    QVERIFY(t->selectionModel()->selectedRows().isEmpty());
-    QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 260);
+    QVERIFY(t->currentIndex().isValid());
+    QCOMPARE(t->selectionModel()->selectedRows(), QModelIndexList{t->model()->index(t->currentIndex().row(), 0)});
+    QCOMPARE(form->findChild<QLabel *>("labelBarHrxz")->minimumWidth(), 0);
+}
+
+// The user chose B2 by a click and reads on in the table; B2 leaves the list, and the next
+// pass brings the same list again. The row highlighted, the batch 检测结果 shows and the one
+// Enter downloads stay one.
+void tst_FormBzjcFinished::whenTheCurrentTaskGoesTheHighlightAndEnterAgree()
+{
+    QList<Row> batches;
+    for (int i = 1; i <= 4; ++i)
+        batches << batch(QStringLiteral("B%1").arg(i), "0", "1", statistics({double(10 * i), 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    auto form = tabOver(batches);
+    FocusBeside page(form.get());
+    QVERIFY(page.show());
+    QTableView *t = table(*form);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B2"), 3)).center());
+    QCOMPARE(QApplication::focusWidget(), t);
+    QCOMPARE(t->currentIndex().row(), rowOf(*form, "B2"));
+
+    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B1", "B3", "B4"});
+    for (int pass = 1; pass <= 2; ++pass) {
+        QVERIFY(ListShown::refreshed(*form));
+        // The keyboard's place comes back once the event loop runs.
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("pass %1").arg(pass);
+        const int current = t->currentIndex().row();
+        const QString batchId = t->model()->index(current, 0).data(Qt::UserRole).toString();
+        QVERIFY2(current >= 0 && batchId != QLatin1String("B2"), qPrintable(context));
+        QVERIFY2(t->selectionModel()->selectedRows() == QModelIndexList{t->model()->index(current, 0)}, qPrintable(context));
+        const QString share = QStringLiteral("(%1%)").arg(batchId.mid(1).toInt() * 10);
+        QVERIFY2(form->findChild<QLabel *>("labelKong")->text().endsWith(share),
+                 qPrintable(context + ": " + form->findChild<QLabel *>("labelKong")->text()));
+        QCOMPARE(QApplication::focusWidget(), t);
+
+        DialogAnswerer answerer;
+        QString proposal;
+        answerer.handle([&proposal](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            proposal = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            files->reject();
+        });
+        QTest::keyClick(t, Qt::Key_Return);
+        QVERIFY2(proposal == "N_" + batchId, qPrintable(context + ": " + proposal));
+    }
+
+    // No row highlighted (the user took the highlight off) while the keyboard is on the last row:
+    // a pass of the same list highlights that row, not the first.
+    QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+    const int last = t->currentIndex().row();
+    QVERIFY(last > 0);
+    t->selectionModel()->clearSelection();
+    QVERIFY(ListShown::refreshed(*form));
+    QCoreApplication::processEvents();
+    QCOMPARE(t->currentIndex().row(), last);
+    QCOMPARE(t->selectionModel()->selectedRows(), QModelIndexList{t->model()->index(last, 0)});
 }
 
 // The user chose B002 and scrolled away from it to read others. A refresh every few seconds
@@ -449,7 +507,7 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     t->setFocus();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*form, "B002"), 3)).center());
-    QTRY_VERIFY(t->hasFocus());
+    KOV_TRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(150);
     const int top = t->rowAt(0);
     const QString topId = t->model()->index(top, 0).data(Qt::UserRole).toString();
@@ -474,10 +532,13 @@ void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable_data()
 {
     QTest::addColumn<int>("place");
     QTest::addColumn<bool>("byUser");
-    QTest::newRow("a sync, the table had it") << int(FocusBeside::InTable) << false;
-    QTest::newRow("a sync, a field beside had it") << int(FocusBeside::Beside) << false;
-    QTest::newRow("a sync, the tab hidden") << int(FocusBeside::BesideHidden) << false;
-    QTest::newRow("the user's filter") << int(FocusBeside::Beside) << true;
+    // The user goes on to the field beside while the list the filter asked for is read.
+    QTest::addColumn<bool>("movedOn");
+    QTest::newRow("a sync, the table had it") << int(FocusBeside::InTable) << false << false;
+    QTest::newRow("a sync, a field beside had it") << int(FocusBeside::Beside) << false << false;
+    QTest::newRow("a sync, the tab hidden") << int(FocusBeside::BesideHidden) << false << false;
+    QTest::newRow("the user's filter") << int(FocusBeside::Beside) << true << false;
+    QTest::newRow("the user's filter, the field beside while it is read") << int(FocusBeside::InTable) << true << true;
 }
 
 // A changed list comes with every sync pass, and with the filter the user clicks: only the
@@ -486,6 +547,7 @@ void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable()
 {
     QFETCH(int, place);
     QFETCH(bool, byUser);
+    QFETCH(bool, movedOn);
     const auto at = FocusBeside::Place(place);
     auto form = tabOver({batch("B1", "0", "1"), batch("B2", "0", "1"), batch("B3", "0", "1")});
     FocusBeside page(form.get());
@@ -498,14 +560,26 @@ void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable()
     for (int refresh = 1; refresh <= 3; ++refresh) {
         KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
                                                 m_userCode, ClientId);
-        if (byUser)
+        if (movedOn) {
+            // The list's read waits for the database while the user goes on.
+            QVERIFY(page.put(at, t));
+            QVERIFY(ListShown::after(*form, [&] {
+                KOVDataBase::runExclusive([&] {
+                    QTest::mouseClick(all, Qt::LeftButton);
+                    QTest::mouseClick(page.other, Qt::LeftButton);
+                    return true;
+                });
+            }));
+        } else if (byUser) {
             QVERIFY(ListShown::after(*form, [all] { QTest::mouseClick(all, Qt::LeftButton); }));
-        else
+        } else {
             QVERIFY(ListShown::refreshed(*form));
+        }
         QCoreApplication::processEvents();
         const QString context = QStringLiteral("refresh %1").arg(refresh);
-        QVERIFY2(QApplication::focusWidget() == page.expected(at, byUser, t), qPrintable(context));
-        if (at == FocusBeside::InTable)
+        QWidget *expected = movedOn ? page.other : page.expected(at, byUser, t);
+        QVERIFY2(QApplication::focusWidget() == expected, qPrintable(context));
+        if (at == FocusBeside::InTable && !movedOn)
             QVERIFY2(t->currentIndex().row() == rowOf(*form, "B2"), qPrintable(context));
     }
 }
@@ -554,6 +628,38 @@ void tst_FormBzjcFinished::firstSaveDownloadsAndCachesThenCopies()
     QCOMPARE(answerer.seenTexts().value(3), QStringLiteral("下载成功！"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), (ResultBytes + "B7").toUtf8());
+}
+
+// "r" typed in the save dialog: the result is written as "r.zip"; saved so again over that file,
+// the dialog first asks whether to replace "r.zip".
+void tst_FormBzjcFinished::resultSavedWithoutExtensionIsAZip()
+{
+    m_server->answerReturn("DlResultFile", resultReply("B7"));
+    auto form = tabOver({batch("B7", "0", "1")});
+    const QString typed = m_files.filePath("r");
+    // Saved once the answer has returned: the answerer takes the question that may come then.
+    const auto typeAndSave = [typed](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+    };
+    DialogAnswerer answerer;
+    answerer.handle(typeAndSave);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->on_tableWidget_cellDoubleClicked(0, 5);
+    QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("单子下载成功"));
+    QVERIFY(!QFile::exists(typed));
+    QFile saved(typed + ".zip");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), (ResultBytes + "B7").toUtf8());
+    saved.close();
+
+    answerer.handle(typeAndSave);
+    answerer.pressButton(QDialogButtonBox::Yes);
+    answerer.pressButton(QDialogButtonBox::Ok);
+    form->on_tableWidget_cellDoubleClicked(0, 5);
+    QCOMPARE(answerer.answered(), 5);
+    QVERIFY2(answerer.seenTexts().value(3).contains("r.zip"), qPrintable(answerer.seenTexts().value(3)));
+    QCOMPARE(answerer.seenTexts().value(4), QStringLiteral("下载成功！"));
 }
 
 void tst_FormBzjcFinished::refusedDownloads_data()

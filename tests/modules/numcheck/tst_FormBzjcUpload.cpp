@@ -9,6 +9,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QCheckBox>
@@ -283,7 +284,7 @@ void tst_FormBzjcUpload::refreshesKeepTheRowsInView()
     t->setFocus();
     const int chosen = files.at(2);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOfFile(*form, chosen), 3)).center());
-    QTRY_VERIFY(t->hasFocus());
+    KOV_TRY_VERIFY(t->hasFocus());
     t->verticalScrollBar()->setValue(50);
     const QString top = t->item(t->rowAt(0), 0)->data(Qt::UserRole).toString();
 

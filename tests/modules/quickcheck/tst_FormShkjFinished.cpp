@@ -99,6 +99,7 @@ private slots:
     void refreshesKeepTheChosenTaskCurrent();
     void theChosenRecordIsTheCurrentRow_data();
     void theChosenRecordIsTheCurrentRow();
+    void aPassKeepsTheFocusOnTheDownloadButton();
     void refreshesKeepTheRowsInView();
     void refreshesKeepTheSortTheUserChose();
     void refreshOfTheSameListsLeavesRowsAndWidgets();
@@ -649,7 +650,7 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow()
     QVERIFY(QTest::qWaitForWindowActive(tab.get()));
     const QString clickedId = rowIds(*tab).at(clicked);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(clicked, 3)).center());
-    QTRY_VERIFY(t->hasFocus());
+    KOV_TRY_VERIFY(t->hasFocus());
     if (sorted)
         t->sortByColumn(ShkjTasks::MemoColumn, Qt::DescendingOrder);
     for (int key : keys) {
@@ -673,6 +674,34 @@ void tst_FormShkjFinished::theChosenRecordIsTheCurrentRow()
     QCOMPARE(RiddleService::arguments(m_server->requests().at(1)).value("ltfid"), current);
 }
 
+// The user chose a record and went on to 下载实号快检结果: the sync's passes bring that record
+// changed, and others beside it, and the focus stays on the button, which stays enabled.
+void tst_FormShkjFinished::aPassKeepsTheFocusOnTheDownloadButton()
+{
+    QList<Row> records;
+    for (int i = 1; i <= 5; ++i)
+        records << record(QStringLiteral("L%1").arg(i), "2");
+    store(records);
+    auto tab = openTab();
+    QTableView *t = table(*tab);
+    tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tab.get(), TestBound::remainingMs()));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*tab, "L2"), 3)).center());
+    KOV_FIND_CHILD(download, QPushButton, tab.get(), "pushButtonDownload");
+    download->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), download);
+    for (int pass = 1; pass <= 5; ++pass) {
+        Row changed = record(QStringLiteral("L2"), "2");
+        changed["memo"] = QStringLiteral("第%1次").arg(pass);
+        store({changed, record(QStringLiteral("N%1").arg(pass), "2")});
+        QVERIFY(ListShown::refreshed(*tab));
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("pass %1").arg(pass);
+        QVERIFY2(QApplication::focusWidget() == download && download->isEnabled(), qPrintable(context));
+        QVERIFY2(tab->m_currentRecordId == QLatin1String("L2"), qPrintable(context));
+    }
+}
+
 // The user chose L00002 and scrolled away from it to read others. A refresh every few seconds
 // leaves the table where the user reads, tasks coming in above or not, and L00002 chosen.
 void tst_FormShkjFinished::refreshesKeepTheRowsInView()
@@ -687,7 +716,7 @@ void tst_FormShkjFinished::refreshesKeepTheRowsInView()
     QVERIFY(QTest::qWaitForWindowActive(tab.get()));
     t->setFocus();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(rowOf(*tab, "L00002"), 3)).center());
-    QTRY_VERIFY(t->hasFocus());
+    KOV_TRY_VERIFY(t->hasFocus());
     QCOMPARE(tab->m_currentRecordId, QString("L00002"));
     t->verticalScrollBar()->setValue(150);
     const QString top = rowIds(*tab).at(t->rowAt(0));
@@ -962,8 +991,9 @@ void tst_FormShkjFinished::aListShowsWhileTheUserClicksThroughTheRows_data()
     QTest::newRow("laid anew") << true;
 }
 
-// The user clicks one row after another, each ticking its task, while a refresh reads: the list
-// shows all the same (a tick does not make it stale), the task ticked last ticked alone.
+// The user clicks one row after another, each ticking its task, while a refresh reads (the read
+// held at the database until the clicks are done): the list shows all the same (a tick does not
+// make it stale), the task ticked last ticked alone.
 void tst_FormShkjFinished::aListShowsWhileTheUserClicksThroughTheRows()
 {
     QFETCH(bool, filter);
@@ -973,28 +1003,26 @@ void tst_FormShkjFinished::aListShowsWhileTheUserClicksThroughTheRows()
     store(list);
     auto tab = openTab();
     QTableView *t = table(*tab);
-    QString last;
-    int clicks = 0;
-    QTimer clicking;
-    clicking.setInterval(0);
-    connect(&clicking, &QTimer::timeout, [&] {
-        // Tasks the list keeps either way.
-        last = QStringLiteral("L%1").arg(1000 + 2 * (++clicks % 10));
-        emit t->clicked(t->model()->index(rowOf(*tab, last), 2));
-    });
-    QSignalSpy shown(tab.get(), &FormShkjFinished::listShown);
-    connect(tab.get(), &FormShkjFinished::listShown, &clicking, &QTimer::stop);
-    clicking.start();
-    if (filter) {
-        QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
-    } else {
+    if (!filter) {
         Row changed = list.first();
         changed["memo"] = QStringLiteral("改过");
         store({changed});
-        tab->onDataUpdated();
     }
-    KOV_TRY_VERIFY(shown.count() == 1);
-    QVERIFY(clicks > 0);
+    QString last;
+    QVERIFY(ListShown::after(*tab, [&] {
+        KOVDataBase::runExclusive([&] {
+            if (filter)
+                QTest::mouseClick(tab->findChild<QRadioButton *>("radioButtonDownload"), Qt::LeftButton);
+            else
+                tab->onDataUpdated();
+            for (int click = 1; click <= 10; ++click) {
+                // Tasks the list keeps either way.
+                last = QStringLiteral("L%1").arg(1000 + 2 * click);
+                emit t->clicked(t->model()->index(rowOf(*tab, last), 2));
+            }
+            return true;
+        });
+    }));
     QCOMPARE(t->model()->rowCount(), filter ? 50 : 100);
     if (!filter)
         QCOMPARE(t->model()->index(rowOf(*tab, "L1000"), 3).data().toString(), QString("改过"));

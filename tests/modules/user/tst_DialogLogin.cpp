@@ -247,10 +247,16 @@ void tst_DialogLogin::cancelEndsTheCall()
     QVERIFY(!cancel->isVisible());
     QVERIFY(progress->movie() && progress->movie()->isValid());
     bool callingState = false;
-    QTimer::singleShot(300, this, [&] {
+    // Once the call waits at the server, the user cancels it.
+    QTimer waiting;
+    connect(&waiting, &QTimer::timeout, this, [&] {
+        if (sent(*m_server, QStringLiteral("UserLogin")).isEmpty())
+            return;
+        waiting.stop();
         callingState = cancel->isVisible() && !login->isVisible() && progress->isVisible();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
+    waiting.start(10);
     DialogAnswerer answerer;
     XValidateLabel *label = captcha(dialog.get());
     const QString shown = label->text();

@@ -1029,7 +1029,7 @@ void tst_FormVorn::helpMeChooseGeneratesSelectedSegments()
         auto *tree = dialog->findChild<QTreeView *>("treeView");
         auto *table = dialog->findChild<QTableWidget *>("tableWidget");
         QVERIFY(clickCity(tree, QStringLiteral("深圳")));
-        QVERIFY(QTest::qWaitFor([tree] { return tree->isEnabled(); }, 30000));
+        QVERIFY(TestBound::waitUntil([tree] { return tree->isEnabled(); }));
         QVERIFY(table->rowCount() >= 2);
         for (int row : {0, 1}) {
             const QModelIndex index = table->model()->index(row, 0);

@@ -3,9 +3,10 @@
 // drops a settings lock left behind, as the launcher does, says "held" or "refused", and at the
 // next line lets the lock go and says "ended". With "paused" it says "opened" between opening
 // the lock file and locking it, with "turn" it says "turn" once it has its turn to clear a lock
-// file where the file system takes no locks; each time it goes on at the next line. It ends
-// with its input.
-// LockStart <name> [paused] [turn]
+// file where the file system takes no locks, with "passing" it says "passing" between reading
+// the last turn file as naming no live start and taking the next; each time it goes on at the
+// next line. It ends with its input.
+// LockStart <name> [paused] [turn] [passing]
 
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
@@ -41,6 +42,12 @@ void pauseWithTurn()
     nextLine();
 }
 
+void pauseBeforePassing()
+{
+    say("passing");
+    nextLine();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,6 +59,8 @@ int main(int argc, char *argv[])
             SingleInstanceLock::setBeforeLocking(&pauseAfterOpening);
         else if (std::strcmp(argv[arg], "turn") == 0)
             SingleInstanceLock::setBeforeClearing(&pauseWithTurn);
+        else if (std::strcmp(argv[arg], "passing") == 0)
+            SingleInstanceLock::setBeforePassing(&pauseBeforePassing);
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     say("ready");

@@ -140,6 +140,8 @@ private slots:
     void holderOfTheBuildBeforeKeepsAStartOut();
     void twoStartsNeverBothHold_data();
     void twoStartsNeverBothHold();
+    void startsPausedInTheirTurnsLeaveOneHolder();
+    void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
     void lockFolderIsTheUsersAlone_data();
@@ -597,6 +599,132 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
           firstHeld, secondHeld, bothHeld, noneHeld);
     QCOMPARE(bothHeld, 0);
     QCOMPARE(noneHeld, 0);
+}
+
+// Where the file system takes no locks: the lock file names an ended process, and so does the
+// last turn file (a start killed while it cleared). Three starts, each a process of its own,
+// pause at every step of their turns (before taking the next turn, once they have it, before
+// removing the lock file) and go on in an order drawn at random, one at a time: in every round
+// exactly one holds the lock, and the turn files left stay few.
+void tst_SingleInstanceLock::startsPausedInTheirTurnsLeaveOneHolder()
+{
+    constexpr int kRounds = 100;
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Turns"));
+    // Its folder, made as a start makes it.
+    const SingleInstanceLock folderMade(QStringLiteral("Turns"));
+    const qint64 ended = endedProcess();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess starts[3];
+    for (QProcess &start : starts) {
+        start.setProcessEnvironment(environment);
+        start.start(QStringLiteral(KOV_LOCK_START),
+                    {QStringLiteral("Turns"), QStringLiteral("paused"), QStringLiteral("turn"), QStringLiteral("passing")});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&starts[0], &starts[1], &starts[2]}); });
+    for (QProcess &start : starts)
+        QCOMPARE(lineOf(start), QByteArray("ready"));
+    const QDir folder = QFileInfo(path).dir();
+    const auto turnFiles = [&folder] {
+        return folder.entryList({QStringLiteral("Turns.lock.turn.*")}, QDir::Files | QDir::Hidden);
+    };
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("order drawn with seed %u", seed);
+    QRandomGenerator order(seed);
+    int pauses = 0;
+    int mostTurnFiles = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+        int last = 0;
+        for (const QString &name : turnFiles())
+            last = qMax(last, name.section(QLatin1Char('.'), -1).toInt());
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last + 1), Before::DeadProcess, ended));
+        QByteArray said[3];
+        bool paused[3] = {false, false, false};
+        for (QProcess &start : starts)
+            start.write("go\n");
+        for (;;) {
+            for (int i = 0; i < 3; ++i) {
+                if (!said[i].isEmpty() || paused[i])
+                    continue;
+                const QByteArray line = lineOf(starts[i]);
+                if (line == "passing" || line == "turn" || line == "opened")
+                    paused[i] = true;
+                else
+                    said[i] = line.isEmpty() ? QByteArray("<nothing>") : line;
+            }
+            QList<int> waiting;
+            for (int i = 0; i < 3; ++i) {
+                if (paused[i])
+                    waiting << i;
+            }
+            if (waiting.isEmpty())
+                break;
+            const int next = waiting.at(int(order.bounded(quint32(waiting.size()))));
+            paused[next] = false;
+            starts[next].write("on\n");
+            ++pauses;
+        }
+        int held = 0;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(said[i] == "held" || said[i] == "refused", said[i].constData());
+            held += said[i] == "held";
+        }
+        QVERIFY2(held == 1, qPrintable(QStringLiteral("round %1: %2 holders").arg(round).arg(held)));
+        QLockFile previous(path);
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        QVERIFY(previous.getLockInfo(&pid, &host, &application));
+        QCOMPARE(pid, starts[said[0] == "held" ? 0 : said[1] == "held" ? 1 : 2].processId());
+        mostTurnFiles = qMax(mostTurnFiles, int(turnFiles().size()));
+        for (QProcess &start : starts) {
+            start.write("end\n");
+            QCOMPARE(lineOf(start), QByteArray("ended"));
+        }
+    }
+    qInfo("%d rounds, %d pauses, at most %d turn files", kRounds, pauses, mostTurnFiles);
+    // The turn passed on last, and one before it a later turn removes.
+    QVERIFY2(mostTurnFiles <= 2, qPrintable(turnFiles().join(QLatin1Char(' '))));
+}
+
+// Where the file system takes no locks, each file a start links into the place of the lock file
+// or of a turn is on the disk before it has that name: another machine reading it by that name
+// sees it whole, never empty.
+void tst_SingleInstanceLock::filesReachTheDiskBeforeTheirNames()
+{
+    const QString path = SingleInstanceLock::lockFilePath(QStringLiteral("Synced"));
+    const SingleInstanceLock folderMade(QStringLiteral("Synced"));
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, endedProcess()));
+    QTemporaryDir records;
+    QVERIFY(records.isValid());
+    const QString links = records.filePath(QStringLiteral("links"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_SYNCED_LINKS));
+    environment.insert(QStringLiteral("KOV_LINKS_RECORD"), links);
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Synced")});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+    start.write("go\n");
+    QCOMPARE(lineOf(start), QByteArray("held"));
+    start.write("end\n");
+    QCOMPARE(lineOf(start), QByteArray("ended"));
+    QFile record(links);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = record.readAll().split('\n');
+    // Its turn, the turn passed on and its lock file.
+    QStringList unsynced;
+    int synced = 0;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("synced "))
+            ++synced;
+        else if (!line.isEmpty())
+            unsynced << QString::fromLocal8Bit(line);
+    }
+    QCOMPARE(unsynced, QStringList());
+    QCOMPARE(synced, 3);
 }
 
 void tst_SingleInstanceLock::namesAreIndependent()

@@ -3,6 +3,7 @@
 #include <shared/common/ServerMessage.h>
 
 #include <DialogAnswerer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QFileSystemModel>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // The modal choices of a widget that goes while they are open (the window closes under
@@ -22,6 +24,10 @@ class tst_ModalFileDialog : public QObject
 
 private slots:
     void chosenFileIsAnswered();
+    void typedNameGetsTheFiltersOneExtension_data();
+    void typedNameGetsTheFiltersOneExtension();
+    void replacingAsksByTheNameSaved_data();
+    void replacingAsksByTheNameSaved();
     void manyPastedNamesAreAllTaken();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
@@ -38,6 +44,74 @@ void tst_ModalFileDialog::chosenFileIsAnswered()
     answerer.chooseFile(path);
     QCOMPARE(ModalFileDialog::saveFileName(&parent, QStringLiteral("导出文件"), folder.path(), QString()), path);
     QCOMPARE(answerer.seenTitles(), QStringList{"导出文件"});
+}
+
+void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("a result archive") << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r") << QStringLiteral("r.zip");
+    QTest::newRow("a backup") << QStringLiteral("Backup Files (*.bak)") << QStringLiteral("r") << QStringLiteral("r.bak");
+    QTest::newRow("an export") << QStringLiteral("Text Files (*.txt)") << QStringLiteral("名单") << QStringLiteral("名单.txt");
+    QTest::newRow("a name with an extension of its own")
+        << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.v1") << QStringLiteral("r.v1");
+    QTest::newRow("a filter of two extensions") << QStringLiteral("Files (*.txt *.csv)") << QStringLiteral("r")
+                                               << QStringLiteral("r");
+    QTest::newRow("no filter") << QString() << QStringLiteral("r") << QStringLiteral("r");
+}
+
+// A name typed without an extension, in a save dialog whose filter names one, is the name of a
+// file of that kind.
+void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir folder;
+    QWidget parent;
+    DialogAnswerer answerer;
+    answerer.handle([&typed](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QCOMPARE(ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), folder.path(), filter),
+             folder.filePath(saved));
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void tst_ModalFileDialog::replacingAsksByTheNameSaved_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced") << true;
+    QTest::newRow("kept") << false;
+}
+
+// "r" typed where "r.zip" exists: the dialog asks before the file is replaced, naming it.
+void tst_ModalFileDialog::replacingAsksByTheNameSaved()
+{
+    QFETCH(bool, replace);
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("r.zip")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QWidget parent;
+    DialogAnswerer answerer;
+    // Accepted once the answer has returned: the answerer takes the question that comes then.
+    answerer.handle([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("r"));
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+    });
+    answerer.pressButton(replace ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    // Kept, the file dialog stays open: it is cancelled.
+    if (!replace)
+        answerer.reject();
+    const QString chosen = ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), folder.path(),
+                                                         QStringLiteral("ZIP Files (*.zip)"));
+    QCOMPARE(chosen, replace ? folder.filePath(QStringLiteral("r.zip")) : QString());
+    QCOMPARE(answerer.answered(), replace ? 2 : 3);
+    const QString question = answerer.seenTexts().value(1);
+    QVERIFY2(question.contains(QStringLiteral("r.zip")), qPrintable(question));
 }
 
 // 5,000 quoted names pasted into the name field of a choice of several files are all taken,
@@ -145,7 +219,7 @@ void tst_ModalFileDialog::fileDialogOpensAtItsRoomySize()
         auto *model = dialog->findChild<QFileSystemModel *>();
         auto *header = dialog->findChild<QHeaderView *>();
         const QString batch = folder.filePath(QStringLiteral("批次"));
-        if (model && header && QTest::qWaitFor([&] { return model->index(batch).isValid(); })) {
+        if (model && header && TestBound::waitUntil([&] { return model->index(batch).isValid(); })) {
             const int margins = 2 * (dialog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
             QList<QPair<int, QString>> texts{{3, model->index(batch, 3).data().toString()}};
             if (kind != QLatin1String("folder"))

@@ -29,6 +29,7 @@ private slots:
     void heldKeyPressesOnce();
     void focusComesBackWhenTheDialogCloses_data();
     void focusComesBackWhenTheDialogCloses();
+    void focusStaysWhereTheUserWentWhileThePressWaited();
     void tabLeavesTheTable();
 
 private:
@@ -133,6 +134,33 @@ void tst_RowButtons::focusComesBackWhenTheDialogCloses_data()
 
     QTest::newRow("the table as it was") << false;
     QTest::newRow("the table refilled meanwhile") << true;
+}
+
+// A row's button waits for a reply (a download), and meanwhile the user goes on to the button
+// below the table: the keys typed there stay there once the press is done.
+void tst_RowButtons::focusStaysWhereTheUserWentWhileThePressWaited()
+{
+    QTableWidget *table = new QTableWidget;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *after = new QLineEdit;
+    layout->addWidget(table);
+    layout->addWidget(after);
+    TaskTable::setUp(table, QStringList{"文件名称", "下载"}, QList<int>{130, 60});
+    table->setRowCount(1);
+    table->setItem(0, 0, TaskTable::item(QStringLiteral("号码文件.txt")));
+    QPushButton *button = TaskTable::button(QStringLiteral("下载"));
+    // The user's click on the field while the reply is on its way.
+    connect(button, &QPushButton::clicked, after, [after] { QTest::mouseClick(after, Qt::LeftButton); });
+    RowButtons::place(table, 0, 1, button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window, TestBound::remainingMs()));
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    QCOMPARE(after->text(), QStringLiteral("abc"));
 }
 
 // A row's button opens a dialog without a parent (as the self-select page's "查看" does):
