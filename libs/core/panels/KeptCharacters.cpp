@@ -5,6 +5,9 @@ namespace {
 // The stand-ins U+10FC00 to U+10FCFF: F4 8F, then B0 to B3 and a continuation byte.
 constexpr uchar kStandInLead = 0xF4;
 constexpr uchar kStandInSecond = 0x8F;
+// The places used: the C0 and C1 controls, the 32 noncharacters of Arabic Presentation Forms-A,
+// and the last two code points of each of the 17 planes.
+constexpr uint kPlaces = 0xC0 + 17 * 2;
 
 bool isKept(uint c)
 {
@@ -121,7 +124,14 @@ QByteArray KeptCharacters::restore(const QByteArray &written)
         int length = 4;
         const uint index = decodeAt(written, i, &length) - 0x10FC00;
         out.append(written.constData() + copied, i - copied);
-        appendUtf8(out, characterAt(index));
+        // Only the places of kept characters are taken back, never one of markup's own
+        // characters: a stand-in at another place came from the page's own reference to it
+        // (the parser decodes references only where one reads as the character), and is
+        // written as one.
+        if (index < kPlaces && isKept(characterAt(index)))
+            appendUtf8(out, characterAt(index));
+        else
+            out += "&#" + QByteArray::number(0x10FC00 + index) + ';';
         copied = i + 4;
         i += 3;
     }

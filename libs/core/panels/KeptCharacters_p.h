@@ -15,6 +15,7 @@ public:
     // utf8 with each kept character in the place of its stand-in; utf8 itself when it holds
     // none, or holds a stand-in of its own.
     static QByteArray hide(const QByteArray &utf8);
-    // written with each stand-in back as the character it stands for.
+    // written with each stand-in back as the character it stands for; one at a place no kept
+    // character has, which only the page's own reference gives, as a reference.
     static QByteArray restore(const QByteArray &written);
 };

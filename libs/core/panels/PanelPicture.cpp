@@ -54,20 +54,24 @@ bool isXbm(const QByteArray &body)
     return false;
 }
 
-// Whether a body of the reply's content type may be a picture: one of no type (or of a type
-// the engine reads the first bytes for, or the one of any bytes, under which hosts serve
-// pictures too), or of a picture's type other than SVG, which the engine draws as a document.
-// The type decides first: HTML, XML, text and every other type are never pictures, whatever
-// their first bytes.
+// Whether a body of the reply's content type may be a picture. The type decides first: a body
+// the engine reads as a page, a script, a style sheet or text (HTML, XML and SVG, every text/*
+// type, JSON, JavaScript) is never one, whatever its first bytes. Of no type or any other the
+// first bytes decide: hosts serve pictures under their own types, under the types of any bytes
+// (application/octet-stream, binary/octet-stream) and under download types, and the engine
+// shows them.
 bool mayBePicture(const QByteArray &contentType)
 {
     const int end = int(std::find_if(contentType.cbegin(), contentType.cend(), [](char c) { return c == ';' || c == ','; })
                         - contentType.cbegin());
     const QByteArray type = contentType.left(end).trimmed().toLower();
-    if (type.isEmpty() || type == "unknown/unknown" || type == "application/unknown" || type == "*/*"
-        || type == "application/octet-stream")
-        return true;
-    return type.startsWith("image/") && !type.contains("svg");
+    if (type.startsWith("text/"))
+        return false;
+    for (const char *read : {"html", "xml", "xsl", "svg", "json", "javascript", "ecmascript"}) {
+        if (type.contains(read))
+            return false;
+    }
+    return true;
 }
 
 struct EngineFormat

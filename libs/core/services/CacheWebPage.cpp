@@ -47,12 +47,17 @@ void CacheWebPage::run()
 void CacheWebPage::downloadPage()
 {
     const QString pageDir = createLocalDirByUrl(m_pageUrl);
+    const QString pageFile = pageDir + QUrl(m_pageUrl).fileName();
     HttpDownload page;
     page.setSizeCap(DownloadLimits::webPageCap());
-    if (fetch(page, m_pageUrl, pageDir) < 0 || m_abort)
+    // The earlier copy's type goes before the new copy takes its place, and the new one's
+    // comes after: a stop between the two leaves a copy without a type, never with another's.
+    connect(&page, &HttpDownload::aboutToStore, &page, [&pageFile] { QFile::remove(WebCachePaths::typeFile(pageFile)); });
+    if (fetch(page, m_pageUrl, pageDir) < 0)
         return;
-    const QString pageFile = pageDir + QUrl(m_pageUrl).fileName();
     keepType(pageFile, page.contentType());
+    if (m_abort)
+        return;
 
     QFile file(pageFile);
     if (!file.open(QIODevice::ReadOnly))

@@ -95,6 +95,8 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool received = m_reply->error() == QNetworkReply::NoError && status >= 200
                           && status < 300 && !m_failed;
+    if (received)
+        emit aboutToStore();
     // Without commit() the temporary file goes and the earlier target stays.
     const bool stored = received && m_file->commit();
     if (stored)

@@ -52,6 +52,10 @@ public:
     // The "Content-Type" header of the last download's reply once stored; empty without one.
     QByteArray contentType() const { return m_contentType; }
 
+signals:
+    // The whole body came; its file replaces the target next, on this object's thread.
+    void aboutToStore();
+
 private slots:
     void httpMetaDataChanged();
     void httpReadyRead();

@@ -143,6 +143,11 @@ void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
     QTest::newRow("control characters and noncharacters kept")
         << QByteArray("<p title='\x01\xc2\x81'>\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe")
         << inBody("<p title=\"\x01\xc2\x81\">\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe</p>");
+    // Beside a kept character, the page's references to the places the parser is handed in its
+    // stead stay the characters they name: never markup, never past Unicode's last.
+    QTest::newRow("references beside kept characters stay text")
+        << QByteArray("<p title='&#x10FC22;&#x10FC3E;'>\x01&#x10FC3C;img&#1113150;&#x10FC00;&#x10FCFF;")
+        << inBody("<p title=\"&#1113122;&#1113150;\">\x01&#1113148;img&#1113150;&#1113088;&#1113343;</p>");
     QTest::newRow("attribute once, value quoted")
         << QByteArray("<p title='a\"b&c' TITLE=2 id=x>") << inBody("<p title=\"a&quot;b&amp;c\" id=\"x\"></p>");
     QTest::newRow("repeated body attributes merged")

@@ -106,10 +106,16 @@ void tst_HttpDownload::replacesEarlierFile()
     writeFile(m_dir->filePath(QStringLiteral("page.html")), "old and longer content");
     m_server->serve(QStringLiteral("/page.html"), "new");
 
+    // Told once the whole body came, while the earlier file is still there: what belongs to it
+    // goes first.
     HttpDownload download;
+    QByteArrayList seen;
+    connect(&download, &HttpDownload::aboutToStore, this,
+            [&] { seen << readFile(m_dir->filePath(QStringLiteral("page.html"))); });
     QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/page.html")), m_dir->path()),
              int(HttpDownload::Stored));
     QCOMPARE(readFile(m_dir->filePath(QStringLiteral("page.html"))), QByteArray("new"));
+    QCOMPARE(seen, QByteArrayList{"old and longer content"});
 }
 
 void tst_HttpDownload::bodyUpToTheCapIsStored_data()
@@ -201,7 +207,9 @@ void tst_HttpDownload::failureKeepsEarlierFile()
     download.setTransferTimeout(300);
     download.setSizeCap(kCap);
     download.setDeadline(1500);
+    QSignalSpy toStore(&download, &HttpDownload::aboutToStore);
     QCOMPARE(download.downloadFile(url, m_dir->path()), int(HttpDownload::Failed));
+    QCOMPARE(toStore.count(), 0);
     QCOMPARE(readFile(target), QByteArray("earlier copy"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("logo.png")});

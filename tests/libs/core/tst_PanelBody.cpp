@@ -359,6 +359,11 @@ void tst_PanelBody::bodiesOfMarkupTypesAreNoPictures_data()
     QTest::newRow("xbm") << QByteArray("image/x-xbitmap") << true << QByteArray();
     QTest::newRow("no type") << QByteArray() << true << QByteArray();
     QTest::newRow("a type the engine sniffs") << QByteArray("application/octet-stream") << true << QByteArray();
+    QTest::newRow("another type of any bytes") << QByteArray("binary/octet-stream") << true << QByteArray();
+    QTest::newRow("a download's type") << QByteArray("application/force-download") << true << QByteArray();
+    QTest::newRow("an old picture type") << QByteArray("application/x-png") << true << QByteArray();
+    QTest::newRow("svg") << QByteArray("image/svg+xml") << false << kRefused;
+    QTest::newRow("json") << QByteArray("application/json") << false << cHeader();
     QTest::newRow("plain text") << QByteArray("text/plain") << false << cHeader();
     QTest::newRow("plain text with its character set") << QByteArray("text/plain; charset=GBK") << false << cHeader();
 }
