@@ -88,7 +88,11 @@ int main(int argc, char *argv[])
     const QString files[] = {dir.filePath(QStringLiteral("a.csv")), dir.filePath(QStringLiteral("b.csv"))};
     GbkTestFile::write(files[0], setLines(0, segments, QStringLiteral("甲")));
     GbkTestFile::write(files[1], setLines(segments / 2, segments, QStringLiteral("乙")));
-    if (!KOVDataBase::updateBaseSegInfo(QStringLiteral("a0"), files[0])) {
+    // The delivered set is larger than half of one of these: it goes first, as no update would
+    // take a set of fewer than half its segments.
+    QSqlQuery clear(QSqlDatabase::database());
+    if (!clear.exec(QStringLiteral("delete from num.mseg")) || !clear.exec(QStringLiteral("delete from num.config where name='seg_count'"))
+        || !KOVDataBase::updateBaseSegInfo(QStringLiteral("a0"), files[0])) {
         std::printf("the first installation failed\n");
         return 1;
     }
