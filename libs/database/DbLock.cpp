@@ -95,19 +95,26 @@ void DbLock::handOver()
 
 void DbLock::setWaitedFor(QThread *thread, bool waitedFor)
 {
-    QMutexLocker marks(&m_marks);
-    const bool before = isWindow(thread);
-    int &count = m_waitedFor[thread];
-    count += waitedFor ? 1 : -1;
-    if (count <= 0)
-        m_waitedFor.remove(thread);
-    const bool after = isWindow(thread);
-    const auto waiter = m_waiters.find(thread);
-    if (before == after || waiter == m_waiters.end())
-        return;
-    // A thread already waiting is counted anew.
-    *waiter = after;
-    m_windowWaiting += after ? 1 : -1;
+    {
+        QMutexLocker marks(&m_marks);
+        const bool before = isWindow(thread);
+        int &count = m_waitedFor[thread];
+        count += waitedFor ? 1 : -1;
+        if (count <= 0)
+            m_waitedFor.remove(thread);
+        const bool after = isWindow(thread);
+        const auto waiter = m_waiters.find(thread);
+        // A thread already waiting for the lock is counted anew.
+        if (before != after && waiter != m_waiters.end()) {
+            *waiter = after;
+            m_windowWaiting += after ? 1 : -1;
+        }
+    }
+    // A read of that thread waiting for writes in parts goes on now.
+    if (waitedFor) {
+        QMutexLocker locker(&m_writing);
+        m_written.wakeAll();
+    }
 }
 
 DbLock::WaitedFor::WaitedFor(QThread *thread)
@@ -127,14 +134,22 @@ void DbLock::waitForWritesInParts()
     // A thread holding the lock (a read inside an operation) would keep the write from ending.
     if (writing > 0 || held > 0)
         return;
+    quint64 last;
     {
-        QMutexLocker marks(&m_marks);
-        if (isWindow(self))
-            return;
+        QMutexLocker locker(&m_writing);
+        last = m_lastWrite;
     }
-    QMutexLocker locker(&m_writing);
-    while (m_writesInParts > 0 && !self->isInterruptionRequested())
+    for (;;) {
+        {
+            QMutexLocker marks(&m_marks);
+            if (isWindow(self))
+                return;
+        }
+        QMutexLocker locker(&m_writing);
+        if (m_writesInParts.empty() || *m_writesInParts.begin() > last || self->isInterruptionRequested())
+            return;
         m_written.wait(&m_writing, PollMs);
+    }
 }
 
 DbLock::WritingInParts::WritingInParts()
@@ -142,7 +157,8 @@ DbLock::WritingInParts::WritingInParts()
     ++writing;
     DbLock &lock = instance();
     QMutexLocker locker(&lock.m_writing);
-    ++lock.m_writesInParts;
+    m_number = ++lock.m_lastWrite;
+    lock.m_writesInParts.insert(m_number);
 }
 
 DbLock::WritingInParts::~WritingInParts()
@@ -150,6 +166,6 @@ DbLock::WritingInParts::~WritingInParts()
     --writing;
     DbLock &lock = instance();
     QMutexLocker locker(&lock.m_writing);
-    if (--lock.m_writesInParts == 0)
-        lock.m_written.wakeAll();
+    lock.m_writesInParts.erase(m_number);
+    lock.m_written.wakeAll();
 }

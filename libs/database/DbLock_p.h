@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <set>
 
 class QThread;
 
@@ -45,10 +46,12 @@ public:
     // lock count as the window's meanwhile, those under way included. Any thread.
     void setWaitedFor(QThread *thread, bool waitedFor);
 
-    // For a read in parts before each part: returns once no other thread writes in parts. At
-    // once on the window's thread or one it waits for, on a thread that writes in parts or
-    // holds the lock itself, and on a thread asked to stop (QThread::requestInterruption),
-    // which it looks at every PollMs meanwhile.
+    // For a read in parts before each part: returns once the writes in parts under way when it
+    // was called have ended (one begun meanwhile is not waited for, so that writes that overlap
+    // never keep a read waiting). At once on the window's thread or one it waits for, on a
+    // thread that writes in parts or holds the lock itself, and as soon as its thread is asked
+    // to stop (QThread::requestInterruption, looked at every PollMs) or marked as one the window
+    // waits for.
     void waitForWritesInParts();
     static constexpr int PollMs = 100;
 
@@ -79,6 +82,8 @@ public:
 
     private:
         Q_DISABLE_COPY(WritingInParts)
+
+        quint64 m_number;
     };
 
     // Marks thread (by default this one) as waited for by the window for its scope.
@@ -119,9 +124,11 @@ private:
     QHash<QThread *, bool> m_waiters;
     std::atomic<int> m_windowWaiting{0};
 
-    // The writes in parts under way, guarded by m_writing; m_written wakes the reads waiting
-    // for them once there are none.
+    // The writes in parts under way by their numbers in the order they began, and the number of
+    // the last begun, guarded by m_writing; m_written wakes the reads waiting for them as each
+    // ends, and as a thread is marked as the window's.
     QMutex m_writing;
     QWaitCondition m_written;
-    int m_writesInParts = 0;
+    std::set<quint64> m_writesInParts;
+    quint64 m_lastWrite = 0;
 };

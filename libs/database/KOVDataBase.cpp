@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QThread>
 
 namespace {
 
@@ -221,6 +222,12 @@ bool KOVDataBase::runExclusive(const std::function<bool()> &work)
 void KOVDataBase::setWaitedFor(QThread *thread, bool waitedFor)
 {
     DbLock::instance().setWaitedFor(thread, waitedFor);
+}
+
+bool KOVDataBase::waitFor(QThread *thread, QDeadlineTimer deadline)
+{
+    const DbLock::WaitedFor mark(thread);
+    return thread->wait(deadline);
 }
 
 QString KOVDataBase::getProductName()

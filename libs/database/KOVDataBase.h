@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,9 @@ public:
     // count as the window's: a write in parts in the background hands the database over after
     // its step in progress, not after its part. Any thread.
     static void setWaitedFor(QThread *thread, bool waitedFor);
+    // The window waits for thread (a worker it asked to end, or whose result it needs) until it
+    // ends or deadline passes, the thread marked meanwhile. Returns whether it ended.
+    static bool waitFor(QThread *thread, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     static QString getProductName();
     static QString getAppVersion();
     static QString getAppVersion2();

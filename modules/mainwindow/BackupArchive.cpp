@@ -6,6 +6,7 @@
 #include <database/TempFolder.h>
 #include <shared/common/SaveTarget.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -57,6 +58,11 @@ bool BackupArchive::write(const QString &path, const QStringList &files, const Q
     const QString temp = TempFolder::path();
     if (temp.isEmpty())
         return false;
+    // A backup the client was ended in left its copies: one client runs at a time, so every
+    // such folder is an earlier one's, and goes before this one's copies are made.
+    const QDir tempDir(temp);
+    for (const QString &left : tempDir.entryList({QStringLiteral("backup-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        QDir(tempDir.filePath(left)).removeRecursively();
     // Private, as the folder it lies in: the copies are the user's databases. It goes with
     // them once the archive is written.
     QTemporaryDir folder(temp + QStringLiteral("/backup-XXXXXX"));

@@ -39,7 +39,7 @@ DialogUpdateSeg::~DialogUpdateSeg()
     m_movie->stop();
     delete m_movie;
     m_update->abort();
-    m_update->wait();
+    KOVDataBase::waitFor(m_update);
     delete m_update;
     delete ui;
     DebugLine::write(QStringLiteral("DialogUpdateSeg Destroyed."));
@@ -66,7 +66,7 @@ void DialogUpdateSeg::checkSegVersion()
     m_update->setMethod(numchk::UpdateBaseSeg);
     // The last run reported its end just before its thread ends; a start before that would
     // be ignored.
-    m_update->wait();
+    KOVDataBase::waitFor(m_update);
     m_checking = true;
     m_update->start(QThread::InheritPriority);
 }

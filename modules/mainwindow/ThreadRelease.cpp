@@ -1,6 +1,7 @@
 #include "ThreadRelease_p.h"
 
 #include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
 
 #include <QThread>
 
@@ -8,7 +9,7 @@ void ThreadRelease::release(QThread *thread, QDeadlineTimer deadline)
 {
     if (!thread)
         return;
-    if (thread->wait(deadline)) {
+    if (KOVDataBase::waitFor(thread, deadline)) {
         delete thread;
         return;
     }

@@ -236,19 +236,19 @@ void FormNumCheck::stopService()
         m_heartBeatTimer->stop();
     if (m_autoSync) {
         m_autoSync->abort();
-        m_autoSync->wait();
+        KOVDataBase::waitFor(m_autoSync);
     }
     if (m_autoUpload) {
         m_autoUpload->abort();
-        m_autoUpload->wait();
+        KOVDataBase::waitFor(m_autoUpload);
     }
     if (m_autoHeartBeat) {
         m_autoHeartBeat->abort();
-        m_autoHeartBeat->wait();
+        KOVDataBase::waitFor(m_autoHeartBeat);
     }
     if (m_autoLogin) {
         m_autoLogin->abort();
-        m_autoLogin->wait();
+        KOVDataBase::waitFor(m_autoLogin);
     }
 }
 

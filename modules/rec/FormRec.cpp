@@ -41,7 +41,7 @@ FormRec::~FormRec()
 {
     // The thread is ended before the page goes: its download is aborted and waited for.
     m_syncThread->stopSync();
-    m_syncThread->wait();
+    KOVDataBase::waitFor(m_syncThread);
     delete m_syncThread;
     delete m_today;
     delete m_chosen;

@@ -452,7 +452,7 @@ void FormHelpme::onNumberBuilt(NumberListModel *model)
 {
     if (numberBuild) {
         numberBuild->abort();
-        numberBuild->wait();
+        KOVDataBase::waitFor(numberBuild);
         delete numberBuild;
         numberBuild = nullptr;
     }
@@ -468,7 +468,7 @@ void FormHelpme::onExportFinished()
 {
     if (numberExport) {
         numberExport->abort();
-        numberExport->wait();
+        KOVDataBase::waitFor(numberExport);
         delete numberExport;
         numberExport = nullptr;
     }
@@ -705,7 +705,7 @@ void FormHelpme::onUpdateMessage(QString message, int code)
 void FormHelpme::onGetSingleSegDyInfoFinished()
 {
     if (segmentQuery) {
-        segmentQuery->wait();
+        KOVDataBase::waitFor(segmentQuery);
         segmentQuery = nullptr;
     }
     on_lineEditSeg_textChanged(ui->lineEditSeg->text());

@@ -10,6 +10,7 @@
 #include "FormShkjReserve_p.h"
 
 #include <base/DebugLine.h>
+#include <database/KOVDataBase.h>
 #include <shared/common/TabChain.h>
 #include <shared/quickcheck/FormAd.h>
 
@@ -38,8 +39,8 @@ FormZxsh::~FormZxsh()
     m_timer->stop();
     m_syncData->abort();
     m_syncPackno->abort();
-    m_syncData->wait();
-    m_syncPackno->wait();
+    KOVDataBase::waitFor(m_syncData);
+    KOVDataBase::waitFor(m_syncPackno);
     delete m_timer;
     delete m_syncData;
     delete m_syncPackno;
@@ -166,9 +167,9 @@ void FormZxsh::stopService()
 {
     m_timer->stop();
     m_syncData->abort();
-    m_syncData->wait();
+    KOVDataBase::waitFor(m_syncData);
     m_syncPackno->abort();
-    m_syncPackno->wait();
+    KOVDataBase::waitFor(m_syncPackno);
 }
 
 void FormZxsh::updateUserState()

@@ -5,6 +5,7 @@
 #include <core/engine/FileCompare.h>
 #include <core/engine/ImportProxy.h>
 #include <core/engine/NumberListModel.h>
+#include <database/KOVDataBase.h>
 #include <shared/common/EnterKey.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/ServerMessage.h>
@@ -362,7 +363,7 @@ bool DialogFileCompare::runWorker(QThread *worker)
         return false;
     m_loop = nullptr;
     m_worker = nullptr;
-    worker->wait();
+    KOVDataBase::waitFor(worker);
     if (auto *proxy = qobject_cast<ImportProxy *>(worker))
         m_importReport.append(proxy->report());
     delete worker;

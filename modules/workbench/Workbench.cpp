@@ -10,6 +10,7 @@
 #include <core/engine/NumberOutOrder.h>
 #include <core/engine/NumberProcessorProxy.h>
 #include <core/engine/NumberReg.h>
+#include <database/KOVDataBase.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -299,7 +300,7 @@ void Workbench::retire()
 {
     if (!m_worker)
         return;
-    m_worker->wait();
+    KOVDataBase::waitFor(m_worker.get());
     m_worker.reset();
 }
 
@@ -315,7 +316,7 @@ QString Workbench::importMessage() const
     auto *proxy = qobject_cast<ImportProxy *>(m_worker.get());
     if (!proxy)
         return QString();
-    proxy->wait();
+    KOVDataBase::waitFor(proxy);
     return proxy->report().message();
 }
 

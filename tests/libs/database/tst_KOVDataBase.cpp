@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -928,6 +929,59 @@ private slots:
         QVERIFY(written);
         QCOMPARE(read.size(), 3 * 1024);
         QVERIFY(read.contains(QStringLiteral("2 part %1").arg(window ? 1 : 4)));
+    }
+
+    void aReadWaitsOnlyForTheWritesUnderWayWhenItAsked_data()
+    {
+        QTest::addColumn<bool>("markedWhileWaiting");
+        QTest::newRow("the writes under way end") << false;
+        QTest::newRow("the window comes to wait for the reader") << true;
+    }
+
+    // A read in parts in the background waits for the writes in parts under way as it asks, not
+    // for one begun meanwhile: writes that overlap never keep it waiting. Marked as a thread the
+    // window waits for (a pass the window asked to end) it goes on at once, writes or none.
+    void aReadWaitsOnlyForTheWritesUnderWayWhenItAsked()
+    {
+        QFETCH(bool, markedWhileWaiting);
+        QSemaphore firstBegun, firstMayEnd, secondBegun, secondMayEnd;
+        const auto writer = [](QSemaphore &begun, QSemaphore &mayEnd) {
+            return QThread::create([&begun, &mayEnd] {
+                const DbLock::WritingInParts writing;
+                begun.release();
+                mayEnd.acquire();
+            });
+        };
+        std::unique_ptr<QThread> first(writer(firstBegun, firstMayEnd));
+        first->start();
+        firstBegun.acquire();
+
+        std::atomic<pid_t> readerId{0};
+        std::atomic_bool read{false};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            readerId = pid_t(::syscall(SYS_gettid));
+            DbLock::instance().waitForWritesInParts();
+            read = true;
+        }));
+        reader->start();
+        QVERIFY(TestBound::waitUntil([&] { return readerId.load() && WriteInProgress::waitsAtLock(readerId); }));
+        std::unique_ptr<QThread> second(writer(secondBegun, secondMayEnd));
+        second->start();
+        secondBegun.acquire();
+        QVERIFY(!read.load());
+
+        std::optional<DbLock::WaitedFor> mark;
+        if (markedWhileWaiting)
+            mark.emplace(reader.get());
+        else
+            firstMayEnd.release();
+        KOV_WAIT_THREAD(*reader);
+        QVERIFY(read.load());
+        if (markedWhileWaiting)
+            firstMayEnd.release();
+        secondMayEnd.release();
+        KOV_WAIT_THREAD(*first);
+        KOV_WAIT_THREAD(*second);
     }
 
     // A write part that nobody cuts short commits once it has run LongestWritePartMs: its steps

@@ -555,6 +555,24 @@ private slots:
         QCOMPARE(content(target), QByteArray("earlier backup"));
     }
 
+    // A backup the client was ended in leaves its private copies of the databases behind; the
+    // next backup takes them away, whether it succeeds or not.
+    void copiesOfABackupEndedFromOutsideGoAtTheNext()
+    {
+        const QString left = TempFolder::path() + QStringLiteral("/backup-AbC123");
+        QVERIFY(QDir().mkpath(left));
+        writeFile(left + QStringLiteral("/user.db"), QByteArray(4096, 'u'));
+        const QString other = TempFolder::path() + QStringLiteral("/kept-by-another");
+        QVERIFY(QDir().mkpath(other));
+        DialogDbBackupAndRecovery dialog;
+        QVERIFY(dialog.archiveFiles(outDir() + QStringLiteral("/after-a-kill.bak"), liveFiles()));
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo::exists(other));
+        QCOMPARE(QDir(TempFolder::path()).entryList({QStringLiteral("backup-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QVERIFY(QDir(other).removeRecursively());
+    }
+
     // Backups taken while another program installs segments into mseg.db, as the segment setup
     // does beside the client: each backup reported done holds one whole set of segments and is
     // restored, and every installation succeeds.
