@@ -9,6 +9,7 @@
 #include <database/KOVDataBase.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/DialogDbBackupAndRecovery.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ bool growUserDatabase(const QString &path, int megabytes)
     if (!QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), path))
         return false;
     bool ok = false;
+    // The files are SQLCipher's: the connection's driver stands in for Qt's.
+    SqlCipherDriver::registerAsQSqlite();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
         db.setDatabaseName(path);
