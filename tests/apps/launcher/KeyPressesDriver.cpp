@@ -38,9 +38,10 @@
 //   p  The same, 查询 of 费用查询 pressed by Space while the service holds its reply until the
 //      file KOV_DRIVER_REPLY_GATE is made: the user goes on to 结束日期 and types 6 arrows, the
 //      reply is let go and shows, 6 arrows more: all 12 reach 结束日期.
-//   m  With the kept files of a working folder told at start (a folder that waits): once the
-//      message shows, 40 keys typed into a button of the workbench (Shift and Control) all
-//      reach it, none the message, which stays over the window, not active.
+//   m  With the kept files of a working folder told at start (a folder that waits), the telling
+//      held at its first kept folder: 40 keys typed into a button of the workbench (Shift and
+//      Control), the telling let go after the 5th and the next typed once its message shows,
+//      all reach the button, none the message, which stays over the window, not active.
 //   x  With the same kept files: the window closed as a window manager closes it
 //      KOV_DRIVER_CLOSE_MS after the telling began (the telling held at its first kept folder
 //      until it is asked to stop, which must come before the window goes); from then on no
@@ -129,6 +130,8 @@ std::atomic_bool held{false};
 std::atomic_bool began{false};
 std::atomic_bool windowGone{false};
 std::atomic_bool stopAsked{false};
+// Row m: the telling goes on.
+std::atomic_bool released{false};
 
 // A path of a kept folder of a working folder: ".../.kovwork-<8 hex>/<n>.kept".
 bool isKeptFolder(const char *path)
@@ -145,7 +148,7 @@ void holdAt(const char *path)
     if (!held || !isKeptFolder(path) || began.exchange(true))
         return;
     log(QStringLiteral("the telling began at %1").arg(QString::fromLocal8Bit(path)));
-    while (!windowGone) {
+    while (!windowGone && !released) {
         if (QThread::currentThread()->isInterruptionRequested()) {
             stopAsked = true;
             break;
@@ -296,7 +299,8 @@ public:
     // Before the first row: row x holds the telling of the kept files as it begins.
     static void prepare()
     {
-        Telling::held = qEnvironmentVariable("KOV_DRIVER_ROWS").contains(QLatin1Char('x'));
+        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS");
+        Telling::held = rows.contains(QLatin1Char('x')) || rows.contains(QLatin1Char('m'));
     }
 
 private:
@@ -669,25 +673,31 @@ private:
     // m
     void keysBesideTheKeptFilesMessage()
     {
-        QMessageBox *box = nullptr;
-        waitFor(QStringLiteral("the message of the kept files"), [&] { return (box = keptFilesMessage()) != nullptr; });
-        // It asks the window manager for no focus at all.
-        if (m_keys.takesFocus(onGui([box] { return Window(box->winId()); })))
-            fail(QStringLiteral("row m: the message lets the window manager give it the keys"));
+        waitFor(QStringLiteral("the telling begun"), [] { return bool(Telling::began); });
         QWidget *target = onGui([this] { return mainWindow()->findChild<QWidget *>(QStringLiteral("sortPB")); });
-        KeyCounter *atTarget = nullptr;
-        KeyCounter *atBox = nullptr;
-        onGui([&] {
-            atTarget = new KeyCounter(target);
-            atBox = new KeyCounter(box);
-            target->installEventFilter(atTarget);
-            box->installEventFilter(atBox);
+        auto *atTarget = onGui([target] {
+            auto *counter = new KeyCounter(target);
+            target->installEventFilter(counter);
+            return counter;
         });
         focus(target);
-        for (int key = 0; key < 40; ++key)
+        // The user types while the message comes: it shows between two keys.
+        constexpr int kKeys = 40;
+        constexpr int kBefore = 5;
+        for (int key = 0; key < kBefore; ++key)
+            m_keys.press(key % 2 ? XK_Control_L : XK_Shift_L, 20);
+        Telling::released = true;
+        QMessageBox *box = nullptr;
+        waitFor(QStringLiteral("the message of the kept files"), [&] { return (box = keptFilesMessage()) != nullptr; });
+        auto *atBox = onGui([box] {
+            auto *counter = new KeyCounter(box);
+            box->installEventFilter(counter);
+            return counter;
+        });
+        for (int key = kBefore; key < kKeys; ++key)
             m_keys.press(key % 2 ? XK_Control_L : XK_Shift_L, 20);
         waitFor(QStringLiteral("40 keys at the workbench"), [&] {
-            return atTarget->presses + atBox->presses >= 40 || QApplication::activeWindow() != mainWindow();
+            return atTarget->presses + atBox->presses >= kKeys || QApplication::activeWindow() != mainWindow();
         });
         const QString where = onGui([=] {
             return box->isVisible() && !box->isActiveWindow() && QApplication::activeWindow() == mainWindow()
@@ -696,8 +706,11 @@ private:
         });
         log(QStringLiteral("row m: %1 of 40 keys reached the workbench, %2 the message")
                 .arg(int(atTarget->presses)).arg(int(atBox->presses)));
-        if (atTarget->presses != 40 || !where.isEmpty())
+        if (atTarget->presses != kKeys || !where.isEmpty())
             fail(QStringLiteral("row m: %1 of 40 keys reached the workbench (%2)").arg(int(atTarget->presses)).arg(where));
+        // It asks the window manager for no focus at all.
+        if (m_keys.takesFocus(onGui([box] { return Window(box->winId()); })))
+            fail(QStringLiteral("row m: the message lets the window manager give it the keys"));
         onGui([=] {
             delete atTarget;
             box->button(QMessageBox::Ok)->click();

@@ -1365,7 +1365,12 @@ void tst_FormShkjFinished::recordsKeepTheirOwnCache()
                 answerer.pressButton(QDialogButtonBox::Yes);
             answerer.chooseFile(path);
             answerer.pressButton(QDialogButtonBox::Ok);
-            tab->on_pushButtonDownload_clicked();
+            // A result fetched refreshes the list, on its reader's thread: the next click comes
+            // once the list shows the record's new state.
+            if (pass == 0)
+                QVERIFY(ListShown::after(*tab, [&tab] { tab->on_pushButtonDownload_clicked(); }));
+            else
+                tab->on_pushButtonDownload_clicked();
             QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
             QCOMPARE(FileTest::content(path), ids.at(i).toLatin1());
         }

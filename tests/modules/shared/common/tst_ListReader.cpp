@@ -54,7 +54,7 @@ void tst_ListReader::workRunsOffTheOwnersThreadAndDoneOnIt()
     reader.read([&] { workThread = QThread::currentThread(); },
                 [&] { doneThread = QThread::currentThread(); });
     QVERIFY(reader.isReading());
-    QVERIFY(idle.wait());
+    QVERIFY(idle.wait(TestBound::remainingMs()));
     QVERIFY(workThread);
     QVERIFY(workThread != QThread::currentThread());
     QCOMPARE(doneThread, QThread::currentThread());
@@ -82,7 +82,7 @@ void tst_ListReader::readsAskedDuringOneCollapseIntoTheLast()
     ask(QStringLiteral("third"), false);
     ask(QStringLiteral("last"), false);
     held.release();
-    QVERIFY(idle.wait());
+    QVERIFY(idle.wait(TestBound::remainingMs()));
     QCOMPARE(worked, (QStringList{QStringLiteral("first"), QStringLiteral("last")}));
     QCOMPARE(done, worked);
     QCOMPARE(idle.count(), 1);
@@ -113,7 +113,7 @@ void tst_ListReader::cancelStopsTheReadInHandAndDropsTheWaitingOne()
     KOV_TRY_VERIFY(*stopped);
     // A read asked after the cancel is done as ever.
     reader.read([] {}, [&] { done << QStringLiteral("after"); });
-    QVERIFY(idle.wait());
+    QVERIFY(idle.wait(TestBound::remainingMs()));
     QCOMPARE(done, QStringList{QStringLiteral("after")});
 }
 
@@ -170,7 +170,7 @@ void tst_ListReader::aReadMadeAsItStartsSeesWhatTheReadBeforeLeft()
     reader.read(make);
     reader.read(make);
     held.release();
-    QVERIFY(idle.wait());
+    QVERIFY(idle.wait(TestBound::remainingMs()));
     QCOMPARE(madeAt, (QList<int>{0, 1}));
     QCOMPARE(shown, 2);
     QCOMPARE(idle.count(), 1);
@@ -227,7 +227,7 @@ void tst_ListReader::aReadGivesBackWhatItFreed()
                 ListReader::releaseAside(std::move(texts));
         },
         [] {});
-    QVERIFY(idle.wait());
+    QVERIFY(idle.wait(TestBound::remainingMs()));
     const long after = residentMiB();
     QVERIFY2(before > 0 && after - before < ReadMiB / 4,
              qPrintable(QStringLiteral("%1 MiB before the read, %2 MiB after").arg(before).arg(after)));
