@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,6 +172,30 @@ bool Launcher::loadResources(const QString &programFolder)
 
 namespace {
 
+// Shows box once no modal dialog is up, so that it never hides the dialog the user answers:
+// it waits for each such dialog to end, and goes instead where its window has gone meanwhile.
+void showOutsideModals(QMessageBox *box)
+{
+    QWidget *const modal = QApplication::activeModalWidget();
+    if (!modal) {
+        box->show();
+        return;
+    }
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    const auto again = [box, ended] {
+        QObject::disconnect(*ended);
+        if (box->parentWidget() && !box->parentWidget()->isVisible())
+            box->deleteLater();
+        else
+            showOutsideModals(box);
+    };
+    // Queued: the dialog is gone from the modal ones once its end has been handled.
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        *ended = QObject::connect(dialog, &QDialog::finished, box, again, Qt::QueuedConnection);
+    else
+        *ended = QObject::connect(modal, &QObject::destroyed, box, again, Qt::QueuedConnection);
+}
+
 // The message that tells what came back and what lies in working folders still.
 void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window)
 {
@@ -230,7 +255,7 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
     box->setWindowModality(Qt::NonModal);
     // After the modality, which sets the box's flags anew.
     box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    box->show();
+    showOutsideModals(box);
 }
 
 } // namespace

@@ -181,6 +181,7 @@ private slots:
     void startTellsWhereFilesLieAndUntilWhen_data();
     void startTellsWhereFilesLieAndUntilWhen();
     void keptFilesMessageLeavesTheFocusWhereTheUserTypes();
+    void keptFilesMessageWaitsForAModalDialog();
     void keptFilesAreWalkedOffTheStartsPath();
     void closingTheWindowEndsTheTelling_data();
     void closingTheWindowEndsTheTelling();
@@ -806,6 +807,39 @@ void tst_Launcher::keptFilesMessageLeavesTheFocusWhereTheUserTypes()
     }
     QTest::keyClicks(typing, QStringLiteral("abc"));
     QCOMPARE(typing->text(), QStringLiteral("abc"));
+    box->button(QMessageBox::Ok)->click();
+    KOV_TRY_VERIFY(!box->isVisible());
+}
+
+// The telling ends while the user answers a modal dialog: its message waits until the dialog
+// has ended, and never shows in front of it.
+void tst_Launcher::keptFilesMessageWaitsForAModalDialog()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abce"));
+    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
+    QFile journal(working + QStringLiteral("/journal"));
+    QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write("kovwork-journal 2 ") == 18);
+    journal.close();
+    QFile kept(working + QStringLiteral("/1.kept/g.txt"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QVERIFY(PublicationFolders::add(working));
+
+    QWidget window;
+    window.show();
+    QDialog dialog(&window);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    KOV_TRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+
+    KeptFilesTelling telling;
+    QVERIFY(!tellKeptFiles(telling, &window));
+    dialog.accept();
+    QMessageBox *box = nullptr;
+    KOV_TRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+    QVERIFY2(box->text().contains(QStringLiteral("g.txt")), qPrintable(box->text()));
     box->button(QMessageBox::Ok)->click();
     KOV_TRY_VERIFY(!box->isVisible());
 }
