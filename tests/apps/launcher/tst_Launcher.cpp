@@ -70,6 +70,18 @@ QMessageBox *tellKeptFiles(KeptFilesTelling &telling, QWidget *window)
     return nullptr;
 }
 
+// A working folder a task has just made, its journal's first line not yet whole: it waits, the
+// file name kept in it.
+bool leaveFolderOfATaskJustMade(const QString &working, const QString &name)
+{
+    QFile journal(working + QStringLiteral("/journal"));
+    QFile kept(working + QStringLiteral("/1.kept/") + name);
+    if (!QDir().mkpath(working + QStringLiteral("/1.kept")) || !journal.open(QIODevice::WriteOnly)
+        || journal.write("kovwork-journal 2 ") != 18 || !journal.flush() || !kept.open(QIODevice::WriteOnly))
+        return false;
+    return PublicationFolders::add(working);
+}
+
 // The start's taking back of what killed exports left and its telling of the kept files, as
 // main() runs them, until the telling has ended; its message, which takes no keys from the
 // window, is made modal for the DialogAnswerer to answer.
@@ -772,18 +784,9 @@ void tst_Launcher::startTellsWhereFilesLieAndUntilWhen()
 // go on where they went.
 void tst_Launcher::keptFilesMessageLeavesTheFocusWhereTheUserTypes()
 {
-    // A working folder a task has just made, its journal's first line not yet whole: it waits.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd"));
-    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
-    QFile journal(working + QStringLiteral("/journal"));
-    QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write("kovwork-journal 2 ") == 18);
-    journal.close();
-    QFile kept(working + QStringLiteral("/1.kept/f.txt"));
-    QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.close();
-    QVERIFY(PublicationFolders::add(working));
+    QVERIFY(leaveFolderOfATaskJustMade(QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abcd")), QStringLiteral("f.txt")));
 
     QWidget window;
     auto *typing = new QLineEdit(&window);
@@ -817,15 +820,7 @@ void tst_Launcher::keptFilesMessageWaitsForAModalDialog()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString working = QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abce"));
-    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
-    QFile journal(working + QStringLiteral("/journal"));
-    QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write("kovwork-journal 2 ") == 18);
-    journal.close();
-    QFile kept(working + QStringLiteral("/1.kept/g.txt"));
-    QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.close();
-    QVERIFY(PublicationFolders::add(working));
+    QVERIFY(leaveFolderOfATaskJustMade(QDir(folder.path()).filePath(QStringLiteral(".kovwork-0000abce")), QStringLiteral("g.txt")));
 
     QWidget window;
     window.show();
