@@ -116,6 +116,20 @@ int modeOf(const QString &path, uid_t *owner = nullptr)
     return int(info.st_mode & 07777);
 }
 
+// The turn entries beside the lock file at path but folders: its turn files, whatever they are.
+QStringList turnFilesBeside(const QString &path)
+{
+    const QFileInfo lock(path);
+    QStringList files;
+    const QFileInfoList entries = lock.dir().entryInfoList({lock.fileName() + QStringLiteral(".turn.*")},
+                                                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isDir() || entry.isSymLink())
+            files << entry.fileName();
+    }
+    return files;
+}
+
 } // namespace
 
 class tst_SingleInstanceLock : public QObject
@@ -141,6 +155,8 @@ private slots:
     void twoStartsNeverBothHold_data();
     void twoStartsNeverBothHold();
     void startsPausedInTheirTurnsLeaveOneHolder();
+    void entryLeftBesideTheLockLetsStartsIn_data();
+    void entryLeftBesideTheLockLetsStartsIn();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -686,6 +702,79 @@ void tst_SingleInstanceLock::startsPausedInTheirTurnsLeaveOneHolder()
     qInfo("%d rounds, %d pauses, at most %d turn files", kRounds, pauses, mostTurnFiles);
     // The turn passed on last, and one before it a later turn removes.
     QVERIFY2(mostTurnFiles <= 2, qPrintable(turnFiles().join(QLatin1Char(' '))));
+}
+
+void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn_data()
+{
+    // The lock's name; the number of the entry left beside its file, and what it is: a turn file
+    // of a start that ended, or a folder or a link to one at the number after a turn file
+    // numbered 5.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a turn file numbered 2^63-1") << "Last" << "9223372036854775807" << "file";
+    QTest::newRow("a turn file numbered 2^63-2") << "BeforeLast" << "9223372036854775806" << "file";
+    QTest::newRow("a turn file numbered -2^63, as a build before counted past the end")
+        << "PastTheEnd" << "-9223372036854775808" << "file";
+    QTest::newRow("a folder at the next number") << "Folder" << "6" << "folder";
+    QTest::newRow("a link to a folder at the next number") << "Link" << "6" << "link";
+}
+
+// Where the file system takes no locks, no entry left beside the lock file keeps starts out: a
+// start holds the lock, a second is refused while it runs, and each turn file left then goes
+// with the next start's turn. A user's folder and what a link names stay.
+void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, number);
+    QFETCH(QString, kind);
+
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    const QString entry = path + QStringLiteral(".turn.") + number;
+    const QString target = m_config.filePath(name + QStringLiteral("-folder"));
+    if (kind == QLatin1String("file")) {
+        QVERIFY(leaveLockFile(entry, Before::DeadProcess, ended));
+    } else {
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.5"), Before::DeadProcess, ended));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile(target + QStringLiteral("/kept")).open(QIODevice::WriteOnly));
+        QVERIFY(kind == QLatin1String("folder") ? QDir().mkpath(entry) : QFile::link(target, entry));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    first.write("go\n");
+    QCOMPARE(lineOf(first), QByteArray("held"));
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("refused"));
+    for (QProcess *start : {&first, &second}) {
+        start->write("end\n");
+        QCOMPARE(lineOf(*start), QByteArray("ended"));
+    }
+    const QStringList left = turnFilesBeside(path);
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("held"));
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
+    const QStringList after = turnFilesBeside(path);
+    for (const QString &file : left)
+        QVERIFY2(!after.contains(file), qPrintable(file + QStringLiteral(" stays: ") + after.join(QLatin1Char(' '))));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(entry).isDir());
+    if (kind != QLatin1String("file"))
+        QVERIFY(QFile::exists(target + QStringLiteral("/kept")));
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
