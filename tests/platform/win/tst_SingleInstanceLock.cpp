@@ -96,10 +96,12 @@ QByteArray lineOf(QProcess &start)
     return start.readLine().trimmed();
 }
 
-// Ends starts of LockStart: their input closes.
+// Ends starts of LockStart that run still: their input closes.
 void endStarts(std::initializer_list<QProcess *> starts)
 {
     for (QProcess *start : starts) {
+        if (start->state() == QProcess::NotRunning)
+            continue;
         start->closeWriteChannel();
         TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
     }
@@ -130,6 +132,17 @@ QStringList turnFilesBeside(const QString &path)
     return files;
 }
 
+// A start's line after its pauses, to each of which it is told to go on.
+QByteArray lastLineOf(QProcess &start)
+{
+    QByteArray said = lineOf(start);
+    while (said == "passing" || said == "turn" || said == "opened") {
+        start.write("on\n");
+        said = lineOf(start);
+    }
+    return said;
+}
+
 } // namespace
 
 class tst_SingleInstanceLock : public QObject
@@ -157,6 +170,8 @@ private slots:
     void startsPausedInTheirTurnsLeaveOneHolder();
     void entryLeftBesideTheLockLetsStartsIn_data();
     void entryLeftBesideTheLockLetsStartsIn();
+    void countStartsAgainWhileNoOtherStartClears_data();
+    void countStartsAgainWhileNoOtherStartClears();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -775,6 +790,81 @@ void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
         QVERIFY(QFileInfo(entry).isDir());
     if (kind != QLatin1String("file"))
         QVERIFY(QFile::exists(target + QStringLiteral("/kept")));
+}
+
+void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears_data()
+{
+    // The number of the turn file left, whose start ended.
+    QTest::addColumn<QString>("number");
+    // B passes the turn to 2^63-1, the end of the count, which C counts again from.
+    QTest::newRow("2^63-3") << "9223372036854775805";
+    // B takes 2^63-1 and can pass the turn to no number: its turn file stays while it runs.
+    QTest::newRow("2^63-2") << "9223372036854775806";
+}
+
+// Where the file system takes no locks, the count of turns starts again once no number follows
+// the last, and only while no other start clears: one that read a turn file before could still
+// link the number after it. A reads the turn file left and pauses before linking the next; B
+// takes that turn, clears and holds, and lets the lock go; C finds no number to follow while A
+// clears, and then A links its number. Never do two hold: C, were it to count again in A's
+// pause, would pause between reading the lock file and taking its place, for A to take it
+// meanwhile. Once every start but A has ended, A holds.
+void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
+{
+    QFETCH(QString, number);
+
+    const QString name = QStringLiteral("Recount") + number.right(1);
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.") + number, Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess a;
+    QProcess b;
+    QProcess c;
+    for (QProcess *start : {&a, &b, &c})
+        start->setProcessEnvironment(environment);
+    a.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing")});
+    b.start(QStringLiteral(KOV_LOCK_START), {name});
+    c.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("paused")});
+    const auto stop = qScopeGuard([&] { endStarts({&a, &b, &c}); });
+    for (QProcess *start : {&a, &b, &c})
+        QCOMPARE(lineOf(*start), QByteArray("ready"));
+
+    a.write("go\n");
+    QCOMPARE(lineOf(a), QByteArray("passing"));
+    b.write("go\n");
+    QCOMPARE(lineOf(b), QByteArray("held"));
+    b.write("end\n");
+    QCOMPARE(lineOf(b), QByteArray("ended"));
+    c.write("go\n");
+    QByteArray cSaid = lineOf(c);
+    a.write("on\n");
+    QByteArray aSaid = lastLineOf(a);
+    if (cSaid == "opened") {
+        c.write("on\n");
+        cSaid = lastLineOf(c);
+    }
+    for (const QByteArray &said : {aSaid, cSaid})
+        QVERIFY2(said == "held" || said == "refused", said.constData());
+    QVERIFY(aSaid != "held" || cSaid != "held");
+    QCOMPARE(cSaid, QByteArray("refused"));
+    if (aSaid != "held") {
+        endStarts({&b});
+        a.write("end\n");
+        QCOMPARE(lineOf(a), QByteArray("ended"));
+        a.write("go\n");
+        aSaid = lastLineOf(a);
+    }
+    QCOMPARE(aSaid, QByteArray("held"));
+    QLockFile previous(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(previous.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, a.processId());
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
