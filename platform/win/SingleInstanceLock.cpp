@@ -13,10 +13,10 @@
 #include <QSysInfo>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -173,6 +173,7 @@ struct PrivateFile
     pid_t process;
 };
 
+// The private files beside path.
 QList<PrivateFile> privateFiles(const QByteArray &path)
 {
     const QFileInfo lock(QFile::decodeName(path));
@@ -233,10 +234,10 @@ QByteArray turnName(const QByteArray &path, qint64 number)
     return path + ".turn." + QByteArray::number(number);
 }
 
-// The entries beside path named as turns, whatever they are: a folder takes its number, which
-// no start can link, and is stepped past; anything else is a turn file that names no live start
-// unless it is a file naming one. A number of 0 or below (one a build before counted to past the
-// end of the count) stands below every turn.
+// The entries beside path named as turns ("<path>.turn.<n>", n any whole number), whatever they
+// are: a folder holds its number, which no start can link, and is stepped past; anything else is
+// a turn file, which names no live start unless it is a file that names one. Numbers of 0 and
+// below (a build before counted past the end of the count into them) stand below every turn.
 struct Turns
 {
     // Of the turn files, in order.
@@ -394,7 +395,7 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         removeDeadTurns(path, below);
         // Passed on, the turn file is one below the last, which may go. Where no number follows,
         // the count starts again once no other start is clearing; else the file stays, the
-        // last, for a start after this one has ended.
+        // last, for a start after this process has ended.
         const qint64 pass = turns.after(next);
         if ((pass != 0 ? passTurn(path, pass) : !othersClearing(path)) && namesFile(turn, fd))
             ::unlink(turn.constData());
@@ -404,6 +405,7 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
     ::close(fd);
     return found;
 }
+
 // This process's number and program, in the layout of Qt's lock files.
 QByteArray holderText()
 {
