@@ -263,8 +263,8 @@ Turns turnsBeside(const QByteArray &path)
     const QString prefix = lock.fileName() + QStringLiteral(".turn.");
     const QDir folder = lock.dir();
     Turns turns;
-    const QFileInfoList entries = folder.entryInfoList({prefix + QLatin1Char('*')},
-                                                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = folder.entryInfoList(
+        {prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString digits = entry.fileName().mid(prefix.size());
         bool number = false;

@@ -367,7 +367,8 @@ int stoppedCost(int mib, const QString &place)
     QList<PublicationFolders::Waiting> untold;
     PublicationFolders::takeBack(&untold);
     QList<PublicationFolders::Lying> told;
-    const std::unique_ptr<QThread> telling(QThread::create([&told, &untold] { told = PublicationFolders::tell(untold); }));
+    const std::unique_ptr<QThread> telling(
+        QThread::create([&told, &untold] { told = PublicationFolders::tell(untold); }));
     QElapsedTimer timer;
     timer.start();
     telling->start();

@@ -123,8 +123,8 @@ QStringList turnFilesBeside(const QString &path)
 {
     const QFileInfo lock(path);
     QStringList files;
-    const QFileInfoList entries = lock.dir().entryInfoList({lock.fileName() + QStringLiteral(".turn.*")},
-                                                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = lock.dir().entryInfoList(
+        {lock.fileName() + QStringLiteral(".turn.*")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (!entry.isDir() || entry.isSymLink())
             files << entry.fileName();
