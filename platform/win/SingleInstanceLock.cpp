@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -164,20 +166,36 @@ bool linkInto(const QByteArray &own, int fd, const QByteArray &path)
     return false;
 }
 
-// The private files beside path of starts that ended before removing them.
-void removeLeftPrivateFiles(const QByteArray &path)
+// A private file beside a path ("<path>.<pid>.XXXXXX") and the number of its process.
+struct PrivateFile
+{
+    QByteArray path;
+    pid_t process;
+};
+
+// The private files beside path.
+QList<PrivateFile> privateFiles(const QByteArray &path)
 {
     const QFileInfo lock(QFile::decodeName(path));
     const QString prefix = lock.fileName() + QLatin1Char('.');
     const QDir folder = lock.dir();
+    QList<PrivateFile> files;
     for (const QString &entry : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
         const QStringList parts = entry.mid(prefix.size()).split(QLatin1Char('.'));
         bool number = false;
         const qint64 pid = parts.value(0).toLongLong(&number);
-        if (parts.size() != 2 || !number || pid <= 0 || pid != qint64(pid_t(pid)) || parts.at(1).size() != 6)
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink(QFile::encodeName(folder.filePath(entry)).constData());
+        if (parts.size() == 2 && number && pid > 0 && pid == qint64(pid_t(pid)) && parts.at(1).size() == 6)
+            files.append({QFile::encodeName(folder.filePath(entry)), pid_t(pid)});
+    }
+    return files;
+}
+
+// The private files beside path of starts that ended before removing them.
+void removeLeftPrivateFiles(const QByteArray &path)
+{
+    for (const PrivateFile &file : privateFiles(path)) {
+        if (::kill(file.process, 0) != 0 && errno == ESRCH)
+            ::unlink(file.path.constData());
     }
 }
 
@@ -216,29 +234,50 @@ QByteArray turnName(const QByteArray &path, qint64 number)
     return path + ".turn." + QByteArray::number(number);
 }
 
-// The numbers of the turn files beside path, in order.
-QList<qint64> turnNumbers(const QByteArray &path)
+// The entries beside path named as turns ("<path>.turn.<n>", n any whole number), whatever they
+// are: a folder holds its number, which no start can link, and is stepped past; anything else is
+// a turn file, which names no live start unless it is a file that names one. Numbers of 0 and
+// below (a build before counted past the end of the count into them) stand below every turn.
+struct Turns
+{
+    // Of the turn files, in order.
+    QList<qint64> numbers;
+    QSet<qint64> folders;
+
+    // The turn's number: the highest, 0 for none above 0.
+    qint64 last() const { return numbers.isEmpty() ? 0 : std::max<qint64>(0, numbers.constLast()); }
+    // The first number after number that a start can link, 0 where the count has none.
+    qint64 after(qint64 number) const
+    {
+        while (number < std::numeric_limits<qint64>::max()) {
+            if (!folders.contains(++number))
+                return number;
+        }
+        return 0;
+    }
+};
+
+Turns turnsBeside(const QByteArray &path)
 {
     const QFileInfo lock(QFile::decodeName(path));
     const QString prefix = lock.fileName() + QStringLiteral(".turn.");
     const QDir folder = lock.dir();
-    QList<qint64> numbers;
-    for (const QString &entry : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
-        const QString digits = entry.mid(prefix.size());
+    Turns turns;
+    const QFileInfoList entries = folder.entryInfoList(
+        {prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString digits = entry.fileName().mid(prefix.size());
         bool number = false;
         const qint64 value = digits.toLongLong(&number);
-        if (number && value > 0 && digits == QString::number(value))
-            numbers.append(value);
+        if (!number || digits != QString::number(value))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            turns.folders.insert(value);
+        else
+            turns.numbers.append(value);
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
-// The highest number of a turn file beside path, 0 for none.
-qint64 lastTurn(const QByteArray &path)
-{
-    const QList<qint64> numbers = turnNumbers(path);
-    return numbers.isEmpty() ? 0 : numbers.constLast();
+    std::sort(turns.numbers.begin(), turns.numbers.end());
+    return turns;
 }
 
 // Links a file naming no holder into turn number beside path: the turn passes to whichever start
@@ -255,16 +294,43 @@ bool passTurn(const QByteArray &path, qint64 number)
     return passed;
 }
 
+// Removes the turn files of numbers beside path that name no live start.
+void removeDeadTurns(const QByteArray &path, const QList<qint64> &numbers)
+{
+    for (const qint64 number : numbers) {
+        QByteArray text;
+        if (holderAt(turnName(path, number), &text) == Holder::None)
+            ::unlink(turnName(path, number).constData());
+    }
+}
+
+// Whether a start of another process is clearing: its private turn file, written whole before it
+// reads the turns and removed once it is done, names a live process (or cannot be read).
+bool othersClearing(const QByteArray &path)
+{
+    for (const PrivateFile &file : privateFiles(path + ".turn")) {
+        if (file.process == ::getpid())
+            continue;
+        QByteArray text;
+        const Holder found = holderAt(file.path, &text);
+        if (found == Holder::Live || found == Holder::Failed)
+            return true;
+    }
+    return false;
+}
+
 // Clears a lock file naming no live holder where the file system takes no locks. Clearing is
 // one start's at a time, by turns: the turn is the highest turn file's, and a turn file naming
 // no live process (its start ended, killed or done) is passed by linking the next number, which
 // one start alone can do, so that the lock file a start read as naming no live holder is still
 // that file when it goes (a new holder only ever links into an empty place). Turn files are
-// never moved aside, and none is removed that a live start may hold, nor the last: a start
-// removes its own once a higher number stands (it took a number freed below the turn, or it has
-// passed the turn on), and, holding the turn, those below it that name no live process. Live
-// when a live holder or another clearing start is there: it takes the place in a moment, or
-// finds it held.
+// never moved aside, and none is removed that a live start may hold, nor the last while another
+// start clears: a start removes its own once a higher number stands (it took a number freed
+// below the turn, or it has passed the turn on), and, holding the turn, those below it that name
+// no live process. Where no number follows the last (one left near the end of the count), the
+// count starts again from the start once no other start is clearing, which alone might still
+// link a number it read before. Live when a live holder or another clearing start is there: it
+// takes the place in a moment, or finds it held.
 Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
 {
     QByteArray own;
@@ -273,7 +339,8 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         return Holder::Failed;
     Holder found = Holder::Failed;
     for (int attempt = 0; attempt < kOpens; ++attempt) {
-        const qint64 last = lastTurn(path);
+        const Turns turns = turnsBeside(path);
+        const qint64 last = turns.last();
         if (last > 0) {
             QByteArray text;
             found = holderAt(turnName(path, last), &text);
@@ -285,9 +352,17 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
             if (found != Holder::None)
                 break;
         }
+        const qint64 next = turns.after(last);
+        if (next == 0) {
+            found = Holder::Live;
+            if (othersClearing(path))
+                break;
+            removeDeadTurns(path, turns.numbers);
+            continue;
+        }
         if (beforePassing)
             beforePassing();
-        const QByteArray turn = turnName(path, last + 1);
+        const QByteArray turn = turnName(path, next);
         if (!linkInto(own, fd, turn)) {
             found = errno == EEXIST ? Holder::Live : Holder::Failed;
             if (found == Holder::Failed)
@@ -295,7 +370,7 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
             continue;
         }
         // Taken where a turn file below the last had gone: a higher number holds the turn.
-        if (lastTurn(path) != last + 1) {
+        if (turnsBeside(path).last() != next) {
             if (namesFile(turn, fd))
                 ::unlink(turn.constData());
             found = Holder::Live;
@@ -315,13 +390,14 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
             if (::unlink(path.constData()) != 0 && errno != ENOENT)
                 found = Holder::Failed;
         }
-        for (const qint64 number : turnNumbers(path)) {
-            QByteArray earlier;
-            if (number < last + 1 && holderAt(turnName(path, number), &earlier) == Holder::None)
-                ::unlink(turnName(path, number).constData());
-        }
-        // Passed on, the turn file is one below the last, which may go.
-        if (passTurn(path, last + 2) && namesFile(turn, fd))
+        QList<qint64> below = turnsBeside(path).numbers;
+        below.erase(std::lower_bound(below.begin(), below.end(), next), below.end());
+        removeDeadTurns(path, below);
+        // Passed on, the turn file is one below the last, which may go. Where no number follows,
+        // the count starts again once no other start is clearing; else the file stays, the
+        // last, for a start after this process has ended.
+        const qint64 pass = turns.after(next);
+        if ((pass != 0 ? passTurn(path, pass) : !othersClearing(path)) && namesFile(turn, fd))
             ::unlink(turn.constData());
         break;
     }

@@ -40,6 +40,10 @@
 // not known to be written by this machine alone (FUSE) it waits a day. "elsewhere": the folder
 // and its kept files are two days old and its journal, which names another machine, is written
 // just now, as a task running there appends to it: the folder waits a day all the same.
+//   ./bench/bench_core_WorkingFolderRecovery stopped <MiB> [work folder]
+// As "waiting 10 elsewhere", the journal holding MiB MiB of short records after its header; the
+// telling runs in a thread of its own, asked to stop 200 ms in as a close of the client asks it:
+// how long after the ask it ends.
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
@@ -56,10 +60,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ctime>
 
 #include <fcntl.h>
@@ -280,16 +286,13 @@ int notesCost(int count, bool leftLock, const QString &place)
 }
 
 // The start's steps over a working folder that waits, as above.
-int waitingCost(int count, bool elsewhere, const QString &place)
+// Leaves in dir the noted working folder that waits, as "waiting" and "stopped" say, its journal
+// holding records of recordMiB MiB after its header. Its path, empty when it could not be made.
+QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int recordMiB)
 {
-    QTemporaryDir dir(place + QStringLiteral("/waiting-XXXXXX"));
-    QTemporaryDir config;
-    if (!dir.isValid() || !config.isValid())
-        return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    const QString working = dir + QStringLiteral("/.kovwork-0000abcd");
     if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
-        return 1;
+        return QString();
     const timespec old{::time(nullptr) - 2 * 24 * 3600, 0};
     const timespec times[2] = {old, old};
     const auto age = [&times, elsewhere](const QString &path) {
@@ -300,21 +303,39 @@ int waitingCost(int count, bool elsewhere, const QString &place)
         QFile file(kept + QStringLiteral("/f%1.txt").arg(i));
         if (::mkdir(QFile::encodeName(kept).constData(), 0700) != 0 || !file.open(QIODevice::WriteOnly)
             || file.write("the user's\r\n") != 12)
-            return 1;
+            return QString();
         file.close();
         if (!age(file.fileName()) || !age(kept))
-            return 1;
+            return QString();
     }
     QFile journal(working + QStringLiteral("/journal"));
     const QByteArray header = elsewhere ? QByteArray("kovwork-journal 2 another-machine another-boot 1 1\n")
                                         : QByteArray("kovwork-journal 2 ");
     if (!journal.open(QIODevice::WriteOnly) || journal.write(header) != header.size()
         || !journal.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return 1;
+        return QString();
+    QByteArray records;
+    while (records.size() < 1 << 20)
+        records += "taken 1\n";
+    for (int mib = 0; mib < recordMiB; ++mib) {
+        if (journal.write(records) != records.size())
+            return QString();
+    }
     journal.close();
     if (!age(working))
+        return QString();
+    return working;
+}
+
+int waitingCost(int count, bool elsewhere, const QString &place)
+{
+    QTemporaryDir dir(place + QStringLiteral("/waiting-XXXXXX"));
+    QTemporaryDir config;
+    if (!dir.isValid() || !config.isValid())
         return 1;
-    if (!PublicationFolders::add(working))
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString working = leaveWaitingFolder(dir.path(), count, elsewhere, 0);
+    if (working.isEmpty() || !PublicationFolders::add(working))
         return 1;
     QElapsedTimer timer;
     timer.start();
@@ -330,6 +351,37 @@ int waitingCost(int count, bool elsewhere, const QString &place)
     return 0;
 }
 
+// The telling of a folder that waits ("waiting 10 elsewhere"), its journal holding mib MiB of
+// short records, in a thread of its own asked to stop 200 ms in, as a close of the client asks
+// it: how long after the ask it ends.
+int stoppedCost(int mib, const QString &place)
+{
+    QTemporaryDir dir(place + QStringLiteral("/stopped-XXXXXX"));
+    QTemporaryDir config;
+    if (!dir.isValid() || !config.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString working = leaveWaitingFolder(dir.path(), 10, true, mib);
+    if (working.isEmpty() || !PublicationFolders::add(working))
+        return 1;
+    QList<PublicationFolders::Waiting> untold;
+    PublicationFolders::takeBack(&untold);
+    QList<PublicationFolders::Lying> told;
+    const std::unique_ptr<QThread> telling(
+        QThread::create([&told, &untold] { told = PublicationFolders::tell(untold); }));
+    QElapsedTimer timer;
+    timer.start();
+    telling->start();
+    QThread::msleep(200);
+    const qint64 askedMs = timer.elapsed();
+    telling->requestInterruption();
+    telling->wait();
+    const qint64 endedMs = timer.elapsed();
+    std::printf("stopped %d MiB: asked to stop %lld ms in, the telling ended %lld ms after, %d files told\n", mib,
+                askedMs, endedMs - askedMs, int(told.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -338,8 +390,8 @@ int main(int argc, char *argv[])
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
                     "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
-                    "       %s waiting <count> [elsewhere] [work folder]\n",
-                    argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
+                    "       %s waiting <count> [elsewhere] [work folder]\n       %s stopped <MiB> [work folder]\n",
+                    argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "publish") == 0 && argc > 2)
@@ -360,6 +412,8 @@ int main(int argc, char *argv[])
         return waitingCost(std::atoi(argv[2]), elsewhere,
                            argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
+    if (std::strcmp(argv[1], "stopped") == 0 && argc > 2)
+        return stoppedCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;

@@ -145,19 +145,23 @@ void AbandonedFolders::recover(const QString &folder, const QString &working, Re
 void AbandonedFolders::tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool journalCounts,
                                    Recovery &recovery)
 {
+    // Asked to stop (the client closes), the journal's read ends at its next chunk and the walk
+    // at its next file.
+    const QThread *thread = QThread::currentThread();
+    const auto stopAsked = [thread] { return thread->isInterruptionRequested(); };
     WorkingJournal journal;
     WorkingJournal::Contents contents;
-    if (!journal.open(working) || !journal.read(contents))
+    if (!journal.open(working) || !journal.read(contents, stopAsked))
         contents = WorkingJournal::Contents();
     journal.close();
+    if (stopAsked())
+        return;
     const QHash<QByteArray, QByteArray> earlierNames = earlierNamesOf(contents);
     // Until when the folder waits, by the changes that decided it waits.
     const bool timed = quietMs > 0;
     const QDateTime from
         = timed ? QDateTime::fromMSecsSinceEpoch(lastChangeMs(working, journalCounts) + quietMs) : QDateTime();
     QList<QPair<QByteArray, QByteArray>> kept;
-    // Asked to stop (the client closes), the walk ends at its next file.
-    const QThread *thread = QThread::currentThread();
     for (const QByteArray &name : Steps::entriesOf(working)) {
         if (thread->isInterruptionRequested())
             return;

@@ -50,8 +50,8 @@ private:
     static void recover(const QString &folder, const QString &working, PublicationFolders::Recovery &recovery);
     // Tells of each kept file of the working folder that its journal (where it can be read)
     // does not let go; with quietMs, that it waits until quietMs after the last change of the
-    // folder and, with journalCounts, of its journal (lastChangeMs). Asked to stop, it ends at its
-    // next file.
+    // folder and, with journalCounts, of its journal (lastChangeMs). Asked to stop, it ends at the
+    // next chunk of its journal or the next file.
     static void tellWaiting(const QString &folder, const QByteArray &working, qint64 quietMs, bool journalCounts,
                             PublicationFolders::Recovery &recovery);
 };

@@ -440,7 +440,7 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
     return parseOwner(line, owner) ? Header::Read : Header::Unreadable;
 }
 
-bool WorkingJournal::read(Contents &contents) const
+bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopAsked) const
 {
     contents = Contents();
     RecordReading records(contents);
@@ -451,6 +451,8 @@ bool WorkingJournal::read(Contents &contents) const
     bool first = true;
     off_t offset = 0;
     for (;;) {
+        if (stopAsked && stopAsked())
+            return false;
         const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 // The journal of a working folder (see WorkingFolder): lines of text that say what its task is
@@ -121,8 +122,9 @@ public:
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
-    // Reads the whole journal, a line at a time; false when it cannot be read.
-    bool read(Contents &contents) const;
+    // Reads the whole journal, a line at a time; false when it cannot be read. With stopAsked,
+    // asks it before each chunk and, once it says so, ends there and gives false.
+    bool read(Contents &contents, const std::function<bool()> &stopAsked = nullptr) const;
 
     // Appends the lines whole or, when they cannot be written, leaves the journal as it was;
     // once a part could not be taken off, nothing more is appended.

@@ -414,6 +414,8 @@ private slots:
     void settledTaskStaysWithoutRoomForTheJournal_data();
     void settledTaskStaysWithoutRoomForTheJournal();
     void clearingWithoutRoomForTheJournalLeavesNothingStanding();
+    void journalsReadEndsAtTheChunkAStopIsAskedBefore_data();
+    void journalsReadEndsAtTheChunkAStopIsAskedBefore();
     void batchOfPublicationsWaitsForTheDiskAsOneDoes();
 };
 
@@ -1705,6 +1707,45 @@ void tst_WorkingFolder::settledTaskStaysWithoutRoomForTheJournal()
     QCOMPARE(entriesOf(dir.path()), (QStringList{QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
     QCOMPARE(content(x), QByteArray("new x"));
     QCOMPARE(content(y), QByteArray("new y"));
+}
+
+void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore_data()
+{
+    // The ask that says stop, 0 for none.
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("asked before the first chunk") << 1;
+    QTest::newRow("asked after the first chunk") << 2;
+    QTest::newRow("never asked") << 0;
+}
+
+// The read of a journal of 4 MiB of short records (as the telling of a folder that waits reads
+// it) asks whether to stop before each chunk and, told so, ends there without reading on.
+void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
+{
+    QFETCH(int, stopAt);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
+    QCOMPARE(::mkdir(working.constData(), 0700), 0);
+    QByteArray lines = goneTaskHeader();
+    while (lines.size() < 4 << 20)
+        lines += "taken 1\n";
+    writeText(QFile::decodeName(working + "/journal"), lines);
+    QCOMPARE(::chmod((working + "/journal").constData(), 0600), 0);
+    WorkingJournal journal;
+    QVERIFY(journal.open(working));
+    int asks = 0;
+    WorkingJournal::Contents contents;
+    const bool read = journal.read(contents, [&asks, stopAt] { return ++asks == stopAt; });
+    if (stopAt == 0) {
+        QVERIFY(read);
+        QVERIFY(contents.headed);
+        QVERIFY2(asks > 64, qPrintable(QString::number(asks)));
+    } else {
+        QVERIFY(!read);
+        QCOMPARE(asks, stopAt);
+    }
 }
 
 void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()

@@ -96,10 +96,12 @@ QByteArray lineOf(QProcess &start)
     return start.readLine().trimmed();
 }
 
-// Ends starts of LockStart: their input closes.
+// Ends starts of LockStart that run still: their input closes.
 void endStarts(std::initializer_list<QProcess *> starts)
 {
     for (QProcess *start : starts) {
+        if (start->state() == QProcess::NotRunning)
+            continue;
         start->closeWriteChannel();
         TestBound::waitForProcess(*start, QStringLiteral("a start's end"));
     }
@@ -114,6 +116,31 @@ int modeOf(const QString &path, uid_t *owner = nullptr)
     if (owner)
         *owner = info.st_uid;
     return int(info.st_mode & 07777);
+}
+
+// The turn entries beside the lock file at path but folders: its turn files, whatever they are.
+QStringList turnFilesBeside(const QString &path)
+{
+    const QFileInfo lock(path);
+    QStringList files;
+    const QFileInfoList entries = lock.dir().entryInfoList(
+        {lock.fileName() + QStringLiteral(".turn.*")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isDir() || entry.isSymLink())
+            files << entry.fileName();
+    }
+    return files;
+}
+
+// A start's line after its pauses, to each of which it is told to go on.
+QByteArray lastLineOf(QProcess &start)
+{
+    QByteArray said = lineOf(start);
+    while (said == "passing" || said == "turn" || said == "opened") {
+        start.write("on\n");
+        said = lineOf(start);
+    }
+    return said;
 }
 
 } // namespace
@@ -141,6 +168,10 @@ private slots:
     void twoStartsNeverBothHold_data();
     void twoStartsNeverBothHold();
     void startsPausedInTheirTurnsLeaveOneHolder();
+    void entryLeftBesideTheLockLetsStartsIn_data();
+    void entryLeftBesideTheLockLetsStartsIn();
+    void countStartsAgainWhileNoOtherStartClears_data();
+    void countStartsAgainWhileNoOtherStartClears();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -686,6 +717,154 @@ void tst_SingleInstanceLock::startsPausedInTheirTurnsLeaveOneHolder()
     qInfo("%d rounds, %d pauses, at most %d turn files", kRounds, pauses, mostTurnFiles);
     // The turn passed on last, and one before it a later turn removes.
     QVERIFY2(mostTurnFiles <= 2, qPrintable(turnFiles().join(QLatin1Char(' '))));
+}
+
+void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn_data()
+{
+    // The lock's name; the number of the entry left beside its file, and what it is: a turn file
+    // of a start that ended, or a folder or a link to one at the number after a turn file
+    // numbered 5.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a turn file numbered 2^63-1") << "Last" << "9223372036854775807" << "file";
+    QTest::newRow("a turn file numbered 2^63-2") << "BeforeLast" << "9223372036854775806" << "file";
+    QTest::newRow("a turn file numbered -2^63, as a build before counted past the end")
+        << "PastTheEnd" << "-9223372036854775808" << "file";
+    QTest::newRow("a folder at the next number") << "Folder" << "6" << "folder";
+    QTest::newRow("a link to a folder at the next number") << "Link" << "6" << "link";
+}
+
+// Where the file system takes no locks, no entry left beside the lock file keeps starts out: a
+// start holds the lock, a second is refused while it runs, and each turn file left then goes
+// with the next start's turn. A user's folder and what a link names stay.
+void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, number);
+    QFETCH(QString, kind);
+
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    const QString entry = path + QStringLiteral(".turn.") + number;
+    const QString target = m_config.filePath(name + QStringLiteral("-folder"));
+    if (kind == QLatin1String("file")) {
+        QVERIFY(leaveLockFile(entry, Before::DeadProcess, ended));
+    } else {
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.5"), Before::DeadProcess, ended));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile(target + QStringLiteral("/kept")).open(QIODevice::WriteOnly));
+        QVERIFY(kind == QLatin1String("folder") ? QDir().mkpath(entry) : QFile::link(target, entry));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    first.write("go\n");
+    QCOMPARE(lineOf(first), QByteArray("held"));
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("refused"));
+    for (QProcess *start : {&first, &second}) {
+        start->write("end\n");
+        QCOMPARE(lineOf(*start), QByteArray("ended"));
+    }
+    const QStringList left = turnFilesBeside(path);
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("held"));
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
+    const QStringList after = turnFilesBeside(path);
+    for (const QString &file : left)
+        QVERIFY2(!after.contains(file), qPrintable(file + QStringLiteral(" stays: ") + after.join(QLatin1Char(' '))));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(entry).isDir());
+    if (kind != QLatin1String("file"))
+        QVERIFY(QFile::exists(target + QStringLiteral("/kept")));
+}
+
+void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears_data()
+{
+    // The number of the turn file left, whose start ended.
+    QTest::addColumn<QString>("number");
+    // B passes the turn to 2^63-1, the end of the count, which C counts again from.
+    QTest::newRow("2^63-3") << "9223372036854775805";
+    // B takes 2^63-1 and can pass the turn to no number: its turn file stays while it runs.
+    QTest::newRow("2^63-2") << "9223372036854775806";
+}
+
+// Where the file system takes no locks, the count of turns starts again once no number follows
+// the last, and only while no other start clears: one that read a turn file before could still
+// link the number after it. A reads the turn file left and pauses before linking the next; B
+// takes that turn, clears and holds, and lets the lock go; C finds no number to follow while A
+// clears, and then A links its number. Never do two hold: C, were it to count again in A's
+// pause, would pause between reading the lock file and taking its place, for A to take it
+// meanwhile. Once every start but A has ended, A holds.
+void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
+{
+    QFETCH(QString, number);
+
+    const QString name = QStringLiteral("Recount") + number.right(1);
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.") + number, Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess a;
+    QProcess b;
+    QProcess c;
+    for (QProcess *start : {&a, &b, &c})
+        start->setProcessEnvironment(environment);
+    a.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing")});
+    b.start(QStringLiteral(KOV_LOCK_START), {name});
+    c.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("paused")});
+    const auto stop = qScopeGuard([&] { endStarts({&a, &b, &c}); });
+    for (QProcess *start : {&a, &b, &c})
+        QCOMPARE(lineOf(*start), QByteArray("ready"));
+
+    a.write("go\n");
+    QCOMPARE(lineOf(a), QByteArray("passing"));
+    b.write("go\n");
+    QCOMPARE(lineOf(b), QByteArray("held"));
+    b.write("end\n");
+    QCOMPARE(lineOf(b), QByteArray("ended"));
+    c.write("go\n");
+    QByteArray cSaid = lineOf(c);
+    a.write("on\n");
+    QByteArray aSaid = lastLineOf(a);
+    if (cSaid == "opened") {
+        c.write("on\n");
+        cSaid = lastLineOf(c);
+    }
+    for (const QByteArray &said : {aSaid, cSaid})
+        QVERIFY2(said == "held" || said == "refused", said.constData());
+    QVERIFY(aSaid != "held" || cSaid != "held");
+    QCOMPARE(cSaid, QByteArray("refused"));
+    if (aSaid != "held") {
+        endStarts({&b});
+        a.write("end\n");
+        QCOMPARE(lineOf(a), QByteArray("ended"));
+        a.write("go\n");
+        aSaid = lastLineOf(a);
+    }
+    QCOMPARE(aSaid, QByteArray("held"));
+    QLockFile previous(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(previous.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, a.processId());
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
