@@ -27,7 +27,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     # window it names on the root window for the hints it supports.
     case $wm_name in
     openbox) openbox --startup "touch $work/wm-ready" & ;;
-    fluxbox) mkdir -p "$work/home"; HOME="$work/home" fluxbox -log "$work/fluxbox.log" > "$work/fluxbox.log" 2>&1 & ;;
+    fluxbox) mkdir -p "$work/home"; HOME="$work/home" fluxbox > "$work/fluxbox.log" 2>&1 & ;;
     # Nothing makes a window active: the driver clicks it, as its user does.
     none) touch "$work/wm-ready"; export KOV_DRIVER_CLICK_WINDOW=1 ;;
     *) echo "no window manager $wm_name"; exit 1 ;;
