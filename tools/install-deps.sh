@@ -11,6 +11,9 @@ packages=(
     p7zip-full zip unzip
     python3 python3-phonenumbers
     xvfb xauth fonts-wqy-microhei libx11-dev libxtst-dev openbox x11-xserver-utils qttranslations5-l10n
+    # A second window manager for the tests of keys beside the client's windows, and xprop, which
+    # sees it manage the screen.
+    fluxbox x11-utils
     clang libclang-rt-14-dev
     qt5-image-formats-plugins
     # The web panels read and write pictures with giflib and libpng.

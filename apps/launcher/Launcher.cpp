@@ -1,6 +1,7 @@
 #include "Launcher.h"
 
 #include "KeptFilesTelling.h"
+#include "MessageFocusKey.h"
 #include "StagedRestores.h"
 
 #include <common/AppEnvironment.h>
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QMessageBox>
@@ -249,12 +251,17 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
     // It comes when the telling is done, whatever the user does then: neither active nor modal
     // (a modal box takes the keys from the window blocked), so the keys typed go on where they
     // went; it stays over the window until the user closes it. A window manager activates a new
-    // window unless it takes no focus at all: the box is closed by a click.
+    // window unless it takes no focus at all: F6 in the window gives it the focus, Enter or
+    // Escape then closes it.
+    box->setInformativeText(QStringLiteral("按 F6 键转到本提示，按 Enter 或 Esc 键关闭。"));
+    box->setDefaultButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     // After the modality, which sets the box's flags anew.
     box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    if (window)
+        new MessageFocusKey(box, window, QKeySequence(Qt::Key_F6));
     showOutsideModals(box);
 }
 

@@ -3,6 +3,7 @@
 #include "ModalDialog.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -60,6 +61,57 @@ QString singleExtension(const QString &filter)
     return extension.match(patterns).captured(1);
 }
 
+// The name typed into a save dialog's name field with extension where the user gave it none of
+// its own: a name without a dot, one ending in dots ("r." is "r.zip", not "r..zip"), or one whose
+// last dot is followed by no letter ("backup2026.12.16", a date) gets it. An extension of
+// letters and digits is the user's ("r.txt", "r.7z"), and so is a name of dots only.
+QString withExtension(const QString &typed, const QString &extension)
+{
+    static const QRegularExpression ownExtension(QStringLiteral("\\.[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*$"));
+    const int nameStart = typed.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString name = typed.mid(nameStart);
+    QString stem = name;
+    while (stem.endsWith(QLatin1Char('.')))
+        stem.chop(1);
+    if (stem.isEmpty() || (stem == name && ownExtension.match(name).hasMatch()))
+        return typed;
+    return typed.left(nameStart) + stem + QLatin1Char('.') + extension;
+}
+
+// A save dialog that gives a typed name its filter's one extension. Qt's default suffix goes only
+// to a name without any dot, in its folder part neither: here the name field gets the extension
+// as the dialog is accepted, before Qt reads it, so that the question before replacing a file
+// and the answer both name the file with it.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+        : QFileDialog(parent, caption, folder, filter)
+        , m_extension(singleExtension(filter))
+    {
+        // A native dialog (a desktop's platform theme) has no name field: it gets Qt's suffix.
+        setDefaultSuffix(m_extension);
+    }
+
+    void accept() override
+    {
+        auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        // What Qt makes of the field (the folder it lies in, "~" expanded): a folder is opened,
+        // and several quoted names are left to Qt.
+        const QString chosen = selectedFiles().value(0);
+        if (!m_extension.isEmpty() && field && !field->text().contains(QLatin1Char('"'))
+            && !chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
+            const QString named = withExtension(field->text(), m_extension);
+            if (named != field->text())
+                field->setText(named);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const QString m_extension;
+};
+
 } // namespace
 
 QString ModalFileDialog::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -92,15 +144,14 @@ QStringList ModalFileDialog::choose(QWidget *parent, const QString &caption, con
                                     QFileDialog::Options options)
 {
     // As the static functions set their dialog up.
-    ModalDialog<QFileDialog> dialog(new QFileDialog(parent, caption, folder, filter));
+    ModalDialog<QFileDialog> dialog(accept == QFileDialog::AcceptSave
+                                        ? new SaveDialog(parent, caption, folder, filter)
+                                        : new QFileDialog(parent, caption, folder, filter));
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     dialog->setOptions(options);
     // Qt's own size cuts the side bar and the columns.
     dialog->resize(800, 560);
-    // Added by the dialog itself, before it asks whether to replace a file of that name.
-    if (accept == QFileDialog::AcceptSave)
-        dialog->setDefaultSuffix(singleExtension(filter));
     if (mode == QFileDialog::ExistingFiles)
         takeTypedNamesAsTheyAre(dialog.get());
     widenColumns(dialog.get());

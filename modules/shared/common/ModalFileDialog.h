@@ -19,8 +19,9 @@ public:
     // Names typed or pasted into the name field are taken as typed, however many.
     static QStringList openFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                      const QString &filter);
-    // Where filter names one extension ("ZIP Files (*.zip)"), a name typed without one gets it,
-    // inside the dialog, so that its question before replacing a file names the file saved.
+    // Where filter names one extension ("ZIP Files (*.zip)"), a name typed without an extension
+    // of its own ("r", "r.", "backup2026.12.16"; not "r.txt") gets it, inside the dialog, so
+    // that its question before replacing a file names the file saved.
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                                 QFileDialog::Options options = {});
     static QString existingDirectory(QWidget *parent, const QString &caption, const QString &folder,

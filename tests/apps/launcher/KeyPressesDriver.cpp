@@ -41,12 +41,16 @@
 //   m  With the kept files of a working folder told at start (a folder that waits), the telling
 //      held at its first kept folder: 40 keys typed into a button of the workbench (Shift and
 //      Control), the telling let go after the 5th and the next typed once its message shows,
-//      all reach the button, none the message, which stays over the window, not active.
+//      all reach the button, none the message, which stays over the window, not active. Then
+//      F6 gives the message the focus, Escape (Return where KOV_DRIVER_MESSAGE_KEY says
+//      "Return") closes it, and the next key reaches the button again.
 //   x  With the same kept files: the window closed as a window manager closes it
 //      KOV_DRIVER_CLOSE_MS after the telling began (the telling held at its first kept folder
 //      until it is asked to stop, which must come before the window goes); from then on no
 //      window of the client may show. The client ends by itself (its script checks how); this
 //      row is the last.
+// With KOV_DRIVER_CLICK_WINDOW set (a desktop without a window manager), the main window is
+// clicked before the first row, as nothing else makes it active there.
 // Every wait waits for the client's state and ends KOV_DRIVER_SECONDS after the start; the
 // client then ends with status 3, naming what did not come. After the last row it ends
 // with status 0. A box the start shows (a service out of reach) is closed first.
@@ -212,6 +216,18 @@ public:
             XFree(hints);
         }
         return input;
+    }
+
+    // A click of the left button at a point of the screen.
+    void click(const QPoint &at)
+    {
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+        for (const Bool down : {True, False}) {
+            pause(40);
+            XTestFakeButtonEvent(m_display, Button1, down, CurrentTime);
+            XSync(m_display, False);
+        }
     }
 
     // Asks window to close, as a window manager's close button does (WM_DELETE_WINDOW).
@@ -711,10 +727,26 @@ private:
         // It asks the window manager for no focus at all.
         if (m_keys.takesFocus(onGui([box] { return Window(box->winId()); })))
             fail(QStringLiteral("row m: the message lets the window manager give it the keys"));
-        onGui([=] {
-            delete atTarget;
-            box->button(QMessageBox::Ok)->click();
+        // F6, which it names, gives it the focus, on 确定; Escape (or Return, KOV_DRIVER_MESSAGE_KEY)
+        // closes it and the keys go to the workbench again.
+        const QString hint = onGui([box] { return box->informativeText(); });
+        if (!hint.contains(QLatin1String("F6")))
+            fail(QStringLiteral("row m: the message does not name its key: \"%1\"").arg(hint));
+        const QPointer<QMessageBox> message(box);
+        m_keys.press(XK_F6, 40);
+        waitFor(QStringLiteral("the message active by F6, 确定 focused"), [&] {
+            return message && message->isActiveWindow() && message->button(QMessageBox::Ok)->hasFocus();
         });
+        const bool byReturn = qEnvironmentVariable("KOV_DRIVER_MESSAGE_KEY") == QLatin1String("Return");
+        m_keys.press(byReturn ? XK_Return : XK_Escape, 40);
+        waitFor(QStringLiteral("the message closed by %1, the workbench's button focused")
+                    .arg(QLatin1String(byReturn ? "Return" : "Escape")),
+                [&] { return !message && QApplication::focusWidget() == target && target->isActiveWindow(); });
+        const int before = atTarget->presses;
+        m_keys.press(XK_Shift_L, 20);
+        waitFor(QStringLiteral("a key at the workbench"), [&] { return atTarget->presses > before; });
+        log(QStringLiteral("row m: F6 focused the message, %1 closed it").arg(QLatin1String(byReturn ? "Return" : "Escape")));
+        onGui([=] { delete atTarget; });
     }
 
     // x
@@ -926,7 +958,10 @@ private:
     void startWindow()
     {
         m_row = QLatin1Char('-');
-        waitFor(QStringLiteral("the main window, active, with no box"), [this] {
+        // Without a window manager nothing activates the window: its user clicks it first (on
+        // the workbench's count of numbers, which presses nothing).
+        const bool click = qEnvironmentVariableIsSet("KOV_DRIVER_CLICK_WINDOW");
+        waitFor(QStringLiteral("the main window%1, with no box").arg(QLatin1String(click ? ", shown" : ", active")), [&] {
             // A box the start shows is closed as a user would.
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 log(QStringLiteral("closing \"%1\"").arg(modal->windowTitle()));
@@ -934,9 +969,16 @@ private:
                 return false;
             }
             QWidget *window = mainWindow();
-            return window && window->isActiveWindow()
+            return window && (click ? window->windowHandle()->isExposed() : window->isActiveWindow())
                    && window->findChild<QWidget *>(QStringLiteral("comparePB"))->isVisible();
         });
+        if (!click)
+            return;
+        m_keys.click(onGui([this] {
+            const auto *count = mainWindow()->findChild<QLabel *>(QStringLiteral("sourcecounterLabel"));
+            return count->mapToGlobal(count->rect().center());
+        }));
+        waitFor(QStringLiteral("the main window active by a click"), [this] { return mainWindow()->isActiveWindow(); });
     }
 
     // 文件处理, opened by Space on the workbench's 文件处理.

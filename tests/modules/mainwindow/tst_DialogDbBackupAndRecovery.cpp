@@ -391,33 +391,44 @@ private slots:
             QVERIFY2(entry(target, name) == content(DatabaseFiles::live(name)), qPrintable(name));
     }
 
-    // The restore lists "*.bak" files only: a backup named "b38" is saved as "b38.bak", which
-    // the restore's dialog lists, where a file without the extension is not.
+    void backupNamedWithoutExtensionIsListedForRestore_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << QStringLiteral("b38") << QStringLiteral("b38.bak");
+        QTest::newRow("a date") << QStringLiteral("backup2026.12.16") << QStringLiteral("backup2026.12.16.bak");
+    }
+
+    // The restore lists "*.bak" files only: a backup named "b38" or "backup2026.12.16" is saved
+    // with ".bak", which the restore's dialog lists, where a file without the extension is not.
     void backupNamedWithoutExtensionIsListedForRestore()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
         KOVDataBase::updateExportDir(outDir());
-        QVERIFY(QFile::copy(clientArchive(), outDir() + QStringLiteral("/b37")));
+        const QString unlisted = outDir() + QStringLiteral("/b37");
+        QVERIFY(QFileInfo::exists(unlisted) || QFile::copy(clientArchive(), unlisted));
         DialogDbBackupAndRecovery dialog;
         DialogAnswerer answerer;
-        answerer.handle([](QWidget *files) {
-            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("b38"));
+        answerer.handle([&typed](QWidget *files) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
             static_cast<QDialog *>(files)->accept();
         });
         answerer.pressButton(QDialogButtonBox::Ok);
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
         QCOMPARE(answerer.seenTexts().last(), kBackupDone);
-        QVERIFY(!QFileInfo::exists(outDir() + QStringLiteral("/b38")));
-        QCOMPARE(entries(outDir() + QStringLiteral("/b38.bak")), DatabaseFiles::names());
+        QVERIFY(!QFileInfo::exists(outDir() + QLatin1Char('/') + typed));
+        QCOMPARE(entries(outDir() + QLatin1Char('/') + saved), DatabaseFiles::names());
 
         QStringList listed;
-        answerer.handle([&listed](QWidget *files) {
+        answerer.handle([&listed, &saved](QWidget *files) {
             const auto *view = files->findChild<QListView *>(QStringLiteral("listView"));
             // The folder's list is read in the background.
-            KOV_TRY_VERIFY((listed = shownNames(view)).contains(QStringLiteral("b38.bak")));
+            KOV_TRY_VERIFY((listed = shownNames(view)).contains(saved));
             static_cast<QDialog *>(files)->reject();
         });
         QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
-        QVERIFY(listed.contains(QStringLiteral("b38.bak")));
+        QVERIFY(listed.contains(saved));
         QVERIFY(!listed.contains(QStringLiteral("b37")));
     }
 

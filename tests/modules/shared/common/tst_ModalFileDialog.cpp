@@ -28,6 +28,7 @@ private slots:
     void typedNameGetsTheFiltersOneExtension();
     void replacingAsksByTheNameSaved_data();
     void replacingAsksByTheNameSaved();
+    void typedFolderIsOpened();
     void manyPastedNamesAreAllTaken();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
@@ -56,19 +57,37 @@ void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension_data()
     QTest::newRow("an export") << QStringLiteral("Text Files (*.txt)") << QStringLiteral("名单") << QStringLiteral("名单.txt");
     QTest::newRow("a name with an extension of its own")
         << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.v1") << QStringLiteral("r.v1");
+    QTest::newRow("a name with the filter's extension")
+        << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.zip") << QStringLiteral("r.zip");
+    QTest::newRow("a name with an extension of another kind")
+        << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.txt") << QStringLiteral("r.txt");
+    QTest::newRow("a name ending in a dot") << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.")
+                                            << QStringLiteral("r.zip");
+    QTest::newRow("a name ending in dots") << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r..")
+                                           << QStringLiteral("r.zip");
+    QTest::newRow("a name ending in a date") << QStringLiteral("Backup Files (*.bak)")
+                                             << QStringLiteral("backup2026.12.16")
+                                             << QStringLiteral("backup2026.12.16.bak");
+    QTest::newRow("a name ending in a Chinese word") << QStringLiteral("Text Files (*.txt)")
+                                                     << QStringLiteral("名单.最终") << QStringLiteral("名单.最终.txt");
+    QTest::newRow("a name in a folder with a dot") << QStringLiteral("ZIP Files (*.zip)")
+                                                   << QStringLiteral("v2.1/r") << QStringLiteral("v2.1/r.zip");
+    QTest::newRow("a name of dots only") << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("...")
+                                         << QStringLiteral("...");
     QTest::newRow("a filter of two extensions") << QStringLiteral("Files (*.txt *.csv)") << QStringLiteral("r")
                                                << QStringLiteral("r");
     QTest::newRow("no filter") << QString() << QStringLiteral("r") << QStringLiteral("r");
 }
 
-// A name typed without an extension, in a save dialog whose filter names one, is the name of a
-// file of that kind.
+// A name typed without an extension of its own, in a save dialog whose filter names one, is the
+// name of a file of that kind.
 void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension()
 {
     QFETCH(QString, filter);
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("v2.1")));
     QWidget parent;
     DialogAnswerer answerer;
     answerer.handle([&typed](QWidget *dialog) {
@@ -82,36 +101,78 @@ void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension()
 
 void tst_ModalFileDialog::replacingAsksByTheNameSaved_data()
 {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("replace");
-    QTest::newRow("replaced") << true;
-    QTest::newRow("kept") << false;
+    const QString zip = QStringLiteral("ZIP Files (*.zip)");
+    const QString bak = QStringLiteral("Backup Files (*.bak)");
+    QTest::newRow("replaced") << zip << QStringLiteral("r") << QStringLiteral("r.zip") << true;
+    QTest::newRow("kept") << zip << QStringLiteral("r") << QStringLiteral("r.zip") << false;
+    QTest::newRow("a name ending in a dot, replaced") << zip << QStringLiteral("r.") << QStringLiteral("r.zip") << true;
+    QTest::newRow("a name ending in a dot, kept") << zip << QStringLiteral("r.") << QStringLiteral("r.zip") << false;
+    QTest::newRow("a date, replaced") << bak << QStringLiteral("backup2026.12.16")
+                                      << QStringLiteral("backup2026.12.16.bak") << true;
 }
 
-// "r" typed where "r.zip" exists: the dialog asks before the file is replaced, naming it.
+// A name typed where the file it is saved as exists ("r" or "r." where "r.zip" is): the dialog
+// asks before the file is replaced, naming it, also where a file of the name as typed lies.
 void tst_ModalFileDialog::replacingAsksByTheNameSaved()
 {
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
     QFETCH(bool, replace);
     QTemporaryDir folder;
-    QFile existing(folder.filePath(QStringLiteral("r.zip")));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.close();
+    for (const QString &name : {saved, typed}) {
+        QFile existing(folder.filePath(name));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+    }
     QWidget parent;
     DialogAnswerer answerer;
     // Accepted once the answer has returned: the answerer takes the question that comes then.
-    answerer.handle([](QWidget *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("r"));
+    answerer.handle([&typed](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
         QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
     });
     answerer.pressButton(replace ? QDialogButtonBox::Yes : QDialogButtonBox::No);
     // Kept, the file dialog stays open: it is cancelled.
     if (!replace)
         answerer.reject();
-    const QString chosen = ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), folder.path(),
-                                                         QStringLiteral("ZIP Files (*.zip)"));
-    QCOMPARE(chosen, replace ? folder.filePath(QStringLiteral("r.zip")) : QString());
+    const QString chosen = ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), folder.path(), filter);
+    QCOMPARE(chosen, replace ? folder.filePath(saved) : QString());
     QCOMPARE(answerer.answered(), replace ? 2 : 3);
     const QString question = answerer.seenTexts().value(1);
-    QVERIFY2(question.contains(QStringLiteral("r.zip")), qPrintable(question));
+    QVERIFY2(question.contains(saved), qPrintable(question));
+}
+
+// A folder typed into a save dialog is opened, as in Qt's own, though its name ends in digits
+// after a dot; the name typed next is saved in it.
+void tst_ModalFileDialog::typedFolderIsOpened()
+{
+    QTemporaryDir folder;
+    const QString dated = folder.filePath(QStringLiteral("2026.12"));
+    QVERIFY(QDir().mkdir(dated));
+    QWidget parent;
+    DialogAnswerer answerer;
+    QString opened;
+    answerer.handle([&opened](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        // Typed: the field has the focus, so that Qt's selection follows what it holds.
+        QVERIFY(QTest::qWaitForWindowActive(dialog, TestBound::remainingMs()));
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        field->setText(QStringLiteral("2026.12"));
+        static_cast<QDialog *>(dialog)->accept();
+        opened = dialog->directory().absolutePath();
+        field->setText(QStringLiteral("r"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QCOMPARE(ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), folder.path(),
+                                           QStringLiteral("ZIP Files (*.zip)")),
+             dated + QStringLiteral("/r.zip"));
+    QCOMPARE(opened, dated);
 }
 
 // 5,000 quoted names pasted into the name field of a choice of several files are all taken,
