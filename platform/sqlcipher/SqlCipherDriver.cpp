@@ -110,6 +110,12 @@ void SqlCipherDriver::setWatchedTables(WatchedCallback watched)
     m_watched = watched;
 }
 
+void SqlCipherDriver::interrupt()
+{
+    if (m_db)
+        SqlCipherApi::instance().interrupt(m_db);
+}
+
 void SqlCipherDriver::installChangeHooks()
 {
     if (!m_db)
