@@ -3,21 +3,12 @@
 #include "DbOperation_p.h"
 #include "FileConnection_p.h"
 
-#include <sqlcipher/SqlCipherDriver.h>
-
-#include <QSemaphore>
 #include <QSet>
-#include <QThread>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
-
 namespace {
-
-// How often a check asks whether it is to stop.
-constexpr int kStopAskedMs = 20;
 
 struct RequiredTable
 {
@@ -109,32 +100,13 @@ bool DatabaseFileCheck::isDatabase(const QString &path, const QString &name,
     return known && readsBack(query);
 }
 
-bool DatabaseFileCheck::isWhole(const QString &path, const QString &password, const std::function<bool()> &stopped)
+bool DatabaseFileCheck::isWhole(const QString &path, const QString &password)
 {
     FileConnection file(path, password);
     if (!file.isOpen())
         return false;
     QSqlQuery query(file.database());
-    if (!stopped)
-        return readsBack(query);
-    // The check of a large file takes seconds, in one step of SQLite's: a thread of its own asks
-    // stopped meanwhile and interrupts it.
-    auto *driver = qobject_cast<SqlCipherDriver *>(file.database().driver());
-    if (!driver)
-        return false;
-    QSemaphore checked;
-    const std::unique_ptr<QThread> watch(QThread::create([&] {
-        while (!checked.tryAcquire(1, kStopAskedMs)) {
-            // Again and again: an interruption before the check begins is not kept.
-            if (stopped())
-                driver->interrupt();
-        }
-    }));
-    watch->start();
-    const bool whole = readsBack(query);
-    checked.release();
-    watch->wait();
-    return whole;
+    return readsBack(query);
 }
 
 bool DatabaseFileCheck::settle(const QString &path, const QString &password)

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // Tells whether a file is whole and is the client's database of a given name, before it takes
 // the place of one: it opens with the password, every page reads back intact, and it holds
 // every table that the delivered file of that name brings (no statement of the client creates
@@ -18,10 +16,8 @@ public:
     // name is "sys.db", "mseg.db" or "user.db"; any other name fails.
     static bool isDatabase(const QString &path, const QString &name, const QString &password);
     // Whether the file opens with the password and every page reads back intact (SQLite's
-    // quick_check), whatever tables it holds. stopped, when given, is asked on this thread as the
-    // check goes; a true answer ends it at once, as not whole.
-    static bool isWhole(const QString &path, const QString &password,
-                        const std::function<bool()> &stopped = {});
+    // quick_check), whatever tables it holds.
+    static bool isWhole(const QString &path, const QString &password);
     // Opens the file with the password as the connection does, reads it and closes it, so that
     // SQLite rolls back a write that a crash left half done and removes its journal (a log's
     // commits are taken into the file): the file alone then holds its last committed state.

@@ -43,8 +43,8 @@ Result checked(const QStringList &files, const QStringList &copies, const QStrin
                const std::function<bool()> &stopped)
 {
     for (int i = 0; i < copies.size(); ++i) {
-        const bool whole = DatabaseFileCheck::isWhole(copies.at(i), password, stopped);
-        // A check stopped in its course ends as not whole.
+        // SQLite's check of a file is one step, which nothing ends early: stopped is asked after it.
+        const bool whole = DatabaseFileCheck::isWhole(copies.at(i), password);
         if (stopped && stopped())
             return {Failure::Stopped, QString()};
         if (!whole) {

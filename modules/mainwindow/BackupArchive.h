@@ -28,8 +28,9 @@ public:
     // Writes the archive at path holding a whole, checked copy of every file, password their key.
     // On failure path is as it was, and the result says why; the details go to the logging
     // category "kov.mainwindow.backup" (off by default). stopped, when given, is asked between
-    // two blocks of each step: a true answer ends the backup within a block. No copy is left
-    // either way.
+    // two blocks of the copies and of the archive, and after each copy's check: a true answer
+    // ends the backup there (a check in progress runs to its end, a second for 200 MB). No copy is
+    // left either way.
     static Result write(const QString &path, const QStringList &files, const QString &password,
                         const std::function<bool()> &stopped = {});
 };

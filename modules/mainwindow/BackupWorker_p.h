@@ -6,7 +6,8 @@
 
 // One backup archive (BackupArchive::write) written on a thread of its own, so that the window
 // goes on meanwhile. Its inputs are given when it is made; requestInterruption(), from any
-// thread, ends it within a block of its step in progress, leaving no archive and no copy.
+// thread, ends it at its next block or after the check in progress, leaving no archive and no
+// copy.
 class BackupWorker : public QThread
 {
     Q_OBJECT

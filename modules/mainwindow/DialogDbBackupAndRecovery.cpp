@@ -24,8 +24,10 @@ QString startFolder()
     return StartFolder::forExport();
 }
 
-// The backup's stop at the dialog's close: each of its steps ends within a block, a lock of
-// another program's write is waited for by SQLite at most its busy timeout.
+// The dialog's wait for the backup at its close: the backup stops within a block of its copies
+// or its archive, or once the check of a copy in progress has ended (some 1.3 s for a user
+// database of 200 MB on a loaded machine); one still running then ends on its own, leaving
+// nothing.
 constexpr int kStopWaitMs = 2000;
 
 QString failureText(const BackupArchive::Result &result)

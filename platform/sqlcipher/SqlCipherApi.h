@@ -33,7 +33,6 @@ public:
     decltype(&sqlite3_update_hook) update_hook = nullptr;
     decltype(&sqlite3_rollback_hook) rollback_hook = nullptr;
     decltype(&sqlite3_commit_hook) commit_hook = nullptr;
-    decltype(&sqlite3_interrupt) interrupt = nullptr;
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
 

@@ -110,12 +110,6 @@ void SqlCipherDriver::setWatchedTables(WatchedCallback watched)
     m_watched = watched;
 }
 
-void SqlCipherDriver::interrupt()
-{
-    if (m_db)
-        SqlCipherApi::instance().interrupt(m_db);
-}
-
 void SqlCipherDriver::installChangeHooks()
 {
     if (!m_db)

@@ -57,9 +57,6 @@ public:
     // others are emptied whole, as fast as SQLite can. nullptr: every table of an attached file.
     using WatchedCallback = bool (*)(const char *schema, const char *table);
     void setWatchedTables(WatchedCallback watched);
-    // Ends the statement in progress on the connection as interrupted (a long check of a file,
-    // stopped at once); without one it does nothing. Any thread, while the connection is open.
-    void interrupt();
 
 private:
     friend class SqlCipherResult;

@@ -11,7 +11,6 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWebPage>
 #include <QtTest>
 
@@ -19,8 +18,6 @@
 #include <sqlite3.h>
 
 #include <dlfcn.h>
-
-#include <memory>
 
 namespace {
 
@@ -162,7 +159,6 @@ private slots:
     void transactionKeepsStatementsAroundAFailure_data();
     void transactionKeepsStatementsAroundAFailure();
     void queriesOnOneConnection();
-    void interruptEndsTheStatementInProgress();
     void errorsCarrySqliteMessage_data();
     void errorsCarrySqliteMessage();
     void openFailsOnUnreachableFile();
@@ -456,29 +452,6 @@ void tst_SqlCipherDriver::transactionKeepsStatementsAroundAFailure()
     }
     Connection reopened(file, kPassword);
     QCOMPARE(reopened.run(QStringLiteral("select k from t order by k")).rows, table);
-}
-
-// Another thread ends a statement that would run for hours; the connection serves the next.
-void tst_SqlCipherDriver::interruptEndsTheStatementInProgress()
-{
-    Connection connection(QStringLiteral(":memory:"), kPassword);
-    auto *driver = qobject_cast<SqlCipherDriver *>(connection.db().driver());
-    QVERIFY(driver);
-    Outcome counted;
-    const std::unique_ptr<QThread> counting(QThread::create([&] {
-        counted = connection.run(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r) "
-                                                "select count(*) from r"));
-    }));
-    counting->start();
-    // Again and again: one that comes before the statement begins is not kept.
-    QVERIFY(TestBound::waitUntil([&] {
-        driver->interrupt();
-        return counting->isFinished();
-    }));
-    QVERIFY(counting->wait());
-    QVERIFY(!counted.ok);
-    QVERIFY2(counted.error.databaseText().contains(QLatin1String("interrupt")), qPrintable(counted.error.text()));
-    QCOMPARE(connection.run(QStringLiteral("select 7")).rows, QStringList(QStringLiteral("7")));
 }
 
 void tst_SqlCipherDriver::queriesOnOneConnection()
