@@ -72,7 +72,12 @@ Result zipped(const QString &path, const QStringList &copies, const std::functio
         return {Failure::Stopped, QString()};
     if (added == Zip::ReadFailed || added == Zip::FileNotFound)
         return {Failure::TempFolder, temp};
-    if (added != Zip::Ok || zip.closeArchive() != Zip::Ok)
+    if (added != Zip::Ok)
+        return {Failure::TargetFolder, folder};
+    // The last moment a stop leaves the target as it was: closing gives the archive its name.
+    if (stopped && stopped())
+        return {Failure::Stopped, QString()};
+    if (zip.closeArchive() != Zip::Ok)
         return {Failure::TargetFolder, folder};
     return {};
 }

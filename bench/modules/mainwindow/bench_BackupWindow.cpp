@@ -169,7 +169,10 @@ int main(int argc, char *argv[])
     else
         std::printf("closed %d ms after the button: the close took %lld ms, %s, copies gone %lld ms after it",
                     closeAfterMs, static_cast<long long>(closeMs),
-                    QFileInfo::exists(archive) ? "ARCHIVE LEFT" : "no archive", static_cast<long long>(copiesGoneMs));
+                    !message.isEmpty()            ? "the backup had ended"
+                    : QFileInfo::exists(archive) ? "the archive whole (the close came as it took its name)"
+                                                  : "no archive",
+                    static_cast<long long>(copiesGoneMs));
     std::printf("; window reads %d, 99th percentile %lld ms, longest %lld ms, %d of 100 ms or more; "
                 "timer late at most %lld ms, 99th percentile %lld ms\n",
                 int(reads.ms.size()), static_cast<long long>(reads.percentile99()), static_cast<long long>(reads.longest()),
