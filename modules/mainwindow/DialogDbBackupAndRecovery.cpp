@@ -85,17 +85,21 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
         files.append(DatabaseFiles::live(database));
 
     // Written on a thread of its own: the dialog answers meanwhile, and its close ends it.
-    m_backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
-    connect(m_backup, &QThread::finished, this, &DialogDbBackupAndRecovery::backupEnded);
+    BackupWorker *backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
+    m_backup = backup;
+    // A backup stopped at the close may tell of its end after it.
+    connect(backup, &QThread::finished, this, [this, backup] {
+        if (backup == m_backup)
+            backupEnded();
+    });
     showBackingUp(true);
-    m_backup->start();
+    backup->start();
 }
 
 void DialogDbBackupAndRecovery::backupEnded()
 {
-    // A backup stopped at the close may tell of its end after it.
-    if (!m_backup || !m_backup->isFinished())
-        return;
+    // Told as its run ends, a moment before the thread does.
+    m_backup->wait();
     const BackupArchive::Result result = m_backup->result();
     delete m_backup;
     m_backup = nullptr;

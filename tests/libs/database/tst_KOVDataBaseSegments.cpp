@@ -39,6 +39,7 @@ private slots:
     void installedCountIsTheOneStoredWithItsVersion();
     void storedCountIsTrustedOnlyWhileItAgreesWithTheSet_data();
     void storedCountIsTrustedOnlyWhileItAgreesWithTheSet();
+    void setInstalledMeanwhileIsComparedByItsTotals();
     void killedInstallationLeavesOneWholeSet_data();
     void killedInstallationLeavesOneWholeSet();
     void fileIsReadWithoutLockingTheDatabase();
@@ -428,6 +429,31 @@ void tst_KOVDataBaseSegments::storedCountIsTrustedOnlyWhileItAgreesWithTheSet()
         QCOMPARE(segments(), before);
         QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
     }
+}
+
+// A build before this one installs a larger set of the same version while the file is filled in:
+// the final transaction compares the file with that set, by its totals, not with the count read
+// before it.
+void tst_KOVDataBaseSegments::setInstalledMeanwhileIsComparedByItsTotals()
+{
+    install(QStringLiteral("kept"), segmentLines(0, 1000, QStringLiteral("广州")));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(5000, 600, QStringLiteral("深圳"))));
+    bool installedMeanwhile = false;
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (!installedMeanwhile) {
+            installedMeanwhile = true;
+            installAsEarlierBuild(QStringLiteral("kept"), 2000);
+        }
+    });
+    const bool installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), path(QStringLiteral("next.csv")));
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+
+    QVERIFY(installedMeanwhile);
+    QVERIFY(!installed);
+    QCOMPARE(segments().size(), 2000);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
 }
 
 void tst_KOVDataBaseSegments::killedInstallationLeavesOneWholeSet_data()
