@@ -19,8 +19,8 @@ class KOVDATABASE_EXPORT DatabaseFileCopy
 public:
     enum class Outcome {
         Copied,
-        NotRead,    // a file does not open as a database, its lock is not had within SQLite's wait,
-                    // or reading it failed
+        NotRead,    // a file does not open as a database, its lock is not had within 5 s of tries
+                    // (another program writes it meanwhile), or reading it failed
         NotWritten, // a copy could not be made or written whole (no room, no right)
         Stopped,    // stopped answered true
     };
