@@ -4,8 +4,9 @@
 // would. Meanwhile the window's thread reads the export folder every 50 ms, as its pages read
 // the database, and a 10 ms timer of its own notes how late it comes. With --close-after ms the
 // dialog is closed that long after the button, and it says how long the close took, whether an
-// archive was left and when the backup's copies went.
-//   QT_QPA_PLATFORM=offscreen ./bench/bench_mainwindow_BackupWindow [MB] [--close-after ms]
+// archive was left and when the backup's copies went. --temp makes folder the temporary folder
+// (a small tmpfs: the message of a full one).
+//   QT_QPA_PLATFORM=offscreen ./bench/bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder]
 
 #include "GrownUserDatabase.h"
 
@@ -66,9 +67,15 @@ int main(int argc, char *argv[])
         closeAfterMs = args.value(close + 1).toInt();
         args.erase(args.begin() + close, args.begin() + std::min<int>(close + 2, args.size()));
     }
+    QString temp;
+    const int tempAt = int(args.indexOf(QStringLiteral("--temp")));
+    if (tempAt >= 0) {
+        temp = args.value(tempAt + 1);
+        args.erase(args.begin() + tempAt, args.begin() + std::min<int>(tempAt + 2, args.size()));
+    }
     const int megabytes = args.value(0, QStringLiteral("199")).toInt();
-    if (megabytes <= 0 || (close >= 0 && closeAfterMs < 0)) {
-        std::printf("usage: bench_mainwindow_BackupWindow [MB] [--close-after ms]\n");
+    if (megabytes <= 0 || (close >= 0 && closeAfterMs < 0) || (tempAt >= 0 && temp.isEmpty())) {
+        std::printf("usage: bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder]\n");
         return 2;
     }
     const QString grown = QCoreApplication::applicationDirPath() + QStringLiteral("/backup-user-%1.db").arg(megabytes);
@@ -83,8 +90,11 @@ int main(int argc, char *argv[])
     const QString user = root.path() + QStringLiteral("/Data");
     QDir().mkpath(program);
     QDir().mkpath(user);
-    QDir().mkpath(root.path() + QStringLiteral("/tmp"));
-    qputenv("TMPDIR", QFile::encodeName(root.path() + QStringLiteral("/tmp")));
+    if (temp.isEmpty()) {
+        temp = root.path() + QStringLiteral("/tmp");
+        QDir().mkpath(temp);
+    }
+    qputenv("TMPDIR", QFile::encodeName(temp));
     QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
     QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
     QFile::copy(grown, user + QStringLiteral("/user.db"));
