@@ -1,36 +1,160 @@
 #include "DatabaseFileCopy.h"
 
 #include "FileConnection_p.h"
+#include "KOVDataBase.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
-bool DatabaseFileCopy::copy(const QString &path, const QString &target, const QString &password)
+#include <memory>
+#include <vector>
+
+namespace {
+
+// How long the copy tries for the files' locks while another program writes one, as SQLite's
+// busy timeout waits; and the pause between two tries.
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockRetryMs = 20;
+
+// One file's shared lock, held from a read inside a transaction until the transaction ends. Its
+// reads are tried at once or not at all: SQLite's wait for another program's write would hold
+// this process's operations back.
+class SharedLock
 {
-    FileConnection file(path, password);
-    if (!file.isOpen())
-        return false;
-    QSqlQuery query(file.database());
-    // The read takes the shared lock, the transaction keeps it until the copy is made.
-    if (!query.exec(QStringLiteral("BEGIN")))
-        return false;
-    bool copied = query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
-    query.finish();
-    if (copied) {
-        QFile source(path);
-        QFile copy(target);
-        // A file of its owner alone before its first byte: the user's database is.
-        copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-                 && copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        constexpr qint64 Block = 1024 * 1024;
-        while (copied && !source.atEnd()) {
-            const QByteArray block = source.read(Block);
-            copied = !block.isEmpty() && copy.write(block) == block.size();
-        }
-        copied = copied && copy.flush();
-        if (!copied && copy.isOpen())
-            copy.remove();
+public:
+    SharedLock(const QString &path, const QString &password)
+        : m_file(path, password)
+    {
+        m_opened = m_file.isOpen() && QSqlQuery(m_file.database()).exec(QStringLiteral("PRAGMA busy_timeout=0"));
     }
-    query.exec(QStringLiteral("COMMIT"));
-    return copied;
+    ~SharedLock() { release(); }
+
+    bool isOpen() const { return m_opened; }
+    // Reads the file once, outside any transaction: SQLCipher derives the key from the password at
+    // the first read, which takes a good part of a second. False while that read fails.
+    bool prepare()
+    {
+        if (!m_prepared) {
+            QSqlQuery query(m_file.database());
+            m_prepared = read(query);
+        }
+        return m_prepared;
+    }
+    // Takes the lock. False when the read fails.
+    bool take()
+    {
+        QSqlQuery query(m_file.database());
+        m_held = query.exec(QStringLiteral("BEGIN"));
+        return m_held && read(query);
+    }
+    // Whether the last read failed as another connection wrote the file.
+    bool busy() const { return m_busy; }
+    void release()
+    {
+        if (m_held)
+            QSqlQuery(m_file.database()).exec(QStringLiteral("COMMIT"));
+        m_held = false;
+    }
+
+private:
+    bool read(QSqlQuery &query)
+    {
+        const bool read = query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
+        // SQLITE_BUSY (extended codes keep it in their low byte).
+        m_busy = !read && (query.lastError().nativeErrorCode().toInt() & 0xff) == 5;
+        return read;
+    }
+
+    FileConnection m_file;
+    bool m_opened = false;
+    bool m_prepared = false;
+    bool m_held = false;
+    bool m_busy = false;
+};
+
+using Result = DatabaseFileCopy::Result;
+using Outcome = DatabaseFileCopy::Outcome;
+
+Result copyBytes(const QString &path, const QString &target, const std::function<bool()> &stopped)
+{
+    QFile source(path);
+    QFile copy(target);
+    if (!source.open(QIODevice::ReadOnly))
+        return {Outcome::NotRead, path};
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {Outcome::NotWritten, target};
+    Result result;
+    constexpr qint64 Block = 1024 * 1024;
+    // A file of its owner alone before its first byte: the user's database is.
+    if (!copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        result = {Outcome::NotWritten, target};
+    while (result.outcome == Outcome::Copied && !source.atEnd()) {
+        const QByteArray block = source.read(Block);
+        if (stopped && stopped())
+            result = {Outcome::Stopped, QString()};
+        else if (block.isEmpty())
+            result = {Outcome::NotRead, path};
+        else if (copy.write(block) != block.size())
+            result = {Outcome::NotWritten, target};
+    }
+    if (result.outcome == Outcome::Copied && !copy.flush())
+        result = {Outcome::NotWritten, target};
+    if (result.outcome != Outcome::Copied)
+        copy.remove();
+    return result;
+}
+
+} // namespace
+
+Result DatabaseFileCopy::copy(const QStringList &paths, const QStringList &targets, const QString &password,
+                              const std::function<bool()> &stopped)
+{
+    std::vector<std::unique_ptr<SharedLock>> locks;
+    for (const QString &path : paths) {
+        locks.push_back(std::make_unique<SharedLock>(path, password));
+        if (!locks.back()->isOpen())
+            return {Outcome::NotRead, path};
+    }
+    // Every lock is taken at one moment when no operation of this process runs; while another
+    // program writes a file, none is held and the locks are tried again.
+    const QDeadlineTimer deadline(kLockWaitMs);
+    Result result;
+    for (;;) {
+        int file = 0;
+        while (file < int(locks.size()) && locks.at(file)->prepare())
+            ++file;
+        const bool held = file == int(locks.size()) && KOVDataBase::runExclusive([&] {
+            for (file = 0; file < int(locks.size()); ++file) {
+                if (!locks.at(file)->take())
+                    return false;
+            }
+            return true;
+        });
+        if (held)
+            break;
+        for (const auto &lock : locks)
+            lock->release();
+        if (stopped && stopped()) {
+            result = {Outcome::Stopped, QString()};
+            break;
+        }
+        if (!locks.at(file)->busy() || deadline.hasExpired()) {
+            result = {Outcome::NotRead, paths.at(file)};
+            break;
+        }
+        QThread::msleep(kLockRetryMs);
+    }
+    int copied = 0;
+    for (; result.outcome == Outcome::Copied && copied < paths.size(); ++copied)
+        result = copyBytes(paths.at(copied), targets.at(copied), stopped);
+    locks.clear();
+    if (result.outcome != Outcome::Copied) {
+        // The copy that failed is gone already.
+        for (int i = 0; i < copied - 1; ++i)
+            QFile::remove(targets.at(i));
+    }
+    return result;
 }

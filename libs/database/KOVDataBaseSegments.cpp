@@ -64,18 +64,48 @@ QList<QVariantList> cityTotals(const CsvColumnReader &file)
     return columns;
 }
 
-// The installed set's size, stored with its version as "<count>,<version>" ("seg_count" of
-// num.config); -1 when none is stored for the version installed: a set installed by a build that
-// stored no count, or one whose version another build replaced since.
-qlonglong storedSegmentCount(DbOperation &op)
+// What the installation reads of the installed set: its version, the count stored with it as
+// "<count>,<version>" ("seg_count" of num.config) and the sum of its per-city totals. Every build
+// replaces the totals in the transaction that replaces the segments, the builds before this one
+// too; the stored count is this build's alone, and an earlier build installing a set leaves it
+// as it was. Cheap: the totals are a row a city.
+struct InstalledSet
 {
-    const QString version = op.text(QStringLiteral("select value from num.config where name='seg_version'"));
-    const QString stored = op.text(QStringLiteral("select value from num.config where name='seg_count'"));
-    const int comma = stored.indexOf(QLatin1Char(','));
-    bool number = false;
-    const qlonglong count = stored.left(comma).toLongLong(&number);
-    return comma > 0 && number && count >= 0 && stored.mid(comma + 1) == version ? count : -1;
-}
+    QString version;
+    QString stored;
+    qlonglong totals = 0;
+
+    static InstalledSet read(DbOperation &op)
+    {
+        InstalledSet set;
+        op.exec(QStringLiteral("select (select value from num.config where name='seg_version'), "
+                               "(select value from num.config where name='seg_count'), "
+                               "(select coalesce(sum(total), 0) from num.city)"));
+        if (op.query().next()) {
+            set.version = op.query().value(0).toString();
+            set.stored = op.query().value(1).toString();
+            set.totals = op.query().value(2).toLongLong();
+        }
+        op.query().finish();
+        return set;
+    }
+
+    // The stored count, when it names the version installed and agrees with the set's totals;
+    // -1 otherwise: none stored, one left by a set an earlier build replaced since, or one
+    // changed by hand.
+    qlonglong trustedCount() const
+    {
+        const int comma = stored.indexOf(QLatin1Char(','));
+        bool number = false;
+        const qlonglong count = stored.left(comma).toLongLong(&number);
+        return comma > 0 && number && count == totals && stored.mid(comma + 1) == version ? count : -1;
+    }
+
+    bool operator==(const InstalledSet &other) const
+    {
+        return version == other.version && stored == other.stored && totals == other.totals;
+    }
+};
 
 } // namespace
 
@@ -99,12 +129,14 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     // Segments are allotted, rarely withdrawn: a new version lists about as many as the one it
     // replaces. A file of fewer than half the installed segments is a cut download or an
     // answer that only looks like a segment file (one segment-shaped line), not an update.
-    // An empty table takes any file that passed the checks above. A set installed without its
-    // count is counted here, once, before the final transaction.
+    // An empty table takes any file that passed the checks above. A set whose stored count is
+    // not to be trusted is counted here, once, before the final transaction.
+    InstalledSet before;
     qlonglong counted = 0;
     {
         DbOperation op;
-        counted = storedSegmentCount(op);
+        before = InstalledSet::read(op);
+        counted = before.trustedCount();
         if (counted < 0)
             counted = op.number(QStringLiteral("select count(*) from num.mseg"));
     }
@@ -132,11 +164,11 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     if (ok) {
         // The segments, their totals, the version and its count change together or not at all,
         // in a transaction that only renames: the installed tables aside, the new ones into
-        // their places. Another program may have installed meanwhile: its count is the one
-        // to compare with.
+        // their places. Another program may have installed meanwhile: its set, whose totals
+        // every build writes with it, is the one to compare with.
         DbOperation op(DbOperation::Write);
-        const qlonglong stored = op.began() ? storedSegmentCount(op) : -1;
-        ok = op.began() && !fewerThanHalf(stored < 0 ? counted : stored) && segments.putInPlace(op)
+        const InstalledSet now = op.began() ? InstalledSet::read(op) : before;
+        ok = op.began() && !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
              && cities.putInPlace(op)
              && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
              && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})

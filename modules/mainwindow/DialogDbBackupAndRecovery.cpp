@@ -2,8 +2,10 @@
 #include "ui_DialogDbBackupAndRecovery.h"
 
 #include "BackupArchive.h"
+#include "BackupWorker_p.h"
 #include "DatabaseFiles.h"
 #include "RestoreArchive.h"
+#include "ThreadRelease_p.h"
 
 #include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
@@ -22,6 +24,30 @@ QString startFolder()
     return StartFolder::forExport();
 }
 
+// The dialog's wait for the backup at its close: the backup stops within a block of its copies
+// or its archive, or once the check of a copy in progress has ended (some 1.3 s for a user
+// database of 200 MB on a loaded machine); one still running then ends on its own, leaving
+// nothing.
+constexpr int kStopWaitMs = 2000;
+
+QString failureText(const BackupArchive::Result &result)
+{
+    switch (result.failure) {
+    case BackupArchive::Failure::TempFolder:
+        return QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(result.where);
+    case BackupArchive::Failure::TargetFolder:
+        return QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(result.where);
+    case BackupArchive::Failure::Database:
+        if (!result.where.isEmpty())
+            return QStringLiteral("数据备份失败：数据库文件 %1 无法完整读取！").arg(result.where);
+        break;
+    case BackupArchive::Failure::None:
+    case BackupArchive::Failure::Stopped:
+        break;
+    }
+    return QStringLiteral("数据备份失败！");
+}
+
 } // namespace
 
 DialogDbBackupAndRecovery::DialogDbBackupAndRecovery(QWidget *parent)
@@ -33,7 +59,15 @@ DialogDbBackupAndRecovery::DialogDbBackupAndRecovery(QWidget *parent)
 
 DialogDbBackupAndRecovery::~DialogDbBackupAndRecovery()
 {
+    stopBackup();
     delete m_ui;
+}
+
+void DialogDbBackupAndRecovery::done(int result)
+{
+    // Closing the dialog ends a backup in progress: no archive is left.
+    stopBackup();
+    QDialog::done(result);
 }
 
 void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
@@ -50,15 +84,49 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
     for (const QString &database : DatabaseFiles::names())
         files.append(DatabaseFiles::live(database));
 
-    setCursor(Qt::WaitCursor);
-    if (archiveFiles(name, files))
+    // Written on a thread of its own: the dialog answers meanwhile, and its close ends it.
+    BackupWorker *backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
+    m_backup = backup;
+    // A backup stopped at the close may tell of its end after it.
+    connect(backup, &QThread::finished, this, [this, backup] {
+        if (backup == m_backup)
+            backupEnded();
+    });
+    showBackingUp(true);
+    backup->start();
+}
+
+void DialogDbBackupAndRecovery::backupEnded()
+{
+    // Told as its run ends, a moment before the thread does.
+    m_backup->wait();
+    const BackupArchive::Result result = m_backup->result();
+    delete m_backup;
+    m_backup = nullptr;
+    showBackingUp(false);
+    if (result.failure == BackupArchive::Failure::None)
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("数据备份成功！"),
                                  QMessageBox::Ok);
     else
-        QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("数据备份失败！"),
-                              QMessageBox::Ok);
-    if (self)
-        setCursor(Qt::ArrowCursor);
+        QMessageBox::critical(this, QStringLiteral("提示"), failureText(result), QMessageBox::Ok);
+}
+
+void DialogDbBackupAndRecovery::showBackingUp(bool backingUp)
+{
+    setCursor(backingUp ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_ui->pushButtonBackup->setText(backingUp ? QStringLiteral("正在备份...") : QStringLiteral("备份..."));
+    m_ui->pushButtonBackup->setEnabled(!backingUp);
+    m_ui->pushButtonRecovery->setEnabled(!backingUp);
+}
+
+void DialogDbBackupAndRecovery::stopBackup()
+{
+    if (!m_backup)
+        return;
+    m_backup->requestInterruption();
+    ThreadRelease::release(m_backup, QDeadlineTimer(kStopWaitMs));
+    m_backup = nullptr;
+    showBackingUp(false);
 }
 
 void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
@@ -87,7 +155,8 @@ bool DialogDbBackupAndRecovery::archiveFiles(const QString &path, const QStringL
 {
     // Reported done only when every file is in the archive whole: a file read while another
     // program wrote it, zipped as it lay, would be damaged.
-    return BackupArchive::write(path, files, DatabaseFileCheck::connectionPassword());
+    return BackupArchive::write(path, files, DatabaseFileCheck::connectionPassword()).failure
+           == BackupArchive::Failure::None;
 }
 
 bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)

@@ -53,7 +53,7 @@ Zip::ErrorCode Zip::createArchive(const QString &path, bool overwrite)
     return Ok;
 }
 
-Zip::ErrorCode Zip::addFiles(const QStringList &paths, CompressionLevel level)
+Zip::ErrorCode Zip::addFiles(const QStringList &paths, CompressionLevel level, const std::function<bool()> &stopped)
 {
     if (!m_zip)
         return NoOpenArchive;
@@ -62,14 +62,14 @@ Zip::ErrorCode Zip::addFiles(const QStringList &paths, CompressionLevel level)
 
     const int zlibLevel = qMin(int(level), 9);
     for (const QString &path : paths) {
-        m_failure = addFile(path, zlibLevel);
+        m_failure = addFile(path, zlibLevel, stopped);
         if (m_failure != Ok)
             return m_failure;
     }
     return Ok;
 }
 
-Zip::ErrorCode Zip::addFile(const QString &path, int level)
+Zip::ErrorCode Zip::addFile(const QString &path, int level, const std::function<bool()> &stopped)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -87,6 +87,8 @@ Zip::ErrorCode Zip::addFile(const QString &path, int level)
         return WriteFailed;
 
     while (!source.atEnd()) {
+        if (stopped && stopped())
+            return Stopped;
         const QByteArray chunk = source.read(kCopyChunk);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
             return ReadFailed;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QSaveFile;
@@ -28,7 +29,9 @@ public:
         ReadFailed,
         WriteFailed,
         // The file's name holds a control character.
-        InvalidName
+        InvalidName,
+        // Asked to stop while adding.
+        Stopped
     };
 
     // Deflate levels 1 to 9; AutoFull (and any value above 9) is the best compression.
@@ -44,12 +47,13 @@ public:
     // Starts a new archive at path. Without overwrite an existing file there is an error.
     ErrorCode createArchive(const QString &path, bool overwrite = true);
     // Adds regular files by path. After a failure the archive can only be closed, and
-    // closing it reports the failure.
-    ErrorCode addFiles(const QStringList &paths, CompressionLevel level = AutoFull);
+    // closing it reports the failure. stopped, when given, is asked between two blocks of a file.
+    ErrorCode addFiles(const QStringList &paths, CompressionLevel level = AutoFull,
+                       const std::function<bool()> &stopped = {});
     ErrorCode closeArchive();
 
 private:
-    ErrorCode addFile(const QString &path, int level);
+    ErrorCode addFile(const QString &path, int level, const std::function<bool()> &stopped);
     void discard();
 
     std::unique_ptr<QSaveFile> m_file;

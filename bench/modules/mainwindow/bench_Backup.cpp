@@ -6,6 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_mainwindow_Backup [MB]
 // Only calls that the builds before this one have too, so that the same source times them.
 
+#include "GrownUserDatabase.h"
+
 #include <database/KOVDataBase.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/DialogDbBackupAndRecovery.h>
@@ -22,39 +24,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// A user database of the template's tables and a table of rows of some 120 bytes each, as a
-// heavy user's task tables hold, until the file has megabytes MB.
-bool growUserDatabase(const QString &path, int megabytes)
-{
-    if (!QFile::copy(QStringLiteral(KOV_TEMPLATE_USER_DB), path))
-        return false;
-    bool ok = false;
-    // The files are SQLCipher's: the connection's driver stands in for Qt's.
-    SqlCipherDriver::registerAsQSqlite();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
-        db.setDatabaseName(path);
-        db.setPassword(QStringLiteral(KOV_DB_PASSWORD));
-        ok = db.open();
-        QSqlQuery query(db);
-        ok = ok && query.exec(QStringLiteral("CREATE TABLE BENCH_ROWS(ID INTEGER PRIMARY KEY, NAME VARCHAR(100), "
-                                             "PATH VARCHAR(500), MEMO VARCHAR(100))"));
-        for (int round = 0; ok && QFileInfo(path).size() < qint64(megabytes) * 1024 * 1024; ++round) {
-            ok = query.exec(QStringLiteral("insert into BENCH_ROWS(NAME, PATH, MEMO) "
-                                           "select 'numbers-' || n || '.txt', '/home/user/lists/' || n || '/numbers.txt', "
-                                           "'memo ' || (n * 7919) from (with recursive r(n) as (select %1 union all "
-                                           "select n + 1 from r where n < %1 + 99999) select n from r)")
-                                .arg(round * 100000));
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("grow"));
-    return ok;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -64,7 +33,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString grown = QCoreApplication::applicationDirPath() + QStringLiteral("/backup-user-%1.db").arg(megabytes);
-    if (!QFileInfo::exists(grown) && !growUserDatabase(grown, megabytes)) {
+    if (!QFileInfo::exists(grown) && !GrownUserDatabase::grow(grown, megabytes)) {
         QFile::remove(grown);
         std::printf("cannot make the user database\n");
         return 1;

@@ -29,7 +29,7 @@ bool SaveTarget::write(const QString &path, const QByteArray &data)
     return file.write(data) == data.size() && file.commit();
 }
 
-bool SaveTarget::archive(const QString &path, const QStringList &files, const Reading &reading)
+bool SaveTarget::archive(const QString &path, const QStringList &files)
 {
     // A plain WriteOnly open would truncate the file chosen, destroying an earlier one even
     // when this archive then fails.
@@ -38,10 +38,9 @@ bool SaveTarget::archive(const QString &path, const QStringList &files, const Re
     Zip zip;
     if (zip.createArchive(path, true) != Zip::Ok)
         return false;
-    const std::function<bool()> read = [&] { return zip.addFiles(files, Zip::AutoFull) == Zip::Ok; };
     // Not closed on failure: closing would commit an archive whose files were not all read;
     // the Zip drops it.
-    if (!(reading ? reading(read) : read()))
+    if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok)
         return false;
     return zip.closeArchive() == Zip::Ok;
 }

@@ -4,17 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // A file the user chose to save to. Checking it never changes what it holds, and writing it
 // never leaves it half written.
 class SaveTarget
 {
 public:
-    // Runs the step that reads the files into an archive and gives its result; the backup makes
-    // the files it reads there (whole copies of the databases).
-    using Reading = std::function<bool(const std::function<bool()> &read)>;
-
     // True when path can be opened for writing. An existing file is opened for appending, so
     // its contents stay as they were; a file that the check had to create is removed again.
     static bool probe(const QString &path);
@@ -24,7 +18,6 @@ public:
     static bool write(const QString &path, const QByteArray &data);
 
     // Writes a zip archive at path holding files under their names (probed first, then
-    // written like write()); on failure path keeps what it held. reading, when given, runs
-    // the step that reads the files.
-    static bool archive(const QString &path, const QStringList &files, const Reading &reading = {});
+    // written like write()); on failure path keeps what it held.
+    static bool archive(const QString &path, const QStringList &files);
 };

@@ -37,6 +37,9 @@ private slots:
     void replacedRowsGoAStretchAtATimeAfterTheInstallation();
     void installedCountIsTheOneStoredWithItsVersion_data();
     void installedCountIsTheOneStoredWithItsVersion();
+    void storedCountIsTrustedOnlyWhileItAgreesWithTheSet_data();
+    void storedCountIsTrustedOnlyWhileItAgreesWithTheSet();
+    void setInstalledMeanwhileIsComparedByItsTotals();
     void killedInstallationLeavesOneWholeSet_data();
     void killedInstallationLeavesOneWholeSet();
     void fileIsReadWithoutLockingTheDatabase();
@@ -61,6 +64,7 @@ private:
     static QStringList segmentLines(int first, int count, const QString &city);
     static QStringList segments();
     static int cityTotal();
+    static void installAsEarlierBuild(const QString &version, int count);
     void writeMergeFiles();
     static void forgetCopy();
     static QString copiedSegments();
@@ -111,6 +115,24 @@ QStringList tst_KOVDataBaseSegments::segments()
 int tst_KOVDataBaseSegments::cityTotal()
 {
     return SqlTest::value(QStringLiteral("select sum(total) from num.city")).toInt();
+}
+
+// What a build before this one does to install a set of count segments: the segments and their
+// totals replaced, and the version, in one transaction; the stored count left as it was.
+void tst_KOVDataBaseSegments::installAsEarlierBuild(const QString &version, int count)
+{
+    for (const QString &statement :
+         {QStringLiteral("BEGIN"), QStringLiteral("delete from num.mseg"),
+          QStringLiteral("insert into num.mseg select 1600000 + n, '广东', '佛山', '0757' from (with recursive "
+                         "r(n) as (select 0 union all select n + 1 from r where n < %1 - 1) select n from r)")
+              .arg(count),
+          QStringLiteral("delete from num.city"),
+          QStringLiteral("insert into num.CITY select province,city,areacode,count(*) as total from num.mseg "
+                         "group by province,city,areacode"),
+          QStringLiteral("delete from num.config where name='seg_version'"),
+          QStringLiteral("insert into num.config(name,value) values('seg_version','%1')").arg(version),
+          QStringLiteral("COMMIT")})
+        QVERIFY2(SqlTest::exec(statement), qPrintable(statement));
 }
 
 void tst_KOVDataBaseSegments::installReplacesSegmentsAndVersion()
@@ -364,6 +386,74 @@ void tst_KOVDataBaseSegments::installedCountIsTheOneStoredWithItsVersion()
                  QStringLiteral("400,new"));
         QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.config where name='seg_count'")).toInt(), 1);
     }
+}
+
+void tst_KOVDataBaseSegments::storedCountIsTrustedOnlyWhileItAgreesWithTheSet_data()
+{
+    QTest::addColumn<int>("earlier");   // a set of this many installed by a build before, as "kept" (0: none)
+    QTest::addColumn<QString>("stored"); // the count row changed by hand to this ("": left)
+    QTest::addColumn<int>("lines");     // the file installed next over the set of 1,000 (or the earlier build's)
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("earlier build's larger set of the same version") << 2000 << "" << 600 << false;
+    QTest::newRow("earlier build's smaller set of the same version") << 300 << "" << 400 << true;
+    QTest::newRow("count row of 0") << 0 << "0,kept" << 400 << false;
+    QTest::newRow("count row of 9999999999") << 0 << "9999999999,kept" << 600 << true;
+    QTest::newRow("count row of garbage, file of fewer than half") << 0 << "x1000,kept" << 400 << false;
+    QTest::newRow("count row of garbage, file of half") << 0 << "abc" << 500 << true;
+}
+
+// The count the check reads is trusted only while it agrees with the set installed: a build before
+// this one installing the same version over this one's set leaves the count of the set before,
+// and a count changed by hand is the set's no longer; the check then follows the set installed.
+void tst_KOVDataBaseSegments::storedCountIsTrustedOnlyWhileItAgreesWithTheSet()
+{
+    QFETCH(int, earlier);
+    QFETCH(QString, stored);
+    QFETCH(int, lines);
+    QFETCH(bool, installs);
+    install(QStringLiteral("kept"), segmentLines(0, 1000, QStringLiteral("广州")));
+    if (earlier > 0)
+        installAsEarlierBuild(QStringLiteral("kept"), earlier);
+    if (!stored.isEmpty())
+        QVERIFY(SqlTest::exec(QStringLiteral("update num.config set value=? where name='seg_count'"), {stored}));
+    const QStringList before = segments();
+    QCOMPARE(before.size(), earlier > 0 ? earlier : 1000);
+
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(5000, lines, QStringLiteral("深圳"))));
+    QCOMPARE(KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), path(QStringLiteral("next.csv"))), installs);
+    if (installs) {
+        QCOMPARE(segments().size(), lines);
+        QCOMPARE(SqlTest::value(QStringLiteral("select value from num.config where name='seg_count'")).toString(),
+                 QStringLiteral("%1,new").arg(lines));
+    } else {
+        QCOMPARE(segments(), before);
+        QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
+    }
+}
+
+// A build before this one installs a larger set of the same version while the file is filled in:
+// the final transaction compares the file with that set, by its totals, not with the count read
+// before it.
+void tst_KOVDataBaseSegments::setInstalledMeanwhileIsComparedByItsTotals()
+{
+    install(QStringLiteral("kept"), segmentLines(0, 1000, QStringLiteral("广州")));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(5000, 600, QStringLiteral("深圳"))));
+    bool installedMeanwhile = false;
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (!installedMeanwhile) {
+            installedMeanwhile = true;
+            installAsEarlierBuild(QStringLiteral("kept"), 2000);
+        }
+    });
+    const bool installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), path(QStringLiteral("next.csv")));
+    DbOperation::setStepPerWritePart(false);
+    DbOperation::setBetweenParts({});
+
+    QVERIFY(installedMeanwhile);
+    QVERIFY(!installed);
+    QCOMPARE(segments().size(), 2000);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
 }
 
 void tst_KOVDataBaseSegments::killedInstallationLeavesOneWholeSet_data()

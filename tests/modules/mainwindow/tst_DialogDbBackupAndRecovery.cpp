@@ -1,6 +1,7 @@
 #include "DbTestFixture.h"
 #include "DebugCapture.h"
 #include "DialogAnswerer.h"
+#include "FileSizeLimit.h"
 #include "GbkTestFile.h"
 #include "Screenshot.h"
 #include "SqlTestHelpers.h"
@@ -10,6 +11,7 @@
 
 #include <database/KOVDataBase.h>
 #include <database/TempFolder.h>
+#include <mainwindow/BackupArchive.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/DialogDbBackupAndRecovery.h>
 
@@ -36,6 +38,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -45,7 +48,6 @@ namespace {
 
 const QString kLibrary = QStringLiteral("KOVMain");
 const QString kBackupDone = QStringLiteral("数据备份成功！");
-const QString kBackupFailed = QStringLiteral("数据备份失败！");
 const QString kRestoreDone = QStringLiteral("数据恢复成功，请重新启动程序后生效！");
 const QString kRestoreFailed = QStringLiteral("数据恢复失败！");
 // The backups taken while another program installs segments.
@@ -378,9 +380,13 @@ private slots:
         answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("backup-done"));
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
 
-        QCOMPARE(answerer.seenTitles(),
-                 QStringList({QStringLiteral("备份文件"), QStringLiteral("提示")}));
+        // The backup runs on a thread of its own; its message comes when it ends.
+        KOV_TRY_COMPARE(answerer.seenTitles(),
+                        QStringList({QStringLiteral("备份文件"), QStringLiteral("提示")}));
         QCOMPARE(answerer.seenTexts().last(), kBackupDone);
+        QCOMPARE(button(&dialog, "pushButtonBackup")->text(), QStringLiteral("备份..."));
+        QVERIFY(button(&dialog, "pushButtonBackup")->isEnabled());
+        QVERIFY(button(&dialog, "pushButtonRecovery")->isEnabled());
         QCOMPARE(watcher.folders(), QStringList(desktopDir()));
         QCOMPARE(watcher.sizes(), QList<QSize>{QSize(800, 560)});
         QCOMPARE(KOVDataBase::getExportDir(), outDir());
@@ -416,6 +422,7 @@ private slots:
         });
         answerer.pressButton(QDialogButtonBox::Ok);
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
+        KOV_TRY_COMPARE(answerer.seenTexts().size(), 2);
         QCOMPARE(answerer.seenTexts().last(), kBackupDone);
         QVERIFY(!QFileInfo::exists(outDir() + QLatin1Char('/') + typed));
         QCOMPARE(entries(outDir() + QLatin1Char('/') + saved), DatabaseFiles::names());
@@ -639,17 +646,156 @@ private slots:
         QVERIFY(!QFileInfo::exists(outDir() + QStringLiteral("/none")));
     }
 
-    void unwritableTargetShowsFailure()
+    void failureNamesTheFolder_data()
     {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("target folder missing")
+            << "target" << QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(outDir() + QStringLiteral("/none"));
+        QTest::newRow("no room in the temporary folder")
+            << "full" << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(TempFolder::path());
+        QTest::newRow("temporary folder cannot be made")
+            << "no-temp" << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(notAFolder());
+    }
+
+    // A backup that fails says why, naming the folder that lacked room or could not be written:
+    // the archive's, or the temporary folder where the copies of the databases are made. Nothing
+    // is left at the target.
+    void failureNamesTheFolder()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        const QString target = cause == QLatin1String("target") ? outDir() + QStringLiteral("/none/x.bak")
+                                                                : outDir() + QStringLiteral("/failed.bak");
+        if (cause == QLatin1String("no-temp"))
+            writeFile(notAFolder(), "a file");
+        const QStringList before = QDir(outDir()).entryList(QDir::Files);
+        const QByteArray tempBefore = qgetenv("TMPDIR");
+        // As on a full disk: no file of the process grows past 1 KiB, the copies first of all.
+        std::optional<FileSizeLimit> full;
         DialogDbBackupAndRecovery dialog;
         DialogAnswerer answerer;
         answerer.setScreenshotLibrary(kLibrary);
-        answerer.chooseFile(outDir() + QStringLiteral("/none/x.bak"));
-        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("backup-failed"));
+        answerer.handle([&](QWidget *files) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
+            static_cast<QDialog *>(files)->accept();
+            if (cause == QLatin1String("full"))
+                full.emplace(1024);
+            else if (cause == QLatin1String("no-temp"))
+                qputenv("TMPDIR", QFile::encodeName(notAFolder()));
+        });
+        answerer.pressButton(QDialogButtonBox::Ok, cause == QLatin1String("target") ? QStringLiteral("backup-failed") : QString());
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
-        QCOMPARE(answerer.seenTitles(),
-                 QStringList({QStringLiteral("备份文件"), QStringLiteral("提示")}));
-        QCOMPARE(answerer.seenTexts().last(), kBackupFailed);
+        KOV_TRY_COMPARE(answerer.seenTitles().size(), 2);
+        const bool limited = !full || full->isActive();
+        full.reset();
+        qputenv("TMPDIR", tempBefore);
+        QVERIFY(limited);
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("提示"));
+        QCOMPARE(answerer.seenTexts().last(), message);
+        QCOMPARE(QDir(outDir()).entryList(QDir::Files), before);
+        QCOMPARE(backupFolders(), QStringList());
+    }
+
+    void stoppedBackupLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("copying") << "copy";
+        QTest::newRow("checking the copies") << "check";
+        QTest::newRow("zipping") << "zip";
+    }
+
+    // A backup asked to stop ends in the step in progress: the target keeps what it held, and
+    // neither the archive's temporary file nor the copies stay.
+    void stoppedBackupLeavesNothing()
+    {
+        QFETCH(QString, step);
+        const QString target = outDir() + QStringLiteral("/stopped.bak");
+        writeFile(target, "earlier backup");
+        const QStringList before = QDir(outDir()).entryList(QDir::Files);
+        QStringList copies;
+        for (const QString &file : liveFiles())
+            copies << QFileInfo(file).fileName();
+        // Where the backup stands when asked: the copies whole (checking) and the archive begun
+        // beside the target (zipping).
+        const auto copiesWhole = [&] {
+            const QStringList folders = backupFolders();
+            if (folders.size() != 1)
+                return false;
+            for (int i = 0; i < copies.size(); ++i) {
+                if (QFileInfo(TempFolder::path() + QLatin1Char('/') + folders.first() + QLatin1Char('/') + copies.at(i)).size()
+                    != QFileInfo(liveFiles().at(i)).size())
+                    return false;
+            }
+            return true;
+        };
+        // The archive is written into a file of the target's folder open meanwhile (unnamed, where
+        // the file system allows it).
+        const auto zipping = [&] {
+            const QDir descriptors(QStringLiteral("/proc/self/fd"));
+            for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                char link[4096];
+                const ssize_t size = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), link, sizeof link);
+                if (size > 0 && QFile::decodeName(QByteArray(link, int(size))).startsWith(outDir() + QLatin1Char('/')))
+                    return true;
+            }
+            return false;
+        };
+        bool stopped = false;
+        const BackupArchive::Result result = BackupArchive::write(target, liveFiles(), DbTestFixture::password(), [&] {
+            if (step == QLatin1String("copy"))
+                stopped = true;
+            else if (step == QLatin1String("check"))
+                stopped = stopped || (copiesWhole() && !zipping());
+            else
+                stopped = stopped || zipping();
+            return stopped;
+        });
+        QVERIFY(stopped);
+        QCOMPARE(int(result.failure), int(BackupArchive::Failure::Stopped));
+        QCOMPARE(content(target), QByteArray("earlier backup"));
+        QCOMPARE(QDir(outDir()).entryList(QDir::Files), before);
+        QCOMPARE(backupFolders(), QStringList());
+    }
+
+    // While the backup runs the dialog says so and answers; closing it ends the backup, which
+    // leaves no archive and no copy. The backup is held at the databases' locks by another
+    // program writing user.db meanwhile.
+    void closingDuringBackupLeavesNoArchive()
+    {
+        const QString target = outDir() + QStringLiteral("/closed.bak");
+        const QStringList before = QDir(outDir()).entryList(QDir::Files);
+        DialogDbBackupAndRecovery dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
+        const bool held = SqlTest::onFile(DatabaseFiles::live(QStringLiteral("user.db")), DbTestFixture::password(),
+                                          [&](QSqlQuery &query) {
+            if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                return false;
+            DialogAnswerer answerer;
+            answerer.chooseFile(target);
+            QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
+            const bool busy = button(&dialog, "pushButtonBackup")->text() == QStringLiteral("正在备份...")
+                              && !button(&dialog, "pushButtonBackup")->isEnabled()
+                              && !button(&dialog, "pushButtonRecovery")->isEnabled()
+                              && dialog.cursor().shape() == Qt::WaitCursor;
+            // The copies' folder is made before the locks are tried.
+            const bool begun = TestBound::waitUntil([&] { return backupFolders().size() == 1; });
+            // Answers meanwhile: an event posted to it is taken.
+            bool answered = false;
+            QTimer::singleShot(0, &dialog, [&answered] { answered = true; });
+            const bool answers = TestBound::waitUntil([&] { return answered; });
+            dialog.close();
+            const bool closed = !dialog.isVisible() && answerer.seenTitles().size() == 1;
+            return query.exec(QStringLiteral("COMMIT")) && busy && begun && answers && closed;
+        });
+        QVERIFY(held);
+        // The backup, stopped, took its copies away.
+        KOV_TRY_COMPARE(backupFolders(), QStringList());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(outDir()).entryList(QDir::Files), before);
+        QCOMPARE(button(&dialog, "pushButtonBackup")->text(), QStringLiteral("备份..."));
+        QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
     }
 
     // A backup that fails after its first file keeps the earlier backup at the target, byte
@@ -957,6 +1103,13 @@ private:
     }
 
     QString tempDir() const { return m_root.path() + QStringLiteral("/tmp"); }
+    // A temporary folder that is a file: no folder can be made in it.
+    QString notAFolder() const { return outDir() + QStringLiteral("/not-a-folder"); }
+    // The folders of backups in progress in the temporary folder.
+    static QStringList backupFolders()
+    {
+        return QDir(TempFolder::path()).entryList({QStringLiteral("backup-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     QString desktopDir() const { return m_root.path() + QStringLiteral("/桌面"); }
     QString outDir() const { return m_root.path() + QStringLiteral("/out"); }
     QString archive(const QString &name) const

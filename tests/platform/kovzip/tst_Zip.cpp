@@ -16,6 +16,7 @@ private slots:
     void filesStoredUnderBaseNames();
     void existingArchiveKeptWithoutOverwrite();
     void failedAddKeepsFormerFile();
+    void stoppedAddEndsWithinTheFile();
     void callsWithoutOpenArchive();
     void unwritablePathFailsToOpen();
 
@@ -125,6 +126,24 @@ void tst_Zip::failedAddKeepsFormerFile()
     QCOMPARE(zip.addFiles({input, controlled}, Zip::AutoFull), Zip::InvalidName);
     QCOMPARE(zip.closeArchive(), Zip::InvalidName);
     QCOMPARE(QFileInfo(archive).size(), 0);
+}
+
+// Asked to stop, an add ends at the file's next block; the archive is dropped and the former
+// file stays.
+void tst_Zip::stoppedAddEndsWithinTheFile()
+{
+    const QString archive = writeFile("target.zip", "former");
+    const QString input = writeFile("large.bin", QByteArray(1024 * 1024, 'x'));
+    int asked = 0;
+    Zip zip;
+    QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+    QCOMPARE(zip.addFiles({input}, Zip::Store, [&asked] { return ++asked == 3; }), Zip::Stopped);
+    QCOMPARE(asked, 3);
+    QCOMPARE(zip.closeArchive(), Zip::Stopped);
+    QFile former(archive);
+    QVERIFY(former.open(QIODevice::ReadOnly));
+    QCOMPARE(former.readAll(), QByteArray("former"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"large.bin", "target.zip"}));
 }
 
 void tst_Zip::callsWithoutOpenArchive()

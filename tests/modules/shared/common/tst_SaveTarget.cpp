@@ -84,20 +84,14 @@ private slots:
                  QStringList(QStringLiteral("earlier.bak")));
     }
 
-    // An archive holds each file under its name; a reading step runs once, around the reading.
+    // An archive holds each file under its name.
     void archiveHoldsTheFilesByName()
     {
         const QString folder = m_dir->filePath(QStringLiteral("folder"));
         writeFile(folder + "/11.zip", "a");
         writeFile(folder + "/12.zip", "b");
         const QString path = m_dir->filePath(QStringLiteral("earlier.bak"));
-        int readings = 0;
-        const SaveTarget::Reading reading = [&](const std::function<bool()> &read) {
-            ++readings;
-            return read();
-        };
-        QVERIFY(SaveTarget::archive(path, {folder + "/11.zip", folder + "/12.zip"}, reading));
-        QCOMPARE(readings, 1);
+        QVERIFY(SaveTarget::archive(path, {folder + "/11.zip", folder + "/12.zip"}));
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
         QVERIFY(TestBound::waitForProcess(unzip, QStringLiteral("unzip")));
@@ -110,28 +104,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("readingRefused");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::newRow("missing file") << "earlier.bak" << "folder/missing.txt" << false << QByteArray("earlier backup");
-        QTest::newRow("reading refused") << "earlier.bak" << "folder/source.txt" << true << QByteArray("earlier backup");
-        QTest::newRow("folder") << "folder" << "folder/source.txt" << false << QByteArray("<missing>");
-        QTest::newRow("missing folder") << "none/new.zip" << "folder/source.txt" << false << QByteArray("<missing>");
+        QTest::newRow("missing file") << "earlier.bak" << "folder/missing.txt" << QByteArray("earlier backup");
+        QTest::newRow("folder") << "folder" << "folder/source.txt" << QByteArray("<missing>");
+        QTest::newRow("missing folder") << "none/new.zip" << "folder/source.txt" << QByteArray("<missing>");
     }
 
     void failedArchiveLeavesTargetAsItWas()
     {
         QFETCH(QString, name);
         QFETCH(QString, file);
-        QFETCH(bool, readingRefused);
         QFETCH(QByteArray, after);
 
         writeFile(m_dir->filePath(QStringLiteral("folder/source.txt")), "source");
-        SaveTarget::Reading reading;
-        if (readingRefused)
-            reading = [](const std::function<bool()> &) { return false; };
         const QString path = m_dir->filePath(name);
-        QVERIFY(!SaveTarget::archive(path, {m_dir->filePath(file)}, reading));
+        QVERIFY(!SaveTarget::archive(path, {m_dir->filePath(file)}));
         QCOMPARE(content(path), after);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList(QStringLiteral("earlier.bak")));
     }

@@ -1,0 +1,13 @@
+#include "BackupWorker_p.h"
+
+BackupWorker::BackupWorker(const QString &path, const QStringList &files, const QString &password)
+    : m_path(path)
+    , m_files(files)
+    , m_password(password)
+{
+}
+
+void BackupWorker::run()
+{
+    m_result = BackupArchive::write(m_path, m_files, m_password, [this] { return isInterruptionRequested(); });
+}
