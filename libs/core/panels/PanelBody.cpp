@@ -1,6 +1,7 @@
 #include "PanelBody_p.h"
 
 #include "HtmlCharset_p.h"
+#include "HtmlEncoding_p.h"
 #include "HtmlRebuild_p.h"
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
@@ -208,7 +209,7 @@ Markup markupOf(const QByteArray &type, const QByteArray &body)
 } // namespace
 
 PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                                    const std::atomic_bool &cancelled, qint64 sizeCap)
+                                    const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
 {
     Checked checked;
     const QByteArray type = mediaType(contentType);
@@ -246,10 +247,17 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         }
         return checked;
     }
-    case Markup::Html:
-        written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled, &charset);
+    case Markup::Html: {
+        // A page whose reply names no set and that declares none takes the one it inherits, as
+        // the engine gives it (a mark still comes first).
+        QByteArray replyCharset = charsetOf(contentType);
+        if (replyCharset.isEmpty() && !inheritedCharset.isEmpty() && HtmlEncoding::declared(body, cancelled).isEmpty())
+            replyCharset = inheritedCharset;
+        written = HtmlRebuild::rebuild(body, replyCharset, cancelled, &charset);
+        checked.charset = charset.name();
         checked.contentType = "text/html; charset=utf-8";
         break;
+    }
     case Markup::Xml:
         written = XmlRebuild::rebuild(body, charsetOf(contentType),
                                       {MarkupBounds::MaxElements, MarkupBounds::MaxAttributes, MarkupBounds::MaxDepth},
@@ -266,8 +274,8 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     if (checked.body && checked.body->size() > writtenCap)
         checked.body.reset();
     if (markup == Markup::Html && checked.body && charset.name() != "UTF-8") {
-        // A set the program cannot write in, or one of wide units, whose pages the engine
-        // completes in UTF-8, leaves the page in UTF-8.
+        // A set the program cannot write in, or UTF-32, whose pages the engine completes in
+        // UTF-8, leaves the page in UTF-8.
         if (std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body))) {
             checked.body = own->size() <= writtenCap ? std::move(own) : std::nullopt;
             checked.contentType = "text/html; charset=" + charset.name();
