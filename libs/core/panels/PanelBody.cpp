@@ -6,6 +6,7 @@
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
+#include <core/services/ContentType_p.h>
 #include <core/services/PictureBound.h>
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
@@ -13,7 +14,6 @@
 
 #include <QHash>
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -147,33 +147,6 @@ bool sniffedAsHtml(const QByteArray &body)
     return false;
 }
 
-// The media type of a content type, in lower case: up to its parameters or, where it names
-// several (a header given twice is joined by a comma), the first.
-QByteArray mediaType(const QByteArray &contentType)
-{
-    const int end = int(std::find_if(contentType.cbegin(), contentType.cend(),
-                                     [](char c) { return c == ';' || c == ','; })
-                        - contentType.cbegin());
-    return contentType.left(end).trimmed().toLower();
-}
-
-// The "charset" parameter of the first type a content type names; empty for none.
-QByteArray charsetOf(const QByteArray &contentType)
-{
-    const int first = contentType.indexOf(',');
-    const QByteArray type = first < 0 ? contentType : contentType.left(first);
-    for (const QByteArray &parameter : type.split(';').mid(1)) {
-        const int equals = parameter.indexOf('=');
-        if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
-            QByteArray value = parameter.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')) && value.endsWith(value.at(0)))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
-    }
-    return QByteArray();
-}
-
 // No type, or one for which the engine reads the body's first bytes.
 bool isSniffed(const QByteArray &type)
 {
@@ -212,7 +185,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
                                     const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
 {
     Checked checked;
-    const QByteArray type = mediaType(contentType);
+    const QByteArray type = ContentType::mediaType(contentType);
     const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {
         checked.picture = true;
@@ -250,7 +223,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     case Markup::Html: {
         // A page whose reply names no set and that declares none takes the one it inherits, as
         // the engine gives it (a mark still comes first).
-        QByteArray replyCharset = charsetOf(contentType);
+        QByteArray replyCharset = ContentType::charset(contentType);
         if (replyCharset.isEmpty() && !inheritedCharset.isEmpty() && HtmlEncoding::declared(body, cancelled).isEmpty())
             replyCharset = inheritedCharset;
         written = HtmlRebuild::rebuild(body, replyCharset, cancelled, &charset);
@@ -259,7 +232,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         break;
     }
     case Markup::Xml:
-        written = XmlRebuild::rebuild(body, charsetOf(contentType),
+        written = XmlRebuild::rebuild(body, ContentType::charset(contentType),
                                       {MarkupBounds::MaxElements, MarkupBounds::MaxAttributes, MarkupBounds::MaxDepth},
                                       cancelled);
         checked.contentType = (type.contains("xml") || type.contains("xsl") ? type : QByteArray("application/xml"))
