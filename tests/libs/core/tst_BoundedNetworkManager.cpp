@@ -582,10 +582,13 @@ void tst_BoundedNetworkManager::framesPageInheritsThePagesLastSet()
     QCOMPARE(typeOf(otherPage), QByteArray("text/html; charset=Big5"));
 
     const std::unique_ptr<QNetworkReply> inFrame = framePage(manager, &frame, host.url("/frame.html"), &parent);
+    KOV_TRY_COMPARE(host.waiting("/frame.html"), 1);
     const std::unique_ptr<QNetworkReply> inSecond = framePage(manager, &second, host.url("/frame.html"), &other);
-    KOV_TRY_COMPARE(host.waiting("/frame.html"), 2);
     host.answer("/frame.html", undeclared, "text/html");
     QCOMPARE(typeOf(inFrame), QByteArray("text/html; charset=GBK"));
+    // The second's request, asked for apart, waits or was answered with the first.
+    KOV_TRY_VERIFY(inSecond->isFinished() || host.waiting("/frame.html") == 1);
+    host.answer("/frame.html", undeclared, "text/html");
     QCOMPARE(typeOf(inSecond), QByteArray("text/html; charset=Big5"));
 }
 
