@@ -248,8 +248,12 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         checked.body.reset();
     if (markup == Markup::Html && checked.body && charset.name() != "UTF-8") {
         // A set the program cannot write in, or UTF-32, whose pages the engine completes in
-        // UTF-8, leaves the page in UTF-8.
-        if (std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body))) {
+        // UTF-8, leaves the page in UTF-8; so does UTF-16 where the page would pass the cap in it
+        // (its markup takes two bytes a character there).
+        std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body));
+        if (own && own->size() > writtenCap && charset.isWide())
+            own.reset();
+        if (own) {
             checked.body = own->size() <= writtenCap ? std::move(own) : std::nullopt;
             checked.contentType = "text/html; charset=" + charset.name();
         }

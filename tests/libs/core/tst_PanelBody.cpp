@@ -203,6 +203,7 @@ private slots:
     void dataPicturesAreRebuilt();
     void dataAddressesAreFoundInEveryCharacterSet_data();
     void dataAddressesAreFoundInEveryCharacterSet();
+    void utf16PagePastTheCapInItsSetGoesAsUtf8();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
     void pagesPastTheMarkupBoundsAreRefused_data();
@@ -576,6 +577,19 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
     QVERIFY2(text.contains(QLatin1String("<p>x</p>")), qPrintable(text.left(200)));
     QVERIFY(text.contains(QString::fromLatin1("<img src=\"" + kLeftOut + "\">")));
     QVERIFY(!text.contains(QLatin1String("data:")));
+}
+
+// A UTF-16 page that would pass its cap written in UTF-16 (markup the parser completes takes two
+// bytes a character there) goes as UTF-8, which holds it.
+void tst_PanelBody::utf16PagePastTheCapInItsSetGoesAsUtf8()
+{
+    const QByteArray body = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("<p>").repeated(1000)).mid(2);
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-16le", page, cancelled, body.size());
+    QVERIFY(checked.body);
+    QCOMPARE(checked.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(checked.body->startsWith("<html><head></head><body><p></p><p></p>"));
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused_data()
