@@ -583,6 +583,7 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
 // bytes a character there) goes as UTF-8, which holds it.
 void tst_PanelBody::utf16PagePastTheCapInItsSetGoesAsUtf8()
 {
+    // Without the mark Qt's codec writes first: the reply names the set.
     const QByteArray body = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("<p>").repeated(1000)).mid(2);
     PixelBudget page;
     const std::atomic_bool cancelled{false};
