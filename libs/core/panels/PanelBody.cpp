@@ -234,7 +234,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     case Markup::Xml:
         written = XmlRebuild::rebuild(body, ContentType::charset(contentType),
                                       {MarkupBounds::MaxElements, MarkupBounds::MaxAttributes, MarkupBounds::MaxDepth},
-                                      cancelled);
+                                      cancelled, nullptr, inheritedCharset);
         checked.contentType = (type.contains("xml") || type.contains("xsl") ? type : QByteArray("application/xml"))
                               + "; charset=utf-8";
         break;

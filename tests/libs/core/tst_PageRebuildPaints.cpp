@@ -367,6 +367,11 @@ void tst_PageRebuildPaints::framesShowInTheSetTheEngineGivesThem_data()
     QTest::newRow("GBK page, the frame in a sandbox of the same origin")
         << encoded("GBK", page.arg(QStringLiteral("sandbox='allow-forms ALLOW-SAME-ORIGIN'"), here))
         << QByteArray("text/html; charset=GBK") << false << frame << QByteArray("text/html");
+    QTest::newRow("GBK page, an XML frame declaring no encoding")
+        << encoded("GBK", page.arg(QString(), here)) << QByteArray("text/html; charset=GBK") << false
+        << "<?xml version='1.0'?>" + encoded("GBK", QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='60'>"
+                                                                   "<text x='10' y='40' font-size='24'>%1</text></svg>").arg(text))
+        << QByteArray("image/svg+xml");
     QTest::newRow("GBK page, the frame on another host")
         << encoded("GBK", page.arg(QString(), QStringLiteral("%1"))) << QByteArray("text/html; charset=GBK")
         << true << frame << QByteArray("text/html");
