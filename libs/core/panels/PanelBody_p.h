@@ -22,7 +22,8 @@ class PixelBudget;
 //   decoded as the engine decodes it (HtmlEncoding; a frame's page that names no set takes
 //   the one it inherits) and written in the page's own set (HtmlCharset), so that the engine
 //   completes its links and forms as it would the page's and gives the page's undeclared
-//   frames, style sheets and scripts the set it gave them; XML, and HTML of UTF-32, as UTF-8;
+//   frames, style sheets and scripts the set it gave them; XML (a frame's that declares no
+//   encoding decoded in the set it inherits), and HTML of UTF-32, as UTF-8;
 // - text (plain text, a style sheet, a script) only without NUL bytes, as it came; a body of
 //   no type that is no markup as plain text;
 // - in every body, each "data:" address however it is spelled (case, character references,
