@@ -23,6 +23,19 @@ namespace {
 // the progress that the cap is checked on arrives.
 constexpr qint64 ReadBufferSize = 1024 * 1024;
 
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1);
+}
+
+// Whether the engine lets a page at url refer to the set of its parent's page at parentUrl: the
+// same origin, and a local page, kept apart from the others, the same path.
+bool sameOrigin(const QUrl &parentUrl, const QUrl &url)
+{
+    return parentUrl.scheme() == url.scheme() && parentUrl.host() == url.host() && portOf(parentUrl) == portOf(url)
+           && (WebAddress::isWeb(url) || parentUrl.path() == url.path());
+}
+
 } // namespace
 
 BoundedNetworkManager::BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent)
@@ -54,6 +67,47 @@ qint64 BoundedNetworkManager::pixelsLeft() const
     return m_page->budget()->left();
 }
 
+void BoundedNetworkManager::frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom)
+{
+    if (!m_frames.contains(frame))
+        connect(frame, &QObject::destroyed, this, [this, frame] { m_frames.remove(frame); });
+    FrameDocument &document = m_frames[frame];
+    document.next = url.adjusted(QUrl::RemoveFragment);
+    document.inheritsFrom = inheritsFrom;
+    ++document.navigation;
+}
+
+bool BoundedNetworkManager::isPageOf(const QObject *frame, const QUrl &url) const
+{
+    const auto document = m_frames.constFind(frame);
+    return document != m_frames.cend() && !document->next.isEmpty() && document->next == url.adjusted(QUrl::RemoveFragment);
+}
+
+QByteArray BoundedNetworkManager::inheritedCharset(const QObject *frame, const QUrl &url) const
+{
+    const auto parent = m_frames.constFind(m_frames.value(frame).inheritsFrom);
+    if (parent == m_frames.cend() || !sameOrigin(parent->url, url))
+        return QByteArray();
+    return parent->charset;
+}
+
+void BoundedNetworkManager::keepCharset(const QObject *frame, const std::shared_ptr<PanelFetch> &fetch)
+{
+    FrameDocument &document = m_frames[frame];
+    document.next = QUrl();
+    const auto keep = [this, frame, navigation = document.navigation](const PanelAnswer &answer) {
+        const auto shown = m_frames.find(frame);
+        if (shown != m_frames.end() && shown->navigation == navigation) {
+            shown->url = answer.url;
+            shown->charset = answer.charset;
+        }
+    };
+    if (fetch->isAnswered())
+        keep(fetch->answer());
+    else
+        connect(fetch.get(), &PanelFetch::answered, this, [keep, answered = fetch.get()] { keep(answered->answer()); });
+}
+
 QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest &request,
                                                     QIODevice *outgoingData)
@@ -62,13 +116,22 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
         return new RefusedReply(operation, request, this);
     const QUrl url = request.url();
     const bool get = operation == GetOperation;
+    const QObject *const frame = request.originatingObject();
+    const bool page = isPageOf(frame, url);
+    const QByteArray inherited = page ? inheritedCharset(frame, url) : QByteArray();
     if (get) {
-        if (std::shared_ptr<PanelFetch> fetch = m_page->find(url))
+        std::shared_ptr<PanelFetch> fetch = m_page->find(url);
+        if (fetch && fetch->inheritedCharset() == inherited) {
+            if (page)
+                keepCharset(frame, fetch);
             return new PanelReply(std::move(fetch), operation, request, true, this);
+        }
     }
     const std::shared_ptr<PanelFetch> fetch =
-        PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap, m_page->budget());
+        PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap, m_page->budget(), inherited);
     m_fetches.append(fetch);
+    if (page)
+        keepCharset(frame, fetch);
     if (get) {
         m_page->add(url, fetch);
         // Only a picture's answer stays for the page.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QNetworkAccessManager>
+#include <QUrl>
 #include <QVector>
 
 #include <memory>
@@ -20,6 +22,12 @@ class PanelFetch;
 // the budget of the page it was asked for; startPage() begins the next page's. Destroying the
 // manager cancels the checks of its fetches that still run, without waiting for them: each ends
 // on its own thread and what it finds is dropped.
+//
+// A frame's page that names no set in its reply and declares none is decoded in the set the
+// engine gives it: the one its parent frame's page was decoded in as it came, where the parent
+// lets it inherit (frameGoesTo()) and their origins are the same (scheme, host and port; a local
+// page's path too, local pages being kept apart); windows-1252 otherwise. The page the program
+// writes names its set in its type, so the engine inherits nothing of what the program wrote.
 //
 // Besides web addresses it fetches only the panel's own local content: the program's
 // resources ("qrc:") and files inside the web cache (its cached copies and their pictures),
@@ -43,18 +51,45 @@ public:
     void startPage();
     // What is left of the current page's pixels.
     qint64 pixelsLeft() const;
+    // frame, one of the panel's page, goes to url; its page, where it names no set, inherits that
+    // of the page of inheritsFrom (its parent frame; null for none). The engine asks for the page
+    // with frame as the request's originating object.
+    void frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom);
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
 
 private:
+    // What a frame goes to and shows.
+    struct FrameDocument
+    {
+        // The address of the page asked for next, until the engine asks for it; the frame whose
+        // page's set it inherits.
+        QUrl next;
+        const QObject *inheritsFrom = nullptr;
+        // Counts the frame's navigations: only the answer of its last page is kept.
+        quint64 navigation = 0;
+        // Its page's address, and the set the engine decodes that page in as it came.
+        QUrl url;
+        QByteArray charset;
+    };
+
     // The real reply, kept to its bounds.
     QNetworkReply *bounded(Operation operation, const QNetworkRequest &request, QIODevice *outgoingData);
+    // Whether a request of frame for url asks for the page the frame goes to.
+    bool isPageOf(const QObject *frame, const QUrl &url) const;
+    // The set frame's page at url inherits where its reply names none and it declares none;
+    // empty for none.
+    QByteArray inheritedCharset(const QObject *frame, const QUrl &url) const;
+    // Keeps the set of the page fetch answers for frame, its last navigation's.
+    void keepCharset(const QObject *frame, const std::shared_ptr<PanelFetch> &fetch);
 
     qint64 m_sizeCap;
     int m_deadline;
     std::shared_ptr<PageFetches> m_page;
     // Every fetch made, to be stopped at the end.
     QVector<std::weak_ptr<PanelFetch>> m_fetches;
+    // The frames of the panel's page, each until it is destroyed.
+    QHash<const QObject *, FrameDocument> m_frames;
 };

@@ -303,13 +303,21 @@ QString HtmlCharset::decode(const char *bytes, int size) const
 
 std::optional<QByteArray> HtmlCharset::encode(const QString &text) const
 {
-    if (m_wide)
-        return std::nullopt;
     switch (m_kind) {
     case Kind::None:
-    case Kind::Utf16LE:
-    case Kind::Utf16BE:
         return std::nullopt;
+    case Kind::Utf16LE:
+    case Kind::Utf16BE: {
+        // Without a mark: the content type names the set.
+        QByteArray out(text.size() * 2, Qt::Uninitialized);
+        const bool little = m_kind == Kind::Utf16LE;
+        for (int i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            out[2 * i + (little ? 0 : 1)] = char(c & 0xFF);
+            out[2 * i + (little ? 1 : 0)] = char(c >> 8);
+        }
+        return out;
+    }
     case Kind::Utf8:
         return text.toUtf8();
     case Kind::Windows1252:
@@ -349,6 +357,9 @@ std::optional<QByteArray> HtmlCharset::encode(const QString &text) const
     case Kind::Icu:
         break;
     }
+    // ICU's wide sets (UTF-32) write marks of their own.
+    if (m_wide)
+        return std::nullopt;
     const Converter converter = openConverter(m_converter);
     if (!converter)
         return std::nullopt;

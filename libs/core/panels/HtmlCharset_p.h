@@ -32,8 +32,8 @@ public:
     // bytes as the engine decodes them, a byte-order mark already taken off.
     QString decode(const char *bytes, int size) const;
     // text in this set, each character it cannot hold as a decimal character reference, which
-    // the engine reads as that character in text and attribute values; nothing for a wide set
-    // and one the program cannot write in, whose pages are written as UTF-8.
+    // the engine reads as that character in text and attribute values; UTF-16 without a mark.
+    // Nothing for UTF-32 and a set the program cannot write in, whose pages are written as UTF-8.
     std::optional<QByteArray> encode(const QString &text) const;
 
 private:

@@ -150,9 +150,12 @@ private:
         const HtmlCharset set = HtmlCharset::forLabel(charset);
         if (!set.isValid())
             return QByteArray();
-        // A page cannot declare by its own bytes that they are not ASCII's.
+        // A page cannot declare by its own bytes that they are not ASCII's; nor, as the engine
+        // reads a meta, x-user-defined, which it takes for windows-1252 there.
         if (set.isWide())
             return "utf-8";
+        if (set.name() == "x-user-defined")
+            return "windows-1252";
         return charset.trimmed();
     }
 

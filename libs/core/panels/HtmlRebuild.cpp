@@ -608,7 +608,8 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
 {
     if (cancelled.load() || !HtmlTagScan::fits(utf8, cancelled))
         return std::nullopt;
-    const QByteArray text = KeptCharacters::hide(utf8);
+    const KeptCharacters kept(utf8);
+    const QByteArray &text = kept.hidden();
     std::optional<ParserMemory> memory;
     qint64 peakBytes = 0;
     // A second parse has the time the first left: the page's parse as a whole keeps its bound.
@@ -638,6 +639,6 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
     }
     std::optional<QByteArray> written = Writer(cancelled).write(output, type, text.size());
     if (written && !text.isSharedWith(utf8))
-        written = KeptCharacters::restore(*written);
+        written = kept.restore(*written);
     return written;
 }

@@ -1,10 +1,16 @@
 #include "KeptCharacters_p.h"
 
+#include <bitset>
+
 namespace {
 
-// The stand-ins U+10FC00 to U+10FCFF: F4 8F, then B0 to B3 and a continuation byte.
-constexpr uchar kStandInLead = 0xF4;
-constexpr uchar kStandInSecond = 0x8F;
+// The blocks of 256 characters of private use the stand-ins may take, by their first
+// character's value over 256: those of planes 15 and 16, but the last of each, which holds its
+// plane's noncharacters.
+constexpr uint kFirstBlock = 0xF00;
+constexpr uint kBlocks = 0x200;
+// U+10FC00 to U+10FCFF, taken where the page leaves them free.
+constexpr uint kPreferredBlock = 0x10FC;
 // The places used: the C0 and C1 controls, the 32 noncharacters of Arabic Presentation Forms-A,
 // and the last two code points of each of the 17 planes.
 constexpr uint kPlaces = 0xC0 + 17 * 2;
@@ -76,62 +82,126 @@ uint decodeAt(const QByteArray &utf8, int i, int *length)
     return (uint(lead & 0x07) << 18) | (next(1) << 12) | (next(2) << 6) | next(3);
 }
 
-bool isStandIn(const QByteArray &utf8, int i)
+bool isHexDigit(char c)
 {
-    return i + 3 < utf8.size() && uchar(utf8.at(i)) == kStandInLead && uchar(utf8.at(i + 1)) == kStandInSecond
-           && (uchar(utf8.at(i + 2)) & 0xFC) == 0xB0;
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-} // namespace
-
-QByteArray KeptCharacters::hide(const QByteArray &utf8)
+// The value of a numeric reference's digits from at (hexadecimal where hex), at most 0x110000,
+// past Unicode's last; *end past them.
+uint referenceValue(const QByteArray &utf8, int at, bool hex, int *end)
 {
-    QByteArray out;
-    int copied = 0;
+    uint value = 0;
+    for (; at < utf8.size() && (hex ? isHexDigit(utf8.at(at)) : (utf8.at(at) >= '0' && utf8.at(at) <= '9')); ++at) {
+        const char c = utf8.at(at);
+        const uint digit = c <= '9' ? uint(c - '0') : uint((c | 0x20) - 'a' + 10);
+        value = qMin<uint>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    *end = at;
+    return value;
+}
+
+bool holdsKept(const QByteArray &utf8)
+{
     for (int i = 0; i < utf8.size();) {
         const uchar lead = uchar(utf8.at(i));
-        // Only these bytes begin a kept character or a stand-in.
+        // Only these bytes begin a kept character.
         if (!(lead < 0x20 || lead == 0x7F || lead == 0xC2 || lead == 0xEF || lead >= 0xF0)) {
             ++i;
             continue;
         }
-        if (isStandIn(utf8, i))
-            return utf8;
+        int length = 1;
+        if (isKept(decodeAt(utf8, i, &length)))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// The first character of a block of stand-ins utf8 neither holds a character of nor names by
+// a numeric reference, in any of its contexts; 0 where there is none.
+uint freeBlock(const QByteArray &utf8)
+{
+    std::bitset<kBlocks> used;
+    const auto note = [&used](uint c) {
+        if (c >= kFirstBlock << 8 && c <= 0x10FFFF)
+            used.set((c >> 8) - kFirstBlock);
+    };
+    for (int i = 0; i < utf8.size();) {
+        const uchar lead = uchar(utf8.at(i));
+        if (lead >= 0xF0) {
+            int length = 4;
+            note(decodeAt(utf8, i, &length));
+            i += length;
+        } else if (lead == '&' && i + 1 < utf8.size() && utf8.at(i + 1) == '#') {
+            const bool hex = i + 2 < utf8.size() && (utf8.at(i + 2) | 0x20) == 'x';
+            note(referenceValue(utf8, i + (hex ? 3 : 2), hex, &i));
+        } else {
+            ++i;
+        }
+    }
+    if (!used[kPreferredBlock - kFirstBlock])
+        return kPreferredBlock << 8;
+    for (uint block = kFirstBlock + kBlocks - 1; block-- > kFirstBlock;) {
+        if ((block & 0xFF) != 0xFF && !used[block - kFirstBlock])
+            return block << 8;
+    }
+    return 0;
+}
+
+} // namespace
+
+KeptCharacters::KeptCharacters(const QByteArray &utf8)
+    : m_hidden(utf8)
+{
+    if (!holdsKept(utf8))
+        return;
+    m_base = freeBlock(utf8);
+    if (m_base == 0)
+        return;
+    QByteArray out;
+    out.reserve(utf8.size() + 64);
+    int copied = 0;
+    for (int i = 0; i < utf8.size();) {
+        const uchar lead = uchar(utf8.at(i));
+        if (!(lead < 0x20 || lead == 0x7F || lead == 0xC2 || lead == 0xEF || lead >= 0xF0)) {
+            ++i;
+            continue;
+        }
         int length = 1;
         const uint c = decodeAt(utf8, i, &length);
         if (isKept(c)) {
-            if (out.isEmpty())
-                out.reserve(utf8.size() + 64);
             out.append(utf8.constData() + copied, i - copied);
-            appendUtf8(out, 0x10FC00 + indexOf(c));
+            appendUtf8(out, m_base + indexOf(c));
             copied = i + length;
         }
         i += length;
     }
-    if (copied == 0)
-        return utf8;
     out.append(utf8.constData() + copied, utf8.size() - copied);
-    return out;
+    m_hidden = out;
 }
 
-QByteArray KeptCharacters::restore(const QByteArray &written)
+QByteArray KeptCharacters::restore(const QByteArray &written) const
 {
+    if (m_base == 0)
+        return written;
+    // Every stand-in of the block begins with this byte.
+    const char lead = char(0xF0 | (m_base >> 18));
     QByteArray out;
     int copied = 0;
-    for (int i = written.indexOf(char(kStandInLead)); i >= 0; i = written.indexOf(char(kStandInLead), i + 1)) {
-        if (!isStandIn(written, i))
-            continue;
+    for (int i = written.indexOf(lead); i >= 0 && i + 3 < written.size(); i = written.indexOf(lead, i + 1)) {
         int length = 4;
-        const uint index = decodeAt(written, i, &length) - 0x10FC00;
+        const uint c = decodeAt(written, i, &length);
+        if ((c >> 8) != (m_base >> 8))
+            continue;
+        const uint index = c - m_base;
         out.append(written.constData() + copied, i - copied);
         // Only the places of kept characters are taken back, never one of markup's own
-        // characters: a stand-in at another place came from the page's own reference to it
-        // (the parser decodes references only where one reads as the character), and is
-        // written as one.
+        // characters.
         if (index < kPlaces && isKept(characterAt(index)))
             appendUtf8(out, characterAt(index));
         else
-            out += "&#" + QByteArray::number(0x10FC00 + index) + ';';
+            out += "&#" + QByteArray::number(c) + ';';
         copied = i + 4;
         i += 3;
     }

@@ -1,10 +1,12 @@
 #include "PanelBody_p.h"
 
 #include "HtmlCharset_p.h"
+#include "HtmlEncoding_p.h"
 #include "HtmlRebuild_p.h"
 #include "MarkupBounds_p.h"
 #include "MarkupText_p.h"
 #include "PanelPicture_p.h"
+#include <core/services/ContentType_p.h>
 #include <core/services/PictureBound.h>
 #include "PictureRebuild_p.h"
 #include "PixelBudget_p.h"
@@ -12,7 +14,6 @@
 
 #include <QHash>
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -146,33 +147,6 @@ bool sniffedAsHtml(const QByteArray &body)
     return false;
 }
 
-// The media type of a content type, in lower case: up to its parameters or, where it names
-// several (a header given twice is joined by a comma), the first.
-QByteArray mediaType(const QByteArray &contentType)
-{
-    const int end = int(std::find_if(contentType.cbegin(), contentType.cend(),
-                                     [](char c) { return c == ';' || c == ','; })
-                        - contentType.cbegin());
-    return contentType.left(end).trimmed().toLower();
-}
-
-// The "charset" parameter of the first type a content type names; empty for none.
-QByteArray charsetOf(const QByteArray &contentType)
-{
-    const int first = contentType.indexOf(',');
-    const QByteArray type = first < 0 ? contentType : contentType.left(first);
-    for (const QByteArray &parameter : type.split(';').mid(1)) {
-        const int equals = parameter.indexOf('=');
-        if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
-            QByteArray value = parameter.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')) && value.endsWith(value.at(0)))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
-    }
-    return QByteArray();
-}
-
 // No type, or one for which the engine reads the body's first bytes.
 bool isSniffed(const QByteArray &type)
 {
@@ -208,10 +182,10 @@ Markup markupOf(const QByteArray &type, const QByteArray &body)
 } // namespace
 
 PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                                    const std::atomic_bool &cancelled, qint64 sizeCap)
+                                    const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
 {
     Checked checked;
-    const QByteArray type = mediaType(contentType);
+    const QByteArray type = ContentType::mediaType(contentType);
     const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {
         checked.picture = true;
@@ -246,14 +220,21 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         }
         return checked;
     }
-    case Markup::Html:
-        written = HtmlRebuild::rebuild(body, charsetOf(contentType), cancelled, &charset);
+    case Markup::Html: {
+        // A page whose reply names no set and that declares none takes the one it inherits, as
+        // the engine gives it (a mark still comes first).
+        QByteArray replyCharset = ContentType::charset(contentType);
+        if (replyCharset.isEmpty() && !inheritedCharset.isEmpty() && HtmlEncoding::declared(body, cancelled).isEmpty())
+            replyCharset = inheritedCharset;
+        written = HtmlRebuild::rebuild(body, replyCharset, cancelled, &charset);
+        checked.charset = charset.name();
         checked.contentType = "text/html; charset=utf-8";
         break;
+    }
     case Markup::Xml:
-        written = XmlRebuild::rebuild(body, charsetOf(contentType),
+        written = XmlRebuild::rebuild(body, ContentType::charset(contentType),
                                       {MarkupBounds::MaxElements, MarkupBounds::MaxAttributes, MarkupBounds::MaxDepth},
-                                      cancelled);
+                                      cancelled, nullptr, inheritedCharset);
         checked.contentType = (type.contains("xml") || type.contains("xsl") ? type : QByteArray("application/xml"))
                               + "; charset=utf-8";
         break;
@@ -266,9 +247,13 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     if (checked.body && checked.body->size() > writtenCap)
         checked.body.reset();
     if (markup == Markup::Html && checked.body && charset.name() != "UTF-8") {
-        // A set the program cannot write in, or one of wide units, whose pages the engine
-        // completes in UTF-8, leaves the page in UTF-8.
-        if (std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body))) {
+        // A set the program cannot write in, or UTF-32, whose pages the engine completes in
+        // UTF-8, leaves the page in UTF-8; so does UTF-16 where the page would pass the cap in it
+        // (its markup takes two bytes a character there).
+        std::optional<QByteArray> own = charset.encode(QString::fromUtf8(*checked.body));
+        if (own && own->size() > writtenCap && charset.isWide())
+            own.reset();
+        if (own) {
             checked.body = own->size() <= writtenCap ? std::move(own) : std::nullopt;
             checked.contentType = "text/html; charset=" + charset.name();
         }

@@ -19,8 +19,11 @@ class PixelBudget;
 // - a page (HTML, XHTML, XML, SVG, or a body of no type whose first bytes are markup's) only as
 //   the program parsed and wrote it anew (HtmlRebuild, XmlRebuild), within MarkupBounds, with
 //   the content type it wrote it as: the engine parses only what the program wrote. HTML is
-//   written in the page's own set (HtmlCharset), so that the engine completes its links and
-//   forms as it would the page's; XML, and HTML of UTF-16 or UTF-32, as UTF-8;
+//   decoded as the engine decodes it (HtmlEncoding; a frame's page that names no set takes
+//   the one it inherits) and written in the page's own set (HtmlCharset), so that the engine
+//   completes its links and forms as it would the page's and gives the page's undeclared
+//   frames, style sheets and scripts the set it gave them; XML (a frame's that declares no
+//   encoding decoded in the set it inherits), and HTML of UTF-32, as UTF-8;
 // - text (plain text, a style sheet, a script) only without NUL bytes, as it came; a body of
 //   no type that is no markup as plain text;
 // - in every body, each "data:" address however it is spelled (case, character references,
@@ -47,14 +50,19 @@ public:
         // reply's; empty to keep the reply's.
         QByteArray contentType;
         qint64 pixels = 0;
+        // The set the engine decodes an HTML page with as it came; empty for any other body.
+        QByteArray charset;
     };
 
     // contentType: the reply's "Content-Type" header. The pictures it decodes, the body itself
     // or those of its data addresses, take their pixels from budget, the page's; a refused body
     // takes none. Decoding stops once cancelled is set. sizeCap: the cap the body kept to; a
-    // body that would pass it once rebuilt is refused.
+    // body that would pass it once rebuilt is refused. inheritedCharset: the set the engine
+    // gives the page of a frame whose reply names none and that declares none (its parent's);
+    // empty for none, windows-1252.
     static Checked check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                         const std::atomic_bool &cancelled, qint64 sizeCap);
+                         const std::atomic_bool &cancelled, qint64 sizeCap,
+                         const QByteArray &inheritedCharset = QByteArray());
     // body with its data addresses left out or their pictures rebuilt (taking from budget);
     // nothing when it would pass sizeCap.
     static std::optional<QByteArray> withoutDataAddresses(const QByteArray &body, PixelBudget &budget,

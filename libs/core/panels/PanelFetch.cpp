@@ -66,10 +66,12 @@ QThreadPool &decodingThreads()
 
 } // namespace
 
-PanelFetch::PanelFetch(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget)
+PanelFetch::PanelFetch(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget,
+                       const QByteArray &inheritedCharset)
     : m_real(real)
     , m_sizeCap(sizeCap)
     , m_budget(std::move(budget))
+    , m_inheritedCharset(inheritedCharset)
     , m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
     connect(real, &QNetworkReply::readyRead, this, &PanelFetch::take);
@@ -82,10 +84,11 @@ PanelFetch::~PanelFetch()
     abandon();
 }
 
-std::shared_ptr<PanelFetch> PanelFetch::start(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget)
+std::shared_ptr<PanelFetch> PanelFetch::start(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget,
+                                              const QByteArray &inheritedCharset)
 {
     // Deleted later: the last holder may let go while the fetch emits.
-    return std::shared_ptr<PanelFetch>(new PanelFetch(real, sizeCap, std::move(budget)), [](PanelFetch *fetch) {
+    return std::shared_ptr<PanelFetch>(new PanelFetch(real, sizeCap, std::move(budget), inheritedCharset), [](PanelFetch *fetch) {
         fetch->abandon();
         fetch->deleteLater();
     });
@@ -126,9 +129,10 @@ void PanelFetch::complete()
     }
     m_check.setFuture(QtConcurrent::run(&decodingThreads(),
                                         [body = m_body, contentType, budget = m_budget, cancelled = m_cancelled,
-                                         sizeCap = m_sizeCap] {
+                                         sizeCap = m_sizeCap, inherited = m_inheritedCharset] {
                                             giveWayToTheWindow();
-                                            return PanelBody::check(body, contentType, *budget, *cancelled, sizeCap);
+                                            return PanelBody::check(body, contentType, *budget, *cancelled, sizeCap,
+                                                                    inherited);
                                         }));
     m_body.clear();
 }
@@ -177,6 +181,7 @@ void PanelFetch::answerWith(const QByteArray &body, const PanelBody::Checked &ch
     answer.body = body;
     answer.picture = check.picture;
     answer.pixels = check.pixels;
+    answer.charset = check.charset;
     m_answer = answer;
     emit answered();
 }

@@ -27,6 +27,8 @@ struct PanelAnswer
     // The body was a picture, rebuilt or refused; a rebuilt one's pixels.
     bool picture = false;
     qint64 pixels = 0;
+    // The set the engine would have decoded an HTML page with as it came; empty for any other.
+    QByteArray charset;
 };
 
 // One address fetched for a web panel's page. It takes the real reply's body whole (a body
@@ -48,15 +50,19 @@ class PanelFetch : public QObject
     Q_OBJECT
 
 public:
-    PanelFetch(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget);
+    // inheritedCharset: the set a frame's page that names none inherits (PanelBody::check()).
+    PanelFetch(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget,
+               const QByteArray &inheritedCharset = QByteArray());
     ~PanelFetch() override;
 
     // A fetch for a page, owned as described above.
-    static std::shared_ptr<PanelFetch> start(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget);
+    static std::shared_ptr<PanelFetch> start(QNetworkReply *real, qint64 sizeCap, std::shared_ptr<PixelBudget> budget,
+                                             const QByteArray &inheritedCharset = QByteArray());
 
     bool isAnswered() const { return m_answer.has_value(); }
     const PanelAnswer &answer() const { return *m_answer; }
     const std::shared_ptr<PixelBudget> &budget() const { return m_budget; }
+    const QByteArray &inheritedCharset() const { return m_inheritedCharset; }
     // Ends the real reply and lets the check of its body stop at its next look at its flag,
     // on its own thread, without waiting for it: what it finds is dropped.
     void abandon();
@@ -77,6 +83,7 @@ private:
     QPointer<QNetworkReply> m_real;
     qint64 m_sizeCap;
     std::shared_ptr<PixelBudget> m_budget;
+    QByteArray m_inheritedCharset;
     QByteArray m_body;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QFutureWatcher<PanelBody::Checked> m_check;

@@ -113,14 +113,15 @@ bool onlyXmlCharacters(const QString &text)
 
 // The body's text as the engine decodes XML; none when its encoding is unknown, its bytes do
 // not decode or it holds a character XML does not allow.
-std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCharset)
+std::optional<QString> decoded(const QByteArray &body, const QByteArray &replyCharset, const QByteArray &inheritedCharset)
 {
     Encoding encoding = markedEncoding(body);
     if (!encoding.codec && !replyCharset.isEmpty())
         encoding.codec = QTextCodec::codecForName(replyCharset);
     if (!encoding.codec) {
         const QByteArray declared = declaredEncoding(body);
-        encoding.codec = QTextCodec::codecForName(declared.isEmpty() ? QByteArray("UTF-8") : declared);
+        const QByteArray undeclared = inheritedCharset.isEmpty() ? QByteArray("UTF-8") : inheritedCharset;
+        encoding.codec = QTextCodec::codecForName(declared.isEmpty() ? undeclared : declared);
         if (!encoding.codec)
             return std::nullopt;
     }
@@ -271,9 +272,9 @@ private:
 
 std::optional<QByteArray> XmlRebuild::rebuild(const QByteArray &body, const QByteArray &replyCharset,
                                               const Bounds &bounds, const std::atomic_bool &cancelled,
-                                              qint64 *readCharacters)
+                                              qint64 *readCharacters, const QByteArray &inheritedCharset)
 {
-    const std::optional<QString> text = decoded(body, replyCharset);
+    const std::optional<QString> text = decoded(body, replyCharset, inheritedCharset);
     if (!text || !XmlReaderWork::bounded(*text, bounds.maxAttributes, cancelled))
         return std::nullopt;
 

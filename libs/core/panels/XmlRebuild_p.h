@@ -22,7 +22,8 @@ public:
     };
 
     // body parsed as XML (decoded by its byte-order mark, else replyCharset when not empty and
-    // known, else its encoding declaration, else UTF-8) and written anew as UTF-8 without a
+    // known, else its encoding declaration, else inheritedCharset, the set the engine gives the
+    // page of a frame that names none, when not empty, else UTF-8) and written anew as UTF-8 without a
     // document type declaration, comments or processing instructions (a style sheet's among
     // them): elements with their prefixes and namespace declarations as they came, each
     // attribute once with the defaults the internal subset declares written out, text and
@@ -37,5 +38,6 @@ public:
     // readCharacters when given.
     static std::optional<QByteArray> rebuild(const QByteArray &body, const QByteArray &replyCharset,
                                              const Bounds &bounds, const std::atomic_bool &cancelled,
-                                             qint64 *readCharacters = nullptr);
+                                             qint64 *readCharacters = nullptr,
+                                             const QByteArray &inheritedCharset = QByteArray());
 };

@@ -1,5 +1,6 @@
 #include "CacheWebPage_p.h"
 
+#include "ContentType_p.h"
 #include "DownloadLimits.h"
 #include "HttpDownload.h"
 #include "WebCachePaths_p.h"
@@ -52,10 +53,15 @@ void CacheWebPage::downloadPage()
     page.setSizeCap(DownloadLimits::webPageCap());
     // The earlier copy's type goes before the new copy takes its place, and the new one's
     // comes after: a stop between the two leaves a copy without a type, never with another's.
-    connect(&page, &HttpDownload::aboutToStore, &page, [&pageFile] { QFile::remove(WebCachePaths::typeFile(pageFile)); });
+    // Where it cannot go, the earlier copy stays with it.
+    connect(&page, &HttpDownload::aboutToStore, &page, [&page, &pageFile] {
+        QFile type(WebCachePaths::typeFile(pageFile));
+        if (!type.remove() && type.exists())
+            page.abort();
+    });
     if (fetch(page, m_pageUrl, pageDir) < 0)
         return;
-    keepType(pageFile, page.contentType());
+    keepType(pageFile, ContentType::essence(page.contentType()));
     if (m_abort)
         return;
 
@@ -95,7 +101,7 @@ void CacheWebPage::keepType(const QString &pageFile, const QByteArray &contentTy
     const QString typeFile = WebCachePaths::typeFile(pageFile);
     QSaveFile file(typeFile);
     // A type that cannot be kept leaves none, rather than one of an earlier copy.
-    if (contentType.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(contentType) != contentType.size()
+    if (contentType.isEmpty() || contentType.size() > WebCachePaths::MaxKeptType || !file.open(QIODevice::WriteOnly) || file.write(contentType) != contentType.size()
         || !file.commit())
         QFile::remove(typeFile);
 }

@@ -11,8 +11,10 @@
 // pictures, scripts and style sheets its text names, one after another, each under the page's
 // folder path followed by the reference, so the page's relative references resolve to them.
 // The page text is stored unchanged. Each download keeps to its cap (the page, each file it
-// names) and its deadline (DownloadLimits). Beside the page the content type its reply named is
-// kept (WebCachePaths::typeFile), with which its copy is checked and shown as the page was.
+// names) and its deadline (DownloadLimits). Beside the page the media type and set its reply
+// named are kept (WebCachePaths::typeFile, ContentType::essence()), with which its copy is
+// checked and shown as the page was; a new copy is not stored beside an earlier copy's type that
+// cannot be removed.
 //
 // Set the address only while the thread is not running. abort() may be called from any thread:
 // it ends the download in progress at once, and no further one starts.
@@ -46,7 +48,8 @@ protected:
     void run() override;
 
 private:
-    // Keeps contentType beside the page stored at pageFile; none where it is empty.
+    // Keeps contentType beside the page stored at pageFile; none where it is empty or longer than
+    // WebCachePaths::MaxKeptType.
     static void keepType(const QString &pageFile, const QByteArray &contentType);
     // Creates the page's cache folder (one level) in the root and remembers it.
     void createPageCachePath();

@@ -97,8 +97,9 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
                           && status < 300 && !m_failed;
     if (received)
         emit aboutToStore();
-    // Without commit() the temporary file goes and the earlier target stays.
-    const bool stored = received && m_file->commit();
+    // Without commit() the temporary file goes and the earlier target stays: an abort at
+    // aboutToStore() stores nothing.
+    const bool stored = received && !m_aborted && m_file->commit();
     if (stored)
         m_contentType = m_reply->rawHeader("Content-Type");
     m_file.reset();

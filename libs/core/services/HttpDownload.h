@@ -53,7 +53,8 @@ public:
     QByteArray contentType() const { return m_contentType; }
 
 signals:
-    // The whole body came; its file replaces the target next, on this object's thread.
+    // The whole body came; its file replaces the target next, on this object's thread, unless
+    // abort() is called here.
     void aboutToStore();
 
 private slots:

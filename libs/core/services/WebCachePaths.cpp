@@ -47,11 +47,9 @@ QString WebCachePaths::typeFile(const QString &pageFile)
 
 QByteArray WebCachePaths::keptType(const QString &path)
 {
-    // Some 40 bytes; a few hundred with every parameter a host may add.
-    constexpr qint64 MaxType = 1024;
     QFile file(typeFile(path));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    const QByteArray type = file.read(MaxType + 1);
-    return type.size() > MaxType || type.contains('\n') || type.contains('\r') ? QByteArray() : type;
+    const QByteArray type = file.read(MaxKeptType + 1);
+    return type.size() > MaxKeptType || type.contains('\n') || type.contains('\r') ? QByteArray() : type;
 }

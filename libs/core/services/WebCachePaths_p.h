@@ -13,6 +13,11 @@ class QUrl;
 class WebCachePaths
 {
 public:
+    // The longest content type kept beside a page: some 40 bytes are a page's media type and
+    // set (ContentType::essence()), a few hundred a host's whole type with every parameter it may
+    // add, which an earlier build kept.
+    static constexpr int MaxKeptType = 1024;
+
     // The folder "cache" beside the program folder, ending in "/". It is not created here.
     static QString root();
     // 32 lower-case hexadecimal digits of the MD5 of the address's 8-bit form.
@@ -25,6 +30,6 @@ public:
     // reference a page names ends so.
     static QString typeFile(const QString &pageFile);
     // The content type kept beside the file at path; empty where none is kept, or where what
-    // is kept is longer than any type a host sends.
+    // is kept is longer than MaxKeptType or not one line.
     static QByteArray keptType(const QString &path);
 };

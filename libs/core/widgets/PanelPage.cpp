@@ -5,6 +5,8 @@
 #include <core/services/PictureBound.h>
 
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>
 
@@ -46,5 +48,19 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     // inside a page share its own.
     if (frame == mainFrame())
         m_access->startPage();
+    m_access->frameGoesTo(frame, request.url(), inheritsFrom(frame));
     return true;
+}
+
+QWebFrame *PanelPage::inheritsFrom(QWebFrame *frame)
+{
+    // A frame in a sandbox that does not allow it the origin of its address has one of its own.
+    const QWebElement owner = frame->ownerElement();
+    if (owner.hasAttribute(QStringLiteral("sandbox"))) {
+        const QStringList allowed =
+            owner.attribute(QStringLiteral("sandbox")).toLower().split(QRegularExpression(QStringLiteral("[ \\t\\n\\f\\r]+")));
+        if (!allowed.contains(QLatin1String("allow-same-origin")))
+            return nullptr;
+    }
+    return frame->parentFrame();
 }

@@ -8,7 +8,10 @@ class BoundedNetworkManager;
 // go to no address that manager would not fetch: the engine follows a redirect itself and
 // decodes a "data:" target without asking the network access, so such a navigation is refused
 // here, which ends the load as failed. Each navigation of its main frame starts the page's
-// fetches and pixels anew (BoundedNetworkManager::startPage()).
+// fetches and pixels anew (BoundedNetworkManager::startPage()); each navigation of a frame tells
+// the network access which frame's set its page inherits where it names none
+// (BoundedNetworkManager::frameGoesTo()): its parent's, unless a sandbox gives it an origin of
+// its own.
 //
 // The engine's memory keeps what a page loaded while the page shows, so that a picture it names
 // many times is asked for and decoded once; as a page of the main frame begins, the memory of
@@ -27,5 +30,8 @@ protected:
                                  NavigationType type) override;
 
 private:
+    // The frame whose page's set the page frame goes to inherits where it names none; null for none.
+    static QWebFrame *inheritsFrom(QWebFrame *frame);
+
     BoundedNetworkManager *m_access;
 };

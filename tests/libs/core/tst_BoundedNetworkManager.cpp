@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +90,59 @@ QStringList metadata(QNetworkReply &reply, bool keeping = true)
     return lines;
 }
 
+// A host that answers each request for a page only when the test lets it: the order in which
+// replies end is the test's.
+class GatedHost : public QObject
+{
+public:
+    GatedHost()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    const QByteArray request = socket->peek(socket->bytesAvailable());
+                    if (request.contains("\r\n\r\n") && !m_waiting.values().contains(socket))
+                        m_waiting.insert(request.split(' ').value(1), socket);
+                });
+            }
+        });
+    }
+
+    QUrl url(const QByteArray &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QString::fromLatin1(path)));
+    }
+    // How many requests for path wait.
+    int waiting(const QByteArray &path) const { return m_waiting.count(path); }
+    // Answers the requests for path that wait with body, of the content type.
+    void answer(const QByteArray &path, const QByteArray &body, const QByteArray &contentType)
+    {
+        for (QTcpSocket *socket : m_waiting.values(path)) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        }
+        m_waiting.remove(path);
+    }
+
+private:
+    QTcpServer m_server;
+    QMultiHash<QByteArray, QTcpSocket *> m_waiting;
+};
+
+// The reply manager gives frame, which goes to url and whose page inherits the set of
+// inheritsFrom's (null for none).
+std::unique_ptr<QNetworkReply> framePage(BoundedNetworkManager &manager, QObject *frame, const QUrl &url,
+                                         QObject *inheritsFrom)
+{
+    manager.frameGoesTo(frame, url, inheritsFrom);
+    QNetworkRequest request(url);
+    request.setOriginatingObject(frame);
+    return std::unique_ptr<QNetworkReply>(manager.get(request));
+}
+
 } // namespace
 
 // What a web panel's engine may fetch: web addresses and the panel's own local content; every
@@ -115,6 +170,7 @@ private slots:
     void picturesComeToTheEngineInTurnsOfTheLoop();
     void gifsReachTheEngineAsTheProgramCountedThem_data();
     void gifsReachTheEngineAsTheProgramCountedThem();
+    void framesPageInheritsThePagesLastSet();
 
 private:
     QString m_cacheFile;
@@ -490,6 +546,50 @@ void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem()
     const WrittenPicture::Shape shape = WrittenPicture::read(body);
     QCOMPARE(shape.frames, frames);
     QCOMPARE(qint64(shape.size.width()) * shape.size.height() * shape.frames, counted);
+}
+
+// A frame's page that names no set is read in the set of its parent's page as it came, the one
+// its parent frame shows last, whatever the order its pages came in; two frames asking for one
+// address at once, under parents of different sets, each read it in their own.
+void tst_BoundedNetworkManager::framesPageInheritsThePagesLastSet()
+{
+    GatedHost host;
+    BoundedNetworkManager manager(DownloadLimits::webFileCap(), 60000);
+    QObject parent;
+    QObject other;
+    QObject frame;
+    QObject second;
+    const QByteArray undeclared = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("<p>\u53f7\u7801</p>"));
+    const auto typeOf = [](const std::unique_ptr<QNetworkReply> &reply) {
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !TestBound::waitForSignal(finished))
+            return QByteArray("<unfinished>");
+        return reply->rawHeader("Content-Type");
+    };
+
+    // The parent goes to a page of Big5 and, before it came, to one of GBK, which it shows.
+    const std::unique_ptr<QNetworkReply> left = framePage(manager, &parent, host.url("/big5.html"), nullptr);
+    KOV_TRY_COMPARE(host.waiting("/big5.html"), 1);
+    const std::unique_ptr<QNetworkReply> shown = framePage(manager, &parent, host.url("/gbk.html"), nullptr);
+    KOV_TRY_COMPARE(host.waiting("/gbk.html"), 1);
+    host.answer("/gbk.html", "<p>x</p>", "text/html; charset=GBK");
+    QCOMPARE(typeOf(shown), QByteArray("text/html; charset=GBK"));
+    host.answer("/big5.html", "<p>x</p>", "text/html; charset=Big5");
+    QCOMPARE(typeOf(left), QByteArray("text/html; charset=Big5"));
+    const std::unique_ptr<QNetworkReply> otherPage = framePage(manager, &other, host.url("/other.html"), nullptr);
+    KOV_TRY_COMPARE(host.waiting("/other.html"), 1);
+    host.answer("/other.html", "<p>x</p>", "text/html; charset=Big5");
+    QCOMPARE(typeOf(otherPage), QByteArray("text/html; charset=Big5"));
+
+    const std::unique_ptr<QNetworkReply> inFrame = framePage(manager, &frame, host.url("/frame.html"), &parent);
+    KOV_TRY_COMPARE(host.waiting("/frame.html"), 1);
+    const std::unique_ptr<QNetworkReply> inSecond = framePage(manager, &second, host.url("/frame.html"), &other);
+    host.answer("/frame.html", undeclared, "text/html");
+    QCOMPARE(typeOf(inFrame), QByteArray("text/html; charset=GBK"));
+    // The second's request, asked for apart, waits or was answered with the first.
+    KOV_TRY_VERIFY(inSecond->isFinished() || host.waiting("/frame.html") == 1);
+    host.answer("/frame.html", undeclared, "text/html");
+    QCOMPARE(typeOf(inSecond), QByteArray("text/html; charset=Big5"));
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

@@ -1,4 +1,5 @@
 #include <core/services/CacheWebPage_p.h>
+#include <core/services/ContentType_p.h>
 #include <core/services/WebCachePaths_p.h>
 
 #include <core/services/DownloadLimits.h>
@@ -64,6 +65,9 @@ private slots:
     void cachesThePageAndItsReferences();
     void pageWithQueryIsStoredUnderItsFileName();
     void pageKeepsItsReplysTypeBesideIt();
+    void keptTypeReadsAsTheReplys_data();
+    void keptTypeReadsAsTheReplys();
+    void typeThatCannotGoKeepsTheEarlierCopy();
     void failedPageFetchesNoReferences();
     void abortBeforeStartFetchesNothing();
     void abortEndsTheDownloadInProgress();
@@ -288,6 +292,56 @@ void tst_CacheWebPage::pageKeepsItsReplysTypeBesideIt()
     QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("text/html; charset=GBK; x=" + QByteArray(1000, 'x')) > 0);
     kept.close();
     QCOMPARE(WebCachePaths::keptType(pageFile), QByteArray());
+}
+
+void tst_CacheWebPage::keptTypeReadsAsTheReplys_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("kept");
+
+    QTest::newRow("type and set") << QByteArray("text/html; charset=GBK") << QByteArray("text/html; charset=GBK");
+    QTest::newRow("other parameters, any case")
+        << "Text/HTML; q=" + QByteArray(4000, 'x') + "; CHARSET=gbk; z=1" << QByteArray("text/html; charset=gbk");
+    QTest::newRow("no set") << QByteArray("image/png; q=1") << QByteArray("image/png");
+    QTest::newRow("set of the first type") << QByteArray("text/html, text/plain; charset=big5") << QByteArray("text/html");
+    QTest::newRow("quoted set") << QByteArray("text/html; charset=\"GBK\"") << QByteArray("text/html; charset=GBK");
+    QTest::newRow("quotes inside the quotes") << QByteArray("text/html; charset=\"'GBK'\"")
+                                              << QByteArray("text/html; charset=\"'GBK'\"");
+    QTest::newRow("blanks inside the quotes") << QByteArray("text/html; charset=\" gbk\"")
+                                              << QByteArray("text/html; charset=\" gbk\"");
+    QTest::newRow("a quote alone") << QByteArray("text/html; charset='gbk") << QByteArray("text/html; charset='gbk");
+}
+
+// What the cache keeps of a reply's type is its media type and set alone, which read back as
+// they were.
+void tst_CacheWebPage::keptTypeReadsAsTheReplys()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, kept);
+    QCOMPARE(ContentType::essence(contentType), kept);
+    QCOMPARE(ContentType::mediaType(kept), ContentType::mediaType(contentType));
+    QCOMPARE(ContentType::charset(kept), ContentType::charset(contentType));
+}
+
+// An earlier copy's type that cannot be removed (here a folder of its name) keeps the earlier
+// copy: the new one is not stored beside it.
+void tst_CacheWebPage::typeThatCannotGoKeepsTheEarlierCopy()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/page.html"), "<p>new</p>", "text/html; charset=GBK");
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/ads/page.html"));
+    const QString pageFile = WebCachePaths::pageFile(root.path(), pageUrl);
+    CacheWebPage page(pageUrl, root.path());
+    QVERIFY(QDir().mkpath(WebCachePaths::typeFile(pageFile) + "/held"));
+    QFile earlier(pageFile);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("<p>earlier</p>") > 0);
+    earlier.close();
+    page.start();
+    KOV_WAIT_THREAD(page);
+    QCOMPARE(server.requests(), QStringList({"/ads/page.html"}));
+    QCOMPARE(readAll(pageFile), QByteArray("<p>earlier</p>"));
+    QCOMPARE(filesBelow(root.path()), QStringList({WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"}));
 }
 
 void tst_CacheWebPage::failedPageFetchesNoReferences()

@@ -1,4 +1,5 @@
 #include <core/services/DownloadLimits.h>
+#include <core/services/ContentType_p.h>
 #include <core/services/WebCachePaths_p.h>
 #include <core/widgets/CacheWebView.h>
 
@@ -336,8 +337,9 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
-    // The copy has its reply's type beside it, as this build keeps it.
-    QTest::addColumn<bool>("typeKept");
+    // How the copy's type is kept beside it: "kept" as this build keeps it (the media type and
+    // the set), "whole" as an earlier build kept it, or "none".
+    QTest::addColumn<QString>("typeKept");
 
     const QString notice = QStringLiteral("<table border=1 cellpadding=6><tr><td><font color=#cc0000 size=5>"
                                           "\u53f7\u7801\u516c\u544a</font></td><td>\u6700\u65b0\u4f18\u60e0</td></tr></table>");
@@ -348,10 +350,22 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame_data()
         QTextCodec::ConverterState withoutMark(QTextCodec::IgnoreHeader);
         return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &withoutMark);
     };
-    QTest::newRow("GBK") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << true;
-    QTest::newRow("Big5") << in("Big5", traditional) << QByteArray("text/html; charset=big5") << true;
-    QTest::newRow("UTF-16") << in("UTF-16LE", notice) << QByteArray("text/html; charset=UTF-16LE") << true;
-    QTest::newRow("GBK, a copy kept without its type") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << false;
+    const QString kept = QStringLiteral("kept");
+    QTest::newRow("GBK") << in("GBK", notice) << QByteArray("text/html; charset=GBK") << kept;
+    QTest::newRow("Big5") << in("Big5", traditional) << QByteArray("text/html; charset=big5") << kept;
+    QTest::newRow("UTF-16") << in("UTF-16LE", notice) << QByteArray("text/html; charset=UTF-16LE") << kept;
+    // However long the reply's type, what is kept of it is read.
+    const auto ofLength = [](int size) {
+        const QByteArray head = "text/html; x=";
+        const QByteArray set = "; charset=GBK";
+        return head + QByteArray(size - head.size() - set.size(), 'x') + set;
+    };
+    QTest::newRow("GBK, a type of 1,025 bytes") << in("GBK", notice) << ofLength(1025) << kept;
+    QTest::newRow("GBK, a type of 4,000 bytes") << in("GBK", notice) << ofLength(4000) << kept;
+    QTest::newRow("GBK, its whole type kept by an earlier build")
+        << in("GBK", notice) << QByteArray("text/html; Charset=\"GBK\"; q=1") << QStringLiteral("whole");
+    QTest::newRow("GBK, a copy kept without its type") << in("GBK", notice) << QByteArray("text/html; charset=GBK")
+                                                        << QStringLiteral("none");
 }
 
 // Offline, a page whose set only its reply named shows from its copy as it showed online; a
@@ -360,7 +374,7 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
-    QFETCH(bool, typeKept);
+    QFETCH(QString, typeKept);
 
     auto server = std::make_unique<HttpTestServer>();
     server->serve(QStringLiteral("/ads/notice.html"), body, contentType);
@@ -376,9 +390,14 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame()
     QVERIFY(finished.at(0).at(0).toBool());
     const QImage online = view.grab().toImage();
     KOV_TRY_VERIFY(QFileInfo(WebCachePaths::typeFile(copy)).isFile());
-    QCOMPARE(WebCachePaths::keptType(copy), contentType);
-    if (!typeKept)
-        QVERIFY(QFile::remove(WebCachePaths::typeFile(copy)));
+    QCOMPARE(WebCachePaths::keptType(copy), ContentType::essence(contentType));
+    QVERIFY(WebCachePaths::keptType(copy).size() < 40);
+    QFile type(WebCachePaths::typeFile(copy));
+    if (typeKept == QLatin1String("none"))
+        QVERIFY(type.remove());
+    if (typeKept == QLatin1String("whole"))
+        QVERIFY(type.open(QIODevice::WriteOnly) && type.write(contentType) == contentType.size() && type.flush());
+    type.close();
 
     server.reset();
     view.setPageUrl(url, QString());
@@ -386,7 +405,7 @@ void tst_CacheWebView::cachedCopyShowsAsThePageCame()
     QVERIFY(finished.at(2).at(0).toBool());
     QVERIFY(view.url().isLocalFile());
     const QImage cached = view.grab().toImage();
-    if (typeKept) {
+    if (typeKept != QLatin1String("none")) {
         QCOMPARE(cached, online);
     } else {
         QVERIFY(cached != online);

@@ -118,14 +118,14 @@ void tst_HtmlCharset::pagesAreWrittenSoTheEngineReadsThemBack_data()
 {
     QTest::addColumn<QByteArray>("label");
     QTest::addColumn<bool>("written");
-    for (const char *label : {"gbk", "gb18030", "big5", "windows-1252", "x-user-defined", "ibm037", "iso-2022-jp", "utf-8"})
+    for (const char *label : {"gbk", "gb18030", "big5", "windows-1252", "x-user-defined", "ibm037", "iso-2022-jp", "utf-8",
+                              "utf-16", "utf-16be"})
         QTest::newRow(label) << QByteArray(label) << true;
-    QTest::newRow("utf-16") << QByteArray("utf-16") << false;
     QTest::newRow("utf-32") << QByteArray("utf-32") << false;
 }
 
 // A page written in its set reads back as the same characters, those the set cannot hold as
-// references; sets of wide units are not written in.
+// references; UTF-32 is not written in.
 void tst_HtmlCharset::pagesAreWrittenSoTheEngineReadsThemBack()
 {
     QFETCH(QByteArray, label);

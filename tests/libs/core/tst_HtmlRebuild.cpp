@@ -143,11 +143,25 @@ void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
     QTest::newRow("control characters and noncharacters kept")
         << QByteArray("<p title='\x01\xc2\x81'>\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe")
         << inBody("<p title=\"\x01\xc2\x81\">\xc2\x9d\x7f\xef\xb7\x90\xef\xbf\xbf\xf4\x8f\xbf\xbe</p>");
-    // Beside a kept character, the page's references to the places the parser is handed in its
-    // stead stay the characters they name: never markup, never past Unicode's last.
+    // Beside a kept character, the page's references to characters of private use stay the
+    // characters they name, wherever they stand, those at the places of kept characters too:
+    // never markup, never a kept character.
     QTest::newRow("references beside kept characters stay text")
         << QByteArray("<p title='&#x10FC22;&#x10FC3E;'>\x01&#x10FC3C;img&#1113150;&#x10FC00;&#x10FCFF;")
-        << inBody("<p title=\"&#1113122;&#1113150;\">\x01&#1113148;img&#1113150;&#1113088;&#1113343;</p>");
+        << inBody("<p title=\"\xF4\x8F\xB0\xA2\xF4\x8F\xB0\xBE\">\x01\xF4\x8F\xB0\xBCimg\xF4\x8F\xB0\xBE\xF4\x8F\xB0\x80"
+                  "\xF4\x8F\xB3\xBF</p>");
+    QTest::newRow("references to the places of kept characters beside one")
+        << QByteArray("<title>&#x10FC02;</title><p title='&#x10FC1F;'>\xc2\x81&#x10FC01;&#1113215;<textarea>&#x10FC03;</textarea>")
+        << QByteArray("<html><head><title>\xF4\x8F\xB0\x82</title></head><body><p title=\"\xF4\x8F\xB0\x9F\">\xc2\x81"
+                      "\xF4\x8F\xB0\x81\xF4\x8F\xB1\xBF<textarea>\xF4\x8F\xB0\x83</textarea></p></body></html>");
+    // A page that names a character of every block the stand-ins could take keeps the parser's
+    // way: its kept characters are lost, its references never.
+    QByteArray everyBlock;
+    for (uint block = 0xF00; block <= 0x10FF; ++block)
+        everyBlock += "&#x" + QByteArray::number(block * 256 + 1, 16) + ';';
+    QTest::newRow("references to every block beside a kept character")
+        << "<p>\x01&#x10FC01;&#x10FE01;</p><!--" + everyBlock + "-->"
+        << inBody("<p>\xEF\xBF\xBD\xF4\x8F\xB0\x81\xF4\x8F\xB8\x81</p><!--" + everyBlock + "-->");
     QTest::newRow("attribute once, value quoted")
         << QByteArray("<p title='a\"b&c' TITLE=2 id=x>") << inBody("<p title=\"a&quot;b&amp;c\" id=\"x\"></p>");
     QTest::newRow("repeated body attributes merged")

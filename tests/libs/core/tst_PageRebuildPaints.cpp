@@ -1,7 +1,9 @@
 #include <core/services/DownloadLimits.h>
 #include <core/panels/PanelBody_p.h>
 #include <core/panels/PixelBudget_p.h>
+#include <core/widgets/PanelPage_p.h>
 
+#include <HttpTestServer.h>
 #include <TestBound.h>
 
 #include <QPainter>
@@ -98,6 +100,44 @@ QString vendorPage(bool traditional, bool ad, const QString &documentType, const
     return head + (ad ? layout + notice : notice + layout) + form + QStringLiteral("</body></html>");
 }
 
+// What the engine shows of the page at address loaded by page, its frames with it: its paint,
+// and where the first link of each of its frames goes.
+QPair<QImage, QStringList> shown(QWebPage &page, const QUrl &address)
+{
+    page.setViewportSize(kViewport);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.mainFrame()->load(address);
+    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+        return {};
+    QImage image(kViewport, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    page.mainFrame()->render(&painter);
+    QStringList links;
+    for (QWebFrame *frame : QList<QWebFrame *>{page.mainFrame()} + page.mainFrame()->childFrames())
+        links << frame->evaluateJavaScript(QStringLiteral("document.links.length ? document.links[0].href : ''")).toString();
+    return {image, links};
+}
+
+// What the engine reads of a page's title, text, attribute and text area, each character's value.
+QString readBack(const QByteArray &body, const QByteArray &contentType)
+{
+    QWebPage page;
+    QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
+    page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/page")));
+    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+        return QString();
+    const QString text = page.mainFrame()
+                             ->evaluateJavaScript(QStringLiteral(
+                                 "[document.title, document.body.firstChild.textContent, document.body.firstChild.title,"
+                                 " document.getElementsByTagName('textarea')[0].value].join('|')"))
+                             .toString();
+    QStringList values;
+    for (const uint c : text.toUcs4())
+        values << QString::number(c, 16);
+    return values.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 // A page looks in a panel as it would have looked had the engine parsed it itself: the engine's
@@ -113,6 +153,9 @@ private slots:
     void vendorPagesPaintAsTheyCame() { rebuiltPagesPaintAsTheyCame(); }
     void linksAndFormsGoWhereThePageSent_data();
     void linksAndFormsGoWhereThePageSent();
+    void framesShowInTheSetTheEngineGivesThem_data();
+    void framesShowInTheSetTheEngineGivesThem();
+    void referencesToPrivateUseReadAsTheyCame();
 };
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
@@ -182,6 +225,11 @@ void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
     QTest::newRow("page beginning as a gif") << QByteArray("GIF89a<table border=1><tr><td>x</table>") << QByteArray("text/html");
     QTest::newRow("windows-1252's bytes that name no character")
         << QByteArray("<p title='\x81\x8d'>a\x81" "b\x8d" "c\x8f" "d\x90" "e\x9d" "f \x01\x7f</p>") << QByteArray("text/html");
+    // The engine reads a meta's x-user-defined as windows-1252.
+    QTest::newRow("x-user-defined in a meta")
+        << QByteArray("<meta charset=x-user-defined><p style='font-size:20px'>ni\xf1o \x80\xe9</p>") << QByteArray("text/html");
+    QTest::newRow("x-user-defined in the reply's type")
+        << QByteArray("<p style='font-size:20px'>ni\xf1o \x80\xe9</p>") << QByteArray("text/html; charset=x-user-defined");
 }
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame()
@@ -262,6 +310,10 @@ void tst_PageRebuildPaints::linksAndFormsGoWhereThePageSent_data()
     QTest::newRow("windows-1252 by default") << QByteArray("<a href='/s?q=caf\xe9\x81&amp;e=&#x624b;'>x</a><form action=/f>"
                                                           "<input name=q value='\xe9\x81'></form>")
                                               << QByteArray("text/html") << QString();
+    QTest::newRow("x-user-defined in a meta")
+        << QByteArray("<meta charset=x-user-defined><a href='/s?q=ni&#241;o&amp;e=\xf1'>x</a><form action=/f>"
+                      "<input name=q value='ni&#241;o'></form>")
+        << QByteArray("text/html") << QStringLiteral("http://127.0.0.1/s?q=ni%F1o&e=%F1");
 }
 
 // The engine completes a link's address and a form's request in the set the page was written
@@ -282,6 +334,109 @@ void tst_PageRebuildPaints::linksAndFormsGoWhereThePageSent()
         QCOMPARE(original.first, link);
     QCOMPARE(rebuilt.first, original.first);
     QCOMPARE(rebuilt.second.toString(QUrl::FullyEncoded), original.second.toString(QUrl::FullyEncoded));
+}
+
+void tst_PageRebuildPaints::framesShowInTheSetTheEngineGivesThem_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("pageType");
+    // The frame's page on another host.
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("frameType");
+
+    const QString text = QStringLiteral("\u5e7f\u544a\uff1a\u53f7\u7801");
+    const QString page = QStringLiteral("<p style='font-size:20px'>%1 <a href='/s?q=%1'>link</a></p>"
+                                        "<iframe %2 src='%3' width=440 height=200></iframe>")
+                             .arg(text);
+    const QByteArray frame = encoded("GBK", QStringLiteral("<p style='font-size:20px'>%1</p><a href='/f?q=%1'>link</a>").arg(text));
+    const QString here = QStringLiteral("/frame.html");
+    QTest::newRow("GBK page, its set in a meta")
+        << "<meta charset=gbk>" + encoded("GBK", page.arg(QString(), here)) << QByteArray("text/html") << false
+        << frame << QByteArray("text/html");
+    QTest::newRow("GBK page, its set in the reply alone")
+        << encoded("GBK", page.arg(QString(), here)) << QByteArray("text/html; charset=GBK") << false
+        << frame << QByteArray("text/html");
+    QTest::newRow("GBK page, the frame naming its own set")
+        << encoded("GBK", page.arg(QString(), here)) << QByteArray("text/html; charset=GBK") << false
+        << "<meta charset=big5>" + encoded("Big5", QStringLiteral("<p style='font-size:20px'>\u865f\u78bc</p>"))
+        << QByteArray("text/html");
+    QTest::newRow("GBK page, the frame in a sandbox")
+        << encoded("GBK", page.arg(QStringLiteral("sandbox"), here)) << QByteArray("text/html; charset=GBK")
+        << false << frame << QByteArray("text/html");
+    QTest::newRow("GBK page, the frame in a sandbox of the same origin")
+        << encoded("GBK", page.arg(QStringLiteral("sandbox='allow-forms ALLOW-SAME-ORIGIN'"), here))
+        << QByteArray("text/html; charset=GBK") << false << frame << QByteArray("text/html");
+    QTest::newRow("GBK page, an XML frame declaring no encoding")
+        << encoded("GBK", page.arg(QString(), here)) << QByteArray("text/html; charset=GBK") << false
+        << "<?xml version='1.0'?>" + encoded("GBK", QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='60'>"
+                                                                   "<text x='10' y='40' font-size='24'>%1</text></svg>").arg(text))
+        << QByteArray("image/svg+xml");
+    QTest::newRow("GBK page, the frame on another host")
+        << encoded("GBK", page.arg(QString(), QStringLiteral("%1"))) << QByteArray("text/html; charset=GBK")
+        << true << frame << QByteArray("text/html");
+    QTest::newRow("UTF-16 page with its mark")
+        << "\xFF\xFE" + encoded("UTF-16LE", page.arg(QString(), here)) << QByteArray("text/html") << false
+        << frame << QByteArray("text/html");
+    QTest::newRow("UTF-16 page named by its reply, a text frame")
+        << encoded("UTF-16LE", page.arg(QString(), here)) << QByteArray("text/html; charset=utf-16le")
+        << false << encoded("GBK", text) << QByteArray("text/plain");
+    QTest::newRow("page whose meta names x-user-defined")
+        << QByteArray("<meta charset=x-user-defined><p style='font-size:20px'>ni\xf1o <a href='/s?q=ni&#241;o&amp;e=\xf1'>"
+                      "link</a></p><iframe src='/frame.html' width=440 height=200></iframe>")
+        << QByteArray("text/html") << false << QByteArray("<p style='font-size:20px'>ni\xf1o \x80</p><a href='/f?q=\xf1'>x</a>")
+        << QByteArray("text/html");
+}
+
+// A frame's page that names no set shows in the one the engine gives it, its parent's where it
+// inherits it: the panel shows the page and its frame as the engine shows them as they came,
+// and their links go where theirs went.
+void tst_PageRebuildPaints::framesShowInTheSetTheEngineGivesThem()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, pageType);
+    QFETCH(bool, elsewhere);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, frameType);
+    HttpTestServer server;
+    HttpTestServer other;
+    if (elsewhere)
+        page.replace("%1", other.url(QStringLiteral("/frame.html")).toLatin1());
+    server.serve(QStringLiteral("/page.html"), page, pageType);
+    server.serve(QStringLiteral("/frame.html"), frame, frameType);
+    other.serve(QStringLiteral("/frame.html"), frame, frameType);
+    const QUrl address(server.url(QStringLiteral("/page.html")));
+
+    QWebPage asSent;
+    const QPair<QImage, QStringList> original = shown(asSent, address);
+    QWebSettings::clearMemoryCaches();
+    PanelPage panel;
+    const QPair<QImage, QStringList> rebuilt = shown(panel, address);
+    QVERIFY(!original.first.isNull() && !rebuilt.first.isNull());
+    QCOMPARE(original.second.size(), 2);
+    QCOMPARE(rebuilt.second, original.second);
+    if (original.first != rebuilt.first) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        original.first.save(QDir::temp().filePath(QStringLiteral("original-%1.png").arg(tag)));
+        rebuilt.first.save(QDir::temp().filePath(QStringLiteral("rebuilt-%1.png").arg(tag)));
+        QFAIL("the panel paints the page otherwise");
+    }
+}
+
+// On a page holding a character the parser is handed a stand-in for (windows-1252's 0x81), the
+// page's own references to the stand-ins' places read as the characters of private use they
+// name, as the engine reads them, in the title, text, attributes and text areas.
+void tst_PageRebuildPaints::referencesToPrivateUseReadAsTheyCame()
+{
+    const QByteArray body("<title>&#x10FC02;&#x10FC03;</title><p title='&#x10FC1F;'>\x81&#x10FC01;&#1113215;</p>"
+                          "<textarea>&#x10FC02;&#x10FC03;</textarea>");
+    PixelBudget budget;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, "text/html", budget, cancelled, DownloadLimits::webFileCap());
+    QVERIFY(checked.body);
+    const QString original = readBack(body, "text/html");
+    QCOMPARE(original, QStringLiteral("10fc02 10fc03 7c 81 10fc01 10fc7f 7c 10fc1f 7c 10fc02 10fc03"));
+    QCOMPARE(readBack(*checked.body, checked.contentType), original);
 }
 
 QTEST_MAIN(tst_PageRebuildPaints)

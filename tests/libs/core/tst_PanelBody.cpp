@@ -203,6 +203,7 @@ private slots:
     void dataPicturesAreRebuilt();
     void dataAddressesAreFoundInEveryCharacterSet_data();
     void dataAddressesAreFoundInEveryCharacterSet();
+    void utf16PagePastTheCapInItsSetGoesAsUtf8();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
     void pagesPastTheMarkupBoundsAreRefused_data();
@@ -545,10 +546,10 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet_data()
     const auto in = [&page](const char *codec, const QByteArray &before = QByteArray()) {
         return before + QTextCodec::codecForName(codec)->fromUnicode(page);
     };
-    QTest::newRow("UTF-16 with its mark") << in("UTF-16LE", "\xFF\xFE") << QByteArray("text/html") << QByteArray("utf-8");
-    QTest::newRow("UTF-16 big-endian with its mark") << in("UTF-16BE", "\xFE\xFF") << QByteArray("text/html") << QByteArray("utf-8");
+    QTest::newRow("UTF-16 with its mark") << in("UTF-16LE", "\xFF\xFE") << QByteArray("text/html") << QByteArray("UTF-16LE");
+    QTest::newRow("UTF-16 big-endian with its mark") << in("UTF-16BE", "\xFE\xFF") << QByteArray("text/html") << QByteArray("UTF-16BE");
     QTest::newRow("UTF-32 with its mark") << in("UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)) << QByteArray("text/html") << QByteArray("utf-8");
-    QTest::newRow("UTF-16 named by the reply") << in("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QByteArray("utf-8");
+    QTest::newRow("UTF-16 named by the reply") << in("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QByteArray("UTF-16LE");
     QTest::newRow("GBK named by a meta") << "<meta charset=gb2312>" + in("GBK") << QByteArray("text/html") << QByteArray("GBK");
     QTest::newRow("Big5 named by the reply") << in("Big5") << QByteArray("text/html; charset=\"Big5\"") << QByteArray("Big5");
     // A page's own bytes cannot say they are not ASCII's: a meta naming UTF-16 reads as UTF-8.
@@ -559,7 +560,7 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet_data()
         QTest::newRow("ISO-2022-JP named by the reply") << in("ISO-2022-JP") << QByteArray("text/html; charset=ISO-2022-JP") << QByteArray("ISO-2022-JP");
 }
 
-// A page reaches the engine in its own set (UTF-8 for one of wide units), named so by its
+// A page reaches the engine in its own set (UTF-8 for one of UTF-32), named so by its
 // type, its text as the engine would have decoded it, and a data address however the page's
 // character set spells it is found.
 void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
@@ -576,6 +577,20 @@ void tst_PanelBody::dataAddressesAreFoundInEveryCharacterSet()
     QVERIFY2(text.contains(QLatin1String("<p>x</p>")), qPrintable(text.left(200)));
     QVERIFY(text.contains(QString::fromLatin1("<img src=\"" + kLeftOut + "\">")));
     QVERIFY(!text.contains(QLatin1String("data:")));
+}
+
+// A UTF-16 page that would pass its cap written in UTF-16 (markup the parser completes takes two
+// bytes a character there) goes as UTF-8, which holds it.
+void tst_PanelBody::utf16PagePastTheCapInItsSetGoesAsUtf8()
+{
+    // Without the mark Qt's codec writes first: the reply names the set.
+    const QByteArray body = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("<p>").repeated(1000)).mid(2);
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, "text/html; charset=utf-16le", page, cancelled, body.size());
+    QVERIFY(checked.body);
+    QCOMPARE(checked.contentType, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(checked.body->startsWith("<html><head></head><body><p></p><p></p>"));
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused_data()
