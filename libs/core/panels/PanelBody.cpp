@@ -211,6 +211,10 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
                                     const std::atomic_bool &cancelled, qint64 sizeCap)
 {
     Checked checked;
+    // A check whose page went before it began touches nothing: at the application's end, not
+    // even the image readers' list.
+    if (cancelled.load())
+        return checked;
     const QByteArray type = mediaType(contentType);
     const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {

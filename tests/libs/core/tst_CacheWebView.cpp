@@ -1,4 +1,5 @@
 #include <core/services/DownloadLimits.h>
+#include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 #include <core/widgets/CacheWebView.h>
 
@@ -103,7 +104,7 @@ enum PicturePage {
 };
 
 // The pictures of frame and the frames inside it that the engine took: those whose width is
-// the one their header declares.
+// the one they were handed over at (their header's, within what a panel shows).
 int picturesTaken(QWebFrame *frame, int width)
 {
     int taken = 0;
@@ -617,6 +618,7 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
 
     const int side = 4096;
     const QByteArray picture = HostileBodies::pictureBomb(side);
+    const int shown = PictureBound::ShownSide;
     HttpTestServer server;
     const QList<QByteArray> kept{"Content-Type: image/png", "Cache-Control: max-age=3600"};
     for (const char *name : {"a", "b", "c"}) {
@@ -648,7 +650,7 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
         QVERIFY(finished->last().at(0).toBool());
         QCOMPARE(view.url().fileName(), QStringLiteral("second.html"));
         QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("second"));
-        QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+        QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
         return;
     }
     if (layout == PicturesInPageAndFrame) {
@@ -675,13 +677,13 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
         QVERIFY(server.requests().contains(QStringLiteral("/ads/later.html")));
         QVERIFY(server.requests().contains(QStringLiteral("/ads/img/c.png")));
     }
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
     if (layout != PageLoadedTwice && layout != PageWithKeptPicturesLoadedTwice)
         return;
     finished->clear();
     view.setPageUrl(url, QString());
     KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
 }
 
 void tst_CacheWebView::spritePageShowsEveryIcon_data()

@@ -736,14 +736,14 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
         << small + GifBytes::filled(QRect(0, 0, 8, 8), 0) + GifBytes::filled(QRect(0, 0, 8, 8), 2).left(cutData.size()) << 2 << 5;
     // A row may take any number of bytes: its data in sub-blocks of one byte each take more than
     // two bytes a pixel; cut inside the row, it keeps the pixels it holds.
-    const QByteArray wide = GifBytes::filled(QRect(0, 0, 4096, 1), 1);
+    const QByteArray wide = GifBytes::filled(QRect(0, 0, PictureBound::ShownSide, 1), 1);
     QByteArray byteBlocks = wide.left(descriptorAndCodeSize);
     for (int at = descriptorAndCodeSize; at < wide.size() && wide.at(at) != '\0'; at += 1 + uchar(wide.at(at))) {
         for (const char byte : wide.mid(at + 1, uchar(wide.at(at))))
             byteBlocks += QByteArray(1, '\1') + byte;
     }
     QTest::newRow("row of one-byte sub-blocks cut inside")
-        << GifBytes::header(4096, 1, kColours) + byteBlocks.left(descriptorAndCodeSize + 2 * 4500) << 1 << 1;
+        << GifBytes::header(PictureBound::ShownSide, 1, kColours) + byteBlocks.left(descriptorAndCodeSize + 2 * 2100) << 1 << 1;
     // An interlaced frame cut off shows a row of an early pass in the rows below it that a later
     // pass would have drawn, unless the frame has a transparent colour.
     QVector<uchar> rows;
