@@ -28,7 +28,8 @@
 # few minutes) and kept in <build folder>/bench/hostile-client.
 set -eu
 
-run_seconds=90
+# KOV_HOSTILE_RUN_SECONDS shortens it, to close the client while its panels still check pages.
+run_seconds=${KOV_HOSTILE_RUN_SECONDS:-90}
 # A window later than run_seconds is still waited for, up to this.
 window_seconds=240
 # How long a closed client may take to end before it is killed.
@@ -252,7 +253,11 @@ for mode in $modes; do
         unset QT_QPA_PLATFORM http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
         export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
         export KOV_SERVICE_PORT="$service_port" KOV_WOOL_HOST=127.0.0.1
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
+        # KOV_XVFB_DISPLAY: the X display number to use, where others choose theirs.
+        display="-a"
+        [ -z "${KOV_XVFB_DISPLAY:-}" ] || display="-n $KOV_XVFB_DISPLAY"
+        # shellcheck disable=SC2086
+        xvfb-run $display -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
             "$build/tests/kovxdriver" "$build/bench/libkovstallprobe.so" "$work/figures"
     ) &
     wait $!
