@@ -24,13 +24,15 @@ class DecodingThreads
 public:
     using Check = std::function<PanelBody::Checked()>;
 
-    // The most the application's end waits for the checks running; each stops within 100 ms
-    // of its work once its flag is set, at a fifth of a core (its share beside a busy thread).
+    // The most the application's end waits for the checks running: each stops within 100 ms
+    // of its work once its flag is set, a second where it has a tenth of a core (its share
+    // beside a busy thread of the window's priority).
     static constexpr int EndWaitMs = 3000;
 
     // Runs check on a decoding thread; cancelled is the flag it looks at.
     static QFuture<PanelBody::Checked> run(const std::shared_ptr<std::atomic_bool> &cancelled, Check check);
-    // What the application's end does, once: every check's flag set, the queued ones dropped,
-    // the running ones waited for within EndWaitMs. False where one still ran at the bound.
+    // What the application's end does (again, harmlessly): every check's flag set, the queued
+    // ones dropped, the running ones waited for within EndWaitMs. False where one still ran at
+    // the bound.
     static bool end();
 };
