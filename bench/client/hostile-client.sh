@@ -3,7 +3,7 @@
 #                   [plain | gzip | deflate | wide | picture | data-picture | word | pictures |
 #                    animation | hidden-animation | hidden-animation-1 | cached-pair |
 #                    cached-chain | loop-animation | loop-animation-1 | sprite-1024 |
-#                    sprite-2048 | one-picture | html-tags | body-tags | paragraphs |
+#                    sprite-2048 | one-picture | banners | html-tags | body-tags | paragraphs |
 #                    xml-elements | xml-entities | meta-attributes | cloned-attributes |
 #                    cloned-paragraphs | fostered-text ...]
 #
@@ -155,7 +155,7 @@ fi
 # usage [status]: the usage line, on the standard output for --help (status 0), else on the
 # error output.
 usage() {
-    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | html-tags | body-tags | paragraphs | xml-elements | xml-entities | meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text ...]"
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | banners | html-tags | body-tags | paragraphs | xml-elements | xml-entities | meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text ...]"
     if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
     exit "${1:-2}"
 }
@@ -179,7 +179,7 @@ for mode in $modes; do
     case $mode in
     plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;;
     hidden-animation | hidden-animation-1 | cached-pair | cached-chain) ;;
-    loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture) ;;
+    loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | banners) ;;
     html-tags | body-tags | paragraphs | xml-elements | xml-entities) ;;
     meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text) ;;
     *) echo "No mode is named \"$mode\"." >&2; usage ;;
