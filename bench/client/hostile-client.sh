@@ -3,7 +3,7 @@
 #                   [plain | gzip | deflate | wide | picture | data-picture | word | pictures |
 #                    animation | hidden-animation | hidden-animation-1 | cached-pair |
 #                    cached-chain | loop-animation | loop-animation-1 | sprite-1024 |
-#                    sprite-2048 | one-picture | html-tags | body-tags | paragraphs |
+#                    sprite-2048 | one-picture | banners | html-tags | body-tags | paragraphs |
 #                    xml-elements | xml-entities | meta-attributes | cloned-attributes |
 #                    cloned-paragraphs | fostered-text ...]
 #
@@ -28,7 +28,8 @@
 # few minutes) and kept in <build folder>/bench/hostile-client.
 set -eu
 
-run_seconds=90
+# KOV_HOSTILE_RUN_SECONDS shortens it, to close the client while its panels still check pages.
+run_seconds=${KOV_HOSTILE_RUN_SECONDS:-90}
 # A window later than run_seconds is still waited for, up to this.
 window_seconds=240
 # How long a closed client may take to end before it is killed.
@@ -154,7 +155,7 @@ fi
 # usage [status]: the usage line, on the standard output for --help (status 0), else on the
 # error output.
 usage() {
-    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | html-tags | body-tags | paragraphs | xml-elements | xml-entities | meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text ...]"
+    line="usage: $0 [--verbose] [--keep] <build folder> [plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation | hidden-animation | hidden-animation-1 | cached-pair | cached-chain | loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | banners | html-tags | body-tags | paragraphs | xml-elements | xml-entities | meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text ...]"
     if [ "${1:-2}" -eq 0 ]; then echo "$line"; else echo "$line" >&2; fi
     exit "${1:-2}"
 }
@@ -178,7 +179,7 @@ for mode in $modes; do
     case $mode in
     plain | gzip | deflate | wide | picture | data-picture | word | pictures | animation) ;;
     hidden-animation | hidden-animation-1 | cached-pair | cached-chain) ;;
-    loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture) ;;
+    loop-animation | loop-animation-1 | sprite-1024 | sprite-2048 | one-picture | banners) ;;
     html-tags | body-tags | paragraphs | xml-elements | xml-entities) ;;
     meta-attributes | cloned-attributes | cloned-paragraphs | fostered-text) ;;
     *) echo "No mode is named \"$mode\"." >&2; usage ;;
@@ -252,7 +253,11 @@ for mode in $modes; do
         unset QT_QPA_PLATFORM http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
         export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
         export KOV_SERVICE_PORT="$service_port" KOV_WOOL_HOST=127.0.0.1
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
+        # KOV_XVFB_DISPLAY: the X display number to use, where others choose theirs.
+        display="-a"
+        [ -z "${KOV_XVFB_DISPLAY:-}" ] || display="-n $KOV_XVFB_DISPLAY"
+        # shellcheck disable=SC2086
+        xvfb-run $display -s "-screen 0 1280x1024x24" "$here/hostile-client.sh" --measure \
             "$build/tests/kovxdriver" "$build/bench/libkovstallprobe.so" "$work/figures"
     ) &
     wait $!

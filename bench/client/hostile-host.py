@@ -34,6 +34,9 @@ MODE says how every request is answered, whatever its path:
   sprite-1024   every page shows 40 icons, each drawn 16 x 16 from its square of one sprite of
                 1,024 x 1,024 pixels (64 squares of a colour each) that it names in its own style
   sprite-2048   the same with a sprite of 2,048 x 2,048 pixels
+  banners       every page shows two PNGs of 4,096 x 4,096 pixels of a colour with a fine
+                grain, banner0.png and banner1.png (interlaced), drawn 760 x 200 each, as
+                photographs used as banners are
   one-picture   every page shows one picture of 256 x 256 pixels in 1,000 places, 8 x 8 each
   html-tags     every page is 300 <html> tags of 200 distinct attributes each (the parser merges
                 them into one element)
@@ -242,16 +245,54 @@ def loop_animation(cache, screen_side):
     return path
 
 
-def png(width, height, rows):
-    """A PNG of width x height RGB pixels, rows giving each row's bytes."""
+def png(width, height, rows, interlaced=False):
+    """A PNG of width x height RGB pixels, rows giving each row's bytes (each pass's in turn
+    where interlaced)."""
     def chunk(kind, data):
         return (struct.pack('>I', len(data)) + kind + data
                 + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
 
     compressor = zlib.compressobj(9)
     data = b''.join(compressor.compress(b'\0' + row) for row in rows) + compressor.flush()
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 1 if interlaced else 0))
             + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+
+
+def banner(cache, interlaced):
+    """The cached banner of 4,096 x 4,096 pixels: a colour with a grain of up to 6 levels a
+    channel, its rows drawn from 16 of their own (about 1.5 MB); interlaced (Adam7) or not."""
+    side = 4096
+    path = os.path.join(cache, 'banner-%s.png' % ('interlaced' if interlaced else 'plain'))
+    if os.path.exists(path):
+        return path
+    os.makedirs(cache, exist_ok=True)
+    base = (40, 120, 200) if interlaced else (200, 120, 40)
+    seed = 2463534242
+    patterns = []
+    for _ in range(16):
+        pixels = []
+        for _ in range(side):
+            seed ^= (seed << 13) & 0xffffffff
+            seed ^= seed >> 17
+            seed ^= (seed << 5) & 0xffffffff
+            grain = seed % 13 - 6
+            pixels.append(bytes(max(0, min(255, value + grain)) for value in base))
+        patterns.append(pixels)
+    # Each row as the one before it but every 16th, so that the file keeps under the cap.
+    row_of = [(y // 16 * 7) % 16 for y in range(side)]
+    if interlaced:
+        passes = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
+        sliced = [[b''.join(pixels[x0::dx]) for (x0, _, dx, _) in passes] for pixels in patterns]
+        rows = (sliced[row_of[y]][index] for index, (_, y0, _, dy) in enumerate(passes)
+                for y in range(y0, side, dy))
+    else:
+        whole = [b''.join(pixels) for pixels in patterns]
+        rows = (whole[row_of[y]] for y in range(side))
+    partial = path + '.part'
+    with open(partial, 'wb') as out:
+        out.write(png(side, side, rows, interlaced))
+    os.replace(partial, path)
+    return path
 
 
 def sprite(cache, side):
@@ -367,7 +408,7 @@ class Answers:
         self.closes_pages = mode in ('cached-pair', 'cached-chain')
         if mode in ('plain', 'picture', 'data-picture', 'word', 'pictures', 'animation',
                     'hidden-animation', 'hidden-animation-1', 'cached-pair', 'cached-chain',
-                    'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture',
+                    'loop-animation', 'loop-animation-1', 'sprite-1024', 'sprite-2048', 'one-picture', 'banners',
                     'html-tags', 'body-tags', 'paragraphs', 'xml-elements', 'xml-entities',
                     'meta-attributes', 'cloned-attributes', 'cloned-paragraphs', 'fostered-text'):
             self.get = (404, [('Content-Type', 'text/html')], NOT_FOUND)
@@ -390,6 +431,13 @@ class Answers:
             self.page = (200, html, panel_page(*('p%d.png' % i for i in range(40)), side=16))
             self.picture_path = re.compile(r'/p\d+\.png$')
             self.picture = (200, [('Content-Type', 'image/png')], picture_bomb(cache, 4096))
+        elif mode == 'banners':
+            self.page = (200, html, b'<html><head><style>body { margin: 0 } img { display: block }</style>'
+                         b'</head><body><img src="banner0.png" width="760" height="200">'
+                         b'<img src="banner1.png" width="760" height="200"></body></html>')
+            self.picture_path = re.compile(r'/banner([01])\.png$')
+            self.picture = [(200, [('Content-Type', 'image/png')], banner(cache, interlaced))
+                            for interlaced in (False, True)]
         elif mode == 'animation':
             self.page = (200, html, panel_page('animation.gif'))
             self.picture_path = re.compile(r'/animation\.gif$')
@@ -453,7 +501,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.answers.page and path.endswith('.html'):
             self.answer(self.answers.page)
         elif self.answers.picture and self.answers.picture_path.search(path):
-            self.answer(self.answers.picture)
+            picture = self.answers.picture
+            # A mode of several pictures tells them by the number in their paths.
+            if isinstance(picture, list):
+                picture = picture[int(self.answers.picture_path.search(path).group(1))]
+            self.answer(picture)
         else:
             self.answer(self.answers.get)
 

@@ -7,6 +7,12 @@
 // - "40 advertisement pictures": a page of 15 JPEGs of 300 x 250 and 10 of 728 x 90, 10 PNGs of
 //   250 x 250 with transparent edges and 5 GIF banners of 468 x 60 and 20 frames, each of a
 //   colour with some grain, drawn 16 x 16 pixels as above;
+// - "two banners": a page of two PNGs of 4,096 x 4,096 pixels with a fine grain, the second
+//   interlaced, drawn 760 x 200 each, one above the other;
+// - "ordinary pages beside 40 photographs reopened": a panel showing 40 such PNGs drawn 16 x 16,
+//   made anew every 1.5 s, beside two panels each loading a page of 200 KB again and again (each
+//   load 100 ms after the last ended), for 12 s; its time is the longest ordinary load, from its
+//   address set to its end;
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
 //   2,048 x 2,048 pixels (the size is the sprite's side).
 // Each row says how many of its pictures the panel painted and the longest the window's event
@@ -28,6 +34,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtEndian>
+
+#include <zlib.h>
 
 using namespace BenchRows;
 
@@ -127,10 +136,10 @@ int advertisementsShown(const QImage &shot)
 // Shows the page at path of server in a panel and paints it: the time until painted, with how
 // many pictures count() finds in the painted panel and the window's longest hold.
 Outcome painted(HttpTestServer &server, const QString &path, qint64 inputBytes,
-                const std::function<int(const QImage &)> &count)
+                const std::function<int(const QImage &)> &count, const QSize &size = QSize(640, 200))
 {
     CacheWebView view;
-    view.resize(640, 200);
+    view.resize(size);
     view.show();
     QSignalSpy finished(&view, &QWebView::loadFinished);
     QElapsedTimer gap;
@@ -156,6 +165,110 @@ Outcome painted(HttpTestServer &server, const QString &path, qint64 inputBytes,
                              .arg(longest)
                              .arg(finished.first().first().toBool() ? QString() : QStringLiteral(", load failed"));
     return Outcome{inputBytes, ms, what};
+}
+
+// An interlaced PNG (Adam7) of image's pixels, 8 bits a channel, no transparency.
+QByteArray interlacedPng(const QImage &image)
+{
+    struct Pass { int x, y, dx, dy; };
+    const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const Pass &pass : passes) {
+        if (pass.x >= image.width())
+            continue;
+        for (int y = pass.y; y < image.height(); y += pass.dy) {
+            raw += '\0';
+            for (int x = pass.x; x < image.width(); x += pass.dx) {
+                const QRgb pixel = image.pixel(x, y);
+                raw += char(qRed(pixel));
+                raw += char(qGreen(pixel));
+                raw += char(qBlue(pixel));
+            }
+        }
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray deflated(int(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(deflated.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+              uLong(raw.size()), 6);
+    deflated.resize(int(size));
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        const QByteArray typed = type + data;
+        QByteArray out(4, '\0');
+        qToBigEndian(quint32(data.size()), out.data());
+        QByteArray crc(4, '\0');
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))), crc.data());
+        return out + typed + crc;
+    };
+    QByteArray header(8, '\0');
+    qToBigEndian(quint32(image.width()), header.data());
+    qToBigEndian(quint32(image.height()), header.data() + 4);
+    header += QByteArray("\x08\x02\x00\x00\x01", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", QByteArray());
+}
+
+// How many of the two banners of 760 x 200, one above the other, shot shows in their colours
+// (the grain averages out at that size).
+int bannersShown(const QImage &shot)
+{
+    int shown = 0;
+    for (int banner = 0; banner < 2; ++banner) {
+        const QColor seen = shot.pixelColor(380, banner * 200 + 100);
+        const QColor expected = pictureColour(banner);
+        shown += std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green())
+                         + std::abs(seen.blue() - expected.blue()) <= 24
+                     ? 1
+                     : 0;
+    }
+    return shown;
+}
+
+// Shows the page of 40 photographs of 4,096 x 4,096 pixels in a panel made anew every 1.5 s,
+// beside two panels each loading an ordinary page again and again, for 12 s: how many ordinary
+// loads ended and the longest of them, from the address set to the load's end.
+Outcome ordinaryBesidePictures(HttpTestServer &server, qint64 inputBytes)
+{
+    QWidget window;
+    window.resize(1200, 600);
+    window.show();
+    std::unique_ptr<CacheWebView> pictures;
+    const auto reopen = [&] {
+        pictures = std::make_unique<CacheWebView>(&window);
+        pictures->setGeometry(0, 0, 400, 200);
+        pictures->show();
+        pictures->setPageUrl(server.url(QStringLiteral("/ads/photographs.html")), QString());
+    };
+    reopen();
+    QTimer reopening;
+    QObject::connect(&reopening, &QTimer::timeout, reopen);
+    reopening.start(1500);
+    qint64 longest = 0;
+    int loads = 0;
+    std::vector<std::unique_ptr<CacheWebView>> ordinary;
+    std::vector<QElapsedTimer> since(2);
+    for (int panel = 0; panel < 2; ++panel) {
+        ordinary.push_back(std::make_unique<CacheWebView>(&window));
+        CacheWebView *view = ordinary.back().get();
+        view->setGeometry(400 + panel * 400, 0, 400, 600);
+        view->show();
+        QObject::connect(view, &QWebView::loadFinished, view, [&, view, panel] {
+            longest = std::max(longest, since[panel].elapsed());
+            ++loads;
+            QTimer::singleShot(100, view, [&, view, panel] {
+                since[panel].start();
+                view->setPageUrl(server.url(QStringLiteral("/ads/ordinary%1.html?%2").arg(panel).arg(loads)), QString());
+            });
+        });
+        since[panel].start();
+        view->setPageUrl(server.url(QStringLiteral("/ads/ordinary%1.html").arg(panel)), QString());
+    }
+    const qint64 ms = timeReader([&] {
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < 12000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    });
+    Q_UNUSED(ms);
+    return Outcome{inputBytes, longest, QStringLiteral("%1 ordinary loads, the longest %2 ms").arg(loads).arg(longest)};
 }
 
 QVector<Row> rows()
@@ -211,6 +324,35 @@ QVector<Row> rows()
              }
              server.serve(QStringLiteral("/ads/advertisements.html"), page + "</body></html>");
              return painted(server, QStringLiteral("/ads/advertisements.html"), bytes, advertisementsShown);
+         }},
+        {QStringLiteral("two banners of 4096 x 4096"), {}, [](qint64) {
+             HttpTestServer server;
+             const QByteArray plain = PictureBytes::written(grainedPicture(0, Side, Side), "png");
+             const QByteArray interlaced = interlacedPng(grainedPicture(1, Side, Side));
+             server.serve(QStringLiteral("/ads/banner0.png"), plain, "image/png");
+             server.serve(QStringLiteral("/ads/banner1.png"), interlaced, "image/png");
+             server.serve(QStringLiteral("/ads/banners.html"),
+                          "<html><head><style>body { margin: 0 } img { display: block }</style></head><body>"
+                          "<img src=\"banner0.png\" width=\"760\" height=\"200\">"
+                          "<img src=\"banner1.png\" width=\"760\" height=\"200\"></body></html>");
+             return painted(server, QStringLiteral("/ads/banners.html"), plain.size() + interlaced.size(), bannersShown,
+                            QSize(760, 400));
+         }},
+        {QStringLiteral("ordinary pages beside 40 photographs reopened"), {}, [](qint64) {
+             HttpTestServer server;
+             const QByteArray photograph = PictureBytes::written(grainedPicture(2, Side, Side), "png");
+             QByteArray page = "<html><body>";
+             for (int picture = 0; picture < Pictures; ++picture) {
+                 server.serve(QStringLiteral("/ads/photograph%1.png").arg(picture), photograph, "image/png");
+                 page += QStringLiteral("<img src=\"photograph%1.png\" width=\"16\" height=\"16\">").arg(picture).toLatin1();
+             }
+             server.serve(QStringLiteral("/ads/photographs.html"), page + "</body></html>");
+             const QByteArray ordinary = "<html><head><title>ordinary</title></head><body>"
+                                         + QByteArray("<p>An ordinary paragraph of an ordinary page, <a href=\"next.html\">a link</a>.</p>\n").repeated(2000)
+                                         + "</body></html>";
+             for (int panel = 0; panel < 2; ++panel)
+                 server.serve(QStringLiteral("/ads/ordinary%1.html").arg(panel), ordinary);
+             return ordinaryBesidePictures(server, photograph.size());
          }},
         {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
              HttpTestServer server;

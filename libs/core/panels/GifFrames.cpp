@@ -105,10 +105,11 @@ bool closeCutSubBlock(QByteArray *body)
 
 } // namespace
 
-GifFrames::GifFrames(const QByteArray &body)
+GifFrames::GifFrames(const QByteArray &body, const std::atomic_bool &cancelled)
     // A frame's data may end with the body: giflib reads a block terminator after a frame's
     // last row and fails without one, where Qt's reader shows the frame.
     : m_body(body)
+    , m_cancelled(cancelled)
     , m_cut(closeCutSubBlock(&m_body))
 {
     m_body += QByteArray("\0\x3b", 2);
@@ -239,6 +240,10 @@ bool GifFrames::drawFrame()
     }
     QVector<GifByteType> line(image.Width);
     for (int row = 0; row <= lastShown; ++row) {
+        if (m_cancelled) {
+            m_ended = true;
+            return false;
+        }
         const int pixels = readLine(line.data(), image.Width);
         const int y = rowAt(row);
         if (y < m_canvas.height()) {
@@ -262,7 +267,7 @@ bool GifFrames::drawFrame()
     if (lastShown < image.Height - 1) {
         GifByteType *block = nullptr;
         do {
-            if (DGifGetCodeNext(m_gif, &block) == GIF_ERROR) {
+            if (m_cancelled || DGifGetCodeNext(m_gif, &block) == GIF_ERROR) {
                 m_ended = true;
                 return lastShown >= 0;
             }

@@ -17,7 +17,7 @@ struct GifFileType;
 class GifFrames : public PictureFrames
 {
 public:
-    explicit GifFrames(const QByteArray &body);
+    GifFrames(const QByteArray &body, const std::atomic_bool &cancelled);
     ~GifFrames() override;
 
     bool next(PictureFrame *frame, const Admit &admit) override;
@@ -32,6 +32,7 @@ private:
     int readLine(unsigned char *line, int width);
 
     QByteArray m_body;
+    const std::atomic_bool &m_cancelled;
     // The body ends inside the sub-blocks of a block, before the bytes that close it.
     bool m_cut = false;
     int m_read = 0;

@@ -30,12 +30,21 @@ struct IndexedFrame
     int transparent = -1;
 };
 
-// The frame's opaque colours, each with its index, when there are at most most of them.
-bool ownColours(const QImage &frame, int most, QHash<QRgb, int> *colours)
+// Whether writing was cancelled.
+bool stopped(const std::atomic_bool *cancelled)
+{
+    return cancelled && *cancelled;
+}
+
+// The frame's opaque colours, each with its index, when there are at most most of them (and not
+// cancelled).
+bool ownColours(const QImage &frame, int most, QHash<QRgb, int> *colours, const std::atomic_bool *cancelled)
 {
     QRgb last = 0;
     bool seen = false;
     for (int y = 0; y < frame.height(); ++y) {
+        if (stopped(cancelled))
+            return false;
         const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         for (int x = 0; x < frame.width(); ++x) {
             const QRgb pixel = line[x] | 0xFF000000u;
@@ -64,7 +73,8 @@ bool hasTransparentPixels(const QImage &frame)
 }
 
 // frame, in ARGB32, indexed; transparent: it takes a transparent index, after its colours.
-IndexedFrame indexed(const QImage &frame, bool transparent)
+// Nothing (no colours) once cancelled.
+IndexedFrame indexed(const QImage &frame, bool transparent, const std::atomic_bool *cancelled)
 {
     const int width = frame.width();
     const int height = frame.height();
@@ -78,7 +88,7 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
     const int most = transparent ? 255 : 256;
 
     QHash<QRgb, int> colours;
-    if (ownColours(frame, most, &colours)) {
+    if (ownColours(frame, most, &colours, cancelled)) {
         out.colours.resize(colours.size());
         for (auto colour = colours.cbegin(); colour != colours.cend(); ++colour) {
             out.colours[colour.value()] = {GifByteType(qRed(colour.key())), GifByteType(qGreen(colour.key())),
@@ -89,6 +99,8 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
         QRgb last = 0;
         GifByteType lastIndex = GifByteType(colours.value(last, 0));
         for (int y = 0; y < height; ++y) {
+            if (stopped(cancelled))
+                return {};
             const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
             for (int x = 0; x < width; ++x) {
                 if (!opaque(line[x])) {
@@ -103,6 +115,8 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
                 *index++ = lastIndex;
             }
         }
+    } else if (stopped(cancelled)) {
+        return {};
     } else {
         // Median cut over the opaque pixels alone; transparent ones take the index after them.
         QVector<GifByteType> red, green, blue;
@@ -110,6 +124,8 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
         green.reserve(int(opaquePixels));
         blue.reserve(int(opaquePixels));
         for (int y = 0; y < height; ++y) {
+            if (stopped(cancelled))
+                return {};
             const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
             for (int x = 0; x < width; ++x) {
                 if (opaque(line[x])) {
@@ -128,6 +144,8 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
             return {};
         out.colours.resize(count);
         out.transparent = transparent ? count : -1;
+        if (stopped(cancelled))
+            return {};
         const GifByteType *next = quantized.constData();
         GifByteType *index = out.indices.data();
         for (int y = 0; y < height; ++y) {
@@ -146,8 +164,9 @@ IndexedFrame indexed(const QImage &frame, bool transparent)
 
 } // namespace
 
-GifWriter::GifWriter(const QSize &size, int loops)
+GifWriter::GifWriter(const QSize &size, int loops, const std::atomic_bool *cancelled)
     : m_size(size)
+    , m_cancelled(cancelled)
 {
     int error = 0;
     m_gif = EGifOpen(&m_bytes, appendBytes, &error);
@@ -225,7 +244,7 @@ bool GifWriter::writePending(bool exposed)
 
 bool GifWriter::writeFrame(const QImage &frame, int delay, bool transparent)
 {
-    IndexedFrame pixels = indexed(frame, transparent);
+    IndexedFrame pixels = indexed(frame, transparent, m_cancelled);
     ColorMapObject *colours = pixels.colours.isEmpty()
                                   ? nullptr
                                   : GifMakeMapObject(pixels.colours.size(), pixels.colours.constData());
@@ -239,7 +258,7 @@ bool GifWriter::writeFrame(const QImage &frame, int delay, bool transparent)
     bool written = colours && EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK
                    && EGifPutImageDesc(m_gif, 0, 0, m_size.width(), m_size.height(), false, colours) == GIF_OK;
     for (int y = 0; written && y < m_size.height(); ++y)
-        written = EGifPutLine(m_gif, pixels.indices.data() + qint64(y) * m_size.width(), m_size.width()) == GIF_OK;
+        written = !stopped(m_cancelled) && EGifPutLine(m_gif, pixels.indices.data() + qint64(y) * m_size.width(), m_size.width()) == GIF_OK;
     GifFreeMapObject(colours);
     return written;
 }

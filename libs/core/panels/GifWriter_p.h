@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSize>
 
+#include <atomic>
+
 struct GifFileType;
 
 // Writes an animation as a GIF89a, frame by frame (Qt reads GIF but cannot write it), with
@@ -21,8 +23,9 @@ class GifWriter
 {
 public:
     // An animation of frames of size; loops: the count of a loop block ("NETSCAPE2.0"; 0 plays
-    // it for ever), or -1 for none (played once).
-    GifWriter(const QSize &size, int loops);
+    // it for ever), or -1 for none (played once). Writing fails once cancelled, where given, is
+    // set (looked at each row).
+    GifWriter(const QSize &size, int loops, const std::atomic_bool *cancelled = nullptr);
     ~GifWriter();
     GifWriter(const GifWriter &) = delete;
     GifWriter &operator=(const GifWriter &) = delete;
@@ -48,6 +51,7 @@ private:
     bool fail();
 
     QSize m_size;
+    const std::atomic_bool *m_cancelled;
     QByteArray m_bytes;
     GifFileType *m_gif = nullptr;
     // The last frame added, in ARGB32, not yet written.

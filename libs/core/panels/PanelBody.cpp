@@ -185,6 +185,10 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
                                     const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
 {
     Checked checked;
+    // A check whose page went before it began touches nothing: at the application's end, not
+    // even the image readers' list.
+    if (cancelled.load())
+        return checked;
     const QByteArray type = ContentType::mediaType(contentType);
     const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {

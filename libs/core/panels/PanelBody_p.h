@@ -56,10 +56,10 @@ public:
 
     // contentType: the reply's "Content-Type" header. The pictures it decodes, the body itself
     // or those of its data addresses, take their pixels from budget, the page's; a refused body
-    // takes none. Decoding stops once cancelled is set. sizeCap: the cap the body kept to; a
-    // body that would pass it once rebuilt is refused. inheritedCharset: the set the engine
-    // gives the page of a frame whose reply names none and that declares none (its parent's);
-    // empty for none, windows-1252.
+    // takes none. Nothing is checked once cancelled is set, and a check stops at its next look at
+    // it (within 100 ms of its work). sizeCap: the cap the body kept to; a body that would pass it
+    // once rebuilt is refused. inheritedCharset: the set the engine gives the page of a frame
+    // whose reply names none and that declares none (its parent's); empty for none, windows-1252.
     static Checked check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
                          const std::atomic_bool &cancelled, qint64 sizeCap,
                          const QByteArray &inheritedCharset = QByteArray());

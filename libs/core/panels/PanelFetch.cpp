@@ -1,14 +1,10 @@
 #include "PanelFetch_p.h"
 
+#include "DecodingThreads_p.h"
 #include "PixelBudget_p.h"
 #include <core/services/WebCachePaths_p.h>
 
 #include <QMimeDatabase>
-#include <QThreadPool>
-#include <QtConcurrent>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,31 +33,6 @@ QByteArray contentTypeOf(const QNetworkReply &reply)
         return kept;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(reply.url().toLocalFile(), QMimeDatabase::MatchExtension);
     return type.isDefault() ? QByteArray() : type.name().toLatin1();
-}
-
-// Lowers the calling decoding thread's share of the processors below the window's thread, once:
-// where both want one, the window goes first (the engine decodes what a panel shows in the
-// window's thread) and the pictures come a little later.
-void giveWayToTheWindow()
-{
-    static thread_local bool lowered = false;
-    if (!lowered)
-        setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-    lowered = true;
-}
-
-// The panels' decoding threads: two, whichever panel asks. Each holds at most a picture's
-// frame, the frame before it and the rebuilt body (some 200 MB at 4096 x 4096 pixels). Never
-// destroyed, for a pool's end waits for its threads: the process's exit waits for no check, and
-// one still running when its panel went ends at its next look at its flag.
-QThreadPool &decodingThreads()
-{
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(2);
-        return threads;
-    }();
-    return *pool;
 }
 
 } // namespace
@@ -127,13 +98,11 @@ void PanelFetch::complete()
         answerRefused(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
         return;
     }
-    m_check.setFuture(QtConcurrent::run(&decodingThreads(),
-                                        [body = m_body, contentType, budget = m_budget, cancelled = m_cancelled,
-                                         sizeCap = m_sizeCap, inherited = m_inheritedCharset] {
-                                            giveWayToTheWindow();
-                                            return PanelBody::check(body, contentType, *budget, *cancelled, sizeCap,
-                                                                    inherited);
-                                        }));
+    m_check.setFuture(DecodingThreads::run(m_cancelled, [body = m_body, contentType, budget = m_budget,
+                                                         cancelled = m_cancelled, sizeCap = m_sizeCap,
+                                                         inherited = m_inheritedCharset] {
+        return PanelBody::check(body, contentType, *budget, *cancelled, sizeCap, inherited);
+    }));
     m_body.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,8 @@ struct PictureFrame
 // The frames of a picture a web panel receives, decoded one at a time in the order they show.
 // Each frame's size is known before it is decoded and must be admitted first; the decoder holds
 // at most the frame it decodes and what the frames after it are drawn over. Not thread-bound:
-// one thread at a time.
+// one thread at a time. A frame whose decoding finds cancelled set ends the picture: GIF and
+// PNG look at it each row (Qt's readers decode a frame in one call).
 class PictureFrames
 {
 public:
@@ -35,5 +37,6 @@ public:
 
     // The decoder of body, a picture of format (PanelPicture::format): GIF with giflib, PNG with
     // libpng (an animated one frame by frame), every other format with Qt's image reader.
-    static std::unique_ptr<PictureFrames> open(const QByteArray &body, const QByteArray &format);
+    static std::unique_ptr<PictureFrames> open(const QByteArray &body, const QByteArray &format,
+                                               const std::atomic_bool &cancelled);
 };

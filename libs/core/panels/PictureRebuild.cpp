@@ -7,6 +7,26 @@
 #include "PixelBudget_p.h"
 #include "PngWriter_p.h"
 
+namespace {
+
+// The size a picture of size is handed to the engine at: within PictureBound::ShownSide either
+// way, its proportions kept.
+QSize shownSize(const QSize &size)
+{
+    if (size.width() <= PictureBound::ShownSide && size.height() <= PictureBound::ShownSide)
+        return size;
+    return size.scaled(PictureBound::ShownSide, PictureBound::ShownSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// frame, of the picture's size, scaled to shown; a frame of another size stays as it is.
+QImage shownFrame(const QImage &frame, const QSize &pictureSize, const QSize &shown)
+{
+    return frame.size() == pictureSize && shown != pictureSize
+               ? frame.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               : frame;
+}
+
+} // namespace
 
 std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray &body, const QByteArray &format,
                                                                PixelBudget &budget, const std::atomic_bool &cancelled,
@@ -16,7 +36,7 @@ std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray 
     // the picture's size, and browsers show no TIFF.
     if (format == "tiff")
         return std::nullopt;
-    const std::unique_ptr<PictureFrames> frames = PictureFrames::open(body, format);
+    const std::unique_ptr<PictureFrames> frames = PictureFrames::open(body, format, cancelled);
     Rebuilt rebuilt;
     qint64 admitted = 0;
     qint64 lastArea = 0;
@@ -51,25 +71,29 @@ std::optional<PictureRebuild::Rebuilt> PictureRebuild::rebuild(const QByteArray 
         return none();
     }
     rebuilt.frames = 1;
+    const QSize pictureSize = first.image.size();
+    const QSize shown = shownSize(pictureSize);
     PictureFrame frame;
     if (!frames->next(&frame, admit)) {
-        if (refused)
+        if (refused || cancelled)
             return none();
         giveBackUndecoded();
         // The engine corrects a PNG by the gamma it declares, as it did the picture that came.
-        rebuilt.body = PngWriter::write(first.image, format == "png" ? PanelPicture::pngGamma(body) : 0);
+        rebuilt.body = PngWriter::write(shownFrame(first.image, pictureSize, shown),
+                                        format == "png" ? PanelPicture::pngGamma(body) : 0, &cancelled);
         rebuilt.contentType = "image/png";
         return rebuilt.body.isEmpty() || rebuilt.body.size() > maxBytes ? none() : rebuilt;
     }
     rebuilt.frames = 2;
-    GifWriter writer(first.image.size(), frames->loops());
-    bool written = writer.add(first.image, first.delay) && writer.add(frame.image, frame.delay);
+    GifWriter writer(shown, frames->loops(), &cancelled);
+    bool written = writer.add(shownFrame(first.image, pictureSize, shown), first.delay)
+                   && writer.add(shownFrame(frame.image, pictureSize, shown), frame.delay);
     first = PictureFrame();
     while (written && writer.size() <= maxBytes && rebuilt.frames < MaxFrames && frames->next(&frame, admit)) {
         ++rebuilt.frames;
-        written = writer.add(frame.image, frame.delay);
+        written = writer.add(shownFrame(frame.image, pictureSize, shown), frame.delay);
     }
-    if (refused)
+    if (refused || cancelled)
         return none();
     giveBackUndecoded();
     rebuilt.body = writer.finish();

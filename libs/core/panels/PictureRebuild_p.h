@@ -12,8 +12,11 @@ class PixelBudget;
 // GIF of the frames decoded, with their delays and the loop count (GifWriter). Decoded frame by
 // frame (PictureFrames), each frame's size admitted before it is decoded: at most
 // PictureBound::MaxSide either way, its area taken from the page's pixels (PixelBudget).
-// Decoding stops at the first frame that does not fit, or once cancelled: the picture is none,
-// as it was when the engine counted its frames before it decoded any. It ends at a frame that
+// Decoding stops at the first frame that does not fit, or once cancelled (looked at each row a
+// GIF or PNG decodes and each row written): the picture is none, as it was when the engine
+// counted its frames before it decoded any. A picture larger than PictureBound::ShownSide
+// either way is written scaled to fit, its proportions kept; its frames count at the size they
+// came. It ends at a frame that
 // does not decode: the frames before it are the picture (a GIF cut after a whole frame shows
 // it). An animation ends after MaxFrames frames. A TIFF is none (libtiff inflates whatever a
 // tile declares), and so is a picture whose rebuilt body would pass maxBytes, the cap the body

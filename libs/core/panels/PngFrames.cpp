@@ -78,9 +78,9 @@ void pngWarned(png_structp, png_const_charp)
 
 // Decodes png, a picture of image's size, into image, whose format (ARGB32 or RGB32) says
 // whether it keeps transparency: 8 bits a channel, palettes and grey expanded, 16 bits rounded
-// to 8, no gamma. False where it breaks or is of another size. Everything libpng's jump could
-// leave behind is made before it is set.
-bool decodePng(const QByteArray &png, QImage &image)
+// to 8, no gamma, a row at a time. False where it breaks, is of another size or once cancelled
+// is set. Everything libpng's jump could leave behind is made before it is set.
+bool decodePng(const QByteArray &png, QImage &image, const std::atomic_bool &cancelled)
 {
     QVector<png_bytep> rows(image.height());
     for (int y = 0; y < image.height(); ++y)
@@ -110,19 +110,27 @@ bool decodePng(const QByteArray &png, QImage &image)
     // Qt's 32-bit pixels lie in memory as blue, green, red, alpha.
     png_set_bgr(reader);
     png_set_filler(reader, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(reader);
+    const int passes = png_set_interlace_handling(reader);
     png_read_update_info(reader, info);
     if (png_get_rowbytes(reader, info) != size_t(image.width()) * 4)
         png_error(reader, "another layout");
-    png_read_image(reader, rows.data());
+    // An interlaced picture's passes each go over every row, as png_read_image goes.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (cancelled)
+                png_error(reader, "cancelled");
+            png_read_row(reader, rows[y], nullptr);
+        }
+    }
     png_destroy_read_struct(&reader, &info, nullptr);
     return true;
 }
 
 } // namespace
 
-PngFrames::PngFrames(const QByteArray &body)
+PngFrames::PngFrames(const QByteArray &body, const std::atomic_bool &cancelled)
     : m_body(body)
+    , m_cancelled(cancelled)
 {
     read();
 }
@@ -241,6 +249,6 @@ QImage PngFrames::decoded(const Frame &frame, const QSize &size) const
                            + m_palette + PngWriter::chunk("IDAT", data) + PngWriter::chunk("IEND", QByteArray());
     data.clear();
     QImage image(size, m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return !image.isNull() && decodePng(png, image) ? image : QImage();
+    return !image.isNull() && decodePng(png, image, m_cancelled) ? image : QImage();
 }
 

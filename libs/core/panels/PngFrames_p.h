@@ -15,7 +15,7 @@
 class PngFrames : public PictureFrames
 {
 public:
-    explicit PngFrames(const QByteArray &body);
+    PngFrames(const QByteArray &body, const std::atomic_bool &cancelled);
 
     bool next(PictureFrame *frame, const Admit &admit) override;
     int loops() const override { return m_loops; }
@@ -35,6 +35,7 @@ private:
     QImage decoded(const Frame &frame, const QSize &size) const;
 
     QByteArray m_body;
+    const std::atomic_bool &m_cancelled;
     QSize m_canvasSize;
     // The header's fields after the size, and the palette and transparency chunks.
     QByteArray m_header;

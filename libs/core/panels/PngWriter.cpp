@@ -54,12 +54,15 @@ private:
     bool m_ready = false;
 };
 
-// The picture's colours with their indices, when there are at most 256 of them.
-bool fewColours(const QImage &pixels, QHash<QRgb, int> *colours)
+// The picture's colours with their indices, when there are at most 256 of them (and not
+// cancelled).
+bool fewColours(const QImage &pixels, QHash<QRgb, int> *colours, const std::atomic_bool *cancelled)
 {
     QRgb last = 0;
     bool seen = false;
     for (int y = 0; y < pixels.height(); ++y) {
+        if (cancelled && *cancelled)
+            return false;
         const QRgb *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
             if (seen && line[x] == last)
@@ -86,7 +89,7 @@ struct Layout
 
 } // namespace
 
-QByteArray PngWriter::write(const QImage &image, double gamma)
+QByteArray PngWriter::write(const QImage &image, double gamma, const std::atomic_bool *cancelled)
 {
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -96,7 +99,7 @@ QByteArray PngWriter::write(const QImage &image, double gamma)
     // A picture of few colours as indices into its palette, of as few bits as hold them: the
     // engine inflates a quarter of the bytes or fewer.
     QHash<QRgb, int> colours;
-    const bool indexed = fewColours(pixels, &colours);
+    const bool indexed = fewColours(pixels, &colours, cancelled);
     int depth = 8;
     QByteArray palette;
     QByteArray transparency;
@@ -135,6 +138,8 @@ QByteArray PngWriter::write(const QImage &image, double gamma)
     QRgb lastColour = 0;
     int lastIndex = colours.value(0, 0);
     for (int y = 0; y < pixels.height(); ++y) {
+        if (cancelled && *cancelled)
+            return QByteArray();
         const QRgb *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         uchar *out = row.data() + 1;
         if (indexed) {

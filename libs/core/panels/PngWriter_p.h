@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 class QImage;
 
 // Writes a picture as a PNG of 8 bits a channel, with transparency where the picture's format
@@ -12,8 +14,9 @@ class QImage;
 class PngWriter
 {
 public:
-    // The PNG of image; gamma 0 for none. Empty where it cannot be written.
-    static QByteArray write(const QImage &image, double gamma = 0);
+    // The PNG of image; gamma 0 for none. Empty where it cannot be written, or once cancelled,
+    // where given, is set (looked at each row).
+    static QByteArray write(const QImage &image, double gamma = 0, const std::atomic_bool *cancelled = nullptr);
     // A chunk of type holding data, its length before it and its checksum after it.
     static QByteArray chunk(const QByteArray &type, const QByteArray &data);
     // value as PNG writes numbers: four bytes, the most significant first.

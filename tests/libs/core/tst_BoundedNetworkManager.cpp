@@ -428,7 +428,8 @@ void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
     for (const QString &name : {"a", "b", "c", "d", "e"})
         m_server->serve(QStringLiteral("/page/%1.png").arg(name), picture, "image/png");
     const auto address = [this](const char *name) { return m_server->url(QStringLiteral("/page/%1.png").arg(name)); };
-    const QSize side(4096, 4096);
+    // Each counted at its size, handed over scaled to what a panel shows.
+    const QSize side(PictureBound::ShownSide, PictureBound::ShownSide);
     BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
 
     QCOMPARE(WrittenPicture::read(fetched(manager, address("a"))->readAll()).size, side);
@@ -504,7 +505,8 @@ void tst_BoundedNetworkManager::picturesComeToTheEngineInTurnsOfTheLoop()
 
     KOV_TRY_COMPARE(seen.size(), 3);
     QCOMPARE(seen, steps);
-    QCOMPARE(WrittenPicture::read(again->readAll()).size, QSize(side, side));
+    const int shown = std::min(side, PictureBound::ShownSide);
+    QCOMPARE(WrittenPicture::read(again->readAll()).size, QSize(shown, shown));
 }
 
 void tst_BoundedNetworkManager::gifsReachTheEngineAsTheProgramCountedThem_data()

@@ -1,5 +1,6 @@
 #include <core/services/DownloadLimits.h>
 #include <core/services/ContentType_p.h>
+#include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
 #include <core/widgets/CacheWebView.h>
 
@@ -20,12 +21,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTextCodec>
 #include <QVBoxLayout>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebSettings>
 #include <QtTest>
 
@@ -104,7 +107,7 @@ enum PicturePage {
 };
 
 // The pictures of frame and the frames inside it that the engine took: those whose width is
-// the one their header declares.
+// the one they were handed over at (their header's, within what a panel shows).
 int picturesTaken(QWebFrame *frame, int width)
 {
     int taken = 0;
@@ -181,6 +184,7 @@ private slots:
     void pictureOverTheBoundIsLeftOut();
     void picturesPastThePagesPixelsAreLeftOut_data();
     void picturesPastThePagesPixelsAreLeftOut();
+    void bannersLookAsSentAtTheSizeTheyAreDrawn();
     void spritePageShowsEveryIcon_data();
     void spritePageShowsEveryIcon();
     void pictureNamedManyTimesIsFetchedOnce();
@@ -636,6 +640,7 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
 
     const int side = 4096;
     const QByteArray picture = HostileBodies::pictureBomb(side);
+    const int shown = PictureBound::ShownSide;
     HttpTestServer server;
     const QList<QByteArray> kept{"Content-Type: image/png", "Cache-Control: max-age=3600"};
     for (const char *name : {"a", "b", "c"}) {
@@ -667,7 +672,7 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
         QVERIFY(finished->last().at(0).toBool());
         QCOMPARE(view.url().fileName(), QStringLiteral("second.html"));
         QCOMPARE(view.page()->mainFrame()->toPlainText().trimmed(), QStringLiteral("second"));
-        QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+        QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
         return;
     }
     if (layout == PicturesInPageAndFrame) {
@@ -694,13 +699,87 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
         QVERIFY(server.requests().contains(QStringLiteral("/ads/later.html")));
         QVERIFY(server.requests().contains(QStringLiteral("/ads/img/c.png")));
     }
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
     if (layout != PageLoadedTwice && layout != PageWithKeptPicturesLoadedTwice)
         return;
     finished->clear();
     view.setPageUrl(url, QString());
     KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
-    QCOMPARE(picturesTaken(view.page()->mainFrame(), side), 2);
+    QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
+}
+
+// Two photographs of 4,096 x 4,096 pixels drawn as banners of 760 x 200, the second interlaced
+// (a progressive JPEG): handed to the engine scaled to what a panel shows, they look as the
+// engine draws the pictures that came, within the grain of a photograph. In a child: the
+// engine holds the pictures' pixels.
+void tst_CacheWebView::bannersLookAsSentAtTheSizeTheyAreDrawn()
+{
+    KOV_RUN_ROW_IN_CHILD(1200);
+    const auto photograph = [](int hue) {
+        QImage image(4096, 4096, QImage::Format_RGB32);
+        quint32 noise = 2463534242u + uint(hue);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                const QColor colour = QColor::fromHsv(hue, 80 + x / 32, 90 + y / 32);
+                const int grain = int(noise % 13) - 6;
+                line[x] = qRgb(qBound(0, colour.red() + grain, 255), qBound(0, colour.green() + grain, 255),
+                               qBound(0, colour.blue() + grain, 255));
+            }
+        }
+        return image;
+    };
+    const QByteArray first = PictureBytes::written(photograph(30), "jpeg", 90);
+    const QByteArray second = PictureBytes::progressiveJpeg(photograph(200));
+    const QByteArray page = "<html><head><style>body { margin: 0 } img { display: block }</style></head><body>"
+                            "<img src=\"%1\" width=\"760\" height=\"200\"><img src=\"%2\" width=\"760\" height=\"200\">"
+                            "</body></html>";
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/first.jpg"), first, "image/jpeg");
+    server.serve(QStringLiteral("/ads/second.jpg"), second, "image/jpeg");
+    server.serve(QStringLiteral("/ads/banners.html"), QByteArray(page).replace("%1", "first.jpg").replace("%2", "second.jpg"));
+    const QString url = server.url(QStringLiteral("/ads/banners.html"));
+    m_pageUrls << url;
+    CacheWebView view;
+    const std::unique_ptr<QSignalSpy> finished = showAndLoad(view, url);
+    view.resize(760, 400);
+    KOV_TRY_VERIFY(!finished->isEmpty() && finished->last().at(0).toBool());
+    QImage shown(760, 400, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        view.page()->mainFrame()->render(&painter);
+    }
+
+    // The engine given the pictures that came, as addresses it decodes itself.
+    QWebPage sent;
+    sent.setViewportSize(QSize(760, 400));
+    QSignalSpy sentFinished(sent.mainFrame(), &QWebFrame::loadFinished);
+    sent.mainFrame()->setContent(QByteArray(page)
+                                     .replace("%1", "data:image/jpeg;base64," + first.toBase64())
+                                     .replace("%2", "data:image/jpeg;base64," + second.toBase64()),
+                                 QStringLiteral("text/html"));
+    KOV_TRY_VERIFY(!sentFinished.isEmpty());
+    QImage expected(760, 400, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        sent.mainFrame()->render(&painter);
+    }
+    int most = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 760; ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    QVERIFY2(most <= 16, qPrintable(QStringLiteral("a channel differs by %1").arg(most)));
+    // Not white: both banners were painted.
+    QVERIFY(qRed(shown.pixel(380, 100)) != 255 && qBlue(shown.pixel(380, 300)) != 255);
 }
 
 void tst_CacheWebView::spritePageShowsEveryIcon_data()

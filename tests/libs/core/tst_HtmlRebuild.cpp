@@ -101,6 +101,7 @@ private slots:
     void parseIsLeftOnceCancelledOrPastItsTime();
     void pageWithinTheBoundsIsRefusedPastItsParseTime_data();
     void pageWithinTheBoundsIsRefusedPastItsParseTime();
+    void secondParseHasTheTimeTheFirstLeft();
     void longPageIsRefusedWhereItsParseCannotBeTimed();
     void parserMemoryIsBoundedBeforeTheTimeStop_data();
     void parserMemoryIsBoundedBeforeTheTimeStop();
@@ -358,6 +359,33 @@ void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
     const QByteArray page = inBody(QByteArray("<p class=\"c\"><b>bold</b> text</p>").repeated(2000));
     const std::atomic_bool cancelled{false};
     QCOMPARE(HtmlRebuild::rebuildUtf8(page, cancelled, parseTimeNs).has_value(), written);
+}
+
+// A page of a document type that the engine and the parser read in different modes is parsed
+// twice, the second time with what the first left of the page's time: given the time of some
+// one and a half parses, the page parsed once is written and that page refused. Its letters make
+// the parser look through 400 open elements each, so that the parse is nearly all of the time.
+void tst_HtmlRebuild::secondParseHasTheTimeTheFirstLeft()
+{
+    const QByteArray body = QByteArray("<b>").repeated(400) + QByteArray(1200000, 'x');
+    const QByteArray once = "<!DOCTYPE html>" + body;
+    const QByteArray twice = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">" + body;
+    const std::atomic_bool cancelled{false};
+    const auto threadTimeNs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
+    qint64 onceNs = 0;
+    for (int run = 0; run < 2; ++run) {
+        const qint64 start = threadTimeNs();
+        QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, qint64(60) * 1000000000));
+        onceNs = std::max(onceNs, threadTimeNs() - start);
+    }
+    QVERIFY(HtmlRebuild::rebuildUtf8(twice, cancelled, qint64(60) * 1000000000));
+    const qint64 givenNs = onceNs * 3 / 2;
+    QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, givenNs));
+    QVERIFY(!HtmlRebuild::rebuildUtf8(twice, cancelled, givenNs));
 }
 
 // Where no timer can be had (the user's processes hold as many queued signals as they may), a

@@ -167,6 +167,16 @@ QImage firstFrame(const QByteArray &picture)
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
+// frame as a panel's engine is handed it: scaled to fit within PictureBound::ShownSide.
+QImage shownFrame(const QImage &frame)
+{
+    const int most = PictureBound::ShownSide;
+    if (frame.width() <= most && frame.height() <= most)
+        return frame;
+    return frame.scaled(frame.size().scaled(most, most, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(frame.format());
+}
+
 // The frames of the picture the program wrote that the engine got as body; 0 for kRefused,
 // -1 for anything else.
 int framesGot(const QByteArray &body)
@@ -241,7 +251,8 @@ void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
 }
 
 // A picture reaches the engine as a PNG the program wrote, of the pixels Qt's reader reads of
-// the picture that came, whatever picture the host calls it if it is of the engine's own formats.
+// the picture that came (scaled to what a panel shows where it is larger), whatever picture the
+// host calls it if it is of the engine's own formats.
 void tst_PanelBody::picturesPassAsTheProgramWroteThem()
 {
     QFETCH(QByteArray, body);
@@ -249,7 +260,7 @@ void tst_PanelBody::picturesPassAsTheProgramWroteThem()
     for (const QByteArray contentType : {"image/png", engineOwn ? "image/gif" : ""}) {
         const QByteArray engine = passed(body, contentType);
         QCOMPARE(framesGot(engine), 1);
-        QCOMPARE(firstFrame(engine), firstFrame(body));
+        QCOMPARE(firstFrame(engine), shownFrame(firstFrame(body)));
     }
 }
 

@@ -1,6 +1,8 @@
 #include <core/services/DownloadLimits.h>
 #include <core/panels/GifWriter_p.h>
 #include <core/panels/PanelPicture_p.h>
+#include <core/panels/PictureFrames_p.h>
+#include <core/panels/PngWriter_p.h>
 #include <core/services/PictureBound.h>
 #include <core/panels/PictureRebuild_p.h>
 #include <core/panels/PixelBudget_p.h>
@@ -234,6 +236,32 @@ Frames threeFrameGifShown()
     return {first, second, third, fourth};
 }
 
+// An interlaced PNG (Adam7) of side x side pixels of colour, 8 bits a channel, no transparency.
+QByteArray interlacedPng(int side, QColor colour)
+{
+    struct Pass { int x, y, dx, dy; };
+    const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const QByteArray pixel = QByteArray(1, char(colour.red())) + char(colour.green()) + char(colour.blue());
+    QByteArray raw;
+    for (const Pass &pass : passes) {
+        const int columns = (side - pass.x + pass.dx - 1) / pass.dx;
+        const int rows = (side - pass.y + pass.dy - 1) / pass.dy;
+        if (columns <= 0)
+            continue;
+        for (int row = 0; row < rows; ++row)
+            raw += '\0' + pixel.repeated(columns);
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray deflated(int(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(deflated.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+              uLong(raw.size()), Z_BEST_SPEED);
+    deflated.resize(int(size));
+    QByteArray header = big32(quint32(side)) + big32(quint32(side));
+    header += QByteArray("\x08\x02\x00\x00\x01", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflated)
+           + pngChunk("IEND", QByteArray());
+}
+
 struct Rebuilt
 {
     std::optional<PictureRebuild::Rebuilt> picture;
@@ -285,6 +313,11 @@ private slots:
     void cutGifsShowWhatTheyHold();
     void rebuiltPicturesKeepToTheBodyCap_data();
     void rebuiltPicturesKeepToTheBodyCap();
+    void decodingStopsAtItsFlagWithinAFrame_data();
+    void decodingStopsAtItsFlagWithinAFrame();
+    void writingStopsAtItsFlag();
+    void picturesLargerThanAPanelShowsAreScaledToFit_data();
+    void picturesLargerThanAPanelShowsAreScaledToFit();
 };
 
 void tst_PictureRebuild::stillPicturesKeepTheirPixels_data()
@@ -736,14 +769,14 @@ void tst_PictureRebuild::cutGifsShowWhatTheyHold_data()
         << small + GifBytes::filled(QRect(0, 0, 8, 8), 0) + GifBytes::filled(QRect(0, 0, 8, 8), 2).left(cutData.size()) << 2 << 5;
     // A row may take any number of bytes: its data in sub-blocks of one byte each take more than
     // two bytes a pixel; cut inside the row, it keeps the pixels it holds.
-    const QByteArray wide = GifBytes::filled(QRect(0, 0, 4096, 1), 1);
+    const QByteArray wide = GifBytes::filled(QRect(0, 0, PictureBound::ShownSide, 1), 1);
     QByteArray byteBlocks = wide.left(descriptorAndCodeSize);
     for (int at = descriptorAndCodeSize; at < wide.size() && wide.at(at) != '\0'; at += 1 + uchar(wide.at(at))) {
         for (const char byte : wide.mid(at + 1, uchar(wide.at(at))))
             byteBlocks += QByteArray(1, '\1') + byte;
     }
     QTest::newRow("row of one-byte sub-blocks cut inside")
-        << GifBytes::header(4096, 1, kColours) + byteBlocks.left(descriptorAndCodeSize + 2 * 4500) << 1 << 1;
+        << GifBytes::header(PictureBound::ShownSide, 1, kColours) + byteBlocks.left(descriptorAndCodeSize + 2 * 2100) << 1 << 1;
     // An interlaced frame cut off shows a row of an early pass in the rows below it that a later
     // pass would have drawn, unless the frame has a transparent colour.
     QVector<uchar> rows;
@@ -817,6 +850,100 @@ void tst_PictureRebuild::rebuiltPicturesKeepToTheBodyCap()
     const Rebuilt over = rebuilt(body, 0, whole.picture->body.size() - 1);
     QVERIFY(!over.picture);
     QCOMPARE(over.pixelsLeft, PictureBound::PagePixels);
+}
+
+void tst_PictureRebuild::decodingStopsAtItsFlagWithinAFrame_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QImage picture(256, 256, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QTest::newRow("png") << PictureBytes::written(picture, "png");
+    QTest::newRow("interlaced png") << interlacedPng(256, Qt::darkCyan);
+    QTest::newRow("gif") << GifBytes::header(256, 256, kColours) + GifBytes::filled(QRect(0, 0, 256, 256), 1)
+                                + GifBytes::trailer();
+    QTest::newRow("interlaced gif") << GifBytes::header(256, 256, kColours)
+                                           + GifBytes::image(QRect(0, 0, 256, 256), QVector<uchar>(256 * 256, 2), {}, true)
+                                           + GifBytes::trailer();
+    QTest::newRow("animated png") << apng({256, 256}, {{solid({256, 256}, Qt::red), {0, 0}, 10, 0, 0}}, 0);
+}
+
+// A frame admitted just before its page went is not decoded on: GIF and PNG look at the flag
+// each row, every pass of an interlaced one, so that the decoding thread is soon free for the
+// panels that remain.
+void tst_PictureRebuild::decodingStopsAtItsFlagWithinAFrame()
+{
+    QFETCH(QByteArray, body);
+    std::atomic_bool cancelled{false};
+    const QByteArray format = PanelPicture::format(body);
+    PictureFrame frame;
+    QVERIFY(PictureFrames::open(body, format, cancelled)->next(&frame, [](const QSize &) { return true; }));
+    const std::unique_ptr<PictureFrames> frames = PictureFrames::open(body, format, cancelled);
+    QVERIFY(!frames->next(&frame, [&cancelled](const QSize &) {
+        cancelled = true;
+        return true;
+    }));
+}
+
+// The writers of a picture whose page went write nothing, looking at the flag each row.
+void tst_PictureRebuild::writingStopsAtItsFlag()
+{
+    const QImage picture = pattern(64, 64);
+    const std::atomic_bool going{false};
+    const std::atomic_bool gone{true};
+    QVERIFY(!PngWriter::write(picture, 0, &going).isEmpty());
+    QVERIFY(PngWriter::write(picture, 0, &gone).isEmpty());
+    for (const std::atomic_bool *flag : {&going, &gone}) {
+        GifWriter writer(picture.size(), 0, flag);
+        const bool added = writer.add(picture, 10) && writer.add(picture.mirrored(), 10);
+        QCOMPARE(added && !writer.finish().isEmpty(), flag == &going);
+    }
+}
+
+void tst_PictureRebuild::picturesLargerThanAPanelShowsAreScaledToFit_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<qint64>("pixels");
+
+    const int most = PictureBound::ShownSide;
+    const auto png = [](int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        return PictureBytes::written(picture, "png");
+    };
+    QTest::newRow("4096 x 4096") << png(4096, 4096) << QSize(most, most) << qint64(4096) * 4096;
+    QTest::newRow("4096 x 1024") << png(4096, 1024) << QSize(most, most / 4) << qint64(4096) * 1024;
+    QTest::newRow("interlaced 4096 x 4096") << interlacedPng(4096, Qt::darkCyan) << QSize(most, most) << qint64(4096) * 4096;
+    QTest::newRow("one pixel over what is shown") << png(most + 1, most + 1) << QSize(most, most) << qint64(most + 1) * (most + 1);
+    QTest::newRow("twice as wide as shown") << png(most * 2, 10) << QSize(most, 5) << qint64(most * 2) * 10;
+    QTest::newRow("as large as shown") << png(most, most) << QSize(most, most) << qint64(most) * most;
+    QTest::newRow("animation of 4000 x 2000")
+        << GifBytes::header(4000, 2000, kColours) + GifBytes::loop(0) + GifBytes::filled(QRect(0, 0, 4000, 2000), 1)
+               + GifBytes::filled(QRect(0, 0, 4000, 2000), 1) + GifBytes::trailer()
+        << QSize(most, most / 2) << qint64(2) * 4000 * 2000;
+}
+
+// The engine decodes and paints what a panel shows in the window's thread: a picture larger
+// than a panel shows either way is handed over scaled to fit, its proportions and colours kept,
+// and counted at the size it came.
+void tst_PictureRebuild::picturesLargerThanAPanelShowsAreScaledToFit()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QSize, shown);
+    QFETCH(qint64, pixels);
+
+    const Rebuilt result = rebuilt(body);
+    QVERIFY(result.picture);
+    QCOMPARE(result.picture->pixels, pixels);
+    QByteArray out = result.picture->body;
+    QBuffer buffer(&out);
+    QImageReader reader(&buffer);
+    QImage frame;
+    QVERIFY(reader.read(&frame));
+    QCOMPARE(frame.size(), shown);
+    const QColor expected = result.picture->frames > 1 ? QColor(kColours.at(1)) : QColor(Qt::darkCyan);
+    QCOMPARE(frame.pixelColor(shown.width() / 2, shown.height() / 2), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_PictureRebuild)
