@@ -134,7 +134,7 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
         // in a transaction that only renames: the installed tables aside, the new ones into
         // their places. Another program may have installed meanwhile: its count is the one
         // to compare with.
-        DbOperation op(DbOperation::Write);
+        DbOperation op(DbOperation::Write, QStringLiteral("num.config"));
         const qlonglong stored = op.began() ? storedSegmentCount(op) : -1;
         ok = op.began() && !fewerThanHalf(stored < 0 ? counted : stored) && segments.putInPlace(op)
              && cities.putInPlace(op)
