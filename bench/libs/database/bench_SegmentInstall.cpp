@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
+#include <QTime>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +101,9 @@ int readAsAnotherProgram(const QString &programDir, const QString &userDir)
         segment.finish();
         tables.finish();
         const qint64 ms = read.elapsed();
+        if (ms >= 1000)
+            std::fprintf(stderr, "other program: a read of %lld ms from %s\n", static_cast<long long>(ms),
+                         qPrintable(QTime::currentTime().addMSecs(-ms).toString(QStringLiteral("HH:mm:ss.zzz"))));
         longest = std::max(longest, ms);
         longReads += ms >= 2000 ? 1 : 0;
         ++reads;
