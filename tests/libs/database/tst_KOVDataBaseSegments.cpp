@@ -830,6 +830,8 @@ void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucc
 {
     constexpr int WaitMs = 250;
     constexpr int HoldMs = 200;
+    // Longer than the longest pause of SQLite's wait between two looks.
+    constexpr int GapMs = 100;
     install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
     QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
     std::atomic_bool installing{true};
@@ -848,7 +850,7 @@ void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucc
                     QThread::msleep(HoldMs);
                     query.exec(QStringLiteral("COMMIT"));
                 }
-                QThread::msleep(WaitMs - HoldMs);
+                QThread::msleep(GapMs);
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
