@@ -73,6 +73,11 @@ bool DbLock::heldHere()
     return held > 0;
 }
 
+int DbLock::holdsHere()
+{
+    return held;
+}
+
 void DbLock::handOver()
 {
     // Work in parts inside another operation keeps the lock between its parts.
@@ -134,18 +139,16 @@ void DbLock::waitForWritesInParts()
     // A thread holding the lock (a read inside an operation) would keep the write from ending.
     if (writing > 0 || held > 0)
         return;
-    quint64 last;
-    {
-        QMutexLocker locker(&m_writing);
-        last = m_lastWrite;
-    }
+    // The marks are looked at with m_writing held, which setWaitedFor's wake needs: a mark set
+    // after the look wakes the wait.
+    QMutexLocker locker(&m_writing);
+    const quint64 last = m_lastWrite;
     for (;;) {
         {
             QMutexLocker marks(&m_marks);
             if (isWindow(self))
                 return;
         }
-        QMutexLocker locker(&m_writing);
         if (m_writesInParts.empty() || *m_writesInParts.begin() > last || self->isInterruptionRequested())
             return;
         m_written.wait(&m_writing, PollMs);

@@ -39,8 +39,9 @@ public:
     int waiting() const { return m_waiting.load(); }
     // Whether a thread of the window waits for the lock now.
     bool windowWaiting() const { return m_windowWaiting.load() > 0; }
-    // Whether this thread holds the lock.
+    // Whether this thread holds the lock, and how many times over.
     static bool heldHere();
+    static int holdsHere();
 
     // Marks thread as one the window waits for (each mark taken back once): its waits for the
     // lock count as the window's meanwhile, those under way included. Any thread.
@@ -116,7 +117,7 @@ private:
     QWaitCondition m_taking;
 
     // Guards the marks and the waiting threads; taken only by threads that wait for the lock
-    // and by marks, never while the lock is free to take.
+    // and by marks, never while the lock is free to take. Taken inside m_writing, never around it.
     mutable QMutex m_marks;
     // The marks of the threads the window waits for.
     QHash<QThread *, int> m_waitedFor;

@@ -4,7 +4,9 @@
 
 #include <sqlcipher/SqlCipherDriver.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QThread>
 
 namespace {
@@ -59,13 +61,57 @@ QSqlDatabase DbOperation::connection()
     return storedConnection();
 }
 
-DbOperation::DbOperation(Kind kind)
+DbOperation::DbOperation(Kind kind, const QString &writtenTable)
     : m_locker()
     , m_query(storedConnection())
     , m_write(kind == Write)
 {
     if (m_write)
-        m_began = m_query.exec(QStringLiteral("BEGIN"));
+        m_began = begin(writtenTable);
+}
+
+bool DbOperation::begin(const QString &writtenTable)
+{
+    // SQLite refuses a transaction inside another.
+    if (inTransaction())
+        return false;
+    for (int tries = busyTries();;) {
+        if (!m_query.exec(QStringLiteral("BEGIN")))
+            return false;
+        // A statement that writes no row takes the file's write lock, waiting for it as the
+        // first of a transaction does. A table not there (yet) leaves it to the statements.
+        if (writtenTable.isEmpty() || m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
+            || !isBusy(m_query.lastError()))
+            return true;
+        m_query.exec(QStringLiteral("ROLLBACK"));
+        if (!triesAgain(tries))
+            return false;
+        // Between two tries the threads waiting for the database have it.
+        if (DbLock::holdsHere() == 1) {
+            DbLock &lock = DbLock::instance();
+            lock.unlock();
+            lock.handOver();
+            lock.lock();
+        }
+    }
+}
+
+int DbOperation::busyTries()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread() ? 1 : BusyTries;
+}
+
+bool DbOperation::triesAgain(int &tries)
+{
+    return --tries > 0 && !QThread::currentThread()->isInterruptionRequested();
+}
+
+bool DbOperation::isBusy(const QSqlError &error)
+{
+    // SQLITE_BUSY, SQLITE_LOCKED; extended codes keep the primary one in their low byte.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
 }
 
 DbOperation::~DbOperation()
@@ -81,8 +127,13 @@ bool DbOperation::commit()
     if (!m_began)
         return false;
     m_query.finish();
-    if (m_query.exec(QStringLiteral("COMMIT")))
-        return true;
+    // A busy commit leaves the transaction open, to be tried again.
+    for (int tries = busyTries();;) {
+        if (m_query.exec(QStringLiteral("COMMIT")))
+            return true;
+        if (!isBusy(m_query.lastError()) || !triesAgain(tries))
+            break;
+    }
     m_query.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -188,7 +239,7 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
 }
 
 bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
-                               const std::function<void(bool)> &afterPart)
+                               const std::function<void(bool)> &afterPart, const QString &writtenTable)
 {
     if (count <= 0)
         return true;
@@ -200,10 +251,11 @@ bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &
             first += n;
             return first < count;
         },
-        afterPart);
+        afterPart, writtenTable);
 }
 
-bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, const std::function<void(bool)> &afterPart)
+bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, const std::function<void(bool)> &afterPart,
+                             const QString &writtenTable)
 {
     if (inTransaction()) {
         // The caller's transaction holds every step; it is stored when the caller commits.
@@ -216,6 +268,7 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
     }
     // Reads of lists in parts in the background wait meanwhile.
     const DbLock::WritingInParts writing;
+    QThread *const thread = QThread::currentThread();
     bool stored = true;
     for (bool more = true, first = true; more; first = false) {
         if (!first) {
@@ -224,12 +277,16 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
         }
         bool committed;
         {
-            DbOperation op(Write);
+            DbOperation op(Write, writtenTable);
+            // Neither asked to stop nor refused by a file held elsewhere: steps outside a
+            // transaction would each wait for the disk.
+            if (thread->isInterruptionRequested() || !op.began())
+                return false;
             const qint64 start = partClockMs();
             do {
                 more = step(op);
             } while (more && !stepPerWritePart() && !DbLock::instance().windowWaiting()
-                     && partClockMs() - start < LongestWritePartMs);
+                     && !thread->isInterruptionRequested() && partClockMs() - start < LongestWritePartMs);
             committed = op.commit();
         }
         stored = stored && committed;

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QSqlError;
+
 // The frame every database operation runs in.
 //
 // The process has one connection; Qt 5 refuses QSqlDatabase::database() outside the thread
@@ -22,16 +24,25 @@
 // the background for the part in progress.
 //
 // A Write operation opens a transaction on construction and commits on destruction: a failed
-// statement stops nothing and whatever succeeded is committed. A commit that fails (a full
-// disk, a file another program holds) rolls back, so that no transaction stays open for the
-// operations after it. Errors are not reported; readers return empty values when a statement
-// fails, and a writer whose caller must know ends with commitIf().
+// statement stops nothing and whatever succeeded is committed. Given the table it writes
+// ("<schema>.<table>"), it takes that file's write lock as it begins: SQLite refuses a write
+// that follows a read of the same transaction at once, without waiting, where another program
+// writes the file. A begin that finds the file busy past the connection's wait (another program
+// holds it), and a commit that does, are tried again, up to BusyTries waits in all on a thread
+// of the background, which lets the lock go between two begins; the window's thread waits once,
+// as it always did. A commit that fails even so (a full disk, a file held past every try) rolls
+// back, so that no transaction stays open for the operations after it. A thread asked to stop
+// (QThread::requestInterruption) tries no more. Errors are not reported; readers return empty
+// values when a statement fails, and a writer whose caller must know ends with commitIf().
 class DbOperation
 {
 public:
     enum Kind { Read, Write };
+    // The waits (SQLite's busy timeout each: 5 s, so one minute) a begin or a commit of the
+    // background makes while another program holds a file.
+    static constexpr int BusyTries = 12;
 
-    explicit DbOperation(Kind kind = Read);
+    explicit DbOperation(Kind kind = Read, const QString &writtenTable = QString());
     ~DbOperation();
 
     // The query every statement of this operation runs through.
@@ -100,22 +111,31 @@ public:
     // first + n - 1 in op, a Write operation (one transaction) of n <= WriteStepItems items, each
     // item at most a row or two. A part is one transaction of as many such steps as run before
     // the window waits for the database (DbLock::windowWaiting: its thread or one it waits for),
-    // or LongestWritePartMs at most: a large write commits every few seconds (each commit syncs
-    // the disk), and the window has the database after one step. Work in the background that
-    // waits has it between two parts; a list read in parts in the background waits for the
-    // whole write (rowsInParts). afterPart, when given, runs after each part without the lock,
-    // told whether the part was stored. True when every part was.
+    // or LongestWritePartMs at most: a large write commits every second or so (each commit syncs
+    // the disk), and the window has the database after one step. A part holds the files' write
+    // locks well within the wait of every other connection to them (SQLite's busy timeout, 5 s
+    // here and in the builds before): a reader in another program waits for a part at most.
+    // Work in the background that waits has it between two parts; a list read in parts in the
+    // background waits for the whole write (rowsInParts). afterPart, when given, runs after each
+    // part without the lock, told whether the part was stored. True when every part was.
+    // On a thread asked to stop (QThread::requestInterruption) the write ends after its step in
+    // progress: that part is committed and no other begins; false then. So does a part that
+    // cannot begin, a file held by another program past every try (BusyTries).
     // Inside a transaction of the caller's (an operation of this thread that has begun one),
     // every step is written in that transaction, one part, stored when the caller commits; true
     // then.
     static constexpr int WriteStepItems = 128;
-    static constexpr int LongestWritePartMs = 5000;
+    static constexpr int LongestWritePartMs = 1000;
+    // writtenTable, when given, is the table the parts write, whose file's write lock each takes
+    // as it begins (a part whose first statement reads).
     static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
-                             const std::function<void(bool stored)> &afterPart = {});
+                             const std::function<void(bool stored)> &afterPart = {},
+                             const QString &writtenTable = QString());
     // The same for steps that find their own items: step(op) writes the next step's items (at most
     // WriteStepItems) and returns whether any are left.
     static bool writeSteps(const std::function<bool(DbOperation &op)> &step,
-                           const std::function<void(bool stored)> &afterPart = {});
+                           const std::function<void(bool stored)> &afterPart = {},
+                           const QString &writtenTable = QString());
     // For tests: runs between two parts of a read or write in parts, on its thread, without
     // the lock. Set it while no such work runs; an empty function removes it.
     static void setBetweenParts(const std::function<void()> &hook);
@@ -125,6 +145,9 @@ public:
     // monotonic clock.
     static void setPartClock(const std::function<qint64()> &clock);
     static void betweenParts();
+
+    // Whether error is SQLite's SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
+    static bool isBusy(const QSqlError &error);
 
     // The rows of the current result of query(), read as rows() does.
     static void appendRows(QSqlQuery &query, const QStringList &keys,
@@ -149,6 +172,12 @@ private:
 
     // Whether this thread runs inside a transaction of its own operations.
     static bool inTransaction();
+    // Begins this Write operation's transaction, as the class says.
+    bool begin(const QString &writtenTable);
+    // How many times a busy begin or commit of this thread is tried; whether one more try is
+    // left, counting this one.
+    static int busyTries();
+    static bool triesAgain(int &tries);
 
     DbLock::Holder m_locker;
     QSqlQuery m_query;

@@ -125,14 +125,6 @@ const RequiredTable kRequiredTables[] = {
     {"user.db", "select name from user.sqlite_master where type='table' and name='NUMBER_RULES_USER'"},
 };
 
-// SQLite's SQLITE_BUSY and SQLITE_LOCKED (extended codes keep them in their low byte): another
-// connection holds the file.
-bool isLocked(const QSqlError &error)
-{
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == 5 || code == 6;
-}
-
 } // namespace
 
 KOVDataBase::KOVDataBase() = default;
@@ -194,7 +186,7 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
             continue;
         const QString file = QString::fromLatin1(required.file);
         const QSqlError error = attachErrors.value(file, op.query().lastError());
-        why = {file, isLocked(error) ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
+        why = {file, DbOperation::isBusy(error) ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
         return false;
     }
 

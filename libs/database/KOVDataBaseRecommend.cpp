@@ -64,7 +64,7 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
                              file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
     if (ok) {
         // Only renames: the list in use aside, the new one into its place.
-        DbOperation op(DbOperation::Write);
+        DbOperation op(DbOperation::Write, schema + QStringLiteral(".SEG_rec"));
         ok = op.commitIf(op.began() && list.putInPlace(op));
     }
     // The rows replaced, or the copy of a failed replacement, go a stretch at a time.

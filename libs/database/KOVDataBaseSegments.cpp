@@ -166,7 +166,7 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
         // in a transaction that only renames: the installed tables aside, the new ones into
         // their places. Another program may have installed meanwhile: its set, whose totals
         // every build writes with it, is the one to compare with.
-        DbOperation op(DbOperation::Write);
+        DbOperation op(DbOperation::Write, QStringLiteral("num.config"));
         const InstalledSet now = op.began() ? InstalledSet::read(op) : before;
         ok = op.began() && !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
              && cities.putInPlace(op)

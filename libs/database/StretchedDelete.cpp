@@ -39,6 +39,6 @@ bool StretchedDelete::run(const QString &table, const QString &condition, const 
         }
         failed = !run(op, rest, removeRest, QVariantList{next} + values);
         return false;
-    });
+    }, {}, table);
     return written && !failed;
 }

@@ -98,8 +98,11 @@ QStringList TableReplacement::leftovers() const
 
 void TableReplacement::remove(const QString &table)
 {
-    StretchedDelete::run(table);
-    DbOperation op(DbOperation::Write);
+    // A table not emptied (its thread asked to stop) stays for the next replacement: dropped
+    // full it would hold the database.
+    if (!StretchedDelete::run(table))
+        return;
+    DbOperation op(DbOperation::Write, table);
     op.commitIf(op.exec(QStringLiteral("drop table if exists ") + table));
 }
 
@@ -107,7 +110,7 @@ bool TableReplacement::begin()
 {
     for (const QString &table : leftovers())
         remove(table);
-    DbOperation op(DbOperation::Write);
+    DbOperation op(DbOperation::Write, m_schema + QLatin1Char('.') + m_table);
     const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
                                                "collate nocase")
                                     .arg(m_schema),
@@ -128,9 +131,9 @@ bool TableReplacement::append(const QStringList &columns, int rowCount,
     const QString insert = QStringLiteral("INSERT INTO %1(%2) values(%3)")
                                .arg(stagedName(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     bool inserted = true;
-    const bool stored = DbOperation::writeInParts(rowCount, [&](DbOperation &op, int first, int count) {
-        inserted = inserted && op.execBatch(insert, rows(first, count));
-    });
+    const bool stored = DbOperation::writeInParts(
+        rowCount, [&](DbOperation &op, int first, int count) { inserted = inserted && op.execBatch(insert, rows(first, count)); },
+        {}, stagedName());
     return stored && inserted;
 }
 

@@ -88,6 +88,8 @@ void SegmentUpdate::setPara(QString key, QString value)
 void SegmentUpdate::abort()
 {
     m_abort = true;
+    // An installation under way ends at its next part, the installed set as it was.
+    requestInterruption();
 }
 
 void SegmentUpdate::run()

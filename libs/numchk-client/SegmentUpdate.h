@@ -27,9 +27,10 @@ enum SegmentUpdateMethod {
 // temporary folder and removes that folder when it ends, so runs of several objects at once
 // never share or delete each other's files.
 //
-// abort() only stops a run before it unpacks a downloaded archive; the service call under way
-// runs to its end (or to the transport's watchdog). Owners call abort(), then wait(), then
-// delete the object.
+// abort() stops a run before it unpacks a downloaded archive, and an installation under way at
+// its next part (the installed set stays, its filled copy goes at the next installation); the
+// service call under way runs to its end (or to the transport's watchdog). Owners call abort(),
+// then wait(), then delete the object.
 class NUMCHKLINK_EXPORT SegmentUpdate : public QThread
 {
     Q_OBJECT

@@ -39,7 +39,7 @@ bool SqlCipherApi::resolveAll(void *handle)
 {
     return resolve(handle, "sqlite3_open_v2", open_v2)
         && resolve(handle, "sqlite3_key", key)
-        && resolve(handle, "sqlite3_busy_timeout", busy_timeout)
+        && resolve(handle, "sqlite3_busy_handler", busy_handler)
         && resolve(handle, "sqlite3_close_v2", close_v2)
         && resolve(handle, "sqlite3_errmsg", errmsg)
         && resolve(handle, "sqlite3_exec", exec)

@@ -24,7 +24,7 @@ public:
     decltype(&sqlite3_open_v2) open_v2 = nullptr;
     // Declared by sqlite3.h only for codec builds.
     int (*key)(sqlite3 *db, const void *key, int keyBytes) = nullptr;
-    decltype(&sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&sqlite3_busy_handler) busy_handler = nullptr;
     decltype(&sqlite3_close_v2) close_v2 = nullptr;
     decltype(&sqlite3_errmsg) errmsg = nullptr;
     decltype(&sqlite3_exec) exec = nullptr;

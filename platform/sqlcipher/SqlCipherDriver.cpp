@@ -9,10 +9,14 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace {
 
 // The segment installer works on the same files from a second process.
 const int kBusyTimeoutMs = 5000;
+// How often a statement that finds a file busy looks again.
+const int kBusyLookUs = 1000;
 
 } // namespace
 
@@ -78,7 +82,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
         rc = api.key(m_db, key.constData(), key.size());
     }
     if (rc == SQLITE_OK)
-        rc = api.busy_timeout(m_db, kBusyTimeoutMs);
+        rc = api.busy_handler(m_db, &SqlCipherDriver::waitWhileBusy, this);
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? QString::fromUtf8(api.errmsg(m_db)) : QString();
         api.close_v2(m_db);
@@ -173,6 +177,22 @@ int SqlCipherDriver::authorize(void *driver, int action, const char *table, cons
         && (!self->m_watched || self->m_watched(schema, table)))
         return SQLITE_IGNORE;
     return SQLITE_OK;
+}
+
+// Waits for a file another connection holds for up to kBusyTimeoutMs, looking again every
+// millisecond. SQLite's own wait looks every 100 ms after its first tries, and a writer that
+// commits part after part lets the file go for a moment at a time, which such a wait missed
+// again and again: a reader of another program waited up to 4.8 s beside commits that each held
+// the file some 10 ms.
+int SqlCipherDriver::waitWhileBusy(void *driver, int tries)
+{
+    QElapsedTimer &since = static_cast<SqlCipherDriver *>(driver)->m_busySince;
+    if (tries == 0)
+        since.start();
+    if (since.hasExpired(kBusyTimeoutMs))
+        return 0;
+    ::usleep(kBusyLookUs);
+    return 1;
 }
 
 bool SqlCipherDriver::failOpen(const QString &text, const QString &detail, int code)

@@ -2,6 +2,7 @@
 
 #include "kovsqlcipher_global.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 
 struct sqlite3;
@@ -72,6 +73,7 @@ private:
     void confirmCommit() const;
     static int authorize(void *driver, int action, const char *table, const char *,
                          const char *schema, const char *);
+    static int waitWhileBusy(void *driver, int tries);
 
     sqlite3 *m_db = nullptr;
     ChangeCallback m_changeCallback = nullptr;
@@ -81,6 +83,9 @@ private:
     mutable bool m_committing = false;
     // The last authorizer check was of a DROP: the DELETE check that follows is its table's.
     bool m_dropping = false;
+    // Since when the statement in progress has found a file busy (SQLite's busy handler runs
+    // under the connection's lock).
+    QElapsedTimer m_busySince;
     // Kept for the ATTACH statements that name no key of their own.
     QString m_password;
 };

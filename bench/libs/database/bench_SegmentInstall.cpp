@@ -2,13 +2,16 @@
 // thread of its own, while this thread reads the database every millisecond as the window's
 // thread would, and prints how long the installation took and the reads waited:
 //   ./bench/bench_database_SegmentInstall [delivered|plan|recommendations] [--other-process]
+//       [--second-installer]
 // delivered: every row of the generated "mseg.db", written out as a GBK base segment file,
 // installed over other data. plan: every segment of the mobile numbering plan (700,000),
 // installed twice, the second time timed, so that it replaces as many. recommendations: a
 // recommendation list of every segment of the plan, loaded twice the same way. With
 // --other-process a process of its own (this program again) reads the segments of the same
 // files every millisecond meanwhile, through a connection of its own, as another program does,
-// and says how many of its reads failed.
+// and says how many of its reads failed and how many waited 2 s or more. With --second-installer
+// (segments only) a second process (this program again, as the segment setup beside the client)
+// then installs the same file again over this one's, the reader going on.
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include "DbTestFixture.h"
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
+#include <QTime>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +90,7 @@ int readAsAnotherProgram(const QString &programDir, const QString &userDir)
     QSqlQuery tables(QSqlDatabase::database());
     int reads = 0;
     int failed = 0;
+    int longReads = 0;
     qint64 longest = 0;
     while (!watch->isFinished()) {
         QElapsedTimer read;
@@ -95,12 +100,34 @@ int readAsAnotherProgram(const QString &programDir, const QString &userDir)
             ++failed;
         segment.finish();
         tables.finish();
-        longest = std::max(longest, read.elapsed());
+        const qint64 ms = read.elapsed();
+        if (ms >= 1000)
+            std::fprintf(stderr, "other program: a read of %lld ms from %s\n", static_cast<long long>(ms),
+                         qPrintable(QTime::currentTime().addMSecs(-ms).toString(QStringLiteral("HH:mm:ss.zzz"))));
+        longest = std::max(longest, ms);
+        longReads += ms >= 2000 ? 1 : 0;
         ++reads;
         QThread::msleep(1);
     }
-    std::printf("other program: %d reads, %d failed, longest %lld ms\n", reads, failed, static_cast<long long>(longest));
+    std::printf("other program: %d reads, %d failed, longest %lld ms, %d of 2 s or more\n", reads, failed,
+                static_cast<long long>(longest), longReads);
     return 0;
+}
+
+// The second installer: installs the file as version into the databases of the program folder
+// and the user folder given, and prints its time and whether it installed.
+int installAsAnotherProgram(const QString &programDir, const QString &userDir, const QString &file,
+                            const QString &version)
+{
+    QDir::setCurrent(programDir);
+    if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), userDir))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    const bool installed = KOVDataBase::updateBaseSegInfo(version, file);
+    std::printf("second installer: %lld ms, %s\n", static_cast<long long>(timer.elapsed()),
+                installed ? "installed" : "FAILED");
+    return installed ? 0 : 1;
 }
 
 } // namespace
@@ -111,11 +138,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--read-as-other-program"))
         return readAsAnotherProgram(args.value(1), args.value(2));
+    if (args.value(0) == QLatin1String("--install-as-other-program"))
+        return installAsAnotherProgram(args.value(1), args.value(2), args.value(3), args.value(4));
     const QString mode = args.value(0, QStringLiteral("delivered")).startsWith(QLatin1String("--"))
                              ? QStringLiteral("delivered")
                              : args.value(0, QStringLiteral("delivered"));
     if (mode != QLatin1String("delivered") && mode != QLatin1String("plan") && mode != QLatin1String("recommendations")) {
-        std::printf("usage: bench_database_SegmentInstall [delivered|plan|recommendations] [--other-process]\n");
+        std::printf("usage: bench_database_SegmentInstall [delivered|plan|recommendations] [--other-process] "
+                    "[--second-installer]\n");
         return 2;
     }
     DbTestFixture fixture;
@@ -194,12 +224,25 @@ int main(int argc, char *argv[])
     }
     installer->wait();
 
+    // The segment setup installs the same segments again beside the client, the reader going on.
+    QString secondInstaller;
+    if (mode != QLatin1String("recommendations") && args.contains(QStringLiteral("--second-installer"))) {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--install-as-other-program"), fixture.programDir(), fixture.userDir(), file,
+                      QStringLiteral("second")});
+        second.waitForFinished(-1);
+        secondInstaller = QString::fromLocal8Bit(second.readAllStandardOutput());
+    }
+
     const int count = installed();
     std::printf("%s: lines in file %d, installed %d (%s)\n", qPrintable(mode), int(lines.size()), count,
                 count == lines.size() ? "all" : "MISSING");
     std::printf("installation: %lld ms\n", static_cast<long long>(installMs));
     std::printf("reads on this thread meanwhile: %d, longest wait %lld ms, starting at %lld ms, %d of 1 s or more\n",
                 reads, static_cast<long long>(longestWait), static_cast<long long>(longestWaitAt), secondLong);
+    std::printf("%s", qPrintable(secondInstaller));
     if (other) {
         other->closeWriteChannel();
         other->waitForFinished(60000);

@@ -38,6 +38,9 @@ void PassThread::startPass()
 void PassThread::abort()
 {
     m_abort = true;
+    // A write in parts of the pass ends at its next part (a pass's rows are each whole), a
+    // read in parts at once.
+    requestInterruption();
     if (isRunning() && !m_waitedFor.exchange(true))
         KOVDataBase::setWaitedFor(this, true);
     cancelCall();

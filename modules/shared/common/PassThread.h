@@ -24,7 +24,9 @@ public:
     // setPause() under the name of the quick check's threads.
     void setPaused(bool paused);
     void startPass();
-    // Ends the pass at its next step; a service call in progress returns "ABORT". The window
+    // Ends the pass at its next step; a service call in progress returns "ABORT", a write in
+    // parts ends at its next part and a read in parts at once (QThread::requestInterruption,
+    // which the next pass's start clears). The window
     // waits for the pass then: until the next pass starts, the thread's waits for the database
     // count as the window's (KOVDataBase::setWaitedFor).
     void abort();

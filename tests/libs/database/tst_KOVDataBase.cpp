@@ -985,11 +985,11 @@ private slots:
     }
 
     // A write part that nobody cuts short commits once it has run LongestWritePartMs: its steps
-    // here take a second each by the part's clock.
+    // here take a quarter of it each by the part's clock.
     void aWritePartEndsAfterItsLongestTime()
     {
-        constexpr int StepMs = 1000;
-        constexpr int Steps = 12;
+        constexpr int StepMs = DbOperation::LongestWritePartMs / 4;
+        constexpr int Steps = 10;
         qint64 now = 0;
         DbOperation::setPartClock([&now] { return now; });
         QList<int> parts{0};
@@ -1005,6 +1005,186 @@ private slots:
         parts.removeLast();
         const int perPart = DbOperation::LongestWritePartMs / StepMs;
         QCOMPARE(parts, QList<int>({perPart, perPart, Steps - 2 * perPart}));
+    }
+
+    void aReadWaitingForWritesInPartsGoesOnWhenItsThreadIsEnding_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the window waits for its thread") << false;
+        QTest::newRow("its thread is asked to stop") << true;
+    }
+
+    // A read in parts in the background that waits for a write in parts goes on, the write still
+    // under way, once the window waits for its thread (KOVDataBase::waitFor marks it) or once the
+    // thread is asked to stop: the window's wait ends with the read, not with the write.
+    void aReadWaitingForWritesInPartsGoesOnWhenItsThreadIsEnding()
+    {
+        QFETCH(bool, stopped);
+        QSemaphore begun, mayEnd;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            const DbLock::WritingInParts writing;
+            begun.release();
+            mayEnd.acquire();
+        }));
+        writer->start();
+        begun.acquire();
+        std::atomic<pid_t> readerId{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            readerId = pid_t(::syscall(SYS_gettid));
+            DbLock::instance().waitForWritesInParts();
+        }));
+        reader->start();
+        QVERIFY(TestBound::waitUntil([&] { return readerId.load() && WriteInProgress::waitsAtLock(readerId); }));
+        bool ended;
+        if (stopped) {
+            reader->requestInterruption();
+            ended = reader->wait(QDeadlineTimer(TestBound::remainingMs() / 2));
+        } else {
+            // Half the bound: the rest ends the threads of a read that waits for the write.
+            ended = KOVDataBase::waitFor(reader.get(), QDeadlineTimer(TestBound::remainingMs() / 2));
+        }
+        QVERIFY(!writer->isFinished());
+        mayEnd.release();
+        KOV_WAIT_THREAD(*writer);
+        KOV_WAIT_THREAD(*reader);
+        QVERIFY2(ended, "the read waited for the whole write");
+    }
+
+    void aWriteInPartsOnAThreadAskedToStopEndsAfterItsStep_data()
+    {
+        QTest::addColumn<int>("askedInStep");
+        QTest::newRow("asked before the write") << 0;
+        QTest::newRow("asked in its third step") << 3;
+    }
+
+    // A write in parts on a thread asked to stop (a worker the window ends) ends after the step
+    // in progress: the part is committed with it and no other begins, so that what was stored
+    // stays whole for the next run; the write says it did not store everything.
+    void aWriteInPartsOnAThreadAskedToStopEndsAfterItsStep()
+    {
+        QFETCH(int, askedInStep);
+        constexpr int Steps = 10;
+        {
+            DbOperation op(DbOperation::Write);
+            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
+        }
+        int steps = 0;
+        QList<bool> parts;
+        bool written = true;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            if (askedInStep == 0)
+                QThread::currentThread()->requestInterruption();
+            written = DbOperation::writeInParts(
+                Steps * DbOperation::WriteStepItems,
+                [&](DbOperation &op, int first, int n) {
+                    for (int i = first; i < first + n; ++i)
+                        op.exec(QStringLiteral("insert into tmp_number values (?)"), {QString::number(1300000 + i)});
+                    if (++steps == askedInStep)
+                        QThread::currentThread()->requestInterruption();
+                },
+                [&](bool stored) { parts << stored; });
+        }));
+        worker->start();
+        KOV_WAIT_THREAD(*worker);
+        QVERIFY(!written);
+        QCOMPARE(steps, askedInStep);
+        QCOMPARE(parts, askedInStep == 0 ? QList<bool>() : QList<bool>{true});
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")),
+                 qlonglong(askedInStep * DbOperation::WriteStepItems));
+    }
+
+    // A part of a write in parts whose file another program holds past the connection's wait is
+    // tried again, letting the database go between two tries: here the other program ends its
+    // write once this process's window has had the database after the first try.
+    void aWritePartThatFindsTheFileHeldIsTriedAgain()
+    {
+        fillProbe(10);
+        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
+        QSemaphore held, writerWaits, letGo;
+        std::atomic<pid_t> writerId{0};
+        bool written = false;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-writer"));
+                db.setDatabaseName(userFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    held.release();
+                writerWaits.acquire();
+                // The writer's first try has failed once the database is this thread's.
+                const DbLock::Holder between;
+                query.exec(QStringLiteral("COMMIT"));
+                letGo.release();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other-writer"));
+        }));
+        other->start();
+        QVERIFY(held.tryAcquire(1, TestBound::remainingMs()));
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 50"));
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            writerId = pid_t(::syscall(SYS_gettid));
+            written = DbOperation::writeInParts(
+                1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
+                {}, QStringLiteral("user.PARTS_PROBE"));
+        }));
+        writer->start();
+        QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
+        writerWaits.release();
+        KOV_WAIT_THREAD(*other);
+        KOV_WAIT_THREAD(*writer);
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        QVERIFY(letGo.tryAcquire());
+        QVERIFY(written);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(10));
+    }
+
+    // A commit that finds the file read by another program past the connection's wait is tried
+    // again; the reader here ends its read well before the tries end (BusyTries waits of 200 ms).
+    void aCommitThatFindsTheFileReadIsTriedAgain()
+    {
+        fillProbe(10);
+        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
+        QSemaphore reading, writerWaits;
+        std::atomic<pid_t> writerId{0};
+        bool committed = false;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-reader"));
+                db.setDatabaseName(userFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
+                    && query.next())
+                    reading.release();
+                writerWaits.acquire();
+                // Past the first try's wait, well within the tries'.
+                QThread::msleep(2 * 200);
+                query.finish();
+                query.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other-reader"));
+        }));
+        other->start();
+        QVERIFY(reading.tryAcquire(1, TestBound::remainingMs()));
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 200"));
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            writerId = pid_t(::syscall(SYS_gettid));
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'committed'"));
+            committed = op.commit();
+        }));
+        writer->start();
+        QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
+        writerWaits.release();
+        KOV_WAIT_THREAD(*other);
+        KOV_WAIT_THREAD(*writer);
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        QVERIFY(committed);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(10));
     }
 
     void aWriteInPartsInsideATransactionWritesInIt_data()

@@ -9,7 +9,11 @@
 #include <database/KOVDataBase.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #include <csignal>
 #include <memory>
@@ -57,6 +61,8 @@ private slots:
     void realSizeFileInstalls();
     void farFewerSegmentsKeepInstallation_data();
     void farFewerSegmentsKeepInstallation();
+    void installationAskedToStopKeepsTheInstalledSet();
+    void installationBesideAnotherProgramWritingInTurnsSucceeds();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -856,6 +862,107 @@ void tst_KOVDataBaseSegments::farFewerSegmentsKeepInstallation()
         QCOMPARE(cityTotal(), installed);
         QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
     }
+}
+
+namespace {
+
+// The tables the installations of this process left beside the segments.
+int copiesLeft()
+{
+    return SqlTest::value(QStringLiteral("select count(*) from num.sqlite_master where type='table' and "
+                                         "(name like 'mseg_staged_%' or name like 'mseg_aside_%')"))
+        .toInt();
+}
+
+} // namespace
+
+// An installation whose thread is asked to stop (the segment update closed) ends at its next
+// part: the installed set, its totals and its version stay, and the copy it filled goes with
+// the next installation, which completes.
+void tst_KOVDataBaseSegments::installationAskedToStopKeepsTheInstalledSet()
+{
+    install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
+    bool installed = true;
+    std::unique_ptr<QThread> update(QThread::create([&] {
+        installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), path(QStringLiteral("next.csv")));
+    }));
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (QThread::currentThread() == update.get())
+            update->requestInterruption();
+    });
+    update->start();
+    KOV_WAIT_THREAD(*update);
+    DbOperation::setBetweenParts({});
+    DbOperation::setStepPerWritePart(false);
+
+    QVERIFY(!installed);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
+    QCOMPARE(segments().size(), 2000);
+    QCOMPARE(cityTotal(), 2000);
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num.mseg where city <> '深圳'")).toInt(), 0);
+    QCOMPARE(copiesLeft(), 1);
+
+    install(QStringLiteral("v2"), segmentLines(0, 3000, QStringLiteral("广州")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
+    QCOMPARE(segments().size(), 3000);
+    QCOMPARE(cityTotal(), 3000);
+    QCOMPARE(copiesLeft(), 0);
+}
+
+// Another program that writes the segments' file in turns, holding its write lock for most of
+// this connection's wait each time (4 s of 5 s; here 200 ms of 250 ms), keeps no installation
+// from completing: every transaction of the installation takes the file's lock as it begins,
+// and one that waited in vain tries again.
+void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucceeds()
+{
+    constexpr int WaitMs = 250;
+    constexpr int HoldMs = 200;
+    // Longer than the longest pause of SQLite's wait between two looks.
+    constexpr int GapMs = 100;
+    install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
+    std::atomic_bool installing{true};
+    QSemaphore holding;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+            db.setDatabaseName(m_fixture->programDir() + QStringLiteral("/mseg.db"));
+            db.setPassword(DbTestFixture::password());
+            QSqlQuery query(db);
+            bool first = db.open();
+            while (installing) {
+                if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    if (std::exchange(first, false))
+                        holding.release();
+                    QThread::msleep(HoldMs);
+                    query.exec(QStringLiteral("COMMIT"));
+                }
+                QThread::msleep(GapMs);
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    }));
+    other->start();
+    QVERIFY(holding.tryAcquire(1, TestBound::remainingMs()));
+    QVERIFY(SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(WaitMs)));
+    bool installed = false;
+    std::unique_ptr<QThread> update(QThread::create([&] {
+        installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), path(QStringLiteral("next.csv")));
+    }));
+    update->start();
+    KOV_WAIT_THREAD(*update);
+    installing = false;
+    KOV_WAIT_THREAD(*other);
+    QVERIFY(SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000")));
+
+    QVERIFY(installed);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
+    QCOMPARE(segments().size(), 3000);
+    QCOMPARE(cityTotal(), 3000);
+    QCOMPARE(copiesLeft(), 0);
 }
 
 namespace {

@@ -370,6 +370,8 @@ private slots:
     void aPruneToNoListDeletesOnlyTheUsersRows();
     void aPartWhoseCommitFailsFailsThePass_data();
     void aPartWhoseCommitFailsFailsThePass();
+    void aPassAskedToStopEndsAtItsNextPart_data();
+    void aPassAskedToStopEndsAtItsNextPart();
     void aRowThatFailsStopsNoOtherRowOfItsPart_data();
     void aRowThatFailsStopsNoOtherRowOfItsPart();
     void aCachedPathNoRowTookIsReportedAsFailed_data();
@@ -868,6 +870,41 @@ void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), storedRows);
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), DbOperation::WriteStepItems);
     }
+    nextPassCompletes(merge, list);
+}
+
+void tst_TaskListMerge::aPassAskedToStopEndsAtItsNextPart_data()
+{
+    QTest::addColumn<Merge>("merge");
+    QTest::newRow("anti-abuse running") << WoolRunning;
+    QTest::newRow("anti-abuse finished") << WoolFinished;
+    QTest::newRow("number check finished") << BzjcFinished;
+    QTest::newRow("quick check") << Quick;
+}
+
+// A pass whose thread is asked to stop after its first part (a sign-off, the window's close)
+// writes no other part: it reports that it did not store everything, its first part's rows
+// stay whole, and the next pass stores the list whole.
+void tst_TaskListMerge::aPassAskedToStopEndsAtItsNextPart()
+{
+    QFETCH(Merge, merge);
+    const QList<Row> list = threeStepsOfTasks(merge);
+    bool passed = true;
+    QStringList lines;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        passed = passStepByStep(merge, list, [] { QThread::currentThread()->requestInterruption(); }, lines);
+    }));
+    worker->start();
+    KOV_WAIT_THREAD(*worker);
+
+    QVERIFY(!passed);
+    QCOMPARE(SqlTest::value("select count(*) from " + QString::fromLatin1(kTables[merge])).toInt(),
+             DbOperation::WriteStepItems);
+    const QStringList partly = stored(merge);
+    clear();
+    referencePass(merge, list.mid(0, DbOperation::WriteStepItems));
+    QCOMPARE(partly, stored(merge));
+    clear();
     nextPassCompletes(merge, list);
 }
 

@@ -21,6 +21,8 @@ public:
     std::atomic_int passes{0};
     std::atomic_int cancels{0};
     std::atomic_bool sawAbort{false};
+    // The stop that the pass's writes and reads in parts look at.
+    std::atomic_bool sawStop{false};
     std::atomic_bool startedBeforeThread{false};
     // Read after wait().
     QList<bool> newAccounts;
@@ -49,6 +51,7 @@ protected:
             released.tryAcquire(1, TestBound::remainingMs());
         }
         sawAbort = aborted();
+        sawStop = isInterruptionRequested();
     }
 
     void cancelCall() override { ++cancels; }
@@ -89,13 +92,15 @@ void tst_PassThread::startWhileAPassRunsKeepsThatPassAndItsAbort()
     QCOMPARE(pass.starts.load(), 1);
     QCOMPARE(pass.passes.load(), 1);
     QVERIFY(pass.sawAbort);
+    QVERIFY(pass.sawStop);
     QVERIFY(pass.startedBeforeThread);
 
-    // The next start clears the flag.
+    // The next start clears the flag and the stop.
     pass.gated = false;
     QVERIFY(runPass(pass));
     QCOMPARE(pass.passes.load(), 2);
     QVERIFY(!pass.sawAbort);
+    QVERIFY(!pass.sawStop);
 }
 
 void tst_PassThread::pausedThreadRunsNoPass_data()
