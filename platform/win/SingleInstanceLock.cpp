@@ -35,6 +35,7 @@ constexpr qint64 kHolderBytes = 4096;
 void (*beforeLocking)() = nullptr;
 void (*beforeClearing)() = nullptr;
 void (*beforePassing)() = nullptr;
+void (*beforeRecounting)() = nullptr;
 
 enum class Lock { Taken, HeldElsewhere, NotTaken, Failed };
 
@@ -304,19 +305,21 @@ void removeDeadTurns(const QByteArray &path, const QList<qint64> &numbers)
     }
 }
 
-// Whether a start of another process is clearing: its private turn file, written whole before it
-// reads the turns and removed once it is done, names a live process (or cannot be read).
-bool othersClearing(const QByteArray &path)
+// The lowest number of the other processes whose starts are clearing, 0 for none: a start's
+// private turn file, written whole before it reads the turns and removed once it is done, names
+// its live process (or cannot be read).
+pid_t lowestOtherClearing(const QByteArray &path)
 {
+    pid_t lowest = 0;
     for (const PrivateFile &file : privateFiles(path + ".turn")) {
-        if (file.process == ::getpid())
+        if (file.process == ::getpid() || (lowest != 0 && file.process >= lowest))
             continue;
         QByteArray text;
         const Holder found = holderAt(file.path, &text);
         if (found == Holder::Live || found == Holder::Failed)
-            return true;
+            lowest = file.process;
     }
-    return false;
+    return lowest;
 }
 
 // Clears a lock file naming no live holder where the file system takes no locks. Clearing is
@@ -329,8 +332,9 @@ bool othersClearing(const QByteArray &path)
 // below the turn, or it has passed the turn on), and, holding the turn, those below it that name
 // no live process. Where no number follows the last (one left near the end of the count), the
 // count starts again from the start once no other start is clearing, which alone might still
-// link a number it read before. Live when a live holder or another clearing start is there: it
-// takes the place in a moment, or finds it held.
+// link a number it read before; of starts that meet there, the one of the lowest process number
+// looks again for the others to give up. Live when a live holder or another clearing start is
+// there: it takes the place in a moment, or finds it held.
 Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
 {
     QByteArray own;
@@ -355,9 +359,15 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         const qint64 next = turns.after(last);
         if (next == 0) {
             found = Holder::Live;
-            if (othersClearing(path))
+            if (beforeRecounting)
+                beforeRecounting();
+            // Of starts that meet here, the one of the lowest number waits for the others, which
+            // give up; were each to give up, none would hold.
+            const pid_t other = lowestOtherClearing(path);
+            if (other != 0 && other < ::getpid())
                 break;
-            removeDeadTurns(path, turns.numbers);
+            if (other == 0)
+                removeDeadTurns(path, turns.numbers);
             continue;
         }
         if (beforePassing)
@@ -397,7 +407,7 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         // the count starts again once no other start is clearing; else the file stays, the
         // last, for a start after this process has ended.
         const qint64 pass = turns.after(next);
-        if ((pass != 0 ? passTurn(path, pass) : !othersClearing(path)) && namesFile(turn, fd))
+        if ((pass != 0 ? passTurn(path, pass) : lowestOtherClearing(path) == 0) && namesFile(turn, fd))
             ::unlink(turn.constData());
         break;
     }
@@ -577,4 +587,9 @@ void SingleInstanceLock::setBeforeClearing(void (*step)())
 void SingleInstanceLock::setBeforePassing(void (*step)())
 {
     beforePassing = step;
+}
+
+void SingleInstanceLock::setBeforeRecounting(void (*step)())
+{
+    beforeRecounting = step;
 }

@@ -51,6 +51,10 @@ public:
     // last turn file as naming no live start and linking its own at the next number; null for
     // none.
     static void setBeforePassing(void (*step)());
+    // For tests: a step a start runs where the file system takes no locks each time it finds no
+    // number to follow the last turn file's, before it looks for other starts clearing; null for
+    // none.
+    static void setBeforeRecounting(void (*step)());
 
 private:
     // Takes "<name>.lock" under the lock of "<name>.instance".

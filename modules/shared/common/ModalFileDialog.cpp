@@ -62,9 +62,10 @@ QString singleExtension(const QString &filter)
 }
 
 // The name typed into a save dialog's name field with extension where the user gave it none of
-// its own: a name without a dot, one ending in dots ("r." is "r.zip", not "r..zip"), or one whose
-// last dot is followed by no letter ("backup2026.12.16", a date) gets it. An extension of
-// letters and digits is the user's ("r.txt", "r.7z"), and so is a name of dots only.
+// its own: a name without a dot, one ending in dots ("r." is "r.zip", not "r..zip"; "r.zip." is
+// "r.zip"), or one whose last dot is followed by no letter ("backup2026.12.16", a date) gets it.
+// An extension of letters and digits is the user's ("r.txt", "r.7z"), and so is a name of dots
+// only.
 QString withExtension(const QString &typed, const QString &extension)
 {
     static const QRegularExpression ownExtension(QStringLiteral("\\.[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*$"));
@@ -75,6 +76,8 @@ QString withExtension(const QString &typed, const QString &extension)
         stem.chop(1);
     if (stem.isEmpty() || (stem == name && ownExtension.match(name).hasMatch()))
         return typed;
+    if (stem.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        return typed.left(nameStart) + stem;
     return typed.left(nameStart) + stem + QLatin1Char('.') + extension;
 }
 

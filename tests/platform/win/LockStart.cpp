@@ -4,9 +4,10 @@
 // next line lets the lock go and says "ended". With "paused" it says "opened" between opening
 // the lock file and locking it, with "turn" it says "turn" once it has its turn to clear a lock
 // file where the file system takes no locks, with "passing" it says "passing" between reading
-// the last turn file as naming no live start and taking the next; each time it goes on at the
-// next line. It ends with its input.
-// LockStart <name> [paused] [turn] [passing]
+// the last turn file as naming no live start and taking the next, with "recounting" it says
+// "recounting" each time it finds no number to follow the last turn file's; each time it goes on
+// at the next line. It ends with its input.
+// LockStart <name> [paused] [turn] [passing] [recounting]
 
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
@@ -48,6 +49,12 @@ void pauseBeforePassing()
     nextLine();
 }
 
+void pauseBeforeRecounting()
+{
+    say("recounting");
+    nextLine();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,6 +68,8 @@ int main(int argc, char *argv[])
             SingleInstanceLock::setBeforeClearing(&pauseWithTurn);
         else if (std::strcmp(argv[arg], "passing") == 0)
             SingleInstanceLock::setBeforePassing(&pauseBeforePassing);
+        else if (std::strcmp(argv[arg], "recounting") == 0)
+            SingleInstanceLock::setBeforeRecounting(&pauseBeforeRecounting);
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     say("ready");

@@ -172,6 +172,7 @@ private slots:
     void entryLeftBesideTheLockLetsStartsIn();
     void countStartsAgainWhileNoOtherStartClears_data();
     void countStartsAgainWhileNoOtherStartClears();
+    void startsMeetingAsTheCountStartsAgainLetOneIn();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -865,6 +866,51 @@ void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
     QString application;
     QVERIFY(previous.getLockInfo(&pid, &host, &application));
     QCOMPARE(pid, a.processId());
+}
+
+// Where the file system takes no locks and no number follows the last turn file, two starts that
+// meet as they would count again, each seeing the other clear: the one of the lower process
+// number waits for the other, which is refused, and then holds; neither giving up the other's
+// way round. Both pause each time they find no number to follow.
+void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
+{
+    const QString name = QStringLiteral("Meeting");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775807"), Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("recounting")});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+    QProcess &lower = first.processId() < second.processId() ? first : second;
+    QProcess &higher = &lower == &first ? second : first;
+
+    higher.write("go\n");
+    QCOMPARE(lineOf(higher), QByteArray("recounting"));
+    lower.write("go\n");
+    QCOMPARE(lineOf(lower), QByteArray("recounting"));
+    // The lower finds the higher clearing, and looks again.
+    lower.write("on\n");
+    QCOMPARE(lineOf(lower), QByteArray("recounting"));
+    higher.write("on\n");
+    QCOMPARE(lineOf(higher), QByteArray("refused"));
+    lower.write("on\n");
+    QCOMPARE(lineOf(lower), QByteArray("held"));
+    QLockFile previous(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QVERIFY(previous.getLockInfo(&pid, &host, &application));
+    QCOMPARE(pid, lower.processId());
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file

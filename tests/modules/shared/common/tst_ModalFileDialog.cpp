@@ -65,6 +65,10 @@ void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension_data()
                                             << QStringLiteral("r.zip");
     QTest::newRow("a name ending in dots") << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r..")
                                            << QStringLiteral("r.zip");
+    QTest::newRow("a name with the filter's extension ending in a dot")
+        << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.zip.") << QStringLiteral("r.zip");
+    QTest::newRow("a name with the filter's extension in capitals ending in dots")
+        << QStringLiteral("ZIP Files (*.zip)") << QStringLiteral("r.ZIP..") << QStringLiteral("r.ZIP");
     QTest::newRow("a name ending in a date") << QStringLiteral("Backup Files (*.bak)")
                                              << QStringLiteral("backup2026.12.16")
                                              << QStringLiteral("backup2026.12.16.bak");
@@ -111,6 +115,8 @@ void tst_ModalFileDialog::replacingAsksByTheNameSaved_data()
     QTest::newRow("kept") << zip << QStringLiteral("r") << QStringLiteral("r.zip") << false;
     QTest::newRow("a name ending in a dot, replaced") << zip << QStringLiteral("r.") << QStringLiteral("r.zip") << true;
     QTest::newRow("a name ending in a dot, kept") << zip << QStringLiteral("r.") << QStringLiteral("r.zip") << false;
+    QTest::newRow("the filter's extension and a dot, replaced")
+        << zip << QStringLiteral("r.zip.") << QStringLiteral("r.zip") << true;
     QTest::newRow("a date, replaced") << bak << QStringLiteral("backup2026.12.16")
                                       << QStringLiteral("backup2026.12.16.bak") << true;
 }
