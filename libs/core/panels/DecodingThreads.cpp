@@ -1,6 +1,7 @@
 #include "DecodingThreads_p.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -32,6 +33,8 @@ struct Threads
     std::map<quint64, std::shared_ptr<std::atomic_bool>> flags;
     quint64 lastId = 0;
     bool ended = false;
+    // When the end's wait runs out: its first call sets it, the later ones wait what is left.
+    QDeadlineTimer endWait;
     bool endHooked = false;
 };
 
@@ -78,15 +81,19 @@ QFuture<PanelBody::Checked> DecodingThreads::run(const std::shared_ptr<std::atom
 bool DecodingThreads::end()
 {
     Threads &all = threads();
+    QDeadlineTimer wait;
     {
         QMutexLocker lock(&all.mutex);
+        if (!all.ended)
+            all.endWait = QDeadlineTimer(EndWaitMs);
         all.ended = true;
+        wait = all.endWait;
         for (const auto &flag : all.flags)
             *flag.second = true;
     }
     // A check dropped from the queue never ends: its flag goes with it.
     all.pool.clear();
-    const bool ended = all.pool.waitForDone(EndWaitMs);
+    const bool ended = all.pool.waitForDone(int(wait.remainingTime()));
     QMutexLocker lock(&all.mutex);
     if (ended)
         all.flags.clear();

@@ -32,7 +32,8 @@ public:
     // Runs check on a decoding thread; cancelled is the flag it looks at.
     static QFuture<PanelBody::Checked> run(const std::shared_ptr<std::atomic_bool> &cancelled, Check check);
     // What the application's end does (again, harmlessly): every check's flag set, the queued
-    // ones dropped, the running ones waited for within EndWaitMs. False where one still ran at
-    // the bound.
+    // ones dropped, the running ones waited for until EndWaitMs after its first call (both
+    // aboutToQuit and QCoreApplication's destruction call it). False where one still ran at the
+    // bound.
     static bool end();
 };

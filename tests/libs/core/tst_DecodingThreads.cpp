@@ -43,6 +43,7 @@ class tst_DecodingThreads : public QObject
 private slots:
     void endStopsRunningChecksAndDropsQueuedOnes();
     void applicationsEndWaitsForTheChecksItStops();
+    void endWaitsItsBoundOnceHoweverOftenItComes();
     void processEndsCleanWhileChecksRun_data();
     void processEndsCleanWhileChecksRun();
 };
@@ -119,6 +120,32 @@ void tst_DecodingThreads::applicationsEndWaitsForTheChecksItStops()
         return PanelBody::Checked();
     });
     QVERIFY(started.tryAcquire(1, TestBound::remainingMs()));
+}
+
+// The end comes twice in a client that quits (aboutToQuit, then the application's destruction):
+// a check that does not stop at its flag is waited for EndWaitMs in all, not at each. The check
+// is held on a gate the test opens only after both. In a child: the end is the process's.
+void tst_DecodingThreads::endWaitsItsBoundOnceHoweverOftenItComes()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    QSemaphore started;
+    QSemaphore gate;
+    QFuture<PanelBody::Checked> check =
+        DecodingThreads::run(std::make_shared<std::atomic_bool>(false), [&started, &gate] {
+            started.release();
+            gate.acquire();
+            return PanelBody::Checked();
+        });
+    QVERIFY(started.tryAcquire(1, TestBound::remainingMs()));
+
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!DecodingThreads::end());
+    QVERIFY(!DecodingThreads::end());
+    const qint64 both = waited.elapsed();
+    gate.release();
+    check.waitForFinished();
+    QVERIFY2(both < 2 * DecodingThreads::EndWaitMs, qPrintable(QStringLiteral("%1 ms").arg(both)));
 }
 
 void tst_DecodingThreads::processEndsCleanWhileChecksRun_data()
