@@ -11,5 +11,5 @@ std::unique_ptr<PictureFrames> PictureFrames::open(const QByteArray &body, const
         return std::make_unique<GifFrames>(body, cancelled);
     if (format == "png")
         return std::make_unique<PngFrames>(body, cancelled);
-    return std::make_unique<ReaderFrames>(body, format);
+    return std::make_unique<ReaderFrames>(body, format, cancelled);
 }

@@ -19,7 +19,8 @@ struct PictureFrame
 // Each frame's size is known before it is decoded and must be admitted first; the decoder holds
 // at most the frame it decodes and what the frames after it are drawn over. Not thread-bound:
 // one thread at a time. A frame whose decoding finds cancelled set ends the picture: GIF and
-// PNG look at it each row (Qt's readers decode a frame in one call).
+// PNG look at it each row, Qt's readers at each read of the body (a JPEG's every 4 KiB; a
+// WebP's is read whole before it decodes).
 class PictureFrames
 {
 public:

@@ -3,15 +3,15 @@
 #include "PanelPicture_p.h"
 #include <core/services/PictureBound.h>
 
-ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format)
+ReaderFrames::ReaderFrames(const QByteArray &body, const QByteArray &format, const std::atomic_bool &cancelled)
     : m_body(format == "jpeg"  ? PanelPicture::jpegWithoutKeptSegments(body, &m_jpegScans)
              : format == "bmp" ? PanelPicture::bmpWithHeaderQtReads(body)
                                : body)
     , m_format(format)
+    , m_cancelled(cancelled)
+    , m_device(m_body, cancelled)
 {
-    m_buffer.setData(m_body);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_reader.setDevice(&m_buffer);
+    m_reader.setDevice(&m_device);
     m_reader.setFormat(format);
     m_reader.setAutoDetectImageFormat(false);
     m_reader.setAutoTransform(false);
@@ -41,7 +41,8 @@ bool ReaderFrames::next(PictureFrame *frame, const Admit &admit)
     if (!size.isValid() || size.isEmpty() || !admit(size))
         return false;
     QImage image;
-    if (!m_reader.read(&image) || image.size() != size)
+    // A frame whose input ran out at the flag reads as far as it came: none of it shows.
+    if (!m_reader.read(&image) || m_cancelled.load() || image.size() != size)
         return false;
     frame->image = image;
     frame->delay = m_animation ? (m_reader.nextImageDelay() + 5) / 10 : 0;

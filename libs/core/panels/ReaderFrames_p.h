@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PictureFrames_p.h"
+#include "StoppingDevice_p.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
 // The frames of a picture that Qt's image reader decodes, asked for its format by name: one
@@ -15,11 +15,12 @@
 // from its header, and a frame that decodes to another size ends the picture. A JPEG of more
 // than MaxJpegScans scans is not decoded: libjpeg decodes every scan it holds over the whole
 // picture, however often one repeats, within one uninterruptible read. EXIF orientation is not
-// applied, nor a colour profile, as the engine did not.
+// applied, nor a colour profile, as the engine did not. The reader reads the body through a
+// device that fails once cancelled is set, and a frame read after that ends the picture.
 class ReaderFrames : public PictureFrames
 {
 public:
-    ReaderFrames(const QByteArray &body, const QByteArray &format);
+    ReaderFrames(const QByteArray &body, const QByteArray &format, const std::atomic_bool &cancelled);
 
     bool next(PictureFrame *frame, const Admit &admit) override;
     int loops() const override;
@@ -32,7 +33,8 @@ private:
     int m_jpegScans = 0;
     QByteArray m_body;
     QByteArray m_format;
-    QBuffer m_buffer;
+    const std::atomic_bool &m_cancelled;
+    StoppingDevice m_device;
     QImageReader m_reader;
     bool m_animation = false;
     int m_read = 0;

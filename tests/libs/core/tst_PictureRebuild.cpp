@@ -7,6 +7,7 @@
 #include <core/panels/PictureRebuild_p.h>
 #include <core/panels/PixelBudget_p.h>
 #include <core/panels/ReaderFrames_p.h>
+#include <core/panels/StoppingDevice_p.h>
 
 #include <GifBytes.h>
 #include <PictureBytes.h>
@@ -17,6 +18,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -186,6 +188,19 @@ QByteArray bmpFile(int headerSize, int width, int height, int bits, int compress
            + masksAfter + table + pixels;
 }
 
+// A square of noise, which a JPEG keeps in many bytes.
+QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
 QImage solid(const QSize &size, QColor colour)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -315,6 +330,7 @@ private slots:
     void rebuiltPicturesKeepToTheBodyCap();
     void decodingStopsAtItsFlagWithinAFrame_data();
     void decodingStopsAtItsFlagWithinAFrame();
+    void jpegDecodingReadsNoFurtherOnceItsFlagIsSet();
     void writingStopsAtItsFlag();
     void picturesLargerThanAPanelShowsAreScaledToFit_data();
     void picturesLargerThanAPanelShowsAreScaledToFit();
@@ -866,6 +882,7 @@ void tst_PictureRebuild::decodingStopsAtItsFlagWithinAFrame_data()
                                            + GifBytes::image(QRect(0, 0, 256, 256), QVector<uchar>(256 * 256, 2), {}, true)
                                            + GifBytes::trailer();
     QTest::newRow("animated png") << apng({256, 256}, {{solid({256, 256}, Qt::red), {0, 0}, 10, 0, 0}}, 0);
+    QTest::newRow("progressive jpeg") << PictureBytes::progressiveJpeg(noise(256));
 }
 
 // A frame admitted just before its page went is not decoded on: GIF and PNG look at the flag
@@ -883,6 +900,23 @@ void tst_PictureRebuild::decodingStopsAtItsFlagWithinAFrame()
         cancelled = true;
         return true;
     }));
+}
+
+// libjpeg decodes a progressive JPEG's scans as it reads them, in one call of Qt's reader: the
+// body it reads through fails once the flag is set, so the decoding runs out of input within a
+// read of the body instead of decoding every scan that is left.
+void tst_PictureRebuild::jpegDecodingReadsNoFurtherOnceItsFlagIsSet()
+{
+    const QByteArray body = PictureBytes::progressiveJpeg(noise(1024));
+    QVERIFY(body.size() > 256 * 1024);
+    std::atomic_bool stop{false};
+    StoppingDevice device(body, stop);
+    QImageReader reader(&device, "jpeg");
+    QCOMPARE(reader.size(), QSize(1024, 1024));
+    stop = true;
+    QImage image;
+    reader.read(&image);
+    QVERIFY2(device.pos() < 64 * 1024, qPrintable(QString::number(device.pos())));
 }
 
 // The writers of a picture whose page went write nothing, looking at the flag each row.
