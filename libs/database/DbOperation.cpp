@@ -127,11 +127,12 @@ bool DbOperation::commit()
     if (!m_began)
         return false;
     m_query.finish();
-    // A busy commit leaves the transaction open, to be tried again.
+    // A busy commit leaves the transaction open, to be tried again; the lock is held meanwhile,
+    // so a window that waits for it ends the tries: it waits for one, not for a minute of them.
     for (int tries = busyTries();;) {
         if (m_query.exec(QStringLiteral("COMMIT")))
             return true;
-        if (!isBusy(m_query.lastError()) || !triesAgain(tries))
+        if (!isBusy(m_query.lastError()) || DbLock::instance().windowWaiting() || !triesAgain(tries))
             break;
     }
     m_query.exec(QStringLiteral("ROLLBACK"));

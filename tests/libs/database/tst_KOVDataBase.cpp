@@ -1187,6 +1187,63 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(10));
     }
 
+    // A commit of the background that finds the file read by another program stops trying once
+    // the window waits for the database, which it holds meanwhile: the window waits one of the
+    // connection's waits, not BusyTries of them. Each wait here is a sixteenth of the test's
+    // bound and the window is given half of it, which the tries in all outlast; the reader goes
+    // on until the window has had the database or that half has passed.
+    void aCommitTriedAgainGivesWayToTheWindow()
+    {
+        fillProbe(10);
+        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
+        QSemaphore reading, letGo;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long-reader"));
+                db.setDatabaseName(userFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
+                    && query.next())
+                    reading.release();
+                letGo.tryAcquire(1, TestBound::remainingMs());
+                query.finish();
+                query.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("long-reader"));
+        }));
+        other->start();
+        QVERIFY(reading.tryAcquire(1, TestBound::remainingMs()));
+        const int bound = TestBound::remainingMs();
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(bound / 16));
+        std::atomic<pid_t> writerId{0};
+        std::atomic<bool> committed{true}, windowHad{false};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            writerId = pid_t(::syscall(SYS_gettid));
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'committed'"));
+            committed = op.commit();
+        }));
+        writer->start();
+        QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
+        std::unique_ptr<QThread> window(QThread::create([&] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            windowHad = true;
+        }));
+        window->start();
+        const bool served = QTest::qWaitFor([&] { return windowHad.load(); }, bound / 2);
+        letGo.release();
+        KOV_WAIT_THREAD(*other);
+        KOV_WAIT_THREAD(*writer);
+        KOV_WAIT_THREAD(*window);
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        QVERIFY2(served, "the window waited for every try of the commit");
+        QVERIFY(!committed);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(0));
+    }
+
     void aWriteInPartsInsideATransactionWritesInIt_data()
     {
         QTest::addColumn<bool>("committed");
