@@ -276,12 +276,15 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
             DbLock::instance().handOver();
             betweenParts();
         }
+        // Asked to stop, no part begins: its begin may wait for a file another program holds.
+        if (thread->isInterruptionRequested())
+            return false;
         bool committed;
         {
             DbOperation op(Write, writtenTable);
-            // Neither asked to stop nor refused by a file held elsewhere: steps outside a
-            // transaction would each wait for the disk.
-            if (thread->isInterruptionRequested() || !op.began())
+            // Refused by a file held elsewhere: steps outside a transaction would each wait for
+            // the disk.
+            if (!op.began())
                 return false;
             const qint64 start = partClockMs();
             do {
