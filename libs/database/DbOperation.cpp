@@ -127,11 +127,12 @@ bool DbOperation::commit()
     if (!m_began)
         return false;
     m_query.finish();
-    // A busy commit leaves the transaction open, to be tried again.
+    // A busy commit leaves the transaction open, to be tried again; the lock is held meanwhile,
+    // so a window that waits for it ends the tries: it waits for one, not for a minute of them.
     for (int tries = busyTries();;) {
         if (m_query.exec(QStringLiteral("COMMIT")))
             return true;
-        if (!isBusy(m_query.lastError()) || !triesAgain(tries))
+        if (!isBusy(m_query.lastError()) || DbLock::instance().windowWaiting() || !triesAgain(tries))
             break;
     }
     m_query.exec(QStringLiteral("ROLLBACK"));
@@ -275,12 +276,15 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
             DbLock::instance().handOver();
             betweenParts();
         }
+        // Asked to stop, no part begins: its begin may wait for a file another program holds.
+        if (thread->isInterruptionRequested())
+            return false;
         bool committed;
         {
             DbOperation op(Write, writtenTable);
-            // Neither asked to stop nor refused by a file held elsewhere: steps outside a
-            // transaction would each wait for the disk.
-            if (thread->isInterruptionRequested() || !op.began())
+            // Refused by a file held elsewhere: steps outside a transaction would each wait for
+            // the disk.
+            if (!op.began())
                 return false;
             const qint64 start = partClockMs();
             do {

@@ -30,10 +30,12 @@ class QSqlError;
 // writes the file. A begin that finds the file busy past the connection's wait (another program
 // holds it), and a commit that does, are tried again, up to BusyTries waits in all on a thread
 // of the background, which lets the lock go between two begins; the window's thread waits once,
-// as it always did. A commit that fails even so (a full disk, a file held past every try) rolls
-// back, so that no transaction stays open for the operations after it. A thread asked to stop
-// (QThread::requestInterruption) tries no more. Errors are not reported; readers return empty
-// values when a statement fails, and a writer whose caller must know ends with commitIf().
+// as it always did. A commit holds the lock between its tries: one that finds the window
+// waiting for it tries no more. A commit that fails even so (a full disk, a file held past
+// every try) rolls back, so that no transaction stays open for the operations after it. A
+// thread asked to stop (QThread::requestInterruption) tries no more. Errors are not reported;
+// readers return empty values when a statement fails, and a writer whose caller must know ends
+// with commitIf().
 class DbOperation
 {
 public:

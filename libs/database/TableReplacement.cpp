@@ -96,20 +96,23 @@ QStringList TableReplacement::leftovers() const
     return left;
 }
 
-void TableReplacement::remove(const QString &table)
+bool TableReplacement::remove(const QString &table)
 {
     // A table not emptied (its thread asked to stop) stays for the next replacement: dropped
     // full it would hold the database.
     if (!StretchedDelete::run(table))
-        return;
+        return false;
     DbOperation op(DbOperation::Write, table);
-    op.commitIf(op.exec(QStringLiteral("drop table if exists ") + table));
+    return op.commitIf(op.exec(QStringLiteral("drop table if exists ") + table));
 }
 
 bool TableReplacement::begin()
 {
-    for (const QString &table : leftovers())
-        remove(table);
+    // A copy of this process's left full would be dropped whole below.
+    for (const QString &table : leftovers()) {
+        if (!remove(table))
+            return false;
+    }
     DbOperation op(DbOperation::Write, m_schema + QLatin1Char('.') + m_table);
     const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
                                                "collate nocase")

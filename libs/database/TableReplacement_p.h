@@ -24,7 +24,7 @@ public:
     TableReplacement(const QString &schema, const QString &table);
 
     // Removes what ended replacements of the table left, then makes the copy anew, empty; false
-    // when the table is not there.
+    // when the table is not there or something left stays (its thread asked to stop).
     bool begin();
     // Appends rowCount rows in parts, rows(first, count) giving the values of the columns named
     // (a list for each, of count values); true when every row was stored.
@@ -43,8 +43,8 @@ private:
     QString asideName() const;
     // The tables the replacements of ended processes, and earlier ones of this process, left.
     QStringList leftovers() const;
-    // Deletes the table's rows a stretch at a time, then drops it.
-    static void remove(const QString &table);
+    // Deletes the table's rows a stretch at a time, then drops it; false when it stays.
+    static bool remove(const QString &table);
 
     QString m_schema;
     QString m_table;

@@ -1094,6 +1094,48 @@ private slots:
                  qlonglong(askedInStep * DbOperation::WriteStepItems));
     }
 
+    // A write in parts on a thread asked to stop begins no part, so it never waits for the file
+    // another program holds: here that wait would outlast the test.
+    void aWriteInPartsAskedToStopWaitsForNoFileHeldElsewhere()
+    {
+        fillProbe(10);
+        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
+        QSemaphore held, letGo;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held-writer"));
+                db.setDatabaseName(userFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    held.release();
+                letGo.tryAcquire(1, TestBound::remainingMs());
+                query.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("held-writer"));
+        }));
+        other->start();
+        QVERIFY(held.tryAcquire(1, TestBound::remainingMs()));
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(TestBound::pastTheBoundMs()));
+        std::atomic<bool> written{true};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            QThread::currentThread()->requestInterruption();
+            written = DbOperation::writeInParts(
+                1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
+                {}, QStringLiteral("user.PARTS_PROBE"));
+        }));
+        writer->start();
+        const bool ended = QTest::qWaitFor([&] { return writer->isFinished(); }, TestBound::remainingMs() / 2);
+        letGo.release();
+        KOV_WAIT_THREAD(*other);
+        KOV_WAIT_THREAD(*writer);
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        QVERIFY2(ended, "the stopped write waited for the file");
+        QVERIFY(!written);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(0));
+    }
+
     // A part of a write in parts whose file another program holds past the connection's wait is
     // tried again, letting the database go between two tries: here the other program ends its
     // write once this process's window has had the database after the first try.
@@ -1185,6 +1227,63 @@ private slots:
         QVERIFY(committed);
         DbOperation op;
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(10));
+    }
+
+    // A commit of the background that finds the file read by another program stops trying once
+    // the window waits for the database, which it holds meanwhile: the window waits one of the
+    // connection's waits, not BusyTries of them. Each wait here is a sixteenth of the test's
+    // bound and the window is given half of it, which the tries in all outlast; the reader goes
+    // on until the window has had the database or that half has passed.
+    void aCommitTriedAgainGivesWayToTheWindow()
+    {
+        fillProbe(10);
+        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
+        QSemaphore reading, letGo;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long-reader"));
+                db.setDatabaseName(userFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
+                    && query.next())
+                    reading.release();
+                letGo.tryAcquire(1, TestBound::remainingMs());
+                query.finish();
+                query.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("long-reader"));
+        }));
+        other->start();
+        QVERIFY(reading.tryAcquire(1, TestBound::remainingMs()));
+        const int bound = TestBound::remainingMs();
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(bound / 16));
+        std::atomic<pid_t> writerId{0};
+        std::atomic<bool> committed{true}, windowHad{false};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            writerId = pid_t(::syscall(SYS_gettid));
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'committed'"));
+            committed = op.commit();
+        }));
+        writer->start();
+        QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
+        std::unique_ptr<QThread> window(QThread::create([&] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            windowHad = true;
+        }));
+        window->start();
+        const bool served = QTest::qWaitFor([&] { return windowHad.load(); }, bound / 2);
+        letGo.release();
+        KOV_WAIT_THREAD(*other);
+        KOV_WAIT_THREAD(*writer);
+        KOV_WAIT_THREAD(*window);
+        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        QVERIFY2(served, "the window waited for every try of the commit");
+        QVERIFY(!committed);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(0));
     }
 
     void aWriteInPartsInsideATransactionWritesInIt_data()

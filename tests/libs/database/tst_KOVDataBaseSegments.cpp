@@ -62,6 +62,7 @@ private slots:
     void farFewerSegmentsKeepInstallation_data();
     void farFewerSegmentsKeepInstallation();
     void installationAskedToStopKeepsTheInstalledSet();
+    void installationAskedToStopLeavesAnEarlierCopyForTheNext();
     void installationBesideAnotherProgramWritingInTurnsSucceeds();
 
 private:
@@ -909,6 +910,37 @@ void tst_KOVDataBaseSegments::installationAskedToStopKeepsTheInstalledSet()
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
     QCOMPARE(segments().size(), 3000);
     QCOMPARE(cityTotal(), 3000);
+    QCOMPARE(copiesLeft(), 0);
+}
+
+// An installation asked to stop while it removes the copy an earlier one of this process left
+// leaves the rest of that copy to the next installation, which removes it a stretch at a time:
+// dropped whole it would hold the database while the window waits for the installation to end.
+void tst_KOVDataBaseSegments::installationAskedToStopLeavesAnEarlierCopyForTheNext()
+{
+    install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
+    const QString left = QStringLiteral("num.mseg_staged_%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE %1 (seg CHAR(7), province, city, areacode)").arg(left)));
+    QVERIFY(SqlTest::exec(QStringLiteral("insert into %1(seg) select 1300000 + n from (with recursive rows(n) as "
+                                         "(select 1 union all select n + 1 from rows where n < 300) select n from rows)")
+                              .arg(left)));
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
+    bool installed = true;
+    std::unique_ptr<QThread> update(QThread::create([&] {
+        QThread::currentThread()->requestInterruption();
+        installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), path(QStringLiteral("next.csv")));
+    }));
+    update->start();
+    KOV_WAIT_THREAD(*update);
+
+    QVERIFY(!installed);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
+    QCOMPARE(segments().size(), 2000);
+    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from %1").arg(left)).toInt(), 300);
+
+    install(QStringLiteral("v2"), segmentLines(0, 3000, QStringLiteral("广州")));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
+    QCOMPARE(segments().size(), 3000);
     QCOMPARE(copiesLeft(), 0);
 }
 
