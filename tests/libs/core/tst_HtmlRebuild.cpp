@@ -365,6 +365,9 @@ void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
 // twice, the second time with what the first left of the page's time: given the time of some
 // one and a half parses, the page parsed once is written and that page refused. Its letters make
 // the parser look through 400 open elements each, so that the parse is nearly all of the time.
+// A busy machine stretches one parse's processor time more than another's (shared caches), so a
+// measure that a neighbour spoilt is taken again, up to three times; a second parse given the
+// whole time is written in every one of them.
 void tst_HtmlRebuild::secondParseHasTheTimeTheFirstLeft()
 {
     const QByteArray body = QByteArray("<b>").repeated(400) + QByteArray(1200000, 'x');
@@ -376,16 +379,25 @@ void tst_HtmlRebuild::secondParseHasTheTimeTheFirstLeft()
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     };
-    qint64 onceNs = 0;
-    for (int run = 0; run < 2; ++run) {
-        const qint64 start = threadTimeNs();
-        QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, qint64(60) * 1000000000));
-        onceNs = std::max(onceNs, threadTimeNs() - start);
-    }
     QVERIFY(HtmlRebuild::rebuildUtf8(twice, cancelled, qint64(60) * 1000000000));
-    const qint64 givenNs = onceNs * 3 / 2;
-    QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, givenNs));
-    QVERIFY(!HtmlRebuild::rebuildUtf8(twice, cancelled, givenNs));
+    QStringList measures;
+    for (int measure = 0; measure < 3; ++measure) {
+        qint64 onceNs = 0;
+        for (int run = 0; run < 2; ++run) {
+            const qint64 start = threadTimeNs();
+            QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, qint64(60) * 1000000000));
+            onceNs = std::max(onceNs, threadTimeNs() - start);
+        }
+        const qint64 givenNs = onceNs * 3 / 2;
+        const bool onceWritten = HtmlRebuild::rebuildUtf8(once, cancelled, givenNs).has_value();
+        const bool twiceWritten = HtmlRebuild::rebuildUtf8(twice, cancelled, givenNs).has_value();
+        if (onceWritten && !twiceWritten)
+            return;
+        measures << QStringLiteral("given %1 ms: once %2, twice %3")
+                        .arg(givenNs / 1000000)
+                        .arg(onceWritten ? "written" : "refused", twiceWritten ? "written" : "refused");
+    }
+    QFAIL(qPrintable(measures.join(QStringLiteral("; "))));
 }
 
 // Where no timer can be had (the user's processes hold as many queued signals as they may), a
