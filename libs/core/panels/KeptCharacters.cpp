@@ -101,21 +101,23 @@ uint referenceValue(const QByteArray &utf8, int at, bool hex, int *end)
     return value;
 }
 
-bool holdsKept(const QByteArray &utf8)
+// Where the first kept character at or after from begins, with the character and its length;
+// -1 where there is none.
+int nextKept(const QByteArray &utf8, int from, uint *c, int *length)
 {
-    for (int i = 0; i < utf8.size();) {
+    for (int i = from; i < utf8.size();) {
         const uchar lead = uchar(utf8.at(i));
         // Only these bytes begin a kept character.
         if (!(lead < 0x20 || lead == 0x7F || lead == 0xC2 || lead == 0xEF || lead >= 0xF0)) {
             ++i;
             continue;
         }
-        int length = 1;
-        if (isKept(decodeAt(utf8, i, &length)))
-            return true;
-        i += length;
+        *c = decodeAt(utf8, i, length);
+        if (isKept(*c))
+            return i;
+        i += *length;
     }
-    return false;
+    return -1;
 }
 
 // The first character of a block of stand-ins utf8 neither holds a character of nor names by
@@ -154,7 +156,10 @@ uint freeBlock(const QByteArray &utf8)
 KeptCharacters::KeptCharacters(const QByteArray &utf8)
     : m_hidden(utf8)
 {
-    if (!holdsKept(utf8))
+    uint c = 0;
+    int length = 1;
+    int i = nextKept(utf8, 0, &c, &length);
+    if (i < 0)
         return;
     m_base = freeBlock(utf8);
     if (m_base == 0)
@@ -162,20 +167,10 @@ KeptCharacters::KeptCharacters(const QByteArray &utf8)
     QByteArray out;
     out.reserve(utf8.size() + 64);
     int copied = 0;
-    for (int i = 0; i < utf8.size();) {
-        const uchar lead = uchar(utf8.at(i));
-        if (!(lead < 0x20 || lead == 0x7F || lead == 0xC2 || lead == 0xEF || lead >= 0xF0)) {
-            ++i;
-            continue;
-        }
-        int length = 1;
-        const uint c = decodeAt(utf8, i, &length);
-        if (isKept(c)) {
-            out.append(utf8.constData() + copied, i - copied);
-            appendUtf8(out, m_base + indexOf(c));
-            copied = i + length;
-        }
-        i += length;
+    for (; i >= 0; i = nextKept(utf8, copied, &c, &length)) {
+        out.append(utf8.constData() + copied, i - copied);
+        appendUtf8(out, m_base + indexOf(c));
+        copied = i + length;
     }
     out.append(utf8.constData() + copied, utf8.size() - copied);
     m_hidden = out;
