@@ -34,6 +34,16 @@ qint64 endedProcess()
     return ended.processId() ? ended.processId() : 999999;
 }
 
+// The process number the lock file at path names; 0 where it names none.
+qint64 holderOf(const QString &path)
+{
+    QLockFile held(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return held.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
 // Leaves the lock file as before says; ended: the number of a process that has ended.
 bool leaveLockFile(const QString &path, Before before, qint64 ended)
 {
@@ -439,12 +449,7 @@ void tst_SingleInstanceLock::startsWhereTheFileSystemTakesNoLocks()
 
     first.write("go\n");
     QCOMPARE(lineOf(first), QByteArray("held"));
-    QLockFile previous(path);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QVERIFY(previous.getLockInfo(&pid, &host, &application));
-    QCOMPARE(pid, first.processId());
+    QCOMPARE(holderOf(path), first.processId());
     second.write("go\n");
     QCOMPARE(lineOf(second), QByteArray("refused"));
     second.write("end\n");
@@ -474,17 +479,13 @@ void tst_SingleInstanceLock::holderKeepsAStartOfTheBuildBeforeOut()
     SingleInstanceLock holder(QStringLiteral("Kept"));
     QCOMPARE(holder.tryLock(), SingleInstanceLock::Acquired);
     const ino_t inode = inodeOf(path);
-    QLockFile previous(path);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QVERIFY(previous.getLockInfo(&pid, &host, &application));
-    QCOMPARE(pid, qint64(::getpid()));
+    QCOMPARE(holderOf(path), qint64(::getpid()));
     if (emptied) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
 
+    QLockFile previous(path);
     QVERIFY(!previousBuildTakes(previous, path));
     QCOMPARE(inodeOf(path), inode);
     QVERIFY(holder.isLocked());
@@ -610,12 +611,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
             QVERIFY2(said == "held" || said == "refused", said.constData());
         // The holder's number is in the file whole as soon as it holds.
         if (firstSaid == "held" || secondSaid == "held") {
-            QLockFile previous(path);
-            qint64 pid = 0;
-            QString host;
-            QString application;
-            QVERIFY(previous.getLockInfo(&pid, &host, &application));
-            QCOMPARE(pid, (firstSaid == "held" ? first : second).processId());
+            QCOMPARE(holderOf(path), (firstSaid == "held" ? first : second).processId());
         }
         firstHeld += firstSaid == "held";
         secondHeld += secondSaid == "held";
@@ -703,12 +699,7 @@ void tst_SingleInstanceLock::startsPausedInTheirTurnsLeaveOneHolder()
             held += said[i] == "held";
         }
         QVERIFY2(held == 1, qPrintable(QStringLiteral("round %1: %2 holders").arg(round).arg(held)));
-        QLockFile previous(path);
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        QVERIFY(previous.getLockInfo(&pid, &host, &application));
-        QCOMPARE(pid, starts[said[0] == "held" ? 0 : said[1] == "held" ? 1 : 2].processId());
+        QCOMPARE(holderOf(path), starts[said[0] == "held" ? 0 : said[1] == "held" ? 1 : 2].processId());
         mostTurnFiles = qMax(mostTurnFiles, int(turnFiles().size()));
         for (QProcess &start : starts) {
             start.write("end\n");
@@ -860,12 +851,7 @@ void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
         aSaid = lastLineOf(a);
     }
     QCOMPARE(aSaid, QByteArray("held"));
-    QLockFile previous(path);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QVERIFY(previous.getLockInfo(&pid, &host, &application));
-    QCOMPARE(pid, a.processId());
+    QCOMPARE(holderOf(path), a.processId());
 }
 
 // Where the file system takes no locks and no number follows the last turn file, two starts that
@@ -905,12 +891,7 @@ void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
     QCOMPARE(lineOf(higher), QByteArray("refused"));
     lower.write("on\n");
     QCOMPARE(lineOf(lower), QByteArray("held"));
-    QLockFile previous(path);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    QVERIFY(previous.getLockInfo(&pid, &host, &application));
-    QCOMPARE(pid, lower.processId());
+    QCOMPARE(holderOf(path), lower.processId());
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
