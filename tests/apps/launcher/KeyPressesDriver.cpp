@@ -1133,14 +1133,30 @@ private:
     bool m_signedIn = false;
 };
 
+std::atomic_bool driverEnded{false};
+
+// The client's exit waits for the driver's thread to be done with Qt and the display: row x
+// ends once the window went, while the client goes on to its end. Bounded, for a driver
+// that hangs in a call to the window's thread, which no longer answers.
+void waitForTheDriver()
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!driverEnded && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 void startDriver()
 {
     Driver::prepare();
+    qAddPostRoutine(waitForTheDriver);
     // Plays once the application's event loop runs.
     QTimer::singleShot(0, qApp, [] {
         std::thread([] {
-            Driver driver;
-            driver.play();
+            {
+                Driver driver;
+                driver.play();
+            }
+            driverEnded = true;
         }).detach();
     });
 }
