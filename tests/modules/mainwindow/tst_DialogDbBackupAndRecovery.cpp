@@ -778,7 +778,8 @@ private slots:
             const bool busy = button(&dialog, "pushButtonBackup")->text() == QStringLiteral("正在备份...")
                               && !button(&dialog, "pushButtonBackup")->isEnabled()
                               && !button(&dialog, "pushButtonRecovery")->isEnabled()
-                              && dialog.cursor().shape() == Qt::WaitCursor;
+                              && dialog.cursor().shape() == Qt::WaitCursor
+                              && Screenshot::save(&dialog, kLibrary, QStringLiteral("busy"));
             // The copies' folder is made before the locks are tried.
             const bool begun = TestBound::waitUntil([&] { return backupFolders().size() == 1; });
             // Answers meanwhile: an event posted to it is taken.
