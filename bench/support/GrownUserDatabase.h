@@ -1,7 +1,11 @@
 #pragma once
 
+#include <database/KOVDataBase.h>
+#include <mainwindow/DatabaseFiles.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -37,6 +41,37 @@ inline bool grow(const QString &path, int megabytes)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("grow"));
     return ok;
+}
+
+// The grown user database of megabytes MB beside the program, made on the first run of that
+// size; empty where it cannot be made.
+inline QString madeOnce(int megabytes)
+{
+    const QString grown = QCoreApplication::applicationDirPath() + QStringLiteral("/backup-user-%1.db").arg(megabytes);
+    if (QFileInfo::exists(grown) || grow(grown, megabytes))
+        return grown;
+    QFile::remove(grown);
+    return QString();
+}
+
+// A client's folders under root, its program folder with the delivered files and its user folder
+// with a copy of grown, the temporary folder temp; the databases opened from the program folder
+// as the client opens them.
+inline bool openClient(const QString &root, const QString &grown, const QString &temp)
+{
+    const QString program = root + QStringLiteral("/bin");
+    const QString user = root + QStringLiteral("/Data");
+    QDir().mkpath(program);
+    QDir().mkpath(user);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
+    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
+    QFile::copy(grown, user + QStringLiteral("/user.db"));
+    QDir::setCurrent(program);
+    if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), user))
+        return false;
+    DatabaseFiles::setProgramFolder(program);
+    return true;
 }
 
 } // namespace GrownUserDatabase

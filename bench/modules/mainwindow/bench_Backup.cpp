@@ -32,29 +32,18 @@ int main(int argc, char *argv[])
         std::printf("usage: bench_mainwindow_Backup [MB]\n");
         return 2;
     }
-    const QString grown = QCoreApplication::applicationDirPath() + QStringLiteral("/backup-user-%1.db").arg(megabytes);
-    if (!QFileInfo::exists(grown) && !GrownUserDatabase::grow(grown, megabytes)) {
-        QFile::remove(grown);
+    const QString grown = GrownUserDatabase::madeOnce(megabytes);
+    if (grown.isEmpty()) {
         std::printf("cannot make the user database\n");
         return 1;
     }
 
     QTemporaryDir root;
-    const QString program = root.path() + QStringLiteral("/bin");
-    const QString user = root.path() + QStringLiteral("/Data");
-    QDir().mkpath(program);
-    QDir().mkpath(user);
     QDir().mkpath(root.path() + QStringLiteral("/tmp"));
-    qputenv("TMPDIR", QFile::encodeName(root.path() + QStringLiteral("/tmp")));
-    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
-    QFile::copy(grown, user + QStringLiteral("/user.db"));
-    QDir::setCurrent(program);
-    if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), user)) {
+    if (!GrownUserDatabase::openClient(root.path(), grown, root.path() + QStringLiteral("/tmp"))) {
         std::printf("cannot open the databases\n");
         return 1;
     }
-    DatabaseFiles::setProgramFolder(program);
     QStringList files;
     for (const QString &name : DatabaseFiles::names())
         files << DatabaseFiles::live(name);
@@ -68,7 +57,7 @@ int main(int argc, char *argv[])
     const bool restored = archived && dialog.restoreFromArchive(archive);
     const qint64 restoreMs = timer.elapsed();
     std::printf("user database %.1f MB: backup %lld ms (%s, archive %.1f MB), restore %lld ms (%s)\n",
-                double(QFileInfo(user + QStringLiteral("/user.db")).size()) / 1024 / 1024,
+                double(QFileInfo(grown).size()) / 1024 / 1024,
                 static_cast<long long>(backupMs), archived ? "done" : "FAILED",
                 double(QFileInfo(archive).size()) / 1024 / 1024, static_cast<long long>(restoreMs),
                 restored ? "done" : "FAILED");

@@ -78,32 +78,21 @@ int main(int argc, char *argv[])
         std::printf("usage: bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder]\n");
         return 2;
     }
-    const QString grown = QCoreApplication::applicationDirPath() + QStringLiteral("/backup-user-%1.db").arg(megabytes);
-    if (!QFileInfo::exists(grown) && !GrownUserDatabase::grow(grown, megabytes)) {
-        QFile::remove(grown);
+    const QString grown = GrownUserDatabase::madeOnce(megabytes);
+    if (grown.isEmpty()) {
         std::printf("cannot make the user database\n");
         return 1;
     }
 
     QTemporaryDir root;
-    const QString program = root.path() + QStringLiteral("/bin");
-    const QString user = root.path() + QStringLiteral("/Data");
-    QDir().mkpath(program);
-    QDir().mkpath(user);
     if (temp.isEmpty()) {
         temp = root.path() + QStringLiteral("/tmp");
         QDir().mkpath(temp);
     }
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/sys.db"), program + QStringLiteral("/sys.db"));
-    QFile::copy(QStringLiteral(KOV_DELIVERED_DB_DIR "/mseg.db"), program + QStringLiteral("/mseg.db"));
-    QFile::copy(grown, user + QStringLiteral("/user.db"));
-    QDir::setCurrent(program);
-    if (!KOVDataBase::createConnection(QStringLiteral(KOV_DB_PASSWORD), user)) {
+    if (!GrownUserDatabase::openClient(root.path(), grown, temp)) {
         std::printf("cannot open the databases\n");
         return 1;
     }
-    DatabaseFiles::setProgramFolder(program);
     const QString archive = root.path() + QStringLiteral("/backup.bak");
 
     DialogDbBackupAndRecovery dialog;
@@ -173,7 +162,7 @@ int main(int argc, char *argv[])
     end.start(5);
     app.exec();
 
-    std::printf("user database %.1f MB: ", double(QFileInfo(user + QStringLiteral("/user.db")).size()) / 1024 / 1024);
+    std::printf("user database %.1f MB: ", double(QFileInfo(grown).size()) / 1024 / 1024);
     if (closeAfterMs < 0)
         std::printf("backup %lld ms, \"%s\"", static_cast<long long>(endMs), qPrintable(message));
     else
