@@ -14,6 +14,7 @@
 #include "BenchRows.h"
 
 #include <core/services/CacheWebPage_p.h>
+#include <core/services/ContentType_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/panels/GifWriter_p.h>
 #include <core/panels/MarkupBounds_p.h>
@@ -350,6 +351,24 @@ QVector<Row> rows()
                  [](qint64 size) { return "&#" + QByteArray(int(size) - 8, '0') + "58;"; }),
         checkRow(QStringLiteral("references and escapes"),
                  [](qint64 size) { return filled("&#100;&#x61;\\74 &colon;", size); }),
+        // Kept characters beside references into every block their stand-ins could take: the
+        // search for a free block and the hiding, each once over the page.
+        checkRow(QStringLiteral("kept characters beside references to private use"),
+                 [](qint64 size) {
+                     QByteArray body;
+                     for (int i = 0; body.size() < size; ++i)
+                         body += "\x81&#x" + QByteArray::number(0xF0000 + (i % 512) * 256 + 1, 16) + ";";
+                     return body.left(int(size));
+                 },
+                 {}, "text/html; charset=windows-1252"),
+        // The type a cached copy keeps, read of a reply's type of one long word and of many
+        // parameters.
+        bytesRow(QStringLiteral("kept type: one long word"), {1048576, 4194304},
+                 [](qint64 size) { return "text/html; charset=" + QByteArray(int(size) - 19, 'g'); },
+                 [](const QByteArray &type) { return QString::number(ContentType::essence(type).size()); }),
+        bytesRow(QStringLiteral("kept type: many parameters"), {1048576, 4194304},
+                 [](qint64 size) { return "text/html" + filled("; a=\"b;c\"", size - 27) + "; charset=gbk"; },
+                 [](const QByteArray &type) { return QString::number(ContentType::essence(type).size()); }),
         checkRow(QStringLiteral("letters that begin the words read"),
                  [](qint64 size) { return filled("dcedata", size); }),
         // Pages the parser would work on in the square of their length: elements nested in one
