@@ -1,5 +1,6 @@
 #include "DatabaseFileCopy.h"
 
+#include "DbOperation_p.h"
 #include "FileConnection_p.h"
 #include "KOVDataBase.h"
 
@@ -63,8 +64,7 @@ private:
     bool read(QSqlQuery &query)
     {
         const bool read = query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
-        // SQLITE_BUSY (extended codes keep it in their low byte).
-        m_busy = !read && (query.lastError().nativeErrorCode().toInt() & 0xff) == 5;
+        m_busy = !read && DbOperation::isBusy(query.lastError());
         return read;
     }
 

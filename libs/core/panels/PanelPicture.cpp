@@ -1,5 +1,7 @@
 #include "PanelPicture_p.h"
 
+#include <core/services/ContentType_p.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -62,9 +64,7 @@ bool isXbm(const QByteArray &body)
 // shows them.
 bool mayBePicture(const QByteArray &contentType)
 {
-    const int end = int(std::find_if(contentType.cbegin(), contentType.cend(), [](char c) { return c == ';' || c == ','; })
-                        - contentType.cbegin());
-    const QByteArray type = contentType.left(end).trimmed().toLower();
+    const QByteArray type = ContentType::mediaType(contentType);
     if (type.startsWith("text/"))
         return false;
     for (const char *read : {"html", "xml", "xsl", "svg", "json", "javascript", "ecmascript"}) {
