@@ -5,6 +5,7 @@
 #include <sqlcipher/SqlCipherDriver.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QThread>
@@ -27,6 +28,62 @@ bool &stepPerWritePart()
 {
     static bool on = false;
     return on;
+}
+
+// How many scopes of this thread write what is written again when it finds a file busy.
+thread_local int writtenAgain = 0;
+
+SqlCipherDriver *storedDriver()
+{
+    return qobject_cast<SqlCipherDriver *>(storedConnection().driver());
+}
+
+quint64 busyRefusals()
+{
+    const SqlCipherDriver *driver = storedDriver();
+    return driver ? driver->busyRefusals() : 0;
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// The driver's busy wait ends at once where a write of the background is written again anyway:
+// the window waits for the database (which the wait holds), or the thread is asked to stop. Only
+// where the lock is held once, so that it can be let go before the next try.
+bool givesWay()
+{
+    return writtenAgain > 0 && DbLock::holdsHere() == 1
+           && (DbLock::instance().windowWaiting() || QThread::currentThread()->isInterruptionRequested());
+}
+
+// Marks this thread's waits for busy files as giving way (givesWay) for its scope, off the
+// window's thread.
+class GivingWay
+{
+public:
+    GivingWay()
+        : m_on(!onWindowThread())
+    {
+        writtenAgain += m_on;
+    }
+    ~GivingWay() { writtenAgain -= m_on; }
+
+private:
+    Q_DISABLE_COPY(GivingWay)
+
+    const bool m_on;
+};
+
+// Sleeps ms without the database, ending early when the thread is asked to stop.
+void pauseUnlessStopped(int ms)
+{
+    QThread *const thread = QThread::currentThread();
+    const QDeadlineTimer until(ms);
+    while (!until.hasExpired() && !thread->isInterruptionRequested())
+        QThread::msleep(qBound<qint64>(1, until.remainingTime(), 10));
 }
 
 std::function<qint64()> &partClock()
@@ -53,6 +110,8 @@ void DbOperation::setConnection(const QSqlDatabase &db)
 {
     DbLock::Holder locker;
     storedConnection() = db;
+    if (SqlCipherDriver *driver = storedDriver())
+        driver->setBusyStop(&givesWay);
 }
 
 QSqlDatabase DbOperation::connection()
@@ -75,16 +134,24 @@ bool DbOperation::begin(const QString &writtenTable)
     // SQLite refuses a transaction inside another.
     if (inTransaction())
         return false;
-    for (int tries = busyTries();;) {
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
         if (!m_query.exec(QStringLiteral("BEGIN")))
             return false;
         // A statement that writes no row takes the file's write lock, waiting for it as the
         // first of a transaction does. A table not there (yet) leaves it to the statements.
-        if (writtenTable.isEmpty() || m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
-            || !isBusy(m_query.lastError()))
+        bool taken;
+        {
+            const GivingWay giving;
+            taken = writtenTable.isEmpty()
+                    || m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
+                    || !isBusy(m_query.lastError());
+        }
+        if (taken)
             return true;
         m_query.exec(QStringLiteral("ROLLBACK"));
-        if (!triesAgain(tries))
+        if (!busyTimeLeft(since))
             return false;
         // Between two tries the threads waiting for the database have it.
         if (DbLock::holdsHere() == 1) {
@@ -96,15 +163,14 @@ bool DbOperation::begin(const QString &writtenTable)
     }
 }
 
-int DbOperation::busyTries()
+int DbOperation::busyBoundMs()
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread() ? 1 : BusyTries;
+    return (onWindowThread() ? 1 : BusyTries) * SqlCipherDriver::busyWaitMs();
 }
 
-bool DbOperation::triesAgain(int &tries)
+bool DbOperation::busyTimeLeft(const QElapsedTimer &since)
 {
-    return --tries > 0 && !QThread::currentThread()->isInterruptionRequested();
+    return !since.hasExpired(busyBoundMs()) && !QThread::currentThread()->isInterruptionRequested();
 }
 
 bool DbOperation::isBusy(const QSqlError &error)
@@ -127,14 +193,12 @@ bool DbOperation::commit()
     if (!m_began)
         return false;
     m_query.finish();
-    // A busy commit leaves the transaction open, to be tried again; the lock is held meanwhile,
-    // so a window that waits for it ends the tries: it waits for one, not for a minute of them.
-    for (int tries = busyTries();;) {
-        if (m_query.exec(QStringLiteral("COMMIT")))
-            return true;
-        if (!isBusy(m_query.lastError()) || DbLock::instance().windowWaiting() || !triesAgain(tries))
-            break;
-    }
+    // A commit that finds the file read elsewhere holds SQLite's pending lock while it waits,
+    // which shuts every new reader out: the driver lets it wait a short while only, and it is
+    // not tried again with the transaction open. Rolled back, no transaction stays open for the
+    // operations after it.
+    if (m_query.exec(QStringLiteral("COMMIT")))
+        return true;
     m_query.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -240,11 +304,13 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
 }
 
 bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
-                               const std::function<void(bool)> &afterPart, const QString &writtenTable)
+                               const std::function<void(bool)> &afterPart, const QString &writtenTable,
+                               const std::function<void(bool)> &partStart)
 {
     if (count <= 0)
         return true;
     int first = 0;
+    int partFirst = 0;
     return writeSteps(
         [&](DbOperation &op) {
             const int n = qMin(WriteStepItems, count - first);
@@ -252,11 +318,19 @@ bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &
             first += n;
             return first < count;
         },
-        afterPart, writtenTable);
+        afterPart, writtenTable,
+        [&](bool again) {
+            if (again)
+                first = partFirst;
+            else
+                partFirst = first;
+            if (partStart)
+                partStart(again);
+        });
 }
 
 bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, const std::function<void(bool)> &afterPart,
-                             const QString &writtenTable)
+                             const QString &writtenTable, const std::function<void(bool)> &partStart)
 {
     if (inTransaction()) {
         // The caller's transaction holds every step; it is stored when the caller commits.
@@ -279,25 +353,85 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
         // Asked to stop, no part begins: its begin may wait for a file another program holds.
         if (thread->isInterruptionRequested())
             return false;
-        bool committed;
-        {
-            DbOperation op(Write, writtenTable);
-            // Refused by a file held elsewhere: steps outside a transaction would each wait for
-            // the disk.
-            if (!op.began())
-                return false;
-            const qint64 start = partClockMs();
-            do {
-                more = step(op);
-            } while (more && !stepPerWritePart() && !DbLock::instance().windowWaiting()
-                     && !thread->isInterruptionRequested() && partClockMs() - start < LongestWritePartMs);
-            committed = op.commit();
-        }
+        if (partStart)
+            partStart(false);
+        const Written written = writeAgainWhileBusy(
+            writtenTable,
+            [&](DbOperation &op) {
+                const quint64 refused = busyRefusals();
+                const qint64 start = partClockMs();
+                do {
+                    more = step(op);
+                } while (more && busyRefusals() == refused && !stepPerWritePart()
+                         && !DbLock::instance().windowWaiting() && !thread->isInterruptionRequested()
+                         && partClockMs() - start < LongestWritePartMs);
+                return true;
+            },
+            [&] {
+                if (partStart)
+                    partStart(true);
+            });
+        // Refused by a file held elsewhere: steps outside a transaction would each wait for the
+        // disk.
+        if (written == Written::NotBegun)
+            return false;
+        const bool committed = written == Written::Stored;
         stored = stored && committed;
         if (afterPart)
             afterPart(committed);
+        // A part that found a file busy past every try, or a stop, ends the write.
+        if (!committed && (written == Written::Busy || thread->isInterruptionRequested()))
+            return false;
     }
     return stored;
+}
+
+bool DbOperation::writeWhole(const std::function<bool(DbOperation &)> &write, const QString &writtenTable)
+{
+    return writeAgainWhileBusy(writtenTable, write, {}) == Written::Stored;
+}
+
+DbOperation::Written DbOperation::writeAgainWhileBusy(const QString &writtenTable,
+                                                      const std::function<bool(DbOperation &)> &write,
+                                                      const std::function<void()> &again)
+{
+    QElapsedTimer since;
+    since.start();
+    for (bool commitRefused = false;;) {
+        if (commitRefused) {
+            // Readers elsewhere, whom the refused commit shut out, have the file a while first.
+            pauseUnlessStopped(SqlCipherDriver::busyCommitWaitMs());
+        }
+        {
+            const GivingWay giving;
+            DbOperation op(Write, writtenTable);
+            if (!op.began())
+                return Written::NotBegun;
+            const quint64 refused = busyRefusals();
+            const bool ok = write(op);
+            if (busyRefusals() == refused) {
+                if (!ok) {
+                    op.rollback();
+                    return Written::Failed;
+                }
+                if (op.commit())
+                    return Written::Stored;
+                commitRefused = busyRefusals() != refused;
+                if (!commitRefused)
+                    return Written::Failed;
+            } else {
+                commitRefused = false;
+                op.rollback();
+            }
+        }
+        if (!busyTimeLeft(since))
+            return Written::Busy;
+        // Rolled back: the threads waiting for the database (the window's first) have it, then
+        // the whole is written again from its start.
+        DbLock::instance().handOver();
+        if (again)
+            again();
+    }
 }
 
 bool DbOperation::inTransaction()

@@ -2,6 +2,7 @@
 
 #include "DbLock_p.h"
 
+#include <QElapsedTimer>
 #include <QMultiMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,20 +29,29 @@ class QSqlError;
 // ("<schema>.<table>"), it takes that file's write lock as it begins: SQLite refuses a write
 // that follows a read of the same transaction at once, without waiting, where another program
 // writes the file. A begin that finds the file busy past the connection's wait (another program
-// holds it), and a commit that does, are tried again, up to BusyTries waits in all on a thread
-// of the background, which lets the lock go between two begins; the window's thread waits once,
-// as it always did. A commit holds the lock between its tries: one that finds the window
-// waiting for it tries no more. A commit that fails even so (a full disk, a file held past
-// every try) rolls back, so that no transaction stays open for the operations after it. A
+// holds it) is tried again for up to BusyTries waits in all on a thread of the background,
+// letting the lock go between two tries; the window's thread waits once, as it always did. On
+// a thread of the background that wait gives way as soon as the window waits for the database:
+// the window has it, then the begin tries again. A commit that finds the file busy waits a
+// short while only (SqlCipherDriver::busyCommitWaitMs, 250 ms): it holds SQLite's pending lock
+// meanwhile, which keeps every new reader of the file out; then it rolls back, so that no
+// transaction stays open for the operations after it. Work that must be stored even so is
+// written in parts (writeInParts, writeSteps) or whole (writeWhole), which write it again. A
 // thread asked to stop (QThread::requestInterruption) tries no more. Errors are not reported;
 // readers return empty values when a statement fails, and a writer whose caller must know ends
 // with commitIf().
+//
+// No thread of the background waits for another program's lock while the window waits for the
+// database: a write in parts or whole gives way (the driver's wait ends, the statement fails
+// busy), rolls back what it wrote of the part and writes it again once the window has had the
+// database. Plain operations of the background name their table, so that their one wait is the
+// begin's.
 class DbOperation
 {
 public:
     enum Kind { Read, Write };
-    // The waits (SQLite's busy timeout each: 5 s, so one minute) a begin or a commit of the
-    // background makes while another program holds a file.
+    // The waits (the driver's busy wait each: 5 s, so one minute) a begin, a part or a whole
+    // write of the background makes in all while another program holds a file.
     static constexpr int BusyTries = 12;
 
     explicit DbOperation(Kind kind = Read, const QString &writtenTable = QString());
@@ -120,9 +130,17 @@ public:
     // Work in the background that waits has it between two parts; a list read in parts in the
     // background waits for the whole write (rowsInParts). afterPart, when given, runs after each
     // part without the lock, told whether the part was stored. True when every part was.
+    // A part that finds a file busy (its begin, any statement of a step, or its commit) is
+    // rolled back, and written again from its first item once the threads waiting for the
+    // database (the window's first) have had it; after a refused commit, readers elsewhere have
+    // the file for busyCommitWaitMs first. Its tries take BusyTries waits of the driver in all
+    // (one on the window's thread); past them the write ends, false. partStart, when given, runs
+    // as each part begins, told whether the part is written again: the caller puts back what its
+    // steps changed since the part began (write(op, first, n) of writeInParts starts again at the
+    // part's first item by itself). afterPart hears of a part once, as stored or not.
     // On a thread asked to stop (QThread::requestInterruption) the write ends after its step in
     // progress: that part is committed and no other begins; false then. So does a part that
-    // cannot begin, a file held by another program past every try (BusyTries).
+    // cannot begin, a file held by another program past every try.
     // Inside a transaction of the caller's (an operation of this thread that has begun one),
     // every step is written in that transaction, one part, stored when the caller commits; true
     // then.
@@ -132,11 +150,18 @@ public:
     // as it begins (a part whose first statement reads).
     static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
                              const std::function<void(bool stored)> &afterPart = {},
-                             const QString &writtenTable = QString());
+                             const QString &writtenTable = QString(),
+                             const std::function<void(bool again)> &partStart = {});
     // The same for steps that find their own items: step(op) writes the next step's items (at most
     // WriteStepItems) and returns whether any are left.
     static bool writeSteps(const std::function<bool(DbOperation &op)> &step,
                            const std::function<void(bool stored)> &afterPart = {},
+                           const QString &writtenTable = QString(),
+                           const std::function<void(bool again)> &partStart = {});
+    // A write that is all or nothing, outside any transaction: write(op) runs in a Write
+    // operation, committed when it returns true, rolled back otherwise. One that finds a file
+    // busy is rolled back and run again from scratch, as a part of writeSteps is. True when stored.
+    static bool writeWhole(const std::function<bool(DbOperation &op)> &write,
                            const QString &writtenTable = QString());
     // For tests: runs between two parts of a read or write in parts, on its thread, without
     // the lock. Set it while no such work runs; an empty function removes it.
@@ -176,10 +201,16 @@ private:
     static bool inTransaction();
     // Begins this Write operation's transaction, as the class says.
     bool begin(const QString &writtenTable);
-    // How many times a busy begin or commit of this thread is tried; whether one more try is
-    // left, counting this one.
-    static int busyTries();
-    static bool triesAgain(int &tries);
+    // How long this thread's tries of a write that finds a file busy take in all; whether time
+    // is left since the first, the thread not asked to stop.
+    static int busyBoundMs();
+    static bool busyTimeLeft(const QElapsedTimer &since);
+    // How a write that is tried again while it finds a file busy ended.
+    enum class Written { Stored, Failed, Busy, NotBegun };
+    // Runs write(op) in a Write operation and commits it unless write says no; rolled back and
+    // run again (again() first) while it finds a file busy, as writeSteps says of a part.
+    static Written writeAgainWhileBusy(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write,
+                                       const std::function<void()> &again);
 
     DbLock::Holder m_locker;
     QSqlQuery m_query;

@@ -166,15 +166,17 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
         // in a transaction that only renames: the installed tables aside, the new ones into
         // their places. Another program may have installed meanwhile: its set, whose totals
         // every build writes with it, is the one to compare with.
-        DbOperation op(DbOperation::Write, QStringLiteral("num.config"));
-        const InstalledSet now = op.began() ? InstalledSet::read(op) : before;
-        ok = op.began() && !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
-             && cities.putInPlace(op)
-             && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
-             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})
-             && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_count',?)"),
-                        {QStringLiteral("%1,%2").arg(file.rowCount()).arg(version)});
-        ok = op.commitIf(ok);
+        ok = DbOperation::writeWhole(
+            [&](DbOperation &op) {
+                const InstalledSet now = InstalledSet::read(op);
+                return !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
+                       && cities.putInPlace(op)
+                       && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
+                       && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})
+                       && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_count',?)"),
+                                  {QStringLiteral("%1,%2").arg(file.rowCount()).arg(version)});
+            },
+            QStringLiteral("num.config"));
     }
     logPhase("start3 read", timer);
     // The rows replaced, or the copies of a failed installation, go a stretch at a time.

@@ -23,6 +23,7 @@ bool StretchedDelete::run(const QString &table, const QString &condition, const 
         return DbOperation::exec(*statement, bound);
     };
     qint64 next = std::numeric_limits<qint64>::min();
+    qint64 partNext = next;
     bool failed = false;
     const bool written = DbOperation::writeSteps([&](DbOperation &op) {
         if (!run(op, end, stretchEnd, {next})) {
@@ -39,6 +40,14 @@ bool StretchedDelete::run(const QString &table, const QString &condition, const 
         }
         failed = !run(op, rest, removeRest, QVariantList{next} + values);
         return false;
-    }, {}, table);
+    }, {}, table, [&](bool again) {
+        // A part written again starts at its first stretch.
+        if (again) {
+            next = partNext;
+            failed = false;
+        } else {
+            partNext = next;
+        }
+    });
     return written && !failed;
 }

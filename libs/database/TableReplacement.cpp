@@ -102,8 +102,8 @@ bool TableReplacement::remove(const QString &table)
     // full it would hold the database.
     if (!StretchedDelete::run(table))
         return false;
-    DbOperation op(DbOperation::Write, table);
-    return op.commitIf(op.exec(QStringLiteral("drop table if exists ") + table));
+    return DbOperation::writeWhole(
+        [&](DbOperation &op) { return op.exec(QStringLiteral("drop table if exists ") + table); }, table);
 }
 
 bool TableReplacement::begin()
@@ -113,16 +113,18 @@ bool TableReplacement::begin()
         if (!remove(table))
             return false;
     }
-    DbOperation op(DbOperation::Write, m_schema + QLatin1Char('.') + m_table);
-    const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
-                                               "collate nocase")
-                                    .arg(m_schema),
-                                {m_table});
-    // "CREATE TABLE <name> (<columns and keys>)": the same after the copy's name.
-    const int columns = columnsStart(sql);
-    const bool ok = columns > 0 && op.exec(QStringLiteral("drop table if exists ") + stagedName())
-                    && op.exec(QStringLiteral("CREATE TABLE ") + stagedName() + QLatin1Char(' ') + sql.mid(columns));
-    return op.commitIf(ok);
+    return DbOperation::writeWhole(
+        [&](DbOperation &op) {
+            const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
+                                                       "collate nocase")
+                                            .arg(m_schema),
+                                        {m_table});
+            // "CREATE TABLE <name> (<columns and keys>)": the same after the copy's name.
+            const int columns = columnsStart(sql);
+            return columns > 0 && op.exec(QStringLiteral("drop table if exists ") + stagedName())
+                   && op.exec(QStringLiteral("CREATE TABLE ") + stagedName() + QLatin1Char(' ') + sql.mid(columns));
+        },
+        m_schema + QLatin1Char('.') + m_table);
 }
 
 bool TableReplacement::append(const QStringList &columns, int rowCount,
@@ -136,7 +138,11 @@ bool TableReplacement::append(const QStringList &columns, int rowCount,
     bool inserted = true;
     const bool stored = DbOperation::writeInParts(
         rowCount, [&](DbOperation &op, int first, int count) { inserted = inserted && op.execBatch(insert, rows(first, count)); },
-        {}, stagedName());
+        {}, stagedName(), [&](bool again) {
+            // Every part before this one was stored whole.
+            if (again)
+                inserted = true;
+        });
     return stored && inserted;
 }
 

@@ -196,6 +196,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
     // A statement that failed (the database held elsewhere past its wait) stored nothing, even
     // where its part committed.
     bool failed = false;
+    bool failedBefore = false;
     const auto run = [&](DbOperation &op, std::optional<QSqlQuery> &statement, const QString &sql,
                          const QVariantList &values) {
         const int changed = Statements::run(op, statement, sql, values);
@@ -240,6 +241,16 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
                     DebugLine::write(m_table.debugName + QLatin1String(row && stored ? " success " : " return false "));
             }
             outcomes.clear();
+        },
+        QString(),
+        [&](bool again) {
+            // A part written again tells of its rows and failures once.
+            if (again) {
+                outcomes.clear();
+                failed = failedBefore;
+            } else {
+                failedBefore = failed;
+            }
         });
     return read && written && !failed;
 }
@@ -275,6 +286,7 @@ bool TaskListMerge::prune(const QStringList &ids) const
     const QString removeStep = stepRemoval(DbOperation::WriteStepItems);
     Statements statements;
     bool failed = false;
+    bool failedBefore = false;
     const bool written = DbOperation::writeInParts(goneRows.size(), [&](DbOperation &op, int first, int count) {
         QVariantList values;
         values.reserve(2 * count + m_table.storedValues.size());
@@ -291,6 +303,11 @@ bool TaskListMerge::prune(const QStringList &ids) const
             removed = Statements::run(op, last, stepRemoval(count), values);
         }
         failed = failed || removed < 0;
+    }, {}, QString(), [&](bool again) {
+        if (again)
+            failed = failedBefore;
+        else
+            failedBefore = failed;
     });
     return written && !failed;
 }

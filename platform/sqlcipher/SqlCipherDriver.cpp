@@ -14,9 +14,13 @@
 namespace {
 
 // The segment installer works on the same files from a second process.
-const int kBusyTimeoutMs = 5000;
+constexpr int kBusyTimeoutMs = 5000;
 // How often a statement that finds a file busy looks again.
-const int kBusyLookUs = 1000;
+constexpr int kBusyLookUs = 1000;
+// The share of the wait a commit may hold the pending lock.
+constexpr int kCommitShare = 20;
+
+std::atomic<int> busyTimeoutMs{kBusyTimeoutMs};
 
 } // namespace
 
@@ -97,6 +101,26 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     return true;
 }
 
+int SqlCipherDriver::busyWaitMs()
+{
+    return busyTimeoutMs.load();
+}
+
+int SqlCipherDriver::busyCommitWaitMs()
+{
+    return qMax(1, busyWaitMs() / kCommitShare);
+}
+
+void SqlCipherDriver::setBusyWaitMs(int ms)
+{
+    busyTimeoutMs = ms > 0 ? ms : kBusyTimeoutMs;
+}
+
+void SqlCipherDriver::setBusyStop(BusyStop stop)
+{
+    m_busyStop = stop;
+}
+
 bool SqlCipherDriver::isInTransaction() const
 {
     return m_db && !SqlCipherApi::instance().get_autocommit(m_db);
@@ -153,6 +177,14 @@ int SqlCipherDriver::noteCommit(void *driver)
     return 0;
 }
 
+void SqlCipherDriver::stepped(int rc) const
+{
+    m_inCommit = false;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        ++m_busyRefusals;
+    confirmCommit();
+}
+
 void SqlCipherDriver::confirmCommit() const
 {
     if (!m_committing || !m_db || !m_changeCallback || !SqlCipherApi::instance().get_autocommit(m_db))
@@ -179,17 +211,18 @@ int SqlCipherDriver::authorize(void *driver, int action, const char *table, cons
     return SQLITE_OK;
 }
 
-// Waits for a file another connection holds for up to kBusyTimeoutMs, looking again every
+// Waits for a file another connection holds for up to busyWaitMs(), looking again every
 // millisecond. SQLite's own wait looks every 100 ms after its first tries, and a writer that
 // commits part after part lets the file go for a moment at a time, which such a wait missed
 // again and again: a reader of another program waited up to 4.8 s beside commits that each held
-// the file some 10 ms.
+// the file some 10 ms. A commit waits holding the pending lock, so for a short while only.
 int SqlCipherDriver::waitWhileBusy(void *driver, int tries)
 {
-    QElapsedTimer &since = static_cast<SqlCipherDriver *>(driver)->m_busySince;
+    auto *self = static_cast<SqlCipherDriver *>(driver);
     if (tries == 0)
-        since.start();
-    if (since.hasExpired(kBusyTimeoutMs))
+        self->m_busySince.start();
+    if (self->m_busySince.hasExpired(self->m_inCommit ? busyCommitWaitMs() : busyWaitMs())
+        || (self->m_busyStop && self->m_busyStop()))
         return 0;
     ::usleep(kBusyLookUs);
     return 1;
@@ -239,8 +272,9 @@ bool SqlCipherDriver::runTransactionStatement(const char *statement, const QStri
     if (!isOpen() || isOpenError())
         return false;
     const SqlCipherApi &api = SqlCipherApi::instance();
+    stepping(qstrcmp(statement, "COMMIT") == 0);
     const int rc = api.exec(m_db, statement, nullptr, nullptr, nullptr);
-    confirmCommit();
+    stepped(rc);
     if (rc == SQLITE_OK)
         return true;
     setLastError(QSqlError(failure, QString::fromUtf8(api.errmsg(m_db)),

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 
+#include <atomic>
+
 struct sqlite3;
 
 // Qt SQL driver over SQLCipher: every database file it opens or attaches is encrypted with
@@ -59,6 +61,22 @@ public:
     using WatchedCallback = bool (*)(const char *schema, const char *table);
     void setWatchedTables(WatchedCallback watched);
 
+    // A statement that finds a file another connection holds looks again every millisecond, for
+    // busyWaitMs() in all (5 s), each statement's wait timed on its own. A commit waits a
+    // twentieth of that at most: meanwhile it holds SQLite's pending lock, which keeps every new
+    // reader of the file out, and those wait 5 s in all before they fail.
+    static int busyWaitMs();
+    static int busyCommitWaitMs();
+    // For tests: the whole wait in milliseconds (the commit's scaled with it); 0 restores 5 s.
+    static void setBusyWaitMs(int ms);
+    // Asked at every look of a wait, on the waiting thread: true ends the wait at once and the
+    // statement fails busy. nullptr: every wait runs its time.
+    using BusyStop = bool (*)();
+    void setBusyStop(BusyStop stop);
+    // How many statements of this connection have failed so far because another connection held
+    // a file (SQLITE_BUSY, SQLITE_LOCKED).
+    quint64 busyRefusals() const { return m_busyRefusals.load(); }
+
 private:
     friend class SqlCipherResult;
 
@@ -69,7 +87,10 @@ private:
                           long long rowid);
     static void reportRollback(void *driver);
     static int noteCommit(void *driver);
-    // Tells of a commit once it has held: called after every statement.
+    // Called before every step of a statement, told whether it ends a transaction, and after it
+    // with its result: tells of a commit once it has held and counts a refusal for a busy file.
+    void stepping(bool commits) const { m_inCommit = commits; }
+    void stepped(int rc) const;
     void confirmCommit() const;
     static int authorize(void *driver, int action, const char *table, const char *,
                          const char *schema, const char *);
@@ -86,6 +107,11 @@ private:
     // Since when the statement in progress has found a file busy (SQLite's busy handler runs
     // under the connection's lock).
     QElapsedTimer m_busySince;
+    BusyStop m_busyStop = nullptr;
+    // The statement in progress ends a transaction: its wait is the commit's, which holds the
+    // pending lock (SQLite takes it before the commit hook runs).
+    mutable bool m_inCommit = false;
+    mutable std::atomic<quint64> m_busyRefusals{0};
     // Kept for the ATTACH statements that name no key of their own.
     QString m_password;
 };

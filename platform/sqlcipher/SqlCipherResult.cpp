@@ -179,6 +179,8 @@ bool SqlCipherResult::prepare(const QString &query)
         sql.insert(keyAt, QLatin1String(" KEY ") + QLatin1String(kKeyParameter));
 
     const QByteArray text = sql.toUtf8();
+    const QByteArray start = text.trimmed().left(6).toUpper();
+    m_commits = start == "COMMIT" || start.startsWith("END");
     const char *tail = nullptr;
     const int rc = api().prepare_v2(db, text.constData(), text.size() + 1, &m_stmt, &tail);
     if (rc != SQLITE_OK) {
@@ -347,9 +349,12 @@ int SqlCipherResult::bindValue(int index, const QVariant &value)
 
 bool SqlCipherResult::stepRow()
 {
+    const auto *cipherDriver = static_cast<const SqlCipherDriver *>(driver());
+    if (cipherDriver)
+        cipherDriver->stepping(m_commits);
     const int rc = api().step(m_stmt);
-    if (const auto *cipherDriver = static_cast<const SqlCipherDriver *>(driver()))
-        cipherDriver->confirmCommit();
+    if (cipherDriver)
+        cipherDriver->stepped(rc);
     if (rc == SQLITE_ROW) {
         ++m_stepRow;
         return true;

@@ -2,6 +2,7 @@
 
 #include <DbTestFixture.h>
 #include <SqlTestHelpers.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,8 +11,8 @@
 #include <memory>
 
 // Another program reading the database file at path for the object's life: it holds the file's
-// shared lock, so every commit of the process's connection fails (after a short wait, not the
-// connection's usual time) and rolls back.
+// shared lock, so every commit of the process's connection fails and rolls back, and a write
+// that tries again gives up (the driver's waits are 50 ms meanwhile, not 5 s).
 class HeldDatabase
 {
 public:
@@ -23,11 +24,11 @@ public:
         m_holding = std::make_unique<QSqlQuery>(m_holder);
         m_held = m_holder.open() && m_holding->exec(QStringLiteral("BEGIN"))
                  && m_holding->exec(QStringLiteral("select count(*) from sqlite_master")) && m_holding->next();
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 50"));
+        SqlCipherDriver::setBusyWaitMs(50);
     }
     ~HeldDatabase()
     {
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
+        SqlCipherDriver::setBusyWaitMs(0);
         m_holding.reset();
         m_holder.close();
         m_holder = QSqlDatabase();

@@ -1,15 +1,24 @@
 // The sync's large writes into a private copy of the databases, each in a process of its own:
-// a prune of a heavy user's finished tasks none of which is listed any more, a pass of a list of
-// that many new tasks, an unconditioned DELETE of that many rows, the segment installation, a
-// quick-check pass of a list of that many new records, a quick-check pass of that many stored
-// records of which one changed, and a number-check pass of that many new batches.
+// a prune of a heavy user's finished tasks none of which is listed any more (prune: the list
+// empty; prune-listed: a list of one task not stored), a pass of a list of that many new tasks,
+// an unconditioned DELETE of that many rows, the segment installation (segments: the delivered
+// set; segments-plan: every segment of the numbering plan, 700,000), a quick-check pass of a
+// list of that many new records, a quick-check pass of that many stored records of which one
+// changed, and a number-check pass of that many new batches.
 // The write runs on a thread of its own, as the sync's does; with --window this thread reads a
-// result's cached path every 200 ms meanwhile, as the window does, and notes how long each read
-// waited. Work in the background beside it, on a thread of its own: --list-reader reads the
-// written list whole again and again (as a finished tab refreshes), --small-reader makes a small
-// read every millisecond.
-//   ./bench/bench_database_LargeWrites prune|pass|delete|segments|quick|quick-one|numcheck
-//       [--window] [--list-reader] [--small-reader]
+// result's cached path (the segments' version for segments) every 200 ms, or every
+// --window-every ms, meanwhile, as the window does, and notes how long each read waited. Work
+// in the background beside it, on a thread of its own: --list-reader reads the written list
+// whole again and again (as a finished tab refreshes), --small-reader makes a small read every
+// millisecond.
+// Another program beside it, a process of its own (this program again): --hold write|read
+// holds the written file's write lock (an open write transaction) or a read, from
+// --hold-after ms (1000) after the write began, for --hold-for s (0: until the write ends);
+// --third-reader reads the same file every millisecond from yet another process and says how
+// many of its reads failed and how long the longest waited.
+//   ./bench/bench_database_LargeWrites prune|prune-listed|pass|delete|segments|segments-plan|quick|quick-one|numcheck
+//       [--window] [--window-every ms] [--list-reader] [--small-reader]
+//       [--hold write|read] [--hold-after ms] [--hold-for s] [--third-reader]
 // Only calls that the builds before this one have too, so that the same source times them.
 
 #include <DbTestFixture.h>
@@ -19,9 +28,13 @@
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,6 +45,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +144,130 @@ QStringList deliveredSegments()
     return lines;
 }
 
+// Opens the file at path as another program does, through a connection of its own.
+QSqlDatabase openAsAnotherProgram(const QString &path)
+{
+    SqlCipherDriver::registerAsQSqlite();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    db.setDatabaseName(path);
+    db.setPassword(QStringLiteral(KOV_DB_PASSWORD));
+    db.open();
+    return db;
+}
+
+// Whether standard input has ended (the parent closed it), waiting up to ms for it.
+bool inputEnded(int ms)
+{
+    fd_set read;
+    FD_ZERO(&read);
+    FD_SET(0, &read);
+    timeval wait{ms / 1000, (ms % 1000) * 1000};
+    if (::select(1, &read, nullptr, nullptr, &wait) <= 0)
+        return false;
+    char byte;
+    return ::read(0, &byte, 1) <= 0;
+}
+
+// The other program that holds the file: its write lock or a read, for seconds (0: until its
+// input ends). Prints "held" once it holds it, then "let go" with the time it held.
+int holdAsAnotherProgram(const QString &path, const QString &kind, int seconds)
+{
+    QSqlDatabase db = openAsAnotherProgram(path);
+    QSqlQuery query(db);
+    QElapsedTimer timer;
+    timer.start();
+    const bool held = kind == QLatin1String("write")
+                          ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                          : query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
+                                && query.next();
+    if (!held) {
+        std::printf("not held: %s\n", qPrintable(query.lastError().text()));
+        return 1;
+    }
+    const qint64 waited = timer.elapsed();
+    std::printf("held\n");
+    std::fflush(stdout);
+    timer.start();
+    while (!inputEnded(50) && (seconds == 0 || !timer.hasExpired(qint64(seconds) * 1000))) {
+    }
+    query.finish();
+    const bool ended = query.exec(QStringLiteral("COMMIT"));
+    std::printf("let go after %lld ms (waited %lld ms for it)%s\n", static_cast<long long>(timer.elapsed()),
+                static_cast<long long>(waited), ended ? "" : ", its end failed");
+    return 0;
+}
+
+// The third program: reads the file every millisecond until its input ends, then prints its
+// reads, how many failed and the longest.
+int readAsAnotherProgram(const QString &path)
+{
+    QSqlDatabase db = openAsAnotherProgram(path);
+    QSqlQuery query(db);
+    int reads = 0, failed = 0;
+    qint64 longest = 0;
+    QString firstError;
+    std::printf("reading\n");
+    std::fflush(stdout);
+    while (!inputEnded(1)) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool read = query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next();
+        query.finish();
+        longest = qMax(longest, timer.elapsed());
+        ++reads;
+        if (!read) {
+            ++failed;
+            if (firstError.isEmpty())
+                firstError = query.lastError().text();
+        }
+    }
+    std::printf("%d reads, %d failed, longest %lld ms%s%s\n", reads, failed, static_cast<long long>(longest),
+                firstError.isEmpty() ? "" : ": ", qPrintable(firstError));
+    return 0;
+}
+
+// A process of this program as another program, its lines kept.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), arguments);
+        m_process.waitForStarted();
+    }
+    // Waits for its first line.
+    QString firstLine()
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(-1)) {
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    // Ends its input and returns the rest of what it printed.
+    QString end()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+        return QString::fromUtf8(m_process.readAll()).trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A line of each segment of the mobile numbering plan, 1300000 to 1999999; neighbouring
+// segments share their region in runs of a hundred, as they are allotted.
+QStringList planSegments()
+{
+    const QStringList regions = {QStringLiteral("广东,深圳,0755"), QStringLiteral("北京,北京,010"),
+                                 QStringLiteral("内蒙古,呼和浩特,0471"), QStringLiteral("江苏,南京,025"),
+                                 QStringLiteral("黑龙江,齐齐哈尔,0452")};
+    QStringList lines;
+    for (int segment = 1300000; segment < 2000000; ++segment)
+        lines << QString::number(segment) + QLatin1Char(',') + regions.at(segment / 100 % regions.size());
+    return lines;
+}
+
 struct Waits
 {
     QVector<qint64> ms;
@@ -179,9 +318,11 @@ private:
     const std::unique_ptr<QThread> m_thread;
 };
 
-// Runs write on a thread of its own and returns its time; with window, this thread reads a
-// cached path every 200 ms meanwhile.
-qint64 timeWrite(const std::function<void()> &write, bool window, Waits &waits)
+// Runs write on a thread of its own and returns its time; with window, this thread reads
+// every everyMs meanwhile. tick runs on this thread every few milliseconds, told the time since
+// the write began.
+qint64 timeWrite(const std::function<void()> &write, const std::function<void()> &windowRead, int everyMs,
+                 const std::function<void(qint64)> &tick, Waits &waits)
 {
     std::atomic<qint64> writeMs{-1};
     std::unique_ptr<QThread> writer(QThread::create([&] {
@@ -190,23 +331,22 @@ qint64 timeWrite(const std::function<void()> &write, bool window, Waits &waits)
         write();
         writeMs = timer.elapsed();
     }));
+    QElapsedTimer clock;
+    clock.start();
     writer->start();
-    if (window) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 next = 200;
-        while (writeMs.load() < 0) {
-            const qint64 now = clock.elapsed();
-            if (now < next) {
-                QThread::msleep(quint32(qMin<qint64>(next - now, 5)));
-                continue;
-            }
-            next += 200;
-            QElapsedTimer wait;
-            wait.start();
-            KOVDataBase::getWoolCachePath(QStringLiteral("10000001"));
-            waits.ms << wait.elapsed();
+    qint64 next = everyMs;
+    while (writeMs.load() < 0) {
+        const qint64 now = clock.elapsed();
+        tick(now);
+        if (!windowRead || now < next) {
+            QThread::msleep(quint32(windowRead ? qBound<qint64>(1, next - now, 5) : 5));
+            continue;
         }
+        next += everyMs;
+        QElapsedTimer wait;
+        wait.start();
+        windowRead();
+        waits.ms << wait.elapsed();
     }
     writer->wait();
     return writeMs.load();
@@ -219,15 +359,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString row = args.value(0);
+    if (row == QLatin1String("hold"))
+        return holdAsAnotherProgram(args.value(1), args.value(2), args.value(3).toInt());
+    if (row == QLatin1String("reader"))
+        return readAsAnotherProgram(args.value(1));
+    const auto option = [&](const QString &name, const QString &otherwise) {
+        const int at = args.indexOf(name);
+        return at >= 0 ? args.value(at + 1) : otherwise;
+    };
     const bool window = args.contains(QStringLiteral("--window"));
+    const int windowEvery = option(QStringLiteral("--window-every"), QStringLiteral("200")).toInt();
+    const QString hold = option(QStringLiteral("--hold"), QString());
+    const int holdAfter = option(QStringLiteral("--hold-after"), QStringLiteral("1000")).toInt();
+    const int holdFor = option(QStringLiteral("--hold-for"), QStringLiteral("0")).toInt();
+    const bool thirdReader = args.contains(QStringLiteral("--third-reader"));
     const bool listReader = args.contains(QStringLiteral("--list-reader"));
     const bool smallReader = args.contains(QStringLiteral("--small-reader"));
-    const QStringList rows{QStringLiteral("prune"), QStringLiteral("pass"),      QStringLiteral("delete"),
-                           QStringLiteral("segments"), QStringLiteral("quick"), QStringLiteral("quick-one"),
+    const QStringList rows{QStringLiteral("prune"), QStringLiteral("prune-listed"), QStringLiteral("pass"),      QStringLiteral("delete"),
+                           QStringLiteral("segments"), QStringLiteral("segments-plan"), QStringLiteral("quick"), QStringLiteral("quick-one"),
                            QStringLiteral("numcheck")};
     if (!rows.contains(row)) {
-        std::printf("usage: bench_database_LargeWrites prune|pass|delete|segments|quick|quick-one|numcheck "
-                    "[--window] [--list-reader] [--small-reader]\n");
+        std::printf("usage: bench_database_LargeWrites prune|prune-listed|pass|delete|segments|segments-plan|quick|quick-one|numcheck "
+                    "[--window] [--window-every ms] [--list-reader] [--small-reader] [--hold write|read] "
+                    "[--hold-after ms] [--hold-for s] [--third-reader]\n");
         return 2;
     }
     DbTestFixture fixture;
@@ -238,28 +392,33 @@ int main(int argc, char *argv[])
 
     // The whole list the row writes, read as its tab reads it.
     std::function<void()> readList = [] { KOVDataBase::getWoolCheckFinishInfos(User, QString()); };
-    std::function<void()> write;
+    std::function<int()> write;
     std::function<qlonglong()> stored = storedTasks;
+    std::function<void()> windowRead = [] { KOVDataBase::getWoolCachePath(QStringLiteral("10000001")); };
+    QString heldFile = fixture.userDir() + QStringLiteral("/user.db");
     qlonglong expected = 0;
     QMultiMap<QString, QString> list;
     QStringList ids;
     QTemporaryDir dir;
     if (row == QLatin1String("prune")) {
         fillTasks();
-        write = [] { KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {}); };
+        write = [] { return KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {}); };
+    } else if (row == QLatin1String("prune-listed")) {
+        fillTasks();
+        write = [] { return KOVDataBase::deleteWoolFinishExceptSrvIDs(User, {QStringLiteral("1")}); };
     } else if (row == QLatin1String("pass")) {
         list = newTasks();
         ids = list.values(QStringLiteral("taskid"));
         write = [&] {
             KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-            KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            return KOVDataBase::updateWoolCheckFinishInfos(list, User);
         };
         expected = Tasks;
     } else if (row == QLatin1String("delete")) {
         fillTasks();
         write = [] {
             DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from user.wool_check_finished"));
+            return int(op.exec(QStringLiteral("delete from user.wool_check_finished")));
         };
     } else if (row == QLatin1String("quick") || row == QLatin1String("quick-one")) {
         list = QuickCheckList::reply(Tasks);
@@ -269,7 +428,7 @@ int main(int argc, char *argv[])
             const auto memo = list.find(QStringLiteral("memo"));
             memo.value() = QStringLiteral("改过的备注");
         }
-        write = [&] { ShkjDB::updateShkjCheckInfos(list, User); };
+        write = [&] { return ShkjDB::updateShkjCheckInfos(list, User); };
         readList = [] { ShkjDB::getShkjCheckInfos(User); };
         stored = [] {
             DbOperation op;
@@ -281,7 +440,7 @@ int main(int argc, char *argv[])
         ids = list.values(QStringLiteral("batchid"));
         write = [&] {
             KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
-            KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            return KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
         };
         readList = [] { KOVDataBase::getBzjcCheckFinishInfos(User, Client, QString()); };
         stored = [] {
@@ -291,7 +450,7 @@ int main(int argc, char *argv[])
         expected = Tasks;
     } else {
         const QString file = dir.filePath(QStringLiteral("base.csv"));
-        const QStringList lines = deliveredSegments();
+        const QStringList lines = row == QLatin1String("segments-plan") ? planSegments() : deliveredSegments();
         GbkTestFile::write(file, lines, QStringLiteral("\r\n"));
         {
             // Other data before, so that every row is really replaced.
@@ -299,7 +458,9 @@ int main(int argc, char *argv[])
             op.exec(QStringLiteral("delete from num.mseg"));
             op.exec(QStringLiteral("delete from num.city"));
         }
-        write = [file] { KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file); };
+        write = [file] { return int(KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file)); };
+        windowRead = [] { KOVDataBase::getSegVersion(); };
+        heldFile = fixture.programDir() + QStringLiteral("/mseg.db");
         readList = [] { KOVDataBase::getSegCount(); };
         stored = [] { return qlonglong(KOVDataBase::getSegCount()); };
         expected = lines.size();
@@ -309,16 +470,39 @@ int main(int argc, char *argv[])
     qint64 ms = 0;
     int listReads = -1;
     int smallReads = -1;
+    int result = 0;
+    QString holder, third;
     {
         std::unique_ptr<Beside> reading;
         std::unique_ptr<Beside> small;
+        std::unique_ptr<OtherProgram> holding, reader;
         if (listReader)
             reading = std::make_unique<Beside>(readList, 0);
         if (smallReader)
             small = std::make_unique<Beside>([] { KOVDataBase::getSegVersion(); }, 1);
-        ms = timeWrite(write, window, waits);
+        if (thirdReader) {
+            reader = std::make_unique<OtherProgram>(QStringList{QStringLiteral("reader"), heldFile});
+            reader->firstLine();
+        }
+        qint64 heldAt = -1;
+        ms = timeWrite([&] { result = write(); }, window ? windowRead : std::function<void()>(), windowEvery,
+                       [&](qint64 now) {
+                           if (hold.isEmpty() || holding || now < holdAfter)
+                               return;
+                           holding = std::make_unique<OtherProgram>(
+                               QStringList{QStringLiteral("hold"), heldFile, hold, QString::number(holdFor)});
+                           holding->firstLine();
+                           heldAt = now;
+                       },
+                       waits);
         listReads = reading ? reading->reads() : -1;
         smallReads = small ? small->reads() : -1;
+        if (holding)
+            holder = QStringLiteral("held from %1 ms, ").arg(heldAt) + holding->end();
+        else if (!hold.isEmpty())
+            holder = QStringLiteral("the write ended before the hold began");
+        if (reader)
+            third = reader->end();
     }
     const qlonglong after = stored();
     QString beside;
@@ -328,13 +512,20 @@ int main(int argc, char *argv[])
         beside += QStringLiteral(" beside a list reader");
     if (smallReader)
         beside += QStringLiteral(" beside a small reader");
-    std::printf("%s%s: %lld ms, rows after %lld (%s)\n", qPrintable(row), qPrintable(beside),
-                static_cast<long long>(ms), after, after == expected ? "as expected" : "WRONG");
+    if (!hold.isEmpty())
+        beside += QStringLiteral(" beside another program holding %1 %2").arg(hold == QLatin1String("write") ? "the write lock" : "a read",
+                                                                             holdFor > 0 ? QStringLiteral("%1 s").arg(holdFor) : QStringLiteral("for good"));
+    std::printf("%s%s: %lld ms, result %d, rows after %lld (%s)\n", qPrintable(row), qPrintable(beside),
+                static_cast<long long>(ms), result, after, after == expected ? "as expected" : "not all written");
+    if (!holder.isEmpty())
+        std::printf("  holder: %s\n", qPrintable(holder));
+    if (!third.isEmpty())
+        std::printf("  third program: %s\n", qPrintable(third));
     if (listReads >= 0)
         std::printf("  list reader: %d whole reads\n", listReads);
     if (smallReads >= 0)
         std::printf("  small reader: %d reads\n", smallReads);
     if (window)
         waits.print();
-    return after == expected ? 0 : 1;
+    return after == expected || !hold.isEmpty() ? 0 : 1;
 }

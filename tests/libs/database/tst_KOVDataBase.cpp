@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -142,6 +143,94 @@ void makeDatabase(const QString &path, const QStringList &creates,
     }
     QSqlDatabase::removeDatabase(QStringLiteral("maker"));
 }
+
+// Another program on a database file, on a thread of its own: holds the file's write lock (an
+// open write transaction) or a read until letGo(), or reads it over and over until stopped,
+// counting the reads served and refused.
+class OtherProgram
+{
+public:
+    enum Hold { WriteLock, Read, Reads };
+
+    OtherProgram(const QString &path, Hold hold)
+        : m_name(QStringLiteral("other-program-%1").arg(++s_count))
+        , m_thread(QThread::create([this, path, hold] { run(path, hold); }))
+    {
+        m_thread->start();
+    }
+    ~OtherProgram() { letGo(); }
+
+    // Waits until the lock is held, or the first read served.
+    bool held() { return m_held.tryAcquire(1, TestBound::remainingMs()); }
+    // Ends the hold, or the reads, and waits for the thread.
+    void letGo()
+    {
+        if (m_thread->isFinished())
+            return;
+        m_stop = true;
+        m_letGo.release();
+        TestBound::waitForThread(*m_thread, m_name);
+    }
+    int served() const { return m_served.load(); }
+    int refused() const { return m_refused.load(); }
+    // Why the first read refused was, once letGo() has returned.
+    QString refusal() const { return m_refusal; }
+
+private:
+    void run(const QString &path, Hold hold)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(path);
+            db.setPassword(DbTestFixture::password());
+            QSqlQuery query(db);
+            if (!db.open())
+                return;
+            if (hold == Reads) {
+                while (!m_stop) {
+                    const bool read = query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next();
+                    ++(read ? m_served : m_refused);
+                    if (!read && m_refusal.isEmpty())
+                        m_refusal = query.lastError().text();
+                    query.finish();
+                    if (read && m_served == 1)
+                        m_held.release();
+                }
+            } else {
+                if (hold == WriteLock ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                                      : query.exec(QStringLiteral("BEGIN"))
+                                            && query.exec(QStringLiteral("select count(*) from sqlite_master"))
+                                            && query.next())
+                    m_held.release();
+                m_letGo.tryAcquire(1, TestBound::remainingMs());
+                query.finish();
+                query.exec(QStringLiteral("COMMIT"));
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    static int s_count;
+    const QString m_name;
+    QSemaphore m_held, m_letGo;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_served{0}, m_refused{0};
+    QString m_refusal;
+    const std::unique_ptr<QThread> m_thread;
+};
+
+int OtherProgram::s_count = 0;
+
+// The driver's busy wait, in milliseconds, for the scope; the 5 s after it.
+class BusyWait
+{
+public:
+    explicit BusyWait(int ms) { SqlCipherDriver::setBusyWaitMs(ms); }
+    ~BusyWait() { SqlCipherDriver::setBusyWaitMs(0); }
+
+private:
+    Q_DISABLE_COPY(BusyWait)
+};
 
 } // namespace
 
@@ -1099,24 +1188,9 @@ private slots:
     void aWriteInPartsAskedToStopWaitsForNoFileHeldElsewhere()
     {
         fillProbe(10);
-        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
-        QSemaphore held, letGo;
-        std::unique_ptr<QThread> other(QThread::create([&] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held-writer"));
-                db.setDatabaseName(userFile);
-                db.setPassword(DbTestFixture::password());
-                QSqlQuery query(db);
-                if (db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                    held.release();
-                letGo.tryAcquire(1, TestBound::remainingMs());
-                query.exec(QStringLiteral("COMMIT"));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("held-writer"));
-        }));
-        other->start();
-        QVERIFY(held.tryAcquire(1, TestBound::remainingMs()));
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(TestBound::pastTheBoundMs()));
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::WriteLock);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::pastTheBoundMs());
         std::atomic<bool> written{true};
         std::unique_ptr<QThread> writer(QThread::create([&] {
             QThread::currentThread()->requestInterruption();
@@ -1126,10 +1200,8 @@ private slots:
         }));
         writer->start();
         const bool ended = QTest::qWaitFor([&] { return writer->isFinished(); }, TestBound::remainingMs() / 2);
-        letGo.release();
-        KOV_WAIT_THREAD(*other);
+        other.letGo();
         KOV_WAIT_THREAD(*writer);
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
         QVERIFY2(ended, "the stopped write waited for the file");
         QVERIFY(!written);
         DbOperation op;
@@ -1164,7 +1236,7 @@ private slots:
         }));
         other->start();
         QVERIFY(held.tryAcquire(1, TestBound::remainingMs()));
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 50"));
+        const BusyWait wait(50);
         std::unique_ptr<QThread> writer(QThread::create([&] {
             writerId = pid_t(::syscall(SYS_gettid));
             written = DbOperation::writeInParts(
@@ -1176,114 +1248,107 @@ private slots:
         writerWaits.release();
         KOV_WAIT_THREAD(*other);
         KOV_WAIT_THREAD(*writer);
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
         QVERIFY(letGo.tryAcquire());
         QVERIFY(written);
         DbOperation op;
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(10));
     }
 
-    // A commit that finds the file read by another program past the connection's wait is tried
-    // again; the reader here ends its read well before the tries end (BusyTries waits of 200 ms).
-    void aCommitThatFindsTheFileReadIsTriedAgain()
+    // A part whose commit finds the file read by another program waits a short while only, as
+    // its commit holds SQLite's pending lock, which keeps every new reader out: it rolls back,
+    // lets readers in and is written again. A third program reading over and over meanwhile is
+    // never refused, however long the reader before it holds its read (here until the part has
+    // been refused twice); the part is stored once.
+    void aPartWhoseCommitFindsTheFileReadLetsOtherReadersIn()
     {
         fillProbe(10);
         const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
-        QSemaphore reading, writerWaits;
-        std::atomic<pid_t> writerId{0};
-        bool committed = false;
-        std::unique_ptr<QThread> other(QThread::create([&] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-reader"));
-                db.setDatabaseName(userFile);
-                db.setPassword(DbTestFixture::password());
-                QSqlQuery query(db);
-                if (db.open() && query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
-                    && query.next())
-                    reading.release();
-                writerWaits.acquire();
-                // Past the first try's wait, well within the tries'.
-                QThread::msleep(2 * 200);
-                query.finish();
-                query.exec(QStringLiteral("COMMIT"));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("other-reader"));
-        }));
-        other->start();
-        QVERIFY(reading.tryAcquire(1, TestBound::remainingMs()));
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 200"));
+        OtherProgram holder(userFile, OtherProgram::Read);
+        QVERIFY(holder.held());
+        OtherProgram reader(userFile, OtherProgram::Reads);
+        QVERIFY(reader.held());
+        const BusyWait wait(2000);
+        std::atomic<int> again{0};
+        std::atomic<bool> written{false};
         std::unique_ptr<QThread> writer(QThread::create([&] {
-            writerId = pid_t(::syscall(SYS_gettid));
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'committed'"));
-            committed = op.commit();
+            written = DbOperation::writeInParts(
+                1,
+                [](DbOperation &op, int, int) {
+                    op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (0, 'written')"));
+                },
+                {}, QString(), [&](bool isAgain) { again += isAgain; });
         }));
         writer->start();
-        QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
-        writerWaits.release();
-        KOV_WAIT_THREAD(*other);
+        const bool refusedTwice = TestBound::waitUntil([&] { return again.load() >= 2 || writer->isFinished(); });
+        const int servedMeanwhile = reader.served();
+        holder.letGo();
         KOV_WAIT_THREAD(*writer);
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
-        QVERIFY(committed);
+        reader.letGo();
+        QVERIFY(refusedTwice);
+        QVERIFY2(reader.refused() == 0, qPrintable(reader.refusal()));
+        QVERIFY(servedMeanwhile > 1);
+        QVERIFY(written);
         DbOperation op;
-        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(10));
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(1));
     }
 
-    // A commit of the background that finds the file read by another program stops trying once
-    // the window waits for the database, which it holds meanwhile: the window waits one of the
-    // connection's waits, not BusyTries of them. Each wait here is a sixteenth of the test's
-    // bound and the window is given half of it, which the tries in all outlast; the reader goes
-    // on until the window has had the database or that half has passed.
-    void aCommitTriedAgainGivesWayToTheWindow()
+    void aBackgroundPartGivesWayToTheWindow_data()
     {
+        QTest::addColumn<int>("hold");
+        QTest::addColumn<QString>("writtenTable");
+        QTest::newRow("write lock held, met as the part begins")
+            << int(OtherProgram::WriteLock) << QStringLiteral("user.PARTS_PROBE");
+        QTest::newRow("write lock held, met by a statement of a step") << int(OtherProgram::WriteLock) << QString();
+        QTest::newRow("read held, met by the commit") << int(OtherProgram::Read) << QString();
+    }
+
+    // A part of the background that waits for a file another program holds gives way as soon as
+    // the window waits for the database: the window reads, then the part is rolled back and
+    // written again from its first item, each row once. The driver's wait here outlasts the
+    // window's; the other program lets go once the window has read.
+    void aBackgroundPartGivesWayToTheWindow()
+    {
+        QFETCH(int, hold);
+        QFETCH(QString, writtenTable);
+        constexpr int Rows = 3 * DbOperation::WriteStepItems;
         fillProbe(10);
-        const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
-        QSemaphore reading, letGo;
-        std::unique_ptr<QThread> other(QThread::create([&] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("long-reader"));
-                db.setDatabaseName(userFile);
-                db.setPassword(DbTestFixture::password());
-                QSqlQuery query(db);
-                if (db.open() && query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
-                    && query.next())
-                    reading.release();
-                letGo.tryAcquire(1, TestBound::remainingMs());
-                query.finish();
-                query.exec(QStringLiteral("COMMIT"));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("long-reader"));
-        }));
-        other->start();
-        QVERIFY(reading.tryAcquire(1, TestBound::remainingMs()));
-        const int bound = TestBound::remainingMs();
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(bound / 16));
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::Hold(hold));
+        QVERIFY(other.held());
+        const int windowBound = TestBound::remainingMs() / 4;
+        const BusyWait wait(2 * windowBound);
         std::atomic<pid_t> writerId{0};
-        std::atomic<bool> committed{true}, windowHad{false};
+        std::atomic<bool> written{false}, windowHad{false};
+        QList<bool> parts;
         std::unique_ptr<QThread> writer(QThread::create([&] {
             writerId = pid_t(::syscall(SYS_gettid));
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'committed'"));
-            committed = op.commit();
+            written = DbOperation::writeInParts(
+                Rows,
+                [](DbOperation &op, int first, int n) {
+                    for (int i = first; i < first + n; ++i)
+                        op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (?, 'written')"), {i});
+                },
+                [&](bool stored) { parts << stored; }, writtenTable);
         }));
         writer->start();
         QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
         std::unique_ptr<QThread> window(QThread::create([&] {
             const DbLock::WaitedFor mark;
             DbOperation op;
+            op.number(QStringLiteral("select count(*) from user.PARTS_PROBE"));
             windowHad = true;
         }));
         window->start();
-        const bool served = QTest::qWaitFor([&] { return windowHad.load(); }, bound / 2);
-        letGo.release();
-        KOV_WAIT_THREAD(*other);
+        const bool served = QTest::qWaitFor([&] { return windowHad.load(); }, windowBound);
+        other.letGo();
         KOV_WAIT_THREAD(*writer);
         KOV_WAIT_THREAD(*window);
-        SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000"));
-        QVERIFY2(served, "the window waited for every try of the commit");
-        QVERIFY(!committed);
+        QVERIFY2(served, "the window waited for the background's wait for the file");
+        QVERIFY(written);
+        QVERIFY(!parts.contains(false));
         DbOperation op;
-        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'committed'")), qlonglong(0));
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(Rows));
+        QCOMPARE(op.number(QStringLiteral("select count(distinct n) from user.PARTS_PROBE where t = 'written'")),
+                 qlonglong(Rows));
     }
 
     void aWriteInPartsInsideATransactionWritesInIt_data()

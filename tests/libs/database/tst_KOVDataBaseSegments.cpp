@@ -944,53 +944,58 @@ void tst_KOVDataBaseSegments::installationAskedToStopLeavesAnEarlierCopyForTheNe
     QCOMPARE(copiesLeft(), 0);
 }
 
-// Another program that writes the segments' file in turns, holding its write lock for most of
-// this connection's wait each time (4 s of 5 s; here 200 ms of 250 ms), keeps no installation
-// from completing: every transaction of the installation takes the file's lock as it begins,
-// and one that waited in vain tries again.
+// Another program that writes the segments' file in turns, taking its write lock again as soon
+// as each part of the installation is written, keeps no installation from completing: every
+// part meets the file held, waits for it, and takes it once the other program lets go (here
+// as soon as the installation is seen waiting).
 void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucceeds()
 {
-    constexpr int WaitMs = 250;
-    constexpr int HoldMs = 200;
-    // Longer than the longest pause of SQLite's wait between two looks.
-    constexpr int GapMs = 100;
     install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
     QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
     std::atomic_bool installing{true};
-    QSemaphore holding;
+    std::atomic<pid_t> updateId{0};
+    std::atomic<int> holds{0};
+    QSemaphore holding, partWritten;
     std::unique_ptr<QThread> other(QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
             db.setDatabaseName(m_fixture->programDir() + QStringLiteral("/mseg.db"));
             db.setPassword(DbTestFixture::password());
             QSqlQuery query(db);
-            bool first = db.open();
+            db.open();
             while (installing) {
-                if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-                    if (std::exchange(first, false))
-                        holding.release();
-                    QThread::msleep(HoldMs);
-                    query.exec(QStringLiteral("COMMIT"));
+                if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    continue;
+                if (holds++ == 0)
+                    holding.release();
+                while (installing && !(updateId.load() && WriteInProgress::waitsAtLock(updateId)))
+                    QThread::usleep(100);
+                query.exec(QStringLiteral("COMMIT"));
+                // The installation's part goes first.
+                while (installing && !partWritten.tryAcquire(1, 10)) {
                 }
-                QThread::msleep(GapMs);
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
     }));
     other->start();
     QVERIFY(holding.tryAcquire(1, TestBound::remainingMs()));
-    QVERIFY(SqlTest::exec(QStringLiteral("pragma busy_timeout = %1").arg(WaitMs)));
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] { partWritten.release(); });
     bool installed = false;
     std::unique_ptr<QThread> update(QThread::create([&] {
+        updateId = pid_t(::syscall(SYS_gettid));
         installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), path(QStringLiteral("next.csv")));
     }));
     update->start();
     KOV_WAIT_THREAD(*update);
     installing = false;
     KOV_WAIT_THREAD(*other);
-    QVERIFY(SqlTest::exec(QStringLiteral("pragma busy_timeout = 5000")));
+    DbOperation::setBetweenParts({});
+    DbOperation::setStepPerWritePart(false);
 
     QVERIFY(installed);
+    QVERIFY(holds.load() > 2);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
     QCOMPARE(segments().size(), 3000);
     QCOMPARE(cityTotal(), 3000);

@@ -843,9 +843,9 @@ void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass_data()
     QTest::newRow("quick check") << Quick << "";
 }
 
-// Another program reads the file during the second part of a pass: that part's commit fails.
-// The pass reports it, logs none of that part's rows as stored, and the next pass stores the
-// list whole.
+// Another program reads the file during the second part of a pass: that part's commit fails
+// each time it is tried, and the pass ends there, the first part stored. The pass reports it,
+// logs that part's rows once, none as stored, and the next pass stores the list whole.
 void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
 {
     QFETCH(Merge, merge);
@@ -865,7 +865,7 @@ void tst_TaskListMerge::aPartWhoseCommitFailsFailsThePass()
 
     QVERIFY(!passed);
     const int storedRows = SqlTest::value("select count(*) from " + QString::fromLatin1(kTables[merge])).toInt();
-    QCOMPARE(storedRows, list.size() - DbOperation::WriteStepItems);
+    QCOMPARE(storedRows, DbOperation::WriteStepItems);
     if (!debugName.isEmpty()) {
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " success "), storedRows);
         QCOMPARE(DebugCapture::countSystemLines(lines, debugName + " return false "), DbOperation::WriteStepItems);

@@ -11,19 +11,59 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWebPage>
 #include <QtTest>
 
 // The system SQLite's types; its functions are taken from the copy QtWebKit loaded.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <memory>
+
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
 // A quote inside tests that the password is never pasted into SQL unescaped.
 const QString kPassword = QStringLiteral("k3y'Pass");
 const QString kOtherPassword = QStringLiteral("k3y'pass");
+
+// The times this thread has slept so far (each look of a busy wait sleeps once).
+qint64 voluntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(::syscall(SYS_gettid)));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Whether the thread of that kernel id sleeps now, as a busy wait does between two looks.
+bool sleepsNow(pid_t thread)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray call = file.readLine().split(' ').value(0).trimmed();
+    return call == QByteArray::number(SYS_nanosleep) || call == QByteArray::number(SYS_clock_nanosleep);
+}
+
+// The driver's busy wait, in milliseconds, for the scope; the 5 s after it.
+class BusyWait
+{
+public:
+    explicit BusyWait(int ms) { SqlCipherDriver::setBusyWaitMs(ms); }
+    ~BusyWait() { SqlCipherDriver::setBusyWaitMs(0); }
+
+private:
+    Q_DISABLE_COPY(BusyWait)
+};
 
 struct Outcome
 {
@@ -162,6 +202,8 @@ private slots:
     void errorsCarrySqliteMessage_data();
     void errorsCarrySqliteMessage();
     void openFailsOnUnreachableFile();
+    void aBusyWaitLooksAgainEveryMillisecond();
+    void eachBusyWaitIsTimedFromItsOwnStart();
 
 private:
     void addFileRows();
@@ -529,6 +571,55 @@ void tst_SqlCipherDriver::openFailsOnUnreachableFile()
     QVERIFY(connection.db().isOpenError());
     QCOMPARE(connection.db().lastError().type(), QSqlError::ConnectionError);
     QCOMPARE(connection.db().lastError().nativeErrorCode(), QStringLiteral("14"));
+}
+
+// A statement that finds the file another connection writes looks again every millisecond
+// through its whole wait: a writer that lets the file go for a moment between two parts is
+// seen then. Here the file stays held, so a wait of two seconds makes some two thousand looks
+// (SQLite's own wait, every 100 ms, would make twenty); each look sleeps once.
+void tst_SqlCipherDriver::aBusyWaitLooksAgainEveryMillisecond()
+{
+    Connection holder(path("busy.db"), kPassword);
+    QVERIFY(holder.run(QStringLiteral("create table if not exists t(a)")).ok);
+    Connection waiter(path("busy.db"), kPassword);
+    QVERIFY(holder.run(QStringLiteral("BEGIN IMMEDIATE")).ok);
+    const BusyWait wait(2000);
+    const qint64 before = voluntarySwitches();
+    const Outcome outcome = waiter.run(QStringLiteral("BEGIN IMMEDIATE"));
+    const qint64 looks = voluntarySwitches() - before;
+    QVERIFY(holder.run(QStringLiteral("ROLLBACK")).ok);
+    QVERIFY(!outcome.ok);
+    QVERIFY(before >= 0);
+    QVERIFY2(looks >= 100, qPrintable(QStringLiteral("%1 looks in two seconds").arg(looks)));
+}
+
+// Every statement's wait is timed from its own start: one that waited its whole time takes
+// nothing from the next, which still waits for the file and gets it once let go (here as soon
+// as the waiter is seen waiting).
+void tst_SqlCipherDriver::eachBusyWaitIsTimedFromItsOwnStart()
+{
+    Connection holder(path("busy.db"), kPassword);
+    QVERIFY(holder.run(QStringLiteral("create table if not exists t(a)")).ok);
+    QVERIFY(holder.run(QStringLiteral("BEGIN IMMEDIATE")).ok);
+    const BusyWait wait(2000);
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<bool> second{false};
+    Outcome first, next;
+    std::unique_ptr<QThread> waiter(QThread::create([&] {
+        Connection connection(path("busy.db"), kPassword);
+        waiterId = pid_t(::syscall(SYS_gettid));
+        first = connection.run(QStringLiteral("BEGIN IMMEDIATE"));
+        second = true;
+        next = connection.run(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.run(QStringLiteral("ROLLBACK"));
+    }));
+    waiter->start();
+    const bool waiting = TestBound::waitUntil([&] { return waiter->isFinished() || (second && sleepsNow(waiterId)); });
+    QVERIFY(holder.run(QStringLiteral("ROLLBACK")).ok);
+    QVERIFY(TestBound::waitForThread(*waiter, QStringLiteral("the waiter")));
+    QVERIFY(waiting);
+    QVERIFY(!first.ok);
+    QVERIFY2(next.ok, qPrintable(next.error.text()));
 }
 
 QTEST_GUILESS_MAIN(tst_SqlCipherDriver)
