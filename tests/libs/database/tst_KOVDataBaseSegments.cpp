@@ -952,36 +952,44 @@ void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucc
 {
     install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
     QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
-    std::atomic_bool installing{true};
+    std::atomic_bool installing{true}, betweenParts{false};
     std::atomic<pid_t> updateId{0};
     std::atomic<int> holds{0};
-    QSemaphore holding, partWritten;
+    QSemaphore holding, partWritten, taken;
     std::unique_ptr<QThread> other(QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
             db.setDatabaseName(m_fixture->programDir() + QStringLiteral("/mseg.db"));
             db.setPassword(DbTestFixture::password());
             QSqlQuery query(db);
-            db.open();
+            if (db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                ++holds;
+            holding.release();
             while (installing) {
-                if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                    continue;
-                if (holds++ == 0)
-                    holding.release();
-                while (installing && !(updateId.load() && WriteInProgress::waitsAtLock(updateId)))
+                // Held until the installation waits for the file.
+                while (installing && (betweenParts || !(updateId.load() && WriteInProgress::waitsAtLock(updateId))))
                     QThread::usleep(100);
                 query.exec(QStringLiteral("COMMIT"));
-                // The installation's part goes first.
+                // Taken again while the installation is between two parts.
                 while (installing && !partWritten.tryAcquire(1, 10)) {
                 }
+                if (installing && query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    ++holds;
+                taken.release();
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
     }));
     other->start();
     QVERIFY(holding.tryAcquire(1, TestBound::remainingMs()));
+    QCOMPARE(holds.load(), 1);
     DbOperation::setStepPerWritePart(true);
-    DbOperation::setBetweenParts([&] { partWritten.release(); });
+    DbOperation::setBetweenParts([&] {
+        betweenParts = true;
+        partWritten.release();
+        taken.tryAcquire(1, TestBound::remainingMs());
+        betweenParts = false;
+    });
     bool installed = false;
     std::unique_ptr<QThread> update(QThread::create([&] {
         updateId = pid_t(::syscall(SYS_gettid));
@@ -995,7 +1003,8 @@ void tst_KOVDataBaseSegments::installationBesideAnotherProgramWritingInTurnsSucc
     DbOperation::setStepPerWritePart(false);
 
     QVERIFY(installed);
-    QVERIFY(holds.load() > 2);
+    // Before the installation, and before each of its parts but the first.
+    QVERIFY2(holds.load() >= 3000 / DbOperation::WriteStepItems, qPrintable(QString::number(holds.load())));
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
     QCOMPARE(segments().size(), 3000);
     QCOMPARE(cityTotal(), 3000);
