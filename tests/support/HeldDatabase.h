@@ -1,8 +1,7 @@
 #pragma once
 
+#include <BusyWait.h>
 #include <DbTestFixture.h>
-#include <SqlTestHelpers.h>
-#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,11 +23,9 @@ public:
         m_holding = std::make_unique<QSqlQuery>(m_holder);
         m_held = m_holder.open() && m_holding->exec(QStringLiteral("BEGIN"))
                  && m_holding->exec(QStringLiteral("select count(*) from sqlite_master")) && m_holding->next();
-        SqlCipherDriver::setBusyWaitMs(50);
     }
     ~HeldDatabase()
     {
-        SqlCipherDriver::setBusyWaitMs(0);
         m_holding.reset();
         m_holder.close();
         m_holder = QSqlDatabase();
@@ -38,6 +35,7 @@ public:
     bool isHeld() const { return m_held; }
 
 private:
+    const BusyWait m_wait{50};
     QSqlDatabase m_holder;
     std::unique_ptr<QSqlQuery> m_holding;
     bool m_held = false;

@@ -1,3 +1,4 @@
+#include "BusyWait.h"
 #include "DbTestFixture.h"
 #include "TestBound.h"
 #include "HeldDatabase.h"
@@ -220,17 +221,6 @@ private:
 };
 
 int OtherProgram::s_count = 0;
-
-// The driver's busy wait, in milliseconds, for the scope; the 5 s after it.
-class BusyWait
-{
-public:
-    explicit BusyWait(int ms) { SqlCipherDriver::setBusyWaitMs(ms); }
-    ~BusyWait() { SqlCipherDriver::setBusyWaitMs(0); }
-
-private:
-    Q_DISABLE_COPY(BusyWait)
-};
 
 } // namespace
 

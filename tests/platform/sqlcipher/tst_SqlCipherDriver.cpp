@@ -1,5 +1,6 @@
 #include <sqlcipher/SqlCipherDriver.h>
 
+#include <BusyWait.h>
 #include <TestBound.h>
 
 #include <QDir>
@@ -53,17 +54,6 @@ bool sleepsNow(pid_t thread)
     const QByteArray call = file.readLine().split(' ').value(0).trimmed();
     return call == QByteArray::number(SYS_nanosleep) || call == QByteArray::number(SYS_clock_nanosleep);
 }
-
-// The driver's busy wait, in milliseconds, for the scope; the 5 s after it.
-class BusyWait
-{
-public:
-    explicit BusyWait(int ms) { SqlCipherDriver::setBusyWaitMs(ms); }
-    ~BusyWait() { SqlCipherDriver::setBusyWaitMs(0); }
-
-private:
-    Q_DISABLE_COPY(BusyWait)
-};
 
 struct Outcome
 {
