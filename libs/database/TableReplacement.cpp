@@ -136,12 +136,14 @@ bool TableReplacement::append(const QStringList &columns, int rowCount,
     const QString insert = QStringLiteral("INSERT INTO %1(%2) values(%3)")
                                .arg(stagedName(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     bool inserted = true;
+    bool insertedBefore = true;
     const bool stored = DbOperation::writeInParts(
         rowCount, [&](DbOperation &op, int first, int count) { inserted = inserted && op.execBatch(insert, rows(first, count)); },
         {}, stagedName(), [&](bool again) {
-            // Every part before this one was stored whole.
             if (again)
-                inserted = true;
+                inserted = insertedBefore;
+            else
+                insertedBefore = inserted;
         });
     return stored && inserted;
 }
