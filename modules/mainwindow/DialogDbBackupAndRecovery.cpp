@@ -27,10 +27,11 @@ QString startFolder()
     return StartFolder::forExport();
 }
 
-// The dialog's wait for the backup or the restore at its close: each stops within a block of
-// its copies, its archive or its extraction, or once the check of a file in progress has ended
-// (some 1.3 s for a user database of 200 MB on a loaded machine); one still running then ends on
-// its own, leaving nothing, or is held at the application's end (LetGoThreads).
+// The dialog's wait for the backup at its close: the backup stops within a block of its copies
+// or its archive, or once the check of a copy in progress has ended (some 1.3 s for a user
+// database of 200 MB on a loaded machine); one still running then ends on its own, leaving
+// nothing, or is held at the application's end (LetGoThreads). A restore is not waited for: a
+// stopped one stages nothing, wherever it stands, and the window answers at once.
 constexpr int kStopWaitMs = 2000;
 
 const QString kBackupExtension = QStringLiteral(".bak");
@@ -150,12 +151,13 @@ void DialogDbBackupAndRecovery::stopWorkers()
 {
     if (!m_backup && !m_restore)
         return;
-    const QDeadlineTimer deadline(kStopWaitMs);
-    for (QThread *worker : {static_cast<QThread *>(m_backup), static_cast<QThread *>(m_restore)}) {
-        if (worker) {
-            worker->requestInterruption();
-            ThreadRelease::release(worker, deadline);
-        }
+    if (m_backup) {
+        m_backup->requestInterruption();
+        ThreadRelease::release(m_backup, QDeadlineTimer(kStopWaitMs));
+    }
+    if (m_restore) {
+        m_restore->requestInterruption();
+        ThreadRelease::release(m_restore, QDeadlineTimer(0));
     }
     m_backup = nullptr;
     m_restore = nullptr;
