@@ -1,7 +1,6 @@
 #include "SoapHttpTransport.h"
 
 #include "SoapLimits.h"
-#include "StopAsked_p.h"
 
 #include <base/ContentEncoding.h>
 
@@ -201,9 +200,6 @@ void SoapHttpTransport::readResponse(QNetworkReply *reply)
     // The rest of the body, which may still pass the cap.
     if (m_refusal.isEmpty() && carriesAnswer(error))
         readBody();
-    // A thread asked to stop (a pass as the user signs off) leaves the answer unparsed.
-    if (StopAsked::here())
-        refuse(QStringLiteral("the thread was asked to stop"));
     if (!m_refusal.isEmpty()) {
         m_response.setFaultCode(SoapMessage::Client);
         m_response.setFaultString(QStringLiteral("Network transport error (%1): %2")

@@ -21,8 +21,7 @@ class QNetworkReply;
 // the stall limit (11000 ms, checked every 15000 ms). A request still unanswered at its
 // deadline, a reply longer than the reply cap (SoapLimits) and a compressed reply
 // (ContentEncoding: the request asks for none) are aborted too; each abort ends as the Client
-// fault of a network error, and so does an answer that arrives on a thread asked to stop
-// (QThread::requestInterruption), unparsed. One request per transport.
+// fault of a network error. One request per transport.
 class SoapHttpTransport : public QObject
 {
     Q_OBJECT
