@@ -34,7 +34,7 @@ CsvColumnReader::CsvColumnReader(int fieldCount, Duplicates duplicates, Keys key
 {
 }
 
-bool CsvColumnReader::read(const QString &path)
+bool CsvColumnReader::read(const QString &path, const std::function<bool()> &stopped)
 {
     clear();
     m_acceptedLines = 0;
@@ -49,7 +49,11 @@ bool CsvColumnReader::read(const QString &path)
 
     // The stream takes "\n", "\r\n" and a "\r" that ends the file as line ends.
     QString line;
-    while (stream.readLineInto(&line)) {
+    for (int lines = 0; stream.readLineInto(&line); ++lines) {
+        if (stopped && lines % LinesAsked == 0 && stopped()) {
+            clear();
+            return false;
+        }
         if (line.isEmpty())
             continue;
         const int end = fieldsEnd(line);

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <limits>
 
 // Reads a comma-separated file that a service delivers (GBK text, one record a line, no
@@ -54,9 +55,13 @@ public:
     explicit CsvColumnReader(int fieldCount, Duplicates duplicates = KeepAll, Keys keys = AnyKey,
                              int maxRows = MaxSegmentRows);
 
+    // Lines read between two questions to stopped: a few milliseconds of the read.
+    static constexpr int LinesAsked = 4096;
+
     // False when the file cannot be opened, is larger than MaxFileSize or holds more than
-    // maxRows rows; no row is then kept.
-    bool read(const QString &path);
+    // maxRows rows, or when stopped (asked before each LinesAsked lines) answers true; no row
+    // is then kept.
+    bool read(const QString &path, const std::function<bool()> &stopped = {});
 
     int rowCount() const { return m_rowBegin.size(); }
     // The fields of rows first to first + count - 1, one list per field, each field as text.

@@ -1,5 +1,7 @@
 #include "FileConnection_p.h"
 
+#include "LetGoThreads.h"
+
 #include <sqlcipher/SqlCipherDriver.h>
 
 #include <QAtomicInt>
@@ -18,6 +20,8 @@ QString uniqueName()
 FileConnection::FileConnection(const QString &path, const QString &password)
     : m_name(uniqueName())
 {
+    // Qt's list of connections is gone once exit has begun.
+    LetGoThreads::stayOutOfExit();
     const QFileInfo file(path);
     // SQLite would create a missing file, and follow a link to wherever it points.
     if (!file.isFile() || file.isSymLink())
@@ -33,6 +37,7 @@ FileConnection::~FileConnection()
 {
     if (!m_db.isValid())
         return;
+    LetGoThreads::stayOutOfExit();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);

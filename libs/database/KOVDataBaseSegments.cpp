@@ -2,6 +2,7 @@
 
 #include "CsvColumnReader_p.h"
 #include "DbOperation_p.h"
+#include "SegmentTotals_p.h"
 #include "TableReplacement_p.h"
 
 #include <base/DatabaseSideFiles.h>
@@ -11,9 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-
-#include <map>
-#include <tuple>
+#include <QThread>
 
 namespace {
 
@@ -39,29 +38,6 @@ void copySegmentsOnce(DbOperation &op)
         QFile::copy(QStringLiteral("mseg.db"), copy);
     op.query().finish();
     op.exec(QStringLiteral("COMMIT"));
-}
-
-// The file's segments counted by province, city and area code, as the columns of the city
-// table, in the order of "group by" (of the texts' bytes): counted here, where one statement
-// counting the new table would hold the database for a good part of a second.
-QList<QVariantList> cityTotals(const CsvColumnReader &file)
-{
-    std::map<std::tuple<QByteArray, QByteArray, QByteArray>, qlonglong> totals;
-    constexpr int kRowsAPart = 4096;
-    for (int first = 0; first < file.rowCount(); first += kRowsAPart) {
-        const QList<QVariantList> part = file.columns(first, qMin(kRowsAPart, file.rowCount() - first));
-        for (int row = 0; row < part.at(0).size(); ++row)
-            ++totals[{part.at(1).at(row).toString().toUtf8(), part.at(2).at(row).toString().toUtf8(),
-                      part.at(3).at(row).toString().toUtf8()}];
-    }
-    QList<QVariantList> columns{{}, {}, {}, {}};
-    for (const auto &[key, total] : totals) {
-        columns[0].append(QString::fromUtf8(std::get<0>(key)));
-        columns[1].append(QString::fromUtf8(std::get<1>(key)));
-        columns[2].append(QString::fromUtf8(std::get<2>(key)));
-        columns[3].append(total);
-    }
-    return columns;
 }
 
 // What the installation reads of the installed set: its version, the count stored with it as
@@ -113,9 +89,12 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
+    // A stop (SegmentUpdate::abort()) is looked at in every step: the read of the file and the
+    // count of its totals, a block at a time, then each part of the writes.
+    const auto stopped = [] { return QThread::currentThread()->isInterruptionRequested(); };
     // Read before locking, so other threads keep using the database meanwhile.
     CsvColumnReader file(4, CsvColumnReader::LastLineWins, CsvColumnReader::SegmentKey);
-    const bool opened = file.read(path);
+    const bool opened = file.read(path, stopped);
     logPhase("start1 read", timer);
     // Never replace the installed segments with nothing, nor with a file that is mostly
     // something else (an error page, other line ends): more skipped lines than segment lines
@@ -147,7 +126,10 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
     // window's reads of them go on meanwhile.
     TableReplacement segments(QStringLiteral("num"), QStringLiteral("mseg"));
     TableReplacement cities(QStringLiteral("num"), QStringLiteral("city"));
-    const QList<QVariantList> totals = cityTotals(file);
+    bool totalsStopped = false;
+    const QList<QVariantList> totals = SegmentTotals::of(file, stopped, &totalsStopped);
+    if (totalsStopped)
+        return false;
     bool ok = segments.begin() && cities.begin()
               && segments.append({QStringLiteral("seg"), QStringLiteral("province"), QStringLiteral("city"),
                                   QStringLiteral("areacode")},

@@ -2,6 +2,7 @@
 
 #include "ReplyText.h"
 #include "SoapLimits.h"
+#include "StopAsked_p.h"
 
 #include <QtGlobal>
 
@@ -29,9 +30,14 @@ template<typename Records, typename RecordOf>
 QMultiMap<QString, QString> rowMap(const Records &records, RecordOf recordOf, const QStringList &members,
                                    const QStringList &keys)
 {
+    // Records between two looks at the thread's stop: a few milliseconds of the map.
+    constexpr int RecordsAsked = 4096;
     QMultiMap<QString, QString> rows;
     QVector<QMultiMap<QString, QString>::iterator> fronts;
+    int read = 0;
     for (const auto &entry : records) {
+        if (read++ % RecordsAsked == 0 && StopAsked::here())
+            return {};
         const ReplyValue record = recordOf(entry);
         for (int i = 0; i < keys.size(); ++i) {
             const QString text = record.member(members.at(i)).toString();

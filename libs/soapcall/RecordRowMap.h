@@ -11,6 +11,8 @@
 // over: every record adds one text under every field name ("" for a field it lacks), newest
 // in front, so row 0 of the map is the last record of the reply. A list of more records than
 // maxRecords() gets no rows, and the reply the "not valid" outcome (ReplyText::setNotValid).
+// A thread asked to stop (QThread::requestInterruption, looked at every 4,096 records) gets
+// no rows either.
 class RecordRowMap
 {
 public:

@@ -1,5 +1,7 @@
 #include "ReplyValue.h"
 
+#include "StopAsked_p.h"
+
 #include <QRandomGenerator>
 #include <QSharedData>
 #include <QStringView>
@@ -664,6 +666,10 @@ private:
     {
         if (depth > MaxDepth)
             return -1;
+        // A thread asked to stop (a pass as the user signs off) reads no further: a few
+        // milliseconds of values between two looks.
+        if (++m_values % ValuesAsked == 0 && StopAsked::here())
+            return -1;
         const QChar c = peek();
         if (c == QLatin1Char('{'))
             return readObject(depth);
@@ -834,6 +840,9 @@ private:
     int m_pos = 0;
     // The slots of the arrays and objects being read, each one's after its parent's.
     Run<qint32> m_pending;
+    // Values read, counted for the looks at the thread's stop.
+    int m_values = 0;
+    static constexpr int ValuesAsked = 4096;
 };
 
 ReplyValue::ReplyValue() = default;

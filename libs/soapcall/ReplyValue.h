@@ -32,7 +32,8 @@ public:
     ReplyValue &operator=(ReplyValue &&other) noexcept;
     ~ReplyValue();
 
-    // The value the whole text stands for (blanks around it allowed); Invalid otherwise.
+    // The value the whole text stands for (blanks around it allowed); Invalid otherwise, and on
+    // a thread asked to stop (QThread::requestInterruption, looked at every 4,096 values).
     static ReplyValue fromText(const QString &text);
 
     Type type() const;

@@ -1,5 +1,7 @@
 #include "BackupWorker_p.h"
 
+#include <database/LetGoThreads.h>
+
 BackupWorker::BackupWorker(const QString &path, const QStringList &files, const QString &password)
     : m_path(path)
     , m_files(files)
@@ -9,5 +11,9 @@ BackupWorker::BackupWorker(const QString &path, const QStringList &files, const 
 
 void BackupWorker::run()
 {
-    m_result = BackupArchive::write(m_path, m_files, m_password, [this] { return isInterruptionRequested(); });
+    m_result = BackupArchive::write(m_path, m_files, m_password, [this] {
+        LetGoThreads::stayOutOfExit();
+        return isInterruptionRequested();
+    });
+    LetGoThreads::stayOutOfExit();
 }

@@ -5,14 +5,17 @@
 #include "BackupWorker_p.h"
 #include "DatabaseFiles.h"
 #include "RestoreArchive.h"
+#include "RestoreWorker_p.h"
 #include "ThreadRelease_p.h"
 
 #include <database/DatabaseFileCheck.h>
 #include <database/KOVDataBase.h>
+#include <database/LetGoThreads.h>
 #include <database/TempFolder.h>
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/StartFolder.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -27,8 +30,18 @@ QString startFolder()
 // The dialog's wait for the backup at its close: the backup stops within a block of its copies
 // or its archive, or once the check of a copy in progress has ended (some 1.3 s for a user
 // database of 200 MB on a loaded machine); one still running then ends on its own, leaving
-// nothing.
+// nothing, or is held at the application's end (LetGoThreads). A restore is not waited for: a
+// stopped one stages nothing, wherever it stands, and the window answers at once.
 constexpr int kStopWaitMs = 2000;
+
+const QString kBackupExtension = QStringLiteral(".bak");
+
+// The restore lists "*.bak" files only: a backup's name always ends so, even after an extension
+// the user typed ("bk.old" is saved as "bk.old.bak").
+QString backupName(const QString &chosen)
+{
+    return chosen.endsWith(kBackupExtension, Qt::CaseInsensitive) ? chosen : chosen + kBackupExtension;
+}
 
 QString failureText(const BackupArchive::Result &result)
 {
@@ -59,25 +72,37 @@ DialogDbBackupAndRecovery::DialogDbBackupAndRecovery(QWidget *parent)
 
 DialogDbBackupAndRecovery::~DialogDbBackupAndRecovery()
 {
-    stopBackup();
+    stopWorkers();
     delete m_ui;
 }
 
 void DialogDbBackupAndRecovery::done(int result)
 {
-    // Closing the dialog ends a backup in progress: no archive is left.
-    stopBackup();
+    // Closing the dialog ends a backup or a restore in progress: no archive is left, nothing
+    // staged.
+    stopWorkers();
     QDialog::done(result);
 }
 
 void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 {
-    // The restore lists "*.bak" only: a name typed without an extension gets it.
+    // The name gets its ".bak" here, so the file dialog's question before replacing a file
+    // would name another: the question is asked once the name is whole.
     const QPointer<DialogDbBackupAndRecovery> self(this);
-    const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("备份文件"), startFolder(),
-                                                       tr("Backup Files (*.bak)"));
-    if (!self || name.isEmpty())
+    const QString chosen = ModalFileDialog::saveFileName(this, QStringLiteral("备份文件"), startFolder(),
+                                                         tr("Backup Files (*.bak)"), QFileDialog::DontConfirmOverwrite);
+    if (!self || chosen.isEmpty())
         return;
+    const QString name = backupName(chosen);
+    if (QFileInfo::exists(name)) {
+        const QMessageBox::StandardButton answer = QMessageBox::warning(
+            this, QStringLiteral("备份文件"),
+            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                .arg(QFileInfo(name).fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (!self || answer != QMessageBox::Yes)
+            return;
+    }
     StartFolder::rememberExport(QFileInfo(name).absolutePath());
 
     QStringList files;
@@ -86,13 +111,14 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
 
     // Written on a thread of its own: the dialog answers meanwhile, and its close ends it.
     BackupWorker *backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
+    LetGoThreads::add(backup);
     m_backup = backup;
     // A backup stopped at the close may tell of its end after it.
     connect(backup, &QThread::finished, this, [this, backup] {
         if (backup == m_backup)
             backupEnded();
     });
-    showBackingUp(true);
+    showBusy();
     backup->start();
 }
 
@@ -103,7 +129,7 @@ void DialogDbBackupAndRecovery::backupEnded()
     const BackupArchive::Result result = m_backup->result();
     delete m_backup;
     m_backup = nullptr;
-    showBackingUp(false);
+    showBusy();
     if (result.failure == BackupArchive::Failure::None)
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("数据备份成功！"),
                                  QMessageBox::Ok);
@@ -111,22 +137,31 @@ void DialogDbBackupAndRecovery::backupEnded()
         QMessageBox::critical(this, QStringLiteral("提示"), failureText(result), QMessageBox::Ok);
 }
 
-void DialogDbBackupAndRecovery::showBackingUp(bool backingUp)
+void DialogDbBackupAndRecovery::showBusy()
 {
-    setCursor(backingUp ? Qt::WaitCursor : Qt::ArrowCursor);
-    m_ui->pushButtonBackup->setText(backingUp ? QStringLiteral("正在备份...") : QStringLiteral("备份..."));
-    m_ui->pushButtonBackup->setEnabled(!backingUp);
-    m_ui->pushButtonRecovery->setEnabled(!backingUp);
+    const bool busy = m_backup || m_restore;
+    setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_ui->pushButtonBackup->setText(m_backup ? QStringLiteral("正在备份...") : QStringLiteral("备份..."));
+    m_ui->pushButtonRecovery->setText(m_restore ? QStringLiteral("正在恢复...") : QStringLiteral("恢复..."));
+    m_ui->pushButtonBackup->setEnabled(!busy);
+    m_ui->pushButtonRecovery->setEnabled(!busy);
 }
 
-void DialogDbBackupAndRecovery::stopBackup()
+void DialogDbBackupAndRecovery::stopWorkers()
 {
-    if (!m_backup)
+    if (!m_backup && !m_restore)
         return;
-    m_backup->requestInterruption();
-    ThreadRelease::release(m_backup, QDeadlineTimer(kStopWaitMs));
+    if (m_backup) {
+        m_backup->requestInterruption();
+        ThreadRelease::release(m_backup, QDeadlineTimer(kStopWaitMs));
+    }
+    if (m_restore) {
+        m_restore->requestInterruption();
+        ThreadRelease::release(m_restore, QDeadlineTimer(0));
+    }
     m_backup = nullptr;
-    showBackingUp(false);
+    m_restore = nullptr;
+    showBusy();
 }
 
 void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
@@ -141,14 +176,51 @@ void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
         QMessageBox::Yes | QMessageBox::No);
     if (!self || answer != QMessageBox::Yes)
         return;
+    const QString temp = TempFolder::path();
+    if (temp.isEmpty()) {
+        showRestoreResult(false);
+        return;
+    }
 
-    if (restoreFromArchive(name))
+    // Read on a thread of its own: the dialog answers meanwhile, and its close ends it with
+    // nothing staged.
+    RestoreWorker *restore = new RestoreWorker(name, extractionFolder(temp), DatabaseFileCheck::connectionPassword());
+    LetGoThreads::add(restore);
+    m_restore = restore;
+    // A restore stopped at the close may tell of its end after it.
+    connect(restore, &QThread::finished, this, [this, restore] {
+        if (restore == m_restore)
+            restoreEnded();
+    });
+    showBusy();
+    restore->start();
+}
+
+void DialogDbBackupAndRecovery::restoreEnded()
+{
+    // Told as its run ends, a moment before the thread does.
+    m_restore->wait();
+    const bool staged = m_restore->staged();
+    delete m_restore;
+    m_restore = nullptr;
+    showBusy();
+    showRestoreResult(staged);
+}
+
+void DialogDbBackupAndRecovery::showRestoreResult(bool staged)
+{
+    if (staged)
         QMessageBox::information(this, QStringLiteral("提示"),
                                  QStringLiteral("数据恢复成功，请重新启动程序后生效！"),
                                  QMessageBox::Ok);
     else
         QMessageBox::critical(this, QStringLiteral("提示"), QStringLiteral("数据恢复失败！"),
                               QMessageBox::Ok);
+}
+
+QString DialogDbBackupAndRecovery::extractionFolder(const QString &temp)
+{
+    return temp + QStringLiteral("/dbbak");
 }
 
 bool DialogDbBackupAndRecovery::archiveFiles(const QString &path, const QStringList &files)
@@ -164,6 +236,5 @@ bool DialogDbBackupAndRecovery::restoreFromArchive(const QString &path)
     const QString temp = TempFolder::path();
     if (temp.isEmpty())
         return false;
-    return RestoreArchive::stage(path, temp + QStringLiteral("/dbbak"),
-                                 DatabaseFileCheck::connectionPassword());
+    return RestoreArchive::stage(path, extractionFolder(temp), DatabaseFileCheck::connectionPassword());
 }

@@ -5,15 +5,16 @@
 #include <QStringList>
 
 class BackupWorker;
+class RestoreWorker;
 
 namespace Ui {
 class DialogDbBackupAndRecovery;
 }
 
 // Saves the three database files into one archive that the user names, and stages a restore
-// from such an archive, which the launcher applies at its next start. GUI thread. The backup of
-// the button runs on a thread of its own (the dialog shows it busy and answers meanwhile; its
-// close ends the backup, leaving no archive); a restore blocks the thread while it reads.
+// from such an archive, which the launcher applies at its next start. GUI thread. The backup and
+// the restore of the buttons each run on a thread of their own (the dialog shows it busy and
+// answers meanwhile; its close ends them, leaving no archive and nothing staged).
 class DialogDbBackupAndRecovery : public QDialog
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     // held.
     bool archiveFiles(const QString &path, const QStringList &files);
     // Unpacks the archive at path into the extraction folder and stages its three databases
-    // (RestoreArchive). True only when the archive holds all three, each is whole and is the
+    // (RestoreArchive), blocking the thread. True only when the archive holds all three, each is whole and is the
     // database its name says, and every copy succeeded.
     bool restoreFromArchive(const QString &path);
 
@@ -40,9 +41,14 @@ private slots:
 
 private:
     void backupEnded();
-    void showBackingUp(bool backingUp);
-    void stopBackup();
+    void restoreEnded();
+    void showRestoreResult(bool staged);
+    // The buttons' texts, their state and the cursor, as a backup or a restore runs or not.
+    void showBusy();
+    void stopWorkers();
+    static QString extractionFolder(const QString &temp);
 
     Ui::DialogDbBackupAndRecovery *m_ui;
     BackupWorker *m_backup = nullptr;
+    RestoreWorker *m_restore = nullptr;
 };

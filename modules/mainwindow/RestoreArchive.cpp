@@ -30,8 +30,10 @@ bool prepareExtractionFolder(const QString &folder)
 
 } // namespace
 
-bool RestoreArchive::stage(const QString &archive, const QString &folder, const QString &password)
+bool RestoreArchive::stage(const QString &archive, const QString &folder, const QString &password,
+                           const std::function<bool()> &stopped)
 {
+    const auto stop = [&stopped] { return stopped && stopped(); };
     if (!prepareExtractionFolder(folder))
         return false;
 
@@ -42,7 +44,7 @@ bool RestoreArchive::stage(const QString &archive, const QString &folder, const 
         DebugLine::write(QStringLiteral("Failed to open archive: ") + unzip.formatError(opened));
         return false;
     }
-    const UnZip::ErrorCode extracted = unzip.extractAll(folder, UnZip::ExtractPaths);
+    const UnZip::ErrorCode extracted = unzip.extractAll(folder, UnZip::ExtractPaths, stopped);
     unzip.closeArchive();
     if (extracted != UnZip::Ok) {
         DebugLine::write(QStringLiteral("Extraction failed: ") + unzip.formatError(extracted));
@@ -52,7 +54,10 @@ bool RestoreArchive::stage(const QString &archive, const QString &folder, const 
     // A file that would keep the client from opening its databases is refused here, while the
     // user can still choose another backup.
     for (const QString &name : DatabaseFiles::names()) {
-        if (!DatabaseFileCheck::isDatabase(folder + QLatin1Char('/') + name, name, password)) {
+        const bool database = DatabaseFileCheck::isDatabase(folder + QLatin1Char('/') + name, name, password);
+        if (stop())
+            return false;
+        if (!database) {
             DebugLine::write(QStringLiteral("Not a whole %1 of this client").arg(name));
             return false;
         }
@@ -63,5 +68,5 @@ bool RestoreArchive::stage(const QString &archive, const QString &folder, const 
         DebugLine::write(QStringLiteral("Cannot keep this machine's settings in %1").arg(sys));
         return false;
     }
-    return StagedRestore::stage(folder);
+    return !stop() && StagedRestore::stage(folder, stopped);
 }

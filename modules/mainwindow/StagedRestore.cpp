@@ -20,9 +20,27 @@ void removeAll(const QStringList &paths)
         QFile::remove(path);
 }
 
+// Copies from into a new file at to a block at a time. False when a block fails or stopped
+// answers true between two, nothing left at to.
+bool copied(const QString &from, const QString &to, const std::function<bool()> &stopped)
+{
+    constexpr qint64 Block = 1024 * 1024;
+    QFile source(from);
+    QFile copy(to);
+    bool ok = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    while (ok && !source.atEnd()) {
+        const QByteArray block = source.read(Block);
+        ok = !(stopped && stopped()) && !block.isEmpty() && copy.write(block) == block.size();
+    }
+    ok = ok && copy.flush();
+    if (!ok && copy.isOpen())
+        copy.remove();
+    return ok;
+}
+
 } // namespace
 
-bool StagedRestore::stage(const QString &folder)
+bool StagedRestore::stage(const QString &folder, const std::function<bool()> &stopped)
 {
     const QStringList names = DatabaseFiles::names();
     QStringList parts;
@@ -31,7 +49,7 @@ bool StagedRestore::stage(const QString &folder)
         const QString part = DatabaseFiles::staged(name) + QLatin1String(kPartSuffix);
         QFile::remove(part);
         if (!extracted.isFile() || extracted.isSymLink()
-            || !QFile::copy(extracted.filePath(), part)
+            || !copied(extracted.filePath(), part, stopped)
             || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(part))) {
             QFile::remove(part);
             removeAll(parts);
@@ -40,6 +58,11 @@ bool StagedRestore::stage(const QString &folder)
         parts.append(part);
     }
 
+    // The last moment a stop leaves the staged files as they were.
+    if (stopped && stopped()) {
+        removeAll(parts);
+        return false;
+    }
     // rename() replaces a staged file in one step. Should one fail after another succeeded,
     // no staged set is left at all, rather than a mix of two backups.
     for (int i = 0; i < names.size(); ++i) {

@@ -64,9 +64,14 @@ void AutoSyncData::syncData(const Pass &pass)
     if (!checkSynCondition(pass.userCode, pass.forced) || aborted())
         return;
 
-    const vorn::RespGetShkjInfo reply(m_vornLink->getShkjInfo(
-        QStringLiteral("3"), pass.userHash, QStringLiteral("hv-") + KOVDataBase::getAppVersion()));
-    if (reply.getRtnCode() < 0)
+    const QString text = m_vornLink->getShkjInfo(QStringLiteral("3"), pass.userHash,
+                                                 QStringLiteral("hv-") + KOVDataBase::getAppVersion());
+    // A stop as the answer came: its records are neither read nor stored. Their read looks at
+    // the stop too (the thread's interruption), every few thousand values and records.
+    if (aborted())
+        return;
+    const vorn::RespGetShkjInfo reply(text);
+    if (reply.getRtnCode() < 0 || aborted())
         return;
     // Stored in part (a commit failed) is not a pass done; the next pass writes what is missing.
     if (ShkjDB::updateShkjCheckInfos(reply.getRs(), pass.userCode) != 0)

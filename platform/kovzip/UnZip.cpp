@@ -95,7 +95,8 @@ void UnZip::closeArchive()
     m_zip.reset();
 }
 
-UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions options)
+UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions options,
+                                   const std::function<bool()> &stopped)
 {
     if (!m_zip)
         return NoOpenArchive;
@@ -129,7 +130,7 @@ UnZip::ErrorCode UnZip::extractAll(const QString &folder, ExtractionOptions opti
         }
         if (!QDir().mkpath(QFileInfo(entry.target).path()))
             return CreateDirFailed;
-        const ErrorCode written = extractEntry(entry.target, &budget);
+        const ErrorCode written = extractEntry(entry.target, &budget, stopped);
         if (written != Ok)
             return written;
     }
@@ -184,7 +185,8 @@ UnZip::ErrorCode UnZip::readEntries(const QString &folder, ExtractionOptions opt
 
 // Writes the current entry to target, taking what it writes from *budget; an entry that
 // would pass the budget leaves no file behind.
-UnZip::ErrorCode UnZip::extractEntry(const QString &target, qint64 *budget)
+UnZip::ErrorCode UnZip::extractEntry(const QString &target, qint64 *budget,
+                                     const std::function<bool()> &stopped)
 {
     // A link left at the entry's place is replaced, never written through.
     if (QFileInfo(target).isSymLink() && !QFile::remove(target))
@@ -199,6 +201,8 @@ UnZip::ErrorCode UnZip::extractEntry(const QString &target, qint64 *budget)
 
     QByteArray buffer(int(kCopyChunk), '\0');
     for (;;) {
+        if (stopped && stopped())
+            return Stopped;
         const qint64 read = entry.read(buffer.data(), buffer.size());
         if (read < 0)
             return Corrupted;
@@ -237,6 +241,8 @@ QString UnZip::formatError(ErrorCode code) const
         return QStringLiteral("The archive unpacks to more than the allowed size.");
     case TooManyEntries:
         return QStringLiteral("The archive holds more than the allowed number of entries.");
+    case Stopped:
+        return QStringLiteral("The extraction was stopped.");
     }
     return QStringLiteral("Unknown error.");
 }

@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QuaZip;
@@ -33,7 +34,9 @@ public:
         CreateDirFailed,
         WriteFailed,
         TooLarge,
-        TooManyEntries
+        TooManyEntries,
+        // Asked to stop while extracting.
+        Stopped
     };
 
     // The archives come from the services, whose largest file, the base segment table, is
@@ -63,8 +66,10 @@ public:
     void closeArchive();
     // Writes every file of the open archive into folder, made when missing, replacing
     // files of the same name. A file is replaced only once its entry has been read whole
-    // and its checksum matched.
-    ErrorCode extractAll(const QString &folder, ExtractionOptions options = ExtractPaths);
+    // and its checksum matched. stopped, when given, is asked between two blocks of a file: a
+    // true answer ends the extraction there, the file in progress not written.
+    ErrorCode extractAll(const QString &folder, ExtractionOptions options = ExtractPaths,
+                         const std::function<bool()> &stopped = {});
 
     QString formatError(ErrorCode code) const;
 
@@ -73,7 +78,7 @@ private:
 
     ErrorCode readEntries(const QString &folder, ExtractionOptions options,
                           QList<Entry> *entries);
-    ErrorCode extractEntry(const QString &target, qint64 *budget);
+    ErrorCode extractEntry(const QString &target, qint64 *budget, const std::function<bool()> &stopped);
 
     std::unique_ptr<QuaZip> m_zip;
     qint64 m_sizeLimit = MaxExtractedSize;

@@ -1,11 +1,12 @@
 // Large writes stopped at a random moment, as the window stops them when it closes: the
 // segment installation of every segment of the plan (700,000) over as many, as the segment
 // update's dialog closes (its worker asked to stop, then waited for), and a quick-check pass of
-// 300,000 new records, as a sign-off stops the sync. Each run prints how long the window waited
+// 300,000 new records, as a sign-off stops the sync ("pass": the records stored; "pass-reply": the
+// service's answer text read into them first, as the sync does). Each run prints how long the window waited
 // for the worker from its stop, whether what is stored is whole (one whole set of segments with
 // its totals and version; records each as the list gave it), and whether the next installation
 // or pass, not stopped, completes.
-//   ./bench/bench_database_StoppedWrites install|pass [runs] [seed]
+//   ./bench/bench_database_StoppedWrites install|pass|pass-reply [runs] [seed]
 // The stop is QThread::requestInterruption() and the wait KOVDataBase::waitFor(), as the
 // segment update's abort() and a page's stopService() do: the builds before have both, so the
 // same source times them.
@@ -17,6 +18,7 @@
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
+#include <vorn-client/RespGetShkjInfo.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -106,6 +108,23 @@ qint64 run(const std::function<void()> &work, qint64 stopAfterMs, qint64 &stoppe
     return workMs.load();
 }
 
+// The quick-check service's answer of count records, those of QuickCheckList::reply.
+QString replyText(int count)
+{
+    QString rs;
+    rs.reserve(count * 300);
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        rs += QStringLiteral("%1{\"uqrycode\":\"Q%2\",\"detail\":\"文件：%2.txt\\r\\n号码：1000\",\"hmzs\":\"1000\","
+                             "\"ltf_tj\":\"实号|未知|实号:300个\",\"ltf_list\":\"1000,700,300\","
+                             "\"forecast_tj\":\"空号:100|停机:50|关机:50|实号:800|x\",\"forecast_list\":\"100,50,50,800\","
+                             "\"inserttime\":\"2026-12-12 10:00:00\",\"finishtime\":\"2026-12-12 10:01:05\","
+                             "\"dealstatus\":\"%3\",\"ltfid\":\"%2\",\"memo\":\"备注%2\"}")
+                  .arg(i == 0 ? QString() : QStringLiteral(","), id, i % 2 ? QStringLiteral("2") : QStringLiteral("3"));
+    }
+    return QStringLiteral("{\"rtnCode\":1,\"rtnMemo\":\"成功\",\"rsCount\":%1,\"rs\":[%2]}").arg(count).arg(rs);
+}
+
 double loadAverage()
 {
     double load = 0;
@@ -124,8 +143,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString row = args.value(0);
-    if (row != QLatin1String("install") && row != QLatin1String("pass")) {
-        std::printf("usage: bench_database_StoppedWrites install|pass [runs] [seed]\n");
+    if (row != QLatin1String("install") && row != QLatin1String("pass") && row != QLatin1String("pass-reply")) {
+        std::printf("usage: bench_database_StoppedWrites install|pass|pass-reply [runs] [seed]\n");
         return 2;
     }
     const int runs = args.value(1, QStringLiteral("10")).toInt();
@@ -139,6 +158,7 @@ int main(int argc, char *argv[])
     const QString fileA = dir.filePath(QStringLiteral("A.csv"));
     const QString fileB = dir.filePath(QStringLiteral("B.csv"));
     QMultiMap<QString, QString> list;
+    QString text;
     std::function<void(int)> write;
     std::function<QString(bool &)> check;
     std::function<void()> before;
@@ -157,9 +177,22 @@ int main(int argc, char *argv[])
             return set;
         };
         before = [] {};
-    } else {
+    } else if (row == QLatin1String("pass")) {
         list = QuickCheckList::reply(Records);
         write = [&](int) { ShkjDB::updateShkjCheckInfos(list, User); };
+        check = storedRecords;
+        before = [] {
+            DbOperation op(DbOperation::Write);
+            op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+        };
+    } else {
+        text = replyText(Records);
+        // As the sync: a reply that does not read (its read stopped) stores nothing.
+        write = [&](int) {
+            const vorn::RespGetShkjInfo reply(text);
+            if (reply.getRtnCode() >= 0 && !QThread::currentThread()->isInterruptionRequested())
+                ShkjDB::updateShkjCheckInfos(reply.getRs(), User);
+        };
         check = storedRecords;
         before = [] {
             DbOperation op(DbOperation::Write);

@@ -5,12 +5,17 @@
 // the database, and a 10 ms timer of its own notes how late it comes. With --close-after ms the
 // dialog is closed that long after the button, and it says how long the close took, whether an
 // archive was left and when the backup's copies went. --temp makes folder the temporary folder
-// (a small tmpfs: the message of a full one).
+// (a small tmpfs: the message of a full one). --restore does the same for the restore's button
+// (恢复) of an archive of those databases, written before the clock starts: the file chosen and
+// the question answered Yes; with --close-after it says whether anything was staged once the
+// process's end has waited for the restore (LetGoThreads::end), as the next start would find it.
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder]
+//       [--restore]
 
 #include "GrownUserDatabase.h"
 
 #include <database/KOVDataBase.h>
+#include <database/LetGoThreads.h>
 #include <database/TempFolder.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/DialogDbBackupAndRecovery.h>
@@ -73,9 +78,10 @@ int main(int argc, char *argv[])
         temp = args.value(tempAt + 1);
         args.erase(args.begin() + tempAt, args.begin() + std::min<int>(tempAt + 2, args.size()));
     }
+    const bool restore = args.removeAll(QStringLiteral("--restore")) > 0;
     const int megabytes = args.value(0, QStringLiteral("199")).toInt();
     if (megabytes <= 0 || (close >= 0 && closeAfterMs < 0) || (tempAt >= 0 && temp.isEmpty())) {
-        std::printf("usage: bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder]\n");
+        std::printf("usage: bench_mainwindow_BackupWindow [MB] [--close-after ms] [--temp folder] [--restore]\n");
         return 2;
     }
     const QString grown = GrownUserDatabase::madeOnce(megabytes);
@@ -96,8 +102,15 @@ int main(int argc, char *argv[])
     const QString archive = root.path() + QStringLiteral("/backup.bak");
 
     DialogDbBackupAndRecovery dialog;
+    QStringList databases;
+    for (const QString &name : DatabaseFiles::names())
+        databases.append(DatabaseFiles::live(name));
+    if (restore && !dialog.archiveFiles(archive, databases)) {
+        std::printf("cannot write the archive to restore\n");
+        return 1;
+    }
     dialog.show();
-    // The user: chooses the archive's name, reads the message.
+    // The user: chooses the archive's name, answers the question Yes, reads the message.
     QString message;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -106,6 +119,10 @@ int main(int argc, char *argv[])
             files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(archive);
             static_cast<QDialog *>(files)->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+                return;
+            }
             message = box->text();
             box->accept();
         }
@@ -130,7 +147,8 @@ int main(int argc, char *argv[])
         lastTick = now;
     });
 
-    auto *backup = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonBackup"));
+    auto *backup = dialog.findChild<QPushButton *>(restore ? QStringLiteral("pushButtonRecovery")
+                                                           : QStringLiteral("pushButtonBackup"));
     qint64 closeMs = -1;
     qint64 endMs = -1;
     qint64 copiesGoneMs = -1;
@@ -154,7 +172,7 @@ int main(int argc, char *argv[])
     QObject::connect(&end, &QTimer::timeout, [&] {
         if (closeAfterMs < 0 && !message.isEmpty() && endMs < 0)
             endMs = clock.elapsed();
-        if (closeAfterMs >= 0 && closeMs >= 0 && copiesGoneMs < 0 && backupFolders().isEmpty())
+        if (closeAfterMs >= 0 && closeMs >= 0 && copiesGoneMs < 0 && (restore || backupFolders().isEmpty()))
             copiesGoneMs = clock.elapsed() - endMs;
         if ((closeAfterMs < 0 && endMs >= 0) || (closeAfterMs >= 0 && copiesGoneMs >= 0) || clock.elapsed() > 300000)
             app.quit();
@@ -163,7 +181,26 @@ int main(int argc, char *argv[])
     app.exec();
 
     std::printf("user database %.1f MB: ", double(QFileInfo(grown).size()) / 1024 / 1024);
-    if (closeAfterMs < 0)
+    if (restore) {
+        // What the next start would find: the process's end waits for a restore let go.
+        QElapsedTimer ending;
+        ending.start();
+        const bool ended = LetGoThreads::end();
+        QStringList staged;
+        for (const QString &name : DatabaseFiles::names()) {
+            if (QFileInfo::exists(DatabaseFiles::staged(name)))
+                staged.append(name);
+        }
+        if (closeAfterMs < 0)
+            std::printf("restore %lld ms, \"%s\"", static_cast<long long>(endMs), qPrintable(message));
+        else
+            std::printf("closed %d ms after the button: the close took %lld ms, %s, the end waited %lld ms%s, "
+                        "staged: %s",
+                        closeAfterMs, static_cast<long long>(closeMs),
+                        message.isEmpty() ? "the restore stopped" : "the restore had ended",
+                        static_cast<long long>(ending.elapsed()), ended ? "" : " (NOT ENDED)",
+                        staged.isEmpty() ? "nothing" : qPrintable(staged.join(QLatin1Char(' '))));
+    } else if (closeAfterMs < 0)
         std::printf("backup %lld ms, \"%s\"", static_cast<long long>(endMs), qPrintable(message));
     else
         std::printf("closed %d ms after the button: the close took %lld ms, %s, copies gone %lld ms after it",

@@ -5,11 +5,15 @@
 #include "TestBound.h"
 #include "WriteInProgress.h"
 
+#include <database/CsvColumnReader_p.h>
+#include <database/DbLock_p.h>
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
+#include <database/SegmentTotals_p.h>
 #include <sqlcipher/SqlCipherDriver.h>
 
 #include <QSemaphore>
+#include <QTextCodec>
 #include <QThread>
 #include <QtTest>
 
@@ -18,6 +22,7 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +68,9 @@ private slots:
     void farFewerSegmentsKeepInstallation();
     void installationAskedToStopKeepsTheInstalledSet();
     void installationAskedToStopLeavesAnEarlierCopyForTheNext();
+    void installationAskedToStopWhileReadingItsFileReadsNoFurther();
+    void installationAskedToStopWhileCountingItsTotalsBeginsNoCopy();
+    void totalsAskedToStopEndAtTheirNextPart();
     void installationBesideAnotherProgramWritingInTurnsSucceeds();
 
 private:
@@ -927,21 +935,143 @@ void tst_KOVDataBaseSegments::installationAskedToStopLeavesAnEarlierCopyForTheNe
     QVERIFY(GbkTestFile::write(path(QStringLiteral("next.csv")), segmentLines(0, 3000, QStringLiteral("广州"))));
     bool installed = true;
     std::unique_ptr<QThread> update(QThread::create([&] {
-        QThread::currentThread()->requestInterruption();
         installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), path(QStringLiteral("next.csv")));
     }));
+    // Asked after the first step of the removal.
+    DbOperation::setStepPerWritePart(true);
+    DbOperation::setBetweenParts([&] {
+        if (QThread::currentThread() == update.get())
+            update->requestInterruption();
+    });
     update->start();
     KOV_WAIT_THREAD(*update);
+    DbOperation::setBetweenParts({});
+    DbOperation::setStepPerWritePart(false);
 
     QVERIFY(!installed);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
     QCOMPARE(segments().size(), 2000);
-    QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from %1").arg(left)).toInt(), 300);
+    const int rest = SqlTest::value(QStringLiteral("select count(*) from %1").arg(left)).toInt();
+    QVERIFY2(rest > 0 && rest < 300, qPrintable(QString::number(rest)));
 
     install(QStringLiteral("v2"), segmentLines(0, 3000, QStringLiteral("广州")));
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v2"));
     QCOMPARE(segments().size(), 3000);
     QCOMPARE(copiesLeft(), 0);
+}
+
+namespace {
+
+QByteArray gbk(const QStringList &lines)
+{
+    return QTextCodec::codecForName("GBK")->fromUnicode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// Writes bytes whole to a pipe; the bytes written, short where its reader let it go.
+qint64 writeTo(int pipe, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t wrote = ::write(pipe, bytes.constData() + written, size_t(bytes.size() - written));
+        if (wrote <= 0)
+            break;
+        written += wrote;
+    }
+    return written;
+}
+
+} // namespace
+
+// A stop asked while the installation reads its file is seen within a block of lines: the file,
+// a pipe this test writes, is read no further, no copy of the tables is begun, and the installed
+// set stays.
+void tst_KOVDataBaseSegments::installationAskedToStopWhileReadingItsFileReadsNoFurther()
+{
+    install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
+    const QString file = path(QStringLiteral("pipe.csv"));
+    QFile::remove(file);
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic_bool installed{true};
+    std::unique_ptr<QThread> update(
+        QThread::create([&] { installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), file); }));
+    update->start();
+    // Opened once the installation opens the file to read it.
+    const int pipe = ::open(QFile::encodeName(file).constData(), O_WRONLY);
+    QVERIFY(pipe >= 0);
+    const QByteArray block = gbk(segmentLines(0, CsvColumnReader::LinesAsked, QStringLiteral("广州")));
+    QCOMPARE(writeTo(pipe, block), qint64(block.size()));
+    update->requestInterruption();
+    // Written on until the installation lets the file go (more than it may take when it reads on).
+    qint64 afterStop = 0;
+    for (int i = 0; i < 200; ++i) {
+        const qint64 written = writeTo(pipe, block);
+        afterStop += written;
+        if (written < block.size())
+            break;
+    }
+    ::close(pipe);
+    KOV_WAIT_THREAD(*update);
+
+    QVERIFY(!installed);
+    // A block of lines, beside what the pipe and the reader's buffers hold.
+    QVERIFY2(afterStop <= block.size() + 256 * 1024, qPrintable(QString::number(afterStop)));
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
+    QCOMPARE(segments().size(), 2000);
+    QCOMPARE(copiesLeft(), 0);
+}
+
+// A stop asked once the installation has read its file, as it counts the file's totals, is seen
+// at the count's next part: no copy of the tables is begun. The stop is asked while this test
+// holds the database and the installation, its file read whole, waits for it.
+void tst_KOVDataBaseSegments::installationAskedToStopWhileCountingItsTotalsBeginsNoCopy()
+{
+    install(QStringLiteral("v1"), segmentLines(0, 2000, QStringLiteral("深圳")));
+    const QString file = path(QStringLiteral("pipe.csv"));
+    QFile::remove(file);
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    std::atomic_bool installed{true};
+    std::unique_ptr<QThread> update(
+        QThread::create([&] { installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("v2"), file); }));
+    update->start();
+    const int pipe = ::open(QFile::encodeName(file).constData(), O_WRONLY);
+    QVERIFY(pipe >= 0);
+    const QByteArray lines = gbk(segmentLines(0, 3 * SegmentTotals::RowsAPart, QStringLiteral("广州")));
+    QVERIFY(KOVDataBase::runExclusive([&] {
+        const bool written = writeTo(pipe, lines) == lines.size();
+        ::close(pipe);
+        // The file read, the installation waits for the database to compare it with the set
+        // installed; its totals come next.
+        const bool waiting = TestBound::waitUntil([] { return DbLock::instance().waiting() == 1; });
+        update->requestInterruption();
+        return written && waiting;
+    }));
+    KOV_WAIT_THREAD(*update);
+
+    QVERIFY(!installed);
+    QCOMPARE(copiesLeft(), 0);
+    QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("v1"));
+    QCOMPARE(segments().size(), 2000);
+}
+
+// The count of the totals asks before each part of rows, and ends at the first true answer.
+void tst_KOVDataBaseSegments::totalsAskedToStopEndAtTheirNextPart()
+{
+    QVERIFY(GbkTestFile::write(path(QStringLiteral("totals.csv")),
+                               segmentLines(0, 3 * SegmentTotals::RowsAPart, QStringLiteral("广州"))));
+    CsvColumnReader file(4, CsvColumnReader::LastLineWins, CsvColumnReader::SegmentKey);
+    QVERIFY(file.read(path(QStringLiteral("totals.csv"))));
+    int asked = 0;
+    bool stopped = false;
+    QVERIFY(SegmentTotals::of(file, [&asked] { return ++asked == 2; }, &stopped).isEmpty());
+    QVERIFY(stopped);
+    QCOMPARE(asked, 2);
+
+    asked = 0;
+    const QList<QVariantList> totals = SegmentTotals::of(file, [&asked] { return ++asked < 0; }, &stopped);
+    QVERIFY(!stopped);
+    QCOMPARE(asked, 3);
+    QCOMPARE(totals.at(3), QVariantList({3 * SegmentTotals::RowsAPart}));
 }
 
 // Another program that writes the segments' file in turns, taking its write lock again as soon

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace HostileBodies;
 
 class tst_RecordRowMap : public QObject
@@ -20,6 +22,7 @@ private slots:
     void manyRecordsAndFieldsAreReadInOnePass();
     void recordsOfEveryFieldFillTheCap_data();
     void recordsOfEveryFieldFillTheCap();
+    void threadAskedToStopMakesNoRows();
 };
 
 void tst_RecordRowMap::rowsNewestFirstWithEveryField_data()
@@ -135,6 +138,27 @@ void tst_RecordRowMap::recordsOfEveryFieldFillTheCap()
     QVERIFY(RecordRowMap::read(ReplyValue::fromText(past), fields, &code, &memo).isEmpty());
     QCOMPARE(code, -10002);
     QCOMPARE(memo, QString("参数无效或非法的数据格式"));
+}
+
+// A thread asked to stop (a pass as the user signs off) makes no rows of a long list: it ends
+// within a few thousand records.
+void tst_RecordRowMap::threadAskedToStopMakesNoRows()
+{
+    const ReplyValue list = ReplyValue::fromText("[" + QString("{\"id\":1},").repeated(99999) + "{\"id\":1}]");
+    QCOMPARE(list.size(), 100000);
+    for (const bool stopped : {false, true}) {
+        int rows = -1;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            if (stopped)
+                QThread::currentThread()->requestInterruption();
+            int code = 0;
+            QString memo;
+            rows = RecordRowMap::read(list, {"id"}, &code, &memo).size();
+        }));
+        reader->start();
+        QVERIFY(reader->wait());
+        QCOMPARE(rows, stopped ? 0 : 100000);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RecordRowMap)

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace HostileBodies;
 
 namespace {
@@ -98,6 +100,7 @@ private slots:
     void toString_data();
     void toString();
     void deepNestingIsRefused();
+    void threadAskedToStopReadsNoFurther();
     void nestedValuesKeepTheirOwnMembers();
     void hostileShapesAreReadInOnePass_data();
     void hostileShapesAreReadInOnePass();
@@ -420,6 +423,24 @@ void tst_ReplyValue::deepNestingIsRefused()
     QCOMPARE(ReplyValue::fromText(deep).type(), ReplyValue::Type::Invalid);
     const QString shallow = QString(50, '[') + QString(50, ']');
     QCOMPARE(ReplyValue::fromText(shallow).type(), ReplyValue::Type::Array);
+}
+
+// A thread asked to stop (a pass as the user signs off) reads no further than a few thousand
+// values of a long reply: the text reads as no value.
+void tst_ReplyValue::threadAskedToStopReadsNoFurther()
+{
+    const QString text = "[" + QString("{\"a\":1},").repeated(99999) + "{\"a\":1}]";
+    for (const bool stopped : {false, true}) {
+        ReplyValue::Type read = ReplyValue::Type::Null;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            if (stopped)
+                QThread::currentThread()->requestInterruption();
+            read = ReplyValue::fromText(text).type();
+        }));
+        reader->start();
+        QVERIFY(reader->wait());
+        QCOMPARE(read, stopped ? ReplyValue::Type::Invalid : ReplyValue::Type::Array);
+    }
 }
 
 // Objects and arrays read inside one another each keep their own members and elements, in

@@ -10,6 +10,7 @@
 #include "WriteInProgress.h"
 
 #include <database/KOVDataBase.h>
+#include <database/LetGoThreads.h>
 #include <database/TempFolder.h>
 #include <mainwindow/BackupArchive.h>
 #include <mainwindow/DatabaseFiles.h>
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -403,10 +405,13 @@ private slots:
         QTest::addColumn<QString>("saved");
         QTest::newRow("no extension") << QStringLiteral("b38") << QStringLiteral("b38.bak");
         QTest::newRow("a date") << QStringLiteral("backup2026.12.16") << QStringLiteral("backup2026.12.16.bak");
+        QTest::newRow("an extension of the user's") << QStringLiteral("bk.old") << QStringLiteral("bk.old.bak");
+        QTest::newRow(".bak typed") << QStringLiteral("bk2.bak") << QStringLiteral("bk2.bak");
     }
 
-    // The restore lists "*.bak" files only: a backup named "b38" or "backup2026.12.16" is saved
-    // with ".bak", which the restore's dialog lists, where a file without the extension is not.
+    // The restore lists "*.bak" files only: a backup named "b38", "backup2026.12.16" or even
+    // "bk.old" is saved with ".bak", which the restore's dialog lists, where a file without the
+    // extension is not.
     void backupNamedWithoutExtensionIsListedForRestore()
     {
         QFETCH(QString, typed);
@@ -424,7 +429,7 @@ private slots:
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
         KOV_TRY_COMPARE(answerer.seenTexts().size(), 2);
         QCOMPARE(answerer.seenTexts().last(), kBackupDone);
-        QVERIFY(!QFileInfo::exists(outDir() + QLatin1Char('/') + typed));
+        QVERIFY(typed == saved || !QFileInfo::exists(outDir() + QLatin1Char('/') + typed));
         QCOMPARE(entries(outDir() + QLatin1Char('/') + saved), DatabaseFiles::names());
 
         QStringList listed;
@@ -437,6 +442,29 @@ private slots:
         QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
         QVERIFY(listed.contains(saved));
         QVERIFY(!listed.contains(QStringLiteral("b37")));
+    }
+
+    // The question before replacing a file names the file the backup writes, "bk3.old.bak" for
+    // a typed "bk3.old"; answered No, that file keeps what it held.
+    void replacingABackupAsksForTheNameSaved()
+    {
+        KOVDataBase::updateExportDir(outDir());
+        const QString saved = outDir() + QStringLiteral("/bk3.old.bak");
+        writeFile(saved, "earlier backup");
+        DialogDbBackupAndRecovery dialog;
+        DialogAnswerer answerer;
+        answerer.handle([](QWidget *files) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("bk3.old"));
+            static_cast<QDialog *>(files)->accept();
+        });
+        answerer.pressButton(QDialogButtonBox::No);
+        QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
+        QCOMPARE(answerer.seenTexts().size(), 2);
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("bk3.old.bak")),
+                 qPrintable(answerer.seenTexts().last()));
+        QVERIFY(button(&dialog, "pushButtonBackup")->isEnabled());
+        QCOMPARE(content(saved), QByteArray("earlier backup"));
+        QVERIFY(!QFileInfo::exists(outDir() + QStringLiteral("/bk3.old")));
     }
 
     void cancelledBackupDoesNothing()
@@ -703,6 +731,7 @@ private slots:
         QTest::newRow("copying") << "copy";
         QTest::newRow("checking the copies") << "check";
         QTest::newRow("zipping") << "zip";
+        QTest::newRow("as the archive takes its name") << "name";
     }
 
     // A backup asked to stop ends in the step in progress: the target keeps what it held, and
@@ -729,26 +758,32 @@ private slots:
             }
             return true;
         };
-        // The archive is written into a file of the target's folder open meanwhile (unnamed, where
-        // the file system allows it).
-        const auto zipping = [&] {
+        // Whether this process has a file under folder open.
+        const auto openUnder = [](const QString &folder) {
             const QDir descriptors(QStringLiteral("/proc/self/fd"));
             for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
                 char link[4096];
                 const ssize_t size = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), link, sizeof link);
-                if (size > 0 && QFile::decodeName(QByteArray(link, int(size))).startsWith(outDir() + QLatin1Char('/')))
+                if (size > 0 && QFile::decodeName(QByteArray(link, int(size))).startsWith(folder))
                     return true;
             }
             return false;
         };
+        // The archive is written into a file of the target's folder open meanwhile (unnamed, where
+        // the file system allows it).
+        const auto zipping = [&] { return openUnder(outDir() + QLatin1Char('/')); };
+        // Every copy read into it: the archive about to take its name.
+        const auto zipped = [&] { return zipping() && !openUnder(TempFolder::path() + QStringLiteral("/backup-")); };
         bool stopped = false;
         const BackupArchive::Result result = BackupArchive::write(target, liveFiles(), DbTestFixture::password(), [&] {
             if (step == QLatin1String("copy"))
                 stopped = true;
             else if (step == QLatin1String("check"))
                 stopped = stopped || (copiesWhole() && !zipping());
-            else
+            else if (step == QLatin1String("zip"))
                 stopped = stopped || zipping();
+            else
+                stopped = stopped || zipped();
             return stopped;
         });
         QVERIFY(stopped);
@@ -878,7 +913,10 @@ private slots:
         FileDialogWatcher watcher;
         QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
 
-        QCOMPARE(answerer.seenTitles(), titles);
+        // The restore runs on a thread of its own; its message comes when it ends.
+        KOV_TRY_COMPARE(answerer.seenTitles(), titles);
+        QVERIFY(button(&dialog, "pushButtonRecovery")->isEnabled());
+        QCOMPARE(button(&dialog, "pushButtonRecovery")->text(), QStringLiteral("恢复..."));
         QCOMPARE(watcher.sizes(), QList<QSize>{QSize(800, 560)});
         if (!message.isEmpty())
             QCOMPARE(answerer.seenTexts().last(), message);
@@ -899,6 +937,62 @@ private slots:
         // The user's database is staged for the user alone.
         if (staged != QLatin1String("none") && staged != QLatin1String("old"))
             QCOMPARE(modeOf(DatabaseFiles::staged(QStringLiteral("user.db"))), 0600);
+    }
+
+    // While the restore runs the dialog says so and answers; closing it ends the restore, which
+    // stages nothing: the process's end waits for it, and the next start finds nothing to
+    // restore, every file as it was. The restore is held at its reading of this machine's
+    // settings by another program writing sys.db meanwhile, so the close comes before it could
+    // stage.
+    void closingDuringRestoreStagesNothing()
+    {
+        const QString extracted = TempFolder::path() + QStringLiteral("/dbbak");
+        QVERIFY(QDir(extracted).removeRecursively());
+        const QByteArray liveBefore = digest(liveFiles());
+        DialogDbBackupAndRecovery dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestBound::remainingMs()));
+        const bool held = SqlTest::onFile(DatabaseFiles::live(QStringLiteral("sys.db")), DbTestFixture::password(),
+                                          [&](QSqlQuery &query) {
+            DialogAnswerer answerer;
+            answerer.chooseFile(clientArchive());
+            answerer.pressButton(QDialogButtonBox::Yes);
+            // The write begins as the restore is confirmed: the export folder the file dialog
+            // opens in is read from sys.db before.
+            bool writing = false;
+            answerer.setInspector([&](QWidget *asked) {
+                if (qobject_cast<QMessageBox *>(asked))
+                    writing = query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            });
+            QTest::mouseClick(button(&dialog, "pushButtonRecovery"), Qt::LeftButton);
+            const bool busy = button(&dialog, "pushButtonRecovery")->text() == QStringLiteral("正在恢复...")
+                              && !button(&dialog, "pushButtonBackup")->isEnabled()
+                              && !button(&dialog, "pushButtonRecovery")->isEnabled()
+                              && dialog.cursor().shape() == Qt::WaitCursor
+                              && Screenshot::save(&dialog, kLibrary, QStringLiteral("restoring"));
+            // Unpacked whole, the restore checks the files and then reads the settings.
+            const bool unpacked = TestBound::waitUntil([&] {
+                for (const QString &name : DatabaseFiles::names()) {
+                    if (!QFileInfo::exists(extracted + QLatin1Char('/') + name))
+                        return false;
+                }
+                return true;
+            });
+            bool answered = false;
+            QTimer::singleShot(0, &dialog, [&answered] { answered = true; });
+            const bool answers = TestBound::waitUntil([&] { return answered; });
+            dialog.close();
+            const bool closed = !dialog.isVisible() && answerer.seenTitles().size() == 2;
+            return writing && query.exec(QStringLiteral("COMMIT")) && busy && unpacked && answers && closed;
+        });
+        QVERIFY(held);
+        // The process's end waits for the restore let go, as the next start would find it.
+        QVERIFY(LetGoThreads::end());
+        QCOMPARE(button(&dialog, "pushButtonRecovery")->text(), QStringLiteral("恢复..."));
+        QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(stagedContents(), QList<QByteArray>({"<missing>", "<missing>", "<missing>"}));
+        QCOMPARE(leftoverParts(), QStringList());
+        QCOMPARE(digest(liveFiles()), liveBefore);
     }
 
     void brokenBackupRefused_data()

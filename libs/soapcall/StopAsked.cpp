@@ -1,0 +1,8 @@
+#include "StopAsked_p.h"
+
+#include <QThread>
+
+bool StopAsked::here()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}

@@ -1,0 +1,84 @@
+#include "DbTestFixture.h"
+#include "TestBound.h"
+
+#include <database/FileConnection_p.h>
+#include <database/LetGoThreads.h>
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether the thread of that id waits in pause(), as a thread held past the end does.
+bool pausing(pid_t thread)
+{
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    return call.open(QIODevice::ReadOnly) && call.readAll().startsWith(QByteArray::number(SYS_pause) + ' ');
+}
+
+} // namespace
+
+class tst_LetGoThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The application's end asks the threads let go to stop and waits for them: one that stops
+    // when asked has ended as the end returns. One held past the bound goes no further than its
+    // next look: its connection stays in Qt's list, which exit destroys.
+    void endWaitsForLetGoThreadsAndHoldsTheLate()
+    {
+        DbTestFixture fixture;
+        QVERIFY(fixture.isOpen());
+        std::atomic_bool stoppedEnded{false};
+        std::unique_ptr<QThread> stopping(QThread::create([&stoppedEnded] {
+            while (!QThread::currentThread()->isInterruptionRequested())
+                QThread::msleep(1);
+            LetGoThreads::stayOutOfExit();
+            stoppedEnded = true;
+        }));
+        QSemaphore opened;
+        QSemaphore gate;
+        std::atomic<pid_t> lateId{0};
+        std::atomic_bool lateEnded{false};
+        const QString file = fixture.userDir() + QStringLiteral("/user.db");
+        // Never destroyed: it never ends.
+        QThread *late = QThread::create([&] {
+            {
+                FileConnection connection(file, DbTestFixture::password());
+                lateId = pid_t(gettid());
+                opened.release();
+                gate.acquire();
+            }
+            lateEnded = true;
+        });
+        LetGoThreads::add(stopping.get());
+        LetGoThreads::add(late);
+        stopping->start();
+        late->start();
+        QVERIFY(opened.tryAcquire(1, TestBound::remainingMs()));
+        const int connections = QSqlDatabase::connectionNames().size();
+
+        QVERIFY(!LetGoThreads::end());
+        QVERIFY(stoppedEnded);
+        QVERIFY(stopping->isFinished());
+
+        gate.release();
+        KOV_TRY_VERIFY(pausing(lateId) || lateEnded);
+        QVERIFY(!lateEnded);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connections);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LetGoThreads)
+
+#include "tst_LetGoThreads.moc"
