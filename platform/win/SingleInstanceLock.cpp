@@ -236,14 +236,16 @@ QByteArray turnName(const QByteArray &path, qint64 number)
 }
 
 // The entries beside path named as turns ("<path>.turn.<n>", n any whole number), whatever they
-// are: a folder holds its number, which no start can link, and is stepped past; anything else is
+// are: a folder, or a file this process cannot read (another user's, or one without the read
+// permission), holds its number, which no start can link, and is stepped past; anything else is
 // a turn file, which names no live start unless it is a file that names one. Numbers of 0 and
 // below (a build before counted past the end of the count into them) stand below every turn.
 struct Turns
 {
     // Of the turn files, in order.
     QList<qint64> numbers;
-    QSet<qint64> folders;
+    // Of the entries stepped past.
+    QSet<qint64> held;
 
     // The turn's number: the highest, 0 for none above 0.
     qint64 last() const { return numbers.isEmpty() ? 0 : std::max<qint64>(0, numbers.constLast()); }
@@ -251,12 +253,24 @@ struct Turns
     qint64 after(qint64 number) const
     {
         while (number < std::numeric_limits<qint64>::max()) {
-            if (!folders.contains(++number))
+            if (!held.contains(++number))
                 return number;
         }
         return 0;
     }
 };
+
+// Whether path names a regular file this process may not open for reading: whom it names cannot
+// be told, so it is neither a turn nor removed as naming no one.
+bool cannotBeRead(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
 
 Turns turnsBeside(const QByteArray &path)
 {
@@ -272,8 +286,8 @@ Turns turnsBeside(const QByteArray &path)
         const qint64 value = digits.toLongLong(&number);
         if (!number || digits != QString::number(value))
             continue;
-        if (entry.isDir() && !entry.isSymLink())
-            turns.folders.insert(value);
+        if ((entry.isDir() && !entry.isSymLink()) || cannotBeRead(QFile::encodeName(entry.filePath())))
+            turns.held.insert(value);
         else
             turns.numbers.append(value);
     }
@@ -293,6 +307,20 @@ bool passTurn(const QByteArray &path, qint64 number)
     ::unlink(own.constData());
     ::close(fd);
     return passed;
+}
+
+// Puts a file naming no one in the place of this start's turn file, which it could not pass on
+// nor remove: the last turn file stays, as a start that read the one before could still link its
+// number, yet the turn is as one whose start has ended. The name never goes meanwhile.
+void leaveTurn(const QByteArray &path, const QByteArray &turn)
+{
+    QByteArray own;
+    const int fd = writePrivateFile(path + ".turn", QByteArray(), &own);
+    if (fd < 0)
+        return;
+    if (::rename(own.constData(), turn.constData()) != 0)
+        ::unlink(own.constData());
+    ::close(fd);
 }
 
 // Removes the turn files of numbers beside path that name no live start.
@@ -333,8 +361,9 @@ pid_t lowestOtherClearing(const QByteArray &path)
 // no live process. Where no number follows the last (one left near the end of the count), the
 // count starts again from the start once no other start is clearing, which alone might still
 // link a number it read before; of starts that meet there, the one of the lowest process number
-// looks again for the others to give up. Live when a live holder or another clearing start is
-// there: it takes the place in a moment, or finds it held.
+// looks again for the others to give up. A start done with a turn it could neither pass on nor
+// remove leaves it naming no one, whether it holds or not, as if it had ended. Live when a live
+// holder or another clearing start is there: it takes the place in a moment, or finds it held.
 Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
 {
     QByteArray own;
@@ -405,10 +434,15 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         removeDeadTurns(path, below);
         // Passed on, the turn file is one below the last, which may go. Where no number follows,
         // the count starts again once no other start is clearing; else the file stays, the
-        // last, for a start after this process has ended.
+        // last, but names no one, so that the next start need not wait for this process to end.
         const qint64 pass = turns.after(next);
-        if ((pass != 0 ? passTurn(path, pass) : lowestOtherClearing(path) == 0) && namesFile(turn, fd))
-            ::unlink(turn.constData());
+        const bool passed = pass != 0 ? passTurn(path, pass) : lowestOtherClearing(path) == 0;
+        if (namesFile(turn, fd)) {
+            if (passed)
+                ::unlink(turn.constData());
+            else
+                leaveTurn(path, turn);
+        }
         break;
     }
     ::unlink(own.constData());

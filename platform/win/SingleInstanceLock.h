@@ -16,7 +16,8 @@
 // the user counts as held, as it did for the build before; a start then writes its own whole
 // under a private name and links it into the place, so that of starts racing one alone holds,
 // and one lock file naming no live holder is cleared at a time, by numbered turn files
-// ("<name>.lock.turn.<n>") that are only ever linked into place.
+// ("<name>.lock.turn.<n>") that are only ever linked into place, or replaced whole by one naming
+// no one.
 // The lock goes with its process, however that ends, or when the object is destroyed.
 class KOVWIN_EXPORT SingleInstanceLock
 {

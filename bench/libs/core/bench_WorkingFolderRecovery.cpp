@@ -40,10 +40,14 @@
 // not known to be written by this machine alone (FUSE) it waits a day. "elsewhere": the folder
 // and its kept files are two days old and its journal, which names another machine, is written
 // just now, as a task running there appends to it: the folder waits a day all the same.
-//   ./bench/bench_core_WorkingFolderRecovery stopped <MiB> [work folder]
+//   ./bench/bench_core_WorkingFolderRecovery stopped <MiB> [publish] [work folder]
 // As "waiting 10 elsewhere", the journal holding MiB MiB of short records after its header; the
 // telling runs in a thread of its own, asked to stop 200 ms in as a close of the client asks it:
-// how long after the ask it ends.
+// how long after the ask it ends, and the process's peak resident memory (VmHWM). "publish": the
+// records are valid publications, all of number 1, of which only the last stands.
+//   ./bench/bench_core_WorkingFolderRecovery told <MiB> [publish] [work folder]
+// As "stopped", the telling left to its end: how long it took, and the peak resident memory
+// before and after it.
 
 #include <core/engine/AbandonedFolders_p.h>
 #include <core/engine/FileIdentity_p.h>
@@ -286,9 +290,34 @@ int notesCost(int count, bool leftLock, const QString &place)
 }
 
 // The start's steps over a working folder that waits, as above.
+// The peak resident memory of this process so far (VmHWM), in MB; -1 where it cannot be read.
+qint64 peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1000;
+    }
+    return -1;
+}
+
+// The short record a journal of "stopped" and "told" repeats: a taken line of no publication,
+// or with publish a valid publication of number 1.
+QByteArray repeatedRecord(bool publish)
+{
+    if (!publish)
+        return QByteArrayLiteral("taken 1\n");
+    return "publish 1 2.part 1 12 " + QCryptographicHash::hash("the task's", QCryptographicHash::Sha1).toHex()
+           + " f1.txt\n";
+}
+
 // Leaves in dir the noted working folder that waits, as "waiting" and "stopped" say, its journal
-// holding records of recordMiB MiB after its header. Its path, empty when it could not be made.
-QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int recordMiB)
+// holding records of recordMiB MiB after its header, each record the line given. Its path, empty
+// when it could not be made.
+QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int recordMiB,
+                           const QByteArray &record = repeatedRecord(false))
 {
     const QString working = dir + QStringLiteral("/.kovwork-0000abcd");
     if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
@@ -316,7 +345,7 @@ QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int re
         return QString();
     QByteArray records;
     while (records.size() < 1 << 20)
-        records += "taken 1\n";
+        records += record;
     for (int mib = 0; mib < recordMiB; ++mib) {
         if (journal.write(records) != records.size())
             return QString();
@@ -354,31 +383,42 @@ int waitingCost(int count, bool elsewhere, const QString &place)
 // The telling of a folder that waits ("waiting 10 elsewhere"), its journal holding mib MiB of
 // short records, in a thread of its own asked to stop 200 ms in, as a close of the client asks
 // it: how long after the ask it ends.
-int stoppedCost(int mib, const QString &place)
+// stopped: asked to stop 200 ms in, else left to its end.
+int stoppedCost(int mib, bool publish, bool stopped, const QString &place)
 {
     QTemporaryDir dir(place + QStringLiteral("/stopped-XXXXXX"));
     QTemporaryDir config;
     if (!dir.isValid() || !config.isValid())
         return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QString working = leaveWaitingFolder(dir.path(), 10, true, mib);
+    const QString working = leaveWaitingFolder(dir.path(), 10, true, mib, repeatedRecord(publish));
     if (working.isEmpty() || !PublicationFolders::add(working))
         return 1;
     QList<PublicationFolders::Waiting> untold;
     PublicationFolders::takeBack(&untold);
+    const qint64 peakBefore = peakResidentMB();
     QList<PublicationFolders::Lying> told;
     const std::unique_ptr<QThread> telling(
         QThread::create([&told, &untold] { told = PublicationFolders::tell(untold); }));
     QElapsedTimer timer;
     timer.start();
     telling->start();
+    const char *const records = publish ? "publications of number 1" : "short records";
+    if (!stopped) {
+        telling->wait();
+        std::printf("told %d MiB of %s: the telling took %lld ms, %d files told; peak resident %lld MB before, "
+                    "%lld MB after\n",
+                    mib, records, timer.elapsed(), int(told.size()), peakBefore, peakResidentMB());
+        return 0;
+    }
     QThread::msleep(200);
     const qint64 askedMs = timer.elapsed();
     telling->requestInterruption();
     telling->wait();
     const qint64 endedMs = timer.elapsed();
-    std::printf("stopped %d MiB: asked to stop %lld ms in, the telling ended %lld ms after, %d files told\n", mib,
-                askedMs, endedMs - askedMs, int(told.size()));
+    std::printf("stopped %d MiB of %s: asked to stop %lld ms in, the telling ended %lld ms after, %d files told; "
+                "peak resident %lld MB\n",
+                mib, records, askedMs, endedMs - askedMs, int(told.size()), peakResidentMB());
     return 0;
 }
 
@@ -390,7 +430,8 @@ int main(int argc, char *argv[])
         std::printf("usage: %s <count>|garbage[=<MiB>] [work folder]\n       %s publish <MiB> [work folder]\n"
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
                     "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
-                    "       %s waiting <count> [elsewhere] [work folder]\n       %s stopped <MiB> [work folder]\n",
+                    "       %s waiting <count> [elsewhere] [work folder]\n"
+                    "       %s stopped|told <MiB> [publish] [work folder]\n",
                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
@@ -412,8 +453,13 @@ int main(int argc, char *argv[])
         return waitingCost(std::atoi(argv[2]), elsewhere,
                            argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
-    if (std::strcmp(argv[1], "stopped") == 0 && argc > 2)
-        return stoppedCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
+    const bool stopped = std::strcmp(argv[1], "stopped") == 0;
+    if ((stopped || std::strcmp(argv[1], "told") == 0) && argc > 2) {
+        const bool publish = argc > 3 && std::strcmp(argv[3], "publish") == 0;
+        const int place = publish ? 4 : 3;
+        return stoppedCost(std::atoi(argv[2]), publish, stopped,
+                           argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
+    }
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)
         return batchCost(std::atoi(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath());
     const bool taken = std::strcmp(argv[1], "taken") == 0 && argc > 2;

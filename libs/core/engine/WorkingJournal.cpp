@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <list>
 #include <vector>
 
 #include <fcntl.h>
@@ -88,9 +89,12 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
     return pid && start && owner.pid > 0 && !owner.machine.isEmpty();
 }
 
-// The records of one journal as its lines are read. Each line costs the same however many came
-// before it: a record is found by its number, a taken record is marked rather than erased, and a
-// settled line passes each publication once.
+// The records of one journal as its lines are read, of which only those that can still stand are
+// kept: a record taken back or settled goes at once, and a publication whose number is written
+// again gives its place to the later record (a task numbers each publication anew and writes a
+// record again only as the copy of a stranded one, which stands in its place). So the memory is
+// that of the records that stand, whatever the journal's length, and each line costs the same
+// however many came before it.
 class RecordReading
 {
 public:
@@ -107,28 +111,20 @@ public:
     void finish();
 
 private:
+    using Standing = std::list<Record>;
+
     bool publish(Record record);
     bool done(int number, qint64 changed);
     bool taken(int number);
     bool reserve(Record record);
     bool settled(qulonglong standing);
-    // Index of the latest standing publication of that number, or -1.
-    qint64 latest(int number) const;
-    void drop(size_t index);
 
     WorkingJournal::Contents &m_contents;
-    std::vector<Record> m_records;
-    std::vector<char> m_standing;
-    // Of each record, the publication of its number written before it, or -1: the standing
-    // publications of one number are a run of that chain, as a taken line takes the latest and
-    // a settled line the oldest.
-    std::vector<qint64> m_previous;
-    // The latest standing publication of each number.
-    QHash<int, qint64> m_latest;
-    std::vector<size_t> m_reserves;
-    size_t m_publications = 0;
-    // Every publication before it has stopped standing.
-    size_t m_oldest = 0;
+    // The records that stand, in the order they were written.
+    Standing m_standing;
+    // The standing publication of each number.
+    QHash<int, Standing::iterator> m_publication;
+    std::vector<Standing::iterator> m_reserves;
 };
 
 bool RecordReading::read(const QByteArray &line)
@@ -178,48 +174,36 @@ bool RecordReading::read(const QByteArray &line)
 
 bool RecordReading::publish(Record record)
 {
-    m_previous.push_back(m_latest.value(record.number, -1));
-    m_latest.insert(record.number, qint64(m_records.size()));
-    m_records.push_back(std::move(record));
-    m_standing.push_back(true);
-    ++m_publications;
+    const auto before = m_publication.find(record.number);
+    if (before != m_publication.end())
+        m_standing.erase(*before);
+    const int number = record.number;
+    m_publication.insert(number, m_standing.insert(m_standing.end(), std::move(record)));
     return true;
-}
-
-qint64 RecordReading::latest(int number) const
-{
-    return m_latest.value(number, -1);
 }
 
 bool RecordReading::done(int number, qint64 changed)
 {
-    const qint64 index = latest(number);
-    if (index < 0)
+    const auto publication = m_publication.constFind(number);
+    if (publication == m_publication.cend())
         return false;
-    m_records[size_t(index)].file.changed = changed;
+    (*publication)->file.changed = changed;
     return true;
 }
 
 bool RecordReading::taken(int number)
 {
-    const qint64 index = latest(number);
-    if (index < 0)
+    const auto publication = m_publication.find(number);
+    if (publication == m_publication.end())
         return false;
-    const qint64 previous = m_previous[size_t(index)];
-    if (previous >= 0 && m_standing[size_t(previous)])
-        m_latest.insert(number, previous);
-    else
-        m_latest.remove(number);
-    drop(size_t(index));
+    m_standing.erase(*publication);
+    m_publication.erase(publication);
     return true;
 }
 
 bool RecordReading::reserve(Record record)
 {
-    m_previous.push_back(-1);
-    m_reserves.push_back(m_records.size());
-    m_records.push_back(std::move(record));
-    m_standing.push_back(true);
+    m_reserves.push_back(m_standing.insert(m_standing.end(), std::move(record)));
     return true;
 }
 
@@ -227,39 +211,31 @@ bool RecordReading::reserve(Record record)
 // reservation stands any more.
 bool RecordReading::settled(qulonglong standing)
 {
-    if (standing > m_publications)
+    if (standing > qulonglong(m_publication.size()))
         return false;
-    for (qulonglong settle = m_publications - standing; settle > 0; --settle) {
-        while (!m_standing[m_oldest] || m_records[m_oldest].kind != Record::Publish)
-            ++m_oldest;
-        const Record &record = m_records[m_oldest];
-        m_contents.settledKept.insert(QByteArray::number(record.number) + ".kept/" + record.name);
-        if (m_latest.value(record.number, -1) == qint64(m_oldest))
-            m_latest.remove(record.number);
-        drop(m_oldest);
+    auto record = m_standing.begin();
+    for (qulonglong settle = qulonglong(m_publication.size()) - standing; settle > 0; --settle) {
+        while (record->kind != Record::Publish)
+            ++record;
+        m_contents.settledKept.insert(QByteArray::number(record->number) + ".kept/" + record->name);
+        m_publication.remove(record->number);
+        record = m_standing.erase(record);
     }
-    for (const size_t index : m_reserves)
-        m_standing[index] = false;
+    for (const Standing::iterator &reservation : m_reserves)
+        m_standing.erase(reservation);
     m_reserves.clear();
     return true;
 }
 
-void RecordReading::drop(size_t index)
-{
-    m_standing[index] = false;
-    if (m_records[index].kind == Record::Publish)
-        --m_publications;
-}
-
 void RecordReading::finish()
 {
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        if (m_standing[i])
-            m_contents.standing.push_back(std::move(m_records[i]));
-    }
+    m_contents.standing.assign(std::make_move_iterator(m_standing.begin()), std::make_move_iterator(m_standing.end()));
 }
 
-// The records of a journal of the earlier layout as its lines are read.
+// The records of a journal of the earlier layout as its lines are read, of which only those that
+// name a kept file and can still stand are kept: a later record of the same kept file stands in
+// the place of one before, and a record of a name that held nothing is only counted. Each line
+// costs the same however many came before it.
 class EarlierReading
 {
 public:
@@ -272,10 +248,21 @@ public:
     void finish();
 
 private:
+    // A record and its place among all of the journal's.
+    struct Placed
+    {
+        qulonglong place;
+        WorkingJournal::EarlierRecord record;
+    };
+    using Standing = std::list<Placed>;
+
     WorkingJournal::Contents &m_contents;
-    std::vector<WorkingJournal::EarlierRecord> m_records;
+    Standing m_standing;
+    // The standing record of each kept file.
+    QHash<QByteArray, Standing::iterator> m_kept;
+    qulonglong m_records = 0;
     // Every record before it is settled.
-    size_t m_first = 0;
+    qulonglong m_first = 0;
 };
 
 void EarlierReading::read(const QByteArray &line)
@@ -284,11 +271,13 @@ void EarlierReading::read(const QByteArray &line)
     bool valid = false;
     if (fields.size() == 2 && fields.at(0) == kSettled) {
         const qulonglong standing = fields.at(1).toULongLong(&valid);
-        if (!valid || standing > m_records.size() - m_first)
+        if (!valid || standing > m_records - m_first)
             return;
-        for (const size_t first = m_records.size() - standing; m_first < first; ++m_first) {
-            if (!m_records[m_first].kept.isEmpty())
-                m_contents.settledKept.insert(m_records[m_first].kept);
+        m_first = m_records - standing;
+        while (!m_standing.empty() && m_standing.front().place < m_first) {
+            m_contents.settledKept.insert(m_standing.front().record.kept);
+            m_kept.remove(m_standing.front().record.kept);
+            m_standing.pop_front();
         }
         return;
     }
@@ -305,18 +294,26 @@ void EarlierReading::read(const QByteArray &line)
     bool number = record.kept.isEmpty();
     if (!number && record.kept.endsWith(".kept"))
         record.kept.left(record.kept.size() - 5).toUInt(&number);
-    if (valid && inode && modified && number && isPlainName(record.name))
-        m_records.push_back(std::move(record));
+    if (!valid || !inode || !modified || !number || !isPlainName(record.name))
+        return;
+    const qulonglong place = m_records++;
+    if (record.kept.isEmpty())
+        return;
+    const auto before = m_kept.find(record.kept);
+    if (before != m_kept.end())
+        m_standing.erase(*before);
+    const QByteArray kept = record.kept;
+    m_kept.insert(kept, m_standing.insert(m_standing.end(), {place, std::move(record)}));
 }
 
 void EarlierReading::finish()
 {
     // A stranded record was written again before "settled": its first copy counts as settled,
     // but the kept file is the standing one's.
-    for (auto record = m_records.cbegin() + qint64(m_first); record != m_records.cend(); ++record)
-        m_contents.settledKept.remove(record->kept);
-    m_contents.earlierStanding.assign(std::make_move_iterator(m_records.begin() + qint64(m_first)),
-                                      std::make_move_iterator(m_records.end()));
+    for (Placed &placed : m_standing) {
+        m_contents.settledKept.remove(placed.record.kept);
+        m_contents.earlierStanding.push_back(std::move(placed.record));
+    }
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 //   publish <n> <source> <inode> <size> <digest> <name>
 //                                                    the task's file, source in the working
 //                                                    folder, is about to take the name; a file
-//                                                    there moves to "<n>.kept/<name>"
+//                                                    there moves to "<n>.kept/<name>"; a
+//                                                    later record of n (a stranded one written
+//                                                    again) stands in the place of this one
 //   done <n> <changed>                               publication n took its name; the change
 //                                                    time of the task's file after that (one
 //                                                    lost costs only the check by the digest)
@@ -35,7 +37,9 @@
 // The build before wrote another layout, which is read too (Contents::earlier):
 //   kovwork-journal 1[ locked]                       " locked": its task held the folder's lock
 //   <device> <inode> <modified> <n>.kept|- <name>    the task's file is about to take the name;
-//                                                    a file there moves to the file "<n>.kept"
+//                                                    a file there moves to the file "<n>.kept";
+//                                                    a later record of "<n>.kept" stands in the
+//                                                    place of this one
 //   settled <k>                                      of the records before, only the last k stand
 class WorkingJournal
 {
@@ -86,6 +90,7 @@ public:
         // Whether it is the header of the earlier layout: only earlierStanding and settledKept
         // are read then.
         bool earlier = false;
+        // The standing records that name a kept file, the latest of each, in the order written.
         std::vector<EarlierRecord> earlierStanding;
         Owner owner;
         // The records that stand, in the order they were written.
@@ -122,8 +127,9 @@ public:
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
-    // Reads the whole journal, a line at a time; false when it cannot be read. With stopAsked,
-    // asks it before each chunk and, once it says so, ends there and gives false.
+    // Reads the whole journal, a line at a time, in time linear in its length and memory of the
+    // records that stand; false when it cannot be read. With stopAsked, asks it before each chunk
+    // and, once it says so, ends there and gives false.
     bool read(Contents &contents, const std::function<bool()> &stopAsked = nullptr) const;
 
     // Appends the lines whole or, when they cannot be written, leaves the journal as it was;

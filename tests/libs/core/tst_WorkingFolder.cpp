@@ -416,6 +416,8 @@ private slots:
     void clearingWithoutRoomForTheJournalLeavesNothingStanding();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore_data();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore();
+    void journalKeepsOnlyTheRecordsThatCanStand_data();
+    void journalKeepsOnlyTheRecordsThatCanStand();
     void batchOfPublicationsWaitsForTheDiskAsOneDoes();
 };
 
@@ -1746,6 +1748,85 @@ void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
         QVERIFY(!read);
         QCOMPARE(asks, stopAt);
     }
+}
+
+void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
+{
+    // The layout ("2", or "1" of the build before), the lines after the header, the records that
+    // stand ("<n> <name>", "reserve <name>"; earlier: "<kept> <name>") and the kept files whose
+    // records settled.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<QStringList>("settled");
+    const auto publish = [](int number, const char *name) {
+        return "publish " + QByteArray::number(number) + ' ' + QByteArray::number(number) + ".part 1 1 "
+               + QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex() + ' ' + name + '\n';
+    };
+    QTest::newRow("a publication written again stands once, as its latest record")
+        << "2" << publish(1, "a.txt") + publish(1, "b.txt") << QStringList{"1 b.txt"} << QStringList();
+    QTest::newRow("20,000 publications of one number stand as one")
+        << "2" << publish(1, "a.txt").repeated(20000) + publish(1, "b.txt") << QStringList{"1 b.txt"} << QStringList();
+    QTest::newRow("a taken line takes a publication written again back whole")
+        << "2" << publish(1, "a.txt") + publish(1, "a.txt") + "taken 1\n" + publish(2, "b.txt")
+        << QStringList{"2 b.txt"} << QStringList();
+    QTest::newRow("a stranded publication written again stands, those before it settle")
+        << "2" << publish(1, "a.txt") + publish(2, "b.txt") + publish(1, "a.txt") + "done 1 5\nsettled 1\n"
+        << QStringList{"1 a.txt"} << QStringList{"2.kept/b.txt"};
+    QTest::newRow("a settled line passes a reservation and settles it")
+        << "2" << publish(1, "a.txt") + "reserve 3.part c.txt\n" + publish(2, "b.txt") + "settled 1\n"
+        << QStringList{"2 b.txt"} << QStringList{"1.kept/a.txt"};
+    QTest::newRow("a reservation stands until a settled line")
+        << "2" << publish(1, "a.txt") + "reserve 3.part c.txt\n" << QStringList{"1 a.txt", "reserve c.txt"}
+        << QStringList();
+    QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
+        << "1" << QByteArray("1 2 3 1.kept a.txt\n").repeated(20000) + "1 2 3 1.kept b.txt\n"
+        << QStringList{"1.kept b.txt"} << QStringList();
+    QTest::newRow("earlier: a record of a name that held nothing counts as one to settle")
+        << "1" << QByteArray("1 2 3 1.kept a.txt\n1 2 3 - x.txt\nsettled 1\n") << QStringList()
+        << QStringList{"1.kept"};
+    QTest::newRow("earlier: the last record stands past a settled line")
+        << "1" << QByteArray("1 2 3 - x.txt\n1 2 3 1.kept a.txt\nsettled 1\n") << QStringList{"1.kept a.txt"}
+        << QStringList();
+    QTest::newRow("earlier: a kept file settled and named again stands")
+        << "1" << QByteArray("1 2 3 1.kept a.txt\nsettled 0\n1 2 3 1.kept a.txt\n") << QStringList{"1.kept a.txt"}
+        << QStringList();
+}
+
+// A journal's reader keeps the records that can still stand and no more: a publication's record
+// written again (a stranded one's copy) stands in the place of the one before, so that a journal
+// of any length of one number's records costs the memory of one.
+void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand()
+{
+    QFETCH(QString, layout);
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, standing);
+    QFETCH(QStringList, settled);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
+    QCOMPARE(::mkdir(working.constData(), 0700), 0);
+    const bool earlier = layout == QLatin1String("1");
+    writeText(QFile::decodeName(working + "/journal"), (earlier ? QByteArray("kovwork-journal 1 locked\n") : goneTaskHeader()) + lines);
+    QCOMPARE(::chmod((working + "/journal").constData(), 0600), 0);
+    WorkingJournal journal;
+    QVERIFY(journal.open(working));
+    WorkingJournal::Contents contents;
+    QVERIFY(journal.read(contents));
+    QStringList stood;
+    for (const WorkingJournal::Record &record : contents.standing) {
+        stood << (record.kind == WorkingJournal::Record::Reserve ? QStringLiteral("reserve") : QString::number(record.number))
+                     + QLatin1Char(' ') + QString::fromUtf8(record.name);
+    }
+    for (const WorkingJournal::EarlierRecord &record : contents.earlierStanding)
+        stood << QString::fromUtf8(record.kept + ' ' + record.name);
+    QCOMPARE(stood, standing);
+    QStringList settledKept;
+    for (const QByteArray &kept : contents.settledKept)
+        settledKept << QString::fromUtf8(kept);
+    settledKept.sort();
+    QCOMPARE(settledKept, settled);
 }
 
 void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()

@@ -10,7 +10,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <memory>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +27,9 @@ namespace {
 // between the file's creation and the write of its number), or the number of a process that
 // has ended.
 enum class Before { Absent, Empty, DeadProcess };
+
+// The user and group starts run as where a file must be another user's.
+constexpr uid_t kNobody = 65534;
 
 // A process number that no process has now: that of one that has ended.
 qint64 endedProcess()
@@ -183,6 +190,8 @@ private slots:
     void countStartsAgainWhileNoOtherStartClears_data();
     void countStartsAgainWhileNoOtherStartClears();
     void startsMeetingAsTheCountStartsAgainLetOneIn();
+    void startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut();
+    void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -725,38 +734,69 @@ void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn_data()
         << "PastTheEnd" << "-9223372036854775808" << "file";
     QTest::newRow("a folder at the next number") << "Folder" << "6" << "folder";
     QTest::newRow("a link to a folder at the next number") << "Link" << "6" << "link";
+    QTest::newRow("a turn file that cannot be read numbered 3") << "UnreadableThree" << "3" << "unreadable";
+    QTest::newRow("a turn file that cannot be read numbered 2^63-1") << "UnreadableLast" << "9223372036854775807"
+                                                                    << "unreadable";
 }
 
 // Where the file system takes no locks, no entry left beside the lock file keeps starts out: a
 // start holds the lock, a second is refused while it runs, and each turn file left then goes
-// with the next start's turn. A user's folder and what a link names stay.
+// with the next start's turn. A user's folder and what a link names stay, and so does a turn
+// file the starts cannot read: another user's (the test runs as root, the starts as nobody) or
+// one of theirs without any permission.
 void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
 {
     QFETCH(QString, name);
     QFETCH(QString, number);
     QFETCH(QString, kind);
 
-    const QString path = SingleInstanceLock::lockFilePath(name);
+    const bool unreadable = kind == QLatin1String("unreadable");
+    const bool asNobody = unreadable && ::geteuid() == 0;
+    // The starts' configuration folder: one nobody may enter, its "Halvane" theirs, where they run
+    // as nobody.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    if (asNobody) {
+        const QByteArray folder = QFile::encodeName(home.filePath(QStringLiteral("Halvane")));
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        QCOMPARE(::chown(folder.constData(), kNobody, kNobody), 0);
+    }
     const SingleInstanceLock folderMade(name);
+    const QString path = asNobody ? home.filePath(QStringLiteral("Halvane/%1.lock").arg(name))
+                                  : SingleInstanceLock::lockFilePath(name);
     const qint64 ended = endedProcess();
     QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    if (asNobody)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
     const QString entry = path + QStringLiteral(".turn.") + number;
     const QString target = m_config.filePath(name + QStringLiteral("-folder"));
-    if (kind == QLatin1String("file")) {
+    if (kind == QLatin1String("file") || unreadable) {
         QVERIFY(leaveLockFile(entry, Before::DeadProcess, ended));
+        if (unreadable)
+            QCOMPARE(::chmod(QFile::encodeName(entry).constData(), asNobody ? 0600 : 0), 0);
     } else {
         QVERIFY(leaveLockFile(path + QStringLiteral(".turn.5"), Before::DeadProcess, ended));
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile(target + QStringLiteral("/kept")).open(QIODevice::WriteOnly));
         QVERIFY(kind == QLatin1String("folder") ? QDir().mkpath(entry) : QFile::link(target, entry));
     }
+    const qint64 entrySize = QFileInfo(entry).size();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    if (asNobody)
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     QProcess first;
     QProcess second;
     for (QProcess *start : {&first, &second}) {
         start->setProcessEnvironment(environment);
-        start->start(QStringLiteral(KOV_LOCK_START), {name});
+        if (asNobody) {
+            start->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(kNobody),
+                                                     QStringLiteral("--regid=%1").arg(kNobody),
+                                                     QStringLiteral("--clear-groups"), QStringLiteral(KOV_LOCK_START), name});
+        } else {
+            start->start(QStringLiteral(KOV_LOCK_START), {name});
+        }
     }
     const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
     QCOMPARE(lineOf(first), QByteArray("ready"));
@@ -776,11 +816,18 @@ void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
     second.write("end\n");
     QCOMPARE(lineOf(second), QByteArray("ended"));
     const QStringList after = turnFilesBeside(path);
-    for (const QString &file : left)
+    for (const QString &file : left) {
+        if (unreadable && file == QFileInfo(entry).fileName())
+            continue;
         QVERIFY2(!after.contains(file), qPrintable(file + QStringLiteral(" stays: ") + after.join(QLatin1Char(' '))));
+    }
+    if (unreadable) {
+        QCOMPARE(modeOf(entry), asNobody ? 0600 : 0);
+        QCOMPARE(QFileInfo(entry).size(), entrySize);
+    }
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(entry).isDir());
-    if (kind != QLatin1String("file"))
+    if (kind == QLatin1String("folder") || kind == QLatin1String("link"))
         QVERIFY(QFile::exists(target + QStringLiteral("/kept")));
 }
 
@@ -892,6 +939,190 @@ void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
     lower.write("on\n");
     QCOMPARE(lineOf(lower), QByteArray("held"));
     QCOMPARE(holderOf(path), lower.processId());
+}
+
+// Where the file system takes no locks, a start takes 2^63-1, the last number of the count, while
+// another start that read the turn before clears, and finds the lock held: it can neither pass
+// its turn on nor remove it, and leaves it naming no one. Once the holder has ended, the next
+// start holds while the refused one still runs, its message open.
+void tst_SingleInstanceLock::startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut()
+{
+    const QString name = QStringLiteral("RefusedAtTheEnd");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess holder;
+    QProcess clearing;
+    QProcess refused;
+    QProcess later;
+    for (QProcess *start : {&holder, &clearing, &refused, &later})
+        start->setProcessEnvironment(environment);
+    holder.start(QStringLiteral(KOV_LOCK_START), {name});
+    clearing.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing")});
+    refused.start(QStringLiteral(KOV_LOCK_START), {name});
+    later.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&holder, &clearing, &refused, &later}); });
+    for (QProcess *start : {&holder, &clearing, &refused, &later})
+        QCOMPARE(lineOf(*start), QByteArray("ready"));
+
+    holder.write("go\n");
+    QCOMPARE(lineOf(holder), QByteArray("held"));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775806"), Before::DeadProcess, ended));
+    // Read 2^63-2 as naming no one; about to take 2^63-1.
+    clearing.write("go\n");
+    QCOMPARE(lineOf(clearing), QByteArray("passing"));
+    refused.write("go\n");
+    QCOMPARE(lineOf(refused), QByteArray("refused"));
+    QVERIFY(QFile::exists(path + QStringLiteral(".turn.9223372036854775807")));
+    clearing.write("on\n");
+    QCOMPARE(lastLineOf(clearing), QByteArray("refused"));
+    holder.write("end\n");
+    QCOMPARE(lineOf(holder), QByteArray("ended"));
+
+    later.write("go\n");
+    QCOMPARE(lineOf(later), QByteArray("held"));
+    QCOMPARE(holderOf(path), later.processId());
+    QCOMPARE(refused.state(), QProcess::Running);
+}
+
+// Where the file system takes no locks, rounds of 2 to 8 starts race beside a turn file left at
+// 2^63-1, 2^63-2 or 2^63-3 (put back each round), each pausing at every step of its turn and
+// going on in an order drawn at random; 30-50 % of each round's starts are killed, each at a
+// pause drawn for it or once it has said. Never do two live starts hold; once those killed have
+// ended, the starts refused try once more, as the launcher tries again a second later, and one
+// start of the round holds.
+void tst_SingleInstanceLock::racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder()
+{
+    constexpr int kRounds = 80;
+    constexpr int kMost = 8;
+    const QString name = QStringLiteral("Racing");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    std::unique_ptr<QProcess> starts[kMost];
+    const auto launch = [&](int i) {
+        starts[i] = std::make_unique<QProcess>();
+        starts[i]->setProcessEnvironment(environment);
+        starts[i]->start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("paused"), QStringLiteral("turn"),
+                                                          QStringLiteral("passing"), QStringLiteral("recounting")});
+        return lineOf(*starts[i]) == "ready";
+    };
+    const auto stop = qScopeGuard([&] {
+        for (const auto &start : starts) {
+            if (start)
+                endStarts({start.get()});
+        }
+    });
+    for (int i = 0; i < kMost; ++i)
+        QVERIFY(launch(i));
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("drawn with seed %u", seed);
+    QRandomGenerator random(seed);
+    const qint64 last = std::numeric_limits<qint64>::max();
+    int startsRun = 0;
+    int killed = 0;
+    int tries = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY(leaveLockFile(path, round % 2 ? Before::Empty : Before::DeadProcess, ended));
+        const qint64 left = last - qint64(random.bounded(3));
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(left), Before::DeadProcess, ended));
+        const int count = 2 + int(random.bounded(kMost - 1));
+        const size_t size = size_t(count);
+        // The pause at which each is killed, or once it has said where it says first (0), -1 never.
+        std::vector<int> killAt(size, -1);
+        const int victims = std::max(1, (count * (30 + int(random.bounded(21))) + 50) / 100);
+        for (int victim = 0; victim < victims;) {
+            const int i = int(random.bounded(quint32(count)));
+            if (killAt[size_t(i)] < 0) {
+                killAt[size_t(i)] = int(random.bounded(5));
+                ++victim;
+            }
+        }
+        std::vector<QByteArray> said(size);
+        std::vector<bool> dead(size, false);
+        int holder = -1;
+        // Lets the starts of goers race until each has said or is dead; false when two live ones
+        // hold.
+        const auto race = [&](const std::vector<int> &goers, bool kills) {
+            std::vector<int> pauses(size, 0);
+            std::vector<bool> paused(size, false);
+            for (const int i : goers) {
+                said[size_t(i)].clear();
+                starts[i]->write("go\n");
+                ++tries;
+            }
+            for (;;) {
+                for (const int i : goers) {
+                    if (dead[size_t(i)] || paused[size_t(i)] || !said[size_t(i)].isEmpty())
+                        continue;
+                    const QByteArray line = lineOf(*starts[i]);
+                    if (line == "passing" || line == "turn" || line == "opened" || line == "recounting") {
+                        paused[size_t(i)] = true;
+                        ++pauses[size_t(i)];
+                    } else {
+                        said[size_t(i)] = line.isEmpty() ? QByteArray("<nothing>") : line;
+                        if (line == "held") {
+                            if (holder >= 0 && !dead[size_t(holder)])
+                                return false;
+                            holder = i;
+                        }
+                    }
+                    const int at = kills ? killAt[size_t(i)] : -1;
+                    if (at >= 0 && (!said[size_t(i)].isEmpty() || pauses[size_t(i)] == at)) {
+                        starts[i]->kill();
+                        TestBound::waitForProcess(*starts[i], QStringLiteral("a killed start"));
+                        dead[size_t(i)] = true;
+                        paused[size_t(i)] = false;
+                        ++killed;
+                    }
+                }
+                std::vector<int> waiting;
+                for (const int i : goers) {
+                    if (paused[size_t(i)])
+                        waiting.push_back(i);
+                }
+                if (waiting.empty())
+                    return true;
+                const int next = waiting[random.bounded(quint32(waiting.size()))];
+                paused[size_t(next)] = false;
+                starts[next]->write("on\n");
+            }
+        };
+        std::vector<int> goers(size);
+        std::iota(goers.begin(), goers.end(), 0);
+        startsRun += count;
+        QVERIFY2(race(goers, true), qPrintable(QStringLiteral("round %1: two live holders").arg(round)));
+        std::vector<int> again;
+        for (const int i : goers) {
+            if (dead[size_t(i)])
+                continue;
+            QVERIFY2(said[size_t(i)] == "held" || said[size_t(i)] == "refused", said[size_t(i)].constData());
+            if (said[size_t(i)] == "refused") {
+                starts[i]->write("end\n");
+                QCOMPARE(lineOf(*starts[i]), QByteArray("ended"));
+                again.push_back(i);
+            }
+        }
+        QVERIFY2(race(again, false), qPrintable(QStringLiteral("round %1: two live holders on trying again").arg(round)));
+        QVERIFY2(holder >= 0 && !dead[size_t(holder)], qPrintable(QStringLiteral("round %1: none holds").arg(round)));
+        QCOMPARE(holderOf(path), starts[holder]->processId());
+        for (const int i : goers) {
+            if (dead[size_t(i)]) {
+                QVERIFY(launch(i));
+                continue;
+            }
+            QVERIFY2(said[size_t(i)] == "held" || said[size_t(i)] == "refused", said[size_t(i)].constData());
+            starts[i]->write("end\n");
+            QCOMPARE(lineOf(*starts[i]), QByteArray("ended"));
+        }
+    }
+    qInfo("%d rounds: %d starts, %d killed, %d tries, never two holders, one holding each round", kRounds, startsRun,
+          killed, tries);
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
