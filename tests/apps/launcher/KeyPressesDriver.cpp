@@ -722,6 +722,11 @@ private:
         if (highlighted.isEmpty() || !proposed.endsWith(QLatin1Char('_') + highlighted))
             fail(QStringLiteral("row l: Enter acted on another batch than %1: \"%2\"").arg(highlighted, proposed));
         openTypedFolder();
+        // Escape closes the name field's completer list where it shows, then the dialog.
+        if (onGui([] { return QApplication::activePopupWidget() != nullptr; })) {
+            m_keys.press(XK_Escape, 40);
+            waitFor(QStringLiteral("the completer's list closed"), [] { return !QApplication::activePopupWidget(); });
+        }
         m_keys.press(XK_Escape, 40);
         waitFor(QStringLiteral("the save dialog closed"), [] { return !QApplication::activeModalWidget(); });
     }
