@@ -1,7 +1,7 @@
 #include "MessageFocusKey.h"
 
-#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QWindow>
 
@@ -31,6 +31,10 @@ void MessageFocusKey::giveFocus()
     m_message->overrideWindowFlags(m_message->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
     if (QWindow *handle = m_message->windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    // On its default button, wherever the focus inside it was: a click on its text gives the
+    // text the focus, which the window's activation would go back to.
+    if (QPushButton *button = m_message->defaultButton())
+        button->setFocus(Qt::ShortcutFocusReason);
     m_message->raise();
     m_message->activateWindow();
 }

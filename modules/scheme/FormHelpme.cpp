@@ -635,15 +635,13 @@ void FormHelpme::on_commandLinkButtonExport_clicked()
     ModalDialog<DialogSaveOutput> options(new DialogSaveOutput(this));
     if (options.exec() != QDialog::Accepted || !self)
         return;
-    const QString file = ModalFileDialog::saveFileName(this, QStringLiteral("导出文件"),
-                                                       StartFolder::forExport(QDir::rootPath()),
-                                                       tr("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite);
-    if (!self || file.isEmpty())
+    const QString basePath = ModalFileDialog::savePrefix(this, QStringLiteral("导出文件"),
+                                                         StartFolder::forExport(QDir::rootPath()),
+                                                         tr("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite);
+    if (!self || basePath.isEmpty())
         return;
-    const QFileInfo chosen(file);
-    StartFolder::rememberExport(chosen.absolutePath());
+    StartFolder::rememberExport(QFileInfo(basePath).absolutePath());
     ui->labelWorking->show();
-    const QString basePath = chosen.absolutePath() + QLatin1Char('/') + chosen.baseName();
 
     ui->commandLinkButtonBuildNumber->setEnabled(false);
     ui->commandLinkButtonClear->setEnabled(false);

@@ -776,11 +776,9 @@ void FormVorn::on_exportBySegmentPB_clicked()
 
 QString FormVorn::getSaveFileNamePrefix()
 {
-    const QString name = ModalFileDialog::saveFileName(this, QStringLiteral("导出文件"), StartFolder::forExport(),
+    const QString prefix = ModalFileDialog::savePrefix(this, QStringLiteral("导出文件"), StartFolder::forExport(),
                                                        tr("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite);
-    if (name.isEmpty())
-        return QString();
-    const QFileInfo chosen(name);
-    StartFolder::rememberExport(chosen.absolutePath());
-    return chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName();
+    if (!prefix.isEmpty())
+        StartFolder::rememberExport(QFileInfo(prefix).absolutePath());
+    return prefix;
 }

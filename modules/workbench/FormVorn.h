@@ -145,7 +145,8 @@ private:
     void copyList(int target);
     // Asks the export's options and file name, then writes the list chosen by destRB / sourceRb.
     void exportChosenList(NumberExportType type);
-    // The export folder + "/" + the chosen name without its last suffix; "" when cancelled.
+    // The export folder + "/" + the name chosen, without the filter's ".txt" alone; "" when
+    // cancelled.
     QString getSaveFileNamePrefix();
 
     // Counters, panels, and the debug line with the time since the task started.

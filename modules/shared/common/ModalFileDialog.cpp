@@ -82,9 +82,11 @@ QString withExtension(const QString &typed, const QString &extension)
 }
 
 // A save dialog that gives a typed name its filter's one extension. Qt's default suffix goes only
-// to a name without any dot, in its folder part neither: here the name field gets the extension
-// as the dialog is accepted, before Qt reads it, so that the question before replacing a file
-// and the answer both name the file with it.
+// to a name without any dot, in its folder part neither, and Qt adds it after testing the name
+// for a folder in the process's working folder, not in the dialog's: a folder of the dialog's
+// typed would be taken for a file. Here the name field gets the extension as the dialog is
+// accepted, before Qt reads it, so that the question before replacing a file and the answer
+// both name the file with it; a folder typed is opened, as Qt's own dialog opens it.
 class SaveDialog : public QFileDialog
 {
 public:
@@ -96,11 +98,20 @@ public:
         setDefaultSuffix(m_extension);
     }
 
+    void setVisible(bool visible) override
+    {
+        QFileDialog::setVisible(visible);
+        // Qt's own dialog shows (not a native one, which Qt shows in its place): the extension
+        // is added on accepting alone.
+        if (visible && !testAttribute(Qt::WA_DontShowOnScreen))
+            setDefaultSuffix(QString());
+    }
+
     void accept() override
     {
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        // What Qt makes of the field (the folder it lies in, "~" expanded): a folder is opened,
-        // and several quoted names are left to Qt.
+        // What Qt makes of the field (relative to the dialog's folder, "~" expanded): a folder is
+        // opened, and several quoted names are left to Qt.
         const QString chosen = selectedFiles().value(0);
         if (!m_extension.isEmpty() && field && !field->text().contains(QLatin1Char('"'))
             && !chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
@@ -133,6 +144,21 @@ QString ModalFileDialog::saveFileName(QWidget *parent, const QString &caption, c
                                       const QString &filter, QFileDialog::Options options)
 {
     return choose(parent, caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave, options).value(0);
+}
+
+QString ModalFileDialog::savePrefix(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter, QFileDialog::Options options)
+{
+    const QString file = saveFileName(parent, caption, folder, filter, options);
+    if (file.isEmpty())
+        return QString();
+    const QFileInfo chosen(file);
+    QString name = chosen.fileName();
+    const QString extension = QLatin1Char('.') + singleExtension(filter);
+    // A name of the extension alone (".txt") stays whole.
+    if (extension.size() > 1 && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+        name.chop(extension.size());
+    return chosen.absolutePath() + QLatin1Char('/') + name;
 }
 
 QString ModalFileDialog::existingDirectory(QWidget *parent, const QString &caption, const QString &folder,

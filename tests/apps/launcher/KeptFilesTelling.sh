@@ -3,7 +3,7 @@
 # running on another machine: its journal written just now), on an Xvfb screen with a window
 # manager (Openbox, Fluxbox or none), with the driver KeyPressesDriver loaded into it: twice
 # with its row m (keys typed while the message of the kept files shows, then F6 and Escape,
-# then F6 and Return), then <runs> times for each delay of its row x (the window closed 50, 200
+# then a click on the message's text, F6 and Return), then <runs> times for each delay of its row x (the window closed 50, 200
 # and 1,000 ms into the telling). Each client must end with status 0 by itself, after a close
 # within the test's bound; after each, the lock is free and all 5,000 kept files are there.
 # Prints the time from each close to the client's end.
@@ -47,15 +47,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         status=0
         left=$((waits_end - $(date +%s)))
         [ $left -gt 0 ] || left=1
-        KOV_DRIVER_ROWS=$1 KOV_DRIVER_CLOSE_MS=$2 KOV_DRIVER_MESSAGE_KEY=${3:-} KOV_DRIVER_SECONDS=$((left * 9 / 10)) \
+        KOV_DRIVER_ROWS=$1 KOV_DRIVER_CLOSE_MS=$2 KOV_DRIVER_MESSAGE_KEY=${3:-} KOV_DRIVER_MESSAGE_CLICK=${4:-} \
+            KOV_DRIVER_SECONDS=$((left * 9 / 10)) \
             LD_PRELOAD="$driver" timeout "$left" ./HalvaneApp > "$work/client.log" 2>&1 || status=$?
         ended=$(date +%s%3N)
         grep "^driver:" "$work/client.log" || true
         return $status
     }
-    for key in Escape Return; do
-        client m 0 $key || { echo "row m, closed by $key: exit status $?"; exit 1; }
-    done
+    client m 0 Escape || { echo "row m, closed by Escape: exit status $?"; exit 1; }
+    # Its text clicked before F6.
+    client m 0 Return click || { echo "row m, clicked, closed by Return: exit status $?"; exit 1; }
     for delay in 50 200 1000; do
         run=1
         while [ $run -le $runs ]; do

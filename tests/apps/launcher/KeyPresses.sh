@@ -11,7 +11,8 @@ app=$1 driver=$2 databases=$3 work=$4
 prepare_client_folder "$app" "$databases" "$work"
 printf '13800138000\n13912345678\n15000000001\n' > "$work/numbers.txt"
 echo "a backup of an earlier day" > "$work/existing.bak"
-mkdir -p "$work/completion"
+# A folder of the save dialogs, other than the client's working folder, holding a folder.
+mkdir -p "$work/saves/existdir" "$work/completion"
 : > "$work/completion/a  b  c.txt"
 : > "$work/completion/a  b  c d.txt"
 
@@ -19,7 +20,7 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 export KOV_DRIVER_NUMBERS_FILE="$work/numbers.txt" KOV_DRIVER_NUMBERS_COUNT=3
 # The driver's waits end before the client is ended, so that it names what it waited for.
 export KOV_DRIVER_BACKUP_FILE="$work/backup.bak" KOV_DRIVER_EXISTING_FILE="$work/existing.bak"
-export KOV_DRIVER_COMPLETION_FOLDER="$work/completion"
+export KOV_DRIVER_COMPLETION_FOLDER="$work/completion" KOV_DRIVER_SAVE_FOLDER="$work/saves"
 export KOV_DRIVER_SECONDS="$(( $(seconds_left) * 9 / 10 ))"
 unset QT_QPA_PLATFORM
 cd "$work/bin"

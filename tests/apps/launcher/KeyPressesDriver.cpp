@@ -23,6 +23,12 @@
 //      "a" typed opens the name field's completer list, and "  b  c" typed on through it with
 //      3-8 ms between a key's release and the next press, as input tools and scanners type:
 //      the field holds "a  b  c".
+//   o  In KOV_DRIVER_SAVE_FOLDER, which holds the folder "existdir" (the client runs in
+//      another), "existdir" typed into a save dialog and Enter opens that folder: in the save
+//      dialogs of 关于 ▸ 数据备份 ▸ 备份..., of the workbench's 导出全部 (the list of row a) and
+//      of the scheme page's 导出号码 (a page of its own, ten numbers built). Then "bk", "名单.v2"
+//      and "backup2026.12.16" typed and Enter write "bk.bak", "名单.v2_<count>.txt" and
+//      "backup2026.12.16_10.txt" there.
 //   r  Signed in against a service whose number-check and anti-abuse tasks keep running (so
 //      that their syncs redraw the monitors and finished lists at every 5 s pass): keys typed
 //      one every 100 ms for three passes into a button of the workbench (Shift and Control,
@@ -34,7 +40,8 @@
 //   l  The same, a batch current in the number check's finished table (the lowest but B-1), the
 //      table focused: the batch leaves the service's list (the file KOV_DRIVER_DROP_FILE names
 //      it) and a pass after that brings the same list again; the row highlighted is the current
-//      one, and Enter opens the save dialog of that row's batch.
+//      one, and Enter opens the save dialog of that row's batch, where "existdir" typed opens
+//      that folder of KOV_DRIVER_SAVE_FOLDER, as in row o.
 //   p  The same, 查询 of 费用查询 pressed by Space while the service holds its reply until the
 //      file KOV_DRIVER_REPLY_GATE is made: the user goes on to 结束日期 and types 6 arrows, the
 //      reply is let go and shows, 6 arrows more: all 12 reach 结束日期.
@@ -42,7 +49,8 @@
 //      held at its first kept folder: 40 keys typed into a button of the workbench (Shift and
 //      Control), the telling let go after the 5th and the next typed once its message shows,
 //      all reach the button, none the message, which stays over the window, not active. Then
-//      F6 gives the message the focus, Escape (Return where KOV_DRIVER_MESSAGE_KEY says
+//      F6 gives the message the focus, on 确定 (also after a click on the message's text, where
+//      KOV_DRIVER_MESSAGE_CLICK is not empty), Escape (Return where KOV_DRIVER_MESSAGE_KEY says
 //      "Return") closes it, and the next key reaches the button again.
 //   x  With the same kept files: the window closed as a window manager closes it
 //      KOV_DRIVER_CLOSE_MS after the telling began (the telling held at its first kept folder
@@ -62,6 +70,8 @@
 #include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -69,6 +79,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -84,6 +95,8 @@
 #include <QWebView>
 #include <QWindow>
 
+#include <scheme/FormHelpme.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -92,6 +105,7 @@
 // Xlib names an event type KeyPress; the key counter means Qt's.
 #undef KeyPress
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -99,6 +113,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -186,19 +201,26 @@ public:
         hold(key, holdMs);
     }
 
-    // Each character a press of 20 ms, 20 ms apart; Shift for those on a key's second level.
+    // Each character a press of 20 ms, 20 ms apart; Shift for those on a key's second level. A
+    // character no key types (a Chinese one) is given a key without symbols first, as tools
+    // that type text do: all of them before the first press, so that the client, which reads
+    // the keyboard's map anew at each change, never reads one without the key pressed.
     void type(const QString &text)
     {
         const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+        for (const QChar c : text)
+            mapToSpareKey(keySymOf(c));
+        XSync(m_display, False);
         for (const QChar c : text) {
-            const KeySym key = c.unicode();
-            const KeyCode code = XKeysymToKeycode(m_display, key);
+            const KeySym key = keySymOf(c);
+            const auto spare = m_spareKeys.find(key);
+            const KeyCode code = spare != m_spareKeys.end() ? spare->second : XKeysymToKeycode(m_display, key);
             if (!code)
                 fail(QStringLiteral("no key types \"%1\"").arg(c));
-            const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != key;
+            const bool shifted = spare == m_spareKeys.end() && XkbKeycodeToKeysym(m_display, code, 0, 0) != key;
             if (shifted)
                 event(shift, True);
-            hold(key, 20);
+            holdCode(code, 20);
             if (shifted)
                 event(shift, False);
             pause(20);
@@ -255,9 +277,34 @@ public:
     }
 
 private:
-    void hold(KeySym key, int holdMs)
+    // Latin-1 characters are their own key symbols, the others Unicode's (0x1000000 + code).
+    static KeySym keySymOf(QChar c) { return c.unicode() < 0x100 ? c.unicode() : 0x1000000 + c.unicode(); }
+
+    // Xlib's own copy of the map is not read anew here: the keys given are remembered.
+    void mapToSpareKey(KeySym key)
     {
-        const KeyCode code = XKeysymToKeycode(m_display, key);
+        if (m_spareKeys.count(key) || XKeysymToKeycode(m_display, key))
+            return;
+        int first = 0, last = 0, perKey = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        KeySym *map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perKey);
+        for (int code = last; code >= first; --code) {
+            const KeySym *symbols = map + (code - first) * perKey;
+            if (std::all_of(symbols, symbols + perKey, [](KeySym symbol) { return symbol == NoSymbol; })) {
+                KeySym both[2] = {key, key};
+                XChangeKeyboardMapping(m_display, code, 2, both, 1);
+                m_spareKeys[key] = KeyCode(code);
+                XFree(map);
+                return;
+            }
+        }
+        XFree(map);
+        fail(QStringLiteral("no key left for the key symbol %1").arg(key, 0, 16));
+    }
+
+    void hold(KeySym key, int holdMs) { holdCode(XKeysymToKeycode(m_display, key), holdMs); }
+    void holdCode(KeyCode code, int holdMs)
+    {
         event(code, True);
         pause(holdMs);
         event(code, False);
@@ -271,6 +318,7 @@ private:
 
     Display *m_display;
     Clock::time_point m_lastUp;
+    std::map<KeySym, KeyCode> m_spareKeys;
 };
 
 class Driver
@@ -283,7 +331,7 @@ public:
 
     void play()
     {
-        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebgah"));
+        const QString rows = qEnvironmentVariable("KOV_DRIVER_ROWS", QStringLiteral("fcdebgaho"));
         startWindow();
         for (const QChar row : rows) {
             m_row = row;
@@ -296,6 +344,7 @@ public:
             case 'g': replacingAskedByEnter(); break;
             case 'a': importChosenByKeys(); break;
             case 'h': fastTypingThroughTheCompleter(); break;
+            case 'o': typedFoldersOpenAndExportsKeepTheNames(); break;
             case 'r': keysBesideRefreshes(); break;
             case 'q': quickCheckPassesLeaveTheFocus(); break;
             case 'l': currentBatchLeavesTheList(); break;
@@ -407,8 +456,8 @@ private:
     }
 
     // 关于 ▸ 数据备份 ▸ 备份... by keys, into path; replacing answers the question before a
-    // file is replaced.
-    void backUp(const QString &path, bool replacing)
+    // file is replaced; throughFolder opens existdir by its name first (path then a name in it).
+    void backUp(const QString &path, bool replacing, bool throughFolder = false)
     {
         QWidget *about = openByButton(onGui([this] {
             for (auto *button : mainWindow()->findChildren<QToolButton *>()) {
@@ -420,6 +469,8 @@ private:
         QWidget *backups = openByButton(child<QAbstractButton>(about, "pushButtonDb"), "DialogDbBackupAndRecovery");
         focus(child<QAbstractButton>(backups, "pushButtonBackup"));
         m_keys.press(XK_Return, 40);
+        if (throughFolder)
+            openTypedFolder();
         typeIntoFileDialog(path, replacing);
         closeBoxByEnter(QStringLiteral("数据备份成功！"));
         closeByEscape(backups);
@@ -471,6 +522,72 @@ private:
         m_keys.press(XK_Escape, 40);
         waitFor(QStringLiteral("the completer's list closed by Escape"), [list] { return !list->isVisible(); });
         closeByEscape(files);
+    }
+
+    // o
+    void typedFoldersOpenAndExportsKeepTheNames()
+    {
+        const QString inside = savedFolder() + QStringLiteral("/existdir/");
+        backUp(QStringLiteral("bk"), false, true);
+        expectFile(inside + QStringLiteral("bk.bak"));
+
+        // The workbench's list of row a, all of it.
+        QWidget *bench = page("FormVorn");
+        onGui([bench] { bench->findChild<QAbstractButton *>(QStringLiteral("sourceRb"))->click(); });
+        focus(child<QAbstractButton>(bench, "exportByALLPB"));
+        m_keys.press(XK_space, 40);
+        openTypedFolder();
+        typeIntoFileDialog(QStringLiteral("名单.v2"));
+        closeBoxByEnter(QStringLiteral("号码导出完成！"));
+        expectFile(inside + QStringLiteral("名单.v2_%1.txt").arg(qEnvironmentVariable("KOV_DRIVER_NUMBERS_COUNT")));
+
+        // The scheme page, ten numbers built (1300000 and a rule of four same digits).
+        QPointer<FormHelpme> scheme = onGui([] {
+            auto *page = new FormHelpme;
+            page->setAttribute(Qt::WA_DeleteOnClose);
+            page->resize(1000, 700);
+            page->show();
+            page->fetchSegments(QList<QStringList>{QStringList{"测试城市", "1300000", "50", "20", "10", "20", "100", "60", "3"}});
+            auto *rules = page->findChild<QListWidget *>(QStringLiteral("ruleListWidget"));
+            for (int i = 0; i < rules->count(); ++i) {
+                if (rules->item(i)->data(Qt::UserRole).toInt() == 1)
+                    rules->item(i)->setCheckState(Qt::Checked);
+            }
+            page->findChild<QAbstractButton *>(QStringLiteral("commandLinkButtonBuildNumber"))->click();
+            return page;
+        });
+        auto *exportNumbers = child<QAbstractButton>(scheme, "commandLinkButtonExport");
+        waitFor(QStringLiteral("ten numbers built"), [&] { return scheme && exportNumbers->isEnabled(); });
+        focus(exportNumbers);
+        m_keys.press(XK_space, 40);
+        QWidget *grouping = nullptr;
+        waitFor(QStringLiteral("the export's grouping, active"), [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            grouping = modal && modal->inherits("DialogSaveOutput") && modal->isActiveWindow() ? modal : nullptr;
+            return grouping != nullptr;
+        });
+        onGui([grouping] { grouping->findChild<QAbstractButton *>(QStringLiteral("radioButtonAll"))->click(); });
+        focus(onGui([grouping] {
+            return static_cast<QWidget *>(
+                grouping->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok));
+        }));
+        m_keys.press(XK_Return, 40);
+        openTypedFolder();
+        typeIntoFileDialog(QStringLiteral("backup2026.12.16"));
+        closeBoxByEnter(QStringLiteral("导出完成!"));
+        expectFile(inside + QStringLiteral("backup2026.12.16_10.txt"));
+        onGui([scheme] { delete scheme.data(); });
+    }
+
+    static QString savedFolder() { return qEnvironmentVariable("KOV_DRIVER_SAVE_FOLDER"); }
+
+    void expectFile(const QString &path)
+    {
+        if (!QFileInfo(path).isFile())
+            fail(QStringLiteral("row %1: no file %2 (%3 holds %4)")
+                     .arg(m_row, path, QFileInfo(path).path(),
+                          QDir(QFileInfo(path).path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ")));
+        log(QStringLiteral("row %1: %2 written").arg(m_row, path));
     }
 
     // r
@@ -604,6 +721,12 @@ private:
         log(QStringLiteral("row l: %1 highlighted, Enter proposed \"%2\"").arg(highlighted, proposed));
         if (highlighted.isEmpty() || !proposed.endsWith(QLatin1Char('_') + highlighted))
             fail(QStringLiteral("row l: Enter acted on another batch than %1: \"%2\"").arg(highlighted, proposed));
+        openTypedFolder();
+        // Escape closes the name field's completer list where it shows, then the dialog.
+        if (onGui([] { return QApplication::activePopupWidget() != nullptr; })) {
+            m_keys.press(XK_Escape, 40);
+            waitFor(QStringLiteral("the completer's list closed"), [] { return !QApplication::activePopupWidget(); });
+        }
         m_keys.press(XK_Escape, 40);
         waitFor(QStringLiteral("the save dialog closed"), [] { return !QApplication::activeModalWidget(); });
     }
@@ -733,6 +856,16 @@ private:
         if (!hint.contains(QLatin1String("F6")))
             fail(QStringLiteral("row m: the message does not name its key: \"%1\"").arg(hint));
         const QPointer<QMessageBox> message(box);
+        if (!qEnvironmentVariableIsEmpty("KOV_DRIVER_MESSAGE_CLICK")) {
+            // A click on its text, which takes the focus inside the message, not its window's.
+            auto *text = onGui([box] { return box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")); });
+            if (!text)
+                fail(QStringLiteral("row m: the message has no text"));
+            m_keys.click(onGui([text] { return text->mapToGlobal(QPoint(text->width() / 4, text->height() / 2)); }));
+            waitFor(QStringLiteral("the message's text clicked"), [&] { return message && message->focusWidget() == text; });
+            if (onGui([&] { return QApplication::focusWidget() != target; }))
+                fail(QStringLiteral("row m: the click took the keys from the workbench (%1)").arg(onGui(state)));
+        }
         m_keys.press(XK_F6, 40);
         waitFor(QStringLiteral("the message active by F6, 确定 focused"), [&] {
             return message && message->isActiveWindow() && message->button(QMessageBox::Ok)->hasFocus();
@@ -1002,6 +1135,42 @@ private:
         return dialog;
     }
 
+    // The save dialog that has opened, shown in KOV_DRIVER_SAVE_FOLDER (the client runs in
+    // another folder): "existdir" typed and Enter open that folder; the dialog stays.
+    void openTypedFolder()
+    {
+        const QString inside = QDir(savedFolder() + QStringLiteral("/existdir")).canonicalPath();
+        QPointer<QFileDialog> files;
+        QLineEdit *name = nullptr;
+        waitFor(QStringLiteral("the save dialog, its name field focused"), [&] {
+            files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            return name && name->hasFocus() && files->isActiveWindow();
+        });
+        onGui([&] { files->setDirectory(savedFolder()); });
+        typeInto(name, QStringLiteral("existdir"));
+        m_keys.press(XK_Return, 40);
+        waitFor(QStringLiteral("existdir opened by its name and Enter"), [&] {
+            if (!files || !files->isVisible() || QApplication::activeModalWidget() != files)
+                fail(QStringLiteral("row %1: existdir and Enter answered the save dialog (%2)").arg(m_row, state()));
+            return files->directory().canonicalPath() == inside;
+        });
+        log(QStringLiteral("row %1: existdir typed opened %2").arg(m_row, inside));
+    }
+
+    // text typed into the name field of a file dialog, in place of what it held. A press held
+    // past the repeat delay (a machine too busy to end it in time) types its character again:
+    // the text is typed anew.
+    void typeInto(QLineEdit *name, const QString &text)
+    {
+        for (bool typed = false; !typed;) {
+            onGui([name] { name->clear(); });
+            m_keys.type(text);
+            waitFor(QStringLiteral("\"%1\" typed").arg(text), [&] { return name->text().size() >= text.size(); });
+            typed = onGui([&] { return name->text() == text; });
+        }
+    }
+
     // The file dialog that has opened: the path typed into its name field and Enter; with
     // replacing, the question before the file is replaced is answered yes by Tab and Enter.
     void typeIntoFileDialog(const QString &path, bool replacing = false)
@@ -1012,14 +1181,7 @@ private:
             name = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
             return name && name->hasFocus() && files->isActiveWindow();
         });
-        // A press held past the repeat delay (a machine too busy to end it in time) types
-        // its character again: the path is typed anew.
-        for (bool typed = false; !typed;) {
-            onGui([name] { name->clear(); });
-            m_keys.type(path);
-            waitFor(QStringLiteral("the path typed"), [&] { return name->text().size() >= path.size(); });
-            typed = onGui([&] { return name->text() == path; });
-        }
+        typeInto(name, path);
         m_keys.press(XK_Return, 40);
         if (replacing) {
             QPointer<QMessageBox> question;

@@ -16,6 +16,9 @@ prepare_client_folder "$app" "$databases" "$work"
 # The files by which the driver has a batch leave the list and lets a held reply go.
 export KOV_HOST_DROP="$work/drop-B-2" KOV_HOST_REPLY_GATE="$work/reply-gate"
 export KOV_DRIVER_DROP_FILE="$KOV_HOST_DROP" KOV_DRIVER_REPLY_GATE="$KOV_HOST_REPLY_GATE"
+# A folder of the save dialogs, other than the client's working folder, holding a folder.
+mkdir -p "$work/saves/existdir"
+export KOV_DRIVER_SAVE_FOLDER="$work/saves"
 python3 "$here/RefreshingHost.py" "$work/port" "$work/requests.log" &
 host=$!
 trap 'kill $host 2> /dev/null || true' EXIT

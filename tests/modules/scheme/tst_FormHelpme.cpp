@@ -745,7 +745,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
 
     // The file cannot take its name, which a folder holds: the numbers stay, no history row.
     const QString target = folder.path() + "/a.b.txt";
-    QVERIFY(QDir().mkdir(folder.path() + "/a_20.txt"));
+    QVERIFY(QDir().mkdir(folder.path() + "/a.b_20.txt"));
     answerer.handle(chooseGrouping("radioButtonAll"), "from-page");
     answerer.chooseFile(target);
     answerer.pressButton(QDialogButtonBox::Ok, "export-failed");
@@ -753,13 +753,13 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     waitForWork(form);
     KOV_TRY_COMPARE(answerer.answered(), 4);
     QCOMPARE(answerer.seenTitles().last(), QString("错误"));
-    QVERIFY2(answerer.seenTexts().last().contains("a_20.txt"), qPrintable(answerer.seenTexts().last()));
+    QVERIFY2(answerer.seenTexts().last().contains("a.b_20.txt"), qPrintable(answerer.seenTexts().last()));
     QCOMPARE(form.count->text(), QString("当前号码：20个"));
     QVERIFY(form.exportNumbers->isEnabled());
     QCOMPARE(form.history->rowCount(), 20);
     QCOMPARE(form.history->item(0, 1)->text(), QString("old20"));
 
-    // Exported by carrier under the name before the first dot.
+    // Exported by carrier under the name chosen, its ".txt" taken off.
     answerer.handle(chooseGrouping("radioButtonCorp"), "from-page");
     answerer.chooseFile(target, "export-target");
     answerer.pressButton(QDialogButtonBox::Ok, "exported");
@@ -771,13 +771,13 @@ void tst_FormHelpme::buildAndExportEndToEnd()
     QCOMPARE(answerer.seenTexts().last(), QString("导出完成!"));
     QCOMPARE(KOVDataBase::getExportDir(), folder.path());
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
-    QCOMPARE(files, QStringList{"a_移动_20.txt"});
+    QCOMPARE(files, QStringList{"a.b_移动_20.txt"});
     QStringList expected;
     for (const QString &segment : chosen) {
         for (int d = 0; d <= 9; ++d)
             expected << segment + QString(4, QChar('0' + d));
     }
-    QCOMPARE(QString::fromLatin1(FileTest::content(folder.path() + "/a_移动_20.txt")).split("\r\n", Qt::SkipEmptyParts),
+    QCOMPARE(QString::fromLatin1(FileTest::content(folder.path() + "/a.b_移动_20.txt")).split("\r\n", Qt::SkipEmptyParts),
              expected);
 
     QCOMPARE(form.history->rowCount(), 20);

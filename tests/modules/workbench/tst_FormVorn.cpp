@@ -244,6 +244,8 @@ private slots:
     void copyLimitAndClipboard();
     void exportsWriteTheChosenList_data();
     void exportsWriteTheChosenList();
+    void exportIsNamedAfterTheNameTyped_data();
+    void exportIsNamedAfterTheNameTyped();
     void failedExportKeepsTheListAndFreesThePage();
     void exportsKeepTheUsersFiles();
     void importNamesTheFilesThatGaveNoNumber();
@@ -1437,6 +1439,32 @@ void tst_FormVorn::exportsWriteTheChosenList()
     QCOMPARE(page->m_workbench->targetModel()->getCount(), source ? 3 : 0);
     QVERIFY((source ? page->m_upWebView : page->m_bottomWebView)->isVisible());
     QCOMPARE(KOVDataBase::getExportDir(), QDir(dir.path()).absolutePath());
+}
+
+void tst_FormVorn::exportIsNamedAfterTheNameTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("an extension of the user's") << "名单.v2" << "名单.v2_3.txt";
+    QTest::newRow("an extension of the user's and .txt") << "名单.v2.txt" << "名单.v2_3.txt";
+    QTest::newRow("a date") << "backup2026.12.16" << "backup2026.12.16_3.txt";
+}
+
+// The files are named after the name typed, only the ".txt" of the dialog's filter taken off.
+void tst_FormVorn::exportIsNamedAfterTheNameTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const auto page = newPage();
+    page->m_workbench->setTargetModel(modelOf({"13800130001", "13800130002", "13900000003"}));
+    DialogAnswerer answerer;
+    answerer.chooseFile(dir.filePath(typed));
+    answerer.pressButton(QDialogButtonBox::Ok);
+    QTest::mouseClick(child<QPushButton>(*page, "exportByALLPB"), Qt::LeftButton);
+    waitForIdle(*page);
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("号码导出完成！"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{file});
 }
 
 void tst_FormVorn::failedExportKeepsTheListAndFreesThePage()

@@ -28,7 +28,10 @@ private slots:
     void typedNameGetsTheFiltersOneExtension();
     void replacingAsksByTheNameSaved_data();
     void replacingAsksByTheNameSaved();
+    void typedFolderIsOpened_data();
     void typedFolderIsOpened();
+    void savePrefixKeepsTheNameTyped_data();
+    void savePrefixKeepsTheNameTyped();
     void manyPastedNamesAreAllTaken();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
@@ -83,8 +86,30 @@ void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension_data()
     QTest::newRow("no filter") << QString() << QStringLiteral("r") << QStringLiteral("r");
 }
 
+namespace {
+
+// The process's working folder, elsewhere than the dialogs' folders, while it lives.
+class ProcessFolder
+{
+public:
+    ProcessFolder()
+        : m_before(QDir::currentPath())
+    {
+        QDir::setCurrent(m_folder.path());
+    }
+    ~ProcessFolder() { QDir::setCurrent(m_before); }
+    QDir dir() const { return QDir(m_folder.path()); }
+
+private:
+    const QString m_before;
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
 // A name typed without an extension of its own, in a save dialog whose filter names one, is the
-// name of a file of that kind.
+// name of a file of that kind, also where the process's working folder holds a folder of that
+// name.
 void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension()
 {
     QFETCH(QString, filter);
@@ -92,6 +117,8 @@ void tst_ModalFileDialog::typedNameGetsTheFiltersOneExtension()
     QFETCH(QString, saved);
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("v2.1")));
+    const ProcessFolder working;
+    QVERIFY(working.dir().mkpath(typed));
     QWidget parent;
     DialogAnswerer answerer;
     answerer.handle([&typed](QWidget *dialog) {
@@ -152,24 +179,34 @@ void tst_ModalFileDialog::replacingAsksByTheNameSaved()
     QVERIFY2(question.contains(saved), qPrintable(question));
 }
 
-// A folder typed into a save dialog is opened, as in Qt's own, though its name ends in digits
-// after a dot; the name typed next is saved in it.
+void tst_ModalFileDialog::typedFolderIsOpened_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name without a dot") << QStringLiteral("existdir");
+    QTest::newRow("a name ending in digits after a dot") << QStringLiteral("2026.12");
+    QTest::newRow("a Chinese name") << QStringLiteral("批次");
+}
+
+// A folder of the dialog's folder typed into a save dialog is opened, as in Qt's own, the
+// process's working folder elsewhere; the name typed next is saved in it.
 void tst_ModalFileDialog::typedFolderIsOpened()
 {
+    QFETCH(QString, name);
     QTemporaryDir folder;
-    const QString dated = folder.filePath(QStringLiteral("2026.12"));
+    const QString dated = folder.filePath(name);
     QVERIFY(QDir().mkdir(dated));
+    const ProcessFolder working;
     QWidget parent;
     DialogAnswerer answerer;
     QString opened;
-    answerer.handle([&opened](QWidget *widget) {
+    answerer.handle([&opened, &dated](QWidget *widget) {
         auto *dialog = static_cast<QFileDialog *>(widget);
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         // Typed: the field has the focus, so that Qt's selection follows what it holds.
         QVERIFY(QTest::qWaitForWindowActive(dialog, TestBound::remainingMs()));
         field->setFocus();
         QVERIFY(field->hasFocus());
-        field->setText(QStringLiteral("2026.12"));
+        field->setText(QFileInfo(dated).fileName());
         static_cast<QDialog *>(dialog)->accept();
         opened = dialog->directory().absolutePath();
         field->setText(QStringLiteral("r"));
@@ -179,6 +216,38 @@ void tst_ModalFileDialog::typedFolderIsOpened()
                                            QStringLiteral("ZIP Files (*.zip)")),
              dated + QStringLiteral("/r.zip"));
     QCOMPARE(opened, dated);
+}
+
+void tst_ModalFileDialog::savePrefixKeepsTheNameTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("a date") << QStringLiteral("backup2026.12.16") << QStringLiteral("backup2026.12.16");
+    QTest::newRow("an extension of the user's") << QStringLiteral("名单.v2") << QStringLiteral("名单.v2");
+    QTest::newRow("an extension of the user's and the filter's")
+        << QStringLiteral("名单.v2.txt") << QStringLiteral("名单.v2");
+    QTest::newRow("the filter's extension in capitals") << QStringLiteral("名单.TXT") << QStringLiteral("名单");
+    QTest::newRow("a name ending in a dot") << QStringLiteral("名单.") << QStringLiteral("名单");
+    QTest::newRow("the filter's extension alone") << QStringLiteral(".txt") << QStringLiteral(".txt");
+}
+
+// An export's files are named after the name typed: only the filter's extension, typed or added,
+// is taken off.
+void tst_ModalFileDialog::savePrefixKeepsTheNameTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, prefix);
+    QTemporaryDir folder;
+    QWidget parent;
+    DialogAnswerer answerer;
+    answerer.handle([&typed](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QCOMPARE(ModalFileDialog::savePrefix(&parent, QStringLiteral("导出文件"), folder.path(),
+                                         QStringLiteral("Text Files (*.txt)"), QFileDialog::DontConfirmOverwrite),
+             folder.filePath(prefix));
+    QCOMPARE(answerer.answered(), 1);
 }
 
 // 5,000 quoted names pasted into the name field of a choice of several files are all taken,
