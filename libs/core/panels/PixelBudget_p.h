@@ -37,7 +37,8 @@ public:
 
 private:
     const std::shared_ptr<PixelBudget> m_page;
-    // What is left of a page's budget; what a share holds of its page's.
+    // What is left of a page's budget.
     std::atomic<qint64> m_left;
+    // What a share holds of its page's.
     std::atomic<qint64> m_held{0};
 };
