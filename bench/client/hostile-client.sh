@@ -86,7 +86,8 @@ measure() {
         fi
         if [ "$at_run_end" = - ] && [ "$elapsed" -ge $((run_seconds * 1000)) ]; then
             at_run_end=$rss
-            if [ "$ticks_at_window" != - ]; then
+            # A window first seen in this very sample has had no time to take a share of.
+            if [ "$ticks_at_window" != - ] && [ "$elapsed" -gt "$window" ]; then
                 share=$(($(thread_ticks) - ticks_at_window))
                 share=$((share * 1000000 / $(getconf CLK_TCK) / (elapsed - window)))
             fi

@@ -37,8 +37,11 @@ bool isChild()
             return false;
         // Written when the test program ends, after the row and its clean-up.
         std::atexit(writePeak);
+        // AddressSanitizer maps its shadow of the whole address space as data: no limit there.
+#if !defined(__SANITIZE_ADDRESS__)
         const rlimit limit{kDataLimit, kDataLimit};
         setrlimit(RLIMIT_DATA, &limit);
+#endif
         return true;
     }();
     return child;

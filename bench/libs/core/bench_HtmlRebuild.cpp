@@ -47,12 +47,39 @@ Row rebuildRow(const QString &name, const QVector<qint64> &sizes, const std::fun
 {
     return bytesRow(name, sizes, make, [](const QByteArray &page) {
         const std::atomic_bool cancelled{false};
-        qint64 held = 0;
+        HtmlRebuild::Parses parses;
         const std::optional<QByteArray> written =
-            HtmlRebuild::rebuildUtf8(page, cancelled, HtmlRebuild::ParseTimeNs + HtmlRebuild::ParseTimeNsPerByte * page.size(), &held);
+            HtmlRebuild::rebuildUtf8(page, cancelled, HtmlRebuild::ParseTimeNs + HtmlRebuild::ParseTimeNsPerByte * page.size(), &parses);
+        const qint64 held = parses.peakBytes;
         return (written ? QStringLiteral("written, %1").arg(sizeText(written->size())) : QStringLiteral("refused"))
                + QStringLiteral("; the parser held at most %1").arg(sizeText(held));
     });
+}
+
+// A page of a document type the parser reads in another mode than the engine is parsed twice,
+// the second parse given what the first left of the page's time: given one and a half times
+// the longest of two parses of the page under a type of one mode, that page is written and the
+// page parsed twice refused. Its letters make the parser look through 400 open elements each,
+// so that the parse is nearly all of the time.
+QString secondParseGivenWhatTheFirstLeft(const QByteArray &body)
+{
+    const QByteArray once = "<!DOCTYPE html>" + body;
+    const QByteArray twice = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">" + body;
+    const std::atomic_bool cancelled{false};
+    const qint64 plenty = qint64(60) * 1000000000;
+    qint64 onceNs = 0;
+    for (int run = 0; run < 2; ++run) {
+        HtmlRebuild::Parses parses;
+        HtmlRebuild::rebuildUtf8(once, cancelled, plenty, &parses);
+        onceNs = std::max(onceNs, parses.each.value(0).spentNs);
+    }
+    const qint64 givenNs = onceNs * 3 / 2;
+    const bool onceWritten = HtmlRebuild::rebuildUtf8(once, cancelled, givenNs).has_value();
+    const bool twiceWritten = HtmlRebuild::rebuildUtf8(twice, cancelled, givenNs).has_value();
+    return QStringLiteral("one parse %1 ms; given %2 ms: once %3, twice %4")
+        .arg(onceNs / 1000000)
+        .arg(givenNs / 1000000)
+        .arg(onceWritten ? "written" : "refused", twiceWritten ? "written" : "refused");
 }
 
 QVector<Row> rows()
@@ -89,6 +116,9 @@ QVector<Row> rows()
                    [](qint64 size) { return filled("<p>" + tags("b", 40, 1), "<p>x", size); }),
         rebuildRow(QStringLiteral("40 formatting elements in a table, fostered text"), atCap,
                    [](qint64 size) { return filled("<table>" + tags("b", 40, 1), "x<tr>", size); }),
+        bytesRow(QStringLiteral("a page parsed twice, given one and a half parses' time"), {},
+                 [](qint64) { return QByteArray("<b>").repeated(400) + QByteArray(1200000, 'x'); },
+                 secondParseGivenWhatTheFirstLeft),
     };
 }
 

@@ -64,9 +64,10 @@ int main(int argc, char **argv)
             ++tried;
             if (type == "text/html") {
                 const QByteArray utf8 = HtmlEncoding::decode(body, QByteArray(), cancelled).toUtf8();
-                qint64 held = 0;
+                HtmlRebuild::Parses parses;
                 HtmlRebuild::rebuildUtf8(utf8, cancelled, HtmlRebuild::ParseTimeNs + HtmlRebuild::ParseTimeNsPerByte * utf8.size(),
-                                         &held);
+                                         &parses);
+                const qint64 held = parses.peakBytes;
                 if (held > mostHeld) {
                     mostHeld = held;
                     heldMost = name;

@@ -13,6 +13,9 @@
 //   made anew every 1.5 s, beside two panels each loading a page of 200 KB again and again (each
 //   load 100 ms after the last ended), for 12 s; its time is the longest ordinary load, from its
 //   address set to its end;
+// - "a frame refreshed 500 times": a page whose frame refreshes itself 500 times, each page of
+//   the frame with a PNG of its own of 1,000 x 1,000 pixels (a colour each) drawn 200 x 200:
+//   whether the last shows, and the resident memory after 10 pages and after 500;
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
 //   2,048 x 2,048 pixels (the size is the sprite's side).
 // Each row says how many of its pictures the panel painted and the longest the window's event
@@ -271,6 +274,52 @@ Outcome ordinaryBesidePictures(HttpTestServer &server, qint64 inputBytes)
     return Outcome{inputBytes, longest, QStringLiteral("%1 ordinary loads, the longest %2 ms").arg(loads).arg(longest)};
 }
 
+// The colour of the picture of page of a refreshing frame.
+QColor refreshedColour(int page)
+{
+    return QColor::fromHsv(page * 37 % 360, 255, 200);
+}
+
+// Shows the page of a frame that refreshes itself from page to page, pages pages in all, each
+// with a picture of its own of 1,000 x 1,000 pixels drawn 200 x 200: whether the last picture
+// shows in its colour (waited for up to 30 s once asked for), and the resident memory once the
+// 10th and the last picture were asked for.
+Outcome refreshedFrame(HttpTestServer &server, qint64 inputBytes, int pages)
+{
+    CacheWebView view;
+    view.resize(320, 320);
+    view.show();
+    const auto asked = [&server](int page) { return server.requests().contains(QStringLiteral("/refresh/%1.png").arg(page)); };
+    long afterTen = -1;
+    long afterLast = -1;
+    bool shown = false;
+    const qint64 ms = timeReader([&] {
+        view.setPageUrl(server.url(QStringLiteral("/refresh/page.html")), QString());
+        while (!asked(pages - 1)) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            if (afterTen < 0 && asked(10))
+                afterTen = residentKiB();
+        }
+        afterLast = residentKiB();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!shown && waiting.elapsed() < 30000) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            const QColor seen = view.grab().toImage().pixelColor(100, 100);
+            const QColor wanted = refreshedColour(pages - 1);
+            shown = std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green())
+                        + std::abs(seen.blue() - wanted.blue()) <= 6;
+        }
+    });
+    return Outcome{inputBytes, ms,
+                   QStringLiteral("the last picture %1; resident %2 MB after 10 pages, %3 MB after %4 (%5 MB more)")
+                       .arg(shown ? QStringLiteral("shown") : QStringLiteral("NOT shown"))
+                       .arg(afterTen / 1024)
+                       .arg(afterLast / 1024)
+                       .arg(pages)
+                       .arg((afterLast - afterTen) / 1024)};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -353,6 +402,27 @@ QVector<Row> rows()
              for (int panel = 0; panel < 2; ++panel)
                  server.serve(QStringLiteral("/ads/ordinary%1.html").arg(panel), ordinary);
              return ordinaryBesidePictures(server, photograph.size());
+         }},
+        {QStringLiteral("a frame refreshed 500 times"), {}, [](qint64) {
+             constexpr int Pages = 500;
+             HttpTestServer server;
+             qint64 bytes = 0;
+             for (int page = 0; page < Pages; ++page) {
+                 const QByteArray next = page + 1 < Pages
+                                             ? "<meta http-equiv=refresh content='0;url=" + QByteArray::number(page + 1) + ".html'>"
+                                             : QByteArray();
+                 server.serve(QStringLiteral("/refresh/%1.html").arg(page),
+                              "<html><head>" + next + "</head><body style='margin:0'><img src='" + QByteArray::number(page)
+                                  + ".png' width=200 height=200></body></html>");
+                 QImage picture(1000, 1000, QImage::Format_RGB32);
+                 picture.fill(refreshedColour(page));
+                 const QByteArray body = PictureBytes::written(picture, "png");
+                 bytes += body.size();
+                 server.serve(QStringLiteral("/refresh/%1.png").arg(page), body, "image/png");
+             }
+             server.serve(QStringLiteral("/refresh/page.html"),
+                          "<html><body style='margin:0'><iframe src='0.html' width=300 height=300 frameborder=0></iframe></body></html>");
+             return refreshedFrame(server, bytes, Pages);
          }},
         {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
              HttpTestServer server;

@@ -57,9 +57,11 @@ BoundedNetworkManager::~BoundedNetworkManager()
 void BoundedNetworkManager::startPage()
 {
     m_page = std::make_shared<PageFetches>();
+    m_unframed.clear();
     m_fetches.erase(std::remove_if(m_fetches.begin(), m_fetches.end(),
                                    [](const std::weak_ptr<PanelFetch> &fetch) { return fetch.expired(); }),
                     m_fetches.end());
+    m_dropAt = std::max(64, 2 * m_fetches.size());
 }
 
 qint64 BoundedNetworkManager::pixelsLeft() const
@@ -75,6 +77,9 @@ void BoundedNetworkManager::frameGoesTo(QObject *frame, const QUrl &url, QObject
     document.next = url.adjusted(QUrl::RemoveFragment);
     document.inheritsFrom = inheritsFrom;
     ++document.navigation;
+    // The engine stops a navigation that has not shown its page as the next one begins.
+    document.coming.clear();
+    document.comingUrl = document.next;
 }
 
 bool BoundedNetworkManager::isPageOf(const QObject *frame, const QUrl &url) const
@@ -108,6 +113,40 @@ void BoundedNetworkManager::keepCharset(const QObject *frame, const std::shared_
         connect(fetch.get(), &PanelFetch::answered, this, [keep, answered = fetch.get()] { keep(answered->answer()); });
 }
 
+void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch)
+{
+    const auto document = m_frames.find(frame);
+    if (document == m_frames.end()) {
+        m_unframed.insert(fetch);
+        return;
+    }
+    if (document->comingUrl.isEmpty() || document->comingUrl != url.adjusted(QUrl::RemoveFragment)) {
+        document->shown.insert(fetch);
+        return;
+    }
+    document->coming.insert(fetch);
+    const auto shows = [this, frame, navigation = document->navigation](const PanelAnswer &answer) {
+        const auto going = m_frames.find(frame);
+        if (going == m_frames.end() || going->navigation != navigation)
+            return;
+        const QUrl target = answer.attributes.value(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isValid()) {
+            going->comingUrl = answer.url.resolved(target).adjusted(QUrl::RemoveFragment);
+            return;
+        }
+        // The engine shows a page that came, an error's too; one that failed leaves the last.
+        if (answer.error == QNetworkReply::NoError || !answer.body.isEmpty()) {
+            going->shown = std::move(going->coming);
+            going->coming.clear();
+            going->comingUrl.clear();
+        }
+    };
+    if (fetch->isAnswered())
+        shows(fetch->answer());
+    else
+        connect(fetch.get(), &PanelFetch::answered, this, [shows, answered = fetch.get()] { shows(answered->answer()); });
+}
+
 QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest &request,
                                                     QIODevice *outgoingData)
@@ -124,17 +163,25 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
         if (fetch && fetch->inheritedCharset() == inherited) {
             if (page)
                 keepCharset(frame, fetch);
+            hold(frame, url, fetch);
             return new PanelReply(std::move(fetch), operation, request, true, this);
         }
     }
-    const std::shared_ptr<PanelFetch> fetch =
-        PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap, m_page->budget(), inherited);
+    const std::shared_ptr<PanelFetch> fetch = PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap,
+                                                                std::make_shared<PixelBudget>(m_page->budget()), inherited);
     m_fetches.append(fetch);
+    if (m_fetches.size() >= m_dropAt) {
+        m_fetches.erase(std::remove_if(m_fetches.begin(), m_fetches.end(),
+                                       [](const std::weak_ptr<PanelFetch> &made) { return made.expired(); }),
+                        m_fetches.end());
+        m_dropAt = std::max(64, 2 * m_fetches.size());
+    }
     if (page)
         keepCharset(frame, fetch);
+    hold(frame, url, fetch);
     if (get) {
         m_page->add(url, fetch);
-        // Only a picture's answer stays for the page.
+        // Only a picture's answer is found again.
         connect(fetch.get(), &PanelFetch::answered, this,
                 [page = std::weak_ptr<PageFetches>(m_page), url, fetch = fetch.get()] {
                     const std::shared_ptr<PageFetches> fetches = page.lock();

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <memory>
+#include <unordered_set>
 
 class PageFetches;
 class PanelFetch;
@@ -19,9 +20,15 @@ class PanelFetch;
 // (PanelFetch, PanelReply): no picture but one the program decoded and wrote anew, no "data:"
 // address but such a picture. The replies of one page share its fetches and one budget of
 // pixels (PageFetches): each address the page names is fetched once, and each reply takes from
-// the budget of the page it was asked for; startPage() begins the next page's. Destroying the
-// manager cancels the checks of its fetches that still run, without waiting for them: each ends
-// on its own thread and what it finds is dropped.
+// the budget of the page it was asked for; startPage() begins the next page's. Within it, what
+// a frame's page took goes back once the frame leaves that page: each fetch holds its pixels
+// (a share of the page's budget) while the page of a frame that asked for it shows, and the
+// page a frame goes to takes the place of the one it showed as the engine gets it (its answer,
+// after any redirects, has a body or no error), or as the frame is destroyed. A fetch another
+// frame's page still shows stays, fetched once. So a frame that navigates any number of times
+// shows its pictures, and all the frames' pages together keep within one page's pixels.
+// Destroying the manager cancels the checks of its fetches that still run, without waiting for
+// them: each ends on its own thread and what it finds is dropped.
 //
 // A frame's page that names no set in its reply and declares none is decoded in the set the
 // engine gives it: the one its parent frame's page was decoded in as it came, where the parent
@@ -61,6 +68,8 @@ protected:
                                  QIODevice *outgoingData) override;
 
 private:
+    using Fetches = std::unordered_set<std::shared_ptr<PanelFetch>>;
+
     // What a frame goes to and shows.
     struct FrameDocument
     {
@@ -73,6 +82,11 @@ private:
         // Its page's address, and the set the engine decodes that page in as it came.
         QUrl url;
         QByteArray charset;
+        // The fetches of the page it shows, and of the page it goes to until that one shows; the
+        // address the engine asks for that page at, through its redirects.
+        Fetches shown;
+        Fetches coming;
+        QUrl comingUrl;
     };
 
     // The real reply, kept to its bounds.
@@ -84,12 +98,19 @@ private:
     QByteArray inheritedCharset(const QObject *frame, const QUrl &url) const;
     // Keeps the set of the page fetch answers for frame, its last navigation's.
     void keepCharset(const QObject *frame, const std::shared_ptr<PanelFetch> &fetch);
+    // Keeps fetch, asked for by frame at url, with the page of frame it belongs to: the page the
+    // frame goes to, which takes the place of the one it shows once the engine gets it, or the
+    // one it shows; the panel's page for a request of no frame it knows.
+    void hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch);
 
     qint64 m_sizeCap;
     int m_deadline;
     std::shared_ptr<PageFetches> m_page;
-    // Every fetch made, to be stopped at the end.
+    // The fetches of requests of no frame of the page, kept for the page's life.
+    Fetches m_unframed;
+    // Every fetch made, to be stopped at the end; those gone are dropped past m_dropAt.
     QVector<std::weak_ptr<PanelFetch>> m_fetches;
+    int m_dropAt = 64;
     // The frames of the panel's page, each until it is destroyed.
     QHash<const QObject *, FrameDocument> m_frames;
 };

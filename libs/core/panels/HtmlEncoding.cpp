@@ -145,7 +145,8 @@ private:
                 needPragma = NotNeeded;
             }
         }
-        if (needPragma == Unknown || (needPragma == Needed && !gotPragma))
+        // The sets' registry goes with exit: a check its flag stopped looks nothing up.
+        if (needPragma == Unknown || (needPragma == Needed && !gotPragma) || m_cancelled.load())
             return QByteArray();
         const HtmlCharset set = HtmlCharset::forLabel(charset);
         if (!set.isValid())
@@ -288,6 +289,10 @@ HtmlEncoding::Decoded HtmlEncoding::read(const QByteArray &body, const QByteArra
         {"\xFE\xFF", 2, 0, "UTF-16BE"},
         {"\xFF\xFE", 2, 0, "UTF-16LE"},
     };
+    // What comes back once cancelled is for no one, and the sets' registry, which a lookup
+    // reads, goes with exit: a check past the end's bound looks nothing up.
+    if (cancelled.load())
+        return {};
     for (const auto &mark : kMarks) {
         if (body.startsWith(QByteArray::fromRawData(mark.bom, mark.size))) {
             const HtmlCharset set = HtmlCharset::forLabel(mark.set);

@@ -604,7 +604,7 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
 }
 
 std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
-                                                   qint64 parseTimeNs, qint64 *parserPeakBytes)
+                                                   qint64 parseTimeNs, Parses *parses)
 {
     if (cancelled.load() || !HtmlTagScan::fits(utf8, cancelled))
         return std::nullopt;
@@ -615,11 +615,14 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
     // A second parse has the time the first left: the page's parse as a whole keeps its bound.
     const qint64 deadlineNs = ParserMemory::threadTimeNs() + parseTimeNs;
     const auto parse = [&](const QByteArray &page) -> const GumboOutput * {
-        memory.emplace(&cancelled, deadlineNs - ParserMemory::threadTimeNs());
+        const qint64 startNs = ParserMemory::threadTimeNs();
+        memory.emplace(&cancelled, deadlineNs - startNs);
         const GumboOutput *parsed = memory->parse(page);
         peakBytes = qMax(peakBytes, memory->peakBytes());
-        if (parserPeakBytes)
-            *parserPeakBytes = peakBytes;
+        if (parses) {
+            parses->peakBytes = peakBytes;
+            parses->each.append({deadlineNs - startNs, ParserMemory::threadTimeNs() - startNs});
+        }
         return cancelled.load() ? nullptr : parsed;
     };
     const GumboOutput *output = parse(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVector>
 
 #include <atomic>
 #include <optional>
@@ -35,8 +36,22 @@ public:
                                              const std::atomic_bool &cancelled, HtmlCharset *charset = nullptr);
     // The same for a page already in UTF-8, without a byte-order mark.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
+    // What the parses of a page took: the most the parser held at once, and for each parse
+    // (a page the engine lays out in quirks mode and the parser not is parsed twice) the
+    // processor time it was given and what it spent.
+    struct Parses
+    {
+        struct Parse
+        {
+            qint64 givenNs = 0;
+            qint64 spentNs = 0;
+        };
+        qint64 peakBytes = 0;
+        QVector<Parse> each;
+    };
+
     // The same with parseTimeNs of processor time for the parse, for a test that shows the
-    // parse is left past it; the most the parser held at once goes to parserPeakBytes when given.
+    // parse is left past it; what the parses took goes to parses when given.
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled,
-                                                 qint64 parseTimeNs, qint64 *parserPeakBytes = nullptr);
+                                                 qint64 parseTimeNs, Parses *parses = nullptr);
 };

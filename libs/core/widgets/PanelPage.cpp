@@ -45,7 +45,8 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     if (!BoundedNetworkManager::accepts(request.url()) || !QWebPage::acceptNavigationRequest(frame, request, type))
         return false;
     // The main frame goes to a page of its own, with fetches and pixels of its own; the frames
-    // inside a page share its own.
+    // inside a page share its own, each page of a frame giving back what it took once the
+    // frame's next page shows.
     if (frame == mainFrame())
         m_access->startPage();
     m_access->frameGoesTo(frame, request.url(), inheritsFrom(frame));

@@ -9,9 +9,10 @@ class BoundedNetworkManager;
 // decodes a "data:" target without asking the network access, so such a navigation is refused
 // here, which ends the load as failed. Each navigation of its main frame starts the page's
 // fetches and pixels anew (BoundedNetworkManager::startPage()); each navigation of a frame tells
-// the network access which frame's set its page inherits where it names none
-// (BoundedNetworkManager::frameGoesTo()): its parent's, unless a sandbox gives it an origin of
-// its own.
+// the network access which frame's set its page inherits where it names none (its parent's,
+// unless a sandbox gives it an origin of its own) and that the frame's next page comes, which
+// takes the place of the page the frame shows, and of what that page took, once it shows
+// (BoundedNetworkManager::frameGoesTo()).
 //
 // The engine's memory keeps what a page loaded while the page shows, so that a picture it names
 // many times is asked for and decoded once; as a page of the main frame begins, the memory of

@@ -143,6 +143,25 @@ std::unique_ptr<QNetworkReply> framePage(BoundedNetworkManager &manager, QObject
     return std::unique_ptr<QNetworkReply>(manager.get(request));
 }
 
+// What the engine asks for of frame's page at url: a picture or style sheet it names.
+std::unique_ptr<QNetworkReply> ofFrame(BoundedNetworkManager &manager, QObject *frame, const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setOriginatingObject(frame);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !TestBound::waitForSignal(finished))
+        qWarning("%s", qPrintable(TestBound::gaveUp(QStringLiteral("the reply of ") + url.toString())));
+    return reply;
+}
+
+// The reply manager gives frame, which goes to url, once it has ended.
+std::unique_ptr<QNetworkReply> framePageEnded(BoundedNetworkManager &manager, QObject *frame, const QUrl &url)
+{
+    manager.frameGoesTo(frame, url, nullptr);
+    return ofFrame(manager, frame, url);
+}
+
 } // namespace
 
 // What a web panel's engine may fetch: web addresses and the panel's own local content; every
@@ -171,6 +190,9 @@ private slots:
     void gifsReachTheEngineAsTheProgramCountedThem_data();
     void gifsReachTheEngineAsTheProgramCountedThem();
     void framesPageInheritsThePagesLastSet();
+    void framesPageGivesBackItsPicturesAsTheNextShows();
+    void pictureAnotherFramesPageShowsStaysFetchedOnce();
+    void destroyedFrameGivesBackItsPictures();
 
 private:
     QString m_cacheFile;
@@ -420,8 +442,8 @@ void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
 }
 
 // Two pictures at the bound take all the pixels of a page; a third is refused until the next
-// page begins. A reply takes from the page it was asked for, whenever it ends. Each comes as
-// the program wrote it.
+// page begins. A reply takes from the page it was asked for, whenever it ends: the first page
+// still shows its two (the engine holds their replies). Each comes as the program wrote it.
 void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
 {
     const QByteArray picture = HostileBodies::pictureBomb(4096);
@@ -432,8 +454,10 @@ void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
     const QSize side(PictureBound::ShownSide, PictureBound::ShownSide);
     BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
 
-    QCOMPARE(WrittenPicture::read(fetched(manager, address("a"))->readAll()).size, side);
-    QCOMPARE(WrittenPicture::read(fetched(manager, address("b"))->readAll()).size, side);
+    const std::unique_ptr<QNetworkReply> first = fetched(manager, address("a"));
+    const std::unique_ptr<QNetworkReply> second = fetched(manager, address("b"));
+    QCOMPARE(WrittenPicture::read(first->readAll()).size, side);
+    QCOMPARE(WrittenPicture::read(second->readAll()).size, side);
     const std::unique_ptr<QNetworkReply> third = fetched(manager, address("c"));
     QCOMPARE(third->error(), QNetworkReply::ContentAccessDenied);
     QCOMPARE(third->readAll(), QByteArray());
@@ -592,6 +616,82 @@ void tst_BoundedNetworkManager::framesPageInheritsThePagesLastSet()
     KOV_TRY_VERIFY(inSecond->isFinished() || host.waiting("/frame.html") == 1);
     host.answer("/frame.html", undeclared, "text/html");
     QCOMPARE(typeOf(inSecond), QByteArray("text/html; charset=Big5"));
+}
+
+// A frame that goes from page to page, each with a picture of half a page's pixels, shows each
+// of them: what a page of the frame took goes back once the next shows, and not before; a page
+// that fails leaves the one the frame shows, its picture still counted.
+void tst_BoundedNetworkManager::framesPageGivesBackItsPicturesAsTheNextShows()
+{
+    const QByteArray picture = HostileBodies::pictureBomb(4096);
+    const qint64 half = qint64(4096) * 4096;
+    const QSize shown(PictureBound::ShownSide, PictureBound::ShownSide);
+    const auto address = [this](const QString &path) { return QUrl(m_server->url(path)); };
+    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
+    QObject frame;
+    for (int page = 0; page < 5; ++page) {
+        const QString name = QStringLiteral("/going/%1").arg(page);
+        m_server->serve(name + QStringLiteral(".html"), "<img src=picture.png>", "text/html");
+        m_server->serve(name + QStringLiteral(".png"), picture, "image/png");
+        // The page before still shows until this one comes.
+        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - (page == 0 ? 0 : half));
+        QCOMPARE(framePageEnded(manager, &frame, address(name + QStringLiteral(".html")))->error(), QNetworkReply::NoError);
+        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+        QCOMPARE(WrittenPicture::read(ofFrame(manager, &frame, address(name + QStringLiteral(".png")))->readAll()).size, shown);
+        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
+    }
+    const std::unique_ptr<QNetworkReply> failed =
+        framePageEnded(manager, &frame, HttpTestServer::refusedUrl(QStringLiteral("/going/gone.html")));
+    QCOMPARE(failed->error(), QNetworkReply::ConnectionRefusedError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
+}
+
+// A picture that the pages of two frames show stays fetched while either shows: the frame that
+// stays asks for it again without another request, and its pixels stay counted.
+void tst_BoundedNetworkManager::pictureAnotherFramesPageShowsStaysFetchedOnce()
+{
+    const QString path = QStringLiteral("/shared/picture.png");
+    m_server->serve(path, HostileBodies::pictureBomb(256), "image/png");
+    m_server->serve(QStringLiteral("/shared/a.html"), "<img src=picture.png>", "text/html");
+    m_server->serve(QStringLiteral("/shared/b.html"), "<img src=picture.png>", "text/html");
+    m_server->serve(QStringLiteral("/shared/next.html"), "<p>next", "text/html");
+    const QUrl picture(m_server->url(path));
+    const qint64 area = 256 * 256;
+    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
+    QObject leaving;
+    QObject staying;
+    QCOMPARE(framePageEnded(manager, &leaving, QUrl(m_server->url(QStringLiteral("/shared/a.html"))))->error(), QNetworkReply::NoError);
+    QCOMPARE(framePageEnded(manager, &staying, QUrl(m_server->url(QStringLiteral("/shared/b.html"))))->error(), QNetworkReply::NoError);
+    QCOMPARE(WrittenPicture::read(ofFrame(manager, &leaving, picture)->readAll()).size, QSize(256, 256));
+    // The engine of the other frame decodes it once more.
+    QCOMPARE(WrittenPicture::read(ofFrame(manager, &staying, picture)->readAll()).size, QSize(256, 256));
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 2 * area);
+
+    QCOMPARE(framePageEnded(manager, &leaving, QUrl(m_server->url(QStringLiteral("/shared/next.html"))))->error(), QNetworkReply::NoError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 2 * area);
+    QCOMPARE(WrittenPicture::read(ofFrame(manager, &staying, picture)->readAll()).size, QSize(256, 256));
+    QCOMPARE(m_server->requests().count(path), 1);
+}
+
+// A frame the engine destroys (its parent went to another page) gives back what its page took,
+// and the panel keeps nothing of it.
+void tst_BoundedNetworkManager::destroyedFrameGivesBackItsPictures()
+{
+    m_server->serve(QStringLiteral("/destroyed/page.html"), "<img src=picture.png>", "text/html");
+    m_server->serve(QStringLiteral("/destroyed/picture.png"), HostileBodies::pictureBomb(1024), "image/png");
+    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
+    for (int frame = 0; frame < 3; ++frame) {
+        auto gone = std::make_unique<QObject>();
+        QCOMPARE(framePageEnded(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/page.html"))))->error(),
+                 QNetworkReply::NoError);
+        QCOMPARE(ofFrame(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/picture.png"))))->error(),
+                 QNetworkReply::NoError);
+        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 1024 * 1024);
+        gone.reset();
+        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

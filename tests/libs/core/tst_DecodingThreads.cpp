@@ -1,4 +1,6 @@
 #include <core/panels/DecodingThreads_p.h>
+#include <core/panels/HtmlCharset_p.h>
+#include <core/panels/HtmlEncoding_p.h>
 #include <core/panels/PanelFetch_p.h>
 #include <core/panels/PixelBudget_p.h>
 #include <core/services/DownloadLimits.h>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,22 @@ QByteArray page(const char *codec, int size, const QByteArray &mark = QByteArray
     return mark + QTextCodec::codecForName(codec)->fromUnicode(text).left(size);
 }
 
+// The gate a check waits at past the end's bound, and its word that it ran on: made before the
+// character sets' registry and never destroyed, so that exit destroys the registry first.
+struct HeldCheck
+{
+    QSemaphore gate;
+    QSemaphore ranOn;
+};
+HeldCheck *g_heldCheck = nullptr;
+
+// Lets the held check run on once exit has destroyed the registry, and waits for it.
+void letTheHeldCheckRunOn()
+{
+    g_heldCheck->gate.release();
+    g_heldCheck->ranOn.acquire();
+}
+
 } // namespace
 
 // The panels' decoding threads at the application's end: the checks of pages that went stop,
@@ -46,6 +65,7 @@ private slots:
     void endWaitsItsBoundOnceHoweverOftenItComes();
     void processEndsCleanWhileChecksRun_data();
     void processEndsCleanWhileChecksRun();
+    void checkPastTheEndsBoundLooksUpNoCharacterSet();
 };
 
 // Two checks hold the threads until their flags are set, five wait in the queue: the end sets
@@ -189,6 +209,29 @@ void tst_DecodingThreads::processEndsCleanWhileChecksRun()
     }
     KOV_TRY_VERIFY(arrived >= dropAfter);
     fetches.clear();
+}
+
+// A check held just before it decodes a page, past the end's bound, runs on once exit has
+// destroyed the character sets' registry: it finds its flag set and looks up no set (in a
+// sanitizer's build a use of the destroyed registry is reported and ends the child with a
+// failure). In a child: the end and the exit are the process's.
+void tst_DecodingThreads::checkPastTheEndsBoundLooksUpNoCharacterSet()
+{
+    KOV_RUN_ROW_IN_CHILD(400);
+    g_heldCheck = new HeldCheck;
+    QCOMPARE(std::atexit(letTheHeldCheckRunOn), 0);
+    // The registry is made after the hook: exit destroys it before the hook runs.
+    QVERIFY(HtmlCharset::forLabel("gbk").isValid());
+    QSemaphore started;
+    const auto flag = std::make_shared<std::atomic_bool>(false);
+    DecodingThreads::run(flag, [&started, flag] {
+        started.release();
+        g_heldCheck->gate.acquire();
+        HtmlEncoding::read("<meta charset=big5><p>x", "gbk", *flag);
+        g_heldCheck->ranOn.release();
+        return PanelBody::Checked();
+    });
+    QVERIFY(started.tryAcquire(1, TestBound::remainingMs()));
 }
 
 QTEST_GUILESS_MAIN(tst_DecodingThreads)

@@ -101,7 +101,7 @@ private slots:
     void parseIsLeftOnceCancelledOrPastItsTime();
     void pageWithinTheBoundsIsRefusedPastItsParseTime_data();
     void pageWithinTheBoundsIsRefusedPastItsParseTime();
-    void secondParseHasTheTimeTheFirstLeft();
+    void secondParseIsGivenWhatTheFirstLeft();
     void longPageIsRefusedWhereItsParseCannotBeTimed();
     void parserMemoryIsBoundedBeforeTheTimeStop_data();
     void parserMemoryIsBoundedBeforeTheTimeStop();
@@ -155,6 +155,8 @@ void tst_HtmlRebuild::pagesAreWrittenAsTheParserBuildsThem_data()
         << QByteArray("<title>&#x10FC02;</title><p title='&#x10FC1F;'>\xc2\x81&#x10FC01;&#1113215;<textarea>&#x10FC03;</textarea>")
         << QByteArray("<html><head><title>\xF4\x8F\xB0\x82</title></head><body><p title=\"\xF4\x8F\xB0\x9F\">\xc2\x81"
                       "\xF4\x8F\xB0\x81\xF4\x8F\xB1\xBF<textarea>\xF4\x8F\xB0\x83</textarea></p></body></html>");
+    QTest::newRow("decimal reference alone to the stand-ins' block beside a kept character")
+        << QByteArray("<p>\x01&#1113089;") << inBody("<p>\x01\xF4\x8F\xB0\x81</p>");
     // A page that names a character of every block the stand-ins could take keeps the parser's
     // way: its kept characters are lost, its references never.
     QByteArray everyBlock;
@@ -362,42 +364,33 @@ void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
 }
 
 // A page of a document type that the engine and the parser read in different modes is parsed
-// twice, the second time with what the first left of the page's time: given the time of some
-// one and a half parses, the page parsed once is written and that page refused. Its letters make
-// the parser look through 400 open elements each, so that the parse is nearly all of the time.
-// A busy machine stretches one parse's processor time more than another's (shared caches), so a
-// measure that a neighbour spoilt is taken again, up to three times; a second parse given the
-// whole time is written in every one of them.
-void tst_HtmlRebuild::secondParseHasTheTimeTheFirstLeft()
+// twice, the second time with what the first left of the page's time, so that the page's parse
+// as a whole keeps its bound: the second parse is given at most the time the first was given
+// less what it spent. A page of one mode is parsed once, with the whole time. (What the bound
+// comes to in time: bench_core_HtmlRebuild, "a page parsed twice".)
+void tst_HtmlRebuild::secondParseIsGivenWhatTheFirstLeft()
 {
-    const QByteArray body = QByteArray("<b>").repeated(400) + QByteArray(1200000, 'x');
+    const QByteArray body = QByteArray("<b>").repeated(400) + QByteArray(100000, 'x');
     const QByteArray once = "<!DOCTYPE html>" + body;
     const QByteArray twice = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">" + body;
+    const qint64 timeNs = qint64(60) * 1000000000;
     const std::atomic_bool cancelled{false};
-    const auto threadTimeNs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    };
-    QVERIFY(HtmlRebuild::rebuildUtf8(twice, cancelled, qint64(60) * 1000000000));
-    QStringList measures;
-    for (int measure = 0; measure < 3; ++measure) {
-        qint64 onceNs = 0;
-        for (int run = 0; run < 2; ++run) {
-            const qint64 start = threadTimeNs();
-            QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, qint64(60) * 1000000000));
-            onceNs = std::max(onceNs, threadTimeNs() - start);
-        }
-        const qint64 givenNs = onceNs * 3 / 2;
-        const bool onceWritten = HtmlRebuild::rebuildUtf8(once, cancelled, givenNs).has_value();
-        const bool twiceWritten = HtmlRebuild::rebuildUtf8(twice, cancelled, givenNs).has_value();
-        if (onceWritten && !twiceWritten)
-            return;
-        measures << QStringLiteral("given %1 ms: once %2, twice %3")
-                        .arg(givenNs / 1000000)
-                        .arg(onceWritten ? "written" : "refused", twiceWritten ? "written" : "refused");
-    }
-    QFAIL(qPrintable(measures.join(QStringLiteral("; "))));
+
+    HtmlRebuild::Parses parsedOnce;
+    QVERIFY(HtmlRebuild::rebuildUtf8(once, cancelled, timeNs, &parsedOnce));
+    QCOMPARE(parsedOnce.each.size(), 1);
+    QVERIFY(parsedOnce.each[0].givenNs <= timeNs);
+
+    HtmlRebuild::Parses parsedTwice;
+    QVERIFY(HtmlRebuild::rebuildUtf8(twice, cancelled, timeNs, &parsedTwice));
+    QCOMPARE(parsedTwice.each.size(), 2);
+    const HtmlRebuild::Parses::Parse first = parsedTwice.each[0];
+    const HtmlRebuild::Parses::Parse second = parsedTwice.each[1];
+    QVERIFY(first.givenNs <= timeNs);
+    QVERIFY(first.spentNs > 0);
+    QVERIFY2(second.givenNs <= first.givenNs - first.spentNs,
+             qPrintable(QStringLiteral("given %1 ns, then %2 ns after spending %3 ns")
+                            .arg(first.givenNs).arg(second.givenNs).arg(first.spentNs)));
 }
 
 // Where no timer can be had (the user's processes hold as many queued signals as they may), a
@@ -454,8 +447,9 @@ void tst_HtmlRebuild::parserMemoryIsBoundedBeforeTheTimeStop()
     const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_AS, &before); });
 
     const std::atomic_bool cancelled{false};
-    qint64 peak = 0;
-    QVERIFY(!HtmlRebuild::rebuildUtf8(page, cancelled, qint64(3600) * 1000000000, &peak));
+    HtmlRebuild::Parses parses;
+    QVERIFY(!HtmlRebuild::rebuildUtf8(page, cancelled, qint64(3600) * 1000000000, &parses));
+    const qint64 peak = parses.peakBytes;
     QVERIFY2(peak <= HtmlRebuild::ParserBytes, QByteArray::number(peak));
     QVERIFY2(peak > HtmlRebuild::ParserBytes - (qint64(16) << 20), QByteArray::number(peak));
 }

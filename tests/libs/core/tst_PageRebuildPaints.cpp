@@ -4,6 +4,7 @@
 #include <core/widgets/PanelPage_p.h>
 
 #include <HttpTestServer.h>
+#include <PictureBytes.h>
 #include <TestBound.h>
 
 #include <QPainter>
@@ -156,6 +157,7 @@ private slots:
     void framesShowInTheSetTheEngineGivesThem_data();
     void framesShowInTheSetTheEngineGivesThem();
     void referencesToPrivateUseReadAsTheyCame();
+    void frameThatRefreshesItselfShowsEachPicture();
 };
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
@@ -437,6 +439,55 @@ void tst_PageRebuildPaints::referencesToPrivateUseReadAsTheyCame()
     const QString original = readBack(body, "text/html");
     QCOMPARE(original, QStringLiteral("10fc02 10fc03 7c 81 10fc01 10fc7f 7c 10fc1f 7c 10fc02 10fc03"));
     QCOMPARE(readBack(*checked.body, checked.contentType), original);
+}
+
+// A frame that refreshes itself from page to page, each page with a picture of its own of
+// 1,000 x 1,000 pixels, more pictures than one page's pixels hold: the panel shows the last
+// picture as the engine shows it, each page of the frame giving back its picture's pixels as
+// the next shows. (500 pages, and the memory they leave: bench_core_PanelPages, "a frame
+// refreshed 500 times".)
+void tst_PageRebuildPaints::frameThatRefreshesItselfShowsEachPicture()
+{
+    constexpr int Pages = 60;
+    HttpTestServer server;
+    for (int page = 0; page < Pages; ++page) {
+        const QByteArray next = page + 1 < Pages
+                                    ? "<meta http-equiv=refresh content='0;url=/frame/" + QByteArray::number(page + 1) + ".html'>"
+                                    : QByteArray();
+        server.serve(QStringLiteral("/frame/%1.html").arg(page),
+                     "<html><head>" + next + "</head><body style='margin:0'><img src='/picture/" + QByteArray::number(page)
+                         + ".png' width=200 height=200></body></html>",
+                     "text/html");
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(page * 37 % 360, 255, 200));
+        server.serve(QStringLiteral("/picture/%1.png").arg(page), PictureBytes::written(picture, "png"), "image/png");
+    }
+    const QByteArray frame = "<body style='margin:0'><iframe src='/frame/%1.html' width=300 height=300 frameborder=0></iframe>";
+    server.serve(QStringLiteral("/page.html"), QByteArray(frame).replace("%1", "0"), "text/html");
+    server.serve(QStringLiteral("/last.html"), QByteArray(frame).replace("%1", QByteArray::number(Pages - 1)), "text/html");
+
+    QWebPage asSent;
+    const QImage original = shown(asSent, QUrl(server.url(QStringLiteral("/last.html")))).first;
+    QVERIFY(!original.isNull());
+    QWebSettings::clearMemoryCaches();
+    PanelPage panel;
+    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel.setViewportSize(kViewport);
+    const auto painted = [&panel] {
+        QImage image(kViewport, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        panel.mainFrame()->render(&painter);
+        return image;
+    };
+    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/page.html"))));
+    const QString last = QStringLiteral("/picture/%1.png").arg(Pages - 1);
+    KOV_TRY_VERIFY(server.requests().contains(last));
+    if (!TestBound::waitUntil([&] { return painted() == original; })) {
+        original.save(QDir::temp().filePath(QStringLiteral("original-refreshed.png")));
+        painted().save(QDir::temp().filePath(QStringLiteral("rebuilt-refreshed.png")));
+        QFAIL("the panel does not show the last picture as the engine does");
+    }
 }
 
 QTEST_MAIN(tst_PageRebuildPaints)

@@ -296,6 +296,29 @@ Rebuilt rebuilt(const QByteArray &body, qint64 taken = 0, qint64 maxBytes = Down
     return out;
 }
 
+// A page's budget whose page goes as the budget gives pixels the nth time: the flag is set
+// between the frames before and the frame admitted.
+class GoingWithATake : public PixelBudget
+{
+public:
+    GoingWithATake(std::atomic_bool &cancelled, int take)
+        : m_cancelled(cancelled), m_take(take)
+    {
+    }
+
+    bool take(qint64 pixels) override
+    {
+        if (++m_taken == m_take)
+            m_cancelled = true;
+        return PixelBudget::take(pixels);
+    }
+
+private:
+    std::atomic_bool &m_cancelled;
+    const int m_take;
+    int m_taken = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Frames)
@@ -332,6 +355,8 @@ private slots:
     void decodingStopsAtItsFlagWithinAFrame();
     void jpegDecodingReadsNoFurtherOnceItsFlagIsSet();
     void writingStopsAtItsFlag();
+    void animationWhosePageWentBetweenFramesIsNotShown_data();
+    void animationWhosePageWentBetweenFramesIsNotShown();
     void picturesLargerThanAPanelShowsAreScaledToFit_data();
     void picturesLargerThanAPanelShowsAreScaledToFit();
 };
@@ -932,6 +957,37 @@ void tst_PictureRebuild::writingStopsAtItsFlag()
         const bool added = writer.add(picture, 10) && writer.add(picture.mirrored(), 10);
         QCOMPARE(added && !writer.finish().isEmpty(), flag == &going);
     }
+}
+
+void tst_PictureRebuild::animationWhosePageWentBetweenFramesIsNotShown_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("take"); // the frame admitted as the page goes
+
+    const QByteArray gif = GifBytes::animation(64, 4);
+    QTest::newRow("gif, before its second frame") << gif << 2;
+    QTest::newRow("gif, before its third frame") << gif << 3;
+    QTest::newRow("gif, before its last frame") << gif << 4;
+    const QByteArray png = apng({64, 64},
+                                {{solid({64, 64}, Qt::red), {0, 0}, 10, 0, 0},
+                                 {solid({64, 64}, Qt::blue), {0, 0}, 10, 0, 0},
+                                 {solid({64, 64}, Qt::green), {0, 0}, 10, 0, 0}},
+                                0);
+    QTest::newRow("animated png, before its third frame") << png << 3;
+}
+
+// The page of an animation goes once some of its frames are decoded: the frame admitted then is
+// left at its first row, the animation is not shown, whatever frames came before, and every
+// pixel it took goes back.
+void tst_PictureRebuild::animationWhosePageWentBetweenFramesIsNotShown()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, take);
+    std::atomic_bool cancelled{false};
+    GoingWithATake budget(cancelled, take);
+    QVERIFY(!PictureRebuild::rebuild(body, PanelPicture::format(body), budget, cancelled, DownloadLimits::webFileCap()));
+    QVERIFY(cancelled);
+    QCOMPARE(budget.left(), PictureBound::PagePixels);
 }
 
 void tst_PictureRebuild::picturesLargerThanAPanelShowsAreScaledToFit_data()
