@@ -11,6 +11,7 @@
 #include <list>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,8 +101,9 @@ class RecordReading
 public:
     using Record = WorkingJournal::Record;
 
-    explicit RecordReading(WorkingJournal::Contents &contents)
+    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &kept)
         : m_contents(contents)
+        , m_kept(kept)
     {
     }
 
@@ -120,6 +122,7 @@ private:
     bool settled(qulonglong standing);
 
     WorkingJournal::Contents &m_contents;
+    const QSet<QByteArray> &m_kept;
     // The records that stand, in the order they were written.
     Standing m_standing;
     // The standing publication of each number.
@@ -217,7 +220,9 @@ bool RecordReading::settled(qulonglong standing)
     for (qulonglong settle = qulonglong(m_publication.size()) - standing; settle > 0; --settle) {
         while (record->kind != Record::Publish)
             ++record;
-        m_contents.settledKept.insert(QByteArray::number(record->number) + ".kept/" + record->name);
+        const QByteArray folder = QByteArray::number(record->number) + ".kept";
+        if (m_kept.contains(folder))
+            m_contents.settledKept.insert(folder + '/' + record->name);
         m_publication.remove(record->number);
         record = m_standing.erase(record);
     }
@@ -239,8 +244,9 @@ void RecordReading::finish()
 class EarlierReading
 {
 public:
-    explicit EarlierReading(WorkingJournal::Contents &contents)
+    EarlierReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &kept)
         : m_contents(contents)
+        , m_kept(kept)
     {
     }
 
@@ -257,9 +263,10 @@ private:
     using Standing = std::list<Placed>;
 
     WorkingJournal::Contents &m_contents;
+    const QSet<QByteArray> &m_kept;
     Standing m_standing;
     // The standing record of each kept file.
-    QHash<QByteArray, Standing::iterator> m_kept;
+    QHash<QByteArray, Standing::iterator> m_record;
     qulonglong m_records = 0;
     // Every record before it is settled.
     qulonglong m_first = 0;
@@ -275,8 +282,10 @@ void EarlierReading::read(const QByteArray &line)
             return;
         m_first = m_records - standing;
         while (!m_standing.empty() && m_standing.front().place < m_first) {
-            m_contents.settledKept.insert(m_standing.front().record.kept);
-            m_kept.remove(m_standing.front().record.kept);
+            const QByteArray &kept = m_standing.front().record.kept;
+            if (m_kept.contains(kept))
+                m_contents.settledKept.insert(kept);
+            m_record.remove(kept);
             m_standing.pop_front();
         }
         return;
@@ -299,11 +308,11 @@ void EarlierReading::read(const QByteArray &line)
     const qulonglong place = m_records++;
     if (record.kept.isEmpty())
         return;
-    const auto before = m_kept.find(record.kept);
-    if (before != m_kept.end())
+    const auto before = m_record.find(record.kept);
+    if (before != m_record.end())
         m_standing.erase(*before);
     const QByteArray kept = record.kept;
-    m_kept.insert(kept, m_standing.insert(m_standing.end(), {place, std::move(record)}));
+    m_record.insert(kept, m_standing.insert(m_standing.end(), {place, std::move(record)}));
 }
 
 void EarlierReading::finish()
@@ -314,6 +323,26 @@ void EarlierReading::finish()
         m_contents.settledKept.remove(placed.record.kept);
         m_contents.earlierStanding.push_back(std::move(placed.record));
     }
+}
+
+// The kept entries of the working folder ("<n>.kept": a folder, or a file of the build before);
+// false when the folder cannot be read.
+bool keptEntriesOf(const QByteArray &working, QSet<QByteArray> &kept)
+{
+    const int fd = ::open(working.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *const dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.endsWith(".kept"))
+            kept.insert(name);
+    }
+    ::closedir(dir);
+    return true;
 }
 
 } // namespace
@@ -372,6 +401,7 @@ bool WorkingJournal::begin(const QByteArray &working)
     if (fd < 0)
         return false;
     m_fd = fd;
+    m_working = working;
     m_torn = false;
     const bool begun = append(header) && ::rename(made.constData(), path.constData()) == 0;
     if (!begun) {
@@ -410,6 +440,7 @@ int WorkingJournal::openJournal(const QByteArray &working, int flags)
 bool WorkingJournal::open(const QByteArray &working)
 {
     m_fd = openJournal(working, O_RDWR | O_APPEND);
+    m_working = working;
     return m_fd >= 0;
 }
 
@@ -440,8 +471,13 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
 bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopAsked) const
 {
     contents = Contents();
-    RecordReading records(contents);
-    EarlierReading earlier(contents);
+    // The kept files of settled records are told only where they are there: a journal of any
+    // number of settled publications costs the memory of the folder's kept files.
+    QSet<QByteArray> kept;
+    if (!keptEntriesOf(m_working, kept))
+        return false;
+    RecordReading records(contents, kept);
+    EarlierReading earlier(contents, kept);
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;
