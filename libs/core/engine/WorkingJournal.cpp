@@ -238,8 +238,8 @@ void RecordReading::finish()
 }
 
 // The records of a journal of the earlier layout as its lines are read, of which only those that
-// name a kept file and can still stand are kept: a later record of the same kept file stands in
-// the place of one before, and a record of a name that held nothing is only counted. Each line
+// name a kept file there and can still stand are kept: a later record of the same kept file
+// stands in the place of one before, and any other record is only counted. Each line
 // costs the same however many came before it.
 class EarlierReading
 {
@@ -306,7 +306,8 @@ void EarlierReading::read(const QByteArray &line)
     if (!valid || !inode || !modified || !number || !isPlainName(record.name))
         return;
     const qulonglong place = m_records++;
-    if (record.kept.isEmpty())
+    // Only the name of a kept file there is read from it.
+    if (record.kept.isEmpty() || !m_kept.contains(record.kept))
         return;
     const auto before = m_record.find(record.kept);
     if (before != m_record.end())

@@ -90,7 +90,8 @@ public:
         // Whether it is the header of the earlier layout: only earlierStanding and settledKept
         // are read then.
         bool earlier = false;
-        // The standing records that name a kept file, the latest of each, in the order written.
+        // The standing records that name a kept file there as the read began, the latest of each,
+        // in the order written.
         std::vector<EarlierRecord> earlierStanding;
         Owner owner;
         // The records that stand, in the order they were written.

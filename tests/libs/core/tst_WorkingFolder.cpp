@@ -1794,6 +1794,9 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("earlier: settled records whose kept files are not there are not kept")
         << "1" << QByteArray("1 2 3 9.kept a.txt\n1 2 3 1.kept a.txt\n1 2 3 70.kept b.txt\nsettled 0\n")
         << QStringList() << QStringList{"1.kept"};
+    QTest::newRow("earlier: records of kept files not there do not stand")
+        << "1" << QByteArray("1 2 3 9.kept a.txt\n1 2 3 1.kept b.txt\n1 2 3 70.kept c.txt\n")
+        << QStringList{"1.kept b.txt"} << QStringList();
     QTest::newRow("earlier: a kept file settled and named again stands")
         << "1" << QByteArray("1 2 3 1.kept a.txt\nsettled 0\n1 2 3 1.kept a.txt\n") << QStringList{"1.kept a.txt"}
         << QStringList();
