@@ -46,8 +46,8 @@
 // how long after the ask it ends, and the process's peak resident memory (VmHWM). "publish": the
 // records are valid publications, all of number 1, of which only the last stands. "settled":
 // publications of the numbers 1, 2, ..., each settled at once, of which only number 1's kept file
-// is there.
-//   ./bench/bench_core_WorkingFolderRecovery told <MiB> [publish|settled] [work folder]
+// is there. "reserve": one reservation of a kept file there, over again.
+//   ./bench/bench_core_WorkingFolderRecovery told <MiB> [publish|settled|reserve] [work folder]
 // As "stopped", the telling left to its end: how long it took, and the peak resident memory
 // before and after it.
 
@@ -306,14 +306,17 @@ qint64 peakResidentMB()
 }
 
 // The records of a journal of "stopped" and "told": taken lines of no publication, valid
-// publications of number 1, or publications of one number after another, each settled at once.
-enum class Filler { Taken, Publish, Settled };
+// publications of number 1, publications of one number after another, each settled at once, or one
+// reservation over again.
+enum class Filler { Taken, Publish, Settled, Reserve };
 
 // The record of the filler after number records of it.
 QByteArray fillerRecord(Filler filler, int number)
 {
     if (filler == Filler::Taken)
         return QByteArrayLiteral("taken 1\n");
+    if (filler == Filler::Reserve)
+        return QByteArrayLiteral("reserve 1.kept/f1.txt f1%20(2).txt\n");
     const QByteArray publication = "publish " + QByteArray::number(filler == Filler::Settled ? number + 1 : 1)
                                    + " 2.part 1 12 "
                                    + QCryptographicHash::hash("the task's", QCryptographicHash::Sha1).toHex()
@@ -417,6 +420,7 @@ int stoppedCost(int mib, Filler filler, bool stopped, const QString &place)
     telling->start();
     const char *const records = filler == Filler::Publish   ? "publications of number 1"
                                 : filler == Filler::Settled ? "publications settled one by one"
+                                : filler == Filler::Reserve ? "one reservation"
                                                             : "short records";
     if (!stopped) {
         telling->wait();
@@ -445,7 +449,7 @@ int main(int argc, char *argv[])
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
                     "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
                     "       %s waiting <count> [elsewhere] [work folder]\n"
-                    "       %s stopped|told <MiB> [publish|settled] [work folder]\n",
+                    "       %s stopped|told <MiB> [publish|settled|reserve] [work folder]\n",
                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
@@ -471,9 +475,13 @@ int main(int argc, char *argv[])
     if ((stopped || std::strcmp(argv[1], "told") == 0) && argc > 2) {
         const bool publish = argc > 3 && std::strcmp(argv[3], "publish") == 0;
         const bool settled = argc > 3 && std::strcmp(argv[3], "settled") == 0;
-        const int place = publish || settled ? 4 : 3;
-        return stoppedCost(std::atoi(argv[2]), publish ? Filler::Publish : settled ? Filler::Settled : Filler::Taken,
-                           stopped,
+        const bool reserve = argc > 3 && std::strcmp(argv[3], "reserve") == 0;
+        const int place = publish || settled || reserve ? 4 : 3;
+        const Filler filler = publish   ? Filler::Publish
+                              : settled ? Filler::Settled
+                              : reserve ? Filler::Reserve
+                                        : Filler::Taken;
+        return stoppedCost(std::atoi(argv[2]), filler, stopped,
                            argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)

@@ -93,7 +93,9 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
 // The records of one journal as its lines are read, of which only those that can still stand are
 // kept: a record taken back or settled goes at once, and a publication whose number is written
 // again gives its place to the later record (a task numbers each publication anew and writes a
-// record again only as the copy of a stranded one, which stands in its place). So the memory is
+// record again only as the copy of a stranded one, which stands in its place). A reservation
+// stands once, and only where its entry is there: one written again, or of an entry gone, would
+// drop nothing more. So the memory is
 // that of the records that stand, whatever the journal's length, and each line costs the same
 // however many came before it.
 class RecordReading
@@ -101,9 +103,9 @@ class RecordReading
 public:
     using Record = WorkingJournal::Record;
 
-    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &kept)
+    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries)
         : m_contents(contents)
-        , m_kept(kept)
+        , m_entries(entries)
     {
     }
 
@@ -122,12 +124,14 @@ private:
     bool settled(qulonglong standing);
 
     WorkingJournal::Contents &m_contents;
-    const QSet<QByteArray> &m_kept;
+    const QSet<QByteArray> &m_entries;
     // The records that stand, in the order they were written.
     Standing m_standing;
     // The standing publication of each number.
     QHash<int, Standing::iterator> m_publication;
     std::vector<Standing::iterator> m_reserves;
+    // Of each standing reservation, its entry and name.
+    QSet<QByteArray> m_reserved;
 };
 
 bool RecordReading::read(const QByteArray &line)
@@ -206,6 +210,13 @@ bool RecordReading::taken(int number)
 
 bool RecordReading::reserve(Record record)
 {
+    const int slash = record.source.indexOf('/');
+    if (!m_entries.contains(slash < 0 ? record.source : record.source.left(slash)))
+        return true;
+    const QByteArray reserved = record.source + '\0' + record.name;
+    if (m_reserved.contains(reserved))
+        return true;
+    m_reserved.insert(reserved);
     m_reserves.push_back(m_standing.insert(m_standing.end(), std::move(record)));
     return true;
 }
@@ -221,7 +232,7 @@ bool RecordReading::settled(qulonglong standing)
         while (record->kind != Record::Publish)
             ++record;
         const QByteArray folder = QByteArray::number(record->number) + ".kept";
-        if (m_kept.contains(folder))
+        if (m_entries.contains(folder))
             m_contents.settledKept.insert(folder + '/' + record->name);
         m_publication.remove(record->number);
         record = m_standing.erase(record);
@@ -229,6 +240,7 @@ bool RecordReading::settled(qulonglong standing)
     for (const Standing::iterator &reservation : m_reserves)
         m_standing.erase(reservation);
     m_reserves.clear();
+    m_reserved.clear();
     return true;
 }
 
@@ -244,9 +256,9 @@ void RecordReading::finish()
 class EarlierReading
 {
 public:
-    EarlierReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &kept)
+    EarlierReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries)
         : m_contents(contents)
-        , m_kept(kept)
+        , m_entries(entries)
     {
     }
 
@@ -263,7 +275,7 @@ private:
     using Standing = std::list<Placed>;
 
     WorkingJournal::Contents &m_contents;
-    const QSet<QByteArray> &m_kept;
+    const QSet<QByteArray> &m_entries;
     Standing m_standing;
     // The standing record of each kept file.
     QHash<QByteArray, Standing::iterator> m_record;
@@ -283,7 +295,7 @@ void EarlierReading::read(const QByteArray &line)
         m_first = m_records - standing;
         while (!m_standing.empty() && m_standing.front().place < m_first) {
             const QByteArray &kept = m_standing.front().record.kept;
-            if (m_kept.contains(kept))
+            if (m_entries.contains(kept))
                 m_contents.settledKept.insert(kept);
             m_record.remove(kept);
             m_standing.pop_front();
@@ -307,7 +319,7 @@ void EarlierReading::read(const QByteArray &line)
         return;
     const qulonglong place = m_records++;
     // Only the name of a kept file there is read from it.
-    if (record.kept.isEmpty() || !m_kept.contains(record.kept))
+    if (record.kept.isEmpty() || !m_entries.contains(record.kept))
         return;
     const auto before = m_record.find(record.kept);
     if (before != m_record.end())
@@ -326,9 +338,10 @@ void EarlierReading::finish()
     }
 }
 
-// The kept entries of the working folder ("<n>.kept": a folder, or a file of the build before);
-// false when the folder cannot be read.
-bool keptEntriesOf(const QByteArray &working, QSet<QByteArray> &kept)
+// The entries of the working folder that may take a name: the task's files ("<m>.part") and the
+// kept entries ("<n>.kept": a folder, or a file of the build before); false when the folder
+// cannot be read.
+bool takingEntriesOf(const QByteArray &working, QSet<QByteArray> &entries)
 {
     const int fd = ::open(working.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR *const dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -339,8 +352,8 @@ bool keptEntriesOf(const QByteArray &working, QSet<QByteArray> &kept)
     }
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.endsWith(".kept"))
-            kept.insert(name);
+        if (name.endsWith(".kept") || name.endsWith(".part"))
+            entries.insert(name);
     }
     ::closedir(dir);
     return true;
@@ -472,13 +485,14 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
 bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopAsked) const
 {
     contents = Contents();
-    // The kept files of settled records are told only where they are there: a journal of any
-    // number of settled publications costs the memory of the folder's kept files.
-    QSet<QByteArray> kept;
-    if (!keptEntriesOf(m_working, kept))
+    // The kept files of settled records are told, and reservations and records of the build
+    // before kept, only where their entries are there: a journal of any number of them costs the
+    // memory of the folder's entries.
+    QSet<QByteArray> entries;
+    if (!takingEntriesOf(m_working, entries))
         return false;
-    RecordReading records(contents, kept);
-    EarlierReading earlier(contents, kept);
+    RecordReading records(contents, entries);
+    EarlierReading earlier(contents, entries);
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;

@@ -1754,7 +1754,8 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
 {
     // The layout ("2", or "1" of the build before), the lines after the header, the records that
     // stand ("<n> <name>", "reserve <name>"; earlier: "<kept> <name>") and the kept files whose
-    // records settled. The working folder holds the kept entries 1.kept to 3.kept alone.
+    // records settled. The working folder holds the kept entries 1.kept to 3.kept and (layout 2)
+    // the task's file 3.part alone.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QStringList>("standing");
@@ -1778,6 +1779,15 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
         << QStringList{"2 b.txt"} << QStringList{"1.kept/a.txt"};
     QTest::newRow("a reservation stands until a settled line")
         << "2" << publish(1, "a.txt") + "reserve 3.part c.txt\n" << QStringList{"1 a.txt", "reserve c.txt"}
+        << QStringList();
+    QTest::newRow("a reservation written again stands once, in its first place")
+        << "2" << QByteArray("reserve 3.part c.txt\n").repeated(20000) + publish(2, "b.txt") + "reserve 3.part c.txt\n"
+        << QStringList{"reserve c.txt", "2 b.txt"} << QStringList();
+    QTest::newRow("reservations of entries not there do not stand")
+        << "2" << publish(1, "a.txt") + "reserve 9.part c.txt\nreserve 8.kept/d.txt d.txt\nreserve 2.kept/e.txt e.txt\n"
+        << QStringList{"1 a.txt", "reserve e.txt"} << QStringList();
+    QTest::newRow("a reservation settled and written again stands")
+        << "2" << QByteArray("reserve 3.part c.txt\nsettled 0\nreserve 3.part c.txt\n") << QStringList{"reserve c.txt"}
         << QStringList();
     QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
         << "1" << QByteArray("1 2 3 1.kept a.txt\n").repeated(20000) + "1 2 3 1.kept b.txt\n"
@@ -1825,6 +1835,8 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand()
         else
             QCOMPARE(::mkdir(kept.constData(), 0700), 0);
     }
+    if (!earlier)
+        writeText(QFile::decodeName(working + "/3.part"), "13900000000\r\n");
     writeText(QFile::decodeName(working + "/journal"), (earlier ? QByteArray("kovwork-journal 1 locked\n") : goneTaskHeader()) + lines);
     QCOMPARE(::chmod((working + "/journal").constData(), 0600), 0);
     WorkingJournal journal;
