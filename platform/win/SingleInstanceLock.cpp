@@ -274,10 +274,14 @@ struct Turns
 };
 
 // Whether path names a regular file this process may not open for reading: whom it names cannot
-// be told, so it is neither a turn nor removed as naming no one.
+// be told, so it is neither a turn nor removed as naming no one. Nothing else is opened: a device
+// would answer, a FIFO wake a writer waiting for a reader.
 bool cannotBeRead(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return false;

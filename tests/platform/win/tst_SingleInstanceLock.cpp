@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,7 @@ private slots:
     void startsMeetingAsTheCountStartsAgainLetOneIn();
     void startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut();
     void startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder();
+    void turnEntryThatIsNoFileIsNeverOpened();
     void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
@@ -1086,6 +1088,42 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder()
     QCOMPARE(lineOf(later), QByteArray("ready"));
     later.write("go\n");
     QCOMPARE(lineOf(later), QByteArray("held"));
+}
+
+// Where the file system takes no locks, a FIFO named as a turn beside the lock file is never
+// opened (a device would answer an open, a FIFO wake a writer waiting for a reader): a start
+// holds, and the entry is only looked at.
+void tst_SingleInstanceLock::turnEntryThatIsNoFileIsNeverOpened()
+{
+    const QString name = QStringLiteral("Fifo");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, endedProcess()));
+    const QByteArray fifo = QFile::encodeName(path + QStringLiteral(".turn.3"));
+    ::unlink(fifo.constData());
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, fifo.constData(), IN_OPEN) >= 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+    start.write("go\n");
+    QCOMPARE(lineOf(start), QByteArray("held"));
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    bool opened = false;
+    for (ssize_t at = 0; at < got;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+        opened = opened || (event->mask & IN_OPEN) != 0;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    QVERIFY(!opened);
 }
 
 // Where the file system takes no locks, rounds of 2 to 8 starts race beside a turn file left at
