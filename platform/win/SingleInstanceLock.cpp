@@ -64,6 +64,12 @@ Lock lockWithoutWaiting(int fd)
 int openInstanceFile(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // Made under a umask that takes the owner's read, no later start could open it.
+    struct stat status;
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+        && (status.st_mode & S_IRUSR) == 0) {
+        [[maybe_unused]] const int readable = ::fchmod(fd, (status.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
     if (fd >= 0 || errno != ELOOP)
         return fd;
     return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -142,6 +148,13 @@ int writePrivateFile(const QByteArray &path, const QByteArray &text, QByteArray 
     const int fd = ::mkostemp(name->data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
+    // Readable by every start of the user's whatever the umask: one it could not read would be
+    // stepped past as another user's turn, or never cleared as a lock file naming no one.
+    if (::fchmod(fd, 0600) != 0) {
+        ::unlink(name->constData());
+        ::close(fd);
+        return -1;
+    }
     // On the server before it has a name there: another machine reading it by that name sees
     // it whole, never empty (a network file system writes it back at its close otherwise).
     if (::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size() || ::fdatasync(fd) != 0) {
@@ -261,10 +274,14 @@ struct Turns
 };
 
 // Whether path names a regular file this process may not open for reading: whom it names cannot
-// be told, so it is neither a turn nor removed as naming no one.
+// be told, so it is neither a turn nor removed as naming no one. Nothing else is opened: a device
+// would answer, a FIFO wake a writer waiting for a reader.
 bool cannotBeRead(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return false;

@@ -44,8 +44,10 @@
 // As "waiting 10 elsewhere", the journal holding MiB MiB of short records after its header; the
 // telling runs in a thread of its own, asked to stop 200 ms in as a close of the client asks it:
 // how long after the ask it ends, and the process's peak resident memory (VmHWM). "publish": the
-// records are valid publications, all of number 1, of which only the last stands.
-//   ./bench/bench_core_WorkingFolderRecovery told <MiB> [publish] [work folder]
+// records are valid publications, all of number 1, of which only the last stands. "settled":
+// publications of the numbers 1, 2, ..., each settled at once, of which only number 1's kept file
+// is there. "reserve": one reservation of a kept file there, over again.
+//   ./bench/bench_core_WorkingFolderRecovery told <MiB> [publish|settled|reserve] [work folder]
 // As "stopped", the telling left to its end: how long it took, and the peak resident memory
 // before and after it.
 
@@ -303,21 +305,30 @@ qint64 peakResidentMB()
     return -1;
 }
 
-// The short record a journal of "stopped" and "told" repeats: a taken line of no publication,
-// or with publish a valid publication of number 1.
-QByteArray repeatedRecord(bool publish)
+// The records of a journal of "stopped" and "told": taken lines of no publication, valid
+// publications of number 1, publications of one number after another, each settled at once, or one
+// reservation over again.
+enum class Filler { Taken, Publish, Settled, Reserve };
+
+// The record of the filler after number records of it.
+QByteArray fillerRecord(Filler filler, int number)
 {
-    if (!publish)
+    if (filler == Filler::Taken)
         return QByteArrayLiteral("taken 1\n");
-    return "publish 1 2.part 1 12 " + QCryptographicHash::hash("the task's", QCryptographicHash::Sha1).toHex()
-           + " f1.txt\n";
+    if (filler == Filler::Reserve)
+        return QByteArrayLiteral("reserve 1.kept/f1.txt f1%20(2).txt\n");
+    const QByteArray publication = "publish " + QByteArray::number(filler == Filler::Settled ? number + 1 : 1)
+                                   + " 2.part 1 12 "
+                                   + QCryptographicHash::hash("the task's", QCryptographicHash::Sha1).toHex()
+                                   + " f1.txt\n";
+    return filler == Filler::Settled ? publication + "settled 0\n" : publication;
 }
 
 // Leaves in dir the noted working folder that waits, as "waiting" and "stopped" say, its journal
-// holding records of recordMiB MiB after its header, each record the line given. Its path, empty
-// when it could not be made.
+// holding records of recordMiB MiB after its header, of the filler given. Its path, empty when it
+// could not be made.
 QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int recordMiB,
-                           const QByteArray &record = repeatedRecord(false))
+                           Filler filler = Filler::Taken)
 {
     const QString working = dir + QStringLiteral("/.kovwork-0000abcd");
     if (::mkdir(QFile::encodeName(working).constData(), 0700) != 0)
@@ -344,9 +355,13 @@ QString leaveWaitingFolder(const QString &dir, int count, bool elsewhere, int re
         || !journal.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return QString();
     QByteArray records;
-    while (records.size() < 1 << 20)
-        records += record;
+    int number = 0;
     for (int mib = 0; mib < recordMiB; ++mib) {
+        if (filler == Filler::Settled || records.isEmpty()) {
+            records.clear();
+            while (records.size() < 1 << 20)
+                records += fillerRecord(filler, number++);
+        }
         if (journal.write(records) != records.size())
             return QString();
     }
@@ -384,14 +399,14 @@ int waitingCost(int count, bool elsewhere, const QString &place)
 // short records, in a thread of its own asked to stop 200 ms in, as a close of the client asks
 // it: how long after the ask it ends.
 // stopped: asked to stop 200 ms in, else left to its end.
-int stoppedCost(int mib, bool publish, bool stopped, const QString &place)
+int stoppedCost(int mib, Filler filler, bool stopped, const QString &place)
 {
     QTemporaryDir dir(place + QStringLiteral("/stopped-XXXXXX"));
     QTemporaryDir config;
     if (!dir.isValid() || !config.isValid())
         return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QString working = leaveWaitingFolder(dir.path(), 10, true, mib, repeatedRecord(publish));
+    const QString working = leaveWaitingFolder(dir.path(), 10, true, mib, filler);
     if (working.isEmpty() || !PublicationFolders::add(working))
         return 1;
     QList<PublicationFolders::Waiting> untold;
@@ -403,7 +418,10 @@ int stoppedCost(int mib, bool publish, bool stopped, const QString &place)
     QElapsedTimer timer;
     timer.start();
     telling->start();
-    const char *const records = publish ? "publications of number 1" : "short records";
+    const char *const records = filler == Filler::Publish   ? "publications of number 1"
+                                : filler == Filler::Settled ? "publications settled one by one"
+                                : filler == Filler::Reserve ? "one reservation"
+                                                            : "short records";
     if (!stopped) {
         telling->wait();
         std::printf("told %d MiB of %s: the telling took %lld ms, %d files told; peak resident %lld MB before, "
@@ -431,7 +449,7 @@ int main(int argc, char *argv[])
                     "       %s batch <count> [work folder]\n       %s taken <count> [work folder]\n"
                     "       %s earlier <count> [one-name] [work folder]\n       %s notes <count> [left-lock] [work folder]\n"
                     "       %s waiting <count> [elsewhere] [work folder]\n"
-                    "       %s stopped|told <MiB> [publish] [work folder]\n",
+                    "       %s stopped|told <MiB> [publish|settled|reserve] [work folder]\n",
                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
@@ -456,8 +474,14 @@ int main(int argc, char *argv[])
     const bool stopped = std::strcmp(argv[1], "stopped") == 0;
     if ((stopped || std::strcmp(argv[1], "told") == 0) && argc > 2) {
         const bool publish = argc > 3 && std::strcmp(argv[3], "publish") == 0;
-        const int place = publish ? 4 : 3;
-        return stoppedCost(std::atoi(argv[2]), publish, stopped,
+        const bool settled = argc > 3 && std::strcmp(argv[3], "settled") == 0;
+        const bool reserve = argc > 3 && std::strcmp(argv[3], "reserve") == 0;
+        const int place = publish || settled || reserve ? 4 : 3;
+        const Filler filler = publish   ? Filler::Publish
+                              : settled ? Filler::Settled
+                              : reserve ? Filler::Reserve
+                                        : Filler::Taken;
+        return stoppedCost(std::atoi(argv[2]), filler, stopped,
                            argc > place ? QString::fromLocal8Bit(argv[place]) : QDir::tempPath());
     }
     if (std::strcmp(argv[1], "batch") == 0 && argc > 2)

@@ -11,6 +11,7 @@
 #include <list>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,7 +93,9 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
 // The records of one journal as its lines are read, of which only those that can still stand are
 // kept: a record taken back or settled goes at once, and a publication whose number is written
 // again gives its place to the later record (a task numbers each publication anew and writes a
-// record again only as the copy of a stranded one, which stands in its place). So the memory is
+// record again only as the copy of a stranded one, which stands in its place). A reservation
+// stands once, and only where its entry is there: one written again, or of an entry gone, would
+// drop nothing more. So the memory is
 // that of the records that stand, whatever the journal's length, and each line costs the same
 // however many came before it.
 class RecordReading
@@ -100,8 +103,9 @@ class RecordReading
 public:
     using Record = WorkingJournal::Record;
 
-    explicit RecordReading(WorkingJournal::Contents &contents)
+    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries)
         : m_contents(contents)
+        , m_entries(entries)
     {
     }
 
@@ -120,11 +124,14 @@ private:
     bool settled(qulonglong standing);
 
     WorkingJournal::Contents &m_contents;
+    const QSet<QByteArray> &m_entries;
     // The records that stand, in the order they were written.
     Standing m_standing;
     // The standing publication of each number.
     QHash<int, Standing::iterator> m_publication;
     std::vector<Standing::iterator> m_reserves;
+    // Of each standing reservation, its entry and name.
+    QSet<QByteArray> m_reserved;
 };
 
 bool RecordReading::read(const QByteArray &line)
@@ -203,6 +210,13 @@ bool RecordReading::taken(int number)
 
 bool RecordReading::reserve(Record record)
 {
+    const int slash = record.source.indexOf('/');
+    if (!m_entries.contains(slash < 0 ? record.source : record.source.left(slash)))
+        return true;
+    const QByteArray reserved = record.source + '\0' + record.name;
+    if (m_reserved.contains(reserved))
+        return true;
+    m_reserved.insert(reserved);
     m_reserves.push_back(m_standing.insert(m_standing.end(), std::move(record)));
     return true;
 }
@@ -217,13 +231,16 @@ bool RecordReading::settled(qulonglong standing)
     for (qulonglong settle = qulonglong(m_publication.size()) - standing; settle > 0; --settle) {
         while (record->kind != Record::Publish)
             ++record;
-        m_contents.settledKept.insert(QByteArray::number(record->number) + ".kept/" + record->name);
+        const QByteArray folder = QByteArray::number(record->number) + ".kept";
+        if (m_entries.contains(folder))
+            m_contents.settledKept.insert(folder + '/' + record->name);
         m_publication.remove(record->number);
         record = m_standing.erase(record);
     }
     for (const Standing::iterator &reservation : m_reserves)
         m_standing.erase(reservation);
     m_reserves.clear();
+    m_reserved.clear();
     return true;
 }
 
@@ -233,14 +250,15 @@ void RecordReading::finish()
 }
 
 // The records of a journal of the earlier layout as its lines are read, of which only those that
-// name a kept file and can still stand are kept: a later record of the same kept file stands in
-// the place of one before, and a record of a name that held nothing is only counted. Each line
+// name a kept file there and can still stand are kept: a later record of the same kept file
+// stands in the place of one before, and any other record is only counted. Each line
 // costs the same however many came before it.
 class EarlierReading
 {
 public:
-    explicit EarlierReading(WorkingJournal::Contents &contents)
+    EarlierReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries)
         : m_contents(contents)
+        , m_entries(entries)
     {
     }
 
@@ -257,9 +275,10 @@ private:
     using Standing = std::list<Placed>;
 
     WorkingJournal::Contents &m_contents;
+    const QSet<QByteArray> &m_entries;
     Standing m_standing;
     // The standing record of each kept file.
-    QHash<QByteArray, Standing::iterator> m_kept;
+    QHash<QByteArray, Standing::iterator> m_record;
     qulonglong m_records = 0;
     // Every record before it is settled.
     qulonglong m_first = 0;
@@ -275,8 +294,10 @@ void EarlierReading::read(const QByteArray &line)
             return;
         m_first = m_records - standing;
         while (!m_standing.empty() && m_standing.front().place < m_first) {
-            m_contents.settledKept.insert(m_standing.front().record.kept);
-            m_kept.remove(m_standing.front().record.kept);
+            const QByteArray &kept = m_standing.front().record.kept;
+            if (m_entries.contains(kept))
+                m_contents.settledKept.insert(kept);
+            m_record.remove(kept);
             m_standing.pop_front();
         }
         return;
@@ -297,13 +318,14 @@ void EarlierReading::read(const QByteArray &line)
     if (!valid || !inode || !modified || !number || !isPlainName(record.name))
         return;
     const qulonglong place = m_records++;
-    if (record.kept.isEmpty())
+    // Only the name of a kept file there is read from it.
+    if (record.kept.isEmpty() || !m_entries.contains(record.kept))
         return;
-    const auto before = m_kept.find(record.kept);
-    if (before != m_kept.end())
+    const auto before = m_record.find(record.kept);
+    if (before != m_record.end())
         m_standing.erase(*before);
     const QByteArray kept = record.kept;
-    m_kept.insert(kept, m_standing.insert(m_standing.end(), {place, std::move(record)}));
+    m_record.insert(kept, m_standing.insert(m_standing.end(), {place, std::move(record)}));
 }
 
 void EarlierReading::finish()
@@ -314,6 +336,27 @@ void EarlierReading::finish()
         m_contents.settledKept.remove(placed.record.kept);
         m_contents.earlierStanding.push_back(std::move(placed.record));
     }
+}
+
+// The entries of the working folder that may take a name: the task's files ("<m>.part") and the
+// kept entries ("<n>.kept": a folder, or a file of the build before); false when the folder
+// cannot be read.
+bool takingEntriesOf(const QByteArray &working, QSet<QByteArray> &entries)
+{
+    const int fd = ::open(working.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR *const dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.endsWith(".kept") || name.endsWith(".part"))
+            entries.insert(name);
+    }
+    ::closedir(dir);
+    return true;
 }
 
 } // namespace
@@ -372,6 +415,7 @@ bool WorkingJournal::begin(const QByteArray &working)
     if (fd < 0)
         return false;
     m_fd = fd;
+    m_working = working;
     m_torn = false;
     const bool begun = append(header) && ::rename(made.constData(), path.constData()) == 0;
     if (!begun) {
@@ -410,6 +454,7 @@ int WorkingJournal::openJournal(const QByteArray &working, int flags)
 bool WorkingJournal::open(const QByteArray &working)
 {
     m_fd = openJournal(working, O_RDWR | O_APPEND);
+    m_working = working;
     return m_fd >= 0;
 }
 
@@ -440,8 +485,14 @@ WorkingJournal::Header WorkingJournal::readOwner(const QByteArray &working, Owne
 bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopAsked) const
 {
     contents = Contents();
-    RecordReading records(contents);
-    EarlierReading earlier(contents);
+    // The kept files of settled records are told, and reservations and records of the build
+    // before kept, only where their entries are there: a journal of any number of them costs the
+    // memory of the folder's entries.
+    QSet<QByteArray> entries;
+    if (!takingEntriesOf(m_working, entries))
+        return false;
+    RecordReading records(contents, entries);
+    EarlierReading earlier(contents, entries);
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;

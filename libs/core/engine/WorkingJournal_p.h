@@ -90,13 +90,15 @@ public:
         // Whether it is the header of the earlier layout: only earlierStanding and settledKept
         // are read then.
         bool earlier = false;
-        // The standing records that name a kept file, the latest of each, in the order written.
+        // The standing records that name a kept file there as the read began, the latest of each,
+        // in the order written.
         std::vector<EarlierRecord> earlierStanding;
         Owner owner;
         // The records that stand, in the order they were written.
         std::vector<Record> standing;
-        // "<n>.kept/<name>" (earlier: "<n>.kept") of the publications that stayed: their kept
-        // files may go (earlier: unless a standing record names it too).
+        // "<n>.kept/<name>" (earlier: "<n>.kept") of the publications that stayed, of the kept
+        // entries there as the read began: their kept files may go (earlier: unless a standing
+        // record names it too).
         QSet<QByteArray> settledKept;
     };
 
@@ -128,7 +130,8 @@ public:
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
     // Reads the whole journal, a line at a time, in time linear in its length and memory of the
-    // records that stand; false when it cannot be read. With stopAsked, asks it before each chunk
+    // records that stand and of the folder's kept entries; false when it or the folder cannot be
+    // read. With stopAsked, asks it before each chunk
     // and, once it says so, ends there and gives false.
     bool read(Contents &contents, const std::function<bool()> &stopAsked = nullptr) const;
 
@@ -156,6 +159,8 @@ private:
     bool write(const QByteArray &lines);
 
     int m_fd = -1;
+    // The working folder of the journal.
+    QByteArray m_working;
     bool m_torn = false;
     bool m_unsynced = false;
 };

@@ -1754,7 +1754,8 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
 {
     // The layout ("2", or "1" of the build before), the lines after the header, the records that
     // stand ("<n> <name>", "reserve <name>"; earlier: "<kept> <name>") and the kept files whose
-    // records settled.
+    // records settled. The working folder holds the kept entries 1.kept to 3.kept and (layout 2)
+    // the task's file 3.part alone.
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QStringList>("standing");
@@ -1779,6 +1780,15 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("a reservation stands until a settled line")
         << "2" << publish(1, "a.txt") + "reserve 3.part c.txt\n" << QStringList{"1 a.txt", "reserve c.txt"}
         << QStringList();
+    QTest::newRow("a reservation written again stands once, in its first place")
+        << "2" << QByteArray("reserve 3.part c.txt\n").repeated(20000) + publish(2, "b.txt") + "reserve 3.part c.txt\n"
+        << QStringList{"reserve c.txt", "2 b.txt"} << QStringList();
+    QTest::newRow("reservations of entries not there do not stand")
+        << "2" << publish(1, "a.txt") + "reserve 9.part c.txt\nreserve 8.kept/d.txt d.txt\nreserve 2.kept/e.txt e.txt\n"
+        << QStringList{"1 a.txt", "reserve e.txt"} << QStringList();
+    QTest::newRow("a reservation settled and written again stands")
+        << "2" << QByteArray("reserve 3.part c.txt\nsettled 0\nreserve 3.part c.txt\n") << QStringList{"reserve c.txt"}
+        << QStringList();
     QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
         << "1" << QByteArray("1 2 3 1.kept a.txt\n").repeated(20000) + "1 2 3 1.kept b.txt\n"
         << QStringList{"1.kept b.txt"} << QStringList();
@@ -1788,6 +1798,15 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("earlier: the last record stands past a settled line")
         << "1" << QByteArray("1 2 3 - x.txt\n1 2 3 1.kept a.txt\nsettled 1\n") << QStringList{"1.kept a.txt"}
         << QStringList();
+    QTest::newRow("settled publications whose kept folders are not there are not kept")
+        << "2" << publish(7, "g.txt") + publish(1, "a.txt") + publish(8, "h.txt") + "settled 0\n" << QStringList()
+        << QStringList{"1.kept/a.txt"};
+    QTest::newRow("earlier: settled records whose kept files are not there are not kept")
+        << "1" << QByteArray("1 2 3 9.kept a.txt\n1 2 3 1.kept a.txt\n1 2 3 70.kept b.txt\nsettled 0\n")
+        << QStringList() << QStringList{"1.kept"};
+    QTest::newRow("earlier: records of kept files not there do not stand")
+        << "1" << QByteArray("1 2 3 9.kept a.txt\n1 2 3 1.kept b.txt\n1 2 3 70.kept c.txt\n")
+        << QStringList{"1.kept b.txt"} << QStringList();
     QTest::newRow("earlier: a kept file settled and named again stands")
         << "1" << QByteArray("1 2 3 1.kept a.txt\nsettled 0\n1 2 3 1.kept a.txt\n") << QStringList{"1.kept a.txt"}
         << QStringList();
@@ -1795,7 +1814,8 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
 
 // A journal's reader keeps the records that can still stand and no more: a publication's record
 // written again (a stranded one's copy) stands in the place of the one before, so that a journal
-// of any length of one number's records costs the memory of one.
+// of any length of one number's records costs the memory of one, and a settled record counts
+// only where its kept file is there.
 void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand()
 {
     QFETCH(QString, layout);
@@ -1808,6 +1828,15 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand()
     const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
     QCOMPARE(::mkdir(working.constData(), 0700), 0);
     const bool earlier = layout == QLatin1String("1");
+    for (int number = 1; number <= 3; ++number) {
+        const QByteArray kept = working + '/' + QByteArray::number(number) + ".kept";
+        if (earlier)
+            writeText(QFile::decodeName(kept), "the user's\r\n");
+        else
+            QCOMPARE(::mkdir(kept.constData(), 0700), 0);
+    }
+    if (!earlier)
+        writeText(QFile::decodeName(working + "/3.part"), "13900000000\r\n");
     writeText(QFile::decodeName(working + "/journal"), (earlier ? QByteArray("kovwork-journal 1 locked\n") : goneTaskHeader()) + lines);
     QCOMPARE(::chmod((working + "/journal").constData(), 0600), 0);
     WorkingJournal journal;

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +192,8 @@ private slots:
     void countStartsAgainWhileNoOtherStartClears();
     void startsMeetingAsTheCountStartsAgainLetOneIn();
     void startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut();
+    void startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder();
+    void turnEntryThatIsNoFileIsNeverOpened();
     void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
@@ -986,6 +989,141 @@ void tst_SingleInstanceLock::startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut(
     QCOMPARE(lineOf(later), QByteArray("held"));
     QCOMPARE(holderOf(path), later.processId());
     QCOMPARE(refused.state(), QProcess::Running);
+}
+
+// Where the file system takes no locks, two starts run under a umask that takes the owner's read
+// permission (0477) beside a lock file naming an ended process: the first takes its turn and
+// pauses there. The second reads that turn file, its own user's, as the live start's that it is,
+// and is refused; it never reads the lock file as naming no one while the first removes it and
+// links its own, to remove that in turn. Once the first has ended, the second holds, and after
+// it a start of the usual umask. As for entryLeftBesideTheLockLetsStartsIn, the starts
+// run as nobody where the test runs as root, which reads any file.
+void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder()
+{
+    const QString name = QStringLiteral("Umask");
+    const bool asNobody = ::geteuid() == 0;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    if (asNobody) {
+        const QByteArray folder = QFile::encodeName(home.filePath(QStringLiteral("Halvane")));
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        QCOMPARE(::chown(folder.constData(), kNobody, kNobody), 0);
+    }
+    const SingleInstanceLock folderMade(name);
+    const QString path = asNobody ? home.filePath(QStringLiteral("Halvane/%1.lock").arg(name))
+                                  : SingleInstanceLock::lockFilePath(name);
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, endedProcess()));
+    if (asNobody)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    if (asNobody)
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QProcess first;
+    QProcess second;
+    const mode_t umask = ::umask(0477);
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        const QStringList arguments{name, QStringLiteral("paused"), QStringLiteral("turn")};
+        if (asNobody) {
+            start->start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
+                                                                 QStringLiteral("--regid=%1").arg(kNobody),
+                                                                 QStringLiteral("--clear-groups"),
+                                                                 QStringLiteral(KOV_LOCK_START)}
+                                                        + arguments);
+        } else {
+            start->start(QStringLiteral(KOV_LOCK_START), arguments);
+        }
+    }
+    ::umask(umask);
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    first.write("go\n");
+    QCOMPARE(lineOf(first), QByteArray("turn"));
+    second.write("go\n");
+    // Were it to take a turn of its own, it goes on to the lock file, and pauses before removing it.
+    QByteArray secondSaid = lineOf(second);
+    if (secondSaid == "turn") {
+        second.write("on\n");
+        secondSaid = lineOf(second);
+    }
+    first.write("on\n");
+    QCOMPARE(lineOf(first), QByteArray("opened"));
+    first.write("on\n");
+    QCOMPARE(lineOf(first), QByteArray("held"));
+    if (secondSaid == "opened") {
+        second.write("on\n");
+        secondSaid = lineOf(second);
+    }
+    QCOMPARE(secondSaid, QByteArray("refused"));
+    QCOMPARE(holderOf(path), first.processId());
+
+    // What the first leaves once it has ended keeps no later start out, of either umask.
+    first.write("end\n");
+    QCOMPARE(lineOf(first), QByteArray("ended"));
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
+    second.write("go\n");
+    QCOMPARE(lineOf(second), QByteArray("turn"));
+    second.write("on\n");
+    QCOMPARE(lineOf(second), QByteArray("opened"));
+    second.write("on\n");
+    QCOMPARE(lineOf(second), QByteArray("held"));
+    QCOMPARE(holderOf(path), second.processId());
+    second.write("end\n");
+    QCOMPARE(lineOf(second), QByteArray("ended"));
+    QProcess later;
+    later.setProcessEnvironment(environment);
+    if (asNobody) {
+        later.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                     QStringLiteral("--clear-groups"), QStringLiteral(KOV_LOCK_START), name});
+    } else {
+        later.start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    const auto stopLater = qScopeGuard([&] { endStarts({&later}); });
+    QCOMPARE(lineOf(later), QByteArray("ready"));
+    later.write("go\n");
+    QCOMPARE(lineOf(later), QByteArray("held"));
+}
+
+// Where the file system takes no locks, a FIFO named as a turn beside the lock file is never
+// opened (a device would answer an open, a FIFO wake a writer waiting for a reader): a start
+// holds, and the entry is only looked at.
+void tst_SingleInstanceLock::turnEntryThatIsNoFileIsNeverOpened()
+{
+    const QString name = QStringLiteral("Fifo");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, endedProcess()));
+    const QByteArray fifo = QFile::encodeName(path + QStringLiteral(".turn.3"));
+    ::unlink(fifo.constData());
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, fifo.constData(), IN_OPEN) >= 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+    start.write("go\n");
+    QCOMPARE(lineOf(start), QByteArray("held"));
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    bool opened = false;
+    for (ssize_t at = 0; at < got;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+        opened = opened || (event->mask & IN_OPEN) != 0;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    QVERIFY(!opened);
 }
 
 // Where the file system takes no locks, rounds of 2 to 8 starts race beside a turn file left at
