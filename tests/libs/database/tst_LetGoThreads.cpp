@@ -1,12 +1,16 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 
+#include <database/DatabaseFileCopy.h>
+#include <database/DbOperation_p.h>
 #include <database/FileConnection_p.h>
 #include <database/LetGoThreads.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -76,6 +80,51 @@ private slots:
         KOV_TRY_VERIFY(pausing(lateId) || lateEnded);
         QVERIFY(!lateEnded);
         QCOMPARE(QSqlDatabase::connectionNames().size(), connections);
+    }
+
+    // A copy of the databases (a backup's) held past the end, asked to stop as it copies, is
+    // held with none of their locks: the window's writes of its own end still commit.
+    void copyHeldPastTheEndLeavesTheDatabasesWritable()
+    {
+        DbTestFixture fixture;
+        QVERIFY(fixture.isOpen());
+        const QStringList files = {fixture.programDir() + QStringLiteral("/sys.db"),
+                                   fixture.programDir() + QStringLiteral("/mseg.db"),
+                                   fixture.userDir() + QStringLiteral("/user.db")};
+        QTemporaryDir folder;
+        QStringList targets;
+        for (const QString &file : files)
+            targets.append(folder.filePath(QFileInfo(file).fileName()));
+        // The thread never ends: what it uses is never destroyed.
+        auto *inCopy = new QSemaphore;
+        auto *gate = new QSemaphore;
+        auto *copyingId = new std::atomic<pid_t>{0};
+        QThread *copying = QThread::create([=] {
+            *copyingId = pid_t(gettid());
+            bool asked = false;
+            DatabaseFileCopy::copy(files, targets, DbTestFixture::password(), [&] {
+                if (!asked) {
+                    asked = true;
+                    inCopy->release();
+                    gate->acquire();
+                }
+                // As a backup's worker looks at its stop.
+                LetGoThreads::stayOutOfExit();
+                return QThread::currentThread()->isInterruptionRequested();
+            });
+            LetGoThreads::stayOutOfExit();
+        });
+        LetGoThreads::add(copying);
+        copying->start();
+        QVERIFY(inCopy->tryAcquire(1, TestBound::remainingMs()));
+
+        QVERIFY(!LetGoThreads::end());
+        gate->release();
+        KOV_TRY_VERIFY(pausing(*copyingId));
+
+        DbOperation write(DbOperation::Write);
+        QVERIFY(write.exec(QStringLiteral("create table user.written_at_the_end(x)")));
+        QVERIFY(write.commit());
     }
 };
 
