@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -124,6 +125,41 @@ private slots:
 
         DbOperation write(DbOperation::Write);
         QVERIFY(write.exec(QStringLiteral("create table user.written_at_the_end(x)")));
+        QVERIFY(write.commit());
+    }
+
+    // A connection of a thread held past the end, which goes with its file still read in a
+    // transaction (a step that failed before its commit), lets go of the file's lock first.
+    void connectionClosedPastTheEndLeavesItsFileWritable()
+    {
+        DbTestFixture fixture;
+        QVERIFY(fixture.isOpen());
+        const QString file = fixture.userDir() + QStringLiteral("/user.db");
+        // The thread never ends: what it uses is never destroyed.
+        auto *reading = new QSemaphore;
+        auto *gate = new QSemaphore;
+        auto *readerId = new std::atomic<pid_t>{0};
+        QThread *reader = QThread::create([=] {
+            *readerId = pid_t(gettid());
+            FileConnection connection(file, DbTestFixture::password());
+            QSqlQuery query(connection.database());
+            const bool read = query.exec(QStringLiteral("BEGIN"))
+                              && query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
+            query.finish();
+            if (read)
+                reading->release();
+            gate->acquire();
+        });
+        LetGoThreads::add(reader);
+        reader->start();
+        QVERIFY(reading->tryAcquire(1, TestBound::remainingMs()));
+
+        QVERIFY(!LetGoThreads::end());
+        gate->release();
+        KOV_TRY_VERIFY(pausing(*readerId));
+
+        DbOperation write(DbOperation::Write);
+        QVERIFY(write.exec(QStringLiteral("create table user.written_after_a_held_close(x)")));
         QVERIFY(write.commit());
     }
 };
