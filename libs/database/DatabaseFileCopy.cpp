@@ -3,6 +3,7 @@
 #include "DbOperation_p.h"
 #include "FileConnection_p.h"
 #include "KOVDataBase.h"
+#include "LetGoThreads.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -148,8 +149,16 @@ Result DatabaseFileCopy::copy(const QStringList &paths, const QStringList &targe
         QThread::msleep(kLockRetryMs);
     }
     int copied = 0;
-    for (; result.outcome == Outcome::Copied && copied < paths.size(); ++copied)
-        result = copyBytes(paths.at(copied), targets.at(copied), stopped);
+    {
+        // A thread held past the application's end (LetGoThreads) is held with no file's lock:
+        // not at a look at stopped while the locks are held, nor at the close of the first
+        // connection, so every lock goes before any connection.
+        const LetGoThreads::Holding holding;
+        for (; result.outcome == Outcome::Copied && copied < paths.size(); ++copied)
+            result = copyBytes(paths.at(copied), targets.at(copied), stopped);
+        for (const auto &lock : locks)
+            lock->release();
+    }
     locks.clear();
     if (result.outcome != Outcome::Copied) {
         // The copy that failed is gone already.

@@ -37,8 +37,11 @@ FileConnection::~FileConnection()
 {
     if (!m_db.isValid())
         return;
-    LetGoThreads::stayOutOfExit();
+    // Closed first, which ends a transaction left open: a thread held past the application's
+    // end holds no lock of the file.
     m_db.close();
+    // Qt's list of connections is gone once exit has begun.
+    LetGoThreads::stayOutOfExit();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }

@@ -34,6 +34,9 @@ Listed &listed()
     return *made;
 }
 
+// The Holding spans the calling thread is in.
+thread_local int holding = 0;
+
 void endAtTheApplicationsEnd()
 {
     LetGoThreads::end();
@@ -82,7 +85,7 @@ bool LetGoThreads::end()
 void LetGoThreads::stayOutOfExit()
 {
     Listed &all = listed();
-    if (!all.over)
+    if (!all.over || holding > 0)
         return;
     {
         const QMutexLocker lock(&all.mutex);
@@ -92,4 +95,14 @@ void LetGoThreads::stayOutOfExit()
     // Until the process ends: nothing here is destroyed by exit.
     for (;;)
         pause();
+}
+
+LetGoThreads::Holding::Holding()
+{
+    ++holding;
+}
+
+LetGoThreads::Holding::~Holding()
+{
+    --holding;
 }

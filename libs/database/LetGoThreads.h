@@ -26,7 +26,19 @@ public:
     // waited for until EndWaitMs after its first call. False where one still ran at the bound.
     static bool end();
     // On a listed thread, where its work is about to touch what the process shares (at each
-    // look at its stop and before a connection of its own goes): returns at once, except past
-    // an end whose wait this thread outlasted, where it never returns.
+    // look at its stop, and as a connection of its own goes, once closed): returns at once,
+    // except past an end whose wait this thread outlasted, where it never returns.
     static void stayOutOfExit();
+
+    // Made on the calling thread for as long as it holds what the window needs (a database
+    // file's lock): stayOutOfExit() lets the thread go on meanwhile, to its first look once
+    // it has let go, as a thread asked to stop ends such a hold at its next look.
+    class Holding
+    {
+    public:
+        Holding();
+        ~Holding();
+        Holding(const Holding &) = delete;
+        Holding &operator=(const Holding &) = delete;
+    };
 };

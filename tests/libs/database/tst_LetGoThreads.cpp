@@ -1,12 +1,17 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 
+#include <database/DatabaseFileCopy.h>
+#include <database/DbOperation_p.h>
 #include <database/FileConnection_p.h>
 #include <database/LetGoThreads.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -76,6 +81,86 @@ private slots:
         KOV_TRY_VERIFY(pausing(lateId) || lateEnded);
         QVERIFY(!lateEnded);
         QCOMPARE(QSqlDatabase::connectionNames().size(), connections);
+    }
+
+    // A copy of the databases (a backup's) held past the end, asked to stop as it copies, is
+    // held with none of their locks: the window's writes of its own end still commit.
+    void copyHeldPastTheEndLeavesTheDatabasesWritable()
+    {
+        DbTestFixture fixture;
+        QVERIFY(fixture.isOpen());
+        const QStringList files = {fixture.programDir() + QStringLiteral("/sys.db"),
+                                   fixture.programDir() + QStringLiteral("/mseg.db"),
+                                   fixture.userDir() + QStringLiteral("/user.db")};
+        QTemporaryDir folder;
+        QStringList targets;
+        for (const QString &file : files)
+            targets.append(folder.filePath(QFileInfo(file).fileName()));
+        // The thread never ends: what it uses is never destroyed.
+        auto *inCopy = new QSemaphore;
+        auto *gate = new QSemaphore;
+        auto *copyingId = new std::atomic<pid_t>{0};
+        QThread *copying = QThread::create([=] {
+            *copyingId = pid_t(gettid());
+            bool asked = false;
+            DatabaseFileCopy::copy(files, targets, DbTestFixture::password(), [&] {
+                if (!asked) {
+                    asked = true;
+                    inCopy->release();
+                    gate->acquire();
+                }
+                // As a backup's worker looks at its stop.
+                LetGoThreads::stayOutOfExit();
+                return QThread::currentThread()->isInterruptionRequested();
+            });
+            LetGoThreads::stayOutOfExit();
+        });
+        LetGoThreads::add(copying);
+        copying->start();
+        QVERIFY(inCopy->tryAcquire(1, TestBound::remainingMs()));
+
+        QVERIFY(!LetGoThreads::end());
+        gate->release();
+        KOV_TRY_VERIFY(pausing(*copyingId));
+
+        DbOperation write(DbOperation::Write);
+        QVERIFY(write.exec(QStringLiteral("create table user.written_at_the_end(x)")));
+        QVERIFY(write.commit());
+    }
+
+    // A connection of a thread held past the end, which goes with its file still read in a
+    // transaction (a step that failed before its commit), lets go of the file's lock first.
+    void connectionClosedPastTheEndLeavesItsFileWritable()
+    {
+        DbTestFixture fixture;
+        QVERIFY(fixture.isOpen());
+        const QString file = fixture.userDir() + QStringLiteral("/user.db");
+        // The thread never ends: what it uses is never destroyed.
+        auto *reading = new QSemaphore;
+        auto *gate = new QSemaphore;
+        auto *readerId = new std::atomic<pid_t>{0};
+        QThread *reader = QThread::create([=] {
+            *readerId = pid_t(gettid());
+            FileConnection connection(file, DbTestFixture::password());
+            QSqlQuery query(connection.database());
+            const bool read = query.exec(QStringLiteral("BEGIN"))
+                              && query.exec(QStringLiteral("select count(*) from main.sqlite_master")) && query.next();
+            query.finish();
+            if (read)
+                reading->release();
+            gate->acquire();
+        });
+        LetGoThreads::add(reader);
+        reader->start();
+        QVERIFY(reading->tryAcquire(1, TestBound::remainingMs()));
+
+        QVERIFY(!LetGoThreads::end());
+        gate->release();
+        KOV_TRY_VERIFY(pausing(*readerId));
+
+        DbOperation write(DbOperation::Write);
+        QVERIFY(write.exec(QStringLiteral("create table user.written_after_a_held_close(x)")));
+        QVERIFY(write.commit());
     }
 };
 

@@ -407,6 +407,10 @@ private slots:
         QTest::newRow("a date") << QStringLiteral("backup2026.12.16") << QStringLiteral("backup2026.12.16.bak");
         QTest::newRow("an extension of the user's") << QStringLiteral("bk.old") << QStringLiteral("bk.old.bak");
         QTest::newRow(".bak typed") << QStringLiteral("bk2.bak") << QStringLiteral("bk2.bak");
+        QTest::newRow(".BAK typed") << QStringLiteral("bk4.BAK") << QStringLiteral("bk4.BAK");
+        QTest::newRow(".bak twice") << QStringLiteral("bk5.bak.bak") << QStringLiteral("bk5.bak.bak");
+        QTest::newRow("Chinese, a blank and a date") << QStringLiteral("名单 2026.12.16")
+                                                     << QStringLiteral("名单 2026.12.16.bak");
     }
 
     // The restore lists "*.bak" files only: a backup named "b38", "backup2026.12.16" or even
