@@ -1247,6 +1247,33 @@ private slots:
     // The tries of a part share one bound, the waits of their begins among them: a part refused
     // through half its bound, whose begin then finds its file held by another program, gives up
     // within what is left of that bound, not after a whole bound of begins more.
+    // A statement refused by this connection's own statement in progress (SQLITE_LOCKED: a table
+    // dropped while a read of it goes on) fails the same however often it runs: the write fails
+    // once, it is not written again and again until its bound.
+    void aWriteThatLocksItselfOutFailsAtOnce()
+    {
+        fillProbe(10);
+        const BusyWait wait(50);
+        int tries = 0;
+        bool written = true;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            written = DbOperation::writeWhole(
+                [&](DbOperation &op) {
+                    ++tries;
+                    QSqlQuery reading = op.prepare(QStringLiteral("select n from user.PARTS_PROBE"));
+                    return DbOperation::exec(reading, {}) && reading.next()
+                           && op.exec(QStringLiteral("drop table user.PARTS_PROBE"));
+                },
+                QStringLiteral("user.PARTS_PROBE"));
+        }));
+        writer->start();
+        KOV_WAIT_THREAD(*writer);
+        QVERIFY(!written);
+        QCOMPARE(tries, 1);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE")), qlonglong(10));
+    }
+
     void aPartsBeginsWaitWithinTheBoundOfItsTries()
     {
         fillProbe(10);
