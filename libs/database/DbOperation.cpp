@@ -8,7 +8,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -32,6 +35,9 @@ bool &stepPerWritePart()
 
 // How many scopes of this thread write what is written again when it finds a file busy.
 thread_local int writtenAgain = 0;
+// Since when this thread's write that is written again while it finds a file busy has tried: the
+// begins of its tries share its bound.
+thread_local const QElapsedTimer *triedSince = nullptr;
 
 SqlCipherDriver *storedDriver()
 {
@@ -134,8 +140,9 @@ bool DbOperation::begin(const QString &writtenTable)
     // SQLite refuses a transaction inside another.
     if (inTransaction())
         return false;
-    QElapsedTimer since;
-    since.start();
+    QElapsedTimer own;
+    own.start();
+    const QElapsedTimer &since = triedSince ? *triedSince : own;
     for (;;) {
         if (!m_query.exec(QStringLiteral("BEGIN")))
             return false;
@@ -397,6 +404,8 @@ DbOperation::Written DbOperation::writeAgainWhileBusy(const QString &writtenTabl
 {
     QElapsedTimer since;
     since.start();
+    const QElapsedTimer *const outer = std::exchange(triedSince, &since);
+    const auto restore = qScopeGuard([outer] { triedSince = outer; });
     for (bool commitRefused = false;;) {
         if (commitRefused) {
             // Readers elsewhere, whom the refused commit shut out, have the file a while first.

@@ -180,7 +180,9 @@ int SqlCipherDriver::noteCommit(void *driver)
 void SqlCipherDriver::stepped(int rc) const
 {
     m_inCommit = false;
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    // Not SQLITE_LOCKED: without a shared cache only a statement of this connection in progress
+    // refuses that way, and running the statement again meets it again.
+    if ((rc & 0xff) == SQLITE_BUSY)
         ++m_busyRefusals;
     confirmCommit();
 }

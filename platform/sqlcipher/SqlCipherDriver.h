@@ -74,7 +74,7 @@ public:
     using BusyStop = bool (*)();
     void setBusyStop(BusyStop stop);
     // How many statements of this connection have failed so far because another connection held
-    // a file (SQLITE_BUSY, SQLITE_LOCKED).
+    // a file (SQLITE_BUSY).
     quint64 busyRefusals() const { return m_busyRefusals.load(); }
 
 private:

@@ -1244,6 +1244,80 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(10));
     }
 
+    // The tries of a part share one bound, the waits of their begins among them: a part refused
+    // through half its bound, whose begin then finds its file held by another program, gives up
+    // within what is left of that bound, not after a whole bound of begins more.
+    // A statement refused by this connection's own statement in progress (SQLITE_LOCKED: a table
+    // dropped while a read of it goes on) fails the same however often it runs: the write fails
+    // once, it is not written again and again until its bound.
+    void aWriteThatLocksItselfOutFailsAtOnce()
+    {
+        fillProbe(10);
+        const BusyWait wait(50);
+        int tries = 0;
+        bool written = true;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            written = DbOperation::writeWhole(
+                [&](DbOperation &op) {
+                    ++tries;
+                    QSqlQuery reading = op.prepare(QStringLiteral("select n from user.PARTS_PROBE"));
+                    return DbOperation::exec(reading, {}) && reading.next()
+                           && op.exec(QStringLiteral("drop table user.PARTS_PROBE"));
+                },
+                QStringLiteral("user.PARTS_PROBE"));
+        }));
+        writer->start();
+        KOV_WAIT_THREAD(*writer);
+        QVERIFY(!written);
+        QCOMPARE(tries, 1);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE")), qlonglong(10));
+    }
+
+    void aPartsBeginsWaitWithinTheBoundOfItsTries()
+    {
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::WriteLock);
+        QVERIFY(other.held());
+        const BusyWait wait(50);
+        constexpr int TriesBeforeHeld = DbOperation::BusyTries / 2;
+        const QString sysFile = m_fixture->programDir() + QStringLiteral("/sys.db");
+        int again = 0;
+        bool sysHeld = false;
+        bool written = true;
+        quint64 refusedWhenHeld = 0;
+        quint64 refusedAtEnd = 0;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            const auto *driver = qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sys-writer"));
+                db.setDatabaseName(sysFile);
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery holding(db);
+                if (db.open()) {
+                    written = DbOperation::writeInParts(
+                        1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
+                        {}, QStringLiteral("sys.CONFIG"), [&](bool isAgain) {
+                            if (isAgain && ++again == TriesBeforeHeld) {
+                                sysHeld = holding.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                                refusedWhenHeld = driver->busyRefusals();
+                            }
+                        });
+                    refusedAtEnd = driver->busyRefusals();
+                    holding.exec(QStringLiteral("ROLLBACK"));
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("sys-writer"));
+        }));
+        writer->start();
+        KOV_WAIT_THREAD(*writer);
+        QVERIFY(sysHeld);
+        QVERIFY(!written);
+        // Every wait takes 50 ms at least: what is left of the bound holds this many.
+        QVERIFY2(refusedAtEnd - refusedWhenHeld <= quint64(DbOperation::BusyTries - TriesBeforeHeld + 1),
+                 qPrintable(QStringLiteral("%1 begins refused").arg(refusedAtEnd - refusedWhenHeld)));
+    }
+
     // A part whose commit finds the file read by another program waits a short while only, as
     // its commit holds SQLite's pending lock, which keeps every new reader out: it rolls back,
     // lets readers in and is written again. A third program reading over and over meanwhile is
