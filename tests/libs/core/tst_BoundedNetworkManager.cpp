@@ -689,8 +689,10 @@ void tst_BoundedNetworkManager::destroyedFrameGivesBackItsPictures()
         QCOMPARE(ofFrame(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/picture.png"))))->error(),
                  QNetworkReply::NoError);
         QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 1024 * 1024);
+        // The fetch goes as the frame does; the check let go of its share as it ended.
         gone.reset();
-        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
     }
 }
 
