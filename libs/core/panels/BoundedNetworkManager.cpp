@@ -134,18 +134,24 @@ void BoundedNetworkManager::keepCharset(const QObject *frame, const std::shared_
         connect(fetch.get(), &PanelFetch::answered, this, [keep, answered = fetch.get()] { keep(answered->answer()); });
 }
 
-void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch)
+void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch,
+                                 const std::shared_ptr<PixelBudget> &again)
 {
+    const auto keep = [&fetch, &again](Held &held) {
+        held.insert(fetch);
+        if (again)
+            held.insert(again);
+    };
     const auto document = m_frames.find(frame);
     if (document == m_frames.end()) {
-        m_unframed.insert(fetch);
+        keep(m_unframed);
         return;
     }
     if (document->comingUrl.isEmpty() || document->comingUrl != url.adjusted(QUrl::RemoveFragment)) {
-        document->shown.insert(fetch);
+        keep(document->shown);
         return;
     }
-    document->coming.insert(fetch);
+    keep(document->coming);
     const auto shows = [this, frame, navigation = document->navigation](const PanelAnswer &answer) {
         const auto going = m_frames.find(frame);
         if (going == m_frames.end() || going->navigation != navigation)
@@ -185,8 +191,9 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
         if (fetch && fetch->inheritedCharset() == inherited) {
             if (page)
                 keepCharset(frame, fetch);
-            hold(frame, url, fetch);
-            return new PanelReply(std::move(fetch), operation, request, true, this);
+            const auto again = std::make_shared<PixelBudget>(m_page->budget());
+            hold(frame, url, fetch, again);
+            return new PanelReply(std::move(fetch), operation, request, again, this);
         }
     }
     const std::shared_ptr<PanelFetch> fetch = PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap,
@@ -211,7 +218,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                         fetches->forget(url, fetch);
                 });
     }
-    return new PanelReply(fetch, operation, request, false, this);
+    return new PanelReply(fetch, operation, request, nullptr, this);
 }
 
 QNetworkReply *BoundedNetworkManager::bounded(Operation operation, const QNetworkRequest &request,
