@@ -36,6 +36,27 @@ bool sameOrigin(const QUrl &parentUrl, const QUrl &url)
            && (WebAddress::isWeb(url) || parentUrl.path() == url.path());
 }
 
+// Whether the engine, given answer for a frame's page, keeps the page the frame shows: no
+// content (204, 205), or an attachment, which it offers to save. The engine takes any
+// disposition but "inline" that is one word for an attachment.
+bool leavesThePageShown(const PanelAnswer &answer)
+{
+    const int status = answer.attributes.value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 205)
+        return true;
+    for (const QNetworkReply::RawHeaderPair &header : answer.headers) {
+        if (header.first.compare("Content-Disposition", Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray type = header.second.split(';').constFirst().trimmed();
+        static const QByteArray separators = QByteArrayLiteral("()<>@,;:\\\"/[]?={} \t");
+        const bool word = !type.isEmpty() && std::all_of(type.cbegin(), type.cend(), [](char c) {
+            return c > 32 && c < 127 && !separators.contains(c);
+        });
+        return word && type.compare("inline", Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
+
 } // namespace
 
 BoundedNetworkManager::BoundedNetworkManager(qint64 sizeCap, int deadlineMs, QObject *parent)
@@ -113,18 +134,24 @@ void BoundedNetworkManager::keepCharset(const QObject *frame, const std::shared_
         connect(fetch.get(), &PanelFetch::answered, this, [keep, answered = fetch.get()] { keep(answered->answer()); });
 }
 
-void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch)
+void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch,
+                                 const std::shared_ptr<PixelBudget> &again)
 {
+    const auto keep = [&fetch, &again](Held &held) {
+        held.insert(fetch);
+        if (again)
+            held.insert(again);
+    };
     const auto document = m_frames.find(frame);
     if (document == m_frames.end()) {
-        m_unframed.insert(fetch);
+        keep(m_unframed);
         return;
     }
     if (document->comingUrl.isEmpty() || document->comingUrl != url.adjusted(QUrl::RemoveFragment)) {
-        document->shown.insert(fetch);
+        keep(document->shown);
         return;
     }
-    document->coming.insert(fetch);
+    keep(document->coming);
     const auto shows = [this, frame, navigation = document->navigation](const PanelAnswer &answer) {
         const auto going = m_frames.find(frame);
         if (going == m_frames.end() || going->navigation != navigation)
@@ -134,8 +161,9 @@ void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const st
             going->comingUrl = answer.url.resolved(target).adjusted(QUrl::RemoveFragment);
             return;
         }
-        // The engine shows a page that came, an error's too; one that failed leaves the last.
-        if (answer.error == QNetworkReply::NoError || !answer.body.isEmpty()) {
+        // The engine shows a page that came, an error's too; one that failed leaves the last,
+        // as does one of no content or one it offers to save.
+        if ((answer.error == QNetworkReply::NoError || !answer.body.isEmpty()) && !leavesThePageShown(answer)) {
             going->shown = std::move(going->coming);
             going->coming.clear();
             going->comingUrl.clear();
@@ -163,8 +191,9 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
         if (fetch && fetch->inheritedCharset() == inherited) {
             if (page)
                 keepCharset(frame, fetch);
-            hold(frame, url, fetch);
-            return new PanelReply(std::move(fetch), operation, request, true, this);
+            const auto again = std::make_shared<PixelBudget>(m_page->budget());
+            hold(frame, url, fetch, again);
+            return new PanelReply(std::move(fetch), operation, request, again, this);
         }
     }
     const std::shared_ptr<PanelFetch> fetch = PanelFetch::start(bounded(operation, request, outgoingData), m_sizeCap,
@@ -189,7 +218,7 @@ QNetworkReply *BoundedNetworkManager::createRequest(Operation operation,
                         fetches->forget(url, fetch);
                 });
     }
-    return new PanelReply(fetch, operation, request, false, this);
+    return new PanelReply(fetch, operation, request, nullptr, this);
 }
 
 QNetworkReply *BoundedNetworkManager::bounded(Operation operation, const QNetworkRequest &request,

@@ -10,6 +10,7 @@
 
 class PageFetches;
 class PanelFetch;
+class PixelBudget;
 
 // The network access of a web panel: every reply the engine asks for keeps to a byte cap and a
 // deadline, as a download does. A reply that declares more, receives more or is still running
@@ -68,7 +69,8 @@ protected:
                                  QIODevice *outgoingData) override;
 
 private:
-    using Fetches = std::unordered_set<std::shared_ptr<PanelFetch>>;
+    // What a page holds: its fetches, and the shares of pixels of the pictures it asked for again.
+    using Held = std::unordered_set<std::shared_ptr<const void>>;
 
     // What a frame goes to and shows.
     struct FrameDocument
@@ -84,8 +86,8 @@ private:
         QByteArray charset;
         // The fetches of the page it shows, and of the page it goes to until that one shows; the
         // address the engine asks for that page at, through its redirects.
-        Fetches shown;
-        Fetches coming;
+        Held shown;
+        Held coming;
         QUrl comingUrl;
     };
 
@@ -100,14 +102,16 @@ private:
     void keepCharset(const QObject *frame, const std::shared_ptr<PanelFetch> &fetch);
     // Keeps fetch, asked for by frame at url, with the page of frame it belongs to: the page the
     // frame goes to, which takes the place of the one it shows once the engine gets it, or the
-    // one it shows; the panel's page for a request of no frame it knows.
-    void hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch);
+    // one it shows; the panel's page for a request of no frame it knows. again: the share a reply
+    // for a fetch found again takes its pixels from, kept with it.
+    void hold(const QObject *frame, const QUrl &url, const std::shared_ptr<PanelFetch> &fetch,
+              const std::shared_ptr<PixelBudget> &again = nullptr);
 
     qint64 m_sizeCap;
     int m_deadline;
     std::shared_ptr<PageFetches> m_page;
     // The fetches of requests of no frame of the page, kept for the page's life.
-    Fetches m_unframed;
+    Held m_unframed;
     // Every fetch made, to be stopped at the end; those gone are dropped past m_dropAt.
     QVector<std::weak_ptr<PanelFetch>> m_fetches;
     int m_dropAt = 64;

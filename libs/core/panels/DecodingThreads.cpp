@@ -68,9 +68,12 @@ QFuture<PanelBody::Checked> DecodingThreads::run(const std::shared_ptr<std::atom
         id = ++all.lastId;
         all.flags.emplace(id, cancelled);
     }
-    return QtConcurrent::run(&all.pool, [id, check = std::move(check)] {
+    return QtConcurrent::run(&all.pool, [id, check = std::move(check)]() mutable {
         giveWayToTheWindow();
         const PanelBody::Checked checked = check();
+        // What the check holds (its fetch's share of the pixels) goes before its end is
+        // reported, not as the pool drops the task some time after.
+        check = nullptr;
         Threads &all = threads();
         QMutexLocker lock(&all.mutex);
         all.flags.erase(id);

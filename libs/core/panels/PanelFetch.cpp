@@ -145,7 +145,7 @@ void PanelFetch::answerWith(const QByteArray &body, const PanelBody::Checked &ch
     if (!check.contentType.isEmpty())
         answer.headers.append(QNetworkReply::RawHeaderPair("Content-Type", check.contentType));
     if (check.picture) {
-        answer.headers.append(QNetworkReply::RawHeaderPair("Cache-Control", "max-age=86400"));
+        answer.headers.append(QNetworkReply::RawHeaderPair("Cache-Control", "no-cache"));
     }
     answer.body = body;
     answer.picture = check.picture;

@@ -39,8 +39,9 @@ struct PanelAnswer
 // answered as an address the panel does not fetch is (ContentAccessDenied, nothing but the
 // address). The headers that would let the engine keep an answer for a later page
 // (Cache-Control, Expires, Last-Modified, ETag) are left out; a rebuilt picture's answer says
-// instead that it stays fresh, so that the engine keeps it for the rest of its page
-// (PanelPage empties the engine's memory at each page) and asks for it once.
+// instead that it is not used again unasked: the engine asks for it once for each page, of any
+// frame, that names it, and that page's pixels count it. (Kept fresh, a picture one frame's
+// page fetched shows in another's, or in the frame's next page, uncounted once the first goes.)
 //
 // Lives on the thread of its manager; the real reply stays the manager's child, which may end
 // it first. Owned by shared pointers (the page's fetches and the replies waiting for it):

@@ -7,10 +7,10 @@
 #include <cstring>
 
 PanelReply::PanelReply(std::shared_ptr<PanelFetch> fetch, QNetworkAccessManager::Operation operation,
-                       const QNetworkRequest &request, bool again, QObject *parent)
+                       const QNetworkRequest &request, std::shared_ptr<PixelBudget> again, QObject *parent)
     : QNetworkReply(parent)
     , m_fetch(std::move(fetch))
-    , m_again(again)
+    , m_again(std::move(again))
 {
     setRequest(request);
     setUrl(request.url());
@@ -57,7 +57,7 @@ void PanelReply::forward()
     if (!m_fetch || isFinished())
         return;
     const PanelAnswer &answer = m_fetch->answer();
-    if (m_again && answer.pixels > 0 && !m_fetch->budget()->take(answer.pixels)) {
+    if (m_again && answer.pixels > 0 && !m_again->take(answer.pixels)) {
         end(ContentAccessDenied, QStringLiteral("Content refused"));
         return;
     }

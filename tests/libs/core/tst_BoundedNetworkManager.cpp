@@ -191,6 +191,8 @@ private slots:
     void gifsReachTheEngineAsTheProgramCountedThem();
     void framesPageInheritsThePagesLastSet();
     void framesPageGivesBackItsPicturesAsTheNextShows();
+    void answerTheEngineDoesNotShowLeavesThePageItsPictures_data();
+    void answerTheEngineDoesNotShowLeavesThePageItsPictures();
     void pictureAnotherFramesPageShowsStaysFetchedOnce();
     void destroyedFrameGivesBackItsPictures();
 
@@ -647,6 +649,51 @@ void tst_BoundedNetworkManager::framesPageGivesBackItsPicturesAsTheNextShows()
     QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
 }
 
+void tst_BoundedNetworkManager::answerTheEngineDoesNotShowLeavesThePageItsPictures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QList<QByteArray>>("headers");
+
+    QTest::newRow("no content") << 204 << QList<QByteArray>();
+    QTest::newRow("reset content") << 205 << QList<QByteArray>();
+    QTest::newRow("an attachment") << 200
+                                   << QList<QByteArray>{"Content-Type: text/html", "Content-Disposition: attachment; filename=a.html"};
+    QTest::newRow("an attachment named in capitals")
+        << 200 << QList<QByteArray>{"Content-Type: text/html", "content-disposition: ATTACHMENT"};
+    QTest::newRow("a disposition the engine does not know") << 200
+                                                            << QList<QByteArray>{"Content-Type: text/html", "Content-Disposition: later; a=b"};
+}
+
+// The engine keeps the page a frame shows where the next one answers with no content, or with
+// one it offers to save: that page's pictures stay counted, and a page that shows afterwards
+// takes their place.
+void tst_BoundedNetworkManager::answerTheEngineDoesNotShowLeavesThePageItsPictures()
+{
+    QFETCH(int, status);
+    QFETCH(QList<QByteArray>, headers);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString base = QStringLiteral("/unshown/") + tag;
+    m_server->serve(base + QStringLiteral("/page.html"), "<img src=picture.png>", "text/html");
+    m_server->serve(base + QStringLiteral("/picture.png"), HostileBodies::pictureBomb(1024), "image/png");
+    m_server->serveStatus(base + QStringLiteral("/unshown.html"), status, status == 200 ? "<p>saved" : "", headers);
+    m_server->serve(base + QStringLiteral("/next.html"), "<p>next", "text/html");
+    const auto address = [this, &base](const char *name) { return QUrl(m_server->url(base + QLatin1Char('/') + QLatin1String(name))); };
+    const qint64 area = 1024 * 1024;
+    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
+    QObject frame;
+    QCOMPARE(framePageEnded(manager, &frame, address("page.html"))->error(), QNetworkReply::NoError);
+    QCOMPARE(ofFrame(manager, &frame, address("picture.png"))->error(), QNetworkReply::NoError);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - area);
+
+    QCOMPARE(framePageEnded(manager, &frame, address("unshown.html"))->error(), QNetworkReply::NoError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - area);
+
+    QCOMPARE(framePageEnded(manager, &frame, address("next.html"))->error(), QNetworkReply::NoError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+}
+
 // A picture that the pages of two frames show stays fetched while either shows: the frame that
 // stays asks for it again without another request, and its pixels stay counted.
 void tst_BoundedNetworkManager::pictureAnotherFramesPageShowsStaysFetchedOnce()
@@ -689,8 +736,10 @@ void tst_BoundedNetworkManager::destroyedFrameGivesBackItsPictures()
         QCOMPARE(ofFrame(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/picture.png"))))->error(),
                  QNetworkReply::NoError);
         QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 1024 * 1024);
+        // The fetch goes as the frame does; the check let go of its share as it ended.
         gone.reset();
-        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <core/panels/PanelBody_p.h>
 #include <core/panels/PixelBudget_p.h>
 #include <core/widgets/PanelPage_p.h>
+#include <core/panels/BoundedNetworkManager_p.h>
+#include <core/services/PictureBound.h>
 
 #include <HttpTestServer.h>
 #include <PictureBytes.h>
@@ -158,6 +160,7 @@ private slots:
     void framesShowInTheSetTheEngineGivesThem();
     void referencesToPrivateUseReadAsTheyCame();
     void frameThatRefreshesItselfShowsEachPicture();
+    void pictureShownStaysCountedAsTheFrameThatFetchedItLeaves();
 };
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
@@ -488,6 +491,62 @@ void tst_PageRebuildPaints::frameThatRefreshesItselfShowsEachPicture()
         painted().save(QDir::temp().filePath(QStringLiteral("rebuilt-refreshed.png")));
         QFAIL("the panel does not show the last picture as the engine does");
     }
+}
+
+// A picture the engine shows stays counted in the page's pixels while any frame's page shows it:
+// a page of another frame, or the frame's next page, that names it asks for it again, rather
+// than show the decoded picture the first page fetched, which goes back as that page goes.
+void tst_PageRebuildPaints::pictureShownStaysCountedAsTheFrameThatFetchedItLeaves()
+{
+    HttpTestServer server;
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    server.serve(QStringLiteral("/kept/picture.png"), PictureBytes::written(picture, "png"), "image/png");
+    const QByteArray naming = "<body style='margin:0'><img src='/kept/picture.png' width=100 height=100>";
+    server.serve(QStringLiteral("/kept/a.html"), naming, "text/html");
+    server.serve(QStringLiteral("/kept/b.html"), naming + "<p>b", "text/html");
+    server.serve(QStringLiteral("/kept/blank.html"), "<p>blank", "text/html");
+    server.serve(QStringLiteral("/kept/page.html"),
+                 "<body style='margin:0'><iframe src='/kept/a.html' width=200 height=200></iframe>"
+                 "<iframe src='/kept/blank.html' width=200 height=200></iframe>",
+                 "text/html");
+    PanelPage panel;
+    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel.setViewportSize(kViewport);
+    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
+    QVERIFY(access);
+    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
+    QSignalSpy loaded(&panel, &QWebPage::loadFinished);
+    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/kept/page.html"))));
+    KOV_WAIT_SIGNAL(loaded);
+    QWebFrame *first = panel.mainFrame()->childFrames().value(0);
+    QWebFrame *second = panel.mainFrame()->childFrames().value(1);
+    QVERIFY(first && second);
+    const qint64 area = 1000 * 1000;
+    QCOMPARE(used(), area);
+    const auto go = [&server](QWebFrame *frame, const char *path) {
+        QSignalSpy done(frame, &QWebFrame::loadFinished);
+        frame->load(QUrl(server.url(QString::fromLatin1(path))));
+        const bool ended = TestBound::waitUntil([&done] { return !done.isEmpty(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ended;
+    };
+    // Shown by the other frame too; a frame that goes back to it again and again counts it
+    // once while it shows it, and gives it back as it leaves.
+    QVERIFY(go(second, "/kept/b.html"));
+    for (int back = 0; back < 40; ++back) {
+        QVERIFY(go(first, "/kept/blank.html"));
+        QVERIFY(go(first, "/kept/a.html"));
+    }
+    QCOMPARE(used(), 3 * area);
+    // Shown by the other frame alone.
+    QVERIFY(go(first, "/kept/blank.html"));
+    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
+    // Shown by the frame's next page, once the page before, which fetched it, has gone.
+    QVERIFY(go(second, "/kept/a.html"));
+    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
+    QVERIFY(go(second, "/kept/blank.html"));
+    QCOMPARE(used(), 0);
 }
 
 QTEST_MAIN(tst_PageRebuildPaints)
