@@ -2,6 +2,7 @@
 
 #include "ModalDialog.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -112,17 +113,36 @@ public:
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         // What Qt makes of the field (relative to the dialog's folder, "~" expanded): a folder is
         // opened, and several quoted names are left to Qt.
+        keepSelectionInFolder();
         const QString chosen = selectedFiles().value(0);
         if (!m_extension.isEmpty() && field && !field->text().contains(QLatin1Char('"'))
             && !chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
             const QString named = withExtension(field->text(), m_extension);
-            if (named != field->text())
+            if (named != field->text()) {
                 field->setText(named);
+                keepSelectionInFolder();
+            }
         }
         QFileDialog::accept();
     }
 
 private:
+    // Qt selects in its list what the name typed names, also outside the folder shown, and reads
+    // a selection before the name: "../r" selects the folder above on its way (".."), which stays
+    // selected where the field has not the focus, and comes back selected once Qt has read that
+    // folder; the dialog then opened it. Only what the folder shown holds is chosen in the list.
+    void keepSelectionInFolder()
+    {
+        auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (!list)
+            return;
+        QItemSelectionModel *selection = list->selectionModel();
+        for (const QModelIndex &row : selection->selectedRows()) {
+            if (row.parent() != list->rootIndex())
+                selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    }
+
     const QString m_extension;
 };
 
