@@ -272,15 +272,19 @@ void tst_ModalFileDialog::savePrefixKeepsTheNameTyped_data()
     QTest::newRow("the filter's extension in capitals") << QStringLiteral("名单.TXT") << QStringLiteral("名单");
     QTest::newRow("a name ending in a dot") << QStringLiteral("名单.") << QStringLiteral("名单");
     QTest::newRow("the filter's extension alone") << QStringLiteral(".txt") << QStringLiteral(".txt");
+    QTest::newRow("a name of a folder with the filter's extension") << QStringLiteral("x") << QStringLiteral("x");
+    QTest::newRow("the same, ending in a dot") << QStringLiteral("x.") << QStringLiteral("x");
 }
 
 // An export's files are named after the name typed: only the filter's extension, typed or added,
-// is taken off.
+// is taken off. The files are not the name itself: a folder of that name with the extension
+// ("x.txt" for "x") is nothing to open.
 void tst_ModalFileDialog::savePrefixKeepsTheNameTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, prefix);
     QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("x.txt")));
     QWidget parent;
     DialogAnswerer answerer;
     answerer.handle([&typed](QWidget *dialog) {
