@@ -2,6 +2,7 @@
 
 #include "ModalDialog.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -90,9 +91,11 @@ QString withExtension(const QString &typed, const QString &extension)
 class SaveDialog : public QFileDialog
 {
 public:
-    SaveDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+    // extension: the one a name typed without its own gets; none for a name taken as typed.
+    SaveDialog(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+               const QString &extension)
         : QFileDialog(parent, caption, folder, filter)
-        , m_extension(singleExtension(filter))
+        , m_extension(extension)
     {
         // A native dialog (a desktop's platform theme) has no name field: it gets Qt's suffix.
         setDefaultSuffix(m_extension);
@@ -112,17 +115,36 @@ public:
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         // What Qt makes of the field (relative to the dialog's folder, "~" expanded): a folder is
         // opened, and several quoted names are left to Qt.
+        keepSelectionInFolder();
         const QString chosen = selectedFiles().value(0);
         if (!m_extension.isEmpty() && field && !field->text().contains(QLatin1Char('"'))
             && !chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
             const QString named = withExtension(field->text(), m_extension);
-            if (named != field->text())
+            if (named != field->text()) {
                 field->setText(named);
+                keepSelectionInFolder();
+            }
         }
         QFileDialog::accept();
     }
 
 private:
+    // Qt selects in its list what the name typed names, also outside the folder shown, and reads
+    // a selection before the name: "../r" selects the folder above on its way (".."), which stays
+    // selected where the field has not the focus, and comes back selected once Qt has read that
+    // folder; the dialog then opened it. Only what the folder shown holds is chosen in the list.
+    void keepSelectionInFolder()
+    {
+        auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (!list)
+            return;
+        QItemSelectionModel *selection = list->selectionModel();
+        for (const QModelIndex &row : selection->selectedRows()) {
+            if (row.parent() != list->rootIndex())
+                selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    }
+
     const QString m_extension;
 };
 
@@ -131,51 +153,60 @@ private:
 QString ModalFileDialog::openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                       const QString &filter)
 {
-    return choose(parent, caption, folder, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen, {}).value(0);
+    return choose(new QFileDialog(parent, caption, folder, filter), QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+                  {})
+        .value(0);
 }
 
 QStringList ModalFileDialog::openFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                            const QString &filter)
 {
-    return choose(parent, caption, folder, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, {});
+    return choose(new QFileDialog(parent, caption, folder, filter), QFileDialog::ExistingFiles, QFileDialog::AcceptOpen,
+                  {});
 }
 
 QString ModalFileDialog::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                       const QString &filter, QFileDialog::Options options)
 {
-    return choose(parent, caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave, options).value(0);
+    return choose(new SaveDialog(parent, caption, folder, filter, singleExtension(filter)), QFileDialog::AnyFile,
+                  QFileDialog::AcceptSave, options)
+        .value(0);
 }
 
 QString ModalFileDialog::savePrefix(QWidget *parent, const QString &caption, const QString &folder,
                                     const QString &filter, QFileDialog::Options options)
 {
-    const QString file = saveFileName(parent, caption, folder, filter, options);
+    // The name as typed: the files are named after it, so that a folder of the name with the
+    // extension ("x.txt" for "x") is not the name chosen.
+    const QString file = choose(new SaveDialog(parent, caption, folder, filter, QString()), QFileDialog::AnyFile,
+                                QFileDialog::AcceptSave, options)
+                             .value(0);
     if (file.isEmpty())
         return QString();
     const QFileInfo chosen(file);
+    // Without the dots that end it and then the extension, as the extension would have been
+    // given ("名单." and "名单.txt" are "名单"); a name of dots or the extension alone stays whole.
     QString name = chosen.fileName();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
     const QString extension = QLatin1Char('.') + singleExtension(filter);
-    // A name of the extension alone (".txt") stays whole.
     if (extension.size() > 1 && name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
         name.chop(extension.size());
-    return chosen.absolutePath() + QLatin1Char('/') + name;
+    return chosen.absolutePath() + QLatin1Char('/') + (name.isEmpty() ? chosen.fileName() : name);
 }
 
 QString ModalFileDialog::existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
                                            QFileDialog::Options options)
 {
-    return choose(parent, caption, folder, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen, options)
+    return choose(new QFileDialog(parent, caption, folder), QFileDialog::Directory, QFileDialog::AcceptOpen, options)
         .value(0);
 }
 
-QStringList ModalFileDialog::choose(QWidget *parent, const QString &caption, const QString &folder,
-                                    const QString &filter, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+QStringList ModalFileDialog::choose(QFileDialog *fileDialog, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
                                     QFileDialog::Options options)
 {
     // As the static functions set their dialog up.
-    ModalDialog<QFileDialog> dialog(accept == QFileDialog::AcceptSave
-                                        ? new SaveDialog(parent, caption, folder, filter)
-                                        : new QFileDialog(parent, caption, folder, filter));
+    ModalDialog<QFileDialog> dialog(fileDialog);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     dialog->setOptions(options);

@@ -24,16 +24,17 @@ public:
     // that its question before replacing a file names the file saved.
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                                 QFileDialog::Options options = {});
-    // The name chosen in a save dialog as saveFileName gives it, without the filter's one
-    // extension alone: an export names its files after the name typed ("名单.v2" and
-    // "名单.v2.txt" give ".../名单.v2", "backup2026.12.16" ".../backup2026.12.16").
+    // The name chosen in a save dialog, without the filter's one extension alone: an export
+    // names its files after the name typed ("名单.v2" and "名单.v2.txt" give ".../名单.v2",
+    // "backup2026.12.16" ".../backup2026.12.16"). The dialog opens a folder of the name typed,
+    // not one of the name with the extension.
     static QString savePrefix(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
                               QFileDialog::Options options = {});
     static QString existingDirectory(QWidget *parent, const QString &caption, const QString &folder,
                                      QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
 private:
-    static QStringList choose(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
-                              QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+    // Runs dialog, which it owns, as the static functions run theirs.
+    static QStringList choose(QFileDialog *dialog, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
                               QFileDialog::Options options);
 };

@@ -6,10 +6,12 @@
 #include <TestBound.h>
 #include <WidgetTest.h>
 
+#include <QAbstractItemView>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -30,6 +32,8 @@ private slots:
     void replacingAsksByTheNameSaved();
     void typedFolderIsOpened_data();
     void typedFolderIsOpened();
+    void nameTypedOutOfTheFolderIsSaved_data();
+    void nameTypedOutOfTheFolderIsSaved();
     void savePrefixKeepsTheNameTyped_data();
     void savePrefixKeepsTheNameTyped();
     void manyPastedNamesAreAllTaken();
@@ -218,6 +222,45 @@ void tst_ModalFileDialog::typedFolderIsOpened()
     QCOMPARE(opened, dated);
 }
 
+void tst_ModalFileDialog::nameTypedOutOfTheFolderIsSaved_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("in the folder above") << QStringLiteral("../r") << QStringLiteral("r.zip");
+    QTest::newRow("beside a folder of the name with the extension")
+        << QStringLiteral("../x") << QStringLiteral("x.zip");
+    QTest::newRow("through the folder above") << QStringLiteral("../sub/r") << QStringLiteral("sub/r.zip");
+}
+
+// A name typed with a path out of the dialog's folder is saved where the path leads. On the way,
+// ".." selects the folder above in Qt's list, which Qt reads before the name typed; it stays
+// selected where the field has not the focus (the save button clicked), and comes back
+// selected once Qt has read that folder.
+void tst_ModalFileDialog::nameTypedOutOfTheFolderIsSaved()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir folder;
+    const QString inside = folder.filePath(QStringLiteral("sub"));
+    QVERIFY(QDir().mkpath(inside + QStringLiteral("/x.zip")));
+    QWidget parent;
+    DialogAnswerer answerer;
+    answerer.handle([&](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+        // The folder above selected, as Qt leaves it.
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        const QModelIndex above = static_cast<QFileSystemModel *>(list->model())->index(folder.path());
+        list->selectionModel()->select(above, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(dialog->selectedFiles(), QStringList{folder.path()});
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    const QString chosen = ModalFileDialog::saveFileName(&parent, QStringLiteral("另存为"), inside,
+                                                         QStringLiteral("ZIP Files (*.zip)"));
+    QCOMPARE(QDir::cleanPath(chosen), folder.filePath(saved));
+    QCOMPARE(answerer.answered(), 1);
+}
+
 void tst_ModalFileDialog::savePrefixKeepsTheNameTyped_data()
 {
     QTest::addColumn<QString>("typed");
@@ -229,15 +272,19 @@ void tst_ModalFileDialog::savePrefixKeepsTheNameTyped_data()
     QTest::newRow("the filter's extension in capitals") << QStringLiteral("名单.TXT") << QStringLiteral("名单");
     QTest::newRow("a name ending in a dot") << QStringLiteral("名单.") << QStringLiteral("名单");
     QTest::newRow("the filter's extension alone") << QStringLiteral(".txt") << QStringLiteral(".txt");
+    QTest::newRow("a name of a folder with the filter's extension") << QStringLiteral("x") << QStringLiteral("x");
+    QTest::newRow("the same, ending in a dot") << QStringLiteral("x.") << QStringLiteral("x");
 }
 
 // An export's files are named after the name typed: only the filter's extension, typed or added,
-// is taken off.
+// is taken off. The files are not the name itself: a folder of that name with the extension
+// ("x.txt" for "x") is nothing to open.
 void tst_ModalFileDialog::savePrefixKeepsTheNameTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, prefix);
     QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("x.txt")));
     QWidget parent;
     DialogAnswerer answerer;
     answerer.handle([&typed](QWidget *dialog) {
