@@ -6,7 +6,7 @@
 #     widgets, and includes no header of the folders WIDGET_HEADERS names (Qt's QtWidgets,
 #     QtWebKit and QtWebKitWidgets);
 #   - a module links another module only as a line "`<module>` → `<module>`" of the
-#     architecture page lists it (families under modules/shared are no modules).
+#     architecture page's "Which module links which" lists it (families under modules/shared are no modules).
 
 cmake_policy(SET CMP0057 NEW)
 

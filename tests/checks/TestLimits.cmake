@@ -1,5 +1,5 @@
 # Fails naming every test of a build tree whose limit breaks the rule of every test's limit
-# (docs/architecture.md): ctest ends it at its TIMEOUT, its environment passes that same limit in
+# (docs/testing.md): ctest ends it at its TIMEOUT, its environment passes that same limit in
 # KOV_TEST_TIMEOUT to its waits (TestBound.h), and the limit is the rule's 60 s unless the test
 # named its own (NAMED: "<test>=<seconds>,..."). Reads the tests as ctest itself runs them:
 # cmake -DCTEST=<ctest> -DBUILD=<build dir> -DNAMED=<limits> -P TestLimits.cmake
