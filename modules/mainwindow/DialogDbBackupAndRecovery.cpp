@@ -110,16 +110,20 @@ void DialogDbBackupAndRecovery::on_pushButtonBackup_clicked()
         files.append(DatabaseFiles::live(database));
 
     // Written on a thread of its own: the dialog answers meanwhile, and its close ends it.
-    BackupWorker *backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
-    LetGoThreads::add(backup);
-    m_backup = backup;
-    // A backup stopped at the close may tell of its end after it.
-    connect(backup, &QThread::finished, this, [this, backup] {
-        if (backup == m_backup)
-            backupEnded();
+    m_backup = new BackupWorker(name, files, DatabaseFileCheck::connectionPassword());
+    startWorker(m_backup, &DialogDbBackupAndRecovery::backupEnded);
+}
+
+void DialogDbBackupAndRecovery::startWorker(QThread *worker, void (DialogDbBackupAndRecovery::*ended)())
+{
+    LetGoThreads::add(worker);
+    // A worker stopped at the close may tell of its end after it.
+    connect(worker, &QThread::finished, this, [this, worker, ended] {
+        if (worker == m_backup || worker == m_restore)
+            (this->*ended)();
     });
     showBusy();
-    backup->start();
+    worker->start();
 }
 
 void DialogDbBackupAndRecovery::backupEnded()
@@ -184,16 +188,8 @@ void DialogDbBackupAndRecovery::on_pushButtonRecovery_clicked()
 
     // Read on a thread of its own: the dialog answers meanwhile, and its close ends it with
     // nothing staged.
-    RestoreWorker *restore = new RestoreWorker(name, extractionFolder(temp), DatabaseFileCheck::connectionPassword());
-    LetGoThreads::add(restore);
-    m_restore = restore;
-    // A restore stopped at the close may tell of its end after it.
-    connect(restore, &QThread::finished, this, [this, restore] {
-        if (restore == m_restore)
-            restoreEnded();
-    });
-    showBusy();
-    restore->start();
+    m_restore = new RestoreWorker(name, extractionFolder(temp), DatabaseFileCheck::connectionPassword());
+    startWorker(m_restore, &DialogDbBackupAndRecovery::restoreEnded);
 }
 
 void DialogDbBackupAndRecovery::restoreEnded()

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class BackupWorker;
+class QThread;
 class RestoreWorker;
 
 namespace Ui {
@@ -40,6 +41,7 @@ private slots:
     void on_pushButtonRecovery_clicked();
 
 private:
+    void startWorker(QThread *worker, void (DialogDbBackupAndRecovery::*ended)());
     void backupEnded();
     void restoreEnded();
     void showRestoreResult(bool staged);
