@@ -14,6 +14,8 @@ qint64 StoppingDevice::readData(char *data, qint64 maxSize)
     if (m_stop.load())
         return -1;
     const qint64 count = qBound<qint64>(0, m_body.size() - pos(), maxSize);
-    std::memcpy(data, m_body.constData() + pos(), size_t(count));
+    // A read of no bytes may come with no buffer (an icon entry of size 0).
+    if (count > 0)
+        std::memcpy(data, m_body.constData() + pos(), size_t(count));
     return count;
 }
