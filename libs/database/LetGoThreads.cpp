@@ -97,6 +97,12 @@ void LetGoThreads::stayOutOfExit()
         pause();
 }
 
+bool LetGoThreads::stopAsked()
+{
+    stayOutOfExit();
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
 LetGoThreads::Holding::Holding()
 {
     ++holding;

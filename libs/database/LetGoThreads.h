@@ -29,6 +29,9 @@ public:
     // look at its stop, and as a connection of its own goes, once closed): returns at once,
     // except past an end whose wait this thread outlasted, where it never returns.
     static void stayOutOfExit();
+    // A listed thread's look at its stop: stayOutOfExit(), then whether the thread was asked to
+    // stop.
+    static bool stopAsked();
 
     // Made on the calling thread for as long as it holds what the window needs (a database
     // file's lock): stayOutOfExit() lets the thread go on meanwhile, to its first look once

@@ -11,9 +11,6 @@ BackupWorker::BackupWorker(const QString &path, const QStringList &files, const 
 
 void BackupWorker::run()
 {
-    m_result = BackupArchive::write(m_path, m_files, m_password, [this] {
-        LetGoThreads::stayOutOfExit();
-        return isInterruptionRequested();
-    });
+    m_result = BackupArchive::write(m_path, m_files, m_password, LetGoThreads::stopAsked);
     LetGoThreads::stayOutOfExit();
 }

@@ -13,9 +13,6 @@ RestoreWorker::RestoreWorker(const QString &archive, const QString &folder, cons
 
 void RestoreWorker::run()
 {
-    m_staged = RestoreArchive::stage(m_archive, m_folder, m_password, [this] {
-        LetGoThreads::stayOutOfExit();
-        return isInterruptionRequested();
-    });
+    m_staged = RestoreArchive::stage(m_archive, m_folder, m_password, LetGoThreads::stopAsked);
     LetGoThreads::stayOutOfExit();
 }

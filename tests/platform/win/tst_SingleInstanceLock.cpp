@@ -114,6 +114,13 @@ QByteArray lineOf(QProcess &start)
     return start.readLine().trimmed();
 }
 
+// The line a start of LockStart says once told word.
+QByteArray answerOf(QProcess &start, const char *word)
+{
+    start.write(QByteArray(word) + '\n');
+    return lineOf(start);
+}
+
 // Ends starts of LockStart that run still: their input closes.
 void endStarts(std::initializer_list<QProcess *> starts)
 {
@@ -155,8 +162,7 @@ QByteArray lastLineOf(QProcess &start)
 {
     QByteArray said = lineOf(start);
     while (said == "passing" || said == "turn" || said == "opened") {
-        start.write("on\n");
-        said = lineOf(start);
+        said = answerOf(start, "on");
     }
     return said;
 }
@@ -459,19 +465,13 @@ void tst_SingleInstanceLock::startsWhereTheFileSystemTakesNoLocks()
     QCOMPARE(lineOf(first), QByteArray("ready"));
     QCOMPARE(lineOf(second), QByteArray("ready"));
 
-    first.write("go\n");
-    QCOMPARE(lineOf(first), QByteArray("held"));
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
     QCOMPARE(holderOf(path), first.processId());
-    second.write("go\n");
-    QCOMPARE(lineOf(second), QByteArray("refused"));
-    second.write("end\n");
-    QCOMPARE(lineOf(second), QByteArray("ended"));
-    first.write("end\n");
-    QCOMPARE(lineOf(first), QByteArray("ended"));
-    second.write("go\n");
-    QCOMPARE(lineOf(second), QByteArray("held"));
-    second.write("end\n");
-    QCOMPARE(lineOf(second), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(first, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
 }
 
 void tst_SingleInstanceLock::holderKeepsAStartOfTheBuildBeforeOut_data()
@@ -599,8 +599,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
                 if (said == "turn") {
                     QVERIFY(QFile::remove(path));
                 } else if (said == "opened" && secondSaid.isEmpty()) {
-                    second.write("go\n");
-                    secondSaid = lineOf(second);
+                    secondSaid = answerOf(second, "go");
                 } else {
                     firstSaid = said;
                     break;
@@ -608,8 +607,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
                 first.write("on\n");
             }
             if (secondSaid.isEmpty()) {
-                second.write("go\n");
-                secondSaid = lineOf(second);
+                secondSaid = answerOf(second, "go");
             }
         } else {
             // Without locks a start takes well under a millisecond: closer, to race.
@@ -631,8 +629,7 @@ void tst_SingleInstanceLock::twoStartsNeverBothHold()
         noneHeld += firstSaid != "held" && secondSaid != "held";
         // Both let the lock go before the next round.
         for (QProcess *start : {&first, &second}) {
-            start->write("end\n");
-            QCOMPARE(lineOf(*start), QByteArray("ended"));
+            QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
         }
     }
     qInfo("%d rounds: the first start held the lock in %d, the second in %d, both in %d, neither in %d", rounds,
@@ -714,8 +711,7 @@ void tst_SingleInstanceLock::startsPausedInTheirTurnsLeaveOneHolder()
         QCOMPARE(holderOf(path), starts[said[0] == "held" ? 0 : said[1] == "held" ? 1 : 2].processId());
         mostTurnFiles = qMax(mostTurnFiles, int(turnFiles().size()));
         for (QProcess &start : starts) {
-            start.write("end\n");
-            QCOMPARE(lineOf(start), QByteArray("ended"));
+            QCOMPARE(answerOf(start, "end"), QByteArray("ended"));
         }
     }
     qInfo("%d rounds, %d pauses, at most %d turn files", kRounds, pauses, mostTurnFiles);
@@ -805,19 +801,14 @@ void tst_SingleInstanceLock::entryLeftBesideTheLockLetsStartsIn()
     QCOMPARE(lineOf(first), QByteArray("ready"));
     QCOMPARE(lineOf(second), QByteArray("ready"));
 
-    first.write("go\n");
-    QCOMPARE(lineOf(first), QByteArray("held"));
-    second.write("go\n");
-    QCOMPARE(lineOf(second), QByteArray("refused"));
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
     for (QProcess *start : {&first, &second}) {
-        start->write("end\n");
-        QCOMPARE(lineOf(*start), QByteArray("ended"));
+        QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
     }
     const QStringList left = turnFilesBeside(path);
-    second.write("go\n");
-    QCOMPARE(lineOf(second), QByteArray("held"));
-    second.write("end\n");
-    QCOMPARE(lineOf(second), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
     const QStringList after = turnFilesBeside(path);
     for (const QString &file : left) {
         if (unreadable && file == QFileInfo(entry).fileName())
@@ -875,12 +866,9 @@ void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
     for (QProcess *start : {&a, &b, &c})
         QCOMPARE(lineOf(*start), QByteArray("ready"));
 
-    a.write("go\n");
-    QCOMPARE(lineOf(a), QByteArray("passing"));
-    b.write("go\n");
-    QCOMPARE(lineOf(b), QByteArray("held"));
-    b.write("end\n");
-    QCOMPARE(lineOf(b), QByteArray("ended"));
+    QCOMPARE(answerOf(a, "go"), QByteArray("passing"));
+    QCOMPARE(answerOf(b, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(b, "end"), QByteArray("ended"));
     c.write("go\n");
     QByteArray cSaid = lineOf(c);
     a.write("on\n");
@@ -895,8 +883,7 @@ void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
     QCOMPARE(cSaid, QByteArray("refused"));
     if (aSaid != "held") {
         endStarts({&b});
-        a.write("end\n");
-        QCOMPARE(lineOf(a), QByteArray("ended"));
+        QCOMPARE(answerOf(a, "end"), QByteArray("ended"));
         a.write("go\n");
         aSaid = lastLineOf(a);
     }
@@ -930,17 +917,12 @@ void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
     QProcess &lower = first.processId() < second.processId() ? first : second;
     QProcess &higher = &lower == &first ? second : first;
 
-    higher.write("go\n");
-    QCOMPARE(lineOf(higher), QByteArray("recounting"));
-    lower.write("go\n");
-    QCOMPARE(lineOf(lower), QByteArray("recounting"));
+    QCOMPARE(answerOf(higher, "go"), QByteArray("recounting"));
+    QCOMPARE(answerOf(lower, "go"), QByteArray("recounting"));
     // The lower finds the higher clearing, and looks again.
-    lower.write("on\n");
-    QCOMPARE(lineOf(lower), QByteArray("recounting"));
-    higher.write("on\n");
-    QCOMPARE(lineOf(higher), QByteArray("refused"));
-    lower.write("on\n");
-    QCOMPARE(lineOf(lower), QByteArray("held"));
+    QCOMPARE(answerOf(lower, "on"), QByteArray("recounting"));
+    QCOMPARE(answerOf(higher, "on"), QByteArray("refused"));
+    QCOMPARE(answerOf(lower, "on"), QByteArray("held"));
     QCOMPARE(holderOf(path), lower.processId());
 }
 
@@ -971,22 +953,17 @@ void tst_SingleInstanceLock::startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut(
     for (QProcess *start : {&holder, &clearing, &refused, &later})
         QCOMPARE(lineOf(*start), QByteArray("ready"));
 
-    holder.write("go\n");
-    QCOMPARE(lineOf(holder), QByteArray("held"));
+    QCOMPARE(answerOf(holder, "go"), QByteArray("held"));
     QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775806"), Before::DeadProcess, ended));
     // Read 2^63-2 as naming no one; about to take 2^63-1.
-    clearing.write("go\n");
-    QCOMPARE(lineOf(clearing), QByteArray("passing"));
-    refused.write("go\n");
-    QCOMPARE(lineOf(refused), QByteArray("refused"));
+    QCOMPARE(answerOf(clearing, "go"), QByteArray("passing"));
+    QCOMPARE(answerOf(refused, "go"), QByteArray("refused"));
     QVERIFY(QFile::exists(path + QStringLiteral(".turn.9223372036854775807")));
     clearing.write("on\n");
     QCOMPARE(lastLineOf(clearing), QByteArray("refused"));
-    holder.write("end\n");
-    QCOMPARE(lineOf(holder), QByteArray("ended"));
+    QCOMPARE(answerOf(holder, "end"), QByteArray("ended"));
 
-    later.write("go\n");
-    QCOMPARE(lineOf(later), QByteArray("held"));
+    QCOMPARE(answerOf(later, "go"), QByteArray("held"));
     QCOMPARE(holderOf(path), later.processId());
     QCOMPARE(refused.state(), QProcess::Running);
 }
@@ -1041,40 +1018,29 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder()
     QCOMPARE(lineOf(first), QByteArray("ready"));
     QCOMPARE(lineOf(second), QByteArray("ready"));
 
-    first.write("go\n");
-    QCOMPARE(lineOf(first), QByteArray("turn"));
+    QCOMPARE(answerOf(first, "go"), QByteArray("turn"));
     second.write("go\n");
     // Were it to take a turn of its own, it goes on to the lock file, and pauses before removing it.
     QByteArray secondSaid = lineOf(second);
     if (secondSaid == "turn") {
-        second.write("on\n");
-        secondSaid = lineOf(second);
+        secondSaid = answerOf(second, "on");
     }
-    first.write("on\n");
-    QCOMPARE(lineOf(first), QByteArray("opened"));
-    first.write("on\n");
-    QCOMPARE(lineOf(first), QByteArray("held"));
+    QCOMPARE(answerOf(first, "on"), QByteArray("opened"));
+    QCOMPARE(answerOf(first, "on"), QByteArray("held"));
     if (secondSaid == "opened") {
-        second.write("on\n");
-        secondSaid = lineOf(second);
+        secondSaid = answerOf(second, "on");
     }
     QCOMPARE(secondSaid, QByteArray("refused"));
     QCOMPARE(holderOf(path), first.processId());
 
     // What the first leaves once it has ended keeps no later start out, of either umask.
-    first.write("end\n");
-    QCOMPARE(lineOf(first), QByteArray("ended"));
-    second.write("end\n");
-    QCOMPARE(lineOf(second), QByteArray("ended"));
-    second.write("go\n");
-    QCOMPARE(lineOf(second), QByteArray("turn"));
-    second.write("on\n");
-    QCOMPARE(lineOf(second), QByteArray("opened"));
-    second.write("on\n");
-    QCOMPARE(lineOf(second), QByteArray("held"));
+    QCOMPARE(answerOf(first, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("turn"));
+    QCOMPARE(answerOf(second, "on"), QByteArray("opened"));
+    QCOMPARE(answerOf(second, "on"), QByteArray("held"));
     QCOMPARE(holderOf(path), second.processId());
-    second.write("end\n");
-    QCOMPARE(lineOf(second), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
     QProcess later;
     later.setProcessEnvironment(environment);
     if (asNobody) {
@@ -1086,8 +1052,7 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder()
     }
     const auto stopLater = qScopeGuard([&] { endStarts({&later}); });
     QCOMPARE(lineOf(later), QByteArray("ready"));
-    later.write("go\n");
-    QCOMPARE(lineOf(later), QByteArray("held"));
+    QCOMPARE(answerOf(later, "go"), QByteArray("held"));
 }
 
 // Where the file system takes no locks, a FIFO named as a turn beside the lock file is never
@@ -1113,8 +1078,7 @@ void tst_SingleInstanceLock::turnEntryThatIsNoFileIsNeverOpened()
     start.start(QStringLiteral(KOV_LOCK_START), {name});
     const auto stop = qScopeGuard([&] { endStarts({&start}); });
     QCOMPARE(lineOf(start), QByteArray("ready"));
-    start.write("go\n");
-    QCOMPARE(lineOf(start), QByteArray("held"));
+    QCOMPARE(answerOf(start, "go"), QByteArray("held"));
     alignas(inotify_event) char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
     bool opened = false;
@@ -1241,8 +1205,7 @@ void tst_SingleInstanceLock::racingStartsSomeKilledBesideTheEndOfTheCountLeaveOn
                 continue;
             QVERIFY2(said[size_t(i)] == "held" || said[size_t(i)] == "refused", said[size_t(i)].constData());
             if (said[size_t(i)] == "refused") {
-                starts[i]->write("end\n");
-                QCOMPARE(lineOf(*starts[i]), QByteArray("ended"));
+                QCOMPARE(answerOf(*starts[i], "end"), QByteArray("ended"));
                 again.push_back(i);
             }
         }
@@ -1255,8 +1218,7 @@ void tst_SingleInstanceLock::racingStartsSomeKilledBesideTheEndOfTheCountLeaveOn
                 continue;
             }
             QVERIFY2(said[size_t(i)] == "held" || said[size_t(i)] == "refused", said[size_t(i)].constData());
-            starts[i]->write("end\n");
-            QCOMPARE(lineOf(*starts[i]), QByteArray("ended"));
+            QCOMPARE(answerOf(*starts[i], "end"), QByteArray("ended"));
         }
     }
     qInfo("%d rounds: %d starts, %d killed, %d tries, never two holders, one holding each round", kRounds, startsRun,
@@ -1282,10 +1244,8 @@ void tst_SingleInstanceLock::filesReachTheDiskBeforeTheirNames()
     start.start(QStringLiteral(KOV_LOCK_START), {QStringLiteral("Synced")});
     const auto stop = qScopeGuard([&] { endStarts({&start}); });
     QCOMPARE(lineOf(start), QByteArray("ready"));
-    start.write("go\n");
-    QCOMPARE(lineOf(start), QByteArray("held"));
-    start.write("end\n");
-    QCOMPARE(lineOf(start), QByteArray("ended"));
+    QCOMPARE(answerOf(start, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(start, "end"), QByteArray("ended"));
     QFile record(links);
     QVERIFY(record.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = record.readAll().split('\n');
