@@ -11,6 +11,6 @@ BackupWorker::BackupWorker(const QString &path, const QStringList &files, const 
 
 void BackupWorker::run()
 {
-    m_result = BackupArchive::write(m_path, m_files, m_password, LetGoThreads::stopAsked);
+    m_result = BackupArchive::write(m_path, m_files, m_password, [] { return LetGoThreads::stopAsked(); });
     LetGoThreads::stayOutOfExit();
 }

@@ -13,6 +13,6 @@ RestoreWorker::RestoreWorker(const QString &archive, const QString &folder, cons
 
 void RestoreWorker::run()
 {
-    m_staged = RestoreArchive::stage(m_archive, m_folder, m_password, LetGoThreads::stopAsked);
+    m_staged = RestoreArchive::stage(m_archive, m_folder, m_password, [] { return LetGoThreads::stopAsked(); });
     LetGoThreads::stayOutOfExit();
 }
