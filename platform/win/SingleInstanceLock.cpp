@@ -5,9 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSysInfo>
@@ -16,8 +16,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <map>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,8 +34,13 @@ namespace {
 constexpr int kOpens = 8;
 // The most of a lock file read for its holder's number where the file system takes no locks.
 constexpr qint64 kHolderBytes = 4096;
+// The most private turn files of one process a start reads to tell whether that process is
+// clearing: a live start has its own, and one more while it passes its turn on; the others of
+// its number are left by killed starts of an earlier process of that number, or are no start's.
+constexpr int kPrivateFilesRead = 16;
 
 void (*beforeLocking)() = nullptr;
+void (*beforeReading)(const char *) = nullptr;
 void (*beforeClearing)() = nullptr;
 void (*beforePassing)() = nullptr;
 void (*beforeRecounting)() = nullptr;
@@ -59,20 +67,33 @@ Lock lockWithoutWaiting(int fd)
     }
 }
 
-// "<name>.instance", made where there is none. Only its lock counts: it is opened for reading
-// alone, and a link in its place is followed but never made to create what it names.
+// "<name>.instance", made where there is none. Only its lock counts: it is never written, and a
+// link in its place is followed but never made to create what it names. A file of its own that
+// its owner may not read (made under a umask that takes the owner's read) is opened for writing.
 int openInstanceFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    // Made under a umask that takes the owner's read, no later start could open it.
-    struct stat status;
-    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
-        && (status.st_mode & S_IRUSR) == 0) {
-        [[maybe_unused]] const int readable = ::fchmod(fd, (status.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    }
-    if (fd >= 0 || errno != ELOOP)
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | kFlags, 0600);
+    if (fd >= 0)
         return fd;
-    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (errno == ELOOP)
+        return ::open(path.constData(), O_RDONLY | kFlags);
+    if (errno == EACCES)
+        return ::open(path.constData(), O_WRONLY | O_NOFOLLOW | kFlags);
+    return -1;
+}
+
+// Whether the file system of folder takes no locks, tried on the folder itself: where it takes
+// none, "<name>.instance" serves no turn, and one a start cannot open (another user's) keeps no
+// start out.
+bool takesNoLocks(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool none = lockWithoutWaiting(fd) == Lock::NotTaken;
+    ::close(fd);
+    return none;
 }
 
 // Whether the descriptor is of a file of its own: a regular file with no other name, which
@@ -81,6 +102,16 @@ bool isOwnFile(int fd)
 {
     struct stat status;
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// Whether the descriptor is of a regular file of the user's that no one else may read or write,
+// and that its owner may: what a private file is given.
+bool isUsersAlone(int fd)
+{
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+           && (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR)
+           && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // Whether path still names the file of the descriptor (a link to it does not).
@@ -149,8 +180,10 @@ int writePrivateFile(const QByteArray &path, const QByteArray &text, QByteArray 
     if (fd < 0)
         return -1;
     // Readable by every start of the user's whatever the umask: one it could not read would be
-    // stepped past as another user's turn, or never cleared as a lock file naming no one.
-    if (::fchmod(fd, 0600) != 0) {
+    // stepped past, whom it names untold. Where the file system refuses the change (one mounted
+    // so), the file does as it is if it is so already: the user's, and no one else's to read or
+    // write.
+    if (::fchmod(fd, 0600) != 0 && !isUsersAlone(fd)) {
         ::unlink(name->constData());
         ::close(fd);
         return -1;
@@ -180,57 +213,130 @@ bool linkInto(const QByteArray &own, int fd, const QByteArray &path)
     return false;
 }
 
-// A private file beside a path ("<path>.<pid>.XXXXXX") and the number of its process.
-struct PrivateFile
+// Calls take with what follows each name in path's folder that begins with path's own name and
+// then prefix, as the folder gives them: no name is looked up, decoded or sorted, so that a folder
+// of many names costs a start little.
+template <typename Take>
+void forEachBeside(const QByteArray &path, const QByteArray &prefix, Take take)
 {
-    QByteArray path;
-    pid_t process;
-};
-
-// The private files beside path.
-QList<PrivateFile> privateFiles(const QByteArray &path)
-{
-    const QFileInfo lock(QFile::decodeName(path));
-    const QString prefix = lock.fileName() + QLatin1Char('.');
-    const QDir folder = lock.dir();
-    QList<PrivateFile> files;
-    for (const QString &entry : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
-        const QStringList parts = entry.mid(prefix.size()).split(QLatin1Char('.'));
-        bool number = false;
-        const qint64 pid = parts.value(0).toLongLong(&number);
-        if (parts.size() == 2 && number && pid > 0 && pid == qint64(pid_t(pid)) && parts.at(1).size() == 6)
-            files.append({QFile::encodeName(folder.filePath(entry)), pid_t(pid)});
+    const int slash = path.lastIndexOf('/');
+    const QByteArray start = path.mid(slash + 1) + prefix;
+    DIR *folder = ::opendir(path.left(slash).constData());
+    if (!folder)
+        return;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (std::strncmp(entry->d_name, start.constData(), size_t(start.size())) == 0)
+            take(entry->d_name + start.size());
     }
-    return files;
+    ::closedir(folder);
 }
 
-// The private files beside path of starts that ended before removing them.
+// The number of the process a private file names, given what follows "<path>." in its name
+// ("<pid>.XXXXXX"); 0 where the name is no private file's.
+pid_t privateFileProcess(const char *rest)
+{
+    qint64 pid = 0;
+    const char *at = rest;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        pid = pid * 10 + (*at - '0');
+        if (pid > std::numeric_limits<pid_t>::max())
+            return 0;
+    }
+    if (at == rest || *at != '.' || std::strlen(at + 1) != 6 || std::strchr(at + 1, '.'))
+        return 0;
+    return pid_t(pid);
+}
+
+// The private files beside path ("<path>.<pid>.XXXXXX", "<path>.turn.<pid>.XXXXXX") of processes
+// that can no longer be the starts that wrote them: one that has ended, or one this start may not
+// signal, as it may every process of its user's, which is another user's and no start of this
+// user's (the number was given anew). Each process is asked once, however many files carry its
+// number.
 void removeLeftPrivateFiles(const QByteArray &path)
 {
-    for (const PrivateFile &file : privateFiles(path)) {
-        if (::kill(file.process, 0) != 0 && errno == ESRCH)
-            ::unlink(file.path.constData());
-    }
+    QHash<pid_t, bool> live;
+    forEachBeside(path, ".", [&](const char *rest) {
+        const pid_t process = privateFileProcess(std::strncmp(rest, "turn.", 5) == 0 ? rest + 5 : rest);
+        if (process == 0)
+            return;
+        auto known = live.find(process);
+        if (known == live.end())
+            known = live.insert(process, ::kill(process, 0) == 0);
+        if (!*known)
+            ::unlink((path + '.' + rest).constData());
+    });
 }
 
-// What a name holds where the file system takes no locks.
-enum class Holder { Absent, None, Live, Failed };
+// What a name holds where the file system takes no locks. Unknown: a file whom it names cannot be
+// told, as this process may not read it or it is another user's.
+enum class Holder { Absent, None, Live, Unknown, Failed };
+
+// Opens the file named path to read whom it names. Only a regular file of the user's, looked at
+// first and checked once open, is read: a FIFO or a device there when looked at is never opened,
+// and one put there since is opened without waiting, without becoming the process's terminal,
+// and left unread. -1 where it cannot be read, with what the name holds in *held: Absent, None
+// (anything but a file or a folder), Unknown, or Failed (a folder, or a look or an open failing
+// otherwise).
+int openToRead(const QByteArray &path, Holder *held)
+{
+    const auto heldBy = [](const struct stat &status) {
+        if (S_ISDIR(status.st_mode))
+            return Holder::Failed;
+        if (!S_ISREG(status.st_mode))
+            return Holder::None;
+        return Holder::Unknown;
+    };
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0) {
+        *held = errno == ENOENT ? Holder::Absent : Holder::Failed;
+        return -1;
+    }
+    if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) {
+        *held = heldBy(named);
+        return -1;
+    }
+    if (beforeReading)
+        beforeReading(path.constData());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+            *held = Holder::Absent;
+            break;
+        case EACCES:
+        case EPERM:
+            *held = Holder::Unknown;
+            break;
+        // A link, a socket or a device put in its place since.
+        case ELOOP:
+        case ENXIO:
+        case ENODEV:
+            *held = Holder::None;
+            break;
+        default:
+            *held = Holder::Failed;
+        }
+        return -1;
+    }
+    struct stat opened;
+    const bool looked = ::fstat(fd, &opened) == 0;
+    if (!looked || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        *held = looked ? heldBy(opened) : Holder::Failed;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // The text of the file named path (nothing and Absent when there is none), and whether it
 // names a live holder; a link or anything but a file names none and is never followed.
 Holder holderAt(const QByteArray &path, QByteArray *text)
 {
     text->clear();
-    struct stat named;
-    if (::lstat(path.constData(), &named) != 0)
-        return errno == ENOENT ? Holder::Absent : Holder::Failed;
-    if (S_ISDIR(named.st_mode))
-        return Holder::Failed;
-    if (!S_ISREG(named.st_mode))
-        return Holder::None;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    Holder held = Holder::Failed;
+    const int fd = openToRead(path, &held);
     if (fd < 0)
-        return errno == ENOENT ? Holder::Absent : Holder::Failed;
+        return held;
     QByteArray read(int(kHolderBytes), '\0');
     const ssize_t length = ::pread(fd, read.data(), size_t(read.size()), 0);
     ::close(fd);
@@ -249,9 +355,9 @@ QByteArray turnName(const QByteArray &path, qint64 number)
 }
 
 // The entries beside path named as turns ("<path>.turn.<n>", n any whole number), whatever they
-// are: a folder, or a file this process cannot read (another user's, or one without the read
-// permission), holds its number, which no start can link, and is stepped past; anything else is
-// a turn file, which names no live start unless it is a file that names one. Numbers of 0 and
+// are: a folder, or a file whom it names cannot be told (another user's, or one this process may
+// not read), holds its number, which no start can link, and is stepped past; anything else is a
+// turn file, which names no live start unless it is a file that names one. Numbers of 0 and
 // below (a build before counted past the end of the count into them) stand below every turn.
 struct Turns
 {
@@ -273,41 +379,33 @@ struct Turns
     }
 };
 
-// Whether path names a regular file this process may not open for reading: whom it names cannot
-// be told, so it is neither a turn nor removed as naming no one. Nothing else is opened: a device
-// would answer, a FIFO wake a writer waiting for a reader.
-bool cannotBeRead(const QByteArray &path)
-{
-    struct stat named;
-    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
-        return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    return errno == EACCES || errno == EPERM;
-}
-
 Turns turnsBeside(const QByteArray &path)
 {
-    const QFileInfo lock(QFile::decodeName(path));
-    const QString prefix = lock.fileName() + QStringLiteral(".turn.");
-    const QDir folder = lock.dir();
     Turns turns;
-    const QFileInfoList entries = folder.entryInfoList(
-        {prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString digits = entry.fileName().mid(prefix.size());
+    forEachBeside(path, ".turn.", [&](const char *digits) {
+        // A private turn file's name ("<pid>.XXXXXX").
+        if (std::strchr(digits, '.'))
+            return;
         bool number = false;
-        const qint64 value = digits.toLongLong(&number);
-        if (!number || digits != QString::number(value))
-            continue;
-        if ((entry.isDir() && !entry.isSymLink()) || cannotBeRead(QFile::encodeName(entry.filePath())))
+        const qint64 value = QByteArray(digits).toLongLong(&number);
+        if (!number || QByteArray(digits) != QByteArray::number(value))
+            return;
+        const QByteArray entry = turnName(path, value);
+        struct stat named;
+        const bool looked = ::lstat(entry.constData(), &named) == 0;
+        bool stepped = looked && S_ISDIR(named.st_mode);
+        if (looked && S_ISREG(named.st_mode)) {
+            Holder held = Holder::Failed;
+            const int fd = openToRead(entry, &held);
+            if (fd >= 0)
+                ::close(fd);
+            stepped = fd < 0 && held == Holder::Unknown;
+        }
+        if (stepped)
             turns.held.insert(value);
         else
             turns.numbers.append(value);
-    }
+    });
     std::sort(turns.numbers.begin(), turns.numbers.end());
     return turns;
 }
@@ -352,19 +450,30 @@ void removeDeadTurns(const QByteArray &path, const QList<qint64> &numbers)
 
 // The lowest number of the other processes whose starts are clearing, 0 for none: a start's
 // private turn file, written whole before it reads the turns and removed once it is done, names
-// its live process (or cannot be read).
+// its live process. One whom it names cannot be told is no start's of the user's (each writes its
+// own, readable by it) or one that has read no turn yet, and is stepped past; so is one that reads
+// as naming no one. Of each process, only the first files are read, however many carry its
+// number.
 pid_t lowestOtherClearing(const QByteArray &path)
 {
-    pid_t lowest = 0;
-    for (const PrivateFile &file : privateFiles(path + ".turn")) {
-        if (file.process == ::getpid() || (lowest != 0 && file.process >= lowest))
-            continue;
-        QByteArray text;
-        const Holder found = holderAt(file.path, &text);
-        if (found == Holder::Live || found == Holder::Failed)
-            lowest = file.process;
+    const pid_t self = ::getpid();
+    std::map<pid_t, QByteArrayList> byProcess;
+    forEachBeside(path, ".turn.", [&](const char *rest) {
+        const pid_t process = privateFileProcess(rest);
+        if (process == 0 || process == self)
+            return;
+        QByteArrayList &files = byProcess[process];
+        if (files.size() < kPrivateFilesRead)
+            files.append(path + ".turn." + rest);
+    });
+    for (const auto &[process, files] : byProcess) {
+        for (const QByteArray &file : files) {
+            QByteArray text;
+            if (holderAt(file, &text) == Holder::Live)
+                return process;
+        }
     }
-    return lowest;
+    return 0;
 }
 
 // Clears a lock file naming no live holder where the file system takes no locks. Clearing is
@@ -394,8 +503,9 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         if (last > 0) {
             QByteArray text;
             found = holderAt(turnName(path, last), &text);
-            // Removed since the folder was read, below a higher number: read again.
-            if (found == Holder::Absent) {
+            // Removed since the folder was read, below a higher number, or put there since by
+            // another user: read again.
+            if (found == Holder::Absent || found == Holder::Unknown) {
                 found = Holder::Live;
                 continue;
             }
@@ -440,7 +550,10 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         // new holder's by the time a removal came.
         if (found == Holder::Absent) {
             found = Holder::None;
-        } else if (found == Holder::None) {
+        } else if (found == Holder::None || found == Holder::Unknown) {
+            // Whom a file this start may not read, or another user's, names cannot be told, but
+            // no start of the user's leaves one there: each links its own, readable by it.
+            found = Holder::None;
             if (beforeLocking)
                 beforeLocking();
             if (::unlink(path.constData()) != 0 && errno != ENOENT)
@@ -507,9 +620,12 @@ SingleInstanceLock::Result SingleInstanceLock::tryLock()
     if (!m_folderMade)
         return Failed;
     m_instanceFd = openInstanceFile(QFile::encodeName(m_instancePath));
-    if (m_instanceFd < 0)
-        return Failed;
-    const Lock instance = lockWithoutWaiting(m_instanceFd);
+    const int opening = errno;
+    Lock instance = Lock::Failed;
+    if (m_instanceFd >= 0)
+        instance = lockWithoutWaiting(m_instanceFd);
+    else if ((opening == EACCES || opening == EPERM) && takesNoLocks(QFile::encodeName(configFolder())))
+        instance = Lock::NotTaken;
     Result result = Failed;
     if (instance == Lock::Taken)
         result = lockHolderFile();
@@ -517,7 +633,7 @@ SingleInstanceLock::Result SingleInstanceLock::tryLock()
         result = takeHolderFileWithoutLocks();
     else if (instance == Lock::HeldElsewhere)
         result = HeldElsewhere;
-    if (result != Acquired) {
+    if (result != Acquired && m_instanceFd >= 0) {
         ::close(m_instanceFd);
         m_instanceFd = -1;
     }
@@ -529,7 +645,10 @@ SingleInstanceLock::Result SingleInstanceLock::lockHolderFile()
     // No other start of this build touches the file now: only a client of the build before.
     const QByteArray path = QFile::encodeName(m_path);
     for (int open = 0; open < kOpens; ++open) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        // For writing alone: made under a umask that takes the owner's read, a later start opens
+        // it all the same.
+        const int fd
+            = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         // A folder in the file's place, or a folder no longer the user's: no holder to wait for.
         if (fd < 0 && errno != ELOOP)
             return Failed;
@@ -573,7 +692,6 @@ SingleInstanceLock::Result SingleInstanceLock::takeHolderFileWithoutLocks()
     // once a file naming no live holder has been cleared from there.
     const QByteArray path = QFile::encodeName(m_path);
     removeLeftPrivateFiles(path);
-    removeLeftPrivateFiles(path + ".turn");
     const QByteArray holder = holderText();
     QByteArray own;
     const int fd = writePrivateFile(path, holder, &own);
@@ -643,4 +761,9 @@ void SingleInstanceLock::setBeforePassing(void (*step)())
 void SingleInstanceLock::setBeforeRecounting(void (*step)())
 {
     beforeRecounting = step;
+}
+
+void SingleInstanceLock::setBeforeReading(void (*step)(const char *path))
+{
+    beforeReading = step;
 }

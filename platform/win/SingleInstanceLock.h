@@ -13,9 +13,10 @@
 // lock files (and removes at its end), and write their number into it for that build and for
 // people reading it. A link or anything but a file of its own in that place is replaced, never
 // written through. Where the file system takes no locks, a lock file naming a live process of
-// the user counts as held, as it did for the build before; a start then writes its own whole
-// under a private name and links it into the place, so that of starts racing one alone holds,
-// and one lock file naming no live holder is cleared at a time, by numbered turn files
+// the user counts as held, as it did for the build before, and one whom it names cannot be told
+// (another user's, or one the start cannot read) as naming no one; a start then writes its own
+// whole under a private name and links it into the place, so that of starts racing one alone
+// holds, and one lock file naming no live holder is cleared at a time, by numbered turn files
 // ("<name>.lock.turn.<n>") that are only ever linked into place, or replaced whole by one naming
 // no one.
 // The lock goes with its process, however that ends, or when the object is destroyed.
@@ -27,7 +28,8 @@ public:
         HeldElsewhere,// another live process (or another object of this one) holds it
         Failed        // the lock files cannot be made at all (the folder is another user's
                       // or cannot be made, a folder in the place of "<name>.lock", a link
-                      // in the place of "<name>.instance" that names no file)
+                      // in the place of "<name>.instance" that names no file, where locks
+                      // work a "<name>.instance" or "<name>.lock" the start cannot open)
     };
 
     explicit SingleInstanceLock(const QString &name);
@@ -56,6 +58,10 @@ public:
     // number to follow the last turn file's, before it looks for other starts clearing; null for
     // none.
     static void setBeforeRecounting(void (*step)());
+    // For tests: a step a start runs where the file system takes no locks between looking at a
+    // file beside the lock (the lock file, a turn file, another start's private turn file) and
+    // opening it to read whom it names, given its path; null for none.
+    static void setBeforeReading(void (*step)(const char *path));
 
 private:
     // Takes "<name>.lock" under the lock of "<name>.instance".

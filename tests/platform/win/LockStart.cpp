@@ -1,18 +1,21 @@
 // Starts of the client's lock steps, for the rounds of win_SingleInstanceLock: says "ready";
 // then for each line "go" takes the single-instance lock of the name given and, holding it,
-// drops a settings lock left behind, as the launcher does, says "held" or "refused", and at the
-// next line lets the lock go and says "ended". With "paused" it says "opened" between opening
-// the lock file and locking it, with "turn" it says "turn" once it has its turn to clear a lock
-// file where the file system takes no locks, with "passing" it says "passing" between reading
-// the last turn file as naming no live start and taking the next, with "recounting" it says
-// "recounting" each time it finds no number to follow the last turn file's; each time it goes on
-// at the next line. It ends with its input.
-// LockStart <name> [paused] [turn] [passing] [recounting]
+// drops a settings lock left behind, as the launcher does, says "held", "refused" (held
+// elsewhere) or "failed", and at the next line lets the lock go and says "ended". With "paused"
+// it says "opened" between opening the lock file and locking it, with "turn" it says "turn" once
+// it has its turn to clear a lock file where the file system takes no locks, with "passing" it
+// says "passing" between reading the last turn file as naming no live start and taking the next,
+// with "recounting" it says "recounting" each time it finds no number to follow the last turn
+// file's, with "reading" it says "reading <file name>" between looking at a file beside the lock
+// and opening it to read; each time it goes on at the next line. It ends with its input.
+// LockStart <name> [paused] [turn] [passing] [recounting] [reading]
 
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
 #include <QString>
+
+#include <QByteArray>
 
 #include <cstdio>
 #include <cstring>
@@ -55,6 +58,13 @@ void pauseBeforeRecounting()
     nextLine();
 }
 
+void pauseBeforeReading(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    say(QByteArray("reading ").append(slash ? slash + 1 : path).constData());
+    nextLine();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,16 +80,20 @@ int main(int argc, char *argv[])
             SingleInstanceLock::setBeforePassing(&pauseBeforePassing);
         else if (std::strcmp(argv[arg], "recounting") == 0)
             SingleInstanceLock::setBeforeRecounting(&pauseBeforeRecounting);
+        else if (std::strcmp(argv[arg], "reading") == 0)
+            SingleInstanceLock::setBeforeReading(&pauseBeforeReading);
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     say("ready");
     while (nextLine()) {
         {
             SingleInstanceLock lock(name);
-            const bool held = lock.tryLock() == SingleInstanceLock::Acquired;
-            if (held)
+            const SingleInstanceLock::Result result = lock.tryLock();
+            if (result == SingleInstanceLock::Acquired)
                 Registry::dropLeftLock();
-            say(held ? "held" : "refused");
+            say(result == SingleInstanceLock::Acquired        ? "held"
+                : result == SingleInstanceLock::HeldElsewhere ? "refused"
+                                                              : "failed");
             nextLine();
         }
         say("ended");

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -157,6 +158,50 @@ QStringList turnFilesBeside(const QString &path)
     return files;
 }
 
+// Starts program with arguments as nobody where asNobody, else as this process.
+void startAs(QProcess &process, const QString &program, const QStringList &arguments, bool asNobody)
+{
+    if (!asNobody) {
+        process.start(program, arguments);
+        return;
+    }
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kNobody),
+                                                         QStringLiteral("--regid=%1").arg(kNobody),
+                                                         QStringLiteral("--clear-groups"), program}
+                                                 + arguments);
+}
+
+// The lock file of name for starts that run as nobody where asNobody: in home, which nobody may
+// enter, its "Halvane" nobody's; else in the test's configuration folder. The folder is made.
+QString lockFileForStarts(const QTemporaryDir &home, const QString &name, bool asNobody)
+{
+    if (!asNobody) {
+        const SingleInstanceLock folderMade(name);
+        return SingleInstanceLock::lockFilePath(name);
+    }
+    const QByteArray folder = QFile::encodeName(home.filePath(QStringLiteral("Halvane")));
+    if (::chmod(QFile::encodeName(home.path()).constData(), 0755) != 0
+        || (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        || ::chown(folder.constData(), kNobody, kNobody) != 0)
+        return QString();
+    return home.filePath(QStringLiteral("Halvane/%1.lock").arg(name));
+}
+
+// Writes text into a file at path, made anew, and gives it mode.
+bool writeFile(const QString &path, const QByteArray &text, mode_t mode)
+{
+    QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+           && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A holder's text, as a lock file holds it, naming process and the program it runs.
+QByteArray holderText(qint64 process, const QByteArray &program)
+{
+    return QByteArray::number(process) + '\n' + program + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
 // A start's line after its pauses, to each of which it is told to go on.
 QByteArray lastLineOf(QProcess &start)
 {
@@ -201,6 +246,13 @@ private slots:
     void startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder();
     void turnEntryThatIsNoFileIsNeverOpened();
     void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
+    void startsWhereModeChangesAreRefusedHold_data();
+    void startsWhereModeChangesAreRefusedHold();
+    void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data();
+    void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut();
+    void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data();
+    void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor();
+    void startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -1223,6 +1275,252 @@ void tst_SingleInstanceLock::racingStartsSomeKilledBesideTheEndOfTheCountLeaveOn
     }
     qInfo("%d rounds: %d starts, %d killed, %d tries, never two holders, one holding each round", kRounds, startsRun,
           killed, tries);
+}
+
+void tst_SingleInstanceLock::startsWhereModeChangesAreRefusedHold_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("before");
+    for (const int mask : {022, 077}) {
+        QTest::addRow("umask %03o, no lock file", mask) << mask << int(Before::Absent);
+        QTest::addRow("umask %03o, a lock file naming an ended process", mask) << mask << int(Before::DeadProcess);
+    }
+}
+
+// Where the file system takes no locks and refuses every mode change (a folder mounted with
+// bindfs --chmod-deny), each private file a start makes is the user's alone already under the
+// usual umasks: a start holds, a second is refused while it runs, and a third holds after it.
+void tst_SingleInstanceLock::startsWhereModeChangesAreRefusedHold()
+{
+    QFETCH(int, umask);
+    QFETCH(int, before);
+
+    const QString name = QStringLiteral("NoModeChanges");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QVERIFY(leaveLockFile(path, Before(before), endedProcess()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_NO_MODE_CHANGES));
+    QProcess first;
+    QProcess second;
+    QProcess third;
+    const mode_t previous = ::umask(mode_t(umask));
+    for (QProcess *start : {&first, &second, &third}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    ::umask(previous);
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second, &third}); });
+    for (QProcess *start : {&first, &second, &third})
+        QCOMPARE(lineOf(*start), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), first.processId());
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    QCOMPARE(answerOf(first, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(third, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), third.processId());
+}
+
+void tst_SingleInstanceLock::fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data()
+{
+    // The file left beside the lock: the lock file ("lock"), the instance file ("instance"), or
+    // a private turn file ("private") beside a turn file numbered 2^63-1, where no number follows
+    // and a start looks for other starts clearing.
+    QTest::addColumn<QString>("file");
+    // The process the file names: process 1, which the starts may not signal ("first"), or a
+    // live process of the starts' user, running cat ("live").
+    QTest::addColumn<QString>("process");
+    // Whether it is another user's file that the starts can read (the test as root alone); else
+    // one they cannot read.
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("a lock file the starts cannot read") << "lock" << "live" << false;
+    QTest::newRow("another user's lock file naming a live process") << "lock" << "live" << true;
+    QTest::newRow("an instance file the starts cannot read") << "instance" << "live" << false;
+    QTest::newRow("a private turn file of process 1 the starts cannot read, beside 2^63-1")
+        << "private" << "first" << false;
+    QTest::newRow("a private turn file of a live process the starts cannot read, beside 2^63-1")
+        << "private" << "live" << false;
+    QTest::newRow("another user's private turn file naming a live process, beside 2^63-1")
+        << "private" << "live" << true;
+}
+
+// Where the file system takes no locks, a file in the lock's folder whom it names cannot be told
+// keeps no start out: a start holds, a second is refused while it runs and holds once it has
+// ended. A private file of a process the starts may not signal, another user's, is taken back;
+// any other such file stays as it was. As root, which reads any file, the starts run as nobody
+// beside root's files (of mode 0600 where they cannot read them); else the user's file has mode 000.
+void tst_SingleInstanceLock::fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, process);
+    QFETCH(bool, readable);
+
+    const bool asNobody = ::geteuid() == 0;
+    if (readable && !asNobody)
+        QSKIP("Another user's file is made where the test runs as root.");
+    const QString name = QStringLiteral("Untold");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = lockFileForStarts(home, name, asNobody);
+    QVERIFY(!path.isEmpty());
+    QProcess live;
+    startAs(live, QStringLiteral("cat"), {}, asNobody);
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    const qint64 named = process == QLatin1String("first") ? 1 : live.processId();
+    const QString folder = QFileInfo(path).path();
+    const QString target = file == QLatin1String("lock")       ? path
+                           : file == QLatin1String("instance") ? folder + QStringLiteral("/%1.instance").arg(name)
+                                                               : path + QStringLiteral(".turn.%1.abcdef").arg(named);
+    const qint64 ended = endedProcess();
+    if (file != QLatin1String("lock"))
+        QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    if (file == QLatin1String("private"))
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775807"), Before::DeadProcess, ended));
+    if (asNobody) {
+        for (const QString &left : QDir(folder).entryList(QDir::Files)) {
+            const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + left);
+            QCOMPARE(::chown(file.constData(), kNobody, kNobody), 0);
+        }
+    }
+    const mode_t mode = readable ? 0644 : asNobody ? 0600 : 0;
+    QVERIFY(writeFile(target, holderText(named, "cat"), mode));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(folder).path());
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        startAs(*start, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), first.processId());
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    for (QProcess *start : {&first, &second})
+        QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), second.processId());
+    if (file == QLatin1String("private") && process == QLatin1String("first")) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else if (file != QLatin1String("lock")) {
+        QCOMPARE(modeOf(target), int(mode));
+        QCOMPARE(QFileInfo(target).size(), qint64(holderText(named, "cat").size()));
+    }
+}
+
+void tst_SingleInstanceLock::fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data()
+{
+    // The file a FIFO takes the place of: the lock file, naming an ended process ("lock"); a
+    // turn file naming one ("turn"); a private turn file naming a live process, beside a turn
+    // file numbered 2^63-1 ("private").
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the lock file") << "lock";
+    QTest::newRow("a turn file") << "turn";
+    QTest::newRow("a private turn file") << "private";
+}
+
+// Where the file system takes no locks, a FIFO is put in the place of a file beside the lock
+// once the start has looked at it and before it opens it to read whom it names: the start
+// neither waits for a writer nor reads the FIFO as a file, and holds; a second is refused.
+void tst_SingleInstanceLock::fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor()
+{
+    QFETCH(QString, file);
+
+    const QString name = QStringLiteral("Swapped");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QDir folder = QFileInfo(path).dir();
+    for (const QString &left : folder.entryList({name + QStringLiteral(".lock.*")}, QDir::AllEntries | QDir::System))
+        QVERIFY(folder.remove(left));
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+    QProcess live;
+    live.start(QStringLiteral("cat"), QStringList());
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    QString target = path;
+    if (file == QLatin1String("turn")) {
+        target = path + QStringLiteral(".turn.5");
+        QVERIFY(leaveLockFile(target, Before::DeadProcess, ended));
+    } else if (file == QLatin1String("private")) {
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775807"), Before::DeadProcess, ended));
+        target = path + QStringLiteral(".turn.%1.abcdef").arg(live.processId());
+        QVERIFY(writeFile(target, holderText(live.processId(), "cat"), 0600));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second})
+        start->setProcessEnvironment(environment);
+    first.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("reading")});
+    second.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    const QByteArray reading = "reading " + QFile::encodeName(QFileInfo(target).fileName());
+    bool swapped = false;
+    QByteArray said = answerOf(first, "go");
+    for (; said.startsWith("reading "); said = answerOf(first, "on")) {
+        if (said != reading || swapped)
+            continue;
+        const QByteArray fifo = QFile::encodeName(path + QStringLiteral(".fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::rename(fifo.constData(), QFile::encodeName(target).constData()), 0);
+        swapped = true;
+    }
+    QVERIFY(swapped);
+    QCOMPARE(said, QByteArray("held"));
+    QCOMPARE(holderOf(path), first.processId());
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+}
+
+// Where locks work, starts under a umask that takes the owner's read (0477) make the instance
+// and lock files without it: a start holds, a second is refused while it runs and holds once it
+// has ended, and after it a start of the usual umask. As root, which opens any file, the starts
+// run as nobody.
+void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder()
+{
+    const QString name = QStringLiteral("UmaskLocked");
+    const bool asNobody = ::geteuid() == 0;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = lockFileForStarts(home, name, asNobody);
+    QVERIFY(!path.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(QFileInfo(path).path()).path());
+    QProcess first;
+    QProcess second;
+    QProcess later;
+    const mode_t umask = ::umask(0477);
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        startAs(*start, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    }
+    ::umask(umask);
+    later.setProcessEnvironment(environment);
+    startAs(later, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second, &later}); });
+    for (QProcess *start : {&first, &second, &later})
+        QCOMPARE(lineOf(*start), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(modeOf(path) & 0400, 0);
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    for (QProcess *start : {&first, &second})
+        QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(later, "go"), QByteArray("refused"));
+    QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(later, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(later, "go"), QByteArray("held"));
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
