@@ -25,6 +25,8 @@ const QByteArray kDone = QByteArrayLiteral("done");
 const QByteArray kTaken = QByteArrayLiteral("taken");
 const QByteArray kReserve = QByteArrayLiteral("reserve");
 const QByteArray kSettled = QByteArrayLiteral("settled");
+const QByteArray kPublishLine = QByteArrayLiteral("publish ");
+const QByteArray kSettledLine = QByteArrayLiteral("settled ");
 const QByteArray kEarlierHeader = QByteArrayLiteral("kovwork-journal 1");
 const QByteArray kEarlierLocked = QByteArrayLiteral("kovwork-journal 1 locked");
 // Longer than any line: a few numbers, a digest and two names of at most 255 bytes,
@@ -90,22 +92,81 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
     return pid && start && owner.pid > 0 && !owner.machine.isEmpty();
 }
 
+// A publication's line; only such lines count where the last settled line is looked for
+// (SettledLookAhead), and the reading counts them the same way.
+bool isPublicationLine(const QByteArray &line)
+{
+    return line.startsWith(kPublishLine);
+}
+
+// A settled line and the publications it leaves standing; false when the line is none.
+bool isSettledLine(const QByteArray &line, qulonglong &standing)
+{
+    if (!line.startsWith(kSettledLine))
+        return false;
+    const QByteArray count = line.mid(kSettledLine.size());
+    bool valid = false;
+    standing = count.toULongLong(&valid);
+    return valid && !count.contains(' ');
+}
+
+// Finds a journal's last settled line that the publications before it can fill. Of what comes
+// before that line, only the last publications it leaves standing (the copies of stranded
+// records, which a task writes right before it) can stand after it, so that a reading need hold
+// nothing written before them. It reads the lines after the header, as RecordReading does, and
+// counts them and the publications among them as it does.
+class SettledLookAhead
+{
+public:
+    void read(const QByteArray &line)
+    {
+        ++m_lines;
+        qulonglong standing = 0;
+        if (isPublicationLine(line)) {
+            ++m_publications;
+        } else if (isSettledLine(line, standing) && standing <= m_publications) {
+            m_line = m_lines;
+            m_settling = m_publications - standing;
+        }
+    }
+
+    // The settled line's place among the lines (1: the first); 0 where there is none.
+    qulonglong line() const { return m_line; }
+    // The publication lines before the first that can stand after it.
+    qulonglong settling() const { return m_settling; }
+
+private:
+    qulonglong m_lines = 0;
+    qulonglong m_publications = 0;
+    qulonglong m_line = 0;
+    qulonglong m_settling = 0;
+};
+
 // The records of one journal as its lines are read, of which only those that can still stand are
 // kept: a record taken back or settled goes at once, and a publication whose number is written
 // again gives its place to the later record (a task numbers each publication anew and writes a
-// record again only as the copy of a stranded one, which stands in its place). A reservation
-// stands once, and only where its entry is there: one written again, or of an entry gone, would
-// drop nothing more. So the memory is
-// that of the records that stand, whatever the journal's length, and each line costs the same
-// however many came before it.
+// record again only as the copy of a stranded one, which stands in its place).
+// A reservation stands only where its entry is there, and of an entry's only the last: each of
+// the task's empty files is moved over or removed before the next reservation of its entry is
+// written, and a taking back drops the reservations standing before it reserves again (a kept
+// folder holds one file, so an entry is one source). One written again with the same name stands
+// once, in its first place.
+// What the journal's last settled line settles (SettledLookAhead) is never held: of a publication
+// read before the copies that line leaves standing ("settling"), only the name of its kept file
+// is kept, where its kept folder is there; a settled line that the records read since can fill
+// settles it with them, and a record taken back or written again drops it.
+// So the memory is that of the records that stand and of the folder's entries, whatever the
+// journal's length, and each line costs the same however many came before it.
 class RecordReading
 {
 public:
     using Record = WorkingJournal::Record;
 
-    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries)
+    RecordReading(WorkingJournal::Contents &contents, const QSet<QByteArray> &entries, const SettledLookAhead &ahead)
         : m_contents(contents)
         , m_entries(entries)
+        , m_ahead(ahead)
+        , m_settling(ahead.line() > 0)
     {
     }
 
@@ -122,20 +183,35 @@ private:
     bool taken(int number);
     bool reserve(Record record);
     bool settled(qulonglong standing);
+    // "<n>.kept" where the folder holds it, else empty.
+    QByteArray keptFolderThere(int number) const;
 
     WorkingJournal::Contents &m_contents;
     const QSet<QByteArray> &m_entries;
+    const SettledLookAhead m_ahead;
+    qulonglong m_lines = 0;
+    qulonglong m_publications = 0;
+    // Before the records that can stand after the last settled line.
+    bool m_settling;
+    // Read while settling: the name of the latest publication of each number whose kept folder
+    // is there.
+    QHash<int, QByteArray> m_settlingKept;
     // The records that stand, in the order they were written.
     Standing m_standing;
     // The standing publication of each number.
     QHash<int, Standing::iterator> m_publication;
-    std::vector<Standing::iterator> m_reserves;
-    // Of each standing reservation, its entry and name.
-    QSet<QByteArray> m_reserved;
+    // The standing reservation of each entry.
+    QHash<QByteArray, Standing::iterator> m_reservation;
 };
 
 bool RecordReading::read(const QByteArray &line)
 {
+    ++m_lines;
+    const bool publication = isPublicationLine(line);
+    if (m_settling && (m_lines == m_ahead.line() || (publication && m_publications == m_ahead.settling())))
+        m_settling = false;
+    if (publication)
+        ++m_publications;
     const QList<QByteArray> fields = line.split(' ');
     bool valid = false;
     if (fields.size() == 7 && fields.at(0) == kPublish) {
@@ -172,15 +248,24 @@ bool RecordReading::read(const QByteArray &line)
             return false;
         return reserve(std::move(record));
     }
-    if (fields.size() == 2 && fields.at(0) == kSettled) {
-        const qulonglong standing = fields.at(1).toULongLong(&valid);
-        return valid && settled(standing);
-    }
-    return false;
+    qulonglong standing = 0;
+    return isSettledLine(line, standing) && settled(standing);
+}
+
+QByteArray RecordReading::keptFolderThere(int number) const
+{
+    const QByteArray folder = QByteArray::number(number) + ".kept";
+    return m_entries.contains(folder) ? folder : QByteArray();
 }
 
 bool RecordReading::publish(Record record)
 {
+    if (m_settling) {
+        if (!keptFolderThere(record.number).isEmpty())
+            m_settlingKept.insert(record.number, record.name);
+        return true;
+    }
+    m_settlingKept.remove(record.number);
     const auto before = m_publication.find(record.number);
     if (before != m_publication.end())
         m_standing.erase(*before);
@@ -202,7 +287,7 @@ bool RecordReading::taken(int number)
 {
     const auto publication = m_publication.find(number);
     if (publication == m_publication.end())
-        return false;
+        return m_settlingKept.remove(number) > 0;
     m_standing.erase(*publication);
     m_publication.erase(publication);
     return true;
@@ -210,37 +295,46 @@ bool RecordReading::taken(int number)
 
 bool RecordReading::reserve(Record record)
 {
+    if (m_settling)
+        return true;
     const int slash = record.source.indexOf('/');
-    if (!m_entries.contains(slash < 0 ? record.source : record.source.left(slash)))
+    const QByteArray entry = slash < 0 ? record.source : record.source.left(slash);
+    if (!m_entries.contains(entry))
         return true;
-    const QByteArray reserved = record.source + '\0' + record.name;
-    if (m_reserved.contains(reserved))
-        return true;
-    m_reserved.insert(reserved);
-    m_reserves.push_back(m_standing.insert(m_standing.end(), std::move(record)));
+    const auto before = m_reservation.find(entry);
+    if (before != m_reservation.end()) {
+        if ((*before)->source == record.source && (*before)->name == record.name)
+            return true;
+        m_standing.erase(*before);
+    }
+    m_reservation.insert(entry, m_standing.insert(m_standing.end(), std::move(record)));
     return true;
 }
 
-// The oldest publications but the last standing ones settled: their kept files may go, and no
-// reservation stands any more.
+// The oldest publications but the last standing ones settled, with every one read while
+// settling: their kept files may go, and no reservation stands any more.
 bool RecordReading::settled(qulonglong standing)
 {
+    if (m_settling)
+        return true;
     if (standing > qulonglong(m_publication.size()))
         return false;
     auto record = m_standing.begin();
     for (qulonglong settle = qulonglong(m_publication.size()) - standing; settle > 0; --settle) {
         while (record->kind != Record::Publish)
             ++record;
-        const QByteArray folder = QByteArray::number(record->number) + ".kept";
-        if (m_entries.contains(folder))
+        const QByteArray folder = keptFolderThere(record->number);
+        if (!folder.isEmpty())
             m_contents.settledKept.insert(folder + '/' + record->name);
         m_publication.remove(record->number);
         record = m_standing.erase(record);
     }
-    for (const Standing::iterator &reservation : m_reserves)
+    for (auto kept = m_settlingKept.cbegin(); kept != m_settlingKept.cend(); ++kept)
+        m_contents.settledKept.insert(QByteArray::number(kept.key()) + ".kept/" + kept.value());
+    m_settlingKept.clear();
+    for (const Standing::iterator &reservation : qAsConst(m_reservation))
         m_standing.erase(reservation);
-    m_reserves.clear();
-    m_reserved.clear();
+    m_reservation.clear();
     return true;
 }
 
@@ -491,8 +585,44 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
     QSet<QByteArray> entries;
     if (!takingEntriesOf(m_working, entries))
         return false;
-    RecordReading records(contents, entries);
-    EarlierReading earlier(contents, entries);
+    // The earlier layout's reader holds only records of kept files there: it needs no look ahead.
+    SettledLookAhead ahead;
+    const bool looked = readLines(stopAsked, [&ahead](const QByteArray &line, bool first) {
+        if (first) {
+            if (line == kEarlierHeader || line == kEarlierLocked)
+                return false;
+            Owner owner;
+            if (parseOwner(line, owner))
+                return true;
+        }
+        ahead.read(line);
+        return true;
+    });
+    if (!looked)
+        return false;
+    RecordReading records(contents, entries, ahead);
+    EarlierReading earlierRecords(contents, entries);
+    const bool read = readLines(stopAsked, [&](const QByteArray &line, bool first) {
+        if (first && parseOwner(line, contents.owner))
+            contents.headed = true;
+        else if (first && (line == kEarlierHeader || line == kEarlierLocked))
+            contents.earlier = true;
+        else if (contents.earlier)
+            earlierRecords.read(line);
+        else
+            records.read(line);
+        return true;
+    });
+    if (!read)
+        return false;
+    records.finish();
+    earlierRecords.finish();
+    return true;
+}
+
+bool WorkingJournal::readLines(const std::function<bool()> &stopAsked,
+                               const std::function<bool(const QByteArray &line, bool first)> &take) const
+{
     std::vector<char> chunk(kChunk);
     QByteArray line;
     bool overlong = false;
@@ -507,11 +637,8 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
         if (got < 0)
             return false;
         // A last line without its end was cut short: its step never began.
-        if (got == 0) {
-            records.finish();
-            earlier.finish();
+        if (got == 0)
             return true;
-        }
         offset += got;
         int from = 0;
         while (from < got) {
@@ -526,16 +653,8 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
             from = stop + 1;
             if (stop == got)
                 break;
-            if (!overlong) {
-                if (first && parseOwner(line, contents.owner))
-                    contents.headed = true;
-                else if (first && (line == kEarlierHeader || line == kEarlierLocked))
-                    contents.earlier = true;
-                else if (contents.earlier)
-                    earlier.read(line);
-                else
-                    records.read(line);
-            }
+            if (!overlong && !take(line, first))
+                return true;
             first = false;
             overlong = false;
             line.clear();

@@ -129,10 +129,11 @@ public:
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
-    // Reads the whole journal, a line at a time, in time linear in its length and memory of the
-    // records that stand and of the folder's kept entries; false when it or the folder cannot be
-    // read. With stopAsked, asks it before each chunk
-    // and, once it says so, ends there and gives false.
+    // Reads the whole journal, a line at a time, twice (the first read finds its last settled
+    // line, whose settled records the second never holds), in time linear in its length and
+    // memory of the records that stand and of the folder's entries; false when it or the folder
+    // cannot be read. With stopAsked, asks it before each chunk and, once it says so, ends there
+    // and gives false.
     bool read(Contents &contents, const std::function<bool()> &stopAsked = nullptr) const;
 
     // Appends the lines whole or, when they cannot be written, leaves the journal as it was;
@@ -156,6 +157,11 @@ public:
 
 private:
     static int openJournal(const QByteArray &working, int flags);
+    // Hands each line of at most 4,096 bytes to take, with whether it is the journal's first,
+    // until take gives false; false when the journal cannot be read or, asked before each
+    // chunk, stopAsked says stop.
+    bool readLines(const std::function<bool()> &stopAsked,
+                   const std::function<bool(const QByteArray &line, bool first)> &take) const;
     bool write(const QByteArray &lines);
 
     int m_fd = -1;

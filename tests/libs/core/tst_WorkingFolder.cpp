@@ -418,6 +418,8 @@ private slots:
     void journalsReadEndsAtTheChunkAStopIsAskedBefore();
     void journalKeepsOnlyTheRecordsThatCanStand_data();
     void journalKeepsOnlyTheRecordsThatCanStand();
+    void journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile_data();
+    void journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile();
     void batchOfPublicationsWaitsForTheDiskAsOneDoes();
 };
 
@@ -1789,6 +1791,33 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("a reservation settled and written again stands")
         << "2" << QByteArray("reserve 3.part c.txt\nsettled 0\nreserve 3.part c.txt\n") << QStringList{"reserve c.txt"}
         << QStringList();
+    QByteArray unsettled;
+    for (int number = 10; number < 20010; ++number)
+        unsettled += publish(number, "g.txt");
+    QByteArray names;
+    for (int i = 1; i <= 20000; ++i)
+        names += "reserve 3.part n" + QByteArray::number(i) + ".txt\n";
+    QTest::newRow("of 20,000 reservations of distinct names for one entry, the last stands")
+        << "2" << publish(1, "a.txt") + names << QStringList{"1 a.txt", "reserve n20000.txt"} << QStringList();
+    QTest::newRow("a reservation of another name takes the place of its entry's before")
+        << "2" << "reserve 3.part c.txt\n" + publish(2, "b.txt") + "reserve 3.part d.txt\n"
+        << QStringList{"2 b.txt", "reserve d.txt"} << QStringList();
+    QTest::newRow("reservations of kept files of one kept folder stand as the last")
+        << "2" << QByteArray("reserve 2.kept/e.txt e.txt\nreserve 3.part c.txt\nreserve 2.kept/f.txt f.txt\n")
+        << QStringList{"reserve c.txt", "reserve f.txt"} << QStringList();
+    QTest::newRow("20,000 publications of numbers not there settle with the last settled line")
+        << "2" << publish(1, "a.txt") + unsettled + "settled 0\n" << QStringList() << QStringList{"1.kept/a.txt"};
+    QTest::newRow("publications before a stranded copy settle with the settled line after it")
+        << "2" << publish(1, "a.txt") + publish(2, "b.txt") + unsettled + publish(2, "b.txt") + "done 2 5\nsettled 1\n"
+        << QStringList{"2 b.txt"} << QStringList{"1.kept/a.txt"};
+    QTest::newRow("a publication taken back before the last settled line does not settle")
+        << "2" << publish(1, "a.txt") + publish(2, "b.txt") + unsettled + "taken 1\nsettled 0\n" << QStringList()
+        << QStringList{"2.kept/b.txt"};
+    QTest::newRow("a settled line the last passes over settles with it")
+        << "2" << publish(1, "a.txt") + publish(1, "a.txt") + "settled 1\n" + publish(2, "b.txt") + "settled 0\n"
+        << QStringList() << QStringList{"1.kept/a.txt", "2.kept/b.txt"};
+    QTest::newRow("a settled line its copies cannot fill lets no kept file before them go")
+        << "2" << publish(1, "a.txt") + publish(5, "e.txt") + "taken 5\nsettled 1\n" << QStringList() << QStringList();
     QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
         << "1" << QByteArray("1 2 3 1.kept a.txt\n").repeated(20000) + "1 2 3 1.kept b.txt\n"
         << QStringList{"1.kept b.txt"} << QStringList();
@@ -1856,6 +1885,75 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand()
         settledKept << QString::fromUtf8(kept);
     settledKept.sort();
     QCOMPARE(settledKept, settled);
+}
+
+void tst_WorkingFolder::journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile_data()
+{
+    // The lines after the header of a gone task's journal whose working folder keeps the user's
+    // a.txt ("1.kept/a.txt"), the files of the folder before the clearing and after it
+    // ("<name>=<content>"). Identities are told by size and digest alone, so that a record
+    // of g.txt names the file there as the task's.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    const auto publish = [](int number, const QByteArray &name) {
+        return "publish " + QByteArray::number(number) + ' ' + QByteArray::number(number + 100000) + ".part 1 10 "
+               + QCryptographicHash::hash("the task's", QCryptographicHash::Sha1).toHex() + ' ' + name + '\n';
+    };
+    QByteArray reservations = "reserve 1.kept/a.txt e.txt\n";
+    for (int i = 1; i <= 20000; ++i)
+        reservations += "reserve 1.kept/a.txt n" + QByteArray::number(i) + ".txt\n";
+    QByteArray unsettled;
+    for (int number = 10; number < 20010; ++number)
+        unsettled += publish(number, "g.txt");
+    QTest::newRow("reservations of 20,000 names for one kept file: the last one's empty file goes")
+        << publish(1, "a.txt") + reservations << QStringList{"e.txt=", "n20000.txt="}
+        << QStringList{"a.txt=the user's a.txt", "e.txt="};
+    QTest::newRow("20,000 publications of numbers not there, then settled 0: none taken back")
+        << unsettled + "settled 0\n" << QStringList{"g.txt=the task's"}
+        << QStringList{"a.txt=the user's a.txt", "g.txt=the task's"};
+    QTest::newRow("a publication settled with 20,000 of numbers not there lets its kept file go")
+        << publish(1, "a.txt") + unsettled + "settled 0\n" << QStringList{"a.txt=new a", "g.txt=the task's"}
+        << QStringList{"a.txt=new a", "g.txt=the task's"};
+    QTest::newRow("a publication taken back before 20,000 settled: its kept file comes out")
+        << publish(1, "a.txt") + unsettled + "taken 1\nsettled 0\n" << QStringList{"a.txt=new a"}
+        << QStringList{"a (2).txt=the user's a.txt", "a.txt=new a"};
+    QTest::newRow("20,000 publications, then a stranded copy and settled 1: the copy is taken back")
+        << unsettled + publish(20009, "g.txt") + "settled 1\n" << QStringList{"g.txt=the task's"}
+        << QStringList{"a.txt=the user's a.txt"};
+}
+
+// A journal no task writes (a damaged or a made one) of many reservations or publications is
+// read in the memory of what can stand (bench_core_JournalReader), and the clearing takes back
+// what stands after its last lines: a reservation's empty file only where it is the last of its
+// kept file's, a publication only where no settled line passes it; no kept file of the user's
+// goes unless a publication of it settled.
+void tst_WorkingFolder::journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString working = dir.filePath(QStringLiteral(".kovwork-0000abcd"));
+    QCOMPARE(::mkdir(QFile::encodeName(working).constData(), 0700), 0);
+    QVERIFY(QDir().mkpath(working + QStringLiteral("/1.kept")));
+    writeText(working + QStringLiteral("/1.kept/a.txt"), "the user's a.txt");
+    for (const QString &file : qAsConst(before))
+        writeText(dir.filePath(file.section(QLatin1Char('='), 0, 0)), file.section(QLatin1Char('='), 1).toUtf8());
+    writeText(working + QStringLiteral("/journal"), goneTaskHeader() + lines);
+    QCOMPARE(::chmod(QFile::encodeName(working + QStringLiteral("/journal")).constData(), 0600), 0);
+
+    {
+        const UnstableIdentity unstable;
+        clearing(dir.path());
+    }
+
+    QStringList files;
+    for (const QString &name : entriesOf(dir.path()))
+        files << name + QLatin1Char('=') + QString::fromUtf8(content(dir.filePath(name)));
+    QCOMPARE(files, after);
 }
 
 void tst_WorkingFolder::clearingWithoutRoomForTheJournalLeavesNothingStanding()
