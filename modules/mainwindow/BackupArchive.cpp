@@ -20,6 +20,15 @@ Q_LOGGING_CATEGORY(backupLog, "kov.mainwindow.backup", QtWarningMsg)
 using Failure = BackupArchive::Failure;
 using Result = BackupArchive::Result;
 
+// The archive at path could not be opened or written: its name, where the file system refuses it
+// as too long, else its folder.
+Result targetFailed(const QString &path)
+{
+    if (SaveTarget::nameTooLong(path))
+        return {Failure::NameTooLong, path};
+    return {Failure::TargetFolder, QFileInfo(path).absolutePath()};
+}
+
 Result copied(const QStringList &files, const QStringList &copies, const QString &password,
               const std::function<bool()> &stopped, const QString &folder)
 {
@@ -59,10 +68,9 @@ Result checked(const QStringList &files, const QStringList &copies, const QStrin
 Result zipped(const QString &path, const QStringList &copies, const std::function<bool()> &stopped,
               const QString &temp)
 {
-    const QString folder = QFileInfo(path).absolutePath();
     Zip zip;
     if (zip.createArchive(path, true) != Zip::Ok)
-        return {Failure::TargetFolder, folder};
+        return targetFailed(path);
     // Stored as they are: a database's pages are encrypted, and deflating them saves nothing
     // and costs most of the backup's time.
     const Zip::ErrorCode added = zip.addFiles(copies, Zip::Store, stopped);
@@ -73,12 +81,12 @@ Result zipped(const QString &path, const QStringList &copies, const std::functio
     if (added == Zip::ReadFailed || added == Zip::FileNotFound)
         return {Failure::TempFolder, temp};
     if (added != Zip::Ok)
-        return {Failure::TargetFolder, folder};
+        return targetFailed(path);
     // The last moment a stop leaves the target as it was: closing gives the archive its name.
     if (stopped && stopped())
         return {Failure::Stopped, QString()};
     if (zip.closeArchive() != Zip::Ok)
-        return {Failure::TargetFolder, folder};
+        return targetFailed(path);
     return {};
 }
 
@@ -114,7 +122,7 @@ Result BackupArchive::write(const QString &path, const QStringList &files, const
     // The target is checked first; the copies are made and checked, and zipped only when every
     // one is whole.
     if (!SaveTarget::probe(path))
-        return {Failure::TargetFolder, QFileInfo(path).absolutePath()};
+        return targetFailed(path);
     Result result = copied(files, copies, password, stopped, temp);
     if (result.failure == Failure::None)
         result = checked(files, copies, password, stopped);

@@ -17,12 +17,13 @@ public:
         Stopped,      // stopped answered true
         TempFolder,   // the private folder of the copies could not be made or lacked room
         TargetFolder, // the archive's folder could not be written or lacked room
+        NameTooLong,  // the file system refuses the archive's name, or its path, as too long
         Database,     // a database file could not be read whole (damaged, locked, missing)
     };
     struct Result
     {
         Failure failure = Failure::None;
-        QString where; // the folder, or the database file, that failed
+        QString where; // the folder, the archive or the database file that failed
     };
 
     // Writes the archive at path holding a whole, checked copy of every file, password their key.

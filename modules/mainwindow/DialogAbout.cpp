@@ -5,11 +5,10 @@
 #include "SysParamRefresh_p.h"
 
 #include <base/DebugLine.h>
-#include <base/WebAddress.h>
+#include <core/widgets/BrowserLink.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/ServerMessage.h>
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,9 +54,7 @@ DialogAbout::~DialogAbout()
 void DialogAbout::onLinkActivated(QString url)
 {
     DebugLine::write(QLatin1Char('"') + url + QLatin1Char('"'));
-    const QUrl link(url);
-    if (WebAddress::isWeb(link))
-        QDesktopServices::openUrl(link);
+    BrowserLink::open(this, QUrl(url), BrowserLink::Address::Shown);
 }
 
 void DialogAbout::on_pushButtonUpdateConfig_clicked()

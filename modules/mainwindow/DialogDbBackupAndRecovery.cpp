@@ -50,6 +50,8 @@ QString failureText(const BackupArchive::Result &result)
         return QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(result.where);
     case BackupArchive::Failure::TargetFolder:
         return QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(result.where);
+    case BackupArchive::Failure::NameTooLong:
+        return QStringLiteral("数据备份失败：文件名或路径太长，无法写入 %1！").arg(result.where);
     case BackupArchive::Failure::Database:
         if (!result.where.isEmpty())
             return QStringLiteral("数据备份失败：数据库文件 %1 无法完整读取！").arg(result.where);

@@ -22,6 +22,7 @@
 #include <shared/common/ModalFileDialog.h>
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
+#include <shared/common/SaveTarget.h>
 #include <shared/common/ServerMessage.h>
 #include <shared/common/StartFolder.h>
 #include <shared/common/TablePlace.h>
@@ -715,7 +716,7 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
     if (!ResultFiles::saveResult(path, reply.getFileContent(), QLatin1String(ModuleId),
                                  Account::fromMap(m_accountInfo).userCode(), {recordId}, &cached)
         || cached.isEmpty()) {
-        saveFailed();
+        saveFailed(path);
         return;
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
@@ -730,13 +731,14 @@ void FormShkjFinished::copyCachedResult(const QString &path, const QString &cach
 {
     // The save dialog asked before a file was replaced.
     if (!ResultFiles::copyReplacing(cachePath, path)) {
-        saveFailed();
+        saveFailed(path);
         return;
     }
     ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
 }
 
-void FormShkjFinished::saveFailed()
+void FormShkjFinished::saveFailed(const QString &path)
 {
-    ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+    ServerMessage::critical(this, QStringLiteral("提示"), SaveTarget::failureText(QStringLiteral("文件保存失败"), path),
+                            QMessageBox::Ok);
 }

@@ -106,7 +106,8 @@ private:
     void downloadResultFile(const QString &path, const QString &recordId, const QString &status,
                             const QString &count);
     void copyCachedResult(const QString &path, const QString &cachePath);
-    void saveFailed();
+    // The result could not be saved at path.
+    void saveFailed(const QString &path);
 
     Ui::FormShkjFinished *ui;
     QMap<QString, QString> m_accountInfo;

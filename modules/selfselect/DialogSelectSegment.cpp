@@ -7,7 +7,7 @@
 #include "constants.h"
 
 #include <base/DebugLine.h>
-#include <base/WebAddress.h>
+#include <core/widgets/BrowserLink.h>
 #include <database/KOVDataBase.h>
 #include <shared/common/EnterKey.h>
 #include <shared/common/KeptFocus.h>
@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -457,8 +456,8 @@ void DialogSelectSegment::on_pushButtonDetail_clicked()
     QPointer<DialogSelectSegment> self(this);
     const QString link = sso::SignedLink::build(sso, sso::SignedLink::PayPage, userHash, QStringLiteral("xq_zxsh"));
     // Only web pages are handed to the browser.
-    if (self && WebAddress::isWeb(link))
-        QDesktopServices::openUrl(QUrl(link));
+    if (self)
+        BrowserLink::open(this, QUrl(link), BrowserLink::Address::Hidden);
 }
 
 void DialogSelectSegment::on_pushButtonClose_clicked()

@@ -405,7 +405,8 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
     if (!fetchResult(task, Account::fromMap(m_accountInfo).ssoHash(), &content, &fileName) || !self)
         return;
     if (!SaveTarget::write(path, content)) {
-        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("提示"), SaveTarget::failureText(QStringLiteral("文件保存失败"), path),
+                                QMessageBox::Ok);
         return;
     }
     ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
@@ -510,7 +511,8 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
                                  QMessageBox::Ok);
         StartFolder::rememberExport(QFileInfo(zipPath).absolutePath());
     } else {
-        ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, QStringLiteral("结果"), SaveTarget::failureText(QStringLiteral("文件下载失败"), zipPath),
+                                QMessageBox::Ok);
     }
     if (!self)
         return;

@@ -1,9 +1,8 @@
 #include "AdLabel_p.h"
 
-#include <base/WebAddress.h>
 #include <core/services/Advertisement.h>
+#include <core/widgets/BrowserLink.h>
 
-#include <QDesktopServices>
 #include <QUrl>
 
 AdLabel::AdLabel(QWidget *parent)
@@ -11,7 +10,7 @@ AdLabel::AdLabel(QWidget *parent)
     , m_advertisement(new Advertisement)
 {
     connect(m_advertisement, &Advertisement::adUpdated, this, &AdLabel::showAd);
-    connect(this, &QLabel::linkActivated, this, [](const QString &url) { open(QUrl(url)); });
+    connect(this, &QLabel::linkActivated, this, [this](const QString &url) { open(QUrl(url)); });
 }
 
 AdLabel::~AdLabel()
@@ -30,6 +29,5 @@ void AdLabel::showAd(const QString &adText, const QString &adUrl)
 
 void AdLabel::open(const QUrl &url)
 {
-    if (WebAddress::isWeb(url.toString()))
-        QDesktopServices::openUrl(url);
+    BrowserLink::open(this, url, BrowserLink::Address::Shown);
 }

@@ -17,13 +17,18 @@
 //   the frame with a PNG of its own of 1,000 x 1,000 pixels (a colour each) drawn 200 x 200:
 //   whether the last shows, and the resident memory after 10 pages and after 500;
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
-//   2,048 x 2,048 pixels (the size is the sprite's side).
+//   2,048 x 2,048 pixels (the size is the sprite's side);
+// - "message of a link no browser takes": a panel's link of one word (no place to break a line)
+//   handed to BrowserLink where no browser starts (the offscreen platform starts none), at the
+//   longest address the message shows and a quarter of it (the size is the address's
+//   characters); its time is until the message, its address in the field, has painted.
 // Each row says how many of its pictures the panel painted and the longest the window's event
 // loop was held meanwhile (the longest gap between two turns of a 10 ms timer of the window's
 // thread); its time is the time until painted.
 
 #include "BenchRows.h"
 
+#include <core/widgets/BrowserLink.h>
 #include <core/widgets/CacheWebView.h>
 
 #include <GifBytes.h>
@@ -34,6 +39,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTimer>
@@ -423,6 +429,24 @@ QVector<Row> rows()
              server.serve(QStringLiteral("/refresh/page.html"),
                           "<html><body style='margin:0'><iframe src='0.html' width=300 height=300 frameborder=0></iframe></body></html>");
              return refreshedFrame(server, bytes, Pages);
+         }},
+        {QStringLiteral("message of a link no browser takes"), {BrowserLink::kShownChars / 4, BrowserLink::kShownChars},
+         [](qint64 chars) {
+             const QString prefix = QStringLiteral("http://ads.example/");
+             const QUrl link(prefix + QString(int(chars) - prefix.size(), QLatin1Char('a')));
+             QWidget window;
+             window.resize(400, 300);
+             window.show();
+             QString what = QStringLiteral("browser started");
+             const qint64 ms = BenchRows::timeReader([&] {
+                 if (BrowserLink::open(&window, link, BrowserLink::Address::Shown))
+                     return;
+                 auto *box = window.findChild<QMessageBox *>();
+                 box->grab();
+                 what = box->detailedText() == link.toString() ? QStringLiteral("address shown")
+                                                               : QStringLiteral("told without the address");
+             });
+             return BenchRows::Outcome{chars, ms, what};
          }},
         {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
              HttpTestServer server;

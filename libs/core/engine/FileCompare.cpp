@@ -7,6 +7,7 @@
 #include "WorkingFolder_p.h"
 
 #include <base/DebugLine.h>
+#include <base/FileNameLimit.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -465,7 +466,8 @@ void FileCompare::endRun(bool written)
     m_work.reset();
     for (const QString &message : movedAside)
         emit fileRenamed(message);
-    if (!written)
-        emit fileWriteFailed(QStringLiteral("无法写入文件：")
-                             + QDir::toNativeSeparators(m_failedPath));
+    if (!written) {
+        const QString cause = FileNameLimit::exceededBy(m_failedPath) ? QStringLiteral("文件名或路径太长，") : QString();
+        emit fileWriteFailed(cause + QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
+    }
 }

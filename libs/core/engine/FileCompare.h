@@ -60,7 +60,8 @@ public:
 signals:
     void fileCompared(const QStringList &resultList);
     void fileIntegrated(const QStringList &resultList);
-    // message names the result file that could not be written, for the user.
+    // message names the result file that could not be written, for the user, and a name or
+    // path too long for the file system as the cause.
     void fileWriteFailed(const QString &message);
     // message tells the user that a file of theirs went beside its name; one per such file,
     // before fileWriteFailed() and the result signal.

@@ -14,6 +14,7 @@
 #include "WorkingFolder_p.h"
 
 #include <base/DebugLine.h>
+#include <base/FileNameLimit.h>
 #include <database/KOVDataBase.h>
 
 #include <QDir>
@@ -626,11 +627,13 @@ void NumberExport::exportWith(const std::function<bool()> &write)
     m_work.reset();
     for (const QString &message : movedAside)
         emit exportRenamed(message);
-    if (!written)
-        emit exportFailed(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
-    else if (!m_stopped)
+    if (!written) {
+        const QString cause = FileNameLimit::exceededBy(m_failedPath) ? QStringLiteral("文件名或路径太长，") : QString();
+        emit exportFailed(cause + QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_failedPath));
+    } else if (!m_stopped) {
         for (const QString &renamed : qAsConst(m_renamed))
             emit exportRenamed(renamed);
+    }
     emit exportFinished();
 }
 

@@ -75,7 +75,8 @@ public:
 signals:
     void progressMaxUpdated(int max);
     void progressUpdated(int i);
-    // message names the file that could not be written, for the user.
+    // message names the file that could not be written, for the user, and a name or path too
+    // long for the file system as the cause.
     void exportFailed(const QString &message);
     // message tells the user that a file took a free name because its own was taken, or that a
     // file of theirs went beside its name; one per such file, before exportFailed() and

@@ -1,5 +1,6 @@
 #include "CacheWebView.h"
 
+#include "BrowserLink.h"
 #include "PanelPage_p.h"
 
 #include <core/panels/BoundedNetworkManager_p.h>
@@ -7,9 +8,7 @@
 #include <core/services/WebCachePaths_p.h>
 
 #include <base/DebugLine.h>
-#include <base/WebAddress.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -150,8 +149,11 @@ void CacheWebView::updateFocusPolicy(bool ok)
 
 void CacheWebView::onLinkClicked(const QUrl &url)
 {
-    if (WebAddress::isWeb(url))
-        QDesktopServices::openUrl(url);
+    // A signed page's address carries the sign-on's key in its query, which the page may hand
+    // on in its links: a link on a page whose own address has a query is never shown.
+    const BrowserLink::Address address = QUrl(m_pageUrl).hasQuery() ? BrowserLink::Address::Hidden
+                                                                     : BrowserLink::Address::Shown;
+    BrowserLink::open(this, url, address);
 }
 
 void CacheWebView::onWebViewFinished(bool ok)

@@ -12,6 +12,7 @@
 #include <shared/common/ServerMessage.h>
 #include <shared/common/RowButtons.h>
 #include <shared/common/RowsInView.h>
+#include <shared/common/SaveTarget.h>
 #include <shared/common/TablePlace.h>
 #include <shared/common/TaskSortModel.h>
 #include <shared/common/TaskTable.h>
@@ -513,17 +514,18 @@ bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath
     return downloadResultFile(savePath, taskId, showMessage, account);
 }
 
-void FinishedTab::saveFailed(bool showMessage)
+void FinishedTab::saveFailed(bool showMessage, const QString &path)
 {
     if (showMessage)
-        ServerMessage::critical(this, ResultTitle, QStringLiteral("文件保存失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, SaveTarget::failureText(QStringLiteral("文件保存失败"), path),
+                                QMessageBox::Ok);
 }
 
 bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage)
 {
     // The user confirmed replacing the file in the save dialog.
     if (!ResultFiles::copyReplacing(cachedPath, savePath)) {
-        saveFailed(showMessage);
+        saveFailed(showMessage, savePath);
         return false;
     }
     if (showMessage)
@@ -549,7 +551,7 @@ bool FinishedTab::downloadResultFile(const QString &savePath, const QString &tas
     if (!ResultFiles::saveResult(savePath, reply.base64, m_settings.cacheModule, Account::fromMap(account).userCode(),
                                  cacheFolders(taskId), &cached)
         || (m_settings.cacheRequired && cached.isEmpty())) {
-        saveFailed(showMessage);
+        saveFailed(showMessage, savePath);
         return false;
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
@@ -612,7 +614,8 @@ void FinishedTab::on_pushButtonDownload_clicked()
                                        .arg(files.size()),
                                    QMessageBox::Ok);
     } else {
-        ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
+        ServerMessage::critical(this, ResultTitle, SaveTarget::failureText(QStringLiteral("检测结果文件下载失败"), path),
+                                QMessageBox::Ok);
     }
 }
 

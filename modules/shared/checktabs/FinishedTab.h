@@ -179,7 +179,8 @@ private:
                             const QMap<QString, QString> &account);
     // Whether the tab still holds the sign-on of account.
     bool stillSignedOnAs(const QMap<QString, QString> &account) const;
-    void saveFailed(bool showMessage);
+    // The result could not be saved at path (none: it was not tried).
+    void saveFailed(bool showMessage, const QString &path = QString());
 
     Widgets m_widgets{};
     Settings m_settings;

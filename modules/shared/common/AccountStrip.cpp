@@ -3,13 +3,12 @@
 #include "AccountState.h"
 
 #include <base/DebugLine.h>
-#include <base/WebAddress.h>
+#include <core/widgets/BrowserLink.h>
 #include <page/Account.h>
 #include <sso-client/SignedLink.h>
 #include <sso-client/SsoLink.h>
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMovie>
 #include <QPixmap>
@@ -196,9 +195,7 @@ void AccountStrip::openSignedPage(bool signOnKey, const QString &pagePrefix, QPu
     if (!self)
         return;
     // The base address comes from server-refreshed settings: only web addresses are opened.
-    const QUrl url(address);
-    if (WebAddress::isWeb(url))
-        QDesktopServices::openUrl(url);
+    BrowserLink::open(this, QUrl(address), BrowserLink::Address::Hidden);
 }
 
 QString AccountStrip::usedAndLeft(const QString &used, const QString &limit)

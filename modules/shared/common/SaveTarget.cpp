@@ -1,5 +1,6 @@
 #include "SaveTarget.h"
 
+#include <base/FileNameLimit.h>
 #include <kovzip/Zip.h>
 
 #include <QFile>
@@ -43,4 +44,17 @@ bool SaveTarget::archive(const QString &path, const QStringList &files)
     if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok)
         return false;
     return zip.closeArchive() == Zip::Ok;
+}
+
+bool SaveTarget::nameTooLong(const QString &path)
+{
+    if (FileNameLimit::exceededBy(path))
+        return true;
+    const QFileInfo earlier(path);
+    return (earlier.exists() || earlier.isSymLink()) && FileNameLimit::exceededBy(path + QStringLiteral(".XXXXXX"));
+}
+
+QString SaveTarget::failureText(const QString &failed, const QString &path)
+{
+    return failed + (nameTooLong(path) ? QStringLiteral("：文件名或路径太长！") : QStringLiteral("！"));
 }

@@ -20,4 +20,14 @@ public:
     // Writes a zip archive at path holding files under their names (probed first, then
     // written like write()); on failure path keeps what it held.
     static bool archive(const QString &path, const QStringList &files);
+
+    // Asked once a save to path failed: true when the file system refuses, as too long
+    // (FileNameLimit), path or the name an earlier file at path is replaced through: write() and
+    // archive() (QSaveFile) link the new file in under path and ".XXXXXX" first, and then rename
+    // it over path. Looks the names up only.
+    static bool nameTooLong(const QString &path);
+
+    // The message of a failed save to path: failed ("文件保存失败") and "！", or with the cause
+    // where the name is too long ("文件保存失败：文件名或路径太长！").
+    static QString failureText(const QString &failed, const QString &path);
 };

@@ -7,9 +7,11 @@
 #include <BrowserStandIn.h>
 #include <ChildRow.h>
 #include <Contrast.h>
+#include <DialogAnswerer.h>
 #include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <NoBrowser.h>
 #include <PictureBytes.h>
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
@@ -21,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTcpServer>
@@ -158,6 +161,8 @@ private slots:
     void cleanupTestCase();
     void onlyWebAddressesOpenInTheBrowser_data();
     void onlyWebAddressesOpenInTheBrowser();
+    void linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned_data();
+    void linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned();
     void emptyAddressChangesNothing();
     void showsTheCachedCopyWhenTheServerIsGone();
     void cachedCopyShowsAsThePageCame_data();
@@ -248,6 +253,46 @@ void tst_CacheWebView::onlyWebAddressesOpenInTheBrowser()
     m_browser.opened.clear();
     emit view.linkClicked(url);
     QCOMPARE(m_browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+}
+
+void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+
+    const QString notOpened = QStringLiteral("无法打开浏览器，请设置系统的默认浏览器后重试");
+    QTest::newRow("advertisement page") << "/ad.html"
+                                        << notOpened + QStringLiteral("，或将下面的地址复制到浏览器中打开：")
+                                        << "http://ads.example/more.html?from=panel";
+    // A signed page's links may carry its key on.
+    QTest::newRow("signed account page") << "/account?s=hv&r=0123&u=a%2Bb&p=index"
+                                         << notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。")
+                                         << "";
+}
+
+void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+
+    CacheWebView view;
+    view.setPageUrl(HttpTestServer::refusedUrl(page), QString());
+    view.show();
+    NoBrowser noBrowser(&m_browser);
+    QVERIFY(NoBrowser::holds());
+    DialogAnswerer answerer;
+    QString details;
+    answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
+    answerer.pressButton(QDialogButtonBox::Ok);
+    m_browser.opened.clear();
+    emit view.linkClicked(QUrl(QStringLiteral("http://ads.example/more.html?from=panel")));
+    KOV_TRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{text});
+    QCOMPARE(details, field);
+    QVERIFY(m_browser.opened.isEmpty());
 }
 
 void tst_CacheWebView::emptyAddressChangesNothing()

@@ -194,6 +194,7 @@ private slots:
     void unwritableFolder();
     void failedLaterResultLeavesEveryName_data();
     void failedLaterResultLeavesEveryName();
+    void failureNamesAResultNameTooLong();
     void stopMidwayLeavesNoFile_data();
     void stopMidwayLeavesNoFile();
     void stoppedRunLeavesAnotherRunsResults();
@@ -511,6 +512,25 @@ void tst_FileCompare::failedLaterResultLeavesEveryName()
         QCOMPARE(content(m_dir->filePath(name)), userContent(name));
         QCOMPARE(identity(m_dir->filePath(name)), before.value(name));
     }
+}
+
+// The results are named after both files: two long names make a name the file system refuses,
+// and the failure says so.
+void tst_FileCompare::failureNamesAResultNameTooLong()
+{
+    const QString first(60, QChar(0x53F7));
+    const QString second(60, QChar(0x7801));
+    auto firstModel = makeModel(numbersOf({"13900000001", "13900000003"}));
+    auto secondModel = makeModel(numbersOf({"13900000001", "13900000002"}));
+    const CompareRun run = runCompare({first + QStringLiteral(".txt"), second + QStringLiteral(".txt")},
+                                      {firstModel.get(), secondModel.get()}, FileCompareIntoTwoFiles, m_dir->path());
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("compared")}));
+    QCOMPARE(run.failure, QStringLiteral("文件名或路径太长，无法写入文件：")
+                              + QDir::toNativeSeparators(m_dir->filePath(first + QLatin1Char('_') + second
+                                                                         + QStringLiteral("_交集_.txt"))));
+    QCOMPARE(run.results, QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
 
 void tst_FileCompare::stopMidwayLeavesNoFile_data()

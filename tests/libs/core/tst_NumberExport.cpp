@@ -406,6 +406,8 @@ private slots:
     void unwritableFolder();
     void fullDevice_data();
     void fullDevice();
+    void failureNamesANameTooLong_data();
+    void failureNamesANameTooLong();
     void userFilesStayAndFinalNamesFollowTheType_data();
     void userFilesStayAndFinalNamesFollowTheType();
     void interruptedExportLeavesOnlyUserAndWorkingFiles_data();
@@ -924,6 +926,47 @@ void tst_NumberExport::fullDevice()
     QVERIFY2(run.failure.contains(shown), qPrintable(run.failure));
     // Files written whole before stay unnamed: no file and no working file is left.
     QCOMPARE(entriesOf(m_dir->path()), QStringList());
+}
+
+void tst_NumberExport::failureNamesANameTooLong_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cause");
+
+    // 255 bytes typed: the file system takes no name longer.
+    const QString typed(85, QChar(0x53F7));
+    const QString tooLong = QStringLiteral("文件名或路径太长，");
+    QTest::newRow("all") << int(NumberExportAll) << typed << typed + QStringLiteral("_3.txt") << tooLong;
+    QTest::newRow("batches") << int(NumberExportByBatch) << typed << typed + QStringLiteral("_第1批_1.txt") << tooLong;
+    QTest::newRow("occurrences") << int(NumberExportByDuplicate) << typed << typed + QStringLiteral("_出现1次_1.txt")
+                                 << tooLong;
+    // Whoever runs the test: nothing is created in a file.
+    QTest::newRow("folder that is a file") << int(NumberExportAll) << "file/out" << "file/out_3.txt" << "";
+}
+
+// A failed export names its cause where the file system refuses the file's name as too long, and
+// names the file alone where it is not that.
+void tst_NumberExport::failureNamesANameTooLong()
+{
+    QFETCH(int, type);
+    QFETCH(QString, base);
+    QFETCH(QString, file);
+    QFETCH(QString, cause);
+
+    writeText(m_dir->filePath(QStringLiteral("file")), "x");
+    auto model
+        = makeModel({{QStringLiteral("1390000"), {QStringLiteral("0001"), QStringLiteral("0001")}},
+                     {QStringLiteral("1300000"), {QStringLiteral("0002")}}});
+    const ExportRun run = runExport(model.get(), m_dir->filePath(base), type, [](NumberExport &e) {
+        e.setBatchSize(1);
+        e.setGroupSate(true);
+    });
+
+    QCOMPARE(run.ends, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+    QCOMPARE(run.failure, cause + QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(m_dir->filePath(file)));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("file")});
 }
 
 void tst_NumberExport::userFilesStayAndFinalNamesFollowTheType_data()

@@ -521,19 +521,22 @@ void tst_FormWoolFinished::failedDownloads_data()
 {
     QTest::addColumn<QString>("taskId");
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<bool>("unwritable");
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("calls");
-    QTest::newRow("code 2") << "31" << true << false << "结果未生成" << 1;
-    QTest::newRow("unwritable path") << "32" << false << true << "文件保存失败！" << 1;
-    QTest::newRow("task id naming another folder") << "../x" << false << false << "文件保存失败！" << 0;
+    QTest::newRow("code 2") << "31" << true << "f.zip" << "结果未生成" << 1;
+    QTest::newRow("unwritable path") << "32" << false << "missing/folder/r.zip" << "文件保存失败！" << 1;
+    QTest::newRow("task id naming another folder") << "../x" << false << "f.zip" << "文件保存失败！" << 0;
+    // 255 bytes typed, and the extension past the file system's 255.
+    QTest::newRow("name too long") << "33" << false << QString(85, QChar(0x53F7)) + QStringLiteral(".zip")
+                                   << "文件保存失败：文件名或路径太长！" << 1;
 }
 
 void tst_FormWoolFinished::failedDownloads()
 {
     QFETCH(QString, taskId);
     QFETCH(bool, refused);
-    QFETCH(bool, unwritable);
+    QFETCH(QString, target);
     QFETCH(QString, message);
     QFETCH(int, calls);
     if (refused)
@@ -541,16 +544,16 @@ void tst_FormWoolFinished::failedDownloads()
     addFinished(taskId, "0", m_userCode);
     auto tab = signedOnTab();
     auto *table = tab->findChild<QTableView *>("tableWidget");
-    const QString target = unwritable ? m_files.filePath("missing/folder/r.zip") : m_files.filePath("f.zip");
-    QFile::remove(target);
+    const QString path = m_files.filePath(target);
+    QFile::remove(path);
     DialogAnswerer answerer;
-    answerSave(answerer, target);
+    answerSave(answerer, path);
     answerer.pressButton(QDialogButtonBox::Ok);
     tab->on_tableWidget_cellDoubleClicked(rowOf(table, taskId), 0);
     QCOMPARE(answerer.seenTitles().mid(1), QStringList{"结果"});
     QCOMPARE(answerer.seenTexts().mid(1), QStringList{message});
     QCOMPARE(WoolService::requestsOf(*m_server, "DlfhymResultFile").size(), calls);
-    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(path));
     QVERIFY(KOVDataBase::getWoolCachePath(taskId).isEmpty());
     QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "0").value("taskid"), taskId);
     QVERIFY(!QFile::exists(m_files.filePath("x")));

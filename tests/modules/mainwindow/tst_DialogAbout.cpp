@@ -8,13 +8,16 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
+#include <NoBrowser.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
@@ -33,6 +36,7 @@ private slots:
     void showsTheProductAndItsVersions();
     void linkIsLoggedAndOpened_data();
     void linkIsLoggedAndOpened();
+    void linkWithoutABrowserShowsItsAddress();
     void refreshReportsBothServices_data();
     void refreshReportsBothServices();
     void backupButtonOpensTheBackupDialog();
@@ -113,6 +117,35 @@ void tst_DialogAbout::linkIsLoggedAndOpened()
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QLatin1Char('"') + url + QLatin1Char('"')), 1);
     QCOMPARE(m_browser.opened, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
     QVERIFY(dialog.isVisible());
+}
+
+// The site's address carries nothing secret: where no browser starts, the message shows it for
+// the user to copy, and the dialog keeps its focus.
+void tst_DialogAbout::linkWithoutABrowserShowsItsAddress()
+{
+    const QString url = QStringLiteral("http://www.example.com/a?b=1&c=2");
+    QVERIFY(setConfig(QStringLiteral("website_url"), url));
+    DialogAbout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestBound::remainingMs()));
+    QWidget *const focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->window() == &dialog);
+
+    NoBrowser noBrowser(&m_browser);
+    QVERIFY(NoBrowser::holds());
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
+    QString details;
+    answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-link"));
+    emit dialog.findChild<QLabel *>(QStringLiteral("labelWebsite"))->linkActivated(url);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试，或将下面的地址复制到浏览器中打开："});
+    QCOMPARE(details, url);
+    QVERIFY(dialog.isVisible());
+    KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&dialog));
+    KOV_TRY_COMPARE(QApplication::focusWidget(), focus);
 }
 
 void tst_DialogAbout::refreshReportsBothServices_data()

@@ -678,29 +678,53 @@ private slots:
         QVERIFY(!QFileInfo::exists(outDir() + QStringLiteral("/none")));
     }
 
-    void failureNamesTheFolder_data()
+    void failureNamesItsCause_data()
     {
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("state");
+        const QString failed = outDir() + QStringLiteral("/failed.bak");
         QTest::newRow("target folder missing")
-            << "target" << QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(outDir() + QStringLiteral("/none"));
+            << "target" << outDir() + QStringLiteral("/none/x.bak")
+            << QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(outDir() + QStringLiteral("/none"))
+            << "backup-failed";
+        // Whoever runs the test: nothing is created in a file.
+        QTest::newRow("target folder a file")
+            << "target" << notAFolder() + QStringLiteral("/x.bak")
+            << QStringLiteral("数据备份失败：文件夹 %1 空间不足或无法写入！").arg(notAFolder()) << "";
         QTest::newRow("no room in the temporary folder")
-            << "full" << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(TempFolder::path());
+            << "full" << failed << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(TempFolder::path())
+            << "";
         QTest::newRow("temporary folder cannot be made")
-            << "no-temp" << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(notAFolder());
+            << "no-temp" << failed << QStringLiteral("数据备份失败：临时文件夹 %1 空间不足或无法写入！").arg(notAFolder())
+            << "";
+        // 255 bytes typed: with ".bak" past the file system's 255.
+        const QString typed = outDir() + QLatin1Char('/') + QString(85, QChar(0x5907));
+        QTest::newRow("name too long with its extension")
+            << "name" << typed << QStringLiteral("数据备份失败：文件名或路径太长，无法写入 %1！").arg(typed + QStringLiteral(".bak"))
+            << "backup-name-too-long";
+        // 253 bytes fit, but an earlier backup is replaced through "<name>.XXXXXX", found only
+        // once the copies are made.
+        const QString earlier = outDir() + QLatin1Char('/') + QString(83, QChar(0x5907)) + QStringLiteral(".bak");
+        QTest::newRow("name too long to replace an earlier backup")
+            << "replace" << earlier << QStringLiteral("数据备份失败：文件名或路径太长，无法写入 %1！").arg(earlier) << "";
     }
 
-    // A backup that fails says why, naming the folder that lacked room or could not be written:
-    // the archive's, or the temporary folder where the copies of the databases are made. Nothing
-    // is left at the target.
-    void failureNamesTheFolder()
+    // A backup that fails says why: a name (or path) too long for the file system, or the folder
+    // that lacked room or could not be written, the archive's or the temporary folder where the
+    // copies of the databases are made. Nothing is left at the target.
+    void failureNamesItsCause()
     {
         QFETCH(QString, cause);
+        QFETCH(QString, target);
         QFETCH(QString, message);
-        const QString target = cause == QLatin1String("target") ? outDir() + QStringLiteral("/none/x.bak")
-                                                                : outDir() + QStringLiteral("/failed.bak");
-        if (cause == QLatin1String("no-temp"))
+        QFETCH(QString, state);
+        if (cause == QLatin1String("no-temp") || target.startsWith(notAFolder()))
             writeFile(notAFolder(), "a file");
+        const bool replaces = cause == QLatin1String("replace");
+        if (replaces)
+            writeFile(target, "earlier backup");
         const QStringList before = QDir(outDir()).entryList(QDir::Files);
         const QByteArray tempBefore = qgetenv("TMPDIR");
         // As on a full disk: no file of the process grows past 1 KiB, the copies first of all.
@@ -716,9 +740,11 @@ private slots:
             else if (cause == QLatin1String("no-temp"))
                 qputenv("TMPDIR", QFile::encodeName(notAFolder()));
         });
-        answerer.pressButton(QDialogButtonBox::Ok, cause == QLatin1String("target") ? QStringLiteral("backup-failed") : QString());
+        if (replaces)
+            answerer.pressButton(QDialogButtonBox::Yes);
+        answerer.pressButton(QDialogButtonBox::Ok, state);
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
-        KOV_TRY_COMPARE(answerer.seenTitles().size(), 2);
+        KOV_TRY_COMPARE(answerer.seenTitles().size(), replaces ? 3 : 2);
         const bool limited = !full || full->isActive();
         full.reset();
         qputenv("TMPDIR", tempBefore);
@@ -726,6 +752,10 @@ private slots:
         QCOMPARE(answerer.seenTitles().last(), QStringLiteral("提示"));
         QCOMPARE(answerer.seenTexts().last(), message);
         QCOMPARE(QDir(outDir()).entryList(QDir::Files), before);
+        if (replaces) {
+            QCOMPARE(content(target), QByteArray("earlier backup"));
+            QFile::remove(target);
+        }
         QCOMPARE(backupFolders(), QStringList());
     }
 

@@ -18,6 +18,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <HttpTestServer.h>
+#include <NoBrowser.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <TestBound.h>
@@ -25,6 +26,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -108,6 +110,7 @@ private slots:
     void signOffButton_data();
     void signOffButton();
     void accountButtonOpensTheSignedAccountPage();
+    void accountButtonWithoutABrowserTellsWithoutTheAddress();
     void closeSignedOff();
     void closeSignedOn();
 
@@ -556,6 +559,42 @@ void tst_MainWindow::accountButtonOpensTheSignedAccountPage()
     QCOMPARE(m_browser.opened,
              QList<QUrl>{QUrl(QStringLiteral("http://acc.example/account?s=hv&r=") + r
                               + QStringLiteral("&u=a%2Bb%2Fc%3D&p=index"))});
+    closeWindow(window);
+}
+
+// No browser on the desktop: a message on the window says so, without the signed address, which
+// carries the user's key; the output does not name it either, and the window keeps its focus.
+void tst_MainWindow::accountButtonWithoutABrowserTellsWithoutTheAddress()
+{
+    m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
+    m_server->answerReturn(QStringLiteral("Encrypt"), reply(1, ",\"encryptData\":\"a+b/c=\""));
+    m_server->answerReturn(QStringLiteral("GetServerTime"), reply(1, ",\"serverTime\":\"2024-06-01 10:20:30.123\""));
+    QVERIFY(setConfig(QStringLiteral("sso_account_url"), QStringLiteral("http://acc.example/account")));
+    QVERIFY(setConfig(QStringLiteral("authcode_url"), QStringLiteral("key%1")));
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), TestBound::remainingMs()));
+    window->onSSOLoginSucceed(account(QStringLiteral("a"), QStringLiteral("hash-A")));
+    window->m_pushButtonAccount->setFocus(Qt::TabFocusReason);
+
+    NoBrowser noBrowser(&m_browser);
+    QVERIFY(NoBrowser::holds());
+    DebugCapture capture;
+    DialogAnswerer answerer;
+    answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
+    QString details;
+    answerer.setInspector([&details](QWidget *dialog) { details = qobject_cast<QMessageBox *>(dialog)->detailedText(); });
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser"));
+    QTest::mouseClick(window->m_pushButtonAccount, Qt::LeftButton);
+    KOV_TRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
+                                               "该地址可能带有您的登录信息，不予显示。"});
+    QCOMPARE(details, QString());
+    const QString r = md5(QStringLiteral("key2024-06-01 10:20"));
+    QVERIFY(!capture.text().contains(QStringLiteral("acc.example")) && !capture.text().contains(r));
+    QVERIFY(m_browser.opened.isEmpty());
+    KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window.get()));
+    KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->m_pushButtonAccount));
     closeWindow(window);
 }
 

@@ -742,7 +742,7 @@ void tst_FormVorn::adLinkIsEscapedAndOpensOnlyWebAddresses()
     QCOMPARE(child<QLabel>(*page, "adLabel")->text(), label);
     emit child<QLabel>(*page, "adLabel")->linkActivated(url);
     QCOMPARE(m_browser.opened.size(), opened ? 1 : 0);
-    AdLabel::open(QUrl(url));
+    child<AdLabel>(*page, "adLabel")->open(QUrl(url));
     QCOMPARE(m_browser.opened.size(), opened ? 2 : 0);
 }
 

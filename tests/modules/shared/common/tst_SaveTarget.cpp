@@ -124,6 +124,57 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList(QStringLiteral("earlier.bak")));
     }
 
+    // A failed write or archive says why: a name the file system refuses as too long, its own
+    // or the one an earlier file is replaced through, apart from a folder that cannot be written.
+    void failedSaveNamesANameTooLong_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("text");
+
+        const QString tooLong = QStringLiteral("文件保存失败：文件名或路径太长！");
+        const QString notSaved = QStringLiteral("文件保存失败！");
+        QTest::newRow("255 bytes of Chinese and an extension")
+            << QString(85, QChar(0x53F7)) + QStringLiteral(".zip") << false << false << tooLong;
+        QTest::newRow("256 bytes") << QString(252, QLatin1Char('a')) + QStringLiteral(".zip") << false << false << tooLong;
+        QTest::newRow("255 bytes") << QString(251, QLatin1Char('a')) + QStringLiteral(".zip") << false << true << QString();
+        // Linked in under the name and ".XXXXXX" first: 256 and 255 bytes.
+        QTest::newRow("249 bytes, replacing a file")
+            << QString(245, QLatin1Char('a')) + QStringLiteral(".zip") << true << false << tooLong;
+        QTest::newRow("248 bytes, replacing a file")
+            << QString(244, QLatin1Char('a')) + QStringLiteral(".zip") << true << true << QString();
+        QTest::newRow("folder that is a file") << "earlier.bak/new.zip" << false << false << notSaved;
+        QTest::newRow("missing folder") << "none/new.zip" << false << false << notSaved;
+        QTest::newRow("name of a folder") << "folder" << false << false << notSaved;
+    }
+
+    void failedSaveNamesANameTooLong()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, earlier);
+        QFETCH(bool, saved);
+        QFETCH(QString, text);
+
+        const QString path = m_dir->filePath(name);
+        const QString source = m_dir->filePath(QStringLiteral("folder/source.txt"));
+        writeFile(source, "source");
+        const auto prepare = [&] {
+            if (QFileInfo(path).isFile())
+                QVERIFY(QFile::remove(path));
+            if (earlier)
+                writeFile(path, "earlier");
+        };
+        prepare();
+        QCOMPARE(SaveTarget::write(path, "data"), saved);
+        if (!saved)
+            QCOMPARE(SaveTarget::failureText(QStringLiteral("文件保存失败"), path), text);
+        prepare();
+        QCOMPARE(SaveTarget::archive(path, {source}), saved);
+        if (!saved)
+            QCOMPARE(SaveTarget::nameTooLong(path), text.contains(QStringLiteral("太长")));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };

@@ -5,13 +5,16 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
+#include <NoBrowser.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
+#include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,6 +46,7 @@ private slots:
     void refusedQuotaShowsNotAvailable();
     void buttonsWaitThirtySecondsEach();
     void chargeOpensTheSignedPaymentPageOnlyOnTheWeb();
+    void chargeWithoutABrowserTellsWithoutTheAddress();
     void recommendationStripShowsDayAndMonth();
     void destructorLogs();
 
@@ -201,6 +205,27 @@ void tst_FormAccountInfo::chargeOpensTheSignedPaymentPageOnlyOnTheWeb()
     m_now = m_now.addSecs(30);
     strip.on_pushButtonCharge_clicked();
     QCOMPARE(m_browser.opened.size(), 1);
+}
+
+// The payment page's address carries the sign-on's key: no message shows it.
+void tst_FormAccountInfo::chargeWithoutABrowserTellsWithoutTheAddress()
+{
+    FormAccountInfo strip;
+    strip.setAccountInfo(Account);
+    strip.show();
+    NoBrowser noBrowser(&m_browser);
+    QVERIFY(NoBrowser::holds());
+    DialogAnswerer answerer;
+    QString details = QStringLiteral("not seen");
+    answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
+    answerer.pressButton(QDialogButtonBox::Ok);
+    click(strip, "pushButtonCharge");
+    KOV_TRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
+                                               "该地址可能带有您的登录信息，不予显示。"});
+    QCOMPARE(details, QString());
+    QVERIFY(m_browser.opened.isEmpty());
 }
 
 void tst_FormAccountInfo::recommendationStripShowsDayAndMonth()
