@@ -1,68 +1,187 @@
 #include "StagedRestores.h"
 
 #include <base/DatabaseSideFiles.h>
+#include <base/DurableFile.h>
+#include <base/StagedSet.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
+
+const char kJournal[] = "/restore.kovapply";
 
 struct Database
 {
     QString base; // path without extension
     QString name; // file name of the live database
+
+    QString key() const { return QFileInfo(name).completeBaseName(); }
+    QString live() const { return base + QStringLiteral(".db"); }
+    QString staged() const { return base + QStringLiteral(".kovbak"); }
+    // The live file moved aside, and the staged file put back after it failed the check.
+    QString aside(const QString &stamp) const { return base + QLatin1Char('.') + stamp; }
+    QString refused(const QString &stamp) const { return staged() + QLatin1Char('.') + stamp; }
 };
 
-struct Applied
+// An apply under way, kept on the disk from before its first step until its last, so that the
+// next start ends it as this one would have: the stamp of the names it sets files aside under,
+// whether it takes its set back, and the databases its set holds (one without a live file
+// could not be told from its live file once put in place).
+struct Journal
 {
-    Database database;
-    bool movedAside;
+    QString stamp;
+    bool back = false;
+    QList<Database> members;
+
+    QByteArray text() const
+    {
+        QStringList keys;
+        for (const Database &database : members)
+            keys.append(database.key());
+        return (stamp + (back ? QStringLiteral("\nback\n") : QStringLiteral("\nforward\n"))
+                + keys.join(QLatin1Char(' ')) + QLatin1Char('\n'))
+            .toLatin1();
+    }
+
+    // False when the file at path is missing or is not a journal of databases.
+    bool read(const QString &path, const QList<Database> &databases)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        static const QRegularExpression journal(
+            QStringLiteral("^(\\d{14})\n(forward|back)\n([a-z]+(?: [a-z]+)*)\n$"));
+        const QRegularExpressionMatch match = journal.match(QString::fromLatin1(file.read(256)));
+        if (!match.hasMatch())
+            return false;
+        stamp = match.captured(1);
+        back = match.captured(2) == QLatin1String("back");
+        members.clear();
+        const QStringList keys = match.captured(3).split(QLatin1Char(' '));
+        for (const Database &database : databases) {
+            if (keys.contains(database.key()))
+                members.append(database);
+        }
+        return members.size() == keys.size();
+    }
 };
+
+// Each staged file of the set takes its live file's place, the live file settled, cleared of
+// what lies beside it and moved aside; one put in place before a kill is passed. False at the
+// first step that fails.
+bool putInPlace(const Journal &journal, const StagedRestores::Settle &settle,
+                const StagedRestores::Rename &rename)
+{
+    for (const Database &database : journal.members) {
+        if (!QFile::exists(database.staged()))
+            continue;
+        const QString live = database.live();
+        if (QFile::exists(live))
+            settle(live);
+        if (!DatabaseSideFiles::remove(live)
+            || (QFile::exists(live) && !rename(live, database.aside(journal.stamp)))
+            || !rename(database.staged(), live))
+            return false;
+    }
+    return true;
+}
+
+// The files put in place go back to their staged names and the files set aside return. True
+// when every one is back.
+bool putBack(const Journal &journal, const StagedRestores::Rename &rename)
+{
+    bool back = true;
+    for (const Database &database : journal.members) {
+        const QString live = database.live();
+        if (!QFile::exists(database.staged()) && QFile::exists(live))
+            back = rename(live, database.staged()) && back;
+        if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
+            back = rename(database.aside(journal.stamp), live) && back;
+    }
+    return back;
+}
+
+// The files of one backup belong together: every file put in place goes to its staged name
+// followed by the stamp and the files set aside return. True when every one has.
+bool refuse(const Journal &journal, const StagedRestores::Rename &rename)
+{
+    bool done = true;
+    for (const Database &database : journal.members) {
+        const QString live = database.live();
+        if (!QFile::exists(database.refused(journal.stamp)) && QFile::exists(live))
+            done = rename(live, database.refused(journal.stamp)) && done;
+        if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
+            done = rename(database.aside(journal.stamp), live) && done;
+    }
+    return done;
+}
 
 } // namespace
 
 StagedRestores::Rename StagedRestores::defaultRename()
 {
-    return [](const QString &from, const QString &to) { return QFile::rename(from, to); };
+    return [](const QString &from, const QString &to) {
+        if (!QFile::rename(from, to))
+            return false;
+        // On the disk before the next step, so that a power loss leaves a state a start takes up.
+        DurableFile::syncFolder(QFileInfo(to).absolutePath());
+        return true;
+    };
 }
 
 void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
                            const Check &check, const Settle &settle, const Rename &rename)
 {
-    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     // The system, segment and user databases, in this order.
     const QList<Database> databases = {
         {programFolder + QStringLiteral("/sys"), QStringLiteral("sys.db")},
         {programFolder + QStringLiteral("/mseg"), QStringLiteral("mseg.db")},
         {programFolder + QStringLiteral("/../Data/user"), QStringLiteral("user.db")}};
-    QList<Applied> applied;
-    for (const Database &database : databases) {
-        const QString staged = database.base + QStringLiteral(".kovbak");
-        if (!QFile::exists(staged))
-            continue;
-        const QString live = database.base + QStringLiteral(".db");
-        if (QFile::exists(live))
-            settle(live);
-        if (!DatabaseSideFiles::remove(live))
-            continue;
-        const QString setAside = database.base + QLatin1Char('.') + stamp;
-        const bool movedAside = QFile::exists(live) && rename(live, setAside);
-        if (rename(staged, live))
-            applied.append({database, movedAside});
-        else if (movedAside)
-            rename(setAside, live);
-    }
-
-    bool whole = true;
-    for (const Applied &file : qAsConst(applied))
-        whole = whole && check(file.database.base + QStringLiteral(".db"), file.database.name);
-    if (whole)
+    QStringList staged;
+    for (const Database &database : databases)
+        staged.append(database.staged());
+    // A set committed but not yet at its staged names waits for a start that can put it there.
+    if (!StagedSet::takeUp(programFolder, staged))
         return;
-    // The files of one backup belong together: none of them stays.
-    for (const Applied &file : qAsConst(applied)) {
-        const QString live = file.database.base + QStringLiteral(".db");
-        if (rename(live, file.database.base + QStringLiteral(".kovbak.") + stamp) && file.movedAside)
-            rename(file.database.base + QLatin1Char('.') + stamp, live);
+
+    const QString journalPath = programFolder + QLatin1String(kJournal);
+    const QString journalWritten = journalPath + QStringLiteral(".new");
+    Journal journal;
+    if (!journal.read(journalPath, databases)) {
+        journal = Journal{now.toString(QStringLiteral("yyyyMMddHHmmss")), false, {}};
+        for (const Database &database : databases) {
+            if (QFile::exists(database.staged()))
+                journal.members.append(database);
+        }
+        if (journal.members.isEmpty()) {
+            if (QFileInfo::exists(journalPath))
+                DurableFile::remove(journalPath);
+            return;
+        }
+        if (!DurableFile::replace(journalPath, journal.text(), journalWritten))
+            return;
     }
+    if (!journal.back) {
+        if (!putInPlace(journal, settle, rename)) {
+            // The set waits, staged whole, for a later start.
+            if (putBack(journal, rename))
+                DurableFile::remove(journalPath);
+            return;
+        }
+        bool whole = true;
+        for (const Database &database : qAsConst(journal.members))
+            whole = whole && check(database.live(), database.name);
+        if (whole) {
+            DurableFile::remove(journalPath);
+            return;
+        }
+        journal.back = true;
+        DurableFile::replace(journalPath, journal.text(), journalWritten);
+    }
+    if (refuse(journal, rename))
+        DurableFile::remove(journalPath);
 }

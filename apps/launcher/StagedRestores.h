@@ -7,16 +7,21 @@
 
 // Puts the database copies that a restore staged during the last run in place, before the
 // connection opens: "sys.kovbak" and "mseg.kovbak" in the program folder, "user.kovbak" in
-// the user folder ("../Data"). Each live file is kept under its base name and a 14-digit
-// stamp ("sys.20240101120000"), never deleted here.
+// the user folder ("../Data"), as one set (StagedSet: a set committed but not yet at its
+// staged names is put there first; copies of a set never committed go). Each live file is
+// kept under its base name and a 14-digit stamp ("sys.20240101120000"), never deleted here.
+//
+// The set is applied whole or not at all, whatever moment a kill or a power loss hits: a
+// journal in the program folder ("restore.kovapply": the stamp, whether the set goes back,
+// the databases it holds), on the disk before the first step and removed after the last,
+// lets the next start end an apply cut short as this one would have, under the same stamp.
+// Every rename is on the disk before the next step.
 //
 // SQLite takes the journal, log and log index beside a database file ("-journal", "-wal",
 // "-shm") for that file's own, so none of the old file's may stay beside the copy put in its
 // place: a journal that a crash left would be rolled back into the copy. The live file is
 // settled first, so that it keeps what its journal undoes, then what is left beside it goes,
-// then it moves aside and the copy takes its name. A start killed after any step leaves what
-// the next start takes up: the live file still named, settled or not, or the staged copy
-// alone, with nothing beside its name.
+// then it moves aside and the copy takes its name.
 class StagedRestores
 {
 public:
@@ -30,13 +35,14 @@ public:
     using Settle = std::function<void(const QString &path)>;
 
     // When what lies beside a live file cannot go, or a staged file cannot take the live
-    // file's place, the old database stays (moved back when it was set aside) and the staged
-    // file stays for a later start. When a file put in place fails check, every file put in
-    // place by this call goes back to its staged name followed by the stamp
+    // file's place, every file of the set goes back to its staged name and the set-aside files
+    // return: the set waits whole for a later start. When a file put in place fails check,
+    // every file of the set goes to its staged name followed by the stamp
     // ("sys.kovbak.20240101120000") and the set-aside files return, so the client starts with
     // the databases it had.
     static void apply(const QString &programFolder, const QDateTime &now, const Check &check,
                       const Settle &settle, const Rename &rename = defaultRename());
 
+    // QFile::rename, then the folder brought onto the disk.
     static Rename defaultRename();
 };

@@ -21,7 +21,7 @@ public:
     // folder is emptied of the plain files an earlier restore left there, or created. stopped,
     // when given, is asked between two blocks of the extraction and of the staged copies, after
     // each file's check (one step of SQLite, which nothing ends early) and last just before the
-    // staged files take their names: a true answer ends the restore, nothing staged.
+    // staged set is committed: a true answer ends the restore, nothing staged.
     static bool stage(const QString &archive, const QString &folder, const QString &password,
                       const std::function<bool()> &stopped = {});
 };

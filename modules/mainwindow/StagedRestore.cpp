@@ -2,17 +2,15 @@
 
 #include "DatabaseFiles.h"
 
+#include <base/DurableFile.h>
 #include <database/UserFolder.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
-
-const char kPartSuffix[] = ".part";
 
 void removeAll(const QStringList &paths)
 {
@@ -38,42 +36,60 @@ bool copied(const QString &from, const QString &to, const std::function<bool()> 
     return ok;
 }
 
+// A restore let go that passed its last look may still commit while a new one commits: one
+// set at a time takes the staged names, so the later commit wins whole.
+QMutex &committing()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 } // namespace
 
-bool StagedRestore::stage(const QString &folder, const std::function<bool()> &stopped)
+bool StagedRestore::stage(const QString &folder, const std::function<bool()> &stopped,
+                          const StagedSet::Step &step)
 {
-    const QStringList names = DatabaseFiles::names();
-    QStringList parts;
-    for (const QString &name : names) {
+    const QString id = StagedSet::newId();
+    QStringList staged;
+    QStringList copies;
+    QStringList folders;
+    for (const QString &name : DatabaseFiles::names()) {
         const QFileInfo extracted(folder + QLatin1Char('/') + name);
-        const QString part = DatabaseFiles::staged(name) + QLatin1String(kPartSuffix);
-        QFile::remove(part);
+        staged.append(DatabaseFiles::staged(name));
+        copies.append(StagedSet::copyOf(staged.last(), id));
+        const QString folderOfCopy = QFileInfo(copies.last()).absolutePath();
+        if (!folders.contains(folderOfCopy))
+            folders.append(folderOfCopy);
+        if (step)
+            step();
         if (!extracted.isFile() || extracted.isSymLink()
-            || !copied(extracted.filePath(), part, stopped)
-            || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(part))) {
-            QFile::remove(part);
-            removeAll(parts);
+            || !copied(extracted.filePath(), copies.last(), stopped)
+            || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(copies.last()))
+            || !DurableFile::sync(copies.last())) {
+            removeAll(copies);
             return false;
         }
-        parts.append(part);
     }
-
+    // Every copy's name is on the disk before the marker that names its set.
+    for (const QString &copyFolder : qAsConst(folders)) {
+        if (!DurableFile::syncFolder(copyFolder)) {
+            removeAll(copies);
+            return false;
+        }
+    }
+    if (step)
+        step();
     // The last moment a stop leaves the staged files as they were.
     if (stopped && stopped()) {
-        removeAll(parts);
+        removeAll(copies);
         return false;
     }
-    // rename() replaces a staged file in one step. Should one fail after another succeeded,
-    // no staged set is left at all, rather than a mix of two backups.
-    for (int i = 0; i < names.size(); ++i) {
-        const QString staged = DatabaseFiles::staged(names.at(i));
-        if (std::rename(QFile::encodeName(parts.at(i)).constData(),
-                        QFile::encodeName(staged).constData()) != 0) {
-            removeAll(parts.mid(i));
-            for (const QString &name : names)
-                QFile::remove(DatabaseFiles::staged(name));
-            return false;
-        }
+    const QMutexLocker locker(&committing());
+    if (!StagedSet::commit(DatabaseFiles::programFolder(), id, step)) {
+        removeAll(copies);
+        return false;
     }
+    // Committed: a copy that cannot take its staged name now takes it at the next start.
+    StagedSet::finish(DatabaseFiles::programFolder(), staged, step);
     return true;
 }

@@ -1,19 +1,26 @@
 #pragma once
 
+#include <base/StagedSet.h>
+
 #include <QString>
 
 #include <functional>
 
 // Stages the database files of an unpacked backup for the launcher to put in place at its
-// next start. All three or none: each copy is written under a temporary name beside its
-// staged name, and only when every copy is whole do they replace the staged files together,
-// including those of an earlier restore not yet applied (the newest choice wins). The
-// databases in use are never touched. The user's database is staged with mode 0600.
+// next start, as one set (StagedSet): all three or none, whatever moment a kill or a power
+// loss hits. The copies are written and brought onto the disk under names of their own set,
+// one commit makes them the staged set, replacing an earlier restore's not yet applied (the
+// newest choice wins), and then they take the staged names. The databases in use are never
+// touched. The user's database is staged with mode 0600. Blocks its thread; any thread.
 class StagedRestore
 {
 public:
     // Stages folder's "sys.db", "mseg.db" and "user.db". False when one is missing or a copy
-    // fails, or stopped (asked between two blocks of the copies and once more just before the
-    // copies take their names) answers true; the staged files then stay as they were.
-    static bool stage(const QString &folder, const std::function<bool()> &stopped = {});
+    // fails, or stopped (asked between two blocks of the copies and last just before the
+    // commit) answers true; the staged files then stay as they were. True once the set is
+    // committed: should a copy then fail to take its staged name, the next start puts it
+    // there. step is called before each step that changes a file (tests stop the process
+    // there).
+    static bool stage(const QString &folder, const std::function<bool()> &stopped = {},
+                      const StagedSet::Step &step = {});
 };

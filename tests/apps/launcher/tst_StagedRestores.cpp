@@ -1,6 +1,7 @@
 #include <launcher/StagedRestores.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +65,42 @@ QString installation(const QTemporaryDir &root, const Files &files)
     return program;
 }
 
+// The set ids of two stages.
+const QString IdA = QStringLiteral("0123456789abcdef");
+const QString IdB = QStringLiteral("fedcba9876543210");
+
+// What the test says to the child at the step it picks.
+enum class Word { Kill, Stop };
+
+// Runs the client's stage of unpacked into the installation at program in a child process
+// (kovstagesteps), which tells each step before taking it and waits for a word: "go" at each
+// step before at; at it, a kill (SIGKILL) or a stop. Returns the steps told; staged says
+// whether the child ended with the set staged (false when killed).
+int stageInChild(const QString &program, const QString &unpacked, int at, Word word, bool *staged)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(KOV_STAGE_STEPS), {program, unpacked});
+    *staged = false;
+    int steps = 0;
+    for (;;) {
+        while (!child.canReadLine() && child.waitForReadyRead(-1)) {
+        }
+        if (!child.canReadLine())
+            break;
+        child.readLine();
+        if (++steps == at && word == Word::Kill) {
+            child.kill();
+            child.waitForFinished(-1);
+            return steps;
+        }
+        child.write(steps == at ? "stop\n" : "go\n");
+    }
+    child.waitForFinished(-1);
+    *staged = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return steps;
+}
+
 } // namespace
 
 class tst_StagedRestores : public QObject
@@ -74,8 +111,12 @@ private slots:
     void putsStagedFilesInPlace_data();
     void putsStagedFilesInPlace();
     void failedReplacementBringsTheOldFileBack();
+    void failedReplacementLeavesTheWholeSetStaged_data();
+    void failedReplacementLeavesTheWholeSetStaged();
     void killedAtAnyStepThenStartedAgain_data();
     void killedAtAnyStepThenStartedAgain();
+    void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data();
+    void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart();
 };
 
 void tst_StagedRestores::putsStagedFilesInPlace_data()
@@ -115,6 +156,48 @@ void tst_StagedRestores::putsStagedFilesInPlace_data()
         << Files{{"sys.db", "S"}, {"sys.kovbak", "bad"}, {"mseg.db", "M"}, {"../Data/user.db", "U"}}
         << Files{{"sys.db", "S"}, {"sys.kovbak.20240305090807", "bad"}, {"mseg.db", "M"},
                  {"../Data/user.db", "U"}};
+
+    // A set is taken through its marker ("restore.kovset", naming its id): a committed set whose
+    // copies were not all at their staged names yet is put there first, and copies of a set
+    // never committed go, never mixed into another set.
+    const Files newSetApplied = {{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M2"},
+                                 {"mseg.20240305090807", "M"}, {"../Data/user.db", "U2"},
+                                 {"../Data/user.20240305090807", "U"}};
+    const Files earlierSetApplied = {{"sys.db", "S1"}, {"sys.20240305090807", "S"}, {"mseg.db", "M1"},
+                                     {"mseg.20240305090807", "M"}, {"../Data/user.db", "U1"},
+                                     {"../Data/user.20240305090807", "U"}};
+    Files earlier = live;
+    earlier.insert("sys.kovbak", "S1");
+    earlier.insert("mseg.kovbak", "M1");
+    earlier.insert("../Data/user.kovbak", "U1");
+    Files halfRenamed = earlier;
+    halfRenamed.insert("restore.kovset", IdA.toLatin1() + "\n");
+    halfRenamed.insert("sys.kovbak", "S2");
+    halfRenamed.insert("mseg.kovbak-" + IdA, "M2");
+    halfRenamed.insert("../Data/user.kovbak-" + IdA, "U2");
+    QTest::newRow("committed set, two copies not at their staged names") << halfRenamed << newSetApplied;
+    Files uncommitted = earlier;
+    uncommitted.insert("sys.kovbak-" + IdB, "S3");
+    uncommitted.insert("mseg.kovbak-" + IdB, "M3");
+    uncommitted.insert("../Data/user.kovbak-" + IdB, "U3");
+    uncommitted.insert("restore.kovset-" + IdB, IdB.toLatin1() + "\n");
+    QTest::newRow("copies of a set never committed beside an earlier set")
+        << uncommitted << earlierSetApplied;
+    Files committedBesideLater = uncommitted;
+    committedBesideLater.insert("restore.kovset", IdA.toLatin1() + "\n");
+    committedBesideLater.insert("sys.kovbak-" + IdA, "S2");
+    committedBesideLater.insert("mseg.kovbak-" + IdA, "M2");
+    committedBesideLater.insert("../Data/user.kovbak-" + IdA, "U2");
+    QTest::newRow("committed set beside a later set's copies never committed")
+        << committedBesideLater << newSetApplied;
+    Files noSetNamed = earlier;
+    noSetNamed.insert("restore.kovset", "0123");
+    noSetNamed.insert("sys.kovbak-" + IdA, "S2");
+    QTest::newRow("marker naming no set") << noSetNamed << earlierSetApplied;
+    Files olderParts = live;
+    olderParts.insert("sys.kovbak.part", "S2");
+    olderParts.insert("../Data/user.kovbak.part", "U2");
+    QTest::newRow("copies an older build's stage left") << olderParts << live;
 
     // What SQLite left beside a replaced file: the file set aside keeps what its journal
     // undoes, and nothing of it stays beside the file put in its place.
@@ -176,25 +259,69 @@ void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
     QVERIFY(!files.contains("sys.20240305090807"));
 }
 
+void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged_data()
+{
+    QTest::addColumn<int>("failing");
+    // Each file of the set moves its live file aside, then takes its name: six renames.
+    for (int failing = 1; failing <= 6; ++failing)
+        QTest::addRow("rename %d fails", failing) << failing;
+}
+
+// A rename of the apply fails (a file that cannot take its place): the files already put in
+// place go back to their staged names and the old files return, so the client starts with the
+// databases it had and a later start applies the whole set.
+void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
+{
+    QFETCH(int, failing);
+    QTemporaryDir root;
+    const Files before = {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
+                          {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}};
+    const QString program = installation(root, before);
+
+    int renames = 0;
+    const auto failingOne = [&renames, failing](const QString &from, const QString &to) {
+        return ++renames != failing && QFile::rename(from, to);
+    };
+    StagedRestores::apply(program, Now, passes, settles, failingOne);
+    QCOMPARE(filesOf(program), before);
+
+    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
+                    {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
+                    {"../Data/user.20240305090907", "U"}}));
+}
+
 void tst_StagedRestores::killedAtAnyStepThenStartedAgain_data()
 {
     QTest::addColumn<int>("steps");
-    // Three settles, six renames and three checks make a whole start.
+    QTest::addColumn<QString>("refused"); // the staged file that fails the check, if any
+    // Three settles, six renames and three checks make a whole start; six renames more take a
+    // set back that fails the check (at its first file, or at its last).
     for (int steps = 1; steps <= 12; ++steps)
-        QTest::addRow("killed after %d steps", steps) << steps;
+        QTest::addRow("killed after %d steps", steps) << steps << QString();
+    for (int steps = 1; steps <= 16; ++steps)
+        QTest::addRow("sys fails the check, killed after %d steps", steps) << steps << "sys";
+    for (int steps = 1; steps <= 18; ++steps)
+        QTest::addRow("user fails the check, killed after %d steps", steps) << steps << "user";
 }
 
 // A start killed after any settle, rename or check of its restore, and the next start: the
 // staged files are in place with nothing of the old files beside them, and each old file lies
-// aside once, as it was settled.
+// aside once, as it was settled. A set one of whose files fails the check lies whole beside
+// the old files, which are all live again.
 void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
 {
     QFETCH(int, steps);
+    QFETCH(QString, refused);
+    const int whole = refused.isEmpty() ? 12 : refused == QLatin1String("sys") ? 16 : 18;
+    const QByteArray sys = refused == QLatin1String("sys") ? "bad S2" : "S2";
+    const QByteArray user = refused == QLatin1String("user") ? "bad U2" : "U2";
     QTemporaryDir root;
     const QString program = installation(
-        root, {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
+        root, {{"sys.db", "S"}, {"sys.kovbak", sys}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
                {"mseg.db-shm", "I"}, {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
-               {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", "U2"}});
+               {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", user}});
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -220,13 +347,21 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
                 step();
                 return renamed;
             });
-        ::_exit(done == 12 ? 0 : 1);
+        ::_exit(done == whole ? 0 : 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    if (!refused.isEmpty()) {
+        // Under the stamp of the start that began.
+        QCOMPARE(filesOf(program),
+                 Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", sys}, {"mseg.db", "M"},
+                        {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U rolled back"},
+                        {"../Data/user.kovbak.20240305090807", user}}));
+        return;
+    }
     Files files = filesOf(program);
     QCOMPARE(files.take("sys.db"), QByteArray("S2"));
     QCOMPARE(files.take("mseg.db"), QByteArray("M2"));
@@ -240,6 +375,68 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     }
     old.sort();
     QCOMPARE(old, QStringList({"M", "S", "U rolled back"}));
+}
+
+void tst_StagedRestores::restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data()
+{
+    QTest::addColumn<bool>("kill"); // or stop
+    QTest::addColumn<bool>("earlier"); // an earlier restore staged, not yet applied
+    QTest::addColumn<int>("at");
+    // The stage's ten steps: the copies of sys.db, user.db and mseg.db, the last look at a
+    // stop, the marker written and renamed into place (the commit), the three copies renamed
+    // to their staged names and the marker removed. Step 11 is none: the stage runs whole.
+    for (const bool earlier : {false, true}) {
+        const char *const staged = earlier ? "earlier set staged" : "nothing staged";
+        for (int at = 1; at <= 11; ++at) {
+            QTest::addRow("%s, killed at step %d", staged, at) << true << earlier << at;
+            QTest::addRow("%s, stopped at step %d", staged, at) << false << earlier << at;
+        }
+    }
+}
+
+// The client's restore stopped or killed (SIGKILL, in a child process) at any step, then the
+// next start: the three live files are all old or all new, never a mix, with nothing of the
+// stage left. A stop stages nothing up to the last look, just before the commit; a kill before
+// the commit leaves the earlier set (or none) whole, one after it the new set.
+void tst_StagedRestores::restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart()
+{
+    QFETCH(bool, kill);
+    QFETCH(bool, earlier);
+    QFETCH(int, at);
+    constexpr int Steps = 10;
+    constexpr int LastLook = 4;
+    constexpr int Commit = 6;
+    QTemporaryDir root;
+    Files before = {{"sys.db", "S"}, {"mseg.db", "M"}, {"../Data/user.db", "U"}};
+    if (earlier) {
+        before.insert("sys.kovbak", "S1");
+        before.insert("mseg.kovbak", "M1");
+        before.insert("../Data/user.kovbak", "U1");
+    }
+    const QString program = installation(root, before);
+    const QString unpacked = root.path() + QStringLiteral("/unpacked");
+    QVERIFY(QDir().mkpath(unpacked));
+    write(unpacked + QStringLiteral("/sys.db"), "S2");
+    write(unpacked + QStringLiteral("/mseg.db"), "M2");
+    write(unpacked + QStringLiteral("/user.db"), "U2");
+
+    bool staged = false;
+    const int steps = stageInChild(program, unpacked, at, kill ? Word::Kill : Word::Stop, &staged);
+    const bool killed = kill && at <= Steps;
+    const bool newSet = kill ? at > Commit : at > LastLook;
+    QCOMPARE(staged, !killed && newSet);
+    // A stop after the last look is not seen: the stage runs to its end.
+    QCOMPARE(steps, killed || !newSet ? at : Steps);
+
+    StagedRestores::apply(program, Now, passes, settles);
+    Files expected = {{"sys.db", "S"}, {"mseg.db", "M"}, {"../Data/user.db", "U"}};
+    if (newSet || earlier) {
+        const QByteArray set = newSet ? "2" : "1";
+        expected = {{"sys.db", "S" + set}, {"sys.20240305090807", "S"}, {"mseg.db", "M" + set},
+                    {"mseg.20240305090807", "M"}, {"../Data/user.db", "U" + set},
+                    {"../Data/user.20240305090807", "U"}};
+    }
+    QCOMPARE(filesOf(program), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_StagedRestores)

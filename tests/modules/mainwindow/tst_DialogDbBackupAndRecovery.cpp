@@ -189,16 +189,20 @@ QList<QByteArray> stagedContents()
     return contents;
 }
 
-// Files left under temporary names beside the staged ones.
-QStringList leftoverParts()
+// What a stage left beside the staged files: copies under names of their set, its marker.
+QStringList leftoverCopies()
 {
-    QStringList parts;
+    QStringList left;
+    const auto addNamed = [&left](const QDir &folder, const QString &pattern) {
+        for (const QString &entry : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+            left.append(folder.filePath(entry));
+    };
     for (const QString &name : DatabaseFiles::names()) {
-        const QString part = DatabaseFiles::staged(name) + QStringLiteral(".part");
-        if (QFileInfo::exists(part))
-            parts.append(part);
+        const QFileInfo staged(DatabaseFiles::staged(name));
+        addNamed(QDir(staged.absolutePath()), staged.fileName() + QStringLiteral("?*"));
     }
-    return parts;
+    addNamed(QDir(DatabaseFiles::programFolder()), QStringLiteral("restore.kovset*"));
+    return left;
 }
 
 // Four threads that keep rewriting their client's 300 task rows, and adding one upload row
@@ -955,7 +959,7 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(answerer.seenTexts().last(), message);
         QCOMPARE(digest(liveFiles()), liveBefore);
-        QCOMPARE(leftoverParts(), QStringList());
+        QCOMPARE(leftoverCopies(), QStringList());
         QVERIFY(!QFileInfo::exists(TempFolder::path() + QStringLiteral("/evil")));
 
         QList<QByteArray> expected;
@@ -1025,7 +1029,7 @@ private slots:
         QCOMPARE(button(&dialog, "pushButtonRecovery")->text(), QStringLiteral("恢复..."));
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(stagedContents(), QList<QByteArray>({"<missing>", "<missing>", "<missing>"}));
-        QCOMPARE(leftoverParts(), QStringList());
+        QCOMPARE(leftoverCopies(), QStringList());
         QCOMPARE(digest(liveFiles()), liveBefore);
     }
 
@@ -1064,7 +1068,7 @@ private slots:
         QVERIFY(!dialog.restoreFromArchive(this->archive(archive)));
         QCOMPARE(stagedContents(), stagedBefore);
         QCOMPARE(digest(liveFiles()), liveBefore);
-        QCOMPARE(leftoverParts(), QStringList());
+        QCOMPARE(leftoverCopies(), QStringList());
 
         for (const QString &name : DatabaseFiles::names())
             QFile::remove(DatabaseFiles::staged(name));

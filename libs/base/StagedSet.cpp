@@ -1,0 +1,111 @@
+#include "StagedSet.h"
+
+#include "DurableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+const char kMarker[] = "/restore.kovset";
+// What an older build's stage wrote a copy under before renaming it.
+const char kOlderCopySuffix[] = ".part";
+// A set id as the end of a name.
+const char kIdPattern[] = "-[0-9a-f]{16}$";
+
+QString markerOf(const QString &programFolder)
+{
+    return programFolder + QLatin1String(kMarker);
+}
+
+// The set id the marker at path names; "" when there is none. A marker is written whole before
+// it takes its name, so anything else in its place was never a commit.
+QString committedId(const QString &marker)
+{
+    QFile file(marker);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression id(QStringLiteral("^[0-9a-f]{16}\n$"));
+    const QString content = QString::fromLatin1(file.read(64));
+    return id.match(content).hasMatch() ? content.left(16) : QString();
+}
+
+void removeNamed(const QString &folder, const QString &name)
+{
+    const QRegularExpression copy(QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1String(kIdPattern));
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList({name + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (copy.match(entry).hasMatch() || entry == name + QLatin1String(kOlderCopySuffix))
+            QFile::remove(dir.filePath(entry));
+    }
+}
+
+void stepOn(const StagedSet::Step &step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+QString StagedSet::newId()
+{
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+QString StagedSet::copyOf(const QString &staged, const QString &id)
+{
+    return staged + QLatin1Char('-') + id;
+}
+
+bool StagedSet::commit(const QString &programFolder, const QString &id, const Step &step)
+{
+    const QString marker = markerOf(programFolder);
+    const QString written = copyOf(marker, id);
+    stepOn(step);
+    if (!DurableFile::write(written, id.toLatin1() + '\n'))
+        return false;
+    stepOn(step);
+    if (DurableFile::rename(written, marker))
+        return true;
+    QFile::remove(written);
+    return false;
+}
+
+bool StagedSet::finish(const QString &programFolder, const QStringList &staged, const Step &step)
+{
+    const QString marker = markerOf(programFolder);
+    const QString id = committedId(marker);
+    if (id.isEmpty()) {
+        if (QFileInfo::exists(marker))
+            DurableFile::remove(marker);
+        return true;
+    }
+    // A copy no longer there took its name before a kill.
+    for (const QString &file : staged) {
+        const QString copy = copyOf(file, id);
+        stepOn(step);
+        if (QFileInfo::exists(copy) && !DurableFile::rename(copy, file))
+            return false;
+    }
+    stepOn(step);
+    DurableFile::remove(marker);
+    return true;
+}
+
+bool StagedSet::takeUp(const QString &programFolder, const QStringList &staged)
+{
+    if (!finish(programFolder, staged))
+        return false;
+    for (const QString &file : staged) {
+        const QFileInfo info(file);
+        removeNamed(info.absolutePath(), info.fileName());
+    }
+    removeNamed(programFolder, QFileInfo(markerOf(programFolder)).fileName());
+    return true;
+}
