@@ -158,6 +158,8 @@ private slots:
     void linksAndFormsGoWhereThePageSent();
     void framesShowInTheSetTheEngineGivesThem_data();
     void framesShowInTheSetTheEngineGivesThem();
+    void framesShowTheirAnswersAsTheEngineDoes_data();
+    void framesShowTheirAnswersAsTheEngineDoes();
     void referencesToPrivateUseReadAsTheyCame();
     void frameThatRefreshesItselfShowsEachPicture();
     void pictureShownStaysCountedAsTheFrameThatFetchedItLeaves();
@@ -425,6 +427,61 @@ void tst_PageRebuildPaints::framesShowInTheSetTheEngineGivesThem()
         original.first.save(QDir::temp().filePath(QStringLiteral("original-%1.png").arg(tag)));
         rebuilt.first.save(QDir::temp().filePath(QStringLiteral("rebuilt-%1.png").arg(tag)));
         QFAIL("the panel paints the page otherwise");
+    }
+}
+
+void tst_PageRebuildPaints::framesShowTheirAnswersAsTheEngineDoes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type"); // empty: none named
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray page = "<p style='font-size:20px'>\xe5\x8f\xb7\xe7\xa0\x81 <a href='/f?q=1'>link</a></p>";
+    const QByteArray binary = QByteArray("\x01\0\x02\0\xff", 5).repeated(100);
+    // The engine shows its own page for a type it shows no page of, whatever the body.
+    QTest::newRow("page of a download's type") << 200 << QByteArray("application/octet-stream") << page;
+    QTest::newRow("text of a download's type") << 200 << QByteArray("application/octet-stream") << QByteArray("words");
+    QTest::newRow("binary of a download's type") << 200 << QByteArray("application/octet-stream") << binary;
+    QTest::newRow("page of a type of no kind") << 200 << QByteArray("application/x-kov") << page;
+    QTest::newRow("pdf") << 200 << QByteArray("application/pdf") << "%PDF-1.4\n" + binary;
+    QTest::newRow("zip") << 200 << QByteArray("application/zip") << "PK\x03\x04" + binary;
+    // Its error page for an error without a body, the body of one with it.
+    QTest::newRow("not found without a body") << 404 << QByteArray("text/html") << QByteArray();
+    QTest::newRow("not found without a body or a type") << 404 << QByteArray() << QByteArray();
+    QTest::newRow("a server error without a body") << 500 << QByteArray("text/html") << QByteArray();
+    QTest::newRow("not found with a page") << 404 << QByteArray("text/html") << page;
+    QTest::newRow("an empty page") << 200 << QByteArray("text/html") << QByteArray();
+}
+
+// A frame whose page the engine would not show as a page, or that fails without a body, shows
+// in a panel what the engine alone shows, its own page for it, and links as it does.
+void tst_PageRebuildPaints::framesShowTheirAnswersAsTheEngineDoes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    HttpTestServer server;
+    server.serve(QStringLiteral("/page.html"),
+                 "<p style='font-size:20px'>page <a href='/s?q=1'>link</a></p>"
+                 "<iframe src='/frame' width=460 height=300></iframe>",
+                 "text/html");
+    server.serveStatus(QStringLiteral("/frame"), status, body,
+                       type.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"Content-Type: " + type});
+    const QUrl address(server.url(QStringLiteral("/page.html")));
+
+    QWebPage asSent;
+    const QPair<QImage, QStringList> original = shown(asSent, address);
+    QWebSettings::clearMemoryCaches();
+    PanelPage panel;
+    const QPair<QImage, QStringList> rebuilt = shown(panel, address);
+    QVERIFY(!original.first.isNull() && !rebuilt.first.isNull());
+    QCOMPARE(original.second.size(), 2);
+    QCOMPARE(rebuilt.second, original.second);
+    if (original.first != rebuilt.first) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        original.first.save(QDir::temp().filePath(QStringLiteral("original-%1.png").arg(tag)));
+        rebuilt.first.save(QDir::temp().filePath(QStringLiteral("rebuilt-%1.png").arg(tag)));
+        QFAIL("the panel paints the frame otherwise");
     }
 }
 
