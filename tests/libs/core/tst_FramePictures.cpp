@@ -149,7 +149,7 @@ bool loaded(QWebFrame *frame, const QUrl &url)
 {
     QSignalSpy finished(frame, &QWebFrame::loadFinished);
     frame->load(url);
-    const bool ended = TestBound::waitUntil([&finished] { return !finished.isEmpty(); });
+    const bool ended = !finished.isEmpty() || TestBound::waitForSignal(finished);
     // What the engine let go of the page it left.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ended;
@@ -165,7 +165,7 @@ QWebFrame *onlyFrame(QWebPage &page, HttpTestServer &server)
     page.setViewportSize(QSize(480, 360));
     QSignalSpy finished(&page, &QWebPage::loadFinished);
     page.mainFrame()->load(QUrl(server.url(QStringLiteral("/frame.html"))));
-    if (!TestBound::waitUntil([&finished] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return nullptr;
     return page.mainFrame()->childFrames().value(0);
 }

@@ -30,7 +30,7 @@ QImage painted(const QByteArray &body, const QByteArray &contentType)
     page.setViewportSize(kViewport);
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/page")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return QImage();
     QImage image(kViewport, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -70,7 +70,7 @@ QPair<QString, QUrl> targets(const QByteArray &body, const QByteArray &contentTy
     page.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/ads/page.html")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return {};
     page.recording = true;
     const QString link = page.mainFrame()->evaluateJavaScript(QStringLiteral("document.links[0].href")).toString();
@@ -110,7 +110,7 @@ QPair<QImage, QStringList> shown(QWebPage &page, const QUrl &address)
     page.setViewportSize(kViewport);
     QSignalSpy finished(&page, &QWebPage::loadFinished);
     page.mainFrame()->load(address);
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return {};
     QImage image(kViewport, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -128,7 +128,7 @@ QString readBack(const QByteArray &body, const QByteArray &contentType)
     QWebPage page;
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/page")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return QString();
     const QString text = page.mainFrame()
                              ->evaluateJavaScript(QStringLiteral(
@@ -584,7 +584,7 @@ void tst_PageRebuildPaints::pictureShownStaysCountedAsTheFrameThatFetchedItLeave
     const auto go = [&server](QWebFrame *frame, const char *path) {
         QSignalSpy done(frame, &QWebFrame::loadFinished);
         frame->load(QUrl(server.url(QString::fromLatin1(path))));
-        const bool ended = TestBound::waitUntil([&done] { return !done.isEmpty(); });
+        const bool ended = !done.isEmpty() || TestBound::waitForSignal(done);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return ended;
     };
