@@ -10,6 +10,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -144,6 +145,18 @@ QString rowPath(const char *name)
                                         QString::fromLatin1(name));
 }
 
+const QSize kViewport(480, 360);
+
+// What page paints, its frames with it.
+QImage paintOf(QWebPage &page)
+{
+    QImage image(kViewport, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    page.mainFrame()->render(&painter);
+    return image;
+}
+
 // Loads url into frame and waits for the load's end.
 bool loaded(QWebFrame *frame, const QUrl &url)
 {
@@ -162,7 +175,7 @@ QWebFrame *onlyFrame(QWebPage &page, HttpTestServer &server)
                  "text/html");
     server.serve(QStringLiteral("/blank.html"), "<p>blank", "text/html");
     page.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
-    page.setViewportSize(QSize(480, 360));
+    page.setViewportSize(kViewport);
     QSignalSpy finished(&page, &QWebPage::loadFinished);
     page.mainFrame()->load(QUrl(server.url(QStringLiteral("/frame.html"))));
     if (finished.isEmpty() && !TestBound::waitForSignal(finished))
@@ -174,7 +187,8 @@ QWebFrame *onlyFrame(QWebPage &page, HttpTestServer &server)
 
 // The pixels of the pictures a panel's frames show: a page of a frame counts its pictures while
 // it shows and gives them back as the engine shows something else in its place, the next page
-// or its own error page; a picture that another frame's page shows stays, fetched once.
+// or its own error page; a picture that another frame's page shows stays, fetched once; a frame
+// that goes through more pictures than a page's pixels hold shows each.
 class tst_FramePictures : public QObject
 {
     Q_OBJECT
@@ -187,6 +201,8 @@ private slots:
     void framesPageGivesBackItsPicturesAsTheEngineShowsSomethingElse();
     void pictureAnotherFramesPageShowsStaysFetchedOnce();
     void destroyedFrameGivesBackItsPictures();
+    void frameThatRefreshesItselfShowsEachPicture();
+    void pictureShownStaysCountedAsTheFrameThatFetchedItLeaves();
 
 private:
     HttpTestServer m_server;
@@ -335,6 +351,106 @@ void tst_FramePictures::destroyedFrameGivesBackItsPictures()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
     }
+}
+
+// A frame that refreshes itself from page to page, each page with a picture of its own of
+// 1,000 x 1,000 pixels, more pictures than one page's pixels hold: the panel shows the last
+// picture as the engine shows it, each page of the frame giving back its picture's pixels as
+// the next shows. (500 pages, and the memory they leave: bench_core_PanelPages, "a frame
+// refreshed 500 times".)
+void tst_FramePictures::frameThatRefreshesItselfShowsEachPicture()
+{
+    constexpr int Pages = 60;
+    HttpTestServer server;
+    for (int page = 0; page < Pages; ++page) {
+        const QByteArray next = page + 1 < Pages
+                                    ? "<meta http-equiv=refresh content='0;url=/frame/" + QByteArray::number(page + 1) + ".html'>"
+                                    : QByteArray();
+        server.serve(QStringLiteral("/frame/%1.html").arg(page),
+                     "<html><head>" + next + "</head><body style='margin:0'><img src='/picture/" + QByteArray::number(page)
+                         + ".png' width=200 height=200></body></html>",
+                     "text/html");
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(page * 37 % 360, 255, 200));
+        server.serve(QStringLiteral("/picture/%1.png").arg(page), PictureBytes::written(picture, "png"), "image/png");
+    }
+    const QByteArray frame = "<body style='margin:0'><iframe src='/frame/%1.html' width=300 height=300 frameborder=0></iframe>";
+    server.serve(QStringLiteral("/page.html"), QByteArray(frame).replace("%1", "0"), "text/html");
+    server.serve(QStringLiteral("/last.html"), QByteArray(frame).replace("%1", QByteArray::number(Pages - 1)), "text/html");
+
+    QWebPage asSent;
+    asSent.setViewportSize(kViewport);
+    QVERIFY(loaded(asSent.mainFrame(), QUrl(server.url(QStringLiteral("/last.html")))));
+    const QImage original = paintOf(asSent);
+    QWebSettings::clearMemoryCaches();
+    PanelPage panel;
+    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel.setViewportSize(kViewport);
+    const auto painted = [&panel] { return paintOf(panel); };
+    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/page.html"))));
+    const QString last = QStringLiteral("/picture/%1.png").arg(Pages - 1);
+    KOV_TRY_VERIFY(server.requests().contains(last));
+    if (!TestBound::waitUntil([&] { return painted() == original; })) {
+        original.save(QDir::temp().filePath(QStringLiteral("original-refreshed.png")));
+        painted().save(QDir::temp().filePath(QStringLiteral("rebuilt-refreshed.png")));
+        QFAIL("the panel does not show the last picture as the engine does");
+    }
+}
+
+// A picture the engine shows stays counted in the page's pixels while any frame's page shows it:
+// a page of another frame, or the frame's next page, that names it asks for it again, rather
+// than show the decoded picture the first page fetched, which goes back as that page goes.
+void tst_FramePictures::pictureShownStaysCountedAsTheFrameThatFetchedItLeaves()
+{
+    HttpTestServer server;
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    server.serve(QStringLiteral("/kept/picture.png"), PictureBytes::written(picture, "png"), "image/png");
+    const QByteArray naming = "<body style='margin:0'><img src='/kept/picture.png' width=100 height=100>";
+    server.serve(QStringLiteral("/kept/a.html"), naming, "text/html");
+    server.serve(QStringLiteral("/kept/b.html"), naming + "<p>b", "text/html");
+    server.serve(QStringLiteral("/kept/blank.html"), "<p>blank", "text/html");
+    server.serve(QStringLiteral("/kept/page.html"),
+                 "<body style='margin:0'><iframe src='/kept/a.html' width=200 height=200></iframe>"
+                 "<iframe src='/kept/blank.html' width=200 height=200></iframe>",
+                 "text/html");
+    PanelPage panel;
+    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel.setViewportSize(kViewport);
+    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
+    QVERIFY(access);
+    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
+    QSignalSpy loaded(&panel, &QWebPage::loadFinished);
+    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/kept/page.html"))));
+    KOV_WAIT_SIGNAL(loaded);
+    QWebFrame *first = panel.mainFrame()->childFrames().value(0);
+    QWebFrame *second = panel.mainFrame()->childFrames().value(1);
+    QVERIFY(first && second);
+    const qint64 area = 1000 * 1000;
+    QCOMPARE(used(), area);
+    const auto go = [&server](QWebFrame *frame, const char *path) {
+        QSignalSpy done(frame, &QWebFrame::loadFinished);
+        frame->load(QUrl(server.url(QString::fromLatin1(path))));
+        const bool ended = !done.isEmpty() || TestBound::waitForSignal(done);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ended;
+    };
+    // Shown by the other frame too; a frame that goes back to it again and again counts it
+    // once while it shows it, and gives it back as it leaves.
+    QVERIFY(go(second, "/kept/b.html"));
+    for (int back = 0; back < 40; ++back) {
+        QVERIFY(go(first, "/kept/blank.html"));
+        QVERIFY(go(first, "/kept/a.html"));
+    }
+    QCOMPARE(used(), 3 * area);
+    // Shown by the other frame alone.
+    QVERIFY(go(first, "/kept/blank.html"));
+    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
+    // Shown by the frame's next page, once the page before, which fetched it, has gone.
+    QVERIFY(go(second, "/kept/a.html"));
+    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
+    QVERIFY(go(second, "/kept/blank.html"));
+    QCOMPARE(used(), 0);
 }
 
 QTEST_MAIN(tst_FramePictures)
