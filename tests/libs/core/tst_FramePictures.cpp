@@ -387,9 +387,12 @@ void tst_FramePictures::frameThatRefreshesItselfShowsEachPicture()
     panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
     panel.setViewportSize(kViewport);
     const auto painted = [&panel] { return paintOf(panel); };
+    // The window's loop runs on, a reply at a time, until the last picture was asked for.
+    QSignalSpy replies(panel.networkAccessManager(), &QNetworkAccessManager::finished);
     panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/page.html"))));
     const QString last = QStringLiteral("/picture/%1.png").arg(Pages - 1);
-    KOV_TRY_VERIFY(server.requests().contains(last));
+    while (!server.requests().contains(last))
+        KOV_WAIT_SIGNAL(replies);
     if (!TestBound::waitUntil([&] { return painted() == original; })) {
         original.save(QDir::temp().filePath(QStringLiteral("original-refreshed.png")));
         painted().save(QDir::temp().filePath(QStringLiteral("rebuilt-refreshed.png")));
