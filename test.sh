@@ -10,13 +10,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # their limits (three per core had taken tests past them).
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@")
 
-# Short fuzzing runs of the parsers of outside input, in a sanitizer build of their own that
-# compiles only what the fuzz targets need (tests/fuzz/README.md).
+# Short fuzzing runs of the parsers of outside input, and the tests whose guards only a sanitizer
+# sees (a use of what exit destroyed: tests/sanitized), in a sanitizer build of their own that
+# compiles only what they need (tests/fuzz/README.md).
 if command -v clang++ >/dev/null; then
     generator=()
     command -v ninja >/dev/null && [ ! -f build-fuzz/Makefile ] && generator=(-G Ninja)
     cmake -S . -B build-fuzz "${generator[@]}" -DKOV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build-fuzz --parallel "$jobs" --target kov_fuzz
-    (cd build-fuzz && ctest --output-on-failure --parallel "$jobs" -L fuzz)
+    cmake --build build-fuzz --parallel "$jobs" --target kov_fuzz kov_sanitized
+    (cd build-fuzz && ctest --output-on-failure --parallel "$jobs" -L 'fuzz|sanitized')
 fi

@@ -38,7 +38,7 @@ bool isChild()
         // Written when the test program ends, after the row and its clean-up.
         std::atexit(writePeak);
         // AddressSanitizer maps its shadow of the whole address space as data: no limit there.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KOV_ADDRESS_SANITIZER)
         const rlimit limit{kDataLimit, kDataLimit};
         setrlimit(RLIMIT_DATA, &limit);
 #endif

@@ -11,6 +11,15 @@
 // memory (ru_maxrss, which counts the pages the child shared with the parent when it began)
 // stayed below a bound, and writes that peak to the test output. The child's data is limited
 // to 2 GiB, so that a row that runs away fails there instead of taking the machine's memory.
+// Defined where the program carries AddressSanitizer (gcc names it, clang tells it as a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define KOV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace ChildRow {
 
 // True in the child: the row's work and checks run here.

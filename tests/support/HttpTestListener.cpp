@@ -13,6 +13,8 @@ QByteArray reason(int status)
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 404: return "Not Found";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
@@ -54,6 +56,10 @@ void HttpTestListener::answer(QTcpSocket *socket, const QByteArray &target)
     const HttpTestState::Answer answer = m_state->answer(text.section(QLatin1Char('?'), 0, 0));
     if (answer.stall && answer.body.isEmpty())
         return;
+    if (answer.closed) {
+        socket->disconnectFromHost();
+        return;
+    }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
                       + reason(answer.status) + "\r\n";

@@ -67,6 +67,13 @@ void HttpTestServer::serveStall(const QString &path, const QByteArray &sentBody)
     m_state->setAnswer(path, answer);
 }
 
+void HttpTestServer::serveClosed(const QString &path)
+{
+    HttpTestState::Answer answer;
+    answer.closed = true;
+    m_state->setAnswer(path, answer);
+}
+
 void HttpTestServer::serveEndless(const QString &path, int intervalMs, const QByteArray &contentType)
 {
     HttpTestState::Answer answer;

@@ -14,7 +14,8 @@ class HttpTestState;
 // A small HTTP/1.1 server listening on 127.0.0.1 at a free port in a thread of its own for
 // the life of the object (one per test). Each GET is recorded and answered from a table the
 // test fills, by path (the query does not count): a body with status 200, another status
-// (404, 500, a redirect …), a body in a content encoding, a stall, or a body without end. A path without an entry answers
+// (404, 500, a redirect …), a body in a content encoding, a stall, a body without end, or a
+// connection closed without an answer. A path without an entry answers
 // 404. Every answer carries "Connection: close" and the connection closes after it. Through
 // the server as the application's HTTP proxy, a test reaches any host name: the target of such
 // a request is the whole address ("http://xlocalhost/x"), and so is the path it is served by.
@@ -41,6 +42,8 @@ public:
     // Sends status 200 announcing one byte more than sentBody, then sentBody, and never the
     // rest; with an empty sentBody nothing at all is sent. The reply never finishes.
     void serveStall(const QString &path, const QByteArray &sentBody = QByteArray());
+    // Closes the connection as the request comes, without an answer.
+    void serveClosed(const QString &path);
     // Status 200 without a length, then a body that never ends: as fast as the client reads
     // (intervalMs 0), or 1 KiB every intervalMs, until the client closes the connection.
     void serveEndless(const QString &path, int intervalMs = 0,

@@ -17,6 +17,8 @@ public:
         QList<QByteArray> headers;
         QByteArray body = "Not Found";
         bool stall = false;
+        // The connection closes as the request comes, without an answer.
+        bool closed = false;
         // False: the body goes without a length, ended by closing the connection.
         bool lengthDeclared = true;
         // Not negative: after the head (status 200, no length), a body that never ends, in

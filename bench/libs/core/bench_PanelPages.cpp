@@ -16,6 +16,12 @@
 // - "a frame refreshed 500 times": a page whose frame refreshes itself 500 times, each page of
 //   the frame with a PNG of its own of 1,000 x 1,000 pixels (a colour each) drawn 200 x 200:
 //   whether the last shows, and the resident memory after 10 pages and after 500;
+// - "a frame cycled 100 times between a picture and each answer": a frame of a panel going 100
+//   times between a page of a PNG of 500 x 500 and each answer in turn (an attachment, a host
+//   that closes or refuses the connection, a server error and "not found" without a body,
+//   binary of a download's type, PDF, ZIP, and no content, reset content): after how many of
+//   the answers the engine shows something else for the picture's pixels were back, and after
+//   how many of no content still counted;
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
 //   2,048 x 2,048 pixels (the size is the sprite's side);
 // - "message of a link no browser takes": a panel's link of one word (no place to break a line)
@@ -28,8 +34,11 @@
 
 #include "BenchRows.h"
 
+#include <core/panels/BoundedNetworkManager_p.h>
+#include <core/services/PictureBound.h>
 #include <core/widgets/BrowserLink.h>
 #include <core/widgets/CacheWebView.h>
+#include <core/widgets/PanelPage_p.h>
 
 #include <GifBytes.h>
 #include <HttpTestServer.h>
@@ -43,6 +52,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWebFrame>
+#include <QWebSettings>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -326,6 +337,66 @@ Outcome refreshedFrame(HttpTestServer &server, qint64 inputBytes, int pages)
                        .arg((afterLast - afterTen) / 1024)};
 }
 
+// Loads url into frame and waits for the load's end (up to 30 s).
+bool loadedInto(QWebFrame *frame, const QUrl &url)
+{
+    QSignalSpy finished(frame, &QWebFrame::loadFinished);
+    frame->load(url);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (finished.isEmpty() && waiting.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !finished.isEmpty();
+}
+
+// A frame of a panel going cycles times between /cycle/page.html, a page of a picture of 500 x
+// 500, and each of answers (its address, and whether the engine keeps the frame's page for it):
+// how many of the answers left the pixels counted as the engine shows the frame.
+Outcome cycledFrame(HttpTestServer &server, const QVector<QPair<QUrl, bool>> &answers, int cycles)
+{
+    const qint64 area = 500 * 500;
+    PanelPage panel;
+    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    panel.setViewportSize(QSize(480, 360));
+    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
+    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
+    if (!loadedInto(panel.mainFrame(), QUrl(server.url(QStringLiteral("/cycle/frame.html"))))
+        || panel.mainFrame()->childFrames().isEmpty())
+        return Outcome{0, 0, QStringLiteral("the frame's page did not load")};
+    QWebFrame *frame = panel.mainFrame()->childFrames().constFirst();
+    int given = 0;
+    int ofGiven = 0;
+    int kept = 0;
+    int ofKept = 0;
+    int lost = 0;
+    const qint64 ms = timeReader([&] {
+        for (const QPair<QUrl, bool> &answer : answers) {
+            for (int cycle = 0; cycle < cycles; ++cycle) {
+                if (!loadedInto(frame, QUrl(server.url(QStringLiteral("/cycle/page.html")))) || used() != area) {
+                    ++lost;
+                    continue;
+                }
+                if (!loadedInto(frame, answer.first)) {
+                    ++lost;
+                    continue;
+                }
+                if (answer.second) {
+                    ++ofKept;
+                    kept += used() == area ? 1 : 0;
+                } else {
+                    ++ofGiven;
+                    given += used() == 0 ? 1 : 0;
+                }
+            }
+        }
+    });
+    return Outcome{0, ms,
+                   QStringLiteral("pixels given back after %1 of %2 answers shown otherwise, kept after %3 of %4 of no content; "
+                                  "%5 cycles failed to load")
+                       .arg(given).arg(ofGiven).arg(kept).arg(ofKept).arg(lost)};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -447,6 +518,35 @@ QVector<Row> rows()
                                                                : QStringLiteral("told without the address");
              });
              return BenchRows::Outcome{chars, ms, what};
+         }},
+        {QStringLiteral("a frame cycled 100 times between a picture and each answer"), {}, [](qint64) {
+             HttpTestServer server;
+             QImage picture(500, 500, QImage::Format_RGB32);
+             picture.fill(Qt::red);
+             server.serve(QStringLiteral("/cycle/frame.html"),
+                          "<body style='margin:0'><iframe src='blank.html' width=400 height=300></iframe>");
+             server.serve(QStringLiteral("/cycle/blank.html"), "<p>blank");
+             server.serve(QStringLiteral("/cycle/page.html"), "<body style='margin:0'><img src='picture.png'>");
+             server.serve(QStringLiteral("/cycle/picture.png"), PictureBytes::written(picture, "png"), "image/png");
+             const QByteArray page = "<p>answer <a href='/a'>a</a>";
+             const QByteArray binary = QByteArray("\x01\0\x02\0\xff", 5).repeated(100);
+             server.serveStatus(QStringLiteral("/cycle/attachment"), 200, page,
+                                {"Content-Type: text/html", "Content-Disposition: attachment; filename=a.html"});
+             server.serveClosed(QStringLiteral("/cycle/closed"));
+             server.serveStatus(QStringLiteral("/cycle/error"), 500, QByteArray(), {"Content-Type: text/html"});
+             server.serveStatus(QStringLiteral("/cycle/missing"), 404);
+             server.serve(QStringLiteral("/cycle/binary"), binary, "application/octet-stream");
+             server.serve(QStringLiteral("/cycle/pdf"), "%PDF-1.4\n" + binary, "application/pdf");
+             server.serve(QStringLiteral("/cycle/zip"), "PK\x03\x04" + binary, "application/zip");
+             server.serveStatus(QStringLiteral("/cycle/none"), 204);
+             server.serveStatus(QStringLiteral("/cycle/reset"), 205);
+             QVector<QPair<QUrl, bool>> answers;
+             for (const char *path : {"attachment", "closed", "error", "missing", "binary", "pdf", "zip"})
+                 answers.append({QUrl(server.url(QStringLiteral("/cycle/") + QLatin1String(path))), false});
+             answers.append({QUrl(HttpTestServer::refusedUrl(QStringLiteral("/cycle/refused"))), false});
+             for (const char *path : {"none", "reset"})
+                 answers.append({QUrl(server.url(QStringLiteral("/cycle/") + QLatin1String(path))), true});
+             return cycledFrame(server, answers, 100);
          }},
         {QStringLiteral("sprite of 40 icons"), {1024, 2048}, [](qint64 side) {
              HttpTestServer server;

@@ -36,25 +36,15 @@ bool sameOrigin(const QUrl &parentUrl, const QUrl &url)
            && (WebAddress::isWeb(url) || parentUrl.path() == url.path());
 }
 
-// Whether the engine, given answer for a frame's page, keeps the page the frame shows: no
-// content (204, 205), or an attachment, which it offers to save. The engine takes any
-// disposition but "inline" that is one word for an attachment.
+// Whether the engine, given answer for a frame's page, keeps the page the frame shows: only an
+// answer of no content (204, 205). Every other answer takes its place, one that failed too: the
+// engine shows its own error page for a reply that failed (refused, closed or cut off, a body
+// the panel refused), for an error without a body ("Not Found"), and for an answer it does not
+// show (an attachment, a type it shows no page of: "Frame load interrupted by policy change").
 bool leavesThePageShown(const PanelAnswer &answer)
 {
     const int status = answer.attributes.value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 204 || status == 205)
-        return true;
-    for (const QNetworkReply::RawHeaderPair &header : answer.headers) {
-        if (header.first.compare("Content-Disposition", Qt::CaseInsensitive) != 0)
-            continue;
-        const QByteArray type = header.second.split(';').constFirst().trimmed();
-        static const QByteArray separators = QByteArrayLiteral("()<>@,;:\\\"/[]?={} \t");
-        const bool word = !type.isEmpty() && std::all_of(type.cbegin(), type.cend(), [](char c) {
-            return c > 32 && c < 127 && !separators.contains(c);
-        });
-        return word && type.compare("inline", Qt::CaseInsensitive) != 0;
-    }
-    return false;
+    return status == 204 || status == 205;
 }
 
 } // namespace
@@ -161,9 +151,8 @@ void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const st
             going->comingUrl = answer.url.resolved(target).adjusted(QUrl::RemoveFragment);
             return;
         }
-        // The engine shows a page that came, an error's too; one that failed leaves the last,
-        // as does one of no content or one it offers to save.
-        if ((answer.error == QNetworkReply::NoError || !answer.body.isEmpty()) && !leavesThePageShown(answer)) {
+        // The engine shows what came in place of the frame's page, or its own error page.
+        if (!leavesThePageShown(answer)) {
             going->shown = std::move(going->coming);
             going->coming.clear();
             going->comingUrl.clear();

@@ -25,7 +25,8 @@ class PixelBudget;
 // a frame's page took goes back once the frame leaves that page: each fetch holds its pixels
 // (a share of the page's budget) while the page of a frame that asked for it shows, and the
 // page a frame goes to takes the place of the one it showed as the engine gets it (its answer,
-// after any redirects, has a body or no error), or as the frame is destroyed. A fetch another
+// after any redirects, whatever it is but one of no content: the engine shows its own error
+// page in place of one that failed or that it does not show), or as the frame is destroyed. A fetch another
 // frame's page still shows stays, fetched once. So a frame that navigates any number of times
 // shows its pictures, and all the frames' pages together keep within one page's pixels.
 // Destroying the manager cancels the checks of its fetches that still run, without waiting for

@@ -45,8 +45,9 @@ __attribute__((tls_model("initial-exec"))) thread_local ParserMemory *t_watched 
 class ParserMemory
 {
 public:
-    ParserMemory(const std::atomic_bool *cancelled, qint64 timeNs)
-        : m_cancelled(cancelled), m_deadlineNs(threadTimeNs() + timeNs)
+    // deadlineNs: the thread's processor time (threadTimeNs()) past which the parse is left.
+    ParserMemory(const std::atomic_bool *cancelled, qint64 deadlineNs)
+        : m_cancelled(cancelled), m_deadlineNs(deadlineNs)
     {
         m_head.prev = m_head.next = &m_head;
     }
@@ -63,6 +64,7 @@ public:
 
     // The most the parser held at once, in bytes.
     qint64 peakBytes() const { return m_peakBytes; }
+    qint64 deadlineNs() const { return m_deadlineNs; }
 
     static qint64 threadTimeNs()
     {
@@ -616,12 +618,13 @@ std::optional<QByteArray> HtmlRebuild::rebuildUtf8(const QByteArray &utf8, const
     const qint64 deadlineNs = ParserMemory::threadTimeNs() + parseTimeNs;
     const auto parse = [&](const QByteArray &page) -> const GumboOutput * {
         const qint64 startNs = ParserMemory::threadTimeNs();
-        memory.emplace(&cancelled, deadlineNs - startNs);
+        memory.emplace(&cancelled, deadlineNs);
         const GumboOutput *parsed = memory->parse(page);
         peakBytes = qMax(peakBytes, memory->peakBytes());
         if (parses) {
             parses->peakBytes = peakBytes;
-            parses->each.append({deadlineNs - startNs, ParserMemory::threadTimeNs() - startNs});
+            // What the parser held, not what it should have been handed.
+            parses->each.append({memory->deadlineNs() - startNs, ParserMemory::threadTimeNs() - startNs});
         }
         return cancelled.load() ? nullptr : parsed;
     };

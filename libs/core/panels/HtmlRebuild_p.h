@@ -38,7 +38,8 @@ public:
     static std::optional<QByteArray> rebuildUtf8(const QByteArray &utf8, const std::atomic_bool &cancelled);
     // What the parses of a page took: the most the parser held at once, and for each parse
     // (a page the engine lays out in quirks mode and the parser not is parsed twice) the
-    // processor time it was given and what it spent.
+    // processor time it was given, from its start to the deadline its parser held, and what it
+    // spent.
     struct Parses
     {
         struct Parse

@@ -14,6 +14,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -154,6 +155,34 @@ bool isSniffed(const QByteArray &type)
            || type == "multipart/x-mixed-replace";
 }
 
+// A page archive's type (MHTML).
+bool isArchive(const QByteArray &type)
+{
+    return type == "multipart/related" || type == "application/x-mimearchive" || type == "message/rfc822";
+}
+
+// Whether the engine shows a body of the media type as a page when a frame goes to it: markup,
+// text but the kinds it leaves to other programs, a script, JSON, a picture, or no type (it
+// reads the first bytes). For any other type (a download's, a document's, a sound's) it shows
+// a page of its own instead, "Frame load interrupted by policy change", as it decides from the
+// type alone, and reads nothing of the body as a page. A page archive counts as shown: the
+// engine unpacks one from a local file, and the panel refuses it.
+bool shownAsPage(const QByteArray &type)
+{
+    static const char *const kUnshownText[] = {"text/calendar", "text/x-calendar", "text/x-vcalendar", "text/vcalendar",
+                                               "text/vcard", "text/x-vcard", "text/directory", "text/ldif", "text/qif",
+                                               "text/x-qif", "text/x-csv", "text/x-vcf", "text/rtf"};
+    static const char *const kShownApplication[] = {"application/xml", "application/xhtml+xml",
+                                                    "application/vnd.wap.xhtml+xml", "application/rss+xml",
+                                                    "application/atom+xml", "application/json", "application/javascript",
+                                                    "application/ecmascript", "application/x-javascript"};
+    const auto named = [&type](const char *name) { return type == name; };
+    if (type.startsWith("text/"))
+        return std::none_of(std::begin(kUnshownText), std::end(kUnshownText), named);
+    return isSniffed(type) || type.startsWith("image/") || isArchive(type)
+           || std::any_of(std::begin(kShownApplication), std::end(kShownApplication), named);
+}
+
 enum class Markup { None, Html, Xml, Refused };
 
 // How the engine would read a body of the reply's media type.
@@ -161,7 +190,7 @@ Markup markupOf(const QByteArray &type, const QByteArray &body)
 {
     // A page archive (MHTML), which the engine unpacks from a local file: its parts may be
     // encoded (Base64), their markup in no byte of the body.
-    if (type == "multipart/related" || type == "application/x-mimearchive" || type == "message/rfc822")
+    if (isArchive(type))
         return Markup::Refused;
     if (type.contains("xml") || type.contains("xsl"))
         return Markup::Xml;
@@ -170,8 +199,12 @@ Markup markupOf(const QByteArray &type, const QByteArray &body)
     if (type == "text/plain" || type == "text/css" || type.contains("javascript") || type.contains("ecmascript")
         || type.contains("json"))
         return Markup::None;
-    // No type, or one the engine reads the first bytes for, or any other: what the program
-    // writes is given a type, so the engine reads it as the program did.
+    // Any other type the engine takes as it says, never for markup: text, or a body it shows
+    // no page of.
+    if (!isSniffed(type))
+        return Markup::None;
+    // No type, or one the engine reads the first bytes for: what the program writes is given a
+    // type, so the engine reads it as the program did.
     if (sniffedAsHtml(body))
         return Markup::Html;
     if (startsWithSpaced(body, "<?xml") || body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE"))
@@ -179,17 +212,12 @@ Markup markupOf(const QByteArray &type, const QByteArray &body)
     return Markup::None;
 }
 
-} // namespace
-
-PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
-                                    const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
+// PanelBody::check() of a body that is not empty, of the media type of contentType.
+PanelBody::Checked checkBody(const QByteArray &body, const QByteArray &contentType, const QByteArray &type,
+                             PixelBudget &budget, const std::atomic_bool &cancelled, qint64 sizeCap,
+                             const QByteArray &inheritedCharset)
 {
-    Checked checked;
-    // A check whose page went before it began touches nothing: at the application's end, not
-    // even the image readers' list.
-    if (cancelled.load())
-        return checked;
-    const QByteArray type = ContentType::mediaType(contentType);
+    PanelBody::Checked checked;
     const QByteArray format = PanelPicture::format(body, contentType);
     if (!format.isEmpty()) {
         checked.picture = true;
@@ -218,7 +246,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
         const QSize xbm = PanelPicture::xbmSize(body);
         if (!body.contains('\0') && PanelPicture::engineFormat(body).isEmpty()
             && (!xbm.isValid() || PictureBound::admits(xbm))) {
-            checked.body = withoutDataAddresses(body, budget, cancelled, sizeCap);
+            checked.body = PanelBody::withoutDataAddresses(body, budget, cancelled, sizeCap);
             if (isSniffed(type))
                 checked.contentType = "text/plain";
         }
@@ -247,7 +275,7 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     // two-byte characters (GBK, Big5), which takes three bytes a character in UTF-8.
     const qint64 writtenCap = sizeCap / 2 * 3;
     if (written)
-        checked.body = withoutDataAddresses(*written, budget, cancelled, writtenCap);
+        checked.body = PanelBody::withoutDataAddresses(*written, budget, cancelled, writtenCap);
     if (checked.body && checked.body->size() > writtenCap)
         checked.body.reset();
     if (markup == Markup::Html && checked.body && charset.name() != "UTF-8") {
@@ -261,6 +289,33 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
             checked.body = own->size() <= writtenCap ? std::move(own) : std::nullopt;
             checked.contentType = "text/html; charset=" + charset.name();
         }
+    }
+    return checked;
+}
+
+} // namespace
+
+PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &contentType, PixelBudget &budget,
+                                    const std::atomic_bool &cancelled, qint64 sizeCap, const QByteArray &inheritedCharset)
+{
+    Checked checked;
+    // A check whose page went before it began touches nothing: at the application's end, not
+    // even the image readers' list.
+    if (cancelled.load())
+        return checked;
+    // Nothing to write anew: the engine shows an empty body as it came, an error's as its own
+    // error page ("Not Found").
+    if (body.isEmpty()) {
+        checked.body = QByteArray();
+        return checked;
+    }
+    const QByteArray type = ContentType::mediaType(contentType);
+    checked = checkBody(body, contentType, type, budget, cancelled, sizeCap, inheritedCharset);
+    // The engine would read nothing of a refused body of a type it shows no page of: it goes as
+    // no body under its type, and a frame shows the engine's own page for it, not its failure.
+    if (!checked.body && !cancelled.load() && !shownAsPage(type)) {
+        checked.body = QByteArray();
+        checked.contentType.clear();
     }
     return checked;
 }

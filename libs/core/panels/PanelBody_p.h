@@ -16,7 +16,8 @@ class PixelBudget;
 //   anew (PictureRebuild), its frames counted in the page's pixels (PixelBudget); one whose
 //   first frame cannot be decoded, is larger than PictureBound::MaxSide or does not fit in
 //   what is left of the pixels, is refused;
-// - a page (HTML, XHTML, XML, SVG, or a body of no type whose first bytes are markup's) only as
+// - a page (HTML, XHTML, XML, SVG, or a body of no type, or of one the engine reads the first
+//   bytes of, whose first bytes are markup's) only as
 //   the program parsed and wrote it anew (HtmlRebuild, XmlRebuild), within MarkupBounds, with
 //   the content type it wrote it as: the engine parses only what the program wrote. HTML is
 //   decoded as the engine decodes it (HtmlEncoding; a frame's page that names no set takes
@@ -25,7 +26,11 @@ class PixelBudget;
 //   frames, style sheets and scripts the set it gave them; XML (a frame's that declares no
 //   encoding decoded in the set it inherits), and HTML of UTF-32, as UTF-8;
 // - text (plain text, a style sheet, a script) only without NUL bytes, as it came; a body of
-//   no type that is no markup as plain text;
+//   no type that is no markup as plain text; a body of any other type (application/octet-stream
+//   too) is never taken for markup, as the engine never takes it so; one of a type the engine
+//   shows no page of (a download's, a document's) that would be refused goes as no body under
+//   its type, as the engine reads nothing of it: a frame shows the engine's own page for it;
+// - an empty body as it came, the engine's error page for an error without a body;
 // - in every body, each "data:" address however it is spelled (case, character references,
 //   CSS escapes, tabs and line breaks, MarkupText) is left out, unless it is a picture of the
 //   engine's own formats written plainly as "data:image/...;base64," and Base64 up to a quote

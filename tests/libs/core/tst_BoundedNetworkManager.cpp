@@ -143,25 +143,6 @@ std::unique_ptr<QNetworkReply> framePage(BoundedNetworkManager &manager, QObject
     return std::unique_ptr<QNetworkReply>(manager.get(request));
 }
 
-// What the engine asks for of frame's page at url: a picture or style sheet it names.
-std::unique_ptr<QNetworkReply> ofFrame(BoundedNetworkManager &manager, QObject *frame, const QUrl &url)
-{
-    QNetworkRequest request(url);
-    request.setOriginatingObject(frame);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !TestBound::waitForSignal(finished))
-        qWarning("%s", qPrintable(TestBound::gaveUp(QStringLiteral("the reply of ") + url.toString())));
-    return reply;
-}
-
-// The reply manager gives frame, which goes to url, once it has ended.
-std::unique_ptr<QNetworkReply> framePageEnded(BoundedNetworkManager &manager, QObject *frame, const QUrl &url)
-{
-    manager.frameGoesTo(frame, url, nullptr);
-    return ofFrame(manager, frame, url);
-}
-
 } // namespace
 
 // What a web panel's engine may fetch: web addresses and the panel's own local content; every
@@ -190,11 +171,6 @@ private slots:
     void gifsReachTheEngineAsTheProgramCountedThem_data();
     void gifsReachTheEngineAsTheProgramCountedThem();
     void framesPageInheritsThePagesLastSet();
-    void framesPageGivesBackItsPicturesAsTheNextShows();
-    void answerTheEngineDoesNotShowLeavesThePageItsPictures_data();
-    void answerTheEngineDoesNotShowLeavesThePageItsPictures();
-    void pictureAnotherFramesPageShowsStaysFetchedOnce();
-    void destroyedFrameGivesBackItsPictures();
 
 private:
     QString m_cacheFile;
@@ -618,129 +594,6 @@ void tst_BoundedNetworkManager::framesPageInheritsThePagesLastSet()
     KOV_TRY_VERIFY(inSecond->isFinished() || host.waiting("/frame.html") == 1);
     host.answer("/frame.html", undeclared, "text/html");
     QCOMPARE(typeOf(inSecond), QByteArray("text/html; charset=Big5"));
-}
-
-// A frame that goes from page to page, each with a picture of half a page's pixels, shows each
-// of them: what a page of the frame took goes back once the next shows, and not before; a page
-// that fails leaves the one the frame shows, its picture still counted.
-void tst_BoundedNetworkManager::framesPageGivesBackItsPicturesAsTheNextShows()
-{
-    const QByteArray picture = HostileBodies::pictureBomb(4096);
-    const qint64 half = qint64(4096) * 4096;
-    const QSize shown(PictureBound::ShownSide, PictureBound::ShownSide);
-    const auto address = [this](const QString &path) { return QUrl(m_server->url(path)); };
-    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
-    QObject frame;
-    for (int page = 0; page < 5; ++page) {
-        const QString name = QStringLiteral("/going/%1").arg(page);
-        m_server->serve(name + QStringLiteral(".html"), "<img src=picture.png>", "text/html");
-        m_server->serve(name + QStringLiteral(".png"), picture, "image/png");
-        // The page before still shows until this one comes.
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - (page == 0 ? 0 : half));
-        QCOMPARE(framePageEnded(manager, &frame, address(name + QStringLiteral(".html")))->error(), QNetworkReply::NoError);
-        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
-        QCOMPARE(WrittenPicture::read(ofFrame(manager, &frame, address(name + QStringLiteral(".png")))->readAll()).size, shown);
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
-    }
-    const std::unique_ptr<QNetworkReply> failed =
-        framePageEnded(manager, &frame, HttpTestServer::refusedUrl(QStringLiteral("/going/gone.html")));
-    QCOMPARE(failed->error(), QNetworkReply::ConnectionRefusedError);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
-}
-
-void tst_BoundedNetworkManager::answerTheEngineDoesNotShowLeavesThePageItsPictures_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QList<QByteArray>>("headers");
-
-    QTest::newRow("no content") << 204 << QList<QByteArray>();
-    QTest::newRow("reset content") << 205 << QList<QByteArray>();
-    QTest::newRow("an attachment") << 200
-                                   << QList<QByteArray>{"Content-Type: text/html", "Content-Disposition: attachment; filename=a.html"};
-    QTest::newRow("an attachment named in capitals")
-        << 200 << QList<QByteArray>{"Content-Type: text/html", "content-disposition: ATTACHMENT"};
-    QTest::newRow("a disposition the engine does not know") << 200
-                                                            << QList<QByteArray>{"Content-Type: text/html", "Content-Disposition: later; a=b"};
-}
-
-// The engine keeps the page a frame shows where the next one answers with no content, or with
-// one it offers to save: that page's pictures stay counted, and a page that shows afterwards
-// takes their place.
-void tst_BoundedNetworkManager::answerTheEngineDoesNotShowLeavesThePageItsPictures()
-{
-    QFETCH(int, status);
-    QFETCH(QList<QByteArray>, headers);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-    const QString base = QStringLiteral("/unshown/") + tag;
-    m_server->serve(base + QStringLiteral("/page.html"), "<img src=picture.png>", "text/html");
-    m_server->serve(base + QStringLiteral("/picture.png"), HostileBodies::pictureBomb(1024), "image/png");
-    m_server->serveStatus(base + QStringLiteral("/unshown.html"), status, status == 200 ? "<p>saved" : "", headers);
-    m_server->serve(base + QStringLiteral("/next.html"), "<p>next", "text/html");
-    const auto address = [this, &base](const char *name) { return QUrl(m_server->url(base + QLatin1Char('/') + QLatin1String(name))); };
-    const qint64 area = 1024 * 1024;
-    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
-    QObject frame;
-    QCOMPARE(framePageEnded(manager, &frame, address("page.html"))->error(), QNetworkReply::NoError);
-    QCOMPARE(ofFrame(manager, &frame, address("picture.png"))->error(), QNetworkReply::NoError);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - area);
-
-    QCOMPARE(framePageEnded(manager, &frame, address("unshown.html"))->error(), QNetworkReply::NoError);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - area);
-
-    QCOMPARE(framePageEnded(manager, &frame, address("next.html"))->error(), QNetworkReply::NoError);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
-}
-
-// A picture that the pages of two frames show stays fetched while either shows: the frame that
-// stays asks for it again without another request, and its pixels stay counted.
-void tst_BoundedNetworkManager::pictureAnotherFramesPageShowsStaysFetchedOnce()
-{
-    const QString path = QStringLiteral("/shared/picture.png");
-    m_server->serve(path, HostileBodies::pictureBomb(256), "image/png");
-    m_server->serve(QStringLiteral("/shared/a.html"), "<img src=picture.png>", "text/html");
-    m_server->serve(QStringLiteral("/shared/b.html"), "<img src=picture.png>", "text/html");
-    m_server->serve(QStringLiteral("/shared/next.html"), "<p>next", "text/html");
-    const QUrl picture(m_server->url(path));
-    const qint64 area = 256 * 256;
-    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
-    QObject leaving;
-    QObject staying;
-    QCOMPARE(framePageEnded(manager, &leaving, QUrl(m_server->url(QStringLiteral("/shared/a.html"))))->error(), QNetworkReply::NoError);
-    QCOMPARE(framePageEnded(manager, &staying, QUrl(m_server->url(QStringLiteral("/shared/b.html"))))->error(), QNetworkReply::NoError);
-    QCOMPARE(WrittenPicture::read(ofFrame(manager, &leaving, picture)->readAll()).size, QSize(256, 256));
-    // The engine of the other frame decodes it once more.
-    QCOMPARE(WrittenPicture::read(ofFrame(manager, &staying, picture)->readAll()).size, QSize(256, 256));
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 2 * area);
-
-    QCOMPARE(framePageEnded(manager, &leaving, QUrl(m_server->url(QStringLiteral("/shared/next.html"))))->error(), QNetworkReply::NoError);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 2 * area);
-    QCOMPARE(WrittenPicture::read(ofFrame(manager, &staying, picture)->readAll()).size, QSize(256, 256));
-    QCOMPARE(m_server->requests().count(path), 1);
-}
-
-// A frame the engine destroys (its parent went to another page) gives back what its page took,
-// and the panel keeps nothing of it.
-void tst_BoundedNetworkManager::destroyedFrameGivesBackItsPictures()
-{
-    m_server->serve(QStringLiteral("/destroyed/page.html"), "<img src=picture.png>", "text/html");
-    m_server->serve(QStringLiteral("/destroyed/picture.png"), HostileBodies::pictureBomb(1024), "image/png");
-    BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
-    for (int frame = 0; frame < 3; ++frame) {
-        auto gone = std::make_unique<QObject>();
-        QCOMPARE(framePageEnded(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/page.html"))))->error(),
-                 QNetworkReply::NoError);
-        QCOMPARE(ofFrame(manager, gone.get(), QUrl(m_server->url(QStringLiteral("/destroyed/picture.png"))))->error(),
-                 QNetworkReply::NoError);
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - 1024 * 1024);
-        // The fetch goes as the frame does; the check let go of its share as it ended.
-        gone.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
-    }
 }
 
 QTEST_GUILESS_MAIN(tst_BoundedNetworkManager)

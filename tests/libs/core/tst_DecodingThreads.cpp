@@ -65,6 +65,7 @@ private slots:
     void endWaitsItsBoundOnceHoweverOftenItComes();
     void processEndsCleanWhileChecksRun_data();
     void processEndsCleanWhileChecksRun();
+    void checkPastTheEndsBoundLooksUpNoCharacterSet_data();
     void checkPastTheEndsBoundLooksUpNoCharacterSet();
 };
 
@@ -211,23 +212,38 @@ void tst_DecodingThreads::processEndsCleanWhileChecksRun()
     fetches.clear();
 }
 
-// A check held just before it decodes a page, past the end's bound, runs on once exit has
-// destroyed the character sets' registry: it finds its flag set and looks up no set (in a
-// sanitizer's build a use of the destroyed registry is reported and ends the child with a
-// failure). In a child: the end and the exit are the process's.
+void tst_DecodingThreads::checkPastTheEndsBoundLooksUpNoCharacterSet_data()
+{
+    // Whether the check decodes the page, or only looks for the set it declares (the pre-scan,
+    // whose looks at the flag come before its lookup).
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("decoding the page") << true;
+    QTest::newRow("looking for the set it declares") << false;
+}
+
+// A check held just before it decodes a page, or looks for the set it declares, past the end's
+// bound, runs on once exit has destroyed the character sets' registry: it finds its flag set and
+// looks up no set (in a sanitizer's build, which ./test.sh runs this in, a use of the destroyed
+// registry is reported and ends the child with a failure). In a child: the end and the exit are
+// the process's.
 void tst_DecodingThreads::checkPastTheEndsBoundLooksUpNoCharacterSet()
 {
     KOV_RUN_ROW_IN_CHILD(400);
+    QFETCH(bool, decodes);
     g_heldCheck = new HeldCheck;
     QCOMPARE(std::atexit(letTheHeldCheckRunOn), 0);
     // The registry is made after the hook: exit destroys it before the hook runs.
     QVERIFY(HtmlCharset::forLabel("gbk").isValid());
     QSemaphore started;
     const auto flag = std::make_shared<std::atomic_bool>(false);
-    DecodingThreads::run(flag, [&started, flag] {
+    DecodingThreads::run(flag, [&started, flag, decodes] {
         started.release();
         g_heldCheck->gate.acquire();
-        HtmlEncoding::read("<meta charset=big5><p>x", "gbk", *flag);
+        const QByteArray page = "<meta charset=big5><p>x";
+        if (decodes)
+            HtmlEncoding::read(page, "gbk", *flag);
+        else
+            HtmlEncoding::declared(page, *flag);
         g_heldCheck->ranOn.release();
         return PanelBody::Checked();
     });

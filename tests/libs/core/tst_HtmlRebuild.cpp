@@ -366,7 +366,8 @@ void tst_HtmlRebuild::pageWithinTheBoundsIsRefusedPastItsParseTime()
 // A page of a document type that the engine and the parser read in different modes is parsed
 // twice, the second time with what the first left of the page's time, so that the page's parse
 // as a whole keeps its bound: the second parse is given at most the time the first was given
-// less what it spent. A page of one mode is parsed once, with the whole time. (What the bound
+// less what it spent, read from the deadline each parser held. A page of one mode is parsed
+// once, with the whole time. (What the bound
 // comes to in time: bench_core_HtmlRebuild, "a page parsed twice".)
 void tst_HtmlRebuild::secondParseIsGivenWhatTheFirstLeft()
 {

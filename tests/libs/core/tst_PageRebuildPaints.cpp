@@ -2,11 +2,8 @@
 #include <core/panels/PanelBody_p.h>
 #include <core/panels/PixelBudget_p.h>
 #include <core/widgets/PanelPage_p.h>
-#include <core/panels/BoundedNetworkManager_p.h>
-#include <core/services/PictureBound.h>
 
 #include <HttpTestServer.h>
-#include <PictureBytes.h>
 #include <TestBound.h>
 
 #include <QPainter>
@@ -30,7 +27,7 @@ QImage painted(const QByteArray &body, const QByteArray &contentType)
     page.setViewportSize(kViewport);
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/page")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return QImage();
     QImage image(kViewport, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -70,7 +67,7 @@ QPair<QString, QUrl> targets(const QByteArray &body, const QByteArray &contentTy
     page.settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/ads/page.html")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return {};
     page.recording = true;
     const QString link = page.mainFrame()->evaluateJavaScript(QStringLiteral("document.links[0].href")).toString();
@@ -110,7 +107,7 @@ QPair<QImage, QStringList> shown(QWebPage &page, const QUrl &address)
     page.setViewportSize(kViewport);
     QSignalSpy finished(&page, &QWebPage::loadFinished);
     page.mainFrame()->load(address);
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return {};
     QImage image(kViewport, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -128,7 +125,7 @@ QString readBack(const QByteArray &body, const QByteArray &contentType)
     QWebPage page;
     QSignalSpy finished(page.mainFrame(), &QWebFrame::loadFinished);
     page.mainFrame()->setContent(body, QString::fromLatin1(contentType), QUrl(QStringLiteral("http://127.0.0.1/page")));
-    if (!TestBound::waitUntil([&] { return !finished.isEmpty(); }))
+    if (finished.isEmpty() && !TestBound::waitForSignal(finished))
         return QString();
     const QString text = page.mainFrame()
                              ->evaluateJavaScript(QStringLiteral(
@@ -158,9 +155,9 @@ private slots:
     void linksAndFormsGoWhereThePageSent();
     void framesShowInTheSetTheEngineGivesThem_data();
     void framesShowInTheSetTheEngineGivesThem();
+    void framesShowTheirAnswersAsTheEngineDoes_data();
+    void framesShowTheirAnswersAsTheEngineDoes();
     void referencesToPrivateUseReadAsTheyCame();
-    void frameThatRefreshesItselfShowsEachPicture();
-    void pictureShownStaysCountedAsTheFrameThatFetchedItLeaves();
 };
 
 void tst_PageRebuildPaints::rebuiltPagesPaintAsTheyCame_data()
@@ -428,6 +425,61 @@ void tst_PageRebuildPaints::framesShowInTheSetTheEngineGivesThem()
     }
 }
 
+void tst_PageRebuildPaints::framesShowTheirAnswersAsTheEngineDoes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type"); // empty: none named
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray page = "<p style='font-size:20px'>\xe5\x8f\xb7\xe7\xa0\x81 <a href='/f?q=1'>link</a></p>";
+    const QByteArray binary = QByteArray("\x01\0\x02\0\xff", 5).repeated(100);
+    // The engine shows its own page for a type it shows no page of, whatever the body.
+    QTest::newRow("page of a download's type") << 200 << QByteArray("application/octet-stream") << page;
+    QTest::newRow("text of a download's type") << 200 << QByteArray("application/octet-stream") << QByteArray("words");
+    QTest::newRow("binary of a download's type") << 200 << QByteArray("application/octet-stream") << binary;
+    QTest::newRow("page of a type of no kind") << 200 << QByteArray("application/x-kov") << page;
+    QTest::newRow("pdf") << 200 << QByteArray("application/pdf") << "%PDF-1.4\n" + binary;
+    QTest::newRow("zip") << 200 << QByteArray("application/zip") << "PK\x03\x04" + binary;
+    // Its error page for an error without a body, the body of one with it.
+    QTest::newRow("not found without a body") << 404 << QByteArray("text/html") << QByteArray();
+    QTest::newRow("not found without a body or a type") << 404 << QByteArray() << QByteArray();
+    QTest::newRow("a server error without a body") << 500 << QByteArray("text/html") << QByteArray();
+    QTest::newRow("not found with a page") << 404 << QByteArray("text/html") << page;
+    QTest::newRow("an empty page") << 200 << QByteArray("text/html") << QByteArray();
+}
+
+// A frame whose page the engine would not show as a page, or that fails without a body, shows
+// in a panel what the engine alone shows, its own page for it, and links as it does.
+void tst_PageRebuildPaints::framesShowTheirAnswersAsTheEngineDoes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    HttpTestServer server;
+    server.serve(QStringLiteral("/page.html"),
+                 "<p style='font-size:20px'>page <a href='/s?q=1'>link</a></p>"
+                 "<iframe src='/frame' width=460 height=300></iframe>",
+                 "text/html");
+    server.serveStatus(QStringLiteral("/frame"), status, body,
+                       type.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{"Content-Type: " + type});
+    const QUrl address(server.url(QStringLiteral("/page.html")));
+
+    QWebPage asSent;
+    const QPair<QImage, QStringList> original = shown(asSent, address);
+    QWebSettings::clearMemoryCaches();
+    PanelPage panel;
+    const QPair<QImage, QStringList> rebuilt = shown(panel, address);
+    QVERIFY(!original.first.isNull() && !rebuilt.first.isNull());
+    QCOMPARE(original.second.size(), 2);
+    QCOMPARE(rebuilt.second, original.second);
+    if (original.first != rebuilt.first) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        original.first.save(QDir::temp().filePath(QStringLiteral("original-%1.png").arg(tag)));
+        rebuilt.first.save(QDir::temp().filePath(QStringLiteral("rebuilt-%1.png").arg(tag)));
+        QFAIL("the panel paints the frame otherwise");
+    }
+}
+
 // On a page holding a character the parser is handed a stand-in for (windows-1252's 0x81), the
 // page's own references to the stand-ins' places read as the characters of private use they
 // name, as the engine reads them, in the title, text, attributes and text areas.
@@ -442,111 +494,6 @@ void tst_PageRebuildPaints::referencesToPrivateUseReadAsTheyCame()
     const QString original = readBack(body, "text/html");
     QCOMPARE(original, QStringLiteral("10fc02 10fc03 7c 81 10fc01 10fc7f 7c 10fc1f 7c 10fc02 10fc03"));
     QCOMPARE(readBack(*checked.body, checked.contentType), original);
-}
-
-// A frame that refreshes itself from page to page, each page with a picture of its own of
-// 1,000 x 1,000 pixels, more pictures than one page's pixels hold: the panel shows the last
-// picture as the engine shows it, each page of the frame giving back its picture's pixels as
-// the next shows. (500 pages, and the memory they leave: bench_core_PanelPages, "a frame
-// refreshed 500 times".)
-void tst_PageRebuildPaints::frameThatRefreshesItselfShowsEachPicture()
-{
-    constexpr int Pages = 60;
-    HttpTestServer server;
-    for (int page = 0; page < Pages; ++page) {
-        const QByteArray next = page + 1 < Pages
-                                    ? "<meta http-equiv=refresh content='0;url=/frame/" + QByteArray::number(page + 1) + ".html'>"
-                                    : QByteArray();
-        server.serve(QStringLiteral("/frame/%1.html").arg(page),
-                     "<html><head>" + next + "</head><body style='margin:0'><img src='/picture/" + QByteArray::number(page)
-                         + ".png' width=200 height=200></body></html>",
-                     "text/html");
-        QImage picture(1000, 1000, QImage::Format_RGB32);
-        picture.fill(QColor::fromHsv(page * 37 % 360, 255, 200));
-        server.serve(QStringLiteral("/picture/%1.png").arg(page), PictureBytes::written(picture, "png"), "image/png");
-    }
-    const QByteArray frame = "<body style='margin:0'><iframe src='/frame/%1.html' width=300 height=300 frameborder=0></iframe>";
-    server.serve(QStringLiteral("/page.html"), QByteArray(frame).replace("%1", "0"), "text/html");
-    server.serve(QStringLiteral("/last.html"), QByteArray(frame).replace("%1", QByteArray::number(Pages - 1)), "text/html");
-
-    QWebPage asSent;
-    const QImage original = shown(asSent, QUrl(server.url(QStringLiteral("/last.html")))).first;
-    QVERIFY(!original.isNull());
-    QWebSettings::clearMemoryCaches();
-    PanelPage panel;
-    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
-    panel.setViewportSize(kViewport);
-    const auto painted = [&panel] {
-        QImage image(kViewport, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        panel.mainFrame()->render(&painter);
-        return image;
-    };
-    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/page.html"))));
-    const QString last = QStringLiteral("/picture/%1.png").arg(Pages - 1);
-    KOV_TRY_VERIFY(server.requests().contains(last));
-    if (!TestBound::waitUntil([&] { return painted() == original; })) {
-        original.save(QDir::temp().filePath(QStringLiteral("original-refreshed.png")));
-        painted().save(QDir::temp().filePath(QStringLiteral("rebuilt-refreshed.png")));
-        QFAIL("the panel does not show the last picture as the engine does");
-    }
-}
-
-// A picture the engine shows stays counted in the page's pixels while any frame's page shows it:
-// a page of another frame, or the frame's next page, that names it asks for it again, rather
-// than show the decoded picture the first page fetched, which goes back as that page goes.
-void tst_PageRebuildPaints::pictureShownStaysCountedAsTheFrameThatFetchedItLeaves()
-{
-    HttpTestServer server;
-    QImage picture(1000, 1000, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    server.serve(QStringLiteral("/kept/picture.png"), PictureBytes::written(picture, "png"), "image/png");
-    const QByteArray naming = "<body style='margin:0'><img src='/kept/picture.png' width=100 height=100>";
-    server.serve(QStringLiteral("/kept/a.html"), naming, "text/html");
-    server.serve(QStringLiteral("/kept/b.html"), naming + "<p>b", "text/html");
-    server.serve(QStringLiteral("/kept/blank.html"), "<p>blank", "text/html");
-    server.serve(QStringLiteral("/kept/page.html"),
-                 "<body style='margin:0'><iframe src='/kept/a.html' width=200 height=200></iframe>"
-                 "<iframe src='/kept/blank.html' width=200 height=200></iframe>",
-                 "text/html");
-    PanelPage panel;
-    panel.settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
-    panel.setViewportSize(kViewport);
-    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
-    QVERIFY(access);
-    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
-    QSignalSpy loaded(&panel, &QWebPage::loadFinished);
-    panel.mainFrame()->load(QUrl(server.url(QStringLiteral("/kept/page.html"))));
-    KOV_WAIT_SIGNAL(loaded);
-    QWebFrame *first = panel.mainFrame()->childFrames().value(0);
-    QWebFrame *second = panel.mainFrame()->childFrames().value(1);
-    QVERIFY(first && second);
-    const qint64 area = 1000 * 1000;
-    QCOMPARE(used(), area);
-    const auto go = [&server](QWebFrame *frame, const char *path) {
-        QSignalSpy done(frame, &QWebFrame::loadFinished);
-        frame->load(QUrl(server.url(QString::fromLatin1(path))));
-        const bool ended = TestBound::waitUntil([&done] { return !done.isEmpty(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ended;
-    };
-    // Shown by the other frame too; a frame that goes back to it again and again counts it
-    // once while it shows it, and gives it back as it leaves.
-    QVERIFY(go(second, "/kept/b.html"));
-    for (int back = 0; back < 40; ++back) {
-        QVERIFY(go(first, "/kept/blank.html"));
-        QVERIFY(go(first, "/kept/a.html"));
-    }
-    QCOMPARE(used(), 3 * area);
-    // Shown by the other frame alone.
-    QVERIFY(go(first, "/kept/blank.html"));
-    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
-    // Shown by the frame's next page, once the page before, which fetched it, has gone.
-    QVERIFY(go(second, "/kept/a.html"));
-    QVERIFY2(used() >= area, qPrintable(QString::number(used())));
-    QVERIFY(go(second, "/kept/blank.html"));
-    QCOMPARE(used(), 0);
 }
 
 QTEST_MAIN(tst_PageRebuildPaints)

@@ -216,6 +216,8 @@ private slots:
     void utf16PagePastTheCapInItsSetGoesAsUtf8();
     void textThatCannotBeReadIsRefused_data();
     void textThatCannotBeReadIsRefused();
+    void bodiesGoAsTheEngineTakesTheirTypes_data();
+    void bodiesGoAsTheEngineTakesTheirTypes();
     void pagesPastTheMarkupBoundsAreRefused_data();
     void pagesPastTheMarkupBoundsAreRefused();
     void picturesOfAPageShareItsPixels_data();
@@ -307,10 +309,11 @@ void tst_PanelBody::picturesPastTheBoundAreRefused()
     QCOMPARE(passed(body, "image/png"), kRefused);
     QCOMPARE(passed(body, ""), kRefused);
     // Whatever picture the host calls one of the engine's own formats, and where it names any
-    // bytes, or text that is no page.
+    // bytes, or text that is no page; under a type the engine shows no page of, none of its
+    // bytes either.
     if (!PanelPicture::engineFormat(body).isEmpty()) {
         QCOMPARE(passed(body, "image/gif"), kRefused);
-        QCOMPARE(passed(body, "application/octet-stream"), kRefused);
+        QCOMPARE(passed(body, "application/octet-stream"), QByteArray());
         QCOMPARE(passed(body, "text/plain"), kRefused);
     }
 }
@@ -608,26 +611,82 @@ void tst_PanelBody::textThatCannotBeReadIsRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<bool>("refused");
+    // What the engine gets: the body, kRefused, or no body (a type it shows no page of).
+    QTest::addColumn<QByteArray>("given");
 
-    QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << true;
-    QTest::newRow("style sheet of wide units") << QByteArray("a\0{\0}\0", 6) << QByteArray("text/css") << true;
+    QTest::newRow("binary") << QByteArray("wOFF\0\1\0\0", 8) << QByteArray("font/woff") << QByteArray();
+    QTest::newRow("binary text") << QByteArray("a\0b", 3) << QByteArray("text/plain") << kRefused;
+    QTest::newRow("style sheet of wide units") << QByteArray("a\0{\0}\0", 6) << QByteArray("text/css") << kRefused;
     // Qt's GIF reader, asked whether it can read a body, reads one that does not begin as a GIF
     // as one all the same (and decodes a screen of gigabytes for it): never asked, it leaves
     // this text as text, without a zero byte.
     QTest::newRow("text that Qt's GIF reader takes for a picture")
         << QByteArray("XIF89a\x01\x01\x01\x01\x01\x01\x01,\x01\x01\x01\x01\x01\x01\x01\x01\x01\x02\x03\x04\x04\x04")
-        << QByteArray("text/plain") << false;
+        << QByteArray("text/plain") << QByteArray("XIF89a\x01\x01\x01\x01\x01\x01\x01,\x01\x01\x01\x01\x01\x01\x01\x01\x01\x02\x03\x04\x04\x04");
     QTest::newRow("page archive") << QByteArray("MIME-Version: 1.0\r\n\r\n<p>x</p>") << QByteArray("multipart/related")
-                                  << true;
+                                  << kRefused;
 }
 
 void tst_PanelBody::textThatCannotBeReadIsRefused()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, contentType);
-    QFETCH(bool, refused);
-    QCOMPARE(passed(body, contentType), refused ? kRefused : body);
+    QFETCH(QByteArray, given);
+    QCOMPARE(passed(body, contentType), given);
+}
+
+void tst_PanelBody::bodiesGoAsTheEngineTakesTheirTypes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    // What the engine gets: the page written anew, the body as it came, no body, or kRefused;
+    // and the type it gets it under (empty: the reply's).
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("givenType");
+
+    const QByteArray page = "<html><body><p>x <a href='/a'>a</a></p></body></html>";
+    const QByteArray binary("\x01\0\x02\0\xff", 5);
+    QTest::newRow("page of no type") << page << QByteArray() << written(page) << QByteArray("text/html; charset=windows-1252");
+    QTest::newRow("page of a type the engine reads the first bytes of")
+        << page << QByteArray("unknown/unknown") << written(page) << QByteArray("text/html; charset=windows-1252");
+    // A frame shows the engine's own page for these: the program writes no page the engine
+    // would show instead.
+    QTest::newRow("page of a download's type") << page << QByteArray("application/octet-stream") << page << QByteArray();
+    QTest::newRow("page of a type of no kind") << page << QByteArray("application/x-kov") << page << QByteArray();
+    QTest::newRow("page of a picture type the engine does not decode") << page << QByteArray("image/x-kov") << page << QByteArray();
+    QTest::newRow("page of a text type the engine leaves to other programs") << page << QByteArray("text/calendar") << page << QByteArray();
+    QTest::newRow("page of plain text") << page << QByteArray("text/plain") << page << QByteArray();
+    QTest::newRow("text of a download's type") << QByteArray("words") << QByteArray("application/octet-stream")
+                                               << QByteArray("words") << QByteArray();
+    QTest::newRow("binary of a download's type") << binary << QByteArray("application/octet-stream") << QByteArray() << QByteArray();
+    QTest::newRow("pdf") << "%PDF-1.4\n" + binary << QByteArray("application/pdf") << QByteArray() << QByteArray();
+    QTest::newRow("zip") << "PK\x03\x04" + binary << QByteArray("application/zip") << QByteArray() << QByteArray();
+    QTest::newRow("binary of no type") << binary << QByteArray() << kRefused << QByteArray();
+    QTest::newRow("binary of a picture's type") << binary << QByteArray("image/png") << kRefused << QByteArray();
+    // The engine shows its error page for an error without a body, an empty page for a page
+    // without one.
+    QTest::newRow("empty page") << QByteArray() << QByteArray("text/html") << QByteArray() << QByteArray();
+    QTest::newRow("empty body of no type") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("empty picture") << QByteArray() << QByteArray("image/png") << QByteArray() << QByteArray();
+}
+
+// A body goes to the engine as the engine would take it by its type: markup written anew where
+// the engine reads it as markup, and under any other type never, however it begins; a body the
+// program refuses fails, but one of a type the engine shows no page of, which goes with none of
+// its bytes.
+void tst_PanelBody::bodiesGoAsTheEngineTakesTheirTypes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, givenType);
+
+    PixelBudget page;
+    const std::atomic_bool cancelled{false};
+    const PanelBody::Checked checked = PanelBody::check(body, contentType, page, cancelled, DownloadLimits::webFileCap());
+    QCOMPARE(checked.body.value_or(kRefused), given);
+    QCOMPARE(checked.contentType, givenType);
+    QCOMPARE(page.left(), PixelBudget().left());
 }
 
 void tst_PanelBody::pagesPastTheMarkupBoundsAreRefused_data()
