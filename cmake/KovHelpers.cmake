@@ -211,6 +211,9 @@ function(kov_add_test_run name target)
     add_test(NAME ${name}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/support/RunInOwnFolder.sh
                      ${CMAKE_BINARY_DIR}/tests/run/${name} $<TARGET_FILE:${target}> ${ARG_ARGS})
+    # The test's program, for the check of the notes (checks_Docs), which finds a row a page
+    # names in the program's sources.
+    set_property(GLOBAL APPEND PROPERTY KOV_TEST_PROGRAMS ${name}=${target})
     set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     kov_set_test_limit(${name} ${ARG_TIMEOUT})

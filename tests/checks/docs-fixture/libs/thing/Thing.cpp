@@ -1,0 +1,25 @@
+#include "Thing.h"
+
+namespace thing {
+
+namespace {
+constexpr int kWaitMs = 5000;
+constexpr int kLookEvery = 64;
+}
+
+bool Thing::readAll(const QString &path)
+{
+    return !path.isEmpty() && m_read < MaxItems && m_read % kLookEvery == 0
+        && qEnvironmentVariableIsSet("KOV_THING_CAP");
+}
+
+int Thing::waitMs()
+{
+    return kWaitMs / 2;
+}
+
+void stopWhenAsked()
+{
+}
+
+} // namespace thing
