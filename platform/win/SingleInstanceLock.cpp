@@ -451,9 +451,9 @@ void removeDeadTurns(const QByteArray &path, const QList<qint64> &numbers)
 // The lowest number of the other processes whose starts are clearing, 0 for none: a start's
 // private turn file, written whole before it reads the turns and removed once it is done, names
 // its live process. One whom it names cannot be told is no start's of the user's (each writes its
-// own, readable by it) or one that has read no turn yet, and is stepped past; so is one that reads
-// as naming no one. Of each process, only the first files are read, however many carry its
-// number.
+// own, readable by it) or one that has read no turn yet, and is stepped past; so are one that reads
+// as naming no one and a folder. One whose read fails otherwise counts as its start's. Of each
+// process, only the first files are read, however many carry its number.
 pid_t lowestOtherClearing(const QByteArray &path)
 {
     const pid_t self = ::getpid();
@@ -469,7 +469,12 @@ pid_t lowestOtherClearing(const QByteArray &path)
     for (const auto &[process, files] : byProcess) {
         for (const QByteArray &file : files) {
             QByteArray text;
-            if (holderAt(file, &text) == Holder::Live)
+            const Holder found = holderAt(file, &text);
+            // A read that failed otherwise than on a folder (an error of a network file system
+            // answering late, no descriptor left) cannot tell that its start is not clearing.
+            struct stat named;
+            if (found == Holder::Live
+                || (found == Holder::Failed && !(::lstat(file.constData(), &named) == 0 && S_ISDIR(named.st_mode))))
                 return process;
         }
     }

@@ -253,6 +253,8 @@ private slots:
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor();
     void startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder();
+    void startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain();
+    void folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -1521,6 +1523,92 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
     QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
     QCOMPARE(answerOf(later, "end"), QByteArray("ended"));
     QCOMPARE(answerOf(later, "go"), QByteArray("held"));
+}
+
+// Where the file system takes no locks, a start reads the turn before the last of the count as
+// naming no one and stops before taking the last; the last is then left naming no one, as by a
+// start that took it and ended. A second start, whose opens of other processes' private turn files
+// fail as on a network file system answering late, finds no number after the last: it cannot
+// tell that the first is not clearing, so it neither counts again nor clears beside it. Counting
+// again would let both clear the lock file naming an ended process at once, the first removing the
+// second's lock file once it holds: two holders.
+void tst_SingleInstanceLock::startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain()
+{
+    const QString name = QStringLiteral("FailingReads");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    const qint64 last = std::numeric_limits<qint64>::max();
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last - 1), Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing"), QStringLiteral("paused")});
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_FAILING_READS));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("turn")});
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("passing"));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last), Before::DeadProcess, ended));
+    const QByteArray secondSaid = answerOf(second, "go");
+    QByteArray firstSaid = answerOf(first, "on");
+    if (secondSaid == "turn") {
+        // The second counted again and has its turn; the first takes the last number, freed.
+        QCOMPARE(firstSaid, QByteArray("opened"));
+        QCOMPARE(answerOf(second, "on"), QByteArray("held"));
+        firstSaid = answerOf(first, "on");
+        QFAIL(qPrintable(QStringLiteral("the second held, and the first said %1").arg(QString::fromLatin1(firstSaid))));
+    }
+    QCOMPARE(secondSaid, QByteArray("refused"));
+    while (firstSaid == "passing" || firstSaid == "opened")
+        firstSaid = answerOf(first, "on");
+    QCOMPARE(firstSaid, QByteArray("held"));
+    QCOMPARE(holderOf(path), first.processId());
+}
+
+// Where the file system takes no locks, a folder named as a private turn file of a live process
+// is no start's, whose read failing would count it as clearing: beside a turn file numbered
+// 2^63-1, a start holds, a second is refused while it runs and holds once it has ended. The
+// folder stays.
+void tst_SingleInstanceLock::folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut()
+{
+    const QString name = QStringLiteral("PrivateFolder");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775807"), Before::DeadProcess, ended));
+    QProcess live;
+    live.start(QStringLiteral("cat"), QStringList());
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    const QString folder = path + QStringLiteral(".turn.%1.abcdef").arg(live.processId());
+    QVERIFY(QDir().mkpath(folder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    for (QProcess *start : {&first, &second})
+        QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), second.processId());
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
