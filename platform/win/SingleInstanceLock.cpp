@@ -651,9 +651,12 @@ SingleInstanceLock::Result SingleInstanceLock::lockHolderFile()
     const QByteArray path = QFile::encodeName(m_path);
     for (int open = 0; open < kOpens; ++open) {
         // For writing alone: made under a umask that takes the owner's read, a later start opens
-        // it all the same.
-        const int fd
-            = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        // it all the same. Made under one that takes the owner's write, it is opened for reading
+        // and locked all the same, the holder's number left unwritten.
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.constData(), O_WRONLY | O_CREAT | kFlags, 0600);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.constData(), O_RDONLY | kFlags);
         // A folder in the file's place, or a folder no longer the user's: no holder to wait for.
         if (fd < 0 && errno != ELOOP)
             return Failed;

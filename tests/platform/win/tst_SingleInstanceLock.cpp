@@ -252,7 +252,8 @@ private slots:
     void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor();
-    void startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder();
+    void startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder_data();
+    void startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder();
     void startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain();
     void folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut();
     void filesReachTheDiskBeforeTheirNames();
@@ -1484,12 +1485,21 @@ void tst_SingleInstanceLock::fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor()
     QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
 }
 
-// Where locks work, starts under a umask that takes the owner's read (0477) make the instance
+void tst_SingleInstanceLock::startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("the owner's read taken (0477)") << 0477;
+    QTest::newRow("the owner's write taken (0277)") << 0277;
+}
+
+// Where locks work, starts under a umask that takes the owner's read or write make the instance
 // and lock files without it: a start holds, a second is refused while it runs and holds once it
 // has ended, and after it a start of the usual umask. As root, which opens any file, the starts
 // run as nobody.
-void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder()
+void tst_SingleInstanceLock::startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder()
 {
+    QFETCH(int, umask);
+
     const QString name = QStringLiteral("UmaskLocked");
     const bool asNobody = ::geteuid() == 0;
     QTemporaryDir home;
@@ -1501,12 +1511,12 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
     QProcess first;
     QProcess second;
     QProcess later;
-    const mode_t umask = ::umask(0477);
+    const mode_t previous = ::umask(mode_t(umask));
     for (QProcess *start : {&first, &second}) {
         start->setProcessEnvironment(environment);
         startAs(*start, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
     }
-    ::umask(umask);
+    ::umask(previous);
     later.setProcessEnvironment(environment);
     startAs(later, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
     const auto stop = qScopeGuard([&] { endStarts({&first, &second, &later}); });
@@ -1514,7 +1524,7 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
         QCOMPARE(lineOf(*start), QByteArray("ready"));
 
     QCOMPARE(answerOf(first, "go"), QByteArray("held"));
-    QCOMPARE(modeOf(path) & 0400, 0);
+    QCOMPARE(modeOf(path) & 0600, 0600 & ~umask);
     QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
     for (QProcess *start : {&first, &second})
         QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
