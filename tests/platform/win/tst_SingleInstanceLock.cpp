@@ -248,6 +248,7 @@ private slots:
     void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
     void startsWhereModeChangesAreRefusedHold_data();
     void startsWhereModeChangesAreRefusedHold();
+    void startWhereModeChangesAreRefusedAndTheOwnersReadIsTakenFailsSoNoneHoldsBesideIt();
     void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data();
     void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data();
@@ -1323,6 +1324,39 @@ void tst_SingleInstanceLock::startsWhereModeChangesAreRefusedHold()
     QCOMPARE(answerOf(first, "end"), QByteArray("ended"));
     QCOMPARE(answerOf(third, "go"), QByteArray("held"));
     QCOMPARE(holderOf(path), third.processId());
+}
+
+// Where the file system takes no locks and refuses every mode change, a start under a umask that
+// takes the owner's read (0477) would hold by a lock file its user's other starts cannot read,
+// which one of the usual umask clears as naming no one, to hold beside it: the start fails, and
+// one of the usual umask holds. As root, which reads any file, the starts run as nobody.
+void tst_SingleInstanceLock::startWhereModeChangesAreRefusedAndTheOwnersReadIsTakenFailsSoNoneHoldsBesideIt()
+{
+    const QString name = QStringLiteral("NoModeChangesUnread");
+    const bool asNobody = ::geteuid() == 0;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = lockFileForStarts(home, name, asNobody);
+    QVERIFY(!path.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_NO_MODE_CHANGES));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(QFileInfo(path).path()).path());
+    QProcess unread;
+    QProcess usual;
+    for (QProcess *start : {&unread, &usual})
+        start->setProcessEnvironment(environment);
+    const mode_t previous = ::umask(0477);
+    startAs(unread, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    ::umask(022);
+    startAs(usual, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    ::umask(previous);
+    const auto stop = qScopeGuard([&] { endStarts({&unread, &usual}); });
+    QCOMPARE(lineOf(unread), QByteArray("ready"));
+    QCOMPARE(lineOf(usual), QByteArray("ready"));
+
+    QCOMPARE(answerOf(unread, "go"), QByteArray("failed"));
+    QCOMPARE(answerOf(usual, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), usual.processId());
 }
 
 void tst_SingleInstanceLock::fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data()
