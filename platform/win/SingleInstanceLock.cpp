@@ -250,8 +250,9 @@ pid_t privateFileProcess(const char *rest)
 // The private files beside path ("<path>.<pid>.XXXXXX", "<path>.turn.<pid>.XXXXXX") of processes
 // that can no longer be the starts that wrote them: one that has ended, or one this start may not
 // signal, as it may every process of its user's, which is another user's and no start of this
-// user's (the number was given anew). Each process is asked once, however many files carry its
-// number.
+// user's (the number was given anew). A live process is asked once, however many files carry its
+// number; one found gone is asked again at each file, as the folder, read meanwhile, may give the
+// files of a start that has been given its number since.
 void removeLeftPrivateFiles(const QByteArray &path)
 {
     QHash<pid_t, bool> live;
@@ -260,7 +261,7 @@ void removeLeftPrivateFiles(const QByteArray &path)
         if (process == 0)
             return;
         auto known = live.find(process);
-        if (known == live.end())
+        if (known == live.end() || !*known)
             known = live.insert(process, ::kill(process, 0) == 0);
         if (!*known)
             ::unlink((path + '.' + rest).constData());

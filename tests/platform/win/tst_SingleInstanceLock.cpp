@@ -257,6 +257,7 @@ private slots:
     void startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder();
     void startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain();
     void folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut();
+    void privateFilesOfANumberGivenAnewSinceItWasAskedAfterStay();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -1653,6 +1654,54 @@ void tst_SingleInstanceLock::folderNamedAsALiveProcesssPrivateTurnFileKeepsNoSta
     QCOMPARE(answerOf(second, "go"), QByteArray("held"));
     QCOMPARE(holderOf(path), second.processId());
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+// Where the file system takes no locks, a start removes the private files of a process it finds
+// ended as it reads the folder. The number may be given to a new start meanwhile, whose files the
+// folder then gives after the ask (here the first ask answers that a live process has ended, later
+// ones truly): the ended start's file goes, the live one's stay.
+void tst_SingleInstanceLock::privateFilesOfANumberGivenAnewSinceItWasAskedAfterStay()
+{
+    const QString name = QStringLiteral("Renumbered");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QDir folder = QFileInfo(path).dir();
+    QProcess live;
+    live.start(QStringLiteral("cat"), QStringList());
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    const QByteArray text = holderText(live.processId(), "cat");
+    const QString number = QString::number(live.processId());
+    const QStringList kept{name + QStringLiteral(".lock.%1.kept01").arg(number),
+                           name + QStringLiteral(".lock.turn.%1.kept02").arg(number)};
+    for (const QString &file : kept)
+        QVERIFY(writeFile(folder.filePath(file), text, 0600));
+    // The ended start's file, one the folder gives before the live one's, in its own order.
+    QString left;
+    for (int candidate = 0; candidate < 64 && left.isEmpty(); ++candidate) {
+        const QString file = name + QStringLiteral(".lock.%1.left%2").arg(number).arg(candidate, 2, 10, QLatin1Char('0'));
+        QVERIFY(writeFile(folder.filePath(file), text, 0600));
+        const QStringList order = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        if (order.indexOf(file) < order.indexOf(kept.at(0)) && order.indexOf(file) < order.indexOf(kept.at(1)))
+            left = file;
+        else
+            QVERIFY(folder.remove(file));
+    }
+    if (left.isEmpty())
+        QSKIP("The folder gives no new file before the live process's.");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_ENDED_AT_FIRST_ASK));
+    environment.insert(QStringLiteral("KOV_ENDED_NUMBER"), number);
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+
+    QCOMPARE(answerOf(start, "go"), QByteArray("held"));
+    QVERIFY(!folder.exists(left));
+    for (const QString &file : kept)
+        QVERIFY2(folder.exists(file), qPrintable(file));
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
