@@ -250,8 +250,9 @@ pid_t privateFileProcess(const char *rest)
 // The private files beside path ("<path>.<pid>.XXXXXX", "<path>.turn.<pid>.XXXXXX") of processes
 // that can no longer be the starts that wrote them: one that has ended, or one this start may not
 // signal, as it may every process of its user's, which is another user's and no start of this
-// user's (the number was given anew). Each process is asked once, however many files carry its
-// number.
+// user's (the number was given anew). A live process is asked once, however many files carry its
+// number; one found gone is asked again at each file, as the folder, read meanwhile, may give the
+// files of a start that has been given its number since.
 void removeLeftPrivateFiles(const QByteArray &path)
 {
     QHash<pid_t, bool> live;
@@ -260,7 +261,7 @@ void removeLeftPrivateFiles(const QByteArray &path)
         if (process == 0)
             return;
         auto known = live.find(process);
-        if (known == live.end())
+        if (known == live.end() || !*known)
             known = live.insert(process, ::kill(process, 0) == 0);
         if (!*known)
             ::unlink((path + '.' + rest).constData());
@@ -451,9 +452,9 @@ void removeDeadTurns(const QByteArray &path, const QList<qint64> &numbers)
 // The lowest number of the other processes whose starts are clearing, 0 for none: a start's
 // private turn file, written whole before it reads the turns and removed once it is done, names
 // its live process. One whom it names cannot be told is no start's of the user's (each writes its
-// own, readable by it) or one that has read no turn yet, and is stepped past; so is one that reads
-// as naming no one. Of each process, only the first files are read, however many carry its
-// number.
+// own, readable by it) or one that has read no turn yet, and is stepped past; so are one that reads
+// as naming no one and a folder. One whose read fails otherwise counts as its start's. Of each
+// process, only the first files are read, however many carry its number.
 pid_t lowestOtherClearing(const QByteArray &path)
 {
     const pid_t self = ::getpid();
@@ -469,7 +470,12 @@ pid_t lowestOtherClearing(const QByteArray &path)
     for (const auto &[process, files] : byProcess) {
         for (const QByteArray &file : files) {
             QByteArray text;
-            if (holderAt(file, &text) == Holder::Live)
+            const Holder found = holderAt(file, &text);
+            // A read that failed otherwise than on a folder (an error of a network file system
+            // answering late, no descriptor left) cannot tell that its start is not clearing.
+            struct stat named;
+            if (found == Holder::Live
+                || (found == Holder::Failed && !(::lstat(file.constData(), &named) == 0 && S_ISDIR(named.st_mode))))
                 return process;
         }
     }
@@ -646,9 +652,12 @@ SingleInstanceLock::Result SingleInstanceLock::lockHolderFile()
     const QByteArray path = QFile::encodeName(m_path);
     for (int open = 0; open < kOpens; ++open) {
         // For writing alone: made under a umask that takes the owner's read, a later start opens
-        // it all the same.
-        const int fd
-            = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        // it all the same. Made under one that takes the owner's write, it is opened for reading
+        // and locked all the same, the holder's number left unwritten.
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.constData(), O_WRONLY | O_CREAT | kFlags, 0600);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.constData(), O_RDONLY | kFlags);
         // A folder in the file's place, or a folder no longer the user's: no holder to wait for.
         if (fd < 0 && errno != ELOOP)
             return Failed;

@@ -248,11 +248,16 @@ private slots:
     void racingStartsSomeKilledBesideTheEndOfTheCountLeaveOneHolder();
     void startsWhereModeChangesAreRefusedHold_data();
     void startsWhereModeChangesAreRefusedHold();
+    void startWhereModeChangesAreRefusedAndTheOwnersReadIsTakenFailsSoNoneHoldsBesideIt();
     void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data();
     void fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor_data();
     void fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor();
-    void startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder();
+    void startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder_data();
+    void startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder();
+    void startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain();
+    void folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut();
+    void privateFilesOfANumberGivenAnewSinceItWasAskedAfterStay();
     void filesReachTheDiskBeforeTheirNames();
     void namesAreIndependent();
     void folderInThePlaceOfTheLockFails();
@@ -1322,6 +1327,39 @@ void tst_SingleInstanceLock::startsWhereModeChangesAreRefusedHold()
     QCOMPARE(holderOf(path), third.processId());
 }
 
+// Where the file system takes no locks and refuses every mode change, a start under a umask that
+// takes the owner's read (0477) would hold by a lock file its user's other starts cannot read,
+// which one of the usual umask clears as naming no one, to hold beside it: the start fails, and
+// one of the usual umask holds. As root, which reads any file, the starts run as nobody.
+void tst_SingleInstanceLock::startWhereModeChangesAreRefusedAndTheOwnersReadIsTakenFailsSoNoneHoldsBesideIt()
+{
+    const QString name = QStringLiteral("NoModeChangesUnread");
+    const bool asNobody = ::geteuid() == 0;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = lockFileForStarts(home, name, asNobody);
+    QVERIFY(!path.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_NO_MODE_CHANGES));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(QFileInfo(path).path()).path());
+    QProcess unread;
+    QProcess usual;
+    for (QProcess *start : {&unread, &usual})
+        start->setProcessEnvironment(environment);
+    const mode_t previous = ::umask(0477);
+    startAs(unread, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    ::umask(022);
+    startAs(usual, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
+    ::umask(previous);
+    const auto stop = qScopeGuard([&] { endStarts({&unread, &usual}); });
+    QCOMPARE(lineOf(unread), QByteArray("ready"));
+    QCOMPARE(lineOf(usual), QByteArray("ready"));
+
+    QCOMPARE(answerOf(unread, "go"), QByteArray("failed"));
+    QCOMPARE(answerOf(usual, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), usual.processId());
+}
+
 void tst_SingleInstanceLock::fileTheStartCannotReadOrAnotherUsersKeepsNoStartOut_data()
 {
     // The file left beside the lock: the lock file ("lock"), the instance file ("instance"), or
@@ -1482,12 +1520,21 @@ void tst_SingleInstanceLock::fifoPutInAFilesPlaceBeforeItsOpenIsNeverWaitedFor()
     QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
 }
 
-// Where locks work, starts under a umask that takes the owner's read (0477) make the instance
+void tst_SingleInstanceLock::startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("the owner's read taken (0477)") << 0477;
+    QTest::newRow("the owner's write taken (0277)") << 0277;
+}
+
+// Where locks work, starts under a umask that takes the owner's read or write make the instance
 // and lock files without it: a start holds, a second is refused while it runs and holds once it
 // has ended, and after it a start of the usual umask. As root, which opens any file, the starts
 // run as nobody.
-void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLeaveOneHolder()
+void tst_SingleInstanceLock::startsWhoseUmaskTakesAnOwnersRightWhereLocksWorkLeaveOneHolder()
 {
+    QFETCH(int, umask);
+
     const QString name = QStringLiteral("UmaskLocked");
     const bool asNobody = ::geteuid() == 0;
     QTemporaryDir home;
@@ -1499,12 +1546,12 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
     QProcess first;
     QProcess second;
     QProcess later;
-    const mode_t umask = ::umask(0477);
+    const mode_t previous = ::umask(mode_t(umask));
     for (QProcess *start : {&first, &second}) {
         start->setProcessEnvironment(environment);
         startAs(*start, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
     }
-    ::umask(umask);
+    ::umask(previous);
     later.setProcessEnvironment(environment);
     startAs(later, QStringLiteral(KOV_LOCK_START), {name}, asNobody);
     const auto stop = qScopeGuard([&] { endStarts({&first, &second, &later}); });
@@ -1512,7 +1559,7 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
         QCOMPARE(lineOf(*start), QByteArray("ready"));
 
     QCOMPARE(answerOf(first, "go"), QByteArray("held"));
-    QCOMPARE(modeOf(path) & 0400, 0);
+    QCOMPARE(modeOf(path) & 0600, 0600 & ~umask);
     QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
     for (QProcess *start : {&first, &second})
         QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
@@ -1521,6 +1568,140 @@ void tst_SingleInstanceLock::startsWhoseUmaskTakesTheOwnersReadWhereLocksWorkLea
     QCOMPARE(answerOf(second, "end"), QByteArray("ended"));
     QCOMPARE(answerOf(later, "end"), QByteArray("ended"));
     QCOMPARE(answerOf(later, "go"), QByteArray("held"));
+}
+
+// Where the file system takes no locks, a start reads the turn before the last of the count as
+// naming no one and stops before taking the last; the last is then left naming no one, as by a
+// start that took it and ended. A second start, whose opens of other processes' private turn files
+// fail as on a network file system answering late, finds no number after the last: it cannot
+// tell that the first is not clearing, so it neither counts again nor clears beside it. Counting
+// again would let both clear the lock file naming an ended process at once, the first removing the
+// second's lock file once it holds: two holders.
+void tst_SingleInstanceLock::startWhosePrivateTurnFileFailsToReadKeepsTheCountFromStartingAgain()
+{
+    const QString name = QStringLiteral("FailingReads");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    const qint64 last = std::numeric_limits<qint64>::max();
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last - 1), Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing"), QStringLiteral("paused")});
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_FAILING_READS));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("turn")});
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("passing"));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last), Before::DeadProcess, ended));
+    const QByteArray secondSaid = answerOf(second, "go");
+    QByteArray firstSaid = answerOf(first, "on");
+    if (secondSaid == "turn") {
+        // The second counted again and has its turn; the first takes the last number, freed.
+        QCOMPARE(firstSaid, QByteArray("opened"));
+        QCOMPARE(answerOf(second, "on"), QByteArray("held"));
+        firstSaid = answerOf(first, "on");
+        QFAIL(qPrintable(QStringLiteral("the second held, and the first said %1").arg(QString::fromLatin1(firstSaid))));
+    }
+    QCOMPARE(secondSaid, QByteArray("refused"));
+    while (firstSaid == "passing" || firstSaid == "opened")
+        firstSaid = answerOf(first, "on");
+    QCOMPARE(firstSaid, QByteArray("held"));
+    QCOMPARE(holderOf(path), first.processId());
+}
+
+// Where the file system takes no locks, a folder named as a private turn file of a live process
+// is no start's, whose read failing would count it as clearing: beside a turn file numbered
+// 2^63-1, a start holds, a second is refused while it runs and holds once it has ended. The
+// folder stays.
+void tst_SingleInstanceLock::folderNamedAsALiveProcesssPrivateTurnFileKeepsNoStartOut()
+{
+    const QString name = QStringLiteral("PrivateFolder");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    QVERIFY(leaveLockFile(path, Before::DeadProcess, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.9223372036854775807"), Before::DeadProcess, ended));
+    QProcess live;
+    live.start(QStringLiteral("cat"), QStringList());
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    const QString folder = path + QStringLiteral(".turn.%1.abcdef").arg(live.processId());
+    QVERIFY(QDir().mkpath(folder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : {&first, &second}) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral(KOV_LOCK_START), {name});
+    }
+    const auto stop = qScopeGuard([&] { endStarts({&first, &second}); });
+    QCOMPARE(lineOf(first), QByteArray("ready"));
+    QCOMPARE(lineOf(second), QByteArray("ready"));
+
+    QCOMPARE(answerOf(first, "go"), QByteArray("held"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("refused"));
+    for (QProcess *start : {&first, &second})
+        QCOMPARE(answerOf(*start, "end"), QByteArray("ended"));
+    QCOMPARE(answerOf(second, "go"), QByteArray("held"));
+    QCOMPARE(holderOf(path), second.processId());
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+// Where the file system takes no locks, a start removes the private files of a process it finds
+// ended as it reads the folder. The number may be given to a new start meanwhile, whose files the
+// folder then gives after the ask (here the first ask answers that a live process has ended, later
+// ones truly): the ended start's file goes, the live one's stay.
+void tst_SingleInstanceLock::privateFilesOfANumberGivenAnewSinceItWasAskedAfterStay()
+{
+    const QString name = QStringLiteral("Renumbered");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    QDir folder = QFileInfo(path).dir();
+    QProcess live;
+    live.start(QStringLiteral("cat"), QStringList());
+    QVERIFY(live.waitForStarted(TestBound::remainingMs()));
+    const auto stopLive = qScopeGuard([&] { endStarts({&live}); });
+    const QByteArray text = holderText(live.processId(), "cat");
+    const QString number = QString::number(live.processId());
+    const QStringList kept{name + QStringLiteral(".lock.%1.kept01").arg(number),
+                           name + QStringLiteral(".lock.turn.%1.kept02").arg(number)};
+    for (const QString &file : kept)
+        QVERIFY(writeFile(folder.filePath(file), text, 0600));
+    // The ended start's file, one the folder gives before the live one's, in its own order.
+    QString left;
+    for (int candidate = 0; candidate < 64 && left.isEmpty(); ++candidate) {
+        const QString file = name + QStringLiteral(".lock.%1.left%2").arg(number).arg(candidate, 2, 10, QLatin1Char('0'));
+        QVERIFY(writeFile(folder.filePath(file), text, 0600));
+        const QStringList order = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        if (order.indexOf(file) < order.indexOf(kept.at(0)) && order.indexOf(file) < order.indexOf(kept.at(1)))
+            left = file;
+        else
+            QVERIFY(folder.remove(file));
+    }
+    if (left.isEmpty())
+        QSKIP("The folder gives no new file before the live process's.");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS " " KOV_ENDED_AT_FIRST_ASK));
+    environment.insert(QStringLiteral("KOV_ENDED_NUMBER"), number);
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {name});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+
+    QCOMPARE(answerOf(start, "go"), QByteArray("held"));
+    QVERIFY(!folder.exists(left));
+    for (const QString &file : kept)
+        QVERIFY2(folder.exists(file), qPrintable(file));
 }
 
 // Where the file system takes no locks, each file a start links into the place of the lock file
