@@ -62,6 +62,13 @@ bool StagedRestore::stage(const QString &folder, const std::function<bool()> &st
             folders.append(folderOfCopy);
         if (step)
             step();
+        // The copy before was brought onto the disk, which nothing ends early (seconds for a
+        // large database on a slow disk): a stop asked meanwhile is seen before anything of the
+        // next one, so a restore that outlasts the application's end goes no further.
+        if (stopped && stopped()) {
+            removeAll(copies);
+            return false;
+        }
         if (!extracted.isFile() || extracted.isSymLink()
             || !copied(extracted.filePath(), copies.last(), stopped)
             || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(copies.last()))

@@ -1,0 +1,179 @@
+#include "TestBound.h"
+
+#include <database/LetGoThreads.h>
+#include <mainwindow/DatabaseFiles.h>
+#include <mainwindow/StagedRestore.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether the thread of that id waits in the system call, as a thread held past the end waits
+// in pause() and one at a taken mutex in futex().
+bool waitingIn(pid_t thread, long call)
+{
+    QFile state(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    return state.open(QIODevice::ReadOnly) && state.readAll().startsWith(QByteArray::number(qlonglong(call)) + ' ');
+}
+
+void write(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+// A copied installation under root, the client pointed at it, and the unpacked backups of two
+// restores in root's "a" and "b" ("sys.db" holds "Sa" in "a").
+QString installation(const QTemporaryDir &root)
+{
+    const QString program = root.path() + QStringLiteral("/bin");
+    QDir().mkpath(program);
+    QDir().mkpath(root.path() + QStringLiteral("/Data"));
+    DatabaseFiles::setProgramFolder(program);
+    for (const QString &set : {QStringLiteral("a"), QStringLiteral("b")}) {
+        QDir().mkpath(root.path() + QLatin1Char('/') + set);
+        for (const QString &name : DatabaseFiles::names())
+            write(root.path() + QLatin1Char('/') + set + QLatin1Char('/') + name,
+                  name.left(1).toUpper().toLatin1() + set.toLatin1());
+    }
+    return program;
+}
+
+// The content of each staged file, in the order of DatabaseFiles::names().
+QList<QByteArray> stagedContents()
+{
+    QList<QByteArray> contents;
+    for (const QString &name : DatabaseFiles::names()) {
+        QFile file(DatabaseFiles::staged(name));
+        contents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"));
+    }
+    return contents;
+}
+
+// What a stage leaves beside the staged files until they take their names: copies under the
+// names of their set, its marker.
+QStringList copies()
+{
+    QStringList left;
+    for (const QString &folder : {DatabaseFiles::programFolder(), DatabaseFiles::programFolder() + QStringLiteral("/../Data")}) {
+        for (const QString &entry : QDir(folder).entryList({QStringLiteral("*.kovbak-*"), QStringLiteral("restore.kovset*")}, QDir::Files))
+            left.append(entry);
+    }
+    return left;
+}
+
+} // namespace
+
+class tst_StagedRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A restore let go whose copy is brought onto the disk (seconds for a user database of
+    // 600 MB on a slow disk) as the application's end runs out: it goes no further than the look
+    // at its stop that follows, and begins no further copy while exit destroys what it would use.
+    void restoreHeldPastTheEndAfterACopyBeginsNoFurtherCopy()
+    {
+        QTemporaryDir root;
+        installation(root);
+        const QString unpacked = root.path() + QStringLiteral("/a");
+        // The thread never ends: what it uses is never destroyed.
+        auto *synced = new QSemaphore;
+        auto *gate = new QSemaphore;
+        auto *stagingId = new std::atomic<pid_t>{0};
+        QThread *staging = QThread::create([=] {
+            *stagingId = pid_t(gettid());
+            int steps = 0;
+            StagedRestore::stage(
+                unpacked, [] { return LetGoThreads::stopAsked(); },
+                [&steps, synced, gate] {
+                    // The second step follows the sync of the first copy: it stands for a sync
+                    // that outlasts the end.
+                    if (++steps == 2) {
+                        synced->release();
+                        gate->acquire();
+                    }
+                });
+            LetGoThreads::stayOutOfExit();
+        });
+        LetGoThreads::add(staging);
+        staging->start();
+        QVERIFY(synced->tryAcquire(1, TestBound::remainingMs()));
+        const QStringList before = copies();
+        QCOMPARE(before.size(), 1);
+
+        QVERIFY(!LetGoThreads::end());
+        gate->release();
+        KOV_TRY_VERIFY(waitingIn(*stagingId, SYS_pause));
+        QCOMPARE(copies(), before);
+        QCOMPARE(stagedContents(), QList<QByteArray>({"<missing>", "<missing>", "<missing>"}));
+    }
+
+    // A restore let go that passed its last look still commits while a new one commits (the
+    // dialog closed, another opened): the commits take turns, so the staged files hold one set
+    // whole, the later, even when the first is held between its renames.
+    void twoRestoresCommittingAtOnceLeaveTheLaterWhole()
+    {
+        QTemporaryDir root;
+        installation(root);
+        // The earlier restore, held before its second copy takes its staged name.
+        QSemaphore renaming;
+        QSemaphore gate;
+        std::atomic_bool earlierStaged{false};
+        std::unique_ptr<QThread> earlier(QThread::create([&] {
+            int steps = 0;
+            earlierStaged = StagedRestore::stage(root.path() + QStringLiteral("/a"), {}, [&] {
+                // Three copies, the last look, the marker written and renamed, the first copy
+                // renamed: the eighth step renames the second.
+                if (++steps == 8) {
+                    renaming.release();
+                    gate.acquire();
+                }
+            });
+        }));
+        earlier->start();
+        QVERIFY(renaming.tryAcquire(1, TestBound::remainingMs()));
+        QCOMPARE(stagedContents(), QList<QByteArray>({"Sa", "<missing>", "<missing>"}));
+
+        std::atomic<pid_t> laterId{0};
+        std::atomic_bool lookedLast{false};
+        std::atomic_bool laterStaged{false};
+        std::atomic_bool laterEnded{false};
+        std::unique_ptr<QThread> later(QThread::create([&] {
+            laterId = pid_t(gettid());
+            int steps = 0;
+            laterStaged = StagedRestore::stage(root.path() + QStringLiteral("/b"), {}, [&] {
+                if (++steps == 4)
+                    lookedLast = true;
+            });
+            laterEnded = true;
+        }));
+        later->start();
+        // Past its last look, the later one waits for the earlier one's turn, or takes its own.
+        KOV_TRY_VERIFY(laterEnded || (lookedLast && waitingIn(laterId, SYS_futex)));
+        gate.release();
+        QVERIFY(earlier->wait(TestBound::remainingMs()));
+        QVERIFY(later->wait(TestBound::remainingMs()));
+        QVERIFY(earlierStaged);
+        QVERIFY(laterStaged);
+
+        QCOMPARE(stagedContents(), QList<QByteArray>({"Sb", "Ub", "Mb"}));
+        QCOMPARE(copies(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StagedRestore)
+
+#include "tst_StagedRestore.moc"
