@@ -373,6 +373,11 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain_data()
         QTest::addRow("sys fails the check, killed after %d steps", steps) << steps << "sys";
     for (int steps = 1; steps <= 18; ++steps)
         QTest::addRow("user fails the check, killed after %d steps", steps) << steps << "user";
+    // The journal cannot take its turn back (the disk filled as the files were checked): the
+    // files already taken back tell the next start.
+    for (int steps = 10; steps <= 16; ++steps)
+        QTest::addRow("sys fails the check, its journal not turned back, killed after %d steps", steps)
+            << steps << "sys unturned";
 }
 
 // A start killed after any settle, rename or check of its restore, and the next start: the
@@ -383,6 +388,8 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
 {
     QFETCH(int, steps);
     QFETCH(QString, refused);
+    const bool unturned = refused.endsWith(QLatin1String(" unturned"));
+    refused.remove(QStringLiteral(" unturned"));
     const int whole = refused.isEmpty() ? 12 : refused == QLatin1String("sys") ? 16 : 18;
     const QByteArray sys = refused == QLatin1String("sys") ? "bad S2" : "S2";
     const QByteArray user = refused == QLatin1String("user") ? "bad U2" : "U2";
@@ -391,6 +398,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
         root, {{"sys.db", "S"}, {"sys.kovbak", sys}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
                {"mseg.db-shm", "I"}, {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
                {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", user}});
+    const QString journalTurned = program + QStringLiteral("/restore.kovapply.new");
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -402,8 +410,10 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
         };
         StagedRestores::apply(
             program, Now,
-            [&step](const QString &path, const QString &name) {
+            [&](const QString &path, const QString &name) {
                 const bool whole = passes(path, name);
+                if (!whole && unturned)
+                    QDir().mkpath(journalTurned + QStringLiteral("/held"));
                 step();
                 return whole;
             },
@@ -422,6 +432,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
+    QVERIFY(QDir(journalTurned).removeRecursively());
     StagedRestores::apply(program, Now.addSecs(60), passes, settles);
     if (!refused.isEmpty()) {
         // Under the stamp of the start that began.
