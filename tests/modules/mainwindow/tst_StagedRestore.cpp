@@ -1,3 +1,4 @@
+#include "ChildRow.h"
 #include "TestBound.h"
 
 #include <database/LetGoThreads.h>
@@ -12,8 +13,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
+#include <ftw.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -74,6 +79,48 @@ QStringList copies()
     return left;
 }
 
+// A restore held in its commit until exit has destroyed what the process made after the hook,
+// and the files its staged set must end as.
+struct HeldStage
+{
+    QSemaphore gate;
+    QSemaphore ranOn;
+    std::string root;
+    std::string staged[3]; // path and content, in the order of DatabaseFiles::names()
+    std::string expected[3];
+};
+HeldStage *g_heldStage = nullptr;
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path);
+}
+
+// Lets the held restore run on once exit has destroyed what was made after the hook, waits for
+// it and checks its staged set with the C library alone (Qt's own statics are gone).
+void letTheHeldStageRunOn()
+{
+    g_heldStage->gate.release();
+    g_heldStage->ranOn.acquire();
+    bool whole = true;
+    for (int i = 0; i < 3; ++i) {
+        std::string content;
+        if (std::FILE *file = std::fopen(g_heldStage->staged[i].c_str(), "rb")) {
+            char buffer[16];
+            content.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+            std::fclose(file);
+        }
+        if (content != g_heldStage->expected[i]) {
+            std::fprintf(stderr, "FAIL: %s holds \"%s\", not \"%s\"\n", g_heldStage->staged[i].c_str(),
+                         content.c_str(), g_heldStage->expected[i].c_str());
+            whole = false;
+        }
+    }
+    nftw(g_heldStage->root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!whole)
+        std::_Exit(1);
+}
+
 } // namespace
 
 class tst_StagedRestore : public QObject
@@ -119,6 +166,45 @@ private slots:
         KOV_TRY_VERIFY(waitingIn(*stagingId, SYS_pause));
         QCOMPARE(copies(), before);
         QCOMPARE(stagedContents(), QList<QByteArray>({"<missing>", "<missing>", "<missing>"}));
+    }
+
+    // A restore let go that passed its last look (held in its commit by a slow disk) runs on
+    // once exit has destroyed the statics made after the hook below, the client's program
+    // folder among them: it commits and its copies take their names in the folder it was given
+    // (in a sanitizer's build a use of what exit destroyed is reported). In a child: the exit is
+    // the process's.
+    void restoreCommittingAsTheProcessExitsStagesItsSetWhole()
+    {
+        KOV_RUN_ROW_IN_CHILD(400);
+        g_heldStage = new HeldStage;
+        QCOMPARE(std::atexit(letTheHeldStageRunOn), 0);
+        // Made after the hook, as is what a first restore's steps make: exit destroys them first.
+        auto *root = new QTemporaryDir;
+        root->setAutoRemove(false);
+        installation(*root);
+        QVERIFY(StagedRestore::stage(root->path() + QStringLiteral("/a")));
+        g_heldStage->root = QFile::encodeName(root->path()).toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const QString name = DatabaseFiles::names().at(i);
+            g_heldStage->staged[i] = QFile::encodeName(DatabaseFiles::staged(name)).toStdString();
+            g_heldStage->expected[i] = name.left(1).toUpper().toStdString() + "b";
+        }
+
+        // Never destroyed: it runs on into exit.
+        auto *committing = new QSemaphore;
+        QThread *staging = QThread::create([root, committing] {
+            int steps = 0;
+            StagedRestore::stage(root->path() + QStringLiteral("/b"), {}, [&steps, committing] {
+                // Three copies, the last look: the fifth step writes the marker.
+                if (++steps == 5) {
+                    committing->release();
+                    g_heldStage->gate.acquire();
+                }
+            });
+            g_heldStage->ranOn.release();
+        });
+        staging->start();
+        QVERIFY(committing->tryAcquire(1, TestBound::remainingMs()));
     }
 
     // A restore let go that passed its last look still commits while a new one commits (the
