@@ -88,8 +88,22 @@ struct HeldStage
     std::string root;
     std::string staged[3]; // path and content, in the order of DatabaseFiles::names()
     std::string expected[3];
+    // Set when exit destroyed an object the held restore holds locked (Qt warns of it).
+    std::atomic_bool destroyedHeld{false};
 };
 HeldStage *g_heldStage = nullptr;
+
+void noteDestroyedWhileHeld(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("destroying locked")))
+        g_heldStage->destroyedHeld = true;
+}
+
+// Run by exit before it destroys what the held restore made: from then on, what Qt warns of.
+void listenAsExitDestroys()
+{
+    qInstallMessageHandler(noteDestroyedWhileHeld);
+}
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 {
@@ -115,6 +129,10 @@ void letTheHeldStageRunOn()
                          content.c_str(), g_heldStage->expected[i].c_str());
             whole = false;
         }
+    }
+    if (g_heldStage->destroyedHeld) {
+        std::fprintf(stderr, "FAIL: exit destroyed a lock the restore held\n");
+        whole = false;
     }
     nftw(g_heldStage->root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     if (!whole)
@@ -205,6 +223,8 @@ private slots:
         });
         staging->start();
         QVERIFY(committing->tryAcquire(1, TestBound::remainingMs()));
+        // After all the restore made: exit runs it first.
+        QCOMPARE(std::atexit(listenAsExitDestroys), 0);
     }
 
     // A restore let go that passed its last look still commits while a new one commits (the
