@@ -151,7 +151,12 @@ void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
     const QString journalPath = programFolder + QLatin1String(kJournal);
     const QString journalWritten = journalPath + QStringLiteral(".new");
     Journal journal;
-    if (!journal.read(journalPath, databases)) {
+    if (journal.read(journalPath, databases)) {
+        // A file already at its refused name tells of a turn back that the journal could not
+        // take (the disk full): the set goes on back, never forward into a mix.
+        for (const Database &database : qAsConst(journal.members))
+            journal.back = journal.back || QFile::exists(database.refused(journal.stamp));
+    } else {
         journal = Journal{now.toString(QStringLiteral("yyyyMMddHHmmss")), false, {}};
         for (const Database &database : databases) {
             if (QFile::exists(database.staged()))

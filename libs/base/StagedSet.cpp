@@ -22,15 +22,24 @@ QString markerOf(const QString &programFolder)
 }
 
 // The set id the marker at path names; "" when there is none. A marker is written whole before
-// it takes its name, so anything else in its place was never a commit.
+// it takes its name, so anything else in its place was never a commit. Read without a regular
+// expression, whose matching uses Qt's statics: a stage past its last look may run here as exit
+// destroys them.
 QString committedId(const QString &marker)
 {
     QFile file(marker);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    static const QRegularExpression id(QStringLiteral("^[0-9a-f]{16}\n$"));
-    const QString content = QString::fromLatin1(file.read(64));
-    return id.match(content).hasMatch() ? content.left(16) : QString();
+    const QByteArray content = file.read(64);
+    constexpr int IdLength = 16;
+    if (content.size() != IdLength + 1 || content.at(IdLength) != '\n')
+        return QString();
+    for (int i = 0; i < IdLength; ++i) {
+        const char digit = content.at(i);
+        if (!((digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f')))
+            return QString();
+    }
+    return QString::fromLatin1(content.left(IdLength));
 }
 
 void removeNamed(const QString &folder, const QString &name)

@@ -37,11 +37,12 @@ bool copied(const QString &from, const QString &to, const std::function<bool()> 
 }
 
 // A restore let go that passed its last look may still commit while a new one commits: one
-// set at a time takes the staged names, so the later commit wins whole.
+// set at a time takes the staged names, so the later commit wins whole. Made once and never
+// destroyed: such a restore may still commit while exit destroys statics.
 QMutex &committing()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex *const mutex = new QMutex;
+    return *mutex;
 }
 
 } // namespace
@@ -49,6 +50,9 @@ QMutex &committing()
 bool StagedRestore::stage(const QString &folder, const std::function<bool()> &stopped,
                           const StagedSet::Step &step)
 {
+    // Read before the last look: past it, a restore let go may run on while exit destroys
+    // the client's settings.
+    const QString programFolder = DatabaseFiles::programFolder();
     const QString id = StagedSet::newId();
     QStringList staged;
     QStringList copies;
@@ -62,6 +66,13 @@ bool StagedRestore::stage(const QString &folder, const std::function<bool()> &st
             folders.append(folderOfCopy);
         if (step)
             step();
+        // The copy before was brought onto the disk, which nothing ends early (seconds for a
+        // large database on a slow disk): a stop asked meanwhile is seen before anything of the
+        // next one, so a restore that outlasts the application's end goes no further.
+        if (stopped && stopped()) {
+            removeAll(copies);
+            return false;
+        }
         if (!extracted.isFile() || extracted.isSymLink()
             || !copied(extracted.filePath(), copies.last(), stopped)
             || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(copies.last()))
@@ -85,11 +96,11 @@ bool StagedRestore::stage(const QString &folder, const std::function<bool()> &st
         return false;
     }
     const QMutexLocker locker(&committing());
-    if (!StagedSet::commit(DatabaseFiles::programFolder(), id, step)) {
+    if (!StagedSet::commit(programFolder, id, step)) {
         removeAll(copies);
         return false;
     }
     // Committed: a copy that cannot take its staged name now takes it at the next start.
-    StagedSet::finish(DatabaseFiles::programFolder(), staged, step);
+    StagedSet::finish(programFolder, staged, step);
     return true;
 }

@@ -113,6 +113,8 @@ private slots:
     void failedReplacementBringsTheOldFileBack();
     void failedReplacementLeavesTheWholeSetStaged_data();
     void failedReplacementLeavesTheWholeSetStaged();
+    void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_data();
+    void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing();
     void killedAtAnyStepThenStartedAgain_data();
     void killedAtAnyStepThenStartedAgain();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data();
@@ -138,10 +140,10 @@ void tst_StagedRestores::putsStagedFilesInPlace_data()
     all.insert("sys.kovbak", "S2");
     all.insert("mseg.kovbak", "M2");
     all.insert("../Data/user.kovbak", "U2");
-    QTest::newRow("all three")
-        << all << Files{{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M2"},
-                        {"mseg.20240305090807", "M"}, {"../Data/user.db", "U2"},
-                        {"../Data/user.20240305090807", "U"}};
+    const Files allApplied = {{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M2"},
+                              {"mseg.20240305090807", "M"}, {"../Data/user.db", "U2"},
+                              {"../Data/user.20240305090807", "U"}};
+    QTest::newRow("all three") << all << allApplied;
     QTest::newRow("nothing staged") << live << live;
 
     // One file of a staged set fails the check: the whole set goes back beside the earlier
@@ -194,6 +196,20 @@ void tst_StagedRestores::putsStagedFilesInPlace_data()
     noSetNamed.insert("restore.kovset", "0123");
     noSetNamed.insert("sys.kovbak-" + IdA, "S2");
     QTest::newRow("marker naming no set") << noSetNamed << earlierSetApplied;
+    Files cutMarker = earlier;
+    cutMarker.insert("restore.kovset", IdA.toLatin1());
+    cutMarker.insert("sys.kovbak-" + IdA, "S2");
+    cutMarker.insert("mseg.kovbak-" + IdA, "M2");
+    cutMarker.insert("../Data/user.kovbak-" + IdA, "U2");
+    QTest::newRow("marker cut short") << cutMarker << earlierSetApplied;
+    // The journal of an apply cut short ("restore.kovapply"): one damaged, or naming a database
+    // it does not know, is no apply's; the set is applied as it lies, under this start's stamp.
+    Files unknownInJournal = all;
+    unknownInJournal.insert("restore.kovapply", "20240305090000\nforward\nsys kov\n");
+    QTest::newRow("journal naming a database it does not know") << unknownInJournal << allApplied;
+    Files damagedJournal = live;
+    damagedJournal.insert("restore.kovapply", "20240305090000\nforw");
+    QTest::newRow("damaged journal, nothing staged") << damagedJournal << live;
     Files olderParts = live;
     olderParts.insert("sys.kovbak.part", "S2");
     olderParts.insert("../Data/user.kovbak.part", "U2");
@@ -292,6 +308,59 @@ void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
                     {"../Data/user.20240305090907", "U"}}));
 }
 
+void tst_StagedRestores::startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_data()
+{
+    QTest::addColumn<Files>("before");
+    QTest::addColumn<QString>("blocked"); // a folder in the way of a file the start writes
+    QTest::addColumn<Files>("after");
+    QTest::addColumn<QByteArray>("unblocked"); // what a file there holds once the way is free
+
+    Files earlier = {{"sys.db", "S"}, {"sys.kovbak", "S1"}, {"mseg.db", "M"}, {"mseg.kovbak", "M1"},
+                     {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U1"}};
+    Files committed = earlier;
+    committed.insert("restore.kovset", IdA.toLatin1() + "\n");
+    committed.insert("sys.kovbak-" + IdA, "S2");
+    committed.insert("mseg.kovbak-" + IdA, "M2");
+    Files halfRenamed = earlier;
+    halfRenamed.insert("restore.kovset", IdA.toLatin1() + "\n");
+    halfRenamed.insert("sys.kovbak", "S2");
+    halfRenamed.insert("mseg.kovbak", "M2");
+    // Applied then, the staged names would hold two sets.
+    QTest::newRow("a copy of a committed set cannot take its staged name")
+        << committed << "../Data/user.kovbak-" + IdA << halfRenamed << QByteArray("U2");
+    const Files staged = {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
+                          {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}};
+    // Applied then, a kill would leave nothing to tell the next start how far it went.
+    QTest::newRow("the journal cannot be written") << staged << "restore.kovapply.new" << staged << QByteArray();
+}
+
+// A start that cannot take a step its apply needs before the first rename (a copy of a committed
+// set that cannot take its staged name, a journal that cannot be written) applies nothing and
+// leaves the set for the next start, which applies it whole once it can.
+void tst_StagedRestores::startThatCannotTakeAStepBeforeItsRenamesAppliesNothing()
+{
+    QFETCH(Files, before);
+    QFETCH(QString, blocked);
+    QFETCH(Files, after);
+    QFETCH(QByteArray, unblocked);
+    QTemporaryDir root;
+    const QString program = installation(root, before);
+    const QString inTheWay = program + QLatin1Char('/') + blocked;
+    QVERIFY(QDir().mkpath(inTheWay + QStringLiteral("/held")));
+
+    StagedRestores::apply(program, Now, passes, settles);
+    QCOMPARE(filesOf(program), after);
+
+    QVERIFY(QDir(inTheWay).removeRecursively());
+    if (!unblocked.isEmpty())
+        write(inTheWay, unblocked);
+    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
+                    {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
+                    {"../Data/user.20240305090907", "U"}}));
+}
+
 void tst_StagedRestores::killedAtAnyStepThenStartedAgain_data()
 {
     QTest::addColumn<int>("steps");
@@ -304,6 +373,11 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain_data()
         QTest::addRow("sys fails the check, killed after %d steps", steps) << steps << "sys";
     for (int steps = 1; steps <= 18; ++steps)
         QTest::addRow("user fails the check, killed after %d steps", steps) << steps << "user";
+    // The journal cannot take its turn back (the disk filled as the files were checked): the
+    // files already taken back tell the next start.
+    for (int steps = 10; steps <= 16; ++steps)
+        QTest::addRow("sys fails the check, its journal not turned back, killed after %d steps", steps)
+            << steps << "sys unturned";
 }
 
 // A start killed after any settle, rename or check of its restore, and the next start: the
@@ -314,6 +388,8 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
 {
     QFETCH(int, steps);
     QFETCH(QString, refused);
+    const bool unturned = refused.endsWith(QLatin1String(" unturned"));
+    refused.remove(QStringLiteral(" unturned"));
     const int whole = refused.isEmpty() ? 12 : refused == QLatin1String("sys") ? 16 : 18;
     const QByteArray sys = refused == QLatin1String("sys") ? "bad S2" : "S2";
     const QByteArray user = refused == QLatin1String("user") ? "bad U2" : "U2";
@@ -322,6 +398,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
         root, {{"sys.db", "S"}, {"sys.kovbak", sys}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
                {"mseg.db-shm", "I"}, {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
                {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", user}});
+    const QString journalTurned = program + QStringLiteral("/restore.kovapply.new");
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
@@ -333,8 +410,10 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
         };
         StagedRestores::apply(
             program, Now,
-            [&step](const QString &path, const QString &name) {
+            [&](const QString &path, const QString &name) {
                 const bool whole = passes(path, name);
+                if (!whole && unturned)
+                    QDir().mkpath(journalTurned + QStringLiteral("/held"));
                 step();
                 return whole;
             },
@@ -353,6 +432,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
+    QVERIFY(QDir(journalTurned).removeRecursively());
     StagedRestores::apply(program, Now.addSecs(60), passes, settles);
     if (!refused.isEmpty()) {
         // Under the stamp of the start that began.
