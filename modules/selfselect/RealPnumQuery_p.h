@@ -43,8 +43,8 @@ protected:
         bool emptyFirst;            // the table is emptied before the call
         QString fileSuffix;         // "packtj" or "segtj"
         QString failureLine;        // debug text before the memo of a failed reply
-        void (*emptyTable)();
-        void (*loadFile)(const QString &, const QString &, const QString &);
+        bool (*emptyTable)();
+        bool (*loadFile)(const QString &, const QString &, const QString &);
         std::atomic_int *latestQuery; // the newest query of this kind in the process
     };
 

@@ -64,19 +64,22 @@ qlonglong storedTasks()
 // Stores Tasks finished tasks of the user in one transaction, as a row-by-row fill would not.
 void fillTasks()
 {
-    DbOperation op(DbOperation::Write);
-    op.execBatch(QStringLiteral("insert into user.wool_check_finished(TASKID, USERCODE, ORIGFILENAME, HMZS, MEMO, "
-                                "ISDELIVER) values (?, ?, ?, 100, ?, '0')"),
-                 Tasks, [](int first, int count) {
-                     QVariantList ids, users, names, memos;
-                     for (int i = first; i < first + count; ++i) {
-                         ids << QString::number(10000000 + i);
-                         users << User;
-                         names << QStringLiteral("numbers-%1.txt").arg(i);
-                         memos << QStringLiteral("memo of task %1").arg(i);
-                     }
-                     return QList<QVariantList>{ids, users, names, memos};
-                 });
+    const bool filled = DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [](DbOperation &op) {
+        return op.execBatch(QStringLiteral("insert into user.wool_check_finished(TASKID, USERCODE, ORIGFILENAME, HMZS, "
+                                           "MEMO, ISDELIVER) values (?, ?, ?, 100, ?, '0')"),
+                            Tasks, [](int first, int count) {
+                                QVariantList ids, users, names, memos;
+                                for (int i = first; i < first + count; ++i) {
+                                    ids << QString::number(10000000 + i);
+                                    users << User;
+                                    names << QStringLiteral("numbers-%1.txt").arg(i);
+                                    memos << QStringLiteral("memo of task %1").arg(i);
+                                }
+                                return QList<QVariantList>{ids, users, names, memos};
+                            });
+    });
+    if (!filled)
+        std::printf("the tasks were not stored\n");
 }
 
 // The service's list of Tasks new finished tasks, as its reply gives it.
@@ -417,14 +420,16 @@ int main(int argc, char *argv[])
     } else if (row == QLatin1String("delete")) {
         fillTasks();
         write = [] {
-            DbOperation op(DbOperation::Write);
-            return int(op.exec(QStringLiteral("delete from user.wool_check_finished")));
+            return int(DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [](DbOperation &op) {
+                return op.exec(QStringLiteral("delete from user.wool_check_finished"));
+            }));
         };
     } else if (row == QLatin1String("quick") || row == QLatin1String("quick-one")) {
         list = QuickCheckList::reply(Tasks);
         if (row == QLatin1String("quick-one")) {
             // The list stored by the pass before; this pass's list has one record changed.
-            ShkjDB::updateShkjCheckInfos(list, User);
+            if (ShkjDB::updateShkjCheckInfos(list, User) != 0)
+                std::printf("the pass before was not stored\n");
             const auto memo = list.find(QStringLiteral("memo"));
             memo.value() = QStringLiteral("改过的备注");
         }
@@ -452,12 +457,11 @@ int main(int argc, char *argv[])
         const QString file = dir.filePath(QStringLiteral("base.csv"));
         const QStringList lines = row == QLatin1String("segments-plan") ? planSegments() : deliveredSegments();
         GbkTestFile::write(file, lines, QStringLiteral("\r\n"));
-        {
-            // Other data before, so that every row is really replaced.
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from num.mseg"));
-            op.exec(QStringLiteral("delete from num.city"));
-        }
+        // Other data before, so that every row is really replaced.
+        if (!DbOperation::writeWhole(QStringLiteral("num.mseg"), [](DbOperation &op) {
+                return op.exec(QStringLiteral("delete from num.mseg")) && op.exec(QStringLiteral("delete from num.city"));
+            }))
+            std::printf("the segments were not emptied\n");
         write = [file] { return int(KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file)); };
         windowRead = [] { KOVDataBase::getSegVersion(); };
         heldFile = fixture.programDir() + QStringLiteral("/mseg.db");

@@ -179,11 +179,14 @@ int main(int argc, char *argv[])
         before = [] {};
     } else if (row == QLatin1String("pass")) {
         list = QuickCheckList::reply(Records);
-        write = [&](int) { ShkjDB::updateShkjCheckInfos(list, User); };
+        // A stopped pass stores what it committed and says it did not store the rest.
+        write = [&](int) { (void)ShkjDB::updateShkjCheckInfos(list, User); };
         check = storedRecords;
         before = [] {
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+            if (!DbOperation::writeWhole(QStringLiteral("user.SHXZ_SHKJ"), [](DbOperation &op) {
+                    return op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+                }))
+                std::printf("the records were not emptied\n");
         };
     } else {
         text = replyText(Records);
@@ -191,12 +194,14 @@ int main(int argc, char *argv[])
         write = [&](int) {
             const vorn::RespGetShkjInfo reply(text);
             if (reply.getRtnCode() >= 0 && !QThread::currentThread()->isInterruptionRequested())
-                ShkjDB::updateShkjCheckInfos(reply.getRs(), User);
+                (void)ShkjDB::updateShkjCheckInfos(reply.getRs(), User);
         };
         check = storedRecords;
         before = [] {
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+            if (!DbOperation::writeWhole(QStringLiteral("user.SHXZ_SHKJ"), [](DbOperation &op) {
+                    return op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+                }))
+                std::printf("the records were not emptied\n");
         };
     }
 

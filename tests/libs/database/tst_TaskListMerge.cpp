@@ -784,7 +784,7 @@ void tst_TaskListMerge::aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite()
     bool stored = false;
     const auto write = [&] {
         stored = DbOperation::writeInParts(
-            Steps * DbOperation::WriteStepItems,
+            QStringLiteral("main.tmp_number"), Steps * DbOperation::WriteStepItems,
             [&](DbOperation &op, int, int) {
                 op.exec(QStringLiteral("select 1"));
                 const int step = ++steps;
