@@ -56,7 +56,8 @@ void openScratchDatabase()
     // A hundred delivered segments keep every input fast (the merge copies the file), and
     // few enough that inputs of some dozens of lines replace them; writes wait for no disk.
     QSqlQuery query(QSqlDatabase::database());
-    for (const char *sql : {"delete from num.mseg where seg not like '13800%'",
+    // The connection writes its files only inside transactions.
+    for (const char *sql : {"BEGIN", "delete from num.mseg where seg not like '13800%'", "COMMIT",
                             "pragma num.synchronous = off", "pragma user.synchronous = off",
                             "pragma sys.synchronous = off"}) {
         if (!query.exec(QString::fromLatin1(sql)))

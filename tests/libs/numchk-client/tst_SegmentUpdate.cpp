@@ -9,6 +9,7 @@
 #include <GbkTestFile.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
+#include <SqlTestHelpers.h>
 #include <StoredZip.h>
 #include <TestBound.h>
 
@@ -251,7 +252,7 @@ void tst_SegmentUpdate::newVersionInstallsTheBaseTable()
     QFETCH(QStringList, lines);
     QFETCH(bool, installs);
     if (emptyTable)
-        QVERIFY(QSqlQuery(QSqlDatabase::database()).exec("delete from num.mseg"));
+        QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
     const QString installed = KOVDataBase::getSegVersion();
     const int count = KOVDataBase::getSegCount();
     const QString archive = archiveBase64("baseseg.csv", GbkTestFile::encode(lines, "\r\n"));
