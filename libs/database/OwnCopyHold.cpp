@@ -18,8 +18,9 @@ QWaitCondition &letGo()
     return condition;
 }
 
-// The copies holding the files now, guarded by holdMutex().
+// The copies holding the files now and the threads waiting for them, guarded by holdMutex().
 int holds = 0;
+int waiters = 0;
 
 } // namespace
 
@@ -46,10 +47,15 @@ bool OwnCopyHold::waitUntilLetGo()
 {
     QThread *const self = QThread::currentThread();
     QMutexLocker locker(&holdMutex());
-    while (holds > 0) {
-        if (self->isInterruptionRequested())
-            return false;
+    ++waiters;
+    while (holds > 0 && !self->isInterruptionRequested())
         letGo().wait(&holdMutex(), PollMs);
-    }
-    return true;
+    --waiters;
+    return holds == 0;
+}
+
+int OwnCopyHold::waiting()
+{
+    const QMutexLocker locker(&holdMutex());
+    return waiters;
 }

@@ -20,6 +20,8 @@ public:
     // (QThread::requestInterruption, looked at every PollMs). Call it without the database lock.
     static bool waitUntilLetGo();
     static constexpr int PollMs = 100;
+    // How many threads wait in waitUntilLetGo() now.
+    static int waiting();
 
 private:
     Q_DISABLE_COPY(OwnCopyHold)

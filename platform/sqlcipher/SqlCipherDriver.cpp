@@ -281,6 +281,7 @@ int SqlCipherDriver::waitWhileBusy(void *driver, int tries)
     if (self->m_busySince.hasExpired(self->m_inCommit ? busyCommitWaitMs() : busyWaitMs())
         || (self->m_busyStop && self->m_busyStop()))
         return 0;
+    ++self->m_busyLooks;
     ::usleep(kBusyLookUs);
     return 1;
 }

@@ -76,6 +76,8 @@ public:
     // How many statements of this connection have failed so far because another connection held
     // a file (SQLITE_BUSY).
     quint64 busyRefusals() const { return m_busyRefusals.load(); }
+    // How many times so far a wait of this connection for a busy file has looked again.
+    quint64 busyLooks() const { return m_busyLooks.load(); }
     // On: a statement that writes a database file (a table, an index or the schema of an attached
     // or on-disk database; not "temp", nor the in-memory "main" of a connection opened on
     // ":memory:") fails unless it runs inside a transaction, with SQLITE_MISUSE, before it
@@ -121,6 +123,7 @@ private:
     // pending lock (SQLite takes it before the commit hook runs).
     mutable bool m_inCommit = false;
     mutable std::atomic<quint64> m_busyRefusals{0};
+    std::atomic<quint64> m_busyLooks{0};
     bool m_fileWritesOnlyInTransactions = false;
     // The main database is ":memory:": its tables are no file's.
     bool m_memoryMain = false;

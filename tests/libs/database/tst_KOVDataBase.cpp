@@ -148,16 +148,18 @@ void makeDatabase(const QString &path, const QStringList &creates,
 }
 
 // Another program on a database file, on a thread of its own: holds the file's write lock (an
-// open write transaction) or a read until letGo(), or reads it over and over until stopped,
-// counting the reads served and refused.
+// open write transaction), its exclusive lock (which keeps readers out too) or a read until
+// letGo(), or reads it over and over until stopped, counting the reads served and refused.
+// waitMs, when given, is how long each of its statements waits for a busy file (SQLite's own
+// wait), else the driver's wait.
 class OtherProgram
 {
 public:
-    enum Hold { WriteLock, Read, Reads };
+    enum Hold { WriteLock, Exclusive, Read, Reads };
 
-    OtherProgram(const QString &path, Hold hold)
+    OtherProgram(const QString &path, Hold hold, int waitMs = -1)
         : m_name(QStringLiteral("other-program-%1").arg(++s_count))
-        , m_thread(QThread::create([this, path, hold] { run(path, hold); }))
+        , m_thread(QThread::create([this, path, hold, waitMs] { run(path, hold, waitMs); }))
     {
         m_thread->start();
     }
@@ -180,14 +182,14 @@ public:
     QString refusal() const { return m_refusal; }
 
 private:
-    void run(const QString &path, Hold hold)
+    void run(const QString &path, Hold hold, int waitMs)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
             db.setDatabaseName(path);
             db.setPassword(DbTestFixture::password());
             QSqlQuery query(db);
-            if (!db.open())
+            if (!db.open() || (waitMs >= 0 && !query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs))))
                 return;
             if (hold == Reads) {
                 while (!m_stop) {
@@ -200,8 +202,9 @@ private:
                         m_held.release();
                 }
             } else {
-                if (hold == WriteLock ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
-                                      : query.exec(QStringLiteral("BEGIN"))
+                if (hold == WriteLock   ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                    : hold == Exclusive ? query.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+                                        : query.exec(QStringLiteral("BEGIN"))
                                             && query.exec(QStringLiteral("select count(*) from sqlite_master"))
                                             && query.next())
                     m_held.release();
@@ -1389,18 +1392,21 @@ private slots:
 
     // A part whose commit finds the file read by another program waits a short while only, as
     // its commit holds SQLite's pending lock, which keeps every new reader out: it rolls back,
-    // lets readers in and is written again. A third program reading over and over meanwhile is
-    // never refused, however long the reader before it holds its read (here until the part has
-    // been refused twice); the part is stored once.
+    // lets readers in and is written again. A third program reading over and over meanwhile,
+    // each read waiting a few of the commit's waits at most, is never refused, however long the
+    // reader before it holds its read (here until the part has been refused twice); the part is
+    // stored once.
     void aPartWhoseCommitFindsTheFileReadLetsOtherReadersIn()
     {
         fillProbe(10);
         const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
         OtherProgram holder(userFile, OtherProgram::Read);
         QVERIFY(holder.held());
-        OtherProgram reader(userFile, OtherProgram::Reads);
-        QVERIFY(reader.held());
         const BusyWait wait(2000);
+        // Its reads wait a few of the commit's waits: as long as one commit holds the pending
+        // lock, not as long as commits tried again and again with their transaction open.
+        OtherProgram reader(userFile, OtherProgram::Reads, 5 * SqlCipherDriver::busyCommitWaitMs());
+        QVERIFY(reader.held());
         std::atomic<int> again{0};
         std::atomic<bool> written{false};
         std::unique_ptr<QThread> writer(QThread::create([&] {
@@ -1423,6 +1429,148 @@ private slots:
         QVERIFY(written);
         DbOperation op;
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(1));
+    }
+
+    // A read of the background waits for a file another program holds for the driver's whole
+    // wait, the window waiting for the database or not: only a write, which is written again,
+    // gives way. A read that gave way would end with nothing read, and its caller could not
+    // tell an empty list from a refused one.
+    void aReadOfTheBackgroundWaitsForItsFileWhileTheWindowWaits()
+    {
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::Exclusive);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 refused = driver.busyRefusals();
+        std::atomic<qlonglong> read{-1};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            DbOperation op;
+            read = op.number(QStringLiteral("select count(*) from user.PARTS_PROBE"));
+        }));
+        const quint64 looks = driver.busyLooks();
+        reader->start();
+        QVERIFY(TestBound::waitUntil([&] { return driver.busyLooks() > looks + 1 || reader->isFinished(); }));
+        std::unique_ptr<QThread> window(QThread::create([] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            op.number(QStringLiteral("select 1"));
+        }));
+        window->start();
+        // A read that gave way at once let the window in.
+        QVERIFY(TestBound::waitUntil([&] { return DbLock::instance().windowWaiting() || reader->isFinished(); }));
+        // Looks made while the window waits, each of which asked whether to give way.
+        const quint64 seen = driver.busyLooks();
+        QVERIFY(TestBound::waitUntil([&] { return driver.busyLooks() > seen + 1 || reader->isFinished(); }));
+        other.letGo();
+        KOV_WAIT_THREAD(*reader);
+        KOV_WAIT_THREAD(*window);
+        QCOMPARE(read.load(), qlonglong(10));
+        QCOMPARE(driver.busyRefusals(), refused);
+    }
+
+    // The window's write waits for a file another program holds for its one wait, even where a
+    // thread the window waits for comes to wait for the database meanwhile: were it to give
+    // way, the two would hand the database to each other while the file stays held. It is
+    // stored in its one try once the other program lets go.
+    void theWindowsWriteWaitsForItsFileBesideAThreadItWaitsFor()
+    {
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::WriteLock);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 refused = driver.busyRefusals();
+        std::atomic<bool> windowWaited{false};
+        std::unique_ptr<QThread> waitedFor(QThread::create([] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            op.number(QStringLiteral("select 1"));
+        }));
+        const quint64 looks = driver.busyLooks();
+        std::unique_ptr<QThread> conductor(QThread::create([&] {
+            // The window's write waits for the file; then a thread it waits for waits for the
+            // database, while the write looks again.
+            if (TestBound::waitUntil([&] { return driver.busyLooks() > looks + 1; })) {
+                waitedFor->start();
+                // A write that gave way at once let that thread in.
+                windowWaited = TestBound::waitUntil(
+                    [&] { return DbLock::instance().windowWaiting() || driver.busyRefusals() != refused; });
+                const quint64 seen = driver.busyLooks();
+                TestBound::waitUntil([&] { return driver.busyLooks() > seen + 1 || driver.busyRefusals() != refused; });
+            }
+            other.letGo();
+        }));
+        conductor->start();
+        const bool written = DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [](DbOperation &op) {
+            return op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'window'"));
+        });
+        KOV_WAIT_THREAD(*conductor);
+        KOV_WAIT_THREAD(*waitedFor);
+        QVERIFY(windowWaited);
+        QVERIFY(written);
+        QCOMPARE(driver.busyRefusals(), refused);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'window'")), qlonglong(10));
+    }
+
+    // Another program that keeps its read open between its reads lets a commit in now and then:
+    // each part of a write is stored after a few refusals. The refusals of all the parts count
+    // against one bound, so the write ends within it, not stored, rather than going on a part at
+    // a time without end; every part it stored stays whole.
+    void aWriteEndsWithinOneBoundOfRefusalsWhateverAReaderDoesBetweenThem()
+    {
+        constexpr int RefusalsAPart = 4;
+        constexpr int Parts = 1000;
+        fillProbe(10);
+        const BusyWait wait(50);
+        bool written = true;
+        bool readHeld = false;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            const QString name = QStringLiteral("reader-between-parts");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(m_fixture->userDir() + QStringLiteral("/user.db"));
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery reading(db);
+                const auto holdRead = [&] {
+                    readHeld = reading.exec(QStringLiteral("BEGIN"))
+                               && reading.exec(QStringLiteral("select count(*) from PARTS_PROBE")) && reading.next();
+                    reading.finish();
+                };
+                if (db.open())
+                    holdRead();
+                // The other program reads again before each part, and lets a commit in after a
+                // few refusals of each.
+                DbOperation::setBetweenParts([&] { holdRead(); });
+                DbOperation::setStepPerWritePart(true);
+                int refusals = 0;
+                // A part of one step, a row a step.
+                written = DbOperation::writeInParts(
+                    QStringLiteral("user.PARTS_PROBE"), Parts * DbOperation::WriteStepItems,
+                    [](DbOperation &op, int first, int) {
+                        op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (?, 'bounded')"), {first});
+                    },
+                    {},
+                    [&](bool again) {
+                        refusals = again ? refusals + 1 : 0;
+                        if (refusals == RefusalsAPart)
+                            reading.exec(QStringLiteral("COMMIT"));
+                    });
+                DbOperation::setStepPerWritePart(false);
+                DbOperation::setBetweenParts({});
+                reading.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+        writer->start();
+        KOV_WAIT_THREAD(*writer);
+        QVERIFY(readHeld);
+        QVERIFY(!written);
+        DbOperation op;
+        const qlonglong parts = op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'bounded'"));
+        QVERIFY2(parts > 0 && parts < Parts, qPrintable(QString::number(parts)));
+        QCOMPARE(op.number(QStringLiteral("select count(distinct n) from user.PARTS_PROBE where t = 'bounded'")), parts);
     }
 
     void aBackgroundPartGivesWayToTheWindow_data()
