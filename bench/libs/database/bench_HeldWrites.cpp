@@ -360,7 +360,7 @@ Row packsRow(bool stored)
         stored ? QStringLiteral("packs-stored") : QStringLiteral("packs"), QStringLiteral("user.db"), rows,
         [stored] {
             if (stored)
-                ZxshDB::updateShkjZxshSltPacknos(packList(QStringLiteral("2026-12-01 08:00:00")), User);
+                (void)ZxshDB::updateShkjZxshSltPacknos(packList(QStringLiteral("2026-12-01 08:00:00")), User);
         },
         QStringLiteral("ZxshDB::updateShkjZxshSltPacknos"),
         reporting([list = packList(time)] { return ZxshDB::updateShkjZxshSltPacknos(list, User); }));
@@ -396,7 +396,7 @@ Row tasksRow()
     std::sort(rows->written.begin(), rows->written.end());
     return replacingRow(
         QStringLiteral("tasks"), QStringLiteral("user.db"), rows,
-        [] { ZxshDB::updateShkjZxshTaskInfos(taskList(0, 9, QStringLiteral("1")), User); },
+        [] { (void)ZxshDB::updateShkjZxshTaskInfos(taskList(0, 9, QStringLiteral("1")), User); },
         QStringLiteral("ZxshDB::updateShkjZxshTaskInfos"),
         reporting([list = taskList(0, 19, QStringLiteral("2"))] { return ZxshDB::updateShkjZxshTaskInfos(list, User); }));
 }
@@ -439,12 +439,12 @@ Row srvParamRow()
     rows->written = pairRows(written);
     return replacingRow(
         QStringLiteral("srv-param"), QStringLiteral("sys.db"), rows,
-        [params] { KOVDataBase::updateSrvParam(Provider, params(QStringLiteral("old value %1"))); },
+        [params] { (void)KOVDataBase::updateSrvParam(Provider, params(QStringLiteral("old value %1"))); },
         QStringLiteral("KOVDataBase::updateSrvParam"),
-        reporting([written] { KOVDataBase::updateSrvParam(Provider, written); }));
+        reporting([written] { return KOVDataBase::updateSrvParam(Provider, written); }));
 }
 
-Row pairTableRow(const QString &name, const QString &select, void (*store)(const QMap<QString, QString> &),
+Row pairTableRow(const QString &name, const QString &select, bool (*store)(const QMap<QString, QString> &),
                  const QMap<QString, QString> &earlier, const QMap<QString, QString> &written, const QString &writeName)
 {
     auto rows = std::make_shared<ReplacedRows>();
@@ -454,9 +454,9 @@ Row pairTableRow(const QString &name, const QString &select, void (*store)(const
         name, QStringLiteral("sys.db"), rows,
         [store, earlier] {
             if (!earlier.isEmpty())
-                store(earlier);
+                (void)store(earlier);
         },
-        writeName, reporting([store, written] { store(written); }));
+        writeName, reporting([store, written] { return store(written); }));
 }
 
 QMap<QString, QString> carrierPrefixes(const QString &extra)
@@ -489,11 +489,11 @@ Row clientConfigRow()
     return replacingRow(
         QStringLiteral("client-config"), QStringLiteral("sys.db"), rows,
         [providers] {
-            KOVDataBase::updateClientConfig(providers(2, QStringLiteral("old")), QStringLiteral("oldhost.example.cn"),
+            (void)KOVDataBase::updateClientConfig(providers(2, QStringLiteral("old")), QStringLiteral("oldhost.example.cn"),
                                             QStringLiteral("86"));
         },
         QStringLiteral("KOVDataBase::updateClientConfig"), reporting([written] {
-            KOVDataBase::updateClientConfig(written, QStringLiteral("newhost.example.cn"), QStringLiteral("8086"));
+            return KOVDataBase::updateClientConfig(written, QStringLiteral("newhost.example.cn"), QStringLiteral("8086"));
         }));
 }
 
@@ -511,9 +511,9 @@ Row configUrlsRow()
     std::sort(rows->written.begin(), rows->written.end());
     return replacingRow(
         QStringLiteral("config-urls"), QStringLiteral("sys.db"), rows,
-        [urls] { KOVDataBase::updateConfigUrls(urls(QStringLiteral("old"), 2)); },
+        [urls] { (void)KOVDataBase::updateConfigUrls(urls(QStringLiteral("old"), 2)); },
         QStringLiteral("KOVDataBase::updateConfigUrls"),
-        reporting([list = urls(QStringLiteral("new"), 3)] { KOVDataBase::updateConfigUrls(list); }));
+        reporting([list = urls(QStringLiteral("new"), 3)] { return KOVDataBase::updateConfigUrls(list); }));
 }
 
 Row settingsRow()
@@ -521,7 +521,7 @@ Row settingsRow()
     struct Setting
     {
         const char *key;
-        void (*store)(const QString &);
+        bool (*store)(const QString &);
         const char *writeName;
     };
     static const Setting settings[] = {
@@ -548,7 +548,7 @@ Row settingsRow()
     };
     row.write = [value](Writer &writer) {
         for (int i = 0; i < int(std::size(settings)); ++i)
-            writer(QLatin1String(settings[i].writeName), i, [&] { settings[i].store(value(i)); });
+            writer(QLatin1String(settings[i].writeName), i, [&] { return settings[i].store(value(i)); });
     };
     row.verify = [earlier, read, value](QSqlDatabase &check, const Write &write) {
         const QStringList now = read(check, write.check);
@@ -582,15 +582,15 @@ Row uploadRow(const QString &name, const QString &module, const QString &provide
     row.setup = [state, module, provider](QSqlDatabase &check) {
         // The file this pass uploads, queued; one that an ended process left uploading.
         for (const QString &file : {QStringLiteral("numbers.txt"), QStringLiteral("numbers-left.txt")}) {
-            KOVDataBase::addFileUpload(module, provider, User, file, QStringLiteral("/home/user/") + file,
-                                       QStringLiteral("1"), QStringLiteral("0"), QString());
+            (void)KOVDataBase::addFileUpload(module, provider, User, file, QStringLiteral("/home/user/") + file,
+                                             QStringLiteral("1"), QStringLiteral("0"), QString());
         }
         QSqlQuery query(check);
         query.exec(QStringLiteral("select file_id, file_name from FILE_UPLOAD"));
         while (query.next())
             (query.value(1).toString() == QLatin1String("numbers.txt") ? state->fileId : state->staleId) = query.value(0).toInt();
         query.finish();
-        KOVDataBase::updateFileUploadState(state->staleId, 1);
+        (void)KOVDataBase::updateFileUploadState(state->staleId, 1);
         query.exec(QStringLiteral("create table bench_upload_log(file_id, upload_state, percent, server_fid)"));
         query.exec(QStringLiteral("create trigger bench_upload_logged after update on FILE_UPLOAD begin insert into "
                                   "bench_upload_log values(new.file_id, new.upload_state, new.percent, new.server_fid); end"));
@@ -824,12 +824,12 @@ Row recRow()
     Row row{QStringLiteral("rec"), QStringLiteral("user.db")};
     row.setup = [file](QSqlDatabase &) {
         const QString folder = QDir::currentPath();
-        KOVDataBase::updateSegRecInfo(recommendationFile(folder + QStringLiteral("/rec-earlier.csv"), EarlierRecommendations,
-                                                         QStringLiteral("1")));
+        (void)KOVDataBase::updateSegRecInfo(recommendationFile(folder + QStringLiteral("/rec-earlier.csv"),
+                                                               EarlierRecommendations, QStringLiteral("1")));
         *file = recommendationFile(folder + QStringLiteral("/rec.csv"), PlanSegments, QStringLiteral("2"));
     };
     row.write = [file](Writer &writer) {
-        writer(QStringLiteral("KOVDataBase::updateSegRecInfo"), 0, [&] { KOVDataBase::updateSegRecInfo(*file); });
+        writer(QStringLiteral("KOVDataBase::updateSegRecInfo"), 0, [&] { return KOVDataBase::updateSegRecInfo(*file); });
     };
     row.verify = [](QSqlDatabase &check, const Write &) {
         QSqlQuery query(check);
@@ -855,7 +855,7 @@ Row recRow()
 
 QVector<Row> rows()
 {
-    const auto sys = [](const QString &name, const QString &select, void (*store)(const QMap<QString, QString> &), int count,
+    const auto sys = [](const QString &name, const QString &select, bool (*store)(const QMap<QString, QString> &), int count,
                         const QString &key, const QString &value, const QString &writeName) {
         return pairTableRow(name, select, store, numberedMap(key, value.arg(QStringLiteral("old %1")), count),
                             numberedMap(key, value.arg(QStringLiteral("new %1")), count), writeName);

@@ -309,8 +309,9 @@ int main(int argc, char *argv[])
         list = newTasks();
         ids = list.values(QStringLiteral("taskid"));
         write = [&] {
-            KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-            return KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
+            const int merged = KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            return pruned != 0 ? pruned : merged;
         };
         expected = Tasks;
     } else if (row == QLatin1String("delete")) {
@@ -340,8 +341,9 @@ int main(int argc, char *argv[])
         list = newBatches();
         ids = list.values(QStringLiteral("batchid"));
         write = [&] {
-            KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
-            return KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
+            const int merged = KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            return pruned != 0 ? pruned : merged;
         };
         readList = [] { KOVDataBase::getBzjcCheckFinishInfos(User, Client, QString()); };
         stored = [] {
