@@ -3,6 +3,7 @@
 #include "KeptFilesTelling.h"
 #include "StagedRestores.h"
 
+#include <base/DebugLine.h>
 #include <common/AppEnvironment.h>
 #include <core/engine/PublicationFolders.h>
 #include <core/services/HardWareManage.h>
@@ -249,7 +250,11 @@ bool Launcher::ensureMachineIdentity()
         refuse(QMessageBox::Critical, QStringLiteral("无法验证软件版本!"));
         return false;
     }
-    KOVDataBase::updateAppHash(code);
+    // Every later reading of it would find none: the run would go on as one without a machine code.
+    if (!KOVDataBase::updateAppHash(code)) {
+        refuse(QMessageBox::Critical, QStringLiteral("软件验证信息保存失败，程序无法启动。"));
+        return false;
+    }
     return true;
 }
 
@@ -264,7 +269,9 @@ QSplashScreen *Launcher::showSplash()
 
 void Launcher::refreshConfiguration()
 {
-    UpdateSysDb().updateDataBase();
+    // As after a document that did not come: what is stored stays, and the next start refreshes it.
+    if (!UpdateSysDb().updateDataBase())
+        DebugLine::write(QStringLiteral("Launcher: the configuration is not refreshed"));
 }
 
 bool Launcher::isTestMode(const QStringList &arguments)
