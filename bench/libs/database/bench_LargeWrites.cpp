@@ -413,8 +413,8 @@ int main(int argc, char *argv[])
         list = newTasks();
         ids = list.values(QStringLiteral("taskid"));
         write = [&] {
-            KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-            return KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
+            return KOVDataBase::updateWoolCheckFinishInfos(list, User) != 0 || pruned != 0 ? -1 : 0;
         };
         expected = Tasks;
     } else if (row == QLatin1String("delete")) {
@@ -444,8 +444,8 @@ int main(int argc, char *argv[])
         list = newBatches();
         ids = list.values(QStringLiteral("batchid"));
         write = [&] {
-            KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
-            return KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
+            return KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client) != 0 || pruned != 0 ? -1 : 0;
         };
         readList = [] { KOVDataBase::getBzjcCheckFinishInfos(User, Client, QString()); };
         stored = [] {

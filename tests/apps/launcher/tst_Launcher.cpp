@@ -512,7 +512,7 @@ void tst_Launcher::machineIdentityStoredOnce_data()
 void tst_Launcher::machineIdentityStoredOnce()
 {
     QFETCH(QString, stored);
-    KOVDataBase::updateAppHash(stored);
+    QVERIFY(KOVDataBase::updateAppHash(stored));
     QVERIFY(Launcher::ensureMachineIdentity());
     const QString hash = KOVDataBase::getAppHash();
     if (!stored.isEmpty())

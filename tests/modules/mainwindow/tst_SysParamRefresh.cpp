@@ -59,7 +59,7 @@ void tst_SysParamRefresh::init()
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(pointServicesAt(*m_server));
     for (const char *group : {"vorn2", "sso", "vorn"})
-        KOVDataBase::updateSrvParam(QString::fromLatin1(group), Stored);
+        QVERIFY(KOVDataBase::updateSrvParam(QString::fromLatin1(group), Stored));
 }
 
 void tst_SysParamRefresh::groupReplacedOnlyByCodeOne_data()

@@ -75,16 +75,19 @@ void tst_FormBzjcUpload::initTestCase()
 
 void tst_FormBzjcUpload::init()
 {
-    KOVDataBase::clearFileUpload(QStringLiteral("bzjc"), ClientId, UserCode);
+    QCOMPARE(KOVDataBase::clearFileUpload(QStringLiteral("bzjc"), ClientId, UserCode), 0);
 }
 
 int tst_FormBzjcUpload::queue(const QString &name, int state, const QString &message, const QString &detail,
                               double percent)
 {
-    KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, name, "/data/" + name, "1", "1", "备注" + name);
+    if (KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, name, "/data/" + name, "1", "1", "备注" + name) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("SELECT MAX(FILE_ID) FROM user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, state, message, detail);
-    KOVDataBase::updateFileUploadPercent(id, percent);
+    if (KOVDataBase::updateFileUploadState(id, state, message, detail) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadPercent(id, percent) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 

@@ -34,9 +34,9 @@ Row task(const QString &ssid, const QString &status)
 
 void storeLocalTask(const QString &ssid, const QString &status)
 {
-    ZxshDB::addShkjZxshTask(ssid, UserCode, "广东", "深圳", "2026-12-01 10:00:00", "", 30, "1", "1",
-                            "P1,end", "", 1000, 900);
-    ZxshDB::updateZxshDealStatus(ssid, status);
+    QCOMPARE(ZxshDB::addShkjZxshTask(ssid, UserCode, "广东", "深圳", "2026-12-01 10:00:00", "", 30, "1", "1",
+                                     "P1,end", "", 1000, 900), 0);
+    QCOMPARE(ZxshDB::updateZxshDealStatus(ssid, status), 0);
 }
 
 QString storedStatus(const QString &ssid)

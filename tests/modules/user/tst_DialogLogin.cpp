@@ -78,7 +78,7 @@ void tst_DialogLogin::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    KOVDataBase::updateAppHash(QString::fromLatin1(AppHash));
+    QVERIFY(KOVDataBase::updateAppHash(QString::fromLatin1(AppHash)));
 }
 
 void tst_DialogLogin::init()
@@ -86,7 +86,7 @@ void tst_DialogLogin::init()
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(pointServiceAt(*m_server));
     QVERIFY(SqlTest::exec(QStringLiteral("delete from user.USER_LOGON")));
-    KOVDataBase::updateDefaultNumchkCorp(QString());
+    QVERIFY(KOVDataBase::updateDefaultNumchkCorp(QString()));
 }
 
 void tst_DialogLogin::cleanup()
@@ -202,7 +202,7 @@ void tst_DialogLogin::refusalsKeepTheHistory()
     QFETCH(QString, title);
     QFETCH(QString, message);
 
-    KOVDataBase::updateLoginInfo(QStringLiteral("old"), QString(), "2", "2", "t");
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("old"), QString(), "2", "2", "t"), 0);
     if (answer == QLatin1String("fault"))
         m_server->answerFault(QStringLiteral("UserLogin"), QStringLiteral("Server"), QStringLiteral("down"));
     else if (!answer.isEmpty())
@@ -275,9 +275,9 @@ void tst_DialogLogin::cancelEndsTheCall()
 
 void tst_DialogLogin::historyListsNewestFirstAndAppliesChoices()
 {
-    KOVDataBase::updateLoginInfo(QStringLiteral("first"), QStringLiteral("p1"), "2", "1", "t1");
-    KOVDataBase::updateLoginInfo(QStringLiteral("second"), QString(), "2", "2", "t2");
-    KOVDataBase::updateLoginInfo(QStringLiteral("third"), QStringLiteral("p3"), "1", "1", "t3");
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("first"), QStringLiteral("p1"), "2", "1", "t1"), 0);
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("second"), QString(), "2", "2", "t2"), 0);
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("third"), QStringLiteral("p3"), "1", "1", "t3"), 0);
 
     auto dialog = openDialog();
     auto *users = child<QComboBox>(dialog.get(), "comboBoxUserCode");
@@ -333,7 +333,7 @@ void tst_DialogLogin::otherStoredProviderLeavesTheBoxEmpty()
         QCOMPARE(corp(dialog.get())->currentText(), QString("Tessaly第三代智能号码检测"));
         QCOMPARE(corp(dialog.get())->currentData().toString(), QString("tessaly"));
     }
-    KOVDataBase::updateDefaultNumchkCorp(QStringLiteral("quellin"));
+    QVERIFY(KOVDataBase::updateDefaultNumchkCorp(QStringLiteral("quellin")));
     auto dialog = openDialog();
     QCOMPARE(corp(dialog.get())->currentIndex(), -1);
     m_server->answerReturn(QStringLiteral("UserLogin"), LoginReply);

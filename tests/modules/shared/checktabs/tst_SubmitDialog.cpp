@@ -219,7 +219,7 @@ void tst_SubmitDialog::missingFileIsRefused()
 
 void tst_SubmitDialog::openRemembersTheFolderAndCancelChangesNothing()
 {
-    KOVDataBase::updateImportDir(QString(""));
+    QVERIFY(KOVDataBase::updateImportDir(QString("")));
     // A home folder of this test, with a desktop.
     const QString desktop = m_files.filePath("home/Desktop");
     QVERIFY(QDir().mkpath(desktop));
@@ -275,7 +275,7 @@ void tst_SubmitDialog::openRemembersTheFolderAndCancelChangesNothing()
     QCOMPARE(child<QLineEdit>(*dialog, "lineEditMemo")->text(), QString("memo"));
 
     // A folder stored elsewhere meanwhile stays when the choice is cancelled.
-    KOVDataBase::updateImportDir("/elsewhere");
+    QVERIFY(KOVDataBase::updateImportDir("/elsewhere"));
     {
         DialogAnswerer answerer;
         answerer.reject();
