@@ -9,6 +9,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -44,6 +45,7 @@ private slots:
     void deleteWithoutTickIsRefused();
     void deleteOfARunningUploadDeletesNothing();
     void deleteRemovesEndedUploads();
+    void deleteNotStoredIsToldAndTheRowsStay();
     void rowsKeepTheirRecordsInEveryOrder();
     void uploadStateGivesPictureAndProgress_data();
     void uploadStateGivesPictureAndProgress();
@@ -180,6 +182,25 @@ void tst_FormBzjcUpload::deleteRemovesEndedUploads()
     QCOMPARE(answerer.answered(), 0);
     QCOMPARE(t->rowCount(), 1);
     QCOMPARE(TabTest::rowOf(t, 0, QString::number(kept)), 0);
+}
+
+void tst_FormBzjcUpload::deleteNotStoredIsToldAndTheRowsStay()
+{
+    const int failed = queue("a.txt", -1, "失败");
+    auto form = listOf();
+    QTableWidget *t = table(*form);
+    t->item(rowOfFile(*form, failed), 0)->setCheckState(Qt::Checked);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QTest::mouseClick(form->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"部分单子未能删除，请稍后重试！"});
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(TabTest::rowOf(t, 0, QString::number(failed)), 0);
 }
 
 void tst_FormBzjcUpload::rowsKeepTheirRecordsInEveryOrder()

@@ -148,6 +148,7 @@ private slots:
     void schemesSaveAndDelete();
     void schemeThatCannotBeSavedIsNotSelected_data();
     void schemeThatCannotBeSavedIsNotSelected();
+    void schemeThatCannotBeDeletedStaysListed();
     void appendKeepsRowsAndAddsNewSegments();
     void segmentCells();
     void segmentRowsDeletedAndCleared();
@@ -372,6 +373,33 @@ void tst_FormHelpme::schemeThatCannotBeSavedIsNotSelected()
     QCOMPARE(form.schemes->count(), schemes);
     QCOMPARE(form.schemes->currentIndex(), 0);
     QCOMPARE(checkedRules(form.rules), QList<int>({1, 3}));
+}
+
+// A delete that stores nothing says so, and the scheme stays listed and chosen.
+void tst_FormHelpme::schemeThatCannotBeDeletedStaysListed()
+{
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("删不掉的方案"), {QStringLiteral("1")}));
+    const QMap<int, QString> userSchemes = KOVDataBase::getUserSolutions();
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    const int schemes = form.schemes->count();
+    form.schemes->setCurrentIndex(form.schemes->findText(QStringLiteral("删不掉的方案")));
+    QVERIFY(form.schemes->currentIndex() > 0);
+
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("scheme-not-deleted"));
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QTest::mouseClick(form.deleteScheme, Qt::LeftButton);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"自定义方案删除失败!"});
+    QCOMPARE(KOVDataBase::getUserSolutions(), userSchemes);
+    QCOMPARE(form.schemes->count(), schemes);
+    QCOMPARE(form.schemes->currentText(), QStringLiteral("删不掉的方案"));
+    QVERIFY(KOVDataBase::delUserSolution(userSchemes.lastKey()));
 }
 
 void tst_FormHelpme::appendKeepsRowsAndAddsNewSegments()

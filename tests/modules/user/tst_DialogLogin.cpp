@@ -3,7 +3,9 @@
 #include "UserTestHelpers.h"
 
 #include <DialogAnswerer.h>
+#include <HeldDatabase.h>
 #include <Screenshot.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace UserTest;
 
@@ -56,6 +59,8 @@ private slots:
     void signInSendsTheLoginAndEmitsTheTwelveKeys();
     void rememberedPasswordIsSealedAndRefilled();
     void unrememberedPasswordIsNotStored();
+    void choicesNotStoredAreToldAndTheSignInGoesOn_data();
+    void choicesNotStoredAreToldAndTheSignInGoesOn();
     void refusalsKeepTheHistory_data();
     void refusalsKeepTheHistory();
     void cancelEndsTheCall();
@@ -174,6 +179,41 @@ void tst_DialogLogin::unrememberedPasswordIsNotStored()
              QString("2"));
     QCOMPARE(SqlTest::value(QStringLiteral("select ISAUTO from user.USER_LOGON")).toString(),
              QString("2"));
+}
+
+void tst_DialogLogin::choicesNotStoredAreToldAndTheSignInGoesOn_data()
+{
+    QTest::addColumn<bool>("held"); // else the connection refuses every write
+    QTest::newRow("read-only") << false;
+    // Only the login history's file: the provider is stored, the login is not.
+    QTest::newRow("user.db held by another program") << true;
+}
+
+void tst_DialogLogin::choicesNotStoredAreToldAndTheSignInGoesOn()
+{
+    QFETCH(bool, held);
+    m_server->answerReturn(QStringLiteral("UserLogin"), LoginReply);
+    auto dialog = openDialog();
+    child<QCheckBox>(dialog.get(), "checkBoxRememberPassword")->setChecked(true);
+    QSignalSpy succeeded(dialog.get(), &DialogLogin::ssoLoginSucceed);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok, "choices not stored");
+    {
+        std::optional<StorageFault> readOnly;
+        std::optional<HeldDatabase> holder;
+        if (held)
+            holder.emplace(m_database->userDir() + QStringLiteral("/user.db"));
+        else
+            readOnly.emplace(StorageFault::ReadOnly);
+        QVERIFY(held ? holder->isHeld() : readOnly->isActive());
+        signIn(dialog.get(), QStringLiteral("abc"), QStringLiteral("123456"));
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"登录信息未能保存，本次记住密码、自动登录和检测服务商的选择下次登录时不会生效！"});
+    QCOMPARE(succeeded.size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(historyRows(), 0);
 }
 
 void tst_DialogLogin::refusalsKeepTheHistory_data()
