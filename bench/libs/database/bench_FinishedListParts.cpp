@@ -293,11 +293,13 @@ qint64 totalChanges()
     return op.number(QStringLiteral("select total_changes()"));
 }
 
-// One pass of the sync's store as the anti-abuse sync makes it: prune, then merge.
+// One pass of the sync's store as the anti-abuse sync makes it: prune, then merge. A pass not
+// stored whole says so: its figures are not those of a pass.
 void storePass(const QMultiMap<QString, QString> &list)
 {
-    KOVDataBase::deleteWoolFinishExceptSrvIDs(Me, list.values(QStringLiteral("taskid")));
-    KOVDataBase::updateWoolCheckFinishInfos(list, Me);
+    const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(Me, list.values(QStringLiteral("taskid")));
+    if (KOVDataBase::updateWoolCheckFinishInfos(list, Me) != 0 || pruned != 0)
+        std::printf("a pass was NOT STORED whole\n");
 }
 
 // Passes of count finished tasks: every task new (into an empty table) and one task changed,

@@ -165,11 +165,13 @@ int main(int argc, char *argv[])
     if (row == QLatin1String("install")) {
         writePlan(fileA, QStringLiteral("A"));
         writePlan(fileB, QStringLiteral("B"));
-        KOVDataBase::updateBaseSegInfo(QStringLiteral("A"), fileA);
-        // Each run installs the other version over the one installed.
+        if (!KOVDataBase::updateBaseSegInfo(QStringLiteral("A"), fileA))
+            std::printf("version A was not installed\n");
+        // Each run installs the other version over the one installed; a stopped install installs
+        // nothing, which the check after it reads from the tables.
         write = [&](int) {
             const bool a = KOVDataBase::getSegVersion() == QLatin1String("B");
-            KOVDataBase::updateBaseSegInfo(a ? QStringLiteral("A") : QStringLiteral("B"), a ? fileA : fileB);
+            (void)KOVDataBase::updateBaseSegInfo(a ? QStringLiteral("A") : QStringLiteral("B"), a ? fileA : fileB);
         };
         check = [](bool &whole) {
             const QString set = installedSet();

@@ -1761,8 +1761,10 @@ private slots:
             const QString client = QStringLiteral("c%1").arg(id);
             for (int i = 0; i < rowsPerThread; ++i) {
                 const QString name = QStringLiteral("%1-%2.txt").arg(id).arg(i);
-                KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
-                                           QStringLiteral("1"), QStringLiteral("1"), QString());
+                if (KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
+                                               QStringLiteral("1"), QStringLiteral("1"), QString())
+                    != 0)
+                    ++failures;
                 const QStringList names =
                     KOVDataBase::getAllUpload(module, client, user).values(QStringLiteral("filename"));
                 if (names.size() != i + 1 || !names.contains(name))
@@ -1787,12 +1789,13 @@ private slots:
     // answer is passed on.
     void exclusiveWorkHoldsOperationsBack()
     {
-        KOVDataBase::updateExportDir(QStringLiteral("before"));
+        QVERIFY(KOVDataBase::updateExportDir(QStringLiteral("before")));
         std::atomic_bool written{false};
+        std::atomic_bool stored{false};
         std::unique_ptr<QThread> writer;
         const bool heldBack = KOVDataBase::runExclusive([&] {
             writer.reset(QThread::create([&] {
-                KOVDataBase::updateExportDir(QStringLiteral("after"));
+                stored = KOVDataBase::updateExportDir(QStringLiteral("after"));
                 written = true;
             }));
             writer->start();
@@ -1800,6 +1803,7 @@ private slots:
         });
         QVERIFY(heldBack);
         KOV_WAIT_THREAD(*writer);
+        QVERIFY(stored);
         QCOMPARE(KOVDataBase::getExportDir(), QStringLiteral("after"));
         QVERIFY(!KOVDataBase::runExclusive([] { return false; }));
     }
