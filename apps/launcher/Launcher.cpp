@@ -1,9 +1,9 @@
 #include "Launcher.h"
 
 #include "KeptFilesTelling.h"
-#include "MessageFocusKey.h"
 #include "StagedRestores.h"
 
+#include <base/DebugLine.h>
 #include <common/AppEnvironment.h>
 #include <core/engine/PublicationFolders.h>
 #include <core/services/HardWareManage.h>
@@ -13,17 +13,16 @@
 #include <database/KOVDataBase.h>
 #include <database/UserFolder.h>
 #include <mainwindow/SplashPicture.h>
+#include <shared/common/BesideMessage.h>
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QMessageBox>
@@ -33,8 +32,6 @@
 #include <QSize>
 #include <QSplashScreen>
 #include <QTextCodec>
-
-#include <memory>
 
 namespace {
 
@@ -174,30 +171,6 @@ bool Launcher::loadResources(const QString &programFolder)
 
 namespace {
 
-// Shows box once no modal dialog is up, so that it never hides the dialog the user answers:
-// it waits for each such dialog to end, and goes instead where its window has gone meanwhile.
-void showOutsideModals(QMessageBox *box)
-{
-    QWidget *const modal = QApplication::activeModalWidget();
-    if (!modal) {
-        box->show();
-        return;
-    }
-    auto ended = std::make_shared<QMetaObject::Connection>();
-    const auto again = [box, ended] {
-        QObject::disconnect(*ended);
-        if (box->parentWidget() && !box->parentWidget()->isVisible())
-            box->deleteLater();
-        else
-            showOutsideModals(box);
-    };
-    // Queued: the dialog is gone from the modal ones once its end has been handled.
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
-        *ended = QObject::connect(dialog, &QDialog::finished, box, again, Qt::QueuedConnection);
-    else
-        *ended = QObject::connect(modal, &QObject::destroyed, box, again, Qt::QueuedConnection);
-}
-
 // The message that tells what came back and what lies in working folders still.
 void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window)
 {
@@ -250,19 +223,9 @@ void showKeptFiles(const PublicationFolders::Recovery &recovery, QWidget *window
         box->setDetailedText(lines.join(QLatin1Char('\n')));
     // It comes when the telling is done, whatever the user does then: neither active nor modal
     // (a modal box takes the keys from the window blocked), so the keys typed go on where they
-    // went; it stays over the window until the user closes it. A window manager activates a new
-    // window unless it takes no focus at all: F6 in the window gives it the focus, Enter or
-    // Escape then closes it.
-    box->setInformativeText(QStringLiteral("按 F6 键转到本提示，按 Enter 或 Esc 键关闭。"));
+    // went; it stays over the window until the user closes it.
     box->setDefaultButton(QMessageBox::Ok);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    // After the modality, which sets the box's flags anew.
-    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    if (window)
-        new MessageFocusKey(box, window, QKeySequence(Qt::Key_F6));
-    showOutsideModals(box);
+    BesideMessage::show(box, window);
 }
 
 } // namespace
@@ -287,7 +250,11 @@ bool Launcher::ensureMachineIdentity()
         refuse(QMessageBox::Critical, QStringLiteral("无法验证软件版本!"));
         return false;
     }
-    KOVDataBase::updateAppHash(code);
+    // Every later reading of it would find none: the run would go on as one without a machine code.
+    if (!KOVDataBase::updateAppHash(code)) {
+        refuse(QMessageBox::Critical, QStringLiteral("软件验证信息保存失败，程序无法启动。"));
+        return false;
+    }
     return true;
 }
 
@@ -302,7 +269,9 @@ QSplashScreen *Launcher::showSplash()
 
 void Launcher::refreshConfiguration()
 {
-    UpdateSysDb().updateDataBase();
+    // As after a document that did not come: what is stored stays, and the next start refreshes it.
+    if (!UpdateSysDb().updateDataBase())
+        DebugLine::write(QStringLiteral("Launcher: the configuration is not refreshed"));
 }
 
 bool Launcher::isTestMode(const QStringList &arguments)

@@ -33,7 +33,8 @@ public:
     // The resource file and the style sheet named in the configuration; relative paths are
     // taken in the program folder.
     static bool loadResources(const QString &programFolder);
-    // Stores the machine code as the application hash when none is stored.
+    // Stores the machine code as the application hash when none is stored; false, the user
+    // told, when there is none or it could not be stored.
     static bool ensureMachineIdentity();
     // Once telling (which took back what exports and comparisons killed in an earlier run left
     // published, before anything signed in) has told, tells the user in one message over window

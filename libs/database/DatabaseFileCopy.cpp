@@ -4,6 +4,7 @@
 #include "FileConnection_p.h"
 #include "KOVDataBase.h"
 #include "LetGoThreads.h"
+#include "OwnCopyHold_p.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -123,6 +125,9 @@ Result DatabaseFileCopy::copy(const QStringList &paths, const QStringList &targe
     // program writes a file, none is held and the locks are tried again.
     const QDeadlineTimer deadline(kLockWaitMs);
     Result result;
+    // Made as the locks are taken, under the database lock: no write of this process begins
+    // meanwhile unseen, and each one after waits for the copy rather than be refused by it.
+    std::optional<OwnCopyHold> ownHold;
     for (;;) {
         int file = 0;
         while (file < int(locks.size()) && locks.at(file)->prepare())
@@ -132,6 +137,7 @@ Result DatabaseFileCopy::copy(const QStringList &paths, const QStringList &targe
                 if (!locks.at(file)->take())
                     return false;
             }
+            ownHold.emplace();
             return true;
         });
         if (held)
@@ -158,6 +164,7 @@ Result DatabaseFileCopy::copy(const QStringList &paths, const QStringList &targe
             result = copyBytes(paths.at(copied), targets.at(copied), stopped);
         for (const auto &lock : locks)
             lock->release();
+        ownHold.reset();
     }
     locks.clear();
     if (result.outcome != Outcome::Copied) {

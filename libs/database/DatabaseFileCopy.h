@@ -12,8 +12,9 @@
 // program's too) and lets SQLite roll back first a write that a crash left half done. The locks
 // of all the files are taken together at a moment when no operation of this process runs, so
 // that the copies hold one state of this process's writes; then they are held for the byte copies
-// alone, while this process's operations go on: its reads beside the copies, a commit of its
-// writes waiting for them as another program's does. Opens connections of its own; any thread.
+// alone, while this process's operations go on: its reads beside the copies; its writes wait for
+// the copies before they begin, so that none is refused by them. Opens connections of its own;
+// any thread.
 class KOVDATABASE_EXPORT DatabaseFileCopy
 {
 public:

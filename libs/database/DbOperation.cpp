@@ -1,5 +1,6 @@
 #include "DbOperation_p.h"
 
+#include "OwnCopyHold_p.h"
 #include "ReadInParts_p.h"
 
 #include <sqlcipher/SqlCipherDriver.h>
@@ -8,10 +9,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QScopeGuard>
 #include <QThread>
 
-#include <utility>
 
 namespace {
 
@@ -35,9 +34,10 @@ bool &stepPerWritePart()
 
 // How many scopes of this thread write what is written again when it finds a file busy.
 thread_local int writtenAgain = 0;
-// Since when this thread's write that is written again while it finds a file busy has tried: the
-// begins of its tries share its bound.
-thread_local const QElapsedTimer *triedSince = nullptr;
+
+// The time a write of this thread has lost to refusals (files found busy), all its parts and
+// their begins together: the outermost write of the thread keeps it (RefusalBound).
+thread_local qint64 *lostToRefusals = nullptr;
 
 SqlCipherDriver *storedDriver()
 {
@@ -92,6 +92,39 @@ void pauseUnlessStopped(int ms)
         QThread::msleep(qBound<qint64>(1, until.remainingTime(), 10));
 }
 
+// The bound of the refusals of one write: made by the outermost write of a thread, which its
+// parts and their tries share.
+class RefusalBound
+{
+public:
+    RefusalBound()
+        : m_outer(lostToRefusals == nullptr)
+    {
+        if (m_outer)
+            lostToRefusals = &m_lost;
+    }
+    ~RefusalBound()
+    {
+        if (m_outer)
+            lostToRefusals = nullptr;
+    }
+
+    // Counts a refused try of ms; whether the write may try again: time is left and the thread
+    // is not asked to stop. The window's thread waits one wait of the driver in all.
+    static bool tryAgainAfter(qint64 ms)
+    {
+        *lostToRefusals += ms;
+        const qint64 bound = qint64(onWindowThread() ? 1 : DbOperation::BusyTries) * SqlCipherDriver::busyWaitMs();
+        return *lostToRefusals < bound && !QThread::currentThread()->isInterruptionRequested();
+    }
+
+private:
+    Q_DISABLE_COPY(RefusalBound)
+
+    const bool m_outer;
+    qint64 m_lost = 0;
+};
+
 std::function<qint64()> &partClock()
 {
     static std::function<qint64()> clock;
@@ -116,8 +149,13 @@ void DbOperation::setConnection(const QSqlDatabase &db)
 {
     DbLock::Holder locker;
     storedConnection() = db;
-    if (SqlCipherDriver *driver = storedDriver())
+    if (SqlCipherDriver *driver = storedDriver()) {
         driver->setBusyStop(&givesWay);
+        // A statement that writes a file outside a transaction would wait for it in a read,
+        // unbounded by the tries of a write and its result unseen: every write goes through the
+        // write functions.
+        driver->setFileWritesOnlyInTransactions(true);
+    }
 }
 
 QSqlDatabase DbOperation::connection()
@@ -126,58 +164,37 @@ QSqlDatabase DbOperation::connection()
     return storedConnection();
 }
 
+DbOperation::DbOperation()
+    : DbOperation(Read, QString())
+{
+}
+
 DbOperation::DbOperation(Kind kind, const QString &writtenTable)
     : m_locker()
     , m_query(storedConnection())
     , m_write(kind == Write)
 {
     if (m_write)
-        m_began = begin(writtenTable);
+        m_begun = begin(writtenTable);
 }
 
-bool DbOperation::begin(const QString &writtenTable)
+DbOperation::Begun DbOperation::begin(const QString &writtenTable)
 {
     // SQLite refuses a transaction inside another.
     if (inTransaction())
-        return false;
-    QElapsedTimer own;
-    own.start();
-    const QElapsedTimer &since = triedSince ? *triedSince : own;
-    for (;;) {
-        if (!m_query.exec(QStringLiteral("BEGIN")))
-            return false;
-        // A statement that writes no row takes the file's write lock, waiting for it as the
-        // first of a transaction does. A table not there (yet) leaves it to the statements.
-        bool taken;
-        {
-            const GivingWay giving;
-            taken = writtenTable.isEmpty()
-                    || m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
-                    || !isBusy(m_query.lastError());
-        }
-        if (taken)
-            return true;
-        m_query.exec(QStringLiteral("ROLLBACK"));
-        if (!busyTimeLeft(since))
-            return false;
-        // Between two tries the threads waiting for the database have it.
-        if (DbLock::holdsHere() == 1) {
-            DbLock &lock = DbLock::instance();
-            lock.unlock();
-            lock.handOver();
-            lock.lock();
-        }
-    }
-}
-
-int DbOperation::busyBoundMs()
-{
-    return (onWindowThread() ? 1 : BusyTries) * SqlCipherDriver::busyWaitMs();
-}
-
-bool DbOperation::busyTimeLeft(const QElapsedTimer &since)
-{
-    return !since.hasExpired(busyBoundMs()) && !QThread::currentThread()->isInterruptionRequested();
+        return Begun::Failed;
+    // The process's own backup holds the files: the write waits for it without the lock.
+    if (DbLock::holdsHere() == 1 && OwnCopyHold::held())
+        return Begun::OwnCopy;
+    if (!m_query.exec(QStringLiteral("BEGIN")))
+        return Begun::Failed;
+    // A statement that writes no row takes the file's write lock, waiting for it as the first
+    // of a transaction does. A table not there (yet) leaves it to the statements.
+    if (m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
+        || !refusedBusy(m_query.lastError()))
+        return Begun::Yes;
+    m_query.exec(QStringLiteral("ROLLBACK"));
+    return Begun::Busy;
 }
 
 bool DbOperation::isBusy(const QSqlError &error)
@@ -187,9 +204,15 @@ bool DbOperation::isBusy(const QSqlError &error)
     return code == 5 || code == 6;
 }
 
+bool DbOperation::refusedBusy(const QSqlError &error)
+{
+    return (error.nativeErrorCode().toInt() & 0xff) == 5;
+}
+
 DbOperation::~DbOperation()
 {
-    commit();
+    // A write not ended by its writer stores nothing.
+    rollback();
 }
 
 bool DbOperation::commit()
@@ -197,7 +220,7 @@ bool DbOperation::commit()
     if (!m_write)
         return false;
     m_write = false;
-    if (!m_began)
+    if (m_begun != Begun::Yes)
         return false;
     m_query.finish();
     // A commit that finds the file read elsewhere holds SQLite's pending lock while it waits,
@@ -210,20 +233,12 @@ bool DbOperation::commit()
     return false;
 }
 
-bool DbOperation::commitIf(bool ok)
-{
-    if (ok)
-        return commit();
-    rollback();
-    return false;
-}
-
 void DbOperation::rollback()
 {
     if (!m_write)
         return;
     m_write = false;
-    if (m_began) {
+    if (m_begun == Begun::Yes) {
         m_query.finish();
         m_query.exec(QStringLiteral("ROLLBACK"));
     }
@@ -310,22 +325,23 @@ QMultiMap<QString, QString> DbOperation::rowsInParts(const QString &select, cons
     return op.rows(select, keys, values);
 }
 
-bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &, int, int)> &write,
-                               const std::function<void(bool)> &afterPart, const QString &writtenTable,
-                               const std::function<void(bool)> &partStart)
+bool DbOperation::writeInParts(const QString &writtenTable, int count,
+                               const std::function<void(DbOperation &, int, int)> &write,
+                               const std::function<void(bool)> &afterPart, const std::function<void(bool)> &partStart)
 {
     if (count <= 0)
         return true;
     int first = 0;
     int partFirst = 0;
     return writeSteps(
+        writtenTable,
         [&](DbOperation &op) {
             const int n = qMin(WriteStepItems, count - first);
             write(op, first, n);
             first += n;
             return first < count;
         },
-        afterPart, writtenTable,
+        afterPart,
         [&](bool again) {
             if (again)
                 first = partFirst;
@@ -336,8 +352,8 @@ bool DbOperation::writeInParts(int count, const std::function<void(DbOperation &
         });
 }
 
-bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, const std::function<void(bool)> &afterPart,
-                             const QString &writtenTable, const std::function<void(bool)> &partStart)
+bool DbOperation::writeSteps(const QString &writtenTable, const std::function<bool(DbOperation &)> &step,
+                             const std::function<void(bool)> &afterPart, const std::function<void(bool)> &partStart)
 {
     if (inTransaction()) {
         // The caller's transaction holds every step; it is stored when the caller commits.
@@ -350,6 +366,8 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
     }
     // Reads of lists in parts in the background wait meanwhile.
     const DbLock::WritingInParts writing;
+    // The refused tries of every part count together.
+    const RefusalBound bound;
     QThread *const thread = QThread::currentThread();
     bool stored = true;
     for (bool more = true, first = true; more; first = false) {
@@ -386,15 +404,20 @@ bool DbOperation::writeSteps(const std::function<bool(DbOperation &)> &step, con
         stored = stored && committed;
         if (afterPart)
             afterPart(committed);
-        // A part that found a file busy past every try, or a stop, ends the write.
+        // A part that found a file busy past the write's bound, or a stop, ends the write.
         if (!committed && (written == Written::Busy || thread->isInterruptionRequested()))
             return false;
     }
     return stored;
 }
 
-bool DbOperation::writeWhole(const std::function<bool(DbOperation &)> &write, const QString &writtenTable)
+bool DbOperation::writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &)> &write)
 {
+    if (inTransaction()) {
+        // Stored, or not, with the caller's transaction.
+        DbOperation op;
+        return write(op);
+    }
     return writeAgainWhileBusy(writtenTable, write, {}) == Written::Stored;
 }
 
@@ -402,44 +425,60 @@ DbOperation::Written DbOperation::writeAgainWhileBusy(const QString &writtenTabl
                                                       const std::function<bool(DbOperation &)> &write,
                                                       const std::function<void()> &again)
 {
-    QElapsedTimer since;
-    since.start();
-    const QElapsedTimer *const outer = std::exchange(triedSince, &since);
-    const auto restore = qScopeGuard([outer] { triedSince = outer; });
-    for (bool commitRefused = false;;) {
-        if (commitRefused) {
-            // Readers elsewhere, whom the refused commit shut out, have the file a while first.
-            pauseUnlessStopped(SqlCipherDriver::busyCommitWaitMs());
+    const RefusalBound bound;
+    for (bool tried = false;; tried = true) {
+        if (tried) {
+            // Rolled back: the threads waiting for the database (the window's first) have it, then
+            // the whole is written again from its start.
+            DbLock::instance().handOver();
+            if (again)
+                again();
         }
+        QElapsedTimer tryTime;
+        tryTime.start();
+        Begun begun;
+        bool commitRefused = false;
         {
             const GivingWay giving;
             DbOperation op(Write, writtenTable);
-            if (!op.began())
+            begun = op.m_begun;
+            if (begun == Begun::Failed)
                 return Written::NotBegun;
-            const quint64 refused = busyRefusals();
-            const bool ok = write(op);
-            if (busyRefusals() == refused) {
-                if (!ok) {
+            if (begun == Begun::Yes) {
+                const quint64 refused = busyRefusals();
+                const bool ok = write(op);
+                if (busyRefusals() == refused) {
+                    if (!ok) {
+                        op.rollback();
+                        return Written::Failed;
+                    }
+                    if (op.commit())
+                        return Written::Stored;
+                    // A commit refused for another cause (no room, the disk) would be again.
+                    commitRefused = busyRefusals() != refused;
+                    if (!commitRefused)
+                        return Written::Failed;
+                } else {
                     op.rollback();
-                    return Written::Failed;
                 }
-                if (op.commit())
-                    return Written::Stored;
-                commitRefused = busyRefusals() != refused;
-                if (!commitRefused)
-                    return Written::Failed;
-            } else {
-                commitRefused = false;
-                op.rollback();
             }
         }
-        if (!busyTimeLeft(since))
+        if (begun == Begun::OwnCopy) {
+            // Not a refusal: the copy ends by itself, and the write then goes through.
+            if (!OwnCopyHold::waitUntilLetGo())
+                return Written::Busy;
+            continue;
+        }
+        if (commitRefused) {
+            // Readers elsewhere, whom the refused commit shut out, have the file a while first.
+            pauseUnlessStopped(SqlCipherDriver::busyCommitWaitMs());
+        } else if (tryTime.elapsed() == 0) {
+            // Refused at once (SQLite does not wait where waiting could not help): no try follows
+            // sooner than a look of the driver's wait would.
+            pauseUnlessStopped(1);
+        }
+        if (!RefusalBound::tryAgainAfter(tryTime.elapsed()))
             return Written::Busy;
-        // Rolled back: the threads waiting for the database (the window's first) have it, then
-        // the whole is written again from its start.
-        DbLock::instance().handOver();
-        if (again)
-            again();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "DbLock_p.h"
 
-#include <QElapsedTimer>
 #include <QMultiMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,51 +23,40 @@ class QSqlError;
 // the lock have it between its parts: the window waits no longer than a step of a part, work in
 // the background for the part in progress.
 //
-// A Write operation opens a transaction on construction and commits on destruction: a failed
-// statement stops nothing and whatever succeeded is committed. Given the table it writes
-// ("<schema>.<table>"), it takes that file's write lock as it begins: SQLite refuses a write
-// that follows a read of the same transaction at once, without waiting, where another program
-// writes the file. A begin that finds the file busy past the connection's wait (another program
-// holds it) is tried again for up to BusyTries waits in all on a thread of the background,
-// letting the lock go between two tries; the window's thread waits once, as it always did. On
-// a thread of the background that wait gives way as soon as the window waits for the database:
-// the window has it, then the begin tries again. A commit that finds the file busy waits a
-// short while only (SqlCipherDriver::busyCommitWaitMs, 250 ms): it holds SQLite's pending lock
-// meanwhile, which keeps every new reader of the file out; then it rolls back, so that no
-// transaction stays open for the operations after it. Work that must be stored even so is
-// written in parts (writeInParts, writeSteps) or whole (writeWhole), which write it again. A
-// thread asked to stop (QThread::requestInterruption) tries no more. Errors are not reported;
-// readers return empty values when a statement fails, and a writer whose caller must know ends
-// with commitIf().
+// An operation made by its constructor reads: its statements run outside any transaction (or
+// in the caller's), and the driver refuses one that writes a database file outside a
+// transaction. Every write goes one way: writeWhole (all or nothing), writeInParts or
+// writeSteps, each of which tells its caller whether it was stored. A write names the table it
+// writes ("<schema>.<table>"): its transaction takes that file's write lock as it begins, since
+// SQLite refuses at once, without waiting, a write that follows a read of the same transaction
+// where another program writes the file.
 //
-// No thread of the background waits for another program's lock while the window waits for the
-// database: a write in parts or whole gives way (the driver's wait ends, the statement fails
-// busy), rolls back what it wrote of the part and writes it again once the window has had the
-// database. Plain operations of the background name their table, so that their one wait is the
-// begin's.
+// A write that finds a file busy (another program holds it: at its begin, in a statement or at
+// its commit) is rolled back and written again from its start, once the threads waiting for the
+// database (the window's first) have had it. On a thread of the background the driver's wait
+// gives way as soon as the window waits for the database, so no thread of the background waits
+// for another program while the window waits for it. A commit that finds the file read
+// elsewhere waits a short while only (SqlCipherDriver::busyCommitWaitMs, 250 ms), as it holds
+// SQLite's pending lock meanwhile, which keeps every new reader of the file out; then it rolls
+// back, and readers have the file as long before the write is tried again. The tries refused
+// of one write, all its parts and their begins together, take BusyTries waits of the driver in
+// all (one on the window's thread); past them the write ends, not stored, whatever another
+// program does between its refusals. A thread asked to stop (QThread::requestInterruption)
+// tries no more. While this process's own backup copies the files (OwnCopyHold), a write waits
+// for the copy before it begins, without the lock and outside its bound.
 class DbOperation
 {
 public:
-    enum Kind { Read, Write };
-    // The waits (the driver's busy wait each: 5 s, so one minute) a begin, a part or a whole
-    // write of the background makes in all while another program holds a file.
+    // The waits (the driver's busy wait each: 5 s, so one minute) that the refused tries of one
+    // write of the background take in all while another program holds a file.
     static constexpr int BusyTries = 12;
 
-    explicit DbOperation(Kind kind = Read, const QString &writtenTable = QString());
+    // A read (see the class).
+    DbOperation();
     ~DbOperation();
 
     // The query every statement of this operation runs through.
     QSqlQuery &query() { return m_query; }
-
-    // For a Write operation that must be all or nothing. began() tells whether its transaction
-    // opened. commit() commits now and rolls back when the commit fails; rollback() undoes
-    // everything; after either, scope exit does nothing. Neither touches a transaction that
-    // this operation did not open.
-    bool began() const { return m_began; }
-    bool commit();
-    void rollback();
-    // Commits when ok, else rolls back: true only when everything was stored.
-    bool commitIf(bool ok);
 
     // Prepares sql, binds the values in placeholder order and executes it.
     bool exec(const QString &sql, const QVariantList &values = QVariantList());
@@ -119,50 +107,48 @@ public:
     // drops it.
     static QMultiMap<QString, QString> rowsInParts(const QString &select, const QStringList &keys,
                                                    const QVariantList &values = QVariantList());
+    // Every write names writtenTable ("<schema>.<table>", a table of the in-memory database as
+    // "main.<table>"), the table it writes, whose file's write lock its transaction takes as it
+    // begins (a table not there yet leaves the lock to its statements). What each tells is
+    // whether everything was stored; a caller that cannot act on it says so where it calls.
+    //
+    // A write that is all or nothing: write(op) runs in one transaction, committed when it
+    // returns true (every statement it needed succeeded), rolled back otherwise. Rolled back and
+    // run again from its start while it finds a file busy (the class says how long). Inside a
+    // transaction of the caller's (an operation of this thread that has begun one), write(op)
+    // runs in that transaction, stored when the caller's write commits. True when stored.
+    [[nodiscard]] static bool writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write);
     // Writes count items a part at a time: write(op, first, n) writes items first to
-    // first + n - 1 in op, a Write operation (one transaction) of n <= WriteStepItems items, each
-    // item at most a row or two. A part is one transaction of as many such steps as run before
-    // the window waits for the database (DbLock::windowWaiting: its thread or one it waits for),
-    // or LongestWritePartMs at most: a large write commits every second or so (each commit syncs
-    // the disk), and the window has the database after one step. A part holds the files' write
-    // locks well within the wait of every other connection to them (SQLite's busy timeout, 5 s
-    // here and in the builds before): a reader in another program waits for a part at most.
+    // first + n - 1, n <= WriteStepItems items, each item at most a row or two. A part is one
+    // transaction of as many such steps as run before the window waits for the database
+    // (DbLock::windowWaiting: its thread or one it waits for), or LongestWritePartMs at most: a
+    // large write commits every second or so (each commit syncs the disk), and the window has the
+    // database after one step. A part holds the files' write locks well within the driver's wait
+    // of every other connection to them: a reader in another program waits for a part at most.
     // Work in the background that waits has it between two parts; a list read in parts in the
     // background waits for the whole write (rowsInParts). afterPart, when given, runs after each
     // part without the lock, told whether the part was stored. True when every part was.
-    // A part that finds a file busy (its begin, any statement of a step, or its commit) is
-    // rolled back, and written again from its first item once the threads waiting for the
-    // database (the window's first) have had it; after a refused commit, readers elsewhere have
-    // the file for busyCommitWaitMs first. Its tries take BusyTries waits of the driver in all
-    // (one on the window's thread); past them the write ends, false. partStart, when given, runs
-    // as each part begins, told whether the part is written again: the caller puts back what its
-    // steps changed since the part began (write(op, first, n) of writeInParts starts again at the
-    // part's first item by itself). afterPart hears of a part once, as stored or not.
+    // A part that finds a file busy is rolled back and written again from its first item, as
+    // writeWhole is; the refused tries of all the parts share one bound, past which the write
+    // ends, false, and begins no further part. partStart, when given, runs as each part begins,
+    // told whether the part is written again: the caller puts back what its steps changed since
+    // the part began (write(op, first, n) starts again at the part's first item by itself).
+    // afterPart hears of a part once, as stored or not.
     // On a thread asked to stop (QThread::requestInterruption) the write ends after its step in
-    // progress: that part is committed and no other begins; false then. So does a part that
-    // cannot begin, a file held by another program past every try.
-    // Inside a transaction of the caller's (an operation of this thread that has begun one),
-    // every step is written in that transaction, one part, stored when the caller commits; true
-    // then.
+    // progress: that part is committed and no other begins; false then.
+    // Inside a transaction of the caller's every step is written in that transaction, one part,
+    // stored when the caller commits; true then.
     static constexpr int WriteStepItems = 128;
     static constexpr int LongestWritePartMs = 1000;
-    // writtenTable, when given, is the table the parts write, whose file's write lock each takes
-    // as it begins (a part whose first statement reads).
-    static bool writeInParts(int count, const std::function<void(DbOperation &op, int first, int n)> &write,
-                             const std::function<void(bool stored)> &afterPart = {},
-                             const QString &writtenTable = QString(),
-                             const std::function<void(bool again)> &partStart = {});
+    [[nodiscard]] static bool writeInParts(const QString &writtenTable, int count,
+                                           const std::function<void(DbOperation &op, int first, int n)> &write,
+                                           const std::function<void(bool stored)> &afterPart = {},
+                                           const std::function<void(bool again)> &partStart = {});
     // The same for steps that find their own items: step(op) writes the next step's items (at most
     // WriteStepItems) and returns whether any are left.
-    static bool writeSteps(const std::function<bool(DbOperation &op)> &step,
-                           const std::function<void(bool stored)> &afterPart = {},
-                           const QString &writtenTable = QString(),
-                           const std::function<void(bool again)> &partStart = {});
-    // A write that is all or nothing, outside any transaction: write(op) runs in a Write
-    // operation, committed when it returns true, rolled back otherwise. One that finds a file
-    // busy is rolled back and run again from scratch, as a part of writeSteps is. True when stored.
-    static bool writeWhole(const std::function<bool(DbOperation &op)> &write,
-                           const QString &writtenTable = QString());
+    [[nodiscard]] static bool writeSteps(const QString &writtenTable, const std::function<bool(DbOperation &op)> &step,
+                                         const std::function<void(bool stored)> &afterPart = {},
+                                         const std::function<void(bool again)> &partStart = {});
     // For tests: runs between two parts of a read or write in parts, on its thread, without
     // the lock. Set it while no such work runs; an empty function removes it.
     static void setBetweenParts(const std::function<void()> &hook);
@@ -175,6 +161,9 @@ public:
 
     // Whether error is SQLite's SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
     static bool isBusy(const QSqlError &error);
+    // Whether error is SQLITE_BUSY alone: another connection holds the file, and a try later
+    // may find it free (SQLITE_LOCKED comes from this connection's own statement in progress).
+    static bool refusedBusy(const QSqlError &error);
 
     // The rows of the current result of query(), read as rows() does.
     static void appendRows(QSqlQuery &query, const QStringList &keys,
@@ -197,23 +186,28 @@ public:
 private:
     Q_DISABLE_COPY(DbOperation)
 
+    enum Kind { Read, Write };
+    // A Write operation opens its transaction (begin) as it is made, taking writtenTable's
+    // file's write lock; writeAgainWhileBusy alone makes one and ends it (commit, rollback).
+    DbOperation(Kind kind, const QString &writtenTable);
+    // How a write's transaction began.
+    enum class Begun { Yes, Failed, Busy, OwnCopy };
+    Begun begin(const QString &writtenTable);
+    // Commits, rolled back when the commit fails; true when stored.
+    bool commit();
+    void rollback();
+
     // Whether this thread runs inside a transaction of its own operations.
     static bool inTransaction();
-    // Begins this Write operation's transaction, as the class says.
-    bool begin(const QString &writtenTable);
-    // How long this thread's tries of a write that finds a file busy take in all; whether time
-    // is left since the first, the thread not asked to stop.
-    static int busyBoundMs();
-    static bool busyTimeLeft(const QElapsedTimer &since);
     // How a write that is tried again while it finds a file busy ended.
     enum class Written { Stored, Failed, Busy, NotBegun };
     // Runs write(op) in a Write operation and commits it unless write says no; rolled back and
-    // run again (again() first) while it finds a file busy, as writeSteps says of a part.
+    // run again (again() first) while it finds a file busy, as writeWhole says.
     static Written writeAgainWhileBusy(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write,
                                        const std::function<void()> &again);
 
     DbLock::Holder m_locker;
     QSqlQuery m_query;
-    bool m_write;
-    bool m_began = false;
+    bool m_write = false;
+    Begun m_begun = Begun::Failed;
 };

@@ -87,8 +87,9 @@ const UserTable kUserTables[] = {
 
 // The number-check batch tables of older files were keyed by the batch id alone, which the
 // two providers may both hand out. Rebuilds such a table under the (client id, batch id) key;
-// every row keeps its data, including the client id the merges stored with it.
-void rekeyByClient(DbOperation &op, const UserTable &table)
+// every row keeps its data, including the client id the merges stored with it. False when the
+// rebuild was not stored.
+bool rekeyByClient(DbOperation &op, const UserTable &table)
 {
     const QString name = QLatin1String(table.name);
     const QString oldName = name + QStringLiteral("_BY_BATCH");
@@ -100,14 +101,13 @@ void rekeyByClient(DbOperation &op, const UserTable &table)
     }
     op.query().finish();
     if (keyedByClient)
-        return;
-    DbOperation rebuild(DbOperation::Write);
-    const bool ok = rebuild.began()
-                    && rebuild.exec(QStringLiteral("ALTER TABLE user.%1 RENAME TO %2").arg(name, oldName))
-                    && rebuild.exec(QString::fromLatin1(table.create))
-                    && rebuild.exec(QStringLiteral("INSERT INTO user.%1 SELECT * FROM user.%2").arg(name, oldName))
-                    && rebuild.exec(QStringLiteral("DROP TABLE user.%1").arg(oldName));
-    rebuild.commitIf(ok);
+        return true;
+    return DbOperation::writeWhole(QStringLiteral("user.") + name, [&](DbOperation &rebuild) {
+        return rebuild.exec(QStringLiteral("ALTER TABLE user.%1 RENAME TO %2").arg(name, oldName))
+               && rebuild.exec(QString::fromLatin1(table.create))
+               && rebuild.exec(QStringLiteral("INSERT INTO user.%1 SELECT * FROM user.%2").arg(name, oldName))
+               && rebuild.exec(QStringLiteral("DROP TABLE user.%1").arg(oldName));
+    });
 }
 
 const char *const kClientKeyedTables[] = {"BZJC_CHECK_DEALING", "BZJC_CHECK_FINISHED"};
@@ -191,14 +191,26 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
     }
 
     for (const UserTable &table : kUserTables) {
+        const QString name = QStringLiteral("user.") + QLatin1String(table.name);
         const QString check =
             QStringLiteral("select name from user.sqlite_master where type='table' and name='%1'")
                 .arg(QLatin1String(table.name));
-        if (!op.hasRow(check))
-            op.exec(QString::fromLatin1(table.create));
+        QSqlError refusal;
+        bool ready = op.hasRow(check) || DbOperation::writeWhole(name, [&](DbOperation &create) {
+                         const bool made = create.exec(QString::fromLatin1(table.create));
+                         refusal = create.query().lastError();
+                         return made;
+                     });
         for (const char *keyed : kClientKeyedTables) {
-            if (qstrcmp(keyed, table.name) == 0)
-                rekeyByClient(op, table);
+            if (ready && qstrcmp(keyed, table.name) == 0)
+                ready = rekeyByClient(op, table);
+        }
+        // A table the user's data needs that cannot be made: the file held by another program
+        // past the wait (its statement refused busy, or never begun), or not writable.
+        if (!ready) {
+            const bool held = refusal.type() == QSqlError::NoError || DbOperation::isBusy(refusal);
+            why = {QStringLiteral("user.db"), held ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
+            return false;
         }
     }
     return true;

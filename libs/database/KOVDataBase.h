@@ -19,10 +19,13 @@ class QThread;
 // Every operation is static and runs on the process's one connection, which
 // createConnection() opens. Operations may be called from any thread: each runs whole under
 // one process-wide lock, but for the syncs' merges and the finished lists, which go a part at a
-// time (each part under the lock, other threads' operations between the parts). Writers commit
-// whatever succeeded and report nothing, but for the merges, prunes and cached-path updates,
-// which return 0 when everything was stored and -1 otherwise; readers return empty values when
-// nothing could be read.
+// time (each part under the lock, other threads' operations between the parts). Every writer
+// tells whether it stored what it was given: those that return int 0 when it was stored and -1
+// when it was not, those that return bool true when it was; a writer stores all it was given
+// or nothing, but for the merges and prunes, whose parts stored stay (the next merge completes
+// them). Where another program holds a file, a writer tries again for a minute of refusals at
+// most (the window's thread for 5 s) and then fails. Readers return empty values when nothing
+// could be read.
 class KOVDATABASE_EXPORT KOVDataBase
 {
 public:
@@ -70,34 +73,34 @@ public:
     // --- Upload queue (user.FILE_UPLOAD)
     // One queue per module id ("bzjc", "shkj", "wool"), client id and user code. Row-map keys:
     // fileid, filename, filepath, filetype, tasktype, memo, uploadstate, rtnmsg, rtndetail,
-    // percent, srvfid, srvrtime, isverify, optstatus, tftime. Writers return 0.
-    static int addFileUpload(const QString &moduleId, const QString &clientId,
+    // percent, srvfid, srvrtime, isverify, optstatus, tftime.
+    [[nodiscard]] static int addFileUpload(const QString &moduleId, const QString &clientId,
                              const QString &userCode, const QString &fileName,
                              const QString &filePath, const QString &fileType,
                              const QString &taskType, const QString &memo);
     static QMultiMap<QString, QString> getAllUpload(const QString &moduleId,
                                                     const QString &clientId,
                                                     const QString &userCode);
-    static int updateFileUploadState(int fileId, int state, const QString &message,
+    [[nodiscard]] static int updateFileUploadState(int fileId, int state, const QString &message,
                                      const QString &detail);
-    static int updateFileUploadState(int fileId, int state);
-    static int updateFileUploadSrvInfo(int fileId, const QString &serverFileId,
+    [[nodiscard]] static int updateFileUploadState(int fileId, int state);
+    [[nodiscard]] static int updateFileUploadSrvInfo(int fileId, const QString &serverFileId,
                                        const QString &serverTime);
-    static int updateFileUploadPercent(int fileId, double percent);
-    static int deleteFileByFileID(int fileId);
-    static int clearFileUpload(const QString &moduleId, const QString &clientId,
+    [[nodiscard]] static int updateFileUploadPercent(int fileId, double percent);
+    [[nodiscard]] static int deleteFileByFileID(int fileId);
+    [[nodiscard]] static int clearFileUpload(const QString &moduleId, const QString &clientId,
                                const QString &userCode);
     // Marks the queue's uploaded rows (state 3) whose server id is not listed with
     // OPT_STATUS -1; every uploaded row when the list is empty.
-    static int updateFileUploadOutdateDataBySrvIDs(const QString &moduleId,
+    [[nodiscard]] static int updateFileUploadOutdateDataBySrvIDs(const QString &moduleId,
                                                    const QString &clientId,
                                                    const QString &userCode,
                                                    const QStringList &serverIds);
     // Puts back the queue's rows left in state 1 (uploading) by a process that ended during
     // their attempt: to 3 (uploaded) when the service's file id is stored, else to 2 (to be
     // uploaded again). An upload pass calls it before it reads the queue; passes of one queue
-    // never overlap. Returns the number of rows put back.
-    static int updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
+    // never overlap. Returns the number of rows put back, -1 when nothing could be stored.
+    [[nodiscard]] static int updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
                                            const QString &userCode);
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
@@ -105,12 +108,12 @@ public:
     // time. The running merge makes the client id's running batches the listed ones and drops
     // the client's "bzjc" upload-queue row of each listed batch; the finished merge leaves a
     // batch that has a cached result file untouched.
-    static int updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateBzjcCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode, const QString &clientId);
-    static int updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateBzjcCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode, const QString &clientId);
     // Deletes the client's and user's finished batches not listed; all of them when empty.
-    static int deleteBzjcFinishExceptSrvIDs(const QString &clientId, const QString &userCode,
+    [[nodiscard]] static int deleteBzjcFinishExceptSrvIDs(const QString &clientId, const QString &userCode,
                                             const QStringList &batchIds);
     static QMultiMap<QString, QString> getBzjcCheckDealingInfos(const QString &userCode,
                                                                 const QString &clientId);
@@ -122,8 +125,8 @@ public:
     // A batch is its provider's: the rows are keyed by client id and batch id.
     static QString getBzjcCachePath(const QString &clientId, const QString &batchId);
     // Stores the cached result file and marks the batch downloaded.
-    static int updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path);
-    static int delBzjcByID(const QString &clientId, const QString &batchId);
+    [[nodiscard]] static int updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path);
+    [[nodiscard]] static int delBzjcByID(const QString &clientId, const QString &batchId);
 
     // --- Anti-abuse tasks (user.WOOL_CHECK_DEALING, user.WOOL_CHECK_FINISHED)
     // The merges take the service's list as a row map, write only what changed, a part at a
@@ -131,20 +134,20 @@ public:
     // The running merge makes the running tasks (of every user) the listed ones and drops the
     // user's "wool" upload-queue row of each listed task; the finished merge leaves a task that
     // has a cached result file untouched.
-    static int updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateWoolCheckDealInfos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode);
     static QMultiMap<QString, QString> getWoolCheckDealingInfos(const QString &userCode);
     // Deletes the user's finished tasks not listed; all of them when the list is empty.
-    static int deleteWoolFinishExceptSrvIDs(const QString &userCode, const QStringList &taskIds);
-    static int updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int deleteWoolFinishExceptSrvIDs(const QString &userCode, const QStringList &taskIds);
+    [[nodiscard]] static int updateWoolCheckFinishInfos(const QMultiMap<QString, QString> &rows,
                                           const QString &userCode);
     // Empty mark: all finished tasks; otherwise those with that download mark.
     static QMultiMap<QString, QString> getWoolCheckFinishInfos(const QString &userCode,
                                                                const QString &mark);
     static QString getWoolCachePath(const QString &taskId);
     // Stores the cached result file and marks the task downloaded.
-    static int updateWoolCachePath(const QString &taskId, const QString &path);
-    static int delWoolByID(const QString &taskId);
+    [[nodiscard]] static int updateWoolCachePath(const QString &taskId, const QString &path);
+    [[nodiscard]] static int delWoolByID(const QString &taskId);
     // Counts all of the user's finished tasks, downloaded or not.
     static int getWoolToDown(const QString &userCode);
 
@@ -152,14 +155,14 @@ public:
     // Like ShkjDB's records without memo and deletion mark (keys as there, without "memo").
     // The merge leaves a record that has a cached result file untouched and replaces any
     // other listed record; delShkjByID removes the row.
-    static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
                                     const QString &userCode);
     static QMultiMap<QString, QString> getShkjCheckInfos(const QString &userCode);
     static QMultiMap<QString, QString> getShkjCheckInfos(const QString &userCode,
                                                          const QString &dealStatus);
     static QString getShkjCachePath(const QString &ltfId);
-    static int updateShkjCachePath(const QString &ltfId, const QString &path);
-    static int delShkjByID(const QString &ltfId);
+    [[nodiscard]] static int updateShkjCachePath(const QString &ltfId, const QString &path);
+    [[nodiscard]] static int delShkjByID(const QString &ltfId);
     // The user's records waiting for download (status '2').
     static int getShkjToDown(const QString &userCode);
 
@@ -167,10 +170,10 @@ public:
     // columns of user.SHKJ_ZXSH_TASK); on the tables createConnection() makes, their
     // statements fail and they read or write nothing.
     // Replaces the user's rows with the server's list (row map).
-    static int updateZxshTaskInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateZxshTaskInfos(const QMultiMap<QString, QString> &rows,
                                    const QString &userCode);
     static QMultiMap<QString, QString> getShkjZxshTasksByUser(const QString &userCode);
-    static int addShkjZxshTask(const QString &ssid, const QString &userCode,
+    [[nodiscard]] static int addShkjZxshTask(const QString &ssid, const QString &userCode,
                                const QString &province, const QString &city,
                                const QString &insertTime, const QString &updateDays,
                                const QString &isp, const QString &seg, int needNum);
@@ -187,12 +190,12 @@ public:
     // than half as many segments as the table holds; a segment listed twice keeps its last
     // line. True when the file was installed. The file is read before the database is locked.
     // Blocking: run it on a worker thread.
-    static bool updateBaseSegInfo(const QString &version, const QString &path);
+    [[nodiscard]] static bool updateBaseSegInfo(const QString &version, const QString &path);
     // The version of the installed segment data; "" when none is recorded.
     static QString getSegVersion();
     // Merges a three-field base file and a six-field figure file (seg,total,s1..s4) into
     // "mseg2.db", a copy of "mseg.db" made once in the current directory.
-    static void updateSegInfo(const QString &version, const QString &basePath,
+    [[nodiscard]] static bool updateSegInfo(const QString &version, const QString &basePath,
                               const QString &dynamicPath);
 
     // --- Regions and segment lookups
@@ -226,10 +229,10 @@ public:
     // Loads an area's figure file (GBK, eight fields a line) and logs checkDate for areaCode.
     // A segment listed twice keeps its last line; an unreadable or empty file, or one larger
     // than 64 MiB, changes nothing and logs nothing. The file is read before the database is locked.
-    static void updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
+    [[nodiscard]] static bool updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
                                      const QString &path);
     // Stores one segment's eight figures (fewer are ignored); date is not used, nothing logged.
-    static void updateDynamicSegInfo(const QString &date, const QStringList &values);
+    [[nodiscard]] static bool updateDynamicSegInfo(const QString &date, const QStringList &values);
     // The date logged for an area in this process, "" when it was not loaded.
     static QString getCitySegLastCheckDate(const QString &areaCode);
     static QStringList getSegmentDynamicByCityAll(const QString &city);
@@ -244,7 +247,7 @@ public:
     // Replaces all recommendations with a recommendation file (GBK, eleven fields a line): the
     // new list takes the old one's place at once, or the old one stays; an unreadable or empty
     // file, or one larger than 64 MiB, keeps the old rows.
-    static void updateSegRecInfo(const QString &path);
+    [[nodiscard]] static bool updateSegRecInfo(const QString &path);
     // Row maps of at most ten random rows, keys "seg", "province", "city", "zipcode", "shi",
     // "kong", "ting", "guan", "sample_index", "rec_index", "check_day".
     static QMultiMap<QString, QString> getSegRecInfos();
@@ -254,36 +257,36 @@ public:
 
     // --- Configuration settings (sys.config, one row per key)
     // Getters return "" without a row. Setters replace every row of their key by one row, or
-    // change nothing when that cannot be stored; the folder setters then return false.
+    // change nothing when that cannot be stored and return false.
     static QString getImportDir();
-    static bool updateImportDir(const QString &value);
+    [[nodiscard]] static bool updateImportDir(const QString &value);
     static QString getExportDir();
-    static bool updateExportDir(const QString &value);
+    [[nodiscard]] static bool updateExportDir(const QString &value);
     static QString getRiddleUrl();
-    static void updateRiddleUrl(const QString &value);
+    [[nodiscard]] static bool updateRiddleUrl(const QString &value);
     static QString getWebsiteTitle();
-    static void updateWebsiteTitle(const QString &value);
+    [[nodiscard]] static bool updateWebsiteTitle(const QString &value);
     static QString getWebsiteUrl();
-    static void updateWebsiteUrl(const QString &value);
+    [[nodiscard]] static bool updateWebsiteUrl(const QString &value);
     static QString getHelpmeUrl();
-    static void updateHelpmeUrl(const QString &value);
+    [[nodiscard]] static bool updateHelpmeUrl(const QString &value);
     static QString getLocalBannerBottomAd();
-    static void updateBannerBottomAd(const QString &value);
+    [[nodiscard]] static bool updateBannerBottomAd(const QString &value);
     static QString getLocalBannerTopAd();
-    static void updateBannerTopAd(const QString &value);
+    [[nodiscard]] static bool updateBannerTopAd(const QString &value);
     static QString getLocalBannerAd();
-    static void updateBannerAd(const QString &value);
+    [[nodiscard]] static bool updateBannerAd(const QString &value);
     // "tessaly" or "" mean the first number-check provider, anything else the second.
     static QString getDefaultNumchkCorp();
-    static void updateDefaultNumchkCorp(const QString &value);
+    [[nodiscard]] static bool updateDefaultNumchkCorp(const QString &value);
     static QString getAppHash();
-    static void updateAppHash(const QString &value);
+    [[nodiscard]] static bool updateAppHash(const QString &value);
     static QString getSSOPayUrl();
-    static void updateSSOPayUrl(const QString &value);
+    [[nodiscard]] static bool updateSSOPayUrl(const QString &value);
     static QString getSSOAccountUrl();
-    static void updateSSOAccountUrl(const QString &value);
+    [[nodiscard]] static bool updateSSOAccountUrl(const QString &value);
     static QString getSSORegUrl();
-    static void updateSSORegUrl(const QString &value);
+    [[nodiscard]] static bool updateSSORegUrl(const QString &value);
     // Read-only settings that the delivered sys.db brings.
     static QString getAppName();
     static QString getAuthCodeSyspara();
@@ -312,8 +315,8 @@ public:
 
     // --- Login history (user.USER_LOGON, one row per user code)
     // Replaces the user's row; the user becomes the newest. A remembered password is stored
-    // sealed (never readable in the database file); an empty one stays empty. Returns 0.
-    static int updateLoginInfo(const QString &userCode, const QString &password,
+    // sealed (never readable in the database file); an empty one stays empty.
+    [[nodiscard]] static int updateLoginInfo(const QString &userCode, const QString &password,
                                const QString &isAuto, const QString &isRemember,
                                const QString &lastLoginTime);
     // Row map, keys "usercode", "password" (as typed; "" when it cannot be unsealed),
@@ -323,16 +326,16 @@ public:
     // --- Server-supplied configuration tables
     // Whole-table replacements, one row per map entry in key order: link -> text, page id ->
     // URL, carrier code -> prefix list text (stored unchanged).
-    static void updateTextAd(const QMap<QString, QString> &ads);
-    static void updatePageAd(const QMap<QString, QString> &ads);
-    static void updateCorpPrefix(const QMap<QString, QString> &prefixes);
+    [[nodiscard]] static bool updateTextAd(const QMap<QString, QString> &ads);
+    [[nodiscard]] static bool updatePageAd(const QMap<QString, QString> &ads);
+    [[nodiscard]] static bool updateCorpPrefix(const QMap<QString, QString> &prefixes);
     // Client id -> [name, notice_url, host, port] (a shorter list reads empty items), after
     // the row "default" with the given default host and port.
-    static void updateClientConfig(const QMap<QString, QStringList> &configs,
+    [[nodiscard]] static bool updateClientConfig(const QMap<QString, QStringList> &configs,
                                    const QString &defaultHost, const QString &defaultPort);
     // Replaces the service id's group; entries with an empty name or value are not stored.
-    static void updateSrvParam(const QString &serviceId, const QMap<QString, QString> &params);
-    static void updateConfigUrls(const QStringList &urls);
+    [[nodiscard]] static bool updateSrvParam(const QString &serviceId, const QMap<QString, QString> &params);
+    [[nodiscard]] static bool updateConfigUrls(const QStringList &urls);
     // Map readers: a later row of a key replaces an earlier one.
     static QMap<QString, QString> getLocalTextAds();
     static QMap<QString, QString> getLocalPageAds();
@@ -360,13 +363,13 @@ public:
     static QStringList getRulesBySysSlnID(int slnId);
     static QStringList getRulesByUserSlnID(int slnId);
     // Stores the rule set with its rules, or nothing: false when it could not be stored.
-    static bool addUserSolution(const QString &name, const QStringList &ruleIds);
-    static void delUserSolution(int slnId);
+    [[nodiscard]] static bool addUserSolution(const QString &name, const QStringList &ruleIds);
+    [[nodiscard]] static bool delUserSolution(int slnId);
     // Keeps at most 20 builds: a new one replaces the oldest.
-    static void addBuildSolution(const QString &buildDate, const QString &region, int total,
+    [[nodiscard]] static bool addBuildSolution(const QString &buildDate, const QString &region, int total,
                                  const QString &segments, const QString &ruleIds);
     // Newest first, each [build_date, region, total, build_id, segments, rule_ids].
     static QList<QStringList> getAllBuildHistory();
-    static void delUserBuildSolution(int buildId);
-    static void delAllUserBuildSolution();
+    [[nodiscard]] static bool delUserBuildSolution(int buildId);
+    [[nodiscard]] static bool delAllUserBuildSolution();
 };

@@ -162,18 +162,20 @@ QString KOVDataBase::getBzjcCachePath(const QString &clientId, const QString &ba
 
 int KOVDataBase::updateBzjcCachePath(const QString &clientId, const QString &batchId, const QString &path)
 {
-    DbOperation op(DbOperation::Write);
-    const bool changed = op.exec(QStringLiteral("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?,"
-                                                "ISDELIVER='1'  where client_id = ? and batch_ID=? "),
-                                 {path, clientId, batchId})
-                         && op.query().numRowsAffected() > 0;
-    return op.commitIf(changed) ? 0 : -1;
+    const bool changed = DbOperation::writeWhole(QStringLiteral("user.BZJC_CHECK_FINISHED"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?,"
+                                      "ISDELIVER='1'  where client_id = ? and batch_ID=? "),
+                       {path, clientId, batchId})
+               && op.query().numRowsAffected() > 0;
+    });
+    return changed ? 0 : -1;
 }
 
 int KOVDataBase::delBzjcByID(const QString &clientId, const QString &batchId)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.BZJC_CHECK_FINISHED  where client_id = ? and batch_ID=? "),
-            {clientId, batchId});
-    return 0;
+    const bool removed = DbOperation::writeWhole(QStringLiteral("user.BZJC_CHECK_FINISHED"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.BZJC_CHECK_FINISHED  where client_id = ? and batch_ID=? "),
+                       {clientId, batchId});
+    });
+    return removed ? 0 : -1;
 }

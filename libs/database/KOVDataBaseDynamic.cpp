@@ -16,19 +16,19 @@ const char kCityWhere[] = " where  a.city = ? ";
 
 // Replaces the figures of the staged segments, rowCount rows whose values part gives (the form
 // of DbOperation::execBatch); every other row of SEG_DYNAMIC stays.
-void storeFigures(DbOperation &op, int rowCount,
+// Whether every statement held.
+bool storeFigures(DbOperation &op, int rowCount,
                   const std::function<QList<QVariantList>(int first, int count)> &part)
 {
-    op.exec(QStringLiteral("drop table SEG_DYNAMIC_tmp"));
-    op.exec(QStringLiteral("CREATE TABLE SEG_DYNAMIC_tmp (seg char(7),S1 numberic,S2 numberic,"
-                           "S3 numberic,S4 numberic,sample_index numberic,"
-                           "recommend_index numberic,check_day numberic)"));
-    op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,s1,s2,s3,s4,sample_index,"
-                                "recommend_index,check_day) values(?,?,?,?,?,?,?,?)"),
-                 rowCount, part);
-    op.exec(QStringLiteral(
-        "delete from SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"));
-    op.exec(QStringLiteral("insert into SEG_DYNAMIC select * from SEG_DYNAMIC_tmp"));
+    return op.exec(QStringLiteral("drop table if exists main.SEG_DYNAMIC_tmp"))
+           && op.exec(QStringLiteral("CREATE TABLE main.SEG_DYNAMIC_tmp (seg char(7),S1 numberic,S2 numberic,"
+                                     "S3 numberic,S4 numberic,sample_index numberic,"
+                                     "recommend_index numberic,check_day numberic)"))
+           && op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,s1,s2,s3,s4,sample_index,"
+                                          "recommend_index,check_day) values(?,?,?,?,?,?,?,?)"),
+                           rowCount, part)
+           && op.exec(QStringLiteral("delete from SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"))
+           && op.exec(QStringLiteral("insert into SEG_DYNAMIC select * from SEG_DYNAMIC_tmp"));
 }
 
 // One "seg,s1,s2,s3,s4,sample_index,recommend_index,check_day," text per row; a segment
@@ -56,34 +56,35 @@ QStringList figureRows(const QString &sql, const QVariantList &values)
 
 } // namespace
 
-void KOVDataBase::updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
+bool KOVDataBase::updateDynamicSegInfo(const QString &checkDate, const QString &areaCode,
                                        const QString &path)
 {
     // Read before locking; a repeated segment keeps its last line instead of failing the copy.
     CsvColumnReader file(kFigureFields, CsvColumnReader::LastLineWins);
     // Nothing read means nothing checked: the area is not logged as loaded.
     if (!file.read(path) || file.rowCount() == 0)
-        return;
+        return false;
 
-    DbOperation op(DbOperation::Write);
-    storeFigures(op, file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
-    op.exec(QStringLiteral("delete from SEG_DYNAMIC_UPDATE_LOG where areacode=?"), {areaCode});
-    op.exec(QStringLiteral("insert into SEG_DYNAMIC_UPDATE_LOG(areacode,LAST_CHECK_DATE) "
-                           "values(?,?)"),
-            {areaCode, checkDate});
+    return DbOperation::writeWhole(QStringLiteral("main.SEG_DYNAMIC"), [&](DbOperation &op) {
+        return storeFigures(op, file.rowCount(), [&](int first, int count) { return file.columns(first, count); })
+               && op.exec(QStringLiteral("delete from SEG_DYNAMIC_UPDATE_LOG where areacode=?"), {areaCode})
+               && op.exec(QStringLiteral("insert into SEG_DYNAMIC_UPDATE_LOG(areacode,LAST_CHECK_DATE) values(?,?)"),
+                          {areaCode, checkDate});
+    });
 }
 
-void KOVDataBase::updateDynamicSegInfo(const QString &date, const QStringList &values)
+bool KOVDataBase::updateDynamicSegInfo(const QString &date, const QStringList &values)
 {
     Q_UNUSED(date)
     if (values.size() < kFigureFields)
-        return;
+        return false;
     QList<QVariantList> columns;
     for (int i = 0; i < kFigureFields; ++i)
         columns.append(QVariantList{values.at(i)});
 
-    DbOperation op(DbOperation::Write);
-    storeFigures(op, 1, [&](int, int) { return columns; });
+    return DbOperation::writeWhole(QStringLiteral("main.SEG_DYNAMIC"), [&](DbOperation &op) {
+        return storeFigures(op, 1, [&](int, int) { return columns; });
+    });
 }
 
 QString KOVDataBase::getCitySegLastCheckDate(const QString &areaCode)

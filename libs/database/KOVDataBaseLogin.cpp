@@ -30,13 +30,19 @@ int KOVDataBase::updateLoginInfo(const QString &userCode, const QString &passwor
                                  const QString &isAuto, const QString &isRemember,
                                  const QString &lastLoginTime)
 {
-    DbOperation op(DbOperation::Write);
-    const QString sealed = passwordCipher(op).seal(password, userCode);
-    op.exec(QStringLiteral("delete from user.USER_LOGON where USER_CODE = ?"), {userCode});
-    op.exec(QStringLiteral("insert into user.USER_LOGON( USER_CODE,PASSWORD,ISAUTO,ISREMEMBER,"
-                           "LAST_LOGIN_TIME) VALUES(?,?,?,?,?)"),
-            {userCode, sealed, isAuto, isRemember, lastLoginTime});
-    return 0;
+    QString sealed;
+    {
+        DbOperation op;
+        sealed = passwordCipher(op).seal(password, userCode);
+    }
+    // All or nothing: a delete whose insert failed would forget the user.
+    const bool stored = DbOperation::writeWhole(QStringLiteral("user.USER_LOGON"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.USER_LOGON where USER_CODE = ?"), {userCode})
+               && op.exec(QStringLiteral("insert into user.USER_LOGON( USER_CODE,PASSWORD,ISAUTO,ISREMEMBER,"
+                                         "LAST_LOGIN_TIME) VALUES(?,?,?,?,?)"),
+                          {userCode, sealed, isAuto, isRemember, lastLoginTime});
+    });
+    return stored ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getDefaultLoginInfo()

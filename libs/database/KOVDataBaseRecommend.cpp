@@ -29,12 +29,12 @@ QMultiMap<QString, QString> recommendations(const QString &filter, const QVarian
 
 } // namespace
 
-void KOVDataBase::updateSegRecInfo(const QString &path)
+bool KOVDataBase::updateSegRecInfo(const QString &path)
 {
     CsvColumnReader file(11);
     // A list that could not be read must not wipe the last one received.
     if (!file.read(path) || file.rowCount() == 0)
-        return;
+        return false;
 
     // The new list is filled in beside the one the window reads, and takes its place at once.
     static QMutex replacing;
@@ -54,7 +54,7 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
         }
     }
     if (schema.isEmpty())
-        return;
+        return false;
     TableReplacement list(schema, QStringLiteral("SEG_rec"));
     bool ok = list.begin()
               && list.append({QStringLiteral("seg"), QStringLiteral("province"), QStringLiteral("city"),
@@ -64,14 +64,15 @@ void KOVDataBase::updateSegRecInfo(const QString &path)
                              file.rowCount(), [&](int first, int count) { return file.columns(first, count); });
     if (ok) {
         // Only renames: the list in use aside, the new one into its place.
-        DbOperation op(DbOperation::Write, schema + QStringLiteral(".SEG_rec"));
-        ok = op.commitIf(op.began() && list.putInPlace(op));
+        ok = DbOperation::writeWhole(schema + QStringLiteral(".SEG_rec"),
+                                     [&](DbOperation &op) { return list.putInPlace(op); });
     }
     // The rows replaced, or the copy of a failed replacement, go a stretch at a time.
     if (ok)
         list.clearAside();
     else
         list.drop();
+    return ok;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getSegRecInfos()

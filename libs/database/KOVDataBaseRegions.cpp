@@ -24,13 +24,13 @@ QMap<QString, QString> groupSegments(const QStringList &segments, const QString 
     for (const QString &segment : segments)
         values.append(segment);
 
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from tmp_number"));
-    if (!values.isEmpty())
-        op.execBatch(QStringLiteral("insert into tmp_number values(?)"), {values});
-
+    // The segments are staged in the in-memory table for the join.
     QMap<QString, QString> result;
-    if (op.exec(select)) {
+    const bool read = DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("delete from tmp_number"))
+            || (!values.isEmpty() && !op.execBatch(QStringLiteral("insert into tmp_number values(?)"), {values}))
+            || !op.exec(select))
+            return false;
         QSqlQuery &query = op.query();
         while (query.next()) {
             QString name = query.value(1).toString();
@@ -38,8 +38,9 @@ QMap<QString, QString> groupSegments(const QStringList &segments, const QString 
                 name = QStringLiteral("未知地区");
             result.insert(query.value(0).toString(), name);
         }
-    }
-    return result;
+        return true;
+    });
+    return read ? result : QMap<QString, QString>();
 }
 
 } // namespace
@@ -122,31 +123,31 @@ QMap<QString, QString> KOVDataBase::groupSegmentIntoCity(const QStringList &segm
 
 QString KOVDataBase::getSegmentsGroupCount(const QList<QVariant> &segments, int prefixLength)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("drop table tmp_segs_for_count"));
-    op.exec(QStringLiteral("create table tmp_segs_for_count (seg varchar(7))"));
-    if (!segments.isEmpty())
-        op.execBatch(QStringLiteral("insert into tmp_segs_for_count (seg) values(?)"), {segments});
-
+    // The segments are counted in an in-memory table, emptied again afterwards.
     QString result;
     qlonglong covered = 0;
     const QString length = QString::number(prefixLength);
-    if (op.exec(QStringLiteral("select substr(seg,1,%1),count(*) as total from tmp_segs_for_count "
-                               "group by substr(seg,1,%1)")
-                    .arg(length))) {
+    const bool counted = DbOperation::writeWhole(QStringLiteral("main.tmp_segs_for_count"), [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("drop table if exists main.tmp_segs_for_count"))
+            || !op.exec(QStringLiteral("create table main.tmp_segs_for_count (seg varchar(7))"))
+            || (!segments.isEmpty()
+                && !op.execBatch(QStringLiteral("insert into tmp_segs_for_count (seg) values(?)"), {segments}))
+            || !op.exec(QStringLiteral("select substr(seg,1,%1),count(*) as total from tmp_segs_for_count "
+                                       "group by substr(seg,1,%1)")
+                            .arg(length)))
+            return false;
         QSqlQuery &query = op.query();
         while (query.next()) {
             const qlonglong count = query.value(1).toLongLong();
             if (count > 500) {
-                result += query.value(0).toString() + QLatin1Char(',') + QString::number(count)
-                          + QLatin1Char(';');
+                result += query.value(0).toString() + QLatin1Char(',') + QString::number(count) + QLatin1Char(';');
                 covered += count;
             }
         }
-    }
+        return op.exec(QStringLiteral("delete from tmp_segs_for_count"));
+    });
     // The large groups must cover at least 70 % of the list; integers keep the edge exact.
-    if (7 * qlonglong(segments.size()) > 10 * covered)
+    if (!counted || 7 * qlonglong(segments.size()) > 10 * covered)
         result.clear();
-    op.exec(QStringLiteral("delete from tmp_segs_for_count"));
     return result;
 }

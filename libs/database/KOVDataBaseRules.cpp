@@ -105,48 +105,49 @@ QStringList KOVDataBase::getRulesByUserSlnID(int slnId)
 
 bool KOVDataBase::addUserSolution(const QString &name, const QStringList &ruleIds)
 {
-    DbOperation op(DbOperation::Write);
-    // The new set's id is read only after its insert succeeded: otherwise
-    // last_insert_rowid() names a row of some earlier insert and the rules would join it.
-    bool stored = op.began()
-                  && op.exec(QStringLiteral("insert into user.NUMBER_RULES_USER(name) values(?)"), {name});
-    const QString slnId = stored ? op.text(QStringLiteral("select last_insert_rowid()")) : QString();
-    stored = stored && !slnId.isEmpty();
-    if (stored && !ruleIds.isEmpty()) {
+    // A set without all its rules is not the set the user saved.
+    return DbOperation::writeWhole(QStringLiteral("user.NUMBER_RULES_USER"), [&](DbOperation &op) {
+        // The new set's id is read only after its insert succeeded: otherwise
+        // last_insert_rowid() names a row of some earlier insert and the rules would join it.
+        if (!op.exec(QStringLiteral("insert into user.NUMBER_RULES_USER(name) values(?)"), {name}))
+            return false;
+        const QString slnId = op.text(QStringLiteral("select last_insert_rowid()"));
+        if (slnId.isEmpty())
+            return false;
+        if (ruleIds.isEmpty())
+            return true;
         QVariantList slnIds;
         QVariantList rules;
         for (const QString &ruleId : ruleIds) {
             slnIds.append(slnId);
             rules.append(ruleId);
         }
-        stored = op.execBatch(QStringLiteral("insert into user.NUMBER_RULES_USER_MAP(sln_id,rule_id) "
-                                             "values(?,?)"),
-                              {slnIds, rules});
-    }
-    // A set without all its rules is not the set the user saved.
-    return op.commitIf(stored);
+        return op.execBatch(QStringLiteral("insert into user.NUMBER_RULES_USER_MAP(sln_id,rule_id) values(?,?)"),
+                            {slnIds, rules});
+    });
 }
 
-void KOVDataBase::delUserSolution(int slnId)
+bool KOVDataBase::delUserSolution(int slnId)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.NUMBER_RULES_USER_MAP WHERE SLN_ID=%1").arg(slnId));
-    op.exec(QStringLiteral("delete from user.NUMBER_RULES_USER WHERE SLN_ID=%1").arg(slnId));
+    return DbOperation::writeWhole(QStringLiteral("user.NUMBER_RULES_USER"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.NUMBER_RULES_USER_MAP WHERE SLN_ID=%1").arg(slnId))
+               && op.exec(QStringLiteral("delete from user.NUMBER_RULES_USER WHERE SLN_ID=%1").arg(slnId));
+    });
 }
 
-void KOVDataBase::addBuildSolution(const QString &buildDate, const QString &region, int total,
+bool KOVDataBase::addBuildSolution(const QString &buildDate, const QString &region, int total,
                                    const QString &segments, const QString &ruleIds)
 {
-    DbOperation op(DbOperation::Write);
-    const qlonglong count =
-        op.number(QStringLiteral("select count(*) as total from user.NUMBER_BUILD_HISTORY"));
-    if (count > kMaxBuildHistory - 1) {
-        op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY where build_id in "
-                               "(select min(build_id) from user.NUMBER_BUILD_HISTORY )"));
-    }
-    op.exec(QStringLiteral("insert into user.NUMBER_BUILD_HISTORY(BUILD_DATE,REGION,TOTAL,"
-                           "SEGMENTS,RULE_IDS) values(?,?,?,?,?)"),
-            {buildDate, region, total, segments, ruleIds});
+    return DbOperation::writeWhole(QStringLiteral("user.NUMBER_BUILD_HISTORY"), [&](DbOperation &op) {
+        const qlonglong count = op.number(QStringLiteral("select count(*) as total from user.NUMBER_BUILD_HISTORY"));
+        if (count > kMaxBuildHistory - 1
+            && !op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY where build_id in "
+                                       "(select min(build_id) from user.NUMBER_BUILD_HISTORY )")))
+            return false;
+        return op.exec(QStringLiteral("insert into user.NUMBER_BUILD_HISTORY(BUILD_DATE,REGION,TOTAL,"
+                                      "SEGMENTS,RULE_IDS) values(?,?,?,?,?)"),
+                       {buildDate, region, total, segments, ruleIds});
+    });
 }
 
 QList<QStringList> KOVDataBase::getAllBuildHistory()
@@ -166,14 +167,16 @@ QList<QStringList> KOVDataBase::getAllBuildHistory()
     return history;
 }
 
-void KOVDataBase::delUserBuildSolution(int buildId)
+bool KOVDataBase::delUserBuildSolution(int buildId)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY where BUILD_ID=%1").arg(buildId));
+    return DbOperation::writeWhole(QStringLiteral("user.NUMBER_BUILD_HISTORY"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY where BUILD_ID=%1").arg(buildId));
+    });
 }
 
-void KOVDataBase::delAllUserBuildSolution()
+bool KOVDataBase::delAllUserBuildSolution()
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY "));
+    return DbOperation::writeWhole(QStringLiteral("user.NUMBER_BUILD_HISTORY"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.NUMBER_BUILD_HISTORY "));
+    });
 }

@@ -148,17 +148,15 @@ bool KOVDataBase::updateBaseSegInfo(const QString &version, const QString &path)
         // in a transaction that only renames: the installed tables aside, the new ones into
         // their places. Another program may have installed meanwhile: its set, whose totals
         // every build writes with it, is the one to compare with.
-        ok = DbOperation::writeWhole(
-            [&](DbOperation &op) {
-                const InstalledSet now = InstalledSet::read(op);
-                return !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
-                       && cities.putInPlace(op)
-                       && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
-                       && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})
-                       && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_count',?)"),
-                                  {QStringLiteral("%1,%2").arg(file.rowCount()).arg(version)});
-            },
-            QStringLiteral("num.config"));
+        ok = DbOperation::writeWhole(QStringLiteral("num.config"), [&](DbOperation &op) {
+            const InstalledSet now = InstalledSet::read(op);
+            return !fewerThanHalf(now == before ? counted : now.totals) && segments.putInPlace(op)
+                   && cities.putInPlace(op)
+                   && op.exec(QStringLiteral("delete from num.config where name in ('seg_version','seg_count')"))
+                   && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_version',?)"), {version})
+                   && op.exec(QStringLiteral("insert into num.config(name,value) values('seg_count',?)"),
+                              {QStringLiteral("%1,%2").arg(file.rowCount()).arg(version)});
+        });
     }
     logPhase("start3 read", timer);
     // The rows replaced, or the copies of a failed installation, go a stretch at a time.
@@ -178,7 +176,7 @@ QString KOVDataBase::getSegVersion()
     return op.text(QStringLiteral("select value  from num.config where name='seg_version' "));
 }
 
-void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
+bool KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
                                 const QString &dynamicPath)
 {
     CsvColumnReader base(3, CsvColumnReader::LastLineWins);
@@ -193,38 +191,33 @@ void KOVDataBase::updateSegInfo(const QString &version, const QString &basePath,
         attach.exec(QStringLiteral("ATTACH DATABASE 'mseg2.db' AS num2"));
     }
 
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("drop table MSEG_tmp"));
-    op.exec(QStringLiteral(
-        "CREATE TABLE MSEG_tmp (seg char(7),province varchar(20),city varchar(50))"));
-    if (base.rowCount() > 0)
-        op.execBatch(QStringLiteral("INSERT INTO MSEG_tmp values(?,?,?)"), base.rowCount(),
-                     [&](int first, int count) { return base.columns(first, count); });
-    op.exec(QStringLiteral("delete from num2.mseg where seg in (select seg from MSEG_tmp )"));
-    // The three-field file carries no area code: a replaced segment takes its city's.
-    op.exec(QStringLiteral(
-        "insert into num2.mseg(seg,province,city,areacode) select t.seg,t.province,t.city,"
-        "(select c.areacode from num2.CITY c where c.province=t.province and c.city=t.city) "
-        "from MSEG_tmp t"));
-    op.exec(QStringLiteral("delete from num2.city"));
-    op.exec(QStringLiteral("insert into num2.CITY  select province,city,areacode,"
-                           "count(*) as total from num2.mseg group by province,city,areacode"));
-
-    op.exec(QStringLiteral("drop table SEG_DYNAMIC_tmp"));
-    op.exec(QStringLiteral("CREATE TABLE SEG_DYNAMIC_tmp (seg char(7),total int,S1 numberic,"
-                           "S2 numberic,S3 numberic,S4 numberic)"));
-    if (dynamic.rowCount() > 0)
-        op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,total,s1,s2,s3,s4) "
-                                    "values(?,?,?,?,?,?)"),
-                     dynamic.rowCount(), [&](int first, int count) { return dynamic.columns(first, count); });
-    op.exec(QStringLiteral("create table if not exists num2.seg_dynamic (seg char(7),total int,"
-                           "S1 numberic,S2 numberic,S3 numberic,S4 numberic)"));
-    op.exec(QStringLiteral(
-        "delete from num2.SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"));
-    op.exec(QStringLiteral("insert into num2.seg_dynamic(seg,total,s1,s2,s3,s4) "
-                           "select seg,total,s1,s2,s3,s4 from SEG_DYNAMIC_tmp"));
-
-    op.exec(QStringLiteral("delete from num2.config where name='seg_version'"));
-    op.exec(QStringLiteral("insert into num2.config(name,value) values('seg_version',?)"),
-            {version});
+    // Both files go into the copy, or neither.
+    return DbOperation::writeWhole(QStringLiteral("num2.mseg"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("drop table if exists main.MSEG_tmp"))
+               && op.exec(QStringLiteral("CREATE TABLE main.MSEG_tmp (seg char(7),province varchar(20),city varchar(50))"))
+               && (base.rowCount() == 0
+                   || op.execBatch(QStringLiteral("INSERT INTO MSEG_tmp values(?,?,?)"), base.rowCount(),
+                                   [&](int first, int count) { return base.columns(first, count); }))
+               && op.exec(QStringLiteral("delete from num2.mseg where seg in (select seg from MSEG_tmp )"))
+               // The three-field file carries no area code: a replaced segment takes its city's.
+               && op.exec(QStringLiteral("insert into num2.mseg(seg,province,city,areacode) select t.seg,t.province,t.city,"
+                                         "(select c.areacode from num2.CITY c where c.province=t.province and c.city=t.city) "
+                                         "from MSEG_tmp t"))
+               && op.exec(QStringLiteral("delete from num2.city"))
+               && op.exec(QStringLiteral("insert into num2.CITY  select province,city,areacode,"
+                                         "count(*) as total from num2.mseg group by province,city,areacode"))
+               && op.exec(QStringLiteral("drop table if exists main.SEG_DYNAMIC_tmp"))
+               && op.exec(QStringLiteral("CREATE TABLE main.SEG_DYNAMIC_tmp (seg char(7),total int,S1 numberic,"
+                                         "S2 numberic,S3 numberic,S4 numberic)"))
+               && (dynamic.rowCount() == 0
+                   || op.execBatch(QStringLiteral("insert into SEG_DYNAMIC_tmp(seg,total,s1,s2,s3,s4) values(?,?,?,?,?,?)"),
+                                   dynamic.rowCount(), [&](int first, int count) { return dynamic.columns(first, count); }))
+               && op.exec(QStringLiteral("create table if not exists num2.seg_dynamic (seg char(7),total int,"
+                                         "S1 numberic,S2 numberic,S3 numberic,S4 numberic)"))
+               && op.exec(QStringLiteral("delete from num2.SEG_DYNAMIC where seg in (select seg from SEG_DYNAMIC_tmp )"))
+               && op.exec(QStringLiteral("insert into num2.seg_dynamic(seg,total,s1,s2,s3,s4) "
+                                         "select seg,total,s1,s2,s3,s4 from SEG_DYNAMIC_tmp"))
+               && op.exec(QStringLiteral("delete from num2.config where name='seg_version'"))
+               && op.exec(QStringLiteral("insert into num2.config(name,value) values('seg_version',?)"), {version});
+    });
 }

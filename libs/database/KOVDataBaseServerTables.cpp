@@ -9,20 +9,23 @@ namespace {
 const char kNoticeHostKey[] = "default_notice_host";
 const char kNoticeHostDefault[] = "localhost";
 
-// Replaces a whole two-column table by the map, one row per entry in key order.
-void replaceTable(const QString &table, const QMap<QString, QString> &map)
+// Replaces a whole two-column table by the map, one row per entry in key order: all or nothing.
+bool replaceTable(const QString &table, const QMap<QString, QString> &map)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from sys.%1").arg(table));
-    if (map.isEmpty())
-        return;
-    QVariantList keys;
-    QVariantList values;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        keys.append(it.key());
-        values.append(it.value());
-    }
-    op.execBatch(QStringLiteral("insert into sys.%1 values(?,?)").arg(table), {keys, values});
+    const QString name = QStringLiteral("sys.") + table;
+    return DbOperation::writeWhole(name, [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("delete from ") + name))
+            return false;
+        if (map.isEmpty())
+            return true;
+        QVariantList keys;
+        QVariantList values;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            keys.append(it.key());
+            values.append(it.value());
+        }
+        return op.execBatch(QStringLiteral("insert into %1 values(?,?)").arg(name), {keys, values});
+    });
 }
 
 // First column -> second column of every row; a later row of a key replaces an earlier one.
@@ -45,70 +48,78 @@ QString readText(const QString &sql)
 
 } // namespace
 
-void KOVDataBase::updateTextAd(const QMap<QString, QString> &ads)
+bool KOVDataBase::updateTextAd(const QMap<QString, QString> &ads)
 {
-    replaceTable(QStringLiteral("ad"), ads);
+    return replaceTable(QStringLiteral("ad"), ads);
 }
 
-void KOVDataBase::updatePageAd(const QMap<QString, QString> &ads)
+bool KOVDataBase::updatePageAd(const QMap<QString, QString> &ads)
 {
-    replaceTable(QStringLiteral("page_ad"), ads);
+    return replaceTable(QStringLiteral("page_ad"), ads);
 }
 
-void KOVDataBase::updateCorpPrefix(const QMap<QString, QString> &prefixes)
+bool KOVDataBase::updateCorpPrefix(const QMap<QString, QString> &prefixes)
 {
-    replaceTable(QStringLiteral("corp_prefix"), prefixes);
+    return replaceTable(QStringLiteral("corp_prefix"), prefixes);
 }
 
-void KOVDataBase::updateClientConfig(const QMap<QString, QStringList> &configs,
+bool KOVDataBase::updateClientConfig(const QMap<QString, QStringList> &configs,
                                      const QString &defaultHost, const QString &defaultPort)
 {
-    DbOperation op(DbOperation::Write);
-    QString noticeHost = op.text(QStringLiteral("select value from sys.config where name='%1'")
-                                     .arg(QLatin1String(kNoticeHostKey)));
-    if (noticeHost.isEmpty())
-        noticeHost = QLatin1String(kNoticeHostDefault);
+    return DbOperation::writeWhole(QStringLiteral("sys.client_config"), [&](DbOperation &op) {
+        QString noticeHost = op.text(QStringLiteral("select value from sys.config where name='%1'")
+                                         .arg(QLatin1String(kNoticeHostKey)));
+        if (noticeHost.isEmpty())
+            noticeHost = QLatin1String(kNoticeHostDefault);
 
-    op.exec(QStringLiteral("delete from sys.client_config"));
-    QList<QVariantList> columns{{QStringLiteral("default")},
-                                {QStringLiteral("default")},
-                                {noticeHost},
-                                {defaultHost},
-                                {defaultPort}};
-    for (auto it = configs.cbegin(); it != configs.cend(); ++it) {
-        columns[0].append(it.key());
-        // A shorter entry is padded: its provider keeps its row, the missing items read empty.
-        for (int item = 0; item < 4; ++item)
-            columns[item + 1].append(it.value().value(item));
-    }
-    op.execBatch(QStringLiteral("insert into sys.client_config values(?,?,?,?,?)"), columns);
+        QList<QVariantList> columns{{QStringLiteral("default")},
+                                    {QStringLiteral("default")},
+                                    {noticeHost},
+                                    {defaultHost},
+                                    {defaultPort}};
+        for (auto it = configs.cbegin(); it != configs.cend(); ++it) {
+            columns[0].append(it.key());
+            // A shorter entry is padded: its provider keeps its row, the missing items read empty.
+            for (int item = 0; item < 4; ++item)
+                columns[item + 1].append(it.value().value(item));
+        }
+        return op.exec(QStringLiteral("delete from sys.client_config"))
+               && op.execBatch(QStringLiteral("insert into sys.client_config values(?,?,?,?,?)"), columns);
+    });
 }
 
-void KOVDataBase::updateSrvParam(const QString &serviceId, const QMap<QString, QString> &params)
+bool KOVDataBase::updateSrvParam(const QString &serviceId, const QMap<QString, QString> &params)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from sys.srv_param where srv_id=?"), {serviceId});
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (it.key().isEmpty() || it.value().isEmpty())
-            continue;
-        op.exec(QStringLiteral("insert into sys.srv_param values(?,?,?)"),
-                {serviceId, it.key(), it.value()});
-    }
+    return DbOperation::writeWhole(QStringLiteral("sys.srv_param"), [&](DbOperation &op) {
+        QVariantList ids, names, values;
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            if (it.key().isEmpty() || it.value().isEmpty())
+                continue;
+            ids.append(serviceId);
+            names.append(it.key());
+            values.append(it.value());
+        }
+        return op.exec(QStringLiteral("delete from sys.srv_param where srv_id=?"), {serviceId})
+               && (ids.isEmpty()
+                   || op.execBatch(QStringLiteral("insert into sys.srv_param values(?,?,?)"), {ids, names, values}));
+    });
 }
 
-void KOVDataBase::updateConfigUrls(const QStringList &urls)
+bool KOVDataBase::updateConfigUrls(const QStringList &urls)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from sys.config where name='config_url'"));
-    if (urls.isEmpty())
-        return;
-    QVariantList names;
-    QVariantList values;
-    for (const QString &url : urls) {
-        names.append(QStringLiteral("config_url"));
-        values.append(url);
-    }
-    op.execBatch(QStringLiteral("insert into sys.config values(?,?)"), {names, values});
+    return DbOperation::writeWhole(QStringLiteral("sys.config"), [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("delete from sys.config where name='config_url'")))
+            return false;
+        if (urls.isEmpty())
+            return true;
+        QVariantList names;
+        QVariantList values;
+        for (const QString &url : urls) {
+            names.append(QStringLiteral("config_url"));
+            values.append(url);
+        }
+        return op.execBatch(QStringLiteral("insert into sys.config values(?,?)"), {names, values});
+    });
 }
 
 QMap<QString, QString> KOVDataBase::getLocalTextAds()

@@ -18,12 +18,10 @@ QString readSetting(const char *key)
 // All or nothing: a delete whose insert failed would lose the stored value.
 bool writeSetting(const char *key, const QString &value)
 {
-    DbOperation op(DbOperation::Write);
-    return op.commitIf(
-        op.began()
-        && op.exec(QStringLiteral("delete from sys.config where name='%1'").arg(QLatin1String(key)))
-        && op.exec(QStringLiteral("insert into sys.config values('%1',?)").arg(QLatin1String(key)),
-                   {value}));
+    return DbOperation::writeWhole(QStringLiteral("sys.config"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from sys.config where name='%1'").arg(QLatin1String(key)))
+               && op.exec(QStringLiteral("insert into sys.config values('%1',?)").arg(QLatin1String(key)), {value});
+    });
 }
 
 // Callers convert the limits to integers: only plain ASCII digits pass, anything else
@@ -62,9 +60,9 @@ QString KOVDataBase::getRiddleUrl()
     return readSetting("riddle_url");
 }
 
-void KOVDataBase::updateRiddleUrl(const QString &value)
+bool KOVDataBase::updateRiddleUrl(const QString &value)
 {
-    writeSetting("riddle_url", value);
+    return writeSetting("riddle_url", value);
 }
 
 QString KOVDataBase::getWebsiteTitle()
@@ -72,9 +70,9 @@ QString KOVDataBase::getWebsiteTitle()
     return readSetting("website_title");
 }
 
-void KOVDataBase::updateWebsiteTitle(const QString &value)
+bool KOVDataBase::updateWebsiteTitle(const QString &value)
 {
-    writeSetting("website_title", value);
+    return writeSetting("website_title", value);
 }
 
 QString KOVDataBase::getWebsiteUrl()
@@ -82,9 +80,9 @@ QString KOVDataBase::getWebsiteUrl()
     return readSetting("website_url");
 }
 
-void KOVDataBase::updateWebsiteUrl(const QString &value)
+bool KOVDataBase::updateWebsiteUrl(const QString &value)
 {
-    writeSetting("website_url", value);
+    return writeSetting("website_url", value);
 }
 
 QString KOVDataBase::getHelpmeUrl()
@@ -92,9 +90,9 @@ QString KOVDataBase::getHelpmeUrl()
     return readSetting("helpme_url");
 }
 
-void KOVDataBase::updateHelpmeUrl(const QString &value)
+bool KOVDataBase::updateHelpmeUrl(const QString &value)
 {
-    writeSetting("helpme_url", value);
+    return writeSetting("helpme_url", value);
 }
 
 QString KOVDataBase::getLocalBannerBottomAd()
@@ -102,9 +100,9 @@ QString KOVDataBase::getLocalBannerBottomAd()
     return readSetting("banner_bottomad");
 }
 
-void KOVDataBase::updateBannerBottomAd(const QString &value)
+bool KOVDataBase::updateBannerBottomAd(const QString &value)
 {
-    writeSetting("banner_bottomad", value);
+    return writeSetting("banner_bottomad", value);
 }
 
 QString KOVDataBase::getLocalBannerTopAd()
@@ -112,9 +110,9 @@ QString KOVDataBase::getLocalBannerTopAd()
     return readSetting("banner_topad");
 }
 
-void KOVDataBase::updateBannerTopAd(const QString &value)
+bool KOVDataBase::updateBannerTopAd(const QString &value)
 {
-    writeSetting("banner_topad", value);
+    return writeSetting("banner_topad", value);
 }
 
 QString KOVDataBase::getLocalBannerAd()
@@ -122,9 +120,9 @@ QString KOVDataBase::getLocalBannerAd()
     return readSetting("banner_ad");
 }
 
-void KOVDataBase::updateBannerAd(const QString &value)
+bool KOVDataBase::updateBannerAd(const QString &value)
 {
-    writeSetting("banner_ad", value);
+    return writeSetting("banner_ad", value);
 }
 
 QString KOVDataBase::getDefaultNumchkCorp()
@@ -132,9 +130,9 @@ QString KOVDataBase::getDefaultNumchkCorp()
     return readSetting("default_numchk_corp");
 }
 
-void KOVDataBase::updateDefaultNumchkCorp(const QString &value)
+bool KOVDataBase::updateDefaultNumchkCorp(const QString &value)
 {
-    writeSetting("default_numchk_corp", value);
+    return writeSetting("default_numchk_corp", value);
 }
 
 QString KOVDataBase::getAppHash()
@@ -142,9 +140,9 @@ QString KOVDataBase::getAppHash()
     return readSetting("apphash");
 }
 
-void KOVDataBase::updateAppHash(const QString &value)
+bool KOVDataBase::updateAppHash(const QString &value)
 {
-    writeSetting("apphash", value);
+    return writeSetting("apphash", value);
 }
 
 QString KOVDataBase::getSSOPayUrl()
@@ -152,9 +150,9 @@ QString KOVDataBase::getSSOPayUrl()
     return readSetting("sso_pay_url");
 }
 
-void KOVDataBase::updateSSOPayUrl(const QString &value)
+bool KOVDataBase::updateSSOPayUrl(const QString &value)
 {
-    writeSetting("sso_pay_url", value);
+    return writeSetting("sso_pay_url", value);
 }
 
 QString KOVDataBase::getSSOAccountUrl()
@@ -162,9 +160,9 @@ QString KOVDataBase::getSSOAccountUrl()
     return readSetting("sso_account_url");
 }
 
-void KOVDataBase::updateSSOAccountUrl(const QString &value)
+bool KOVDataBase::updateSSOAccountUrl(const QString &value)
 {
-    writeSetting("sso_account_url", value);
+    return writeSetting("sso_account_url", value);
 }
 
 QString KOVDataBase::getSSORegUrl()
@@ -172,9 +170,9 @@ QString KOVDataBase::getSSORegUrl()
     return readSetting("sso_reg_url");
 }
 
-void KOVDataBase::updateSSORegUrl(const QString &value)
+bool KOVDataBase::updateSSORegUrl(const QString &value)
 {
-    writeSetting("sso_reg_url", value);
+    return writeSetting("sso_reg_url", value);
 }
 
 QString KOVDataBase::getAppName()

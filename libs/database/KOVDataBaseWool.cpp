@@ -142,19 +142,21 @@ QString KOVDataBase::getWoolCachePath(const QString &taskId)
 
 int KOVDataBase::updateWoolCachePath(const QString &taskId, const QString &path)
 {
-    DbOperation op(DbOperation::Write);
-    const bool changed = op.exec(QStringLiteral("update user.wool_check_finished set CACHE_LOCAL_PATH = ?, "
-                                                "ISDELIVER='1' where TASKID = ?"),
-                                 {path, taskId})
-                         && op.query().numRowsAffected() > 0;
-    return op.commitIf(changed) ? 0 : -1;
+    const bool changed = DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("update user.wool_check_finished set CACHE_LOCAL_PATH = ?, "
+                                      "ISDELIVER='1' where TASKID = ?"),
+                       {path, taskId})
+               && op.query().numRowsAffected() > 0;
+    });
+    return changed ? 0 : -1;
 }
 
 int KOVDataBase::delWoolByID(const QString &taskId)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.wool_check_finished where TASKID = ?"), {taskId});
-    return 0;
+    const bool removed = DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.wool_check_finished where TASKID = ?"), {taskId});
+    });
+    return removed ? 0 : -1;
 }
 
 int KOVDataBase::getWoolToDown(const QString &userCode)

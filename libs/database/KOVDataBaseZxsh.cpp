@@ -10,22 +10,25 @@ int KOVDataBase::updateZxshTaskInfos(const QMultiMap<QString, QString> &rows,
                                      const QString &userCode)
 {
     const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.SHKJ_ZXSH_TASK_SERVER WHERE USER_CODE = ?"),
-            {userCode});
-    for (int row = 0; row < list.rowCount(); ++row) {
-        QVariantList values;
-        for (const char *key : {"ssid", "dealstatus", "province", "city", "updatedays", "isp",
-                                "neednum", "rpnum", "inserttime", "finishtime"}) {
-            values.append(list.value(QLatin1String(key), row));
+    const bool stored = DbOperation::writeWhole(QStringLiteral("user.SHKJ_ZXSH_TASK_SERVER"), [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("delete from user.SHKJ_ZXSH_TASK_SERVER WHERE USER_CODE = ?"), {userCode}))
+            return false;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            QVariantList values;
+            for (const char *key : {"ssid", "dealstatus", "province", "city", "updatedays", "isp", "neednum", "rpnum",
+                                    "inserttime", "finishtime"}) {
+                values.append(list.value(QLatin1String(key), row));
+            }
+            values.append(userCode);
+            if (!op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK_SERVER( ssid,deal_status,province,"
+                                        "city,updatedays,isp , need_num,real_num ,inserttime,finishtime,"
+                                        "USER_CODE) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                         values))
+                return false;
         }
-        values.append(userCode);
-        op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK_SERVER( ssid,deal_status,province,"
-                               "city,updatedays,isp , need_num,real_num ,inserttime,finishtime,"
-                               "USER_CODE) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-                values);
-    }
-    return 0;
+        return true;
+    });
+    return stored ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getShkjZxshTasksByUser(const QString &userCode)
@@ -47,11 +50,12 @@ int KOVDataBase::addShkjZxshTask(const QString &ssid, const QString &userCode,
                                  const QString &insertTime, const QString &updateDays,
                                  const QString &isp, const QString &seg, int needNum)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK(ssid,USER_CODE,province, city,"
-                           "inserttime,updatedays,isp,seg,need_num) values(?,?,?,?,?,?,?,?,?)"),
-            {ssid, userCode, province, city, insertTime, updateDays, isp, seg, needNum});
-    return 0;
+    const bool stored = DbOperation::writeWhole(QStringLiteral("user.SHKJ_ZXSH_TASK"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK(ssid,USER_CODE,province, city,"
+                                      "inserttime,updatedays,isp,seg,need_num) values(?,?,?,?,?,?,?,?,?)"),
+                       {ssid, userCode, province, city, insertTime, updateDays, isp, seg, needNum});
+    });
+    return stored ? 0 : -1;
 }
 
 QMultiMap<QString, QString> KOVDataBase::getShkjZxshTasks(const QString &userCode,

@@ -13,7 +13,7 @@
 // "forecast_list", "inserttime", "finishtime", "dealstatus", "ltfid", "memo". Deleting a
 // record only marks it; the getters return visible records only (ISDEL 'N', NULL or empty).
 // The merge returns 0 when every part was stored and the cached-path update 0 when the record
-// took the path, else -1; the other writers report nothing and return 0.
+// took the path, the deletion 0 when stored, else -1.
 class KOVDATABASE_EXPORT ShkjDB
 {
 public:
@@ -24,7 +24,7 @@ public:
     // anew from the list (visible, without cache path), other listed records are updated in
     // place (cache path and deletion mark kept), and the upload-queue row (module "shkj",
     // userCode) of every listed ltf id gives way to the record.
-    static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateShkjCheckInfos(const QMultiMap<QString, QString> &rows,
                                     const QString &userCode);
 
     // The user's visible records; with a non-empty dealStatus only those in that status.
@@ -35,7 +35,7 @@ public:
     // Path of the record's downloaded result file; "" when none is stored.
     static QString getShkjCachePath(const QString &ltfId);
     // Stores the path of the downloaded result and marks the record downloaded ('3').
-    static int updateShkjCachePath(const QString &ltfId, const QString &path);
+    [[nodiscard]] static int updateShkjCachePath(const QString &ltfId, const QString &path);
     // Hides the record; it stays in the table.
-    static int delShkjByID(const QString &ltfId);
+    [[nodiscard]] static int delShkjByID(const QString &ltfId);
 };

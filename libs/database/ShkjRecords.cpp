@@ -75,15 +75,16 @@ QString ShkjRecords::cachePath(const QString &ltfId) const
 
 int ShkjRecords::setCachePath(const QString &ltfId, const QString &path) const
 {
-    DbOperation op(DbOperation::Write);
-    const bool changed = op.exec(QLatin1String(m_table.setCachePath), {path, ltfId})
-                         && op.query().numRowsAffected() > 0;
-    return op.commitIf(changed) ? 0 : -1;
+    const bool changed = DbOperation::writeWhole(QLatin1String(m_table.name), [&](DbOperation &op) {
+        return op.exec(QLatin1String(m_table.setCachePath), {path, ltfId}) && op.query().numRowsAffected() > 0;
+    });
+    return changed ? 0 : -1;
 }
 
 int ShkjRecords::remove(const QString &ltfId) const
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QLatin1String(m_table.remove), {ltfId});
-    return 0;
+    const bool removed = DbOperation::writeWhole(QLatin1String(m_table.name), [&](DbOperation &op) {
+        return op.exec(QLatin1String(m_table.remove), {ltfId});
+    });
+    return removed ? 0 : -1;
 }

@@ -49,6 +49,7 @@ public:
     QString cachePath(const QString &ltfId) const;
     // 0 when the record's row took the path, else -1 (no such row, or nothing stored).
     int setCachePath(const QString &ltfId, const QString &path) const;
+    // 0 when stored (a record that is not there is removed already), else -1.
     int remove(const QString &ltfId) const;
 
 private:

@@ -15,6 +15,9 @@ public:
     StagedIdList(DbOperation &op, const QStringList &ids);
     ~StagedIdList();
 
+    // Whether every id was staged: a statement over a list cut short would act on the wrong rows.
+    bool isStaged() const { return m_staged; }
+
     // Subquery yielding the staged ids as texts: "server_fid not in (" + select() + ")".
     static QString select();
 
@@ -22,4 +25,5 @@ private:
     Q_DISABLE_COPY(StagedIdList)
 
     DbOperation &m_op;
+    bool m_staged = false;
 };

@@ -25,7 +25,7 @@ bool StretchedDelete::run(const QString &table, const QString &condition, const 
     qint64 next = std::numeric_limits<qint64>::min();
     qint64 partNext = next;
     bool failed = false;
-    const bool written = DbOperation::writeSteps([&](DbOperation &op) {
+    const bool written = DbOperation::writeSteps(table, [&](DbOperation &op) {
         if (!run(op, end, stretchEnd, {next})) {
             failed = true;
             return false;
@@ -40,7 +40,7 @@ bool StretchedDelete::run(const QString &table, const QString &condition, const 
         }
         failed = !run(op, rest, removeRest, QVariantList{next} + values);
         return false;
-    }, {}, table, [&](bool again) {
+    }, {}, [&](bool again) {
         // A part written again starts at its first stretch.
         if (again) {
             next = partNext;

@@ -102,8 +102,8 @@ bool TableReplacement::remove(const QString &table)
     // full it would hold the database.
     if (!StretchedDelete::run(table))
         return false;
-    return DbOperation::writeWhole(
-        [&](DbOperation &op) { return op.exec(QStringLiteral("drop table if exists ") + table); }, table);
+    return DbOperation::writeWhole(table,
+                                   [&](DbOperation &op) { return op.exec(QStringLiteral("drop table if exists ") + table); });
 }
 
 bool TableReplacement::begin()
@@ -113,8 +113,7 @@ bool TableReplacement::begin()
         if (!remove(table))
             return false;
     }
-    return DbOperation::writeWhole(
-        [&](DbOperation &op) {
+    return DbOperation::writeWhole(m_schema + QLatin1Char('.') + m_table, [&](DbOperation &op) {
             const QString sql = op.text(QStringLiteral("select sql from %1.sqlite_master where type='table' and name=? "
                                                        "collate nocase")
                                             .arg(m_schema),
@@ -123,8 +122,7 @@ bool TableReplacement::begin()
             const int columns = columnsStart(sql);
             return columns > 0 && op.exec(QStringLiteral("drop table if exists ") + stagedName())
                    && op.exec(QStringLiteral("CREATE TABLE ") + stagedName() + QLatin1Char(' ') + sql.mid(columns));
-        },
-        m_schema + QLatin1Char('.') + m_table);
+        });
 }
 
 bool TableReplacement::append(const QStringList &columns, int rowCount,
@@ -138,8 +136,9 @@ bool TableReplacement::append(const QStringList &columns, int rowCount,
     bool inserted = true;
     bool insertedBefore = true;
     const bool stored = DbOperation::writeInParts(
-        rowCount, [&](DbOperation &op, int first, int count) { inserted = inserted && op.execBatch(insert, rows(first, count)); },
-        {}, stagedName(), [&](bool again) {
+        stagedName(), rowCount,
+        [&](DbOperation &op, int first, int count) { inserted = inserted && op.execBatch(insert, rows(first, count)); }, {},
+        [&](bool again) {
             if (again)
                 inserted = insertedBefore;
             else

@@ -204,7 +204,7 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
         return changed;
     };
     const bool written = DbOperation::writeInParts(
-        items.size(),
+        m_table.name, items.size(),
         [&](DbOperation &op, int first, int count) {
             for (int i = first; i < first + count; ++i) {
                 const Item &item = items.at(i);
@@ -242,7 +242,6 @@ bool TaskListMerge::merge(const QMultiMap<QString, QString> &rows) const
             }
             outcomes.clear();
         },
-        QString(),
         [&](bool again) {
             // A part written again tells of its rows and failures once.
             if (again) {
@@ -287,7 +286,7 @@ bool TaskListMerge::prune(const QStringList &ids) const
     Statements statements;
     bool failed = false;
     bool failedBefore = false;
-    const bool written = DbOperation::writeInParts(goneRows.size(), [&](DbOperation &op, int first, int count) {
+    const bool written = DbOperation::writeInParts(m_table.name, goneRows.size(), [&](DbOperation &op, int first, int count) {
         QVariantList values;
         values.reserve(2 * count + m_table.storedValues.size());
         for (int i = first; i < first + count; ++i)
@@ -303,7 +302,7 @@ bool TaskListMerge::prune(const QStringList &ids) const
             removed = Statements::run(op, last, stepRemoval(count), values);
         }
         failed = failed || removed < 0;
-    }, {}, QString(), [&](bool again) {
+    }, {}, [&](bool again) {
         if (again)
             failed = failedBefore;
         else

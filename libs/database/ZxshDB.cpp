@@ -59,21 +59,31 @@ void readStatistics(CsvColumnReader &reader, const QString &filePath)
         QFile::remove(QFileInfo(filePath).canonicalFilePath());
 }
 
-// Replaces table with the rows read: drop, create, one batch insert, one transaction; adjust
-// changes the values of each part of the rows before they are bound.
-void replaceStatistics(const char *table, const char *create, const char *insert,
+// Replaces the in-memory table with the rows read: drop, create, one batch insert, all or
+// nothing; adjust changes the values of each part of the rows before they are bound.
+bool replaceStatistics(const char *table, const char *create, const char *insert,
                        const CsvColumnReader &reader,
                        const std::function<void(QList<QVariantList> &columns)> &adjust)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
-    op.exec(QLatin1String(create));
-    op.query().finish();
-    op.execBatch(QLatin1String(insert), reader.rowCount(), [&](int first, int count) {
-        QList<QVariantList> columns = reader.columns(first, count);
-        adjust(columns);
-        return columns;
+    return DbOperation::writeWhole(QStringLiteral("main.") + QLatin1String(table), [&](DbOperation &op) {
+        const bool created = op.exec(QStringLiteral("drop table if exists main.%1").arg(QLatin1String(table)))
+                             && op.exec(QLatin1String(create));
+        op.query().finish();
+        return created && op.execBatch(QLatin1String(insert), reader.rowCount(), [&](int first, int count) {
+                   QList<QVariantList> columns = reader.columns(first, count);
+                   adjust(columns);
+                   return columns;
+               });
     });
+}
+
+const char kTasks[] = "user.SHKJ_ZXSH_TASK";
+const char kPacks[] = "user.SHKJ_ZXSH_TASK_packno";
+
+// 0 when write stored everything, -1 otherwise.
+int stored(const char *table, const std::function<bool(DbOperation &op)> &write)
+{
+    return DbOperation::writeWhole(QLatin1String(table), write) ? 0 : -1;
 }
 
 // Joins the columns of the current row as text, "," between them.
@@ -106,85 +116,90 @@ int ZxshDB::addShkjZxshTask(const QString &ssid, const QString &userCode, const 
                             const QString &sltType, const QString &packnoList, const QString &seg,
                             int needNum, int rpNum)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral(
-                "insert into user.SHKJ_ZXSH_TASK(ssid,USERCODE,province, city,inserttime,"
-                "finishtime,updatedays,isp,slttype,packnolist,seg,neednum,rpnum,dealstatus,isdel) "
-                "values(?,?,?,?,?,?,?,?,?,?,?,?,?,'0','N')"),
-            {ssid, userCode, province, city, insertTime, finishTime, updateDays, isp, sltType,
-             packnoList, seg, needNum, rpNum});
-
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     PackBatch batch;
     for (const QString &packno : packnoList.split(QLatin1Char(','))) {
-        if (packno == QLatin1String("end"))
-            continue;
-        op.exec(QLatin1String(kDeletePack), {userCode, packno});
-        batch.add(province, city, userCode, packno, now);
+        if (packno != QLatin1String("end"))
+            batch.add(province, city, userCode, packno, now);
     }
-    if (!batch.packno.isEmpty())
-        op.execBatch(QLatin1String(kInsertPacks), batch.columns());
-    return 0;
+    // The task's file holds its packs too: one lock for both.
+    return stored(kTasks, [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK(ssid,USERCODE,province, city,inserttime,"
+                                    "finishtime,updatedays,isp,slttype,packnolist,seg,neednum,rpnum,dealstatus,isdel) "
+                                    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,'0','N')"),
+                     {ssid, userCode, province, city, insertTime, finishTime, updateDays, isp, sltType, packnoList,
+                      seg, needNum, rpNum}))
+            return false;
+        for (const QVariant &packno : qAsConst(batch.packno)) {
+            if (!op.exec(QLatin1String(kDeletePack), {userCode, packno}))
+                return false;
+        }
+        return batch.packno.isEmpty() || op.execBatch(QLatin1String(kInsertPacks), batch.columns());
+    });
 }
 
 int ZxshDB::updateShkjZxshTaskInfos(const QMultiMap<QString, QString> &rows,
                                     const QString &userCode)
 {
     const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const auto value = [&](const char *key) { return list.value(QLatin1String(key), row); };
-        const QString ssid = value("ssid");
-        if (op.hasRow(QStringLiteral(
-                          "select ssid from user.SHKJ_ZXSH_TASK where usercode = ? and ssid = ?"),
-                      {userCode, ssid})) {
-            op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set dealstatus=?,rpnum = ? ,"
-                                   "inserttime=?,finishtime=? where USERCODE = ? and ssid = ?"),
-                    {value("dealstatus"), value("rpnum"), value("inserttime"), value("finishtime"),
-                     userCode, ssid});
-        } else {
-            op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK( ssid,dealstatus,province,city,"
-                                   "updatedays,isp , neednum,rpnum ,inserttime,finishtime,USERCODE,"
-                                   "isdel) VALUES(?,?,?,?,?,?,?,?,?,?,?,'N')"),
-                    {ssid, value("dealstatus"), value("province"), value("city"),
-                     value("updatedays"), value("isp"), value("neednum"), value("rpnum"),
-                     value("inserttime"), value("finishtime"), userCode});
+    return stored(kTasks, [&](DbOperation &op) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const auto value = [&](const char *key) { return list.value(QLatin1String(key), row); };
+            const QString ssid = value("ssid");
+            const bool known =
+                op.hasRow(QStringLiteral("select ssid from user.SHKJ_ZXSH_TASK where usercode = ? and ssid = ?"),
+                          {userCode, ssid});
+            op.query().finish();
+            const bool written =
+                known ? op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set dealstatus=?,rpnum = ? ,"
+                                               "inserttime=?,finishtime=? where USERCODE = ? and ssid = ?"),
+                                {value("dealstatus"), value("rpnum"), value("inserttime"), value("finishtime"),
+                                 userCode, ssid})
+                      : op.exec(QStringLiteral("insert into user.SHKJ_ZXSH_TASK( ssid,dealstatus,province,city,"
+                                               "updatedays,isp , neednum,rpnum ,inserttime,finishtime,USERCODE,"
+                                               "isdel) VALUES(?,?,?,?,?,?,?,?,?,?,?,'N')"),
+                                {ssid, value("dealstatus"), value("province"), value("city"), value("updatedays"),
+                                 value("isp"), value("neednum"), value("rpnum"), value("inserttime"),
+                                 value("finishtime"), userCode});
+            if (!written)
+                return false;
         }
-    }
-    return 0;
+        return true;
+    });
 }
 
 int ZxshDB::updateShkjZxshSltPacknos(const QMultiMap<QString, QString> &rows,
                                      const QString &userCode)
 {
     const RowMapReader list(rows);
-    DbOperation op(DbOperation::Write);
     PackBatch batch;
     for (int row = 0; row < list.rowCount(); ++row) {
-        const QString packno = list.value(QStringLiteral("packno"), row);
-        batch.add(list.value(QStringLiteral("province"), row),
-                  list.value(QStringLiteral("city"), row), userCode, packno,
-                  list.value(QStringLiteral("inserttime"), row));
-        op.exec(QLatin1String(kDeletePack), {userCode, packno});
+        batch.add(list.value(QStringLiteral("province"), row), list.value(QStringLiteral("city"), row), userCode,
+                  list.value(QStringLiteral("packno"), row), list.value(QStringLiteral("inserttime"), row));
     }
-    if (!batch.packno.isEmpty())
-        op.execBatch(QLatin1String(kInsertPacks), batch.columns());
-    return 0;
+    return stored(kPacks, [&](DbOperation &op) {
+        for (const QVariant &packno : qAsConst(batch.packno)) {
+            if (!op.exec(QLatin1String(kDeletePack), {userCode, packno}))
+                return false;
+        }
+        return batch.packno.isEmpty() || op.execBatch(QLatin1String(kInsertPacks), batch.columns());
+    });
 }
 
 int ZxshDB::updateZxshDealStatus(const QString &ssid, const QString &dealStatus)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set dealstatus=?  where ssid=? "),
-            {dealStatus, ssid});
-    return 0;
+    return stored(kTasks, [&](DbOperation &op) {
+        return op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set dealstatus=?  where ssid=? "), {dealStatus, ssid});
+    });
 }
 
-void ZxshDB::delShkjZxshTaskByID(const QString &ssid)
+bool ZxshDB::delShkjZxshTaskByID(const QString &ssid)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set isdel='Y' where ssid = ?"), {ssid});
+    return stored(kTasks, [&](DbOperation &op) {
+               return op.exec(QStringLiteral("update user.SHKJ_ZXSH_TASK set isdel='Y' where ssid = ?"), {ssid});
+           })
+           == 0;
 }
 
 QMultiMap<QString, QString> ZxshDB::getShkjZxshTasksByUser(const QString &userCode,
@@ -219,18 +234,21 @@ bool ZxshDB::validatePacknoSelected(const QString &packno, const QString &userCo
         QStringLiteral("SELECT TASKID from USER.SHKJ_ZXSH_TASK_PACKNO where packno = ?"), {packno});
 }
 
-void ZxshDB::deletePackRealPnum()
+bool ZxshDB::deletePackRealPnum()
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from Pack_RealNum_tmp"));
+    // No statistics loaded yet: none to empty.
+    return DbOperation::writeWhole(QStringLiteral("main.Pack_RealNum_tmp"), [](DbOperation &op) {
+        return !op.hasRow(QStringLiteral("select 1 from main.sqlite_master where type='table' and name='Pack_RealNum_tmp'"))
+               || op.exec(QStringLiteral("delete from main.Pack_RealNum_tmp"));
+    });
 }
 
-void ZxshDB::updatePackRealPnum(const QString &, const QString &, const QString &filePath)
+bool ZxshDB::updatePackRealPnum(const QString &, const QString &, const QString &filePath)
 {
     // A line a pack of the region: the numbering plan sets no count of packs.
     CsvColumnReader packs(5, CsvColumnReader::KeepAll, CsvColumnReader::AnyKey, CsvColumnReader::AnyRowCount);
     readStatistics(packs, filePath);
-    replaceStatistics("Pack_RealNum_tmp",
+    return replaceStatistics("Pack_RealNum_tmp",
                       "CREATE TABLE Pack_RealNum_tmp (packid varchar(50), packnum numberic, "
                       "isp char(1), updatedays numberic,dlcount numberic)",
                       "insert into Pack_RealNum_tmp(packid,packnum,isp,updatedays,dlcount) "
@@ -289,11 +307,11 @@ QStringList ZxshDB::getShkjZxshPackRealPnum(int updateDays, const QString &isp, 
     return rowTexts(op, sql, 6);
 }
 
-void ZxshDB::updateSegRealPnum(const QString &, const QString &, const QString &filePath)
+bool ZxshDB::updateSegRealPnum(const QString &, const QString &, const QString &filePath)
 {
     CsvColumnReader segments(11);
     readStatistics(segments, filePath);
-    replaceStatistics("SEG_RealNum_tmp",
+    return replaceStatistics("SEG_RealNum_tmp",
                       "CREATE TABLE SEG_RealNum_tmp (seg char(7), S1 numberic, S2 numberic, "
                       "S3 numberic, S4 numberic, S5 numberic, S6 numberic, S7 numberic, "
                       "S8 numberic, S9 numberic, S10 numberic)",

@@ -11,7 +11,8 @@
 //
 // Task records (user.SHKJ_ZXSH_TASK) are found by ssid; deleting one only marks it, and the
 // task reader returns visible tasks only. Pack records (user.SHKJ_ZXSH_TASK_PACKNO) hold at
-// most one row per user and pack id. Writers report nothing and return 0.
+// most one row per user and pack id. Each writer stores all it was given or nothing: those that
+// return int give 0 when it was stored, -1 when not; those that return bool, true when stored.
 //
 // Age classes: 1 to 7 (days), 30, 90, 180. Carrier codes: "1" China Mobile, "2" China Unicom,
 // "3" China Telecom, "6" virtual operators.
@@ -23,7 +24,7 @@ public:
     // --- Orders and their packs
     // Records an accepted order: one task in state '0' and, for each id of packnoList
     // ("P1,P2,end"; "end" is skipped), the user's pack record stamped with the current time.
-    static int addShkjZxshTask(const QString &ssid, const QString &userCode,
+    [[nodiscard]] static int addShkjZxshTask(const QString &ssid, const QString &userCode,
                                const QString &province, const QString &city,
                                const QString &insertTime, const QString &finishTime, int updateDays,
                                const QString &isp, const QString &sltType,
@@ -31,15 +32,15 @@ public:
                                int rpNum);
     // Merges the server's task list: a stored task of the user takes the listed state,
     // delivered count and times; an unknown one is inserted. Nothing is deleted.
-    static int updateShkjZxshTaskInfos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateShkjZxshTaskInfos(const QMultiMap<QString, QString> &rows,
                                        const QString &userCode);
     // Records every pack of the server's pack list (row map) for the user.
-    static int updateShkjZxshSltPacknos(const QMultiMap<QString, QString> &rows,
+    [[nodiscard]] static int updateShkjZxshSltPacknos(const QMultiMap<QString, QString> &rows,
                                         const QString &userCode);
     // Sets the state of every task with this ssid, of any user.
-    static int updateZxshDealStatus(const QString &ssid, const QString &dealStatus);
+    [[nodiscard]] static int updateZxshDealStatus(const QString &ssid, const QString &dealStatus);
     // Hides every task with this ssid, of any user.
-    static void delShkjZxshTaskByID(const QString &ssid);
+    [[nodiscard]] static bool delShkjZxshTaskByID(const QString &ssid);
 
     // The user's visible tasks as a row map; filter "1" downloaded ('3'), "2" states up to
     // '2', anything else all.
@@ -52,11 +53,11 @@ public:
 
     // --- Pack and segment statistics (in-memory tables, replaced by every load)
     // Empties the pack statistics.
-    static void deletePackRealPnum();
+    [[nodiscard]] static bool deletePackRealPnum();
     // Loads a pack statistics file (packid,packnum,isp,updatedays,dlcount; GBK) in place of
     // the current statistics, then deletes the file when it lies in TempFolder. The first
     // two arguments are not used.
-    static void updatePackRealPnum(const QString &type, const QString &region,
+    [[nodiscard]] static bool updatePackRealPnum(const QString &type, const QString &region,
                                    const QString &filePath);
     // Offered packs of an age class and carrier ("0": all), ordered by age and then at random,
     // each as "packid,packnum,isp,updatedays,dlcount,packno" where packno is empty unless a
@@ -66,7 +67,7 @@ public:
                                                const QString &city, const QString &userCode,
                                                const QString &state);
     // Loads a segment statistics file (seg,s1..s10; GBK) like updatePackRealPnum.
-    static void updateSegRealPnum(const QString &type, const QString &region,
+    [[nodiscard]] static bool updateSegRealPnum(const QString &type, const QString &region,
                                   const QString &filePath);
     // The city's segments as "seg,s1,...,s10" for a carrier ("1", "2", "3"; anything else
     // all), with a positive count in the age class when one is given.

@@ -224,7 +224,10 @@ void SegmentUpdate::updateSegmentChkInfo()
         emit updateProgress(QString::fromUtf8(kUpgradeFailed), -2);
         return;
     }
-    KOVDataBase::updateDynamicSegInfo(checkDate, areaCode, workDir + QLatin1String(kDynamicFile));
+    if (!KOVDataBase::updateDynamicSegInfo(checkDate, areaCode, workDir + QLatin1String(kDynamicFile))) {
+        emit updateProgress(QString::fromUtf8(kUpgradeFailed), -2);
+        return;
+    }
     emit updateProgress(QString::fromUtf8(kUpToDate), 1);
 }
 

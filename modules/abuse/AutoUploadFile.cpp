@@ -54,7 +54,7 @@ UploadWorker::Reply AutoUploadFile::mergePacks(const QString &lastPackPath, cons
     return {reply.getRtnCode(), reply.getRtnMemo()};
 }
 
-int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &fileHash,
+int AutoUploadFile::submit(const QString &fileName, const QString &fileHash,
                            const QString &fileType, const QString &, const QString &memo,
                            const Account &account)
 {
@@ -63,14 +63,14 @@ int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &f
     const QString serviceMemo = reply.getRtnMemo();
     switch (reply.getRtnCode()) {
     case 2:
-        return accepted(fileId, QStringLiteral("上传成功，号码全部接收。"), serviceMemo,
+        return accepted(QStringLiteral("上传成功，号码全部接收。"), serviceMemo,
                         reply.getTaskID(), reply.getSubmitTime());
     case 1:
-        return accepted(fileId, QStringLiteral("上传成功，文件中含有部分非法数据。"), serviceMemo,
+        return accepted(QStringLiteral("上传成功，文件中含有部分非法数据。"), serviceMemo,
                         reply.getTaskID(), reply.getSubmitTime());
     case -4:
     case -5:
-        return rejected(fileId, serviceMemo, serviceMemo, reply.getTaskID(), reply.getSubmitTime());
+        return rejected(serviceMemo, serviceMemo, reply.getTaskID(), reply.getSubmitTime());
     default:
         return refused({reply.getRtnCode(), serviceMemo});
     }

@@ -23,7 +23,7 @@ protected:
     Reply checkFees(int count, const Account &account) override;
     Reply sendPack(const QString &packPath, const Account &account) override;
     Reply mergePacks(const QString &lastPackPath, const Account &account, QString *fileHash) override;
-    int submit(int fileId, const QString &fileName, const QString &fileHash, const QString &fileType,
+    int submit(const QString &fileName, const QString &fileHash, const QString &fileType,
                const QString &taskType, const QString &memo, const Account &account) override;
 
 private:

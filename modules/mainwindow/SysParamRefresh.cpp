@@ -54,8 +54,11 @@ bool store(const QString &group, const QString &reply, const QString &tag)
     DebugLine::write(tag + QLatin1Char(' ') + QString::number(parsed.getRtnCode()));
     if (parsed.getRtnCode() != 1)
         return false;
-    KOVDataBase::updateSrvParam(group, parsed.getRs());
-    return true;
+    // Stored whole or not at all: a group not stored stays as it was, the refresh failed.
+    if (KOVDataBase::updateSrvParam(group, parsed.getRs()))
+        return true;
+    DebugLine::write(tag + QStringLiteral(": not stored"));
+    return false;
 }
 
 } // namespace

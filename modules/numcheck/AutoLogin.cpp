@@ -86,8 +86,9 @@ void AutoLogin::fetchSysParam(const QString &clientId)
     const QString source = QLatin1String(ParamSource) + KOVDataBase::getAppVersion();
     const QString reply =
         m_numChk->getSysParam(source, GbkMd5::hex(source + KOVDataBase::getAuthCodeSeg()));
-    // A reply without parameters (cancelled, refused) keeps the ones stored.
+    // A reply without parameters (cancelled, refused) keeps the ones stored, and so does a
+    // store that fails (stored whole or not at all); the next sign-in fetches them again.
     const QMap<QString, QString> params = numchk::RespGetNumchkSysParam(reply).getRs();
-    if (!params.isEmpty())
-        KOVDataBase::updateSrvParam(clientId, params);
+    if (!params.isEmpty() && !KOVDataBase::updateSrvParam(clientId, params))
+        DebugLine::write(QStringLiteral("AutoLogin: the service parameters are not stored: the stored ones stay"));
 }

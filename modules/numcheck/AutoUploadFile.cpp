@@ -55,7 +55,7 @@ UploadWorker::Reply AutoUploadFile::mergePacks(const QString &lastPackPath, cons
     return {reply.getRtnCode(), reply.getRtnMemo()};
 }
 
-int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &fileHash,
+int AutoUploadFile::submit(const QString &fileName, const QString &fileHash,
                            const QString &fileType, const QString &taskType, const QString &memo,
                            const Account &account)
 {
@@ -64,10 +64,10 @@ int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &f
         QFileInfo(fileName).fileName(), fileHash, fileType, taskType, memo, account.loginKey));
     switch (reply.getRtnCode()) {
     case 2:
-        return accepted(fileId, QStringLiteral("上传成功，号码全部接收。"), reply.getRtnMemo(),
+        return accepted(QStringLiteral("上传成功，号码全部接收。"), reply.getRtnMemo(),
                         reply.getBatchID(), reply.getSubmitTime());
     case 1:
-        return accepted(fileId, QStringLiteral("上传成功，文件中含有部分非法数据。"),
+        return accepted(QStringLiteral("上传成功，文件中含有部分非法数据。"),
                         reply.getRtnMemo(), reply.getBatchID(), reply.getSubmitTime());
     default:
         return refused({reply.getRtnCode(), reply.getRtnMemo()});

@@ -14,6 +14,7 @@
 
 #include <shared/checktabs/FormAccountInfo.h>
 #include <shared/checktabs/FormAd.h>
+#include <shared/checktabs/UploadNotice.h>
 #include <shared/common/TabChain.h>
 
 #include <base/DebugLine.h>
@@ -92,6 +93,8 @@ void FormNumCheck::initVariables()
     connect(m_autoUpload, &AutoUploadFile::uploadSucceed, m_formUpload, &FormBzjcUpload::onDataUpdated);
     connect(m_autoUpload, &AutoUploadFile::uploadProgressUpdated, m_formUpload, &FormBzjcUpload::onDataUpdated);
     connect(m_autoUpload, &AutoUploadFile::uploadSucceed, m_formAccountInfo, &FormAccountInfo::onDataUpdated);
+    connect(m_autoUpload, &AutoUploadFile::uploadNotRecorded, new checktabs::UploadNotice(this),
+            &checktabs::UploadNotice::tell);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formDealing, &FormBzjcDealing::onDataUpdated);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formFinished, &FormBzjcFinished::onDataUpdated);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formUpload, &FormBzjcUpload::onDataUpdated);

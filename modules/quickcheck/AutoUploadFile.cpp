@@ -65,7 +65,7 @@ UploadWorker::Reply AutoUploadFile::mergePacks(const QString &lastPackPath, cons
     return {reply.getRtnCode(), reply.getRtnMemo()};
 }
 
-int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &fileHash,
+int AutoUploadFile::submit(const QString &fileName, const QString &fileHash,
                            const QString &fileType, const QString &, const QString &memo,
                            const Account &account)
 {
@@ -75,11 +75,11 @@ int AutoUploadFile::submit(int fileId, const QString &fileName, const QString &f
     qDebug().noquote() << fileName << fileHash << fileType << memo;
     switch (reply.getRtnCode()) {
     case 2:
-        return accepted(fileId, QStringLiteral("上传成功，号码全部接收。"), reply.getRtnMemo(),
+        return accepted(QStringLiteral("上传成功，号码全部接收。"), reply.getRtnMemo(),
                         reply.getLtfid(), reply.getInsertTime());
     case 1:
         saveSubmitDetail(account.userCode, reply.getLtfid(), reply.getRtnMemo());
-        return accepted(fileId, QStringLiteral("上传成功，文件中含有部分非法数据。"),
+        return accepted(QStringLiteral("上传成功，文件中含有部分非法数据。"),
                         reply.getRtnMemo(), reply.getLtfid(), reply.getInsertTime());
     default:
         qDebug().noquote() << "AutoUploadFile" << reply.getRtnMemo();

@@ -504,12 +504,16 @@ void FormShkjFinished::on_pushButtonDel_clicked()
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!guard || answer != QMessageBox::Yes)
         return;
+    bool deleted = true;
     for (const QString &id : qAsConst(records))
-        ShkjDB::delShkjByID(id);
+        deleted = ShkjDB::delShkjByID(id) == 0 && deleted;
     for (int fileId : qAsConst(uploads))
-        KOVDataBase::deleteFileByFileID(fileId);
+        deleted = KOVDataBase::deleteFileByFileID(fileId) == 0 && deleted;
     ui->checkBox->setChecked(false);
     on_radioButtonAll_clicked();
+    if (!deleted && guard)
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("部分单子未能删除，请稍后重试！"),
+                                QMessageBox::Ok);
 }
 
 void FormShkjFinished::on_pushButtonUpload_clicked()

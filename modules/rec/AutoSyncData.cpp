@@ -58,10 +58,13 @@ bool AutoSyncData::syncRecommendSeg(const QString &userHash)
     const QString csv = extractZipFile(archive);
     if (csv.isEmpty())
         return false;
-    KOVDataBase::updateSegRecInfo(csv);
+    // Stored whole or not at all: the list shown stays the one stored before.
+    const bool stored = KOVDataBase::updateSegRecInfo(csv);
+    if (!stored)
+        DebugLine::write(QStringLiteral("AutoSyncData: the recommendations are not stored"));
     QFile::remove(archive);
     QFile::remove(csv);
-    return true;
+    return stored;
 }
 
 QString AutoSyncData::fetchRecommendSeg(const QString &userHash)

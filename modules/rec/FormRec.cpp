@@ -131,9 +131,15 @@ void FormRec::on_pushButton_clicked()
     const QString path = writeSegmentFile(segs);
     if (path.isEmpty())
         return;
-    KOVDataBase::addFileUpload(QStringLiteral("shkj"), QString(QLatin1String("")), m_userCode,
-                               QFileInfo(path).fileName(), path, QStringLiteral("2"), QStringLiteral("1"),
-                               QStringLiteral("一键提交"));
+    if (KOVDataBase::addFileUpload(QStringLiteral("shkj"), QString(QLatin1String("")), m_userCode,
+                                   QFileInfo(path).fileName(), path, QStringLiteral("2"), QStringLiteral("1"),
+                                   QStringLiteral("一键提交"))
+        != 0) {
+        // Nothing queued: the list stays for another try.
+        QFile::remove(path);
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("提交失败，请稍后重试！"), QMessageBox::Ok);
+        return;
+    }
     on_pushButtonClear_clicked();
     ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("提交成功！"), QMessageBox::Ok);
 }

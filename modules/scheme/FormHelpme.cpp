@@ -438,7 +438,11 @@ void FormHelpme::on_delRulePB_clicked()
 {
     const int data = ui->ruleComboBox->currentData().toInt();
     if (data > kUserSchemeOffset) {
-        KOVDataBase::delUserSolution(data - kUserSchemeOffset);
+        if (!KOVDataBase::delUserSolution(data - kUserSchemeOffset)) {
+            // Nothing was deleted: the rule set stays listed.
+            ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除失败!"), QMessageBox::Ok);
+            return;
+        }
         const QPointer<FormHelpme> self(this);
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("自定义方案删除成功!"), QMessageBox::Ok);
         if (self)
@@ -482,14 +486,17 @@ void FormHelpme::onExportFinished()
         ServerMessage::critical(this, QStringLiteral("错误"), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
         return;
     }
-    KOVDataBase::addBuildSolution(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), buildRegion,
-                                  buildCount, buildSegments.join(QLatin1Char(',')),
-                                  buildRuleIds.join(QLatin1Char(',')));
+    // The export stands either way; the user is told when its history row is missing.
+    const bool recorded = KOVDataBase::addBuildSolution(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                                        buildRegion, buildCount, buildSegments.join(QLatin1Char(',')),
+                                                        buildRuleIds.join(QLatin1Char(',')));
     fetchHistory();
     numberModel->clear();
     endWork();
     setDefaultNumberState();
-    const QStringList lines = QStringList{QStringLiteral("导出完成!")} + m_exportRenamed;
+    QStringList lines = QStringList{QStringLiteral("导出完成!")} + m_exportRenamed;
+    if (!recorded)
+        lines << QStringLiteral("本次生成记录未能保存到历史记录。");
     m_exportRenamed.clear();
     ServerMessage::information(this, QStringLiteral("提示"), lines.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
@@ -513,14 +520,17 @@ void FormHelpme::on_pushButtonClearSeg_clicked()
 void FormHelpme::on_pushButtonDelHistory_clicked()
 {
     const QTableWidget *table = ui->historyTableWidget;
+    bool deleted = true;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *item = table->item(row, 0);
         if (!item)
-            return;
-        if (item->isSelected())
-            KOVDataBase::delUserBuildSolution(item->data(Qt::UserRole).toInt());
+            break;
+        if (item->isSelected() && !KOVDataBase::delUserBuildSolution(item->data(Qt::UserRole).toInt()))
+            deleted = false;
     }
     fetchHistory();
+    if (!deleted)
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("历史记录删除失败!"), QMessageBox::Ok);
 }
 
 void FormHelpme::on_pushButtonDelSeg_clicked()
@@ -549,8 +559,10 @@ void FormHelpme::sortByColumnOffset(int column)
 
 void FormHelpme::on_pushButtonClearHistory_clicked()
 {
-    KOVDataBase::delAllUserBuildSolution();
+    const bool cleared = KOVDataBase::delAllUserBuildSolution();
     fetchHistory();
+    if (!cleared)
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("历史记录删除失败!"), QMessageBox::Ok);
 }
 
 void FormHelpme::onSliderMoved(int value)

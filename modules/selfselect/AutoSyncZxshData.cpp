@@ -36,9 +36,10 @@ void AutoSyncZxshData::syncPass(const Inputs &inputs)
     const QString source = QLatin1String(TaskSource) + KOVDataBase::getAppVersion();
     const vorn::RespGetZxshTaskInfo reply(
         client()->getZxshTaskInfo(QLatin1String(TaskType), inputs.userHash, source));
-    if (reply.getRtnCode() == 1)
-        ZxshDB::updateShkjZxshTaskInfos(reply.getRs(), inputs.userCode);
-    else
+    if (reply.getRtnCode() != 1)
         DebugLine::write(QStringLiteral("AutoSyncZxshData: \"%1\"").arg(reply.getRtnMemo()));
+    // Stored whole or not at all: a list not stored fails the pass as a refused call does.
+    else if (ZxshDB::updateShkjZxshTaskInfos(reply.getRs(), inputs.userCode) != 0)
+        DebugLine::write(QStringLiteral("AutoSyncZxshData: the tasks are not stored"));
     emit dataSync();
 }

@@ -21,8 +21,9 @@ void AutoSyncZxshSltPackno::syncPass(const Inputs &inputs)
     if (!checkSynCondition(inputs.passFlag, inputs.userCode) || aborted())
         return;
     const vorn::RespGetUsrSlfSltPackSltInfo reply(client()->getUsrSlfSltPackSltInfo(inputs.userHash));
-    if (reply.getRtnCode() == 1)
-        ZxshDB::updateShkjZxshSltPacknos(reply.getRs(), inputs.userCode);
-    else
+    if (reply.getRtnCode() != 1)
         DebugLine::write(QStringLiteral("AutoSyncZxshSltPackno: \"%1\"").arg(reply.getRtnMemo()));
+    // Stored whole or not at all: a list not stored fails the pass as a refused call does.
+    else if (ZxshDB::updateShkjZxshSltPacknos(reply.getRs(), inputs.userCode) != 0)
+        DebugLine::write(QStringLiteral("AutoSyncZxshSltPackno: the packs are not stored"));
 }

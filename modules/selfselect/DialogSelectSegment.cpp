@@ -231,9 +231,10 @@ void DialogSelectSegment::showLoading()
     table->setItem(2, 2, text);
 }
 
-void DialogSelectSegment::onSegmentUpdateFinished()
+void DialogSelectSegment::onSegmentUpdateFinished(bool current)
 {
     KeptFocus::enable(ui->treeView);
+    m_statisticsCurrent = current;
     refreshPackTable();
     showFeeInfo(selectedUpdateDays());
 }
@@ -246,7 +247,8 @@ void DialogSelectSegment::refreshPackTable()
     const int days = selectedUpdateDays();
     const QString state = selectedDownState();
     QStringList packs;
-    {
+    // Statistics that may be another region's show as none, as after a failed query.
+    if (m_statisticsCurrent) {
         WaitCursor wait;
         packs = ZxshDB::getShkjZxshPackRealPnum(days, isp, m_city,
                                                 Account::fromMap(m_accountInfo).userCode(), state);
@@ -659,11 +661,20 @@ void DialogSelectSegment::on_pushButtonToDown_clicked()
         return;
     const vorn::RespSubmitZxshTask submitted(text);
     if (submitted.getRtnCode() == 1) {
-        ZxshDB::addShkjZxshTask(submitted.getSSID(), userCode, province, city, clickTime, QString(), days, isp,
-                                QStringLiteral("1"), packList, QString(), count, 0);
-        ServerMessage::information(this, QStringLiteral("系统通知"),
-                                 QStringLiteral("您选择的%1%2的号码已经添加下载列表！").arg(province, city),
-                                 QMessageBox::Ok);
+        // The service has the order: a record not stored comes with the next sync of the tasks
+        // (zxshDownDataUpdated), but for its packs' marks.
+        if (ZxshDB::addShkjZxshTask(submitted.getSSID(), userCode, province, city, clickTime, QString(), days, isp,
+                                    QStringLiteral("1"), packList, QString(), count, 0)
+            == 0)
+            ServerMessage::information(this, QStringLiteral("系统通知"),
+                                       QStringLiteral("您选择的%1%2的号码已经添加下载列表！").arg(province, city),
+                                       QMessageBox::Ok);
+        else
+            ServerMessage::warning(this, QStringLiteral("系统通知"),
+                                   QStringLiteral("您选择的%1%2的号码已经添加下载列表，但本地记录未能保存，"
+                                                  "将在下次同步时补全！")
+                                       .arg(province, city),
+                                   QMessageBox::Ok);
     } else {
         ServerMessage::show(this, QMessageBox::Critical, QStringLiteral("系统通知"), submitted.getRtnMemo());
     }

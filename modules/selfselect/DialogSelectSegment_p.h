@@ -76,7 +76,8 @@ private slots:
     void on_pushButtonToDown_clicked();
     void on_pushButtonOrder_clicked();
     void onSlideValueChanged(int value);
-    void onSegmentUpdateFinished();
+    // current: see RealPnumQuery::queryFinished().
+    void onSegmentUpdateFinished(bool current);
     void onTimeOut();
 
 private:
@@ -104,6 +105,8 @@ private:
     QStandardItemModel *m_regionModel = nullptr;
     QString m_city;
     QString m_province;
+    // Whether the statistics table holds no other region's (the last query's word).
+    bool m_statisticsCurrent = true;
     bool m_reserved = false;
     QMovie *m_loading = nullptr;
     QMap<QString, QString> m_accountInfo;

@@ -293,9 +293,13 @@ void FormShkjFree::on_pushButtonDel_clicked()
             != QMessageBox::Yes
         || !self)
         return;
+    bool deleted = true;
     for (const QString &ssid : ssids)
-        ZxshDB::delShkjZxshTaskByID(ssid);
+        deleted = ZxshDB::delShkjZxshTaskByID(ssid) && deleted;
     loadTasks();
+    if (!deleted && self)
+        ServerMessage::critical(this, QStringLiteral("提示"), QStringLiteral("部分单子未能删除，请稍后重试！"),
+                                QMessageBox::Ok);
 }
 
 void FormShkjFree::onButtonClicked()
@@ -409,14 +413,18 @@ void FormShkjFree::downloadResultFile(const QString &path, const Task &task)
                                 QMessageBox::Ok);
         return;
     }
-    ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
+    const bool marked = markDownloaded(task.ssid);
     loadTasks();
     emit dataDownload();
-    if (self)
+    if (self && marked)
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+    else if (self)
+        ServerMessage::warning(this, QStringLiteral("提示"), QStringLiteral("下载成功！但任务的下载状态未能保存。"),
+                               QMessageBox::Ok);
 }
 
-QString FormShkjFree::downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash)
+QString FormShkjFree::downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash,
+                                             int *unmarked)
 {
     QByteArray content;
     QString fileName;
@@ -425,8 +433,18 @@ QString FormShkjFree::downloadResultToFolder(const BatchFolder &folder, const Ta
     const QString path = folder.filePath(task.ssid, fileName, QStringLiteral(".zip"));
     if (path.isEmpty() || !SaveTarget::write(path, content))
         return QString();
-    ZxshDB::updateZxshDealStatus(task.ssid, QStringLiteral("3"));
+    if (!markDownloaded(task.ssid))
+        ++*unmarked;
     return path;
+}
+
+bool FormShkjFree::markDownloaded(const QString &ssid)
+{
+    // The file is the user's either way; the user is told that the list shows the task as before.
+    if (ZxshDB::updateZxshDealStatus(ssid, QStringLiteral("3")) == 0)
+        return true;
+    DebugLine::write(QStringLiteral("FormShkjFree: task %1 not marked downloaded").arg(ssid));
+    return false;
 }
 
 void FormShkjFree::on_pushButtonBatchDown_clicked()
@@ -486,10 +504,12 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     ui->pushButtonBatchDown->setEnabled(false);
     setCursor(Qt::WaitCursor);
     QStringList files;
+    int unmarked = 0;
     for (int k = 0; k < tasks.size() && !signOnChanged(userHash); ++k) {
         ui->batchDlHint->setText(QStringLiteral("正在下载第 %1 个文件，请稍候").arg(k + 1));
-        const QString path =
-                folder.path().isEmpty() ? QString() : downloadResultToFolder(folder, tasks.at(k), userHash);
+        const QString path = folder.path().isEmpty()
+                                 ? QString()
+                                 : downloadResultToFolder(folder, tasks.at(k), userHash, &unmarked);
         if (!self)
             return;
         if (!path.isEmpty())
@@ -506,9 +526,13 @@ void FormShkjFree::on_pushButtonBatchDown_clicked()
     if (files.isEmpty()) {
         ServerMessage::critical(this, QStringLiteral("结果"), QStringLiteral("文件下载失败！"), QMessageBox::Ok);
     } else if (zipFiles(zipPath, files)) {
-        ServerMessage::information(this, QStringLiteral("结果"),
-                                 QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size()),
-                                 QMessageBox::Ok);
+        const QString done = QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(count).arg(files.size());
+        if (unmarked == 0)
+            ServerMessage::information(this, QStringLiteral("结果"), done, QMessageBox::Ok);
+        else
+            ServerMessage::warning(this, QStringLiteral("结果"),
+                                   done + QStringLiteral("其中%1个任务的下载状态未能保存。").arg(unmarked),
+                                   QMessageBox::Ok);
         StartFolder::rememberExport(QFileInfo(zipPath).absolutePath());
     } else {
         ServerMessage::critical(this, QStringLiteral("结果"), SaveTarget::failureText(QStringLiteral("文件下载失败"), zipPath),

@@ -91,7 +91,11 @@ private:
     // The save dialog's proposal for a file name made of outside values.
     QString proposal(const QString &fileName) const;
     void downloadResultFile(const QString &path, const Task &task);
-    QString downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash);
+    // unmarked counts the tasks whose file was saved but whose downloaded mark was not stored.
+    QString downloadResultToFolder(const BatchFolder &folder, const Task &task, const QString &userHash,
+                                   int *unmarked);
+    // Marks the task downloaded; false when that was not stored.
+    bool markDownloaded(const QString &ssid);
     // The service's check and the download; the decoded file, or false after a message.
     // The calls go out with userHash, the sign-on that asked; false once that sign-on ended.
     bool fetchResult(const Task &task, const QString &userHash, QByteArray *content, QString *fileName);

@@ -180,6 +180,8 @@ void FormZxsh::updateUserState()
 void FormZxsh::onZxshDown()
 {
     ui->tabWidget->setCurrentIndex(FreeTab);
+    // An order the service took comes with the next pass, also where its record was not stored.
+    m_syncData->takeAsNewAccount();
 }
 
 void FormZxsh::onZxshReserve()

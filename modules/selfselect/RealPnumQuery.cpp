@@ -65,18 +65,22 @@ void RealPnumQuery::run()
     if (m_stop)
         return;
     int query;
+    // Whether the table holds no other region's statistics.
+    bool current = true;
     {
         QMutexLocker lock(&tableLock());
         query = ++*m_kind.latestQuery;
-        if (m_kind.emptyFirst)
-            m_kind.emptyTable();
+        if (m_kind.emptyFirst && !m_kind.emptyTable()) {
+            DebugLine::write(m_kind.failureLine + QStringLiteral(" the table is not emptied"));
+            current = false;
+        }
     }
 
     const vorn::RespGetSegRealPnumInfo reply((m_vorn->*m_kind.operation)(
         m_province, m_city, Account::fromMap(m_accountInfo).ssoHash()));
     if (reply.getRtnCode() != 1) {
         DebugLine::write(QStringLiteral("%1 \"%2\"").arg(m_kind.failureLine, reply.getRtnMemo()));
-        emit queryFinished();
+        emit queryFinished(current);
         return;
     }
 
@@ -96,11 +100,18 @@ void RealPnumQuery::run()
         if (written && !m_stop && extractArchive(archivePath, unpacked)) {
             const QString path = unpacked + QLatin1Char('/') + fileName;
             QMutexLocker lock(&tableLock());
-            if (isNewest(query) && QFileInfo(path).isFile())
-                m_kind.loadFile(QStringLiteral("1"), m_city, path);
+            if (isNewest(query) && QFileInfo(path).isFile()) {
+                if (m_kind.loadFile(QStringLiteral("1"), m_city, path)) {
+                    current = true;
+                } else {
+                    // The table stays as it was: emptied by this query, or another region's.
+                    DebugLine::write(m_kind.failureLine + QStringLiteral(" the statistics are not stored"));
+                    current = current && m_kind.emptyFirst;
+                }
+            }
         }
     }
-    emit queryFinished();
+    emit queryFinished(current);
 }
 
 bool RealPnumQuery::extractArchive(const QString &archivePath, const QString &folder)

@@ -33,7 +33,9 @@ public:
     void abort();
 
 signals:
-    void queryFinished();
+    // current: the table holds this region's statistics or none of another region's (false when
+    // it could not be emptied or loaded and may still hold another region's).
+    void queryFinished(bool current);
 
 protected:
     // What distinguishes the pack query from the segment query.
@@ -43,8 +45,9 @@ protected:
         bool emptyFirst;            // the table is emptied before the call
         QString fileSuffix;         // "packtj" or "segtj"
         QString failureLine;        // debug text before the memo of a failed reply
-        void (*emptyTable)();
-        void (*loadFile)(const QString &, const QString &, const QString &);
+        // Each tells whether it was stored; a load not stored keeps the table as it was.
+        bool (*emptyTable)();
+        bool (*loadFile)(const QString &, const QString &, const QString &);
         std::atomic_int *latestQuery; // the newest query of this kind in the process
     };
 

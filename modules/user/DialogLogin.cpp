@@ -88,7 +88,7 @@ void DialogLogin::fetchLoginHistory()
                                         QString());
 }
 
-void DialogLogin::updateLocalLoginInfo(QString userCode, QString password)
+bool DialogLogin::updateLocalLoginInfo(QString userCode, QString password)
 {
     const QString isAuto = m_ui->checkBoxAutoLogin->isChecked() ? QStringLiteral("1")
                                                                 : QStringLiteral("2");
@@ -98,11 +98,11 @@ void DialogLogin::updateLocalLoginInfo(QString userCode, QString password)
         password.clear();
     const QString time = QDateTime::currentDateTime().toString(
         QStringLiteral("yyyy-MM-dd hh:mm:ss zzz "));
-    KOVDataBase::updateLoginInfo(userCode, password, isAuto, isRemember, time);
-    KOVDataBase::updateDefaultNumchkCorp(
-        QString::fromLatin1(m_ui->comboBoxCorp->currentIndex() == 0
-                                ? UserConstants::ProviderFirst
-                                : UserConstants::ProviderSecond));
+    const bool stored = KOVDataBase::updateLoginInfo(userCode, password, isAuto, isRemember, time) == 0;
+    return KOVDataBase::updateDefaultNumchkCorp(QString::fromLatin1(m_ui->comboBoxCorp->currentIndex() == 0
+                                                                        ? UserConstants::ProviderFirst
+                                                                        : UserConstants::ProviderSecond))
+           && stored;
 }
 
 void DialogLogin::on_pushButtonLogin_clicked()
@@ -156,7 +156,13 @@ void DialogLogin::on_pushButtonLogin_clicked()
             m_accountInfo.insert(QStringLiteral("summoney"), response.getUserSumMoney());
             m_accountInfo.insert(QStringLiteral("sumgiftmoney"), response.getUserSumGiftMoney());
 
-            updateLocalLoginInfo(userCode, password);
+            if (!updateLocalLoginInfo(userCode, password)) {
+                // The sign-in stands; what the user chose for the next one is not kept.
+                ServerMessage::warning(this, Prompt,
+                                       QStringLiteral("登录信息未能保存，本次记住密码、自动登录和检测服务商的选择下次登录时不会生效！"));
+                if (!self)
+                    return;
+            }
             emit ssoLoginSucceed(m_accountInfo);
             // A receiver may destroy the dialog from inside the signal.
             if (!self)

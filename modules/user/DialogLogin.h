@@ -32,8 +32,8 @@ public:
     void genValidateCode();
     void fetchLoginHistory();
     // Stores the login with the check boxes' choices (the password only when remembered)
-    // and the chosen provider.
-    void updateLocalLoginInfo(QString userCode, QString password);
+    // and the chosen provider; true when both were stored.
+    bool updateLocalLoginInfo(QString userCode, QString password);
 
 signals:
     // Exactly the keys "userid", "usercode", "ssohash", "username", "starttime", "endtime",

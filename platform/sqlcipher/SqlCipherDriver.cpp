@@ -22,6 +22,35 @@ constexpr int kCommitShare = 20;
 
 std::atomic<int> busyTimeoutMs{kBusyTimeoutMs};
 
+// Set by the authorizer while a statement is prepared on this thread: it writes a file.
+thread_local bool preparedFileWrite = false;
+
+// Whether the authorizer's action changes a table, an index, a trigger, a view or the schema.
+bool writes(int action)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SqlCipherDriver::SqlCipherDriver(QObject *parent)
@@ -95,6 +124,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     }
 
     m_password = password;
+    m_memoryMain = db == QLatin1String(":memory:") || db.isEmpty();
     installChangeHooks();
     setOpen(true);
     setOpenError(false);
@@ -138,6 +168,19 @@ void SqlCipherDriver::setWatchedTables(WatchedCallback watched)
     m_watched = watched;
 }
 
+void SqlCipherDriver::setFileWritesOnlyInTransactions(bool on)
+{
+    m_fileWritesOnlyInTransactions = on;
+    installChangeHooks();
+}
+
+bool SqlCipherDriver::takeFileWriteNote()
+{
+    const bool noted = preparedFileWrite;
+    preparedFileWrite = false;
+    return noted;
+}
+
 void SqlCipherDriver::installChangeHooks()
 {
     if (!m_db)
@@ -147,7 +190,8 @@ void SqlCipherDriver::installChangeHooks()
     api.update_hook(m_db, watched ? &SqlCipherDriver::reportRow : nullptr, this);
     api.rollback_hook(m_db, watched ? &SqlCipherDriver::reportRollback : nullptr, this);
     api.commit_hook(m_db, watched ? &SqlCipherDriver::noteCommit : nullptr, this);
-    api.set_authorizer(m_db, watched ? &SqlCipherDriver::authorize : nullptr, this);
+    api.set_authorizer(m_db, watched || m_fileWritesOnlyInTransactions ? &SqlCipherDriver::authorize : nullptr,
+                       this);
     m_committing = false;
 }
 
@@ -200,10 +244,21 @@ void SqlCipherDriver::confirmCommit() const
 // costs twice the time, so only the tables someone watches pay it when that is known. The
 // schema's own tables stay as they are, and so does the table a DROP removes (asked just after
 // the DROP itself): ignoring either DELETE would skip the DROP altogether.
+// A write's schema is noted as the statement is prepared: one of a file runs only in a
+// transaction, where it is asked for.
 int SqlCipherDriver::authorize(void *driver, int action, const char *table, const char *,
                                const char *schema, const char *)
 {
     auto *self = static_cast<SqlCipherDriver *>(driver);
+    if (self->m_fileWritesOnlyInTransactions && writes(action)) {
+        // An ALTER TABLE names its database third.
+        const char *written = action == SQLITE_ALTER_TABLE ? table : schema;
+        const bool inMemory = written
+                              && (qstricmp(written, "temp") == 0 || (self->m_memoryMain && qstricmp(written, "main") == 0));
+        preparedFileWrite = preparedFileWrite || !inMemory;
+    }
+    if (!self->m_changeCallback)
+        return SQLITE_OK;
     const bool dropped = self->m_dropping && action == SQLITE_DELETE;
     self->m_dropping = action == SQLITE_DROP_TABLE || action == SQLITE_DROP_VIEW;
     if (action == SQLITE_DELETE && !dropped && schema && table && qstrcmp(schema, "main") != 0
@@ -226,6 +281,7 @@ int SqlCipherDriver::waitWhileBusy(void *driver, int tries)
     if (self->m_busySince.hasExpired(self->m_inCommit ? busyCommitWaitMs() : busyWaitMs())
         || (self->m_busyStop && self->m_busyStop()))
         return 0;
+    ++self->m_busyLooks;
     ::usleep(kBusyLookUs);
     return 1;
 }

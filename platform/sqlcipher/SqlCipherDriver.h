@@ -76,6 +76,14 @@ public:
     // How many statements of this connection have failed so far because another connection held
     // a file (SQLITE_BUSY).
     quint64 busyRefusals() const { return m_busyRefusals.load(); }
+    // How many times so far a wait of this connection for a busy file has looked again.
+    quint64 busyLooks() const { return m_busyLooks.load(); }
+    // On: a statement that writes a database file (a table, an index or the schema of an attached
+    // or on-disk database; not "temp", nor the in-memory "main" of a connection opened on
+    // ":memory:") fails unless it runs inside a transaction, with SQLITE_MISUSE, before it
+    // touches anything. Off (the default): SQLite's own behaviour, each such statement its own
+    // transaction. Set it while no statement runs.
+    void setFileWritesOnlyInTransactions(bool on);
 
 private:
     friend class SqlCipherResult;
@@ -94,6 +102,9 @@ private:
     void confirmCommit() const;
     static int authorize(void *driver, int action, const char *table, const char *,
                          const char *schema, const char *);
+    // Whether a statement prepared on this thread since the last call writes a database file
+    // (noted by the authorizer while the statement is prepared); resets the note.
+    static bool takeFileWriteNote();
     static int waitWhileBusy(void *driver, int tries);
 
     sqlite3 *m_db = nullptr;
@@ -112,6 +123,10 @@ private:
     // pending lock (SQLite takes it before the commit hook runs).
     mutable bool m_inCommit = false;
     mutable std::atomic<quint64> m_busyRefusals{0};
+    std::atomic<quint64> m_busyLooks{0};
+    bool m_fileWritesOnlyInTransactions = false;
+    // The main database is ":memory:": its tables are no file's.
+    bool m_memoryMain = false;
     // Kept for the ATTACH statements that name no key of their own.
     QString m_password;
 };

@@ -150,6 +150,7 @@ void SqlCipherResult::finalize()
         m_stmt = nullptr;
     }
     m_keyParameter = 0;
+    m_writesFile = false;
     m_stepRow = -1;
     m_rowCount = -1;
 }
@@ -182,7 +183,9 @@ bool SqlCipherResult::prepare(const QString &query)
     const QByteArray start = text.trimmed().left(6).toUpper();
     m_commits = start == "COMMIT" || start.startsWith("END");
     const char *tail = nullptr;
+    SqlCipherDriver::takeFileWriteNote();
     const int rc = api().prepare_v2(db, text.constData(), text.size() + 1, &m_stmt, &tail);
+    m_writesFile = SqlCipherDriver::takeFileWriteNote();
     if (rc != SQLITE_OK) {
         setStatementError(tr("Unable to prepare statement"), rc);
         finalize();
@@ -284,6 +287,14 @@ bool SqlCipherResult::runRow(const QVector<QVariant> &values)
 {
     restart();
     m_rowCount = -1;
+    const auto *cipherDriver = static_cast<const SqlCipherDriver *>(driver());
+    if (m_writesFile && cipherDriver && cipherDriver->m_fileWritesOnlyInTransactions
+        && api().get_autocommit(connection())) {
+        setLastError(QSqlError(tr("Unable to execute statement"),
+                               tr("A statement that writes a database file runs only inside a transaction"),
+                               QSqlError::StatementError, QString::number(SQLITE_MISUSE)));
+        return false;
+    }
     if (!bindValues(values))
         return false;
     // Stepping to the first row runs a write completely; a failure shows here.

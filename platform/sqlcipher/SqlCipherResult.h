@@ -55,6 +55,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     // The statement ends a transaction (COMMIT, END): its busy wait is a commit's.
     bool m_commits = false;
+    // The statement writes a database file (SqlCipherDriver::setFileWritesOnlyInTransactions).
+    bool m_writesFile = false;
     // Index of the bound ATTACH key; 0 when the statement has none.
     int m_keyParameter = 0;
     // The row the statement currently holds; -1 before the first step and once rewound.

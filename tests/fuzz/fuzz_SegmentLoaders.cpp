@@ -56,7 +56,8 @@ void openScratchDatabase()
     // A hundred delivered segments keep every input fast (the merge copies the file), and
     // few enough that inputs of some dozens of lines replace them; writes wait for no disk.
     QSqlQuery query(QSqlDatabase::database());
-    for (const char *sql : {"delete from num.mseg where seg not like '13800%'",
+    // The connection writes its files only inside transactions.
+    for (const char *sql : {"BEGIN", "delete from num.mseg where seg not like '13800%'", "COMMIT",
                             "pragma num.synchronous = off", "pragma user.synchronous = off",
                             "pragma sys.synchronous = off"}) {
         if (!query.exec(QString::fromLatin1(sql)))
@@ -99,7 +100,8 @@ void loadFigures(const QString &path, const QString &date)
 {
     CsvColumnReader reader(8, CsvColumnReader::LastLineWins);
     reader.read(path);
-    KOVDataBase::updateDynamicSegInfo(date, QStringLiteral("0999"), path);
+    // A file without figures loads nothing and logs no date; any other is stored whole.
+    FUZZ_CHECK(KOVDataBase::updateDynamicSegInfo(date, QStringLiteral("0999"), path) == (reader.rowCount() > 0));
     if (reader.rowCount() == 0)
         return;
     // Every segment of the file has its one row of figures, and the area its date.
@@ -114,7 +116,7 @@ void loadRecommendations(const QString &path)
     CsvColumnReader reader(11);
     reader.read(path);
     const int before = count(QStringLiteral("select count(*) from SEG_rec"));
-    KOVDataBase::updateSegRecInfo(path);
+    FUZZ_CHECK(KOVDataBase::updateSegRecInfo(path) == (reader.rowCount() > 0));
     // A file without records keeps the last list.
     const int after = count(QStringLiteral("select count(*) from SEG_rec"));
     FUZZ_CHECK(after == (reader.rowCount() > 0 ? reader.rowCount() : before));
@@ -122,7 +124,7 @@ void loadRecommendations(const QString &path)
 
 void mergeSegments(const QString &path, const QString &version)
 {
-    KOVDataBase::updateSegInfo(version, path, path);
+    FUZZ_CHECK(KOVDataBase::updateSegInfo(version, path, path));
     FUZZ_CHECK(scalar(QStringLiteral("select value from num2.config where name='seg_version'"))
                    .toString() == version);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QMap>
 #include <QMultiMap>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -15,14 +18,32 @@
 // without going through the operations under test.
 namespace SqlTest {
 
+// Outside a transaction a statement runs in one of its own, under the database lock: the
+// connection writes its files only inside transactions. Those SQLite runs only outside one
+// (ATTACH, DETACH, VACUUM) and a transaction's own statements run as they are.
 inline bool exec(const QString &sql, const QVariantList &values = QVariantList())
 {
-    QSqlQuery query(QSqlDatabase::database());
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    QSqlDatabase db = QSqlDatabase::database();
+    const auto run = [&] {
+        QSqlQuery query(db);
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        return query.exec();
+    };
+    const auto *driver = qobject_cast<const SqlCipherDriver *>(db.driver());
+    static const QRegularExpression control(QStringLiteral("\\A\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|ATTACH|DETACH|VACUUM)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!driver || driver->isInTransaction() || control.match(sql).hasMatch())
+        return run();
+    return KOVDataBase::runExclusive([&] {
+        QSqlQuery transaction(db);
+        if (!transaction.exec(QStringLiteral("BEGIN")))
+            return false;
+        const bool ran = run();
+        return transaction.exec(ran ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ran;
+    });
 }
 
 // Replaces the configuration row name of the system database.

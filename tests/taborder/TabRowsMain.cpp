@@ -92,10 +92,11 @@ QVector<TabRow> tabRows()
     const auto notice = servePanelPage(QStringLiteral("/notice.html"));
     const auto accountPage = servePanelPage(QStringLiteral("/sso/account.html"));
     SqlTest::setConfig(QStringLiteral("sso_account_url"), accountPage->url(QStringLiteral("/sso/account.html")));
-    KOVDataBase::updateClientConfig({{QStringLiteral("tekh"),
+    if (!KOVDataBase::updateClientConfig({{QStringLiteral("tekh"),
                                       {QStringLiteral("T"), notice->url(QStringLiteral("/notice.html")),
                                        QStringLiteral("127.0.0.1"), QString::number(server->port())}}},
-                                    QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+                                    QStringLiteral("127.0.0.1"), QStringLiteral("86")))
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     SqlTest::setConfig(QStringLiteral("sso_host"), QStringLiteral("127.0.0.1"));
     SqlTest::setConfig(QStringLiteral("vorn_host"), QStringLiteral("127.0.0.1"));
     server->answerReturn(QStringLiteral("chkBaseSegVersion"), QStringLiteral("{\"rtnCode\":0,\"rtnMemo\":\"m\"}"));

@@ -77,7 +77,8 @@ QVector<TabRow> tabRows()
     // The segment dialog reads a city's rows by a scan of the whole segment table: one
     // segment in eight keeps it short. Its update finds nothing new.
     SqlTest::exec(QStringLiteral("delete from num.MSEG where rowid%8<>0 and city<>'深圳'"));
-    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+    if (!KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86")))
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     // The rows' dialogs keep the server.
     const auto server = std::make_shared<SoapTestServer>();
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server->port()));

@@ -33,21 +33,24 @@ const int TableRows = 340654;
 // left a file's rows far apart.
 void fill(int rows, const std::function<bool(int)> &mine, qint64 gap = 1)
 {
-    DbOperation op(DbOperation::Write);
-    op.exec(QStringLiteral("delete from user.shkj_check"));
-    op.execBatch(QStringLiteral("insert into user.shkj_check(rowid, user_code, ltf_id, query_code, detail, deal_status) "
-                                "values (?, ?, ?, ?, ?, '2')"),
-                 rows, [&](int first, int count) {
-                     QVariantList rowids, users, ids, codes, details;
-                     for (int i = first; i < first + count; ++i) {
-                         rowids << 1 + i * gap;
-                         users << (mine(i) ? QStringLiteral("me") : QStringLiteral("other"));
-                         ids << QStringLiteral("L%1").arg(i);
-                         codes << QStringLiteral("Q%1").arg(i);
-                         details << QStringLiteral("detail of task %1").arg(i);
-                     }
-                     return QList<QVariantList>{rowids, users, ids, codes, details};
-                 });
+    const bool filled = DbOperation::writeWhole(QStringLiteral("user.shkj_check"), [&](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.shkj_check"))
+               && op.execBatch(QStringLiteral("insert into user.shkj_check(rowid, user_code, ltf_id, query_code, detail, "
+                                              "deal_status) values (?, ?, ?, ?, ?, '2')"),
+                               rows, [&](int first, int count) {
+                                   QVariantList rowids, users, ids, codes, details;
+                                   for (int i = first; i < first + count; ++i) {
+                                       rowids << 1 + i * gap;
+                                       users << (mine(i) ? QStringLiteral("me") : QStringLiteral("other"));
+                                       ids << QStringLiteral("L%1").arg(i);
+                                       codes << QStringLiteral("Q%1").arg(i);
+                                       details << QStringLiteral("detail of task %1").arg(i);
+                                   }
+                                   return QList<QVariantList>{rowids, users, ids, codes, details};
+                               });
+    });
+    if (!filled)
+        std::printf("the table was not filled\n");
 }
 
 // The read of "me"'s list on a thread while this thread takes the database again and again as
@@ -130,16 +133,17 @@ void readWhileSyncing()
         running << QStringLiteral("R%1").arg(i);
     const QMultiMap<QString, QString> withA = serviceList(QStringList{QStringLiteral("A")} + running);
     const QMultiMap<QString, QString> withoutA = serviceList(running);
-    {
-        DbOperation op(DbOperation::Write);
-        op.exec(QStringLiteral("delete from user.shxz_shkj"));
-    }
-    ShkjDB::updateShkjCheckInfos(withA, QStringLiteral("me"));
+    const bool emptied = DbOperation::writeWhole(QStringLiteral("user.shxz_shkj"), [](DbOperation &op) {
+        return op.exec(QStringLiteral("delete from user.shxz_shkj"));
+    });
+    if (!emptied || ShkjDB::updateShkjCheckInfos(withA, QStringLiteral("me")) != 0)
+        std::printf("the first list was not stored\n");
     std::atomic<bool> stop{false};
     int syncs = 0;
     QThread *sync = QThread::create([&] {
         while (!stop) {
-            ShkjDB::updateShkjCheckInfos(syncs % 2 ? withA : withoutA, QStringLiteral("me"));
+            if (ShkjDB::updateShkjCheckInfos(syncs % 2 ? withA : withoutA, QStringLiteral("me")) != 0)
+                std::printf("a sync was not stored\n");
             ++syncs;
         }
     });
@@ -289,11 +293,13 @@ qint64 totalChanges()
     return op.number(QStringLiteral("select total_changes()"));
 }
 
-// One pass of the sync's store as the anti-abuse sync makes it: prune, then merge.
+// One pass of the sync's store as the anti-abuse sync makes it: prune, then merge. A pass not
+// stored whole says so: its figures are not those of a pass.
 void storePass(const QMultiMap<QString, QString> &list)
 {
-    KOVDataBase::deleteWoolFinishExceptSrvIDs(Me, list.values(QStringLiteral("taskid")));
-    KOVDataBase::updateWoolCheckFinishInfos(list, Me);
+    const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(Me, list.values(QStringLiteral("taskid")));
+    if (KOVDataBase::updateWoolCheckFinishInfos(list, Me) != 0 || pruned != 0)
+        std::printf("a pass was NOT STORED whole\n");
 }
 
 // Passes of count finished tasks: every task new (into an empty table) and one task changed,
@@ -304,8 +310,10 @@ void timePasses(int count)
     for (const bool allNew : {true, false}) {
         for (const bool window : {false, true}) {
             if (allNew) {
-                DbOperation op(DbOperation::Write);
-                op.exec(QStringLiteral("delete from user.wool_check_finished"));
+                if (!DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [](DbOperation &op) {
+                        return op.exec(QStringLiteral("delete from user.wool_check_finished"));
+                    }))
+                    std::printf("the table was not emptied\n");
             } else {
                 storePass(finishedList(count, -1, QStringLiteral("memo")));
             }
@@ -350,8 +358,7 @@ void timeWriteParts()
             QElapsedTimer hold;
             hold.start();
             qint64 committing = 0;
-            {
-                DbOperation op(DbOperation::Write);
+            const bool written = DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [&](DbOperation &op) {
                 QSqlQuery statement = op.prepare(update);
                 for (int i = 0; i < rows; ++i) {
                     const int task = (round * 1031 + i * 61) % tasks;
@@ -366,9 +373,11 @@ void timeWriteParts()
                 }
                 statement.finish();
                 committing = hold.nsecsElapsed();
-                op.commit();
-                committing = hold.nsecsElapsed() - committing;
-            }
+                return true;
+            });
+            committing = hold.nsecsElapsed() - committing;
+            if (!written)
+                std::printf("a part was not stored\n");
             holds << hold.nsecsElapsed() / 1000;
             commits << committing / 1000;
         }

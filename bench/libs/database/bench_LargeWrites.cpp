@@ -11,16 +11,20 @@
 // in the background beside it, on a thread of its own: --list-reader reads the written list
 // whole again and again (as a finished tab refreshes), --small-reader makes a small read every
 // millisecond.
-// Another program beside it, a process of its own (this program again): --hold write|read
-// holds the written file's write lock (an open write transaction) or a read, from
-// --hold-after ms (1000) after the write began, for --hold-for s (0: until the write ends);
-// --third-reader reads the same file every millisecond from yet another process and says how
-// many of its reads failed and how long the longest waited.
+// Another program beside it, a process of its own (this program again, AnotherProgram.h):
+// --hold write|read holds the written file's write lock (an open write transaction with a row
+// written in it) or a read, from --hold-after ms (1000) after the write began, for --hold-for s
+// (0: until the write ends); --reader-open reads the file every millisecond from then on until
+// the write ends, its statement left open between two reads; --third-reader reads the same file
+// every millisecond from yet another process and says how many of its reads failed and how long
+// the longest waited. A write still running 180 s after another program began is asked to
+// stop, as the window stops it, and the row says so.
 //   ./bench/bench_database_LargeWrites prune|prune-listed|pass|delete|segments|segments-plan|quick|quick-one|numcheck
 //       [--window] [--window-every ms] [--list-reader] [--small-reader]
-//       [--hold write|read] [--hold-after ms] [--hold-for s] [--third-reader]
+//       [--hold write|read] [--hold-after ms] [--hold-for s] [--reader-open] [--third-reader]
 // Only calls that the builds before this one have too, so that the same source times them.
 
+#include <AnotherProgram.h>
 #include <DbTestFixture.h>
 #include <GbkTestFile.h>
 #include <QuickCheckList.h>
@@ -28,14 +32,9 @@
 #include <database/DbOperation_p.h>
 #include <database/KOVDataBase.h>
 #include <database/ShkjDB.h>
-#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVector>
@@ -45,8 +44,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -64,19 +61,22 @@ qlonglong storedTasks()
 // Stores Tasks finished tasks of the user in one transaction, as a row-by-row fill would not.
 void fillTasks()
 {
-    DbOperation op(DbOperation::Write);
-    op.execBatch(QStringLiteral("insert into user.wool_check_finished(TASKID, USERCODE, ORIGFILENAME, HMZS, MEMO, "
-                                "ISDELIVER) values (?, ?, ?, 100, ?, '0')"),
-                 Tasks, [](int first, int count) {
-                     QVariantList ids, users, names, memos;
-                     for (int i = first; i < first + count; ++i) {
-                         ids << QString::number(10000000 + i);
-                         users << User;
-                         names << QStringLiteral("numbers-%1.txt").arg(i);
-                         memos << QStringLiteral("memo of task %1").arg(i);
-                     }
-                     return QList<QVariantList>{ids, users, names, memos};
-                 });
+    const bool filled = DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [](DbOperation &op) {
+        return op.execBatch(QStringLiteral("insert into user.wool_check_finished(TASKID, USERCODE, ORIGFILENAME, HMZS, "
+                                           "MEMO, ISDELIVER) values (?, ?, ?, 100, ?, '0')"),
+                            Tasks, [](int first, int count) {
+                                QVariantList ids, users, names, memos;
+                                for (int i = first; i < first + count; ++i) {
+                                    ids << QString::number(10000000 + i);
+                                    users << User;
+                                    names << QStringLiteral("numbers-%1.txt").arg(i);
+                                    memos << QStringLiteral("memo of task %1").arg(i);
+                                }
+                                return QList<QVariantList>{ids, users, names, memos};
+                            });
+    });
+    if (!filled)
+        std::printf("the tasks were not stored\n");
 }
 
 // The service's list of Tasks new finished tasks, as its reply gives it.
@@ -144,117 +144,6 @@ QStringList deliveredSegments()
     return lines;
 }
 
-// Opens the file at path as another program does, through a connection of its own.
-QSqlDatabase openAsAnotherProgram(const QString &path)
-{
-    SqlCipherDriver::registerAsQSqlite();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-    db.setDatabaseName(path);
-    db.setPassword(QStringLiteral(KOV_DB_PASSWORD));
-    db.open();
-    return db;
-}
-
-// Whether standard input has ended (the parent closed it), waiting up to ms for it.
-bool inputEnded(int ms)
-{
-    fd_set read;
-    FD_ZERO(&read);
-    FD_SET(0, &read);
-    timeval wait{ms / 1000, (ms % 1000) * 1000};
-    if (::select(1, &read, nullptr, nullptr, &wait) <= 0)
-        return false;
-    char byte;
-    return ::read(0, &byte, 1) <= 0;
-}
-
-// The other program that holds the file: its write lock or a read, for seconds (0: until its
-// input ends). Prints "held" once it holds it, then "let go" with the time it held.
-int holdAsAnotherProgram(const QString &path, const QString &kind, int seconds)
-{
-    QSqlDatabase db = openAsAnotherProgram(path);
-    QSqlQuery query(db);
-    QElapsedTimer timer;
-    timer.start();
-    const bool held = kind == QLatin1String("write")
-                          ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
-                          : query.exec(QStringLiteral("BEGIN")) && query.exec(QStringLiteral("select count(*) from sqlite_master"))
-                                && query.next();
-    if (!held) {
-        std::printf("not held: %s\n", qPrintable(query.lastError().text()));
-        return 1;
-    }
-    const qint64 waited = timer.elapsed();
-    std::printf("held\n");
-    std::fflush(stdout);
-    timer.start();
-    while (!inputEnded(50) && (seconds == 0 || !timer.hasExpired(qint64(seconds) * 1000))) {
-    }
-    query.finish();
-    const bool ended = query.exec(QStringLiteral("COMMIT"));
-    std::printf("let go after %lld ms (waited %lld ms for it)%s\n", static_cast<long long>(timer.elapsed()),
-                static_cast<long long>(waited), ended ? "" : ", its end failed");
-    return 0;
-}
-
-// The third program: reads the file every millisecond until its input ends, then prints its
-// reads, how many failed and the longest.
-int readAsAnotherProgram(const QString &path)
-{
-    QSqlDatabase db = openAsAnotherProgram(path);
-    QSqlQuery query(db);
-    int reads = 0, failed = 0;
-    qint64 longest = 0;
-    QString firstError;
-    std::printf("reading\n");
-    std::fflush(stdout);
-    while (!inputEnded(1)) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool read = query.exec(QStringLiteral("select count(*) from sqlite_master")) && query.next();
-        query.finish();
-        longest = qMax(longest, timer.elapsed());
-        ++reads;
-        if (!read) {
-            ++failed;
-            if (firstError.isEmpty())
-                firstError = query.lastError().text();
-        }
-    }
-    std::printf("%d reads, %d failed, longest %lld ms%s%s\n", reads, failed, static_cast<long long>(longest),
-                firstError.isEmpty() ? "" : ": ", qPrintable(firstError));
-    return 0;
-}
-
-// A process of this program as another program, its lines kept.
-class OtherProgram
-{
-public:
-    explicit OtherProgram(const QStringList &arguments)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), arguments);
-        m_process.waitForStarted();
-    }
-    // Waits for its first line.
-    QString firstLine()
-    {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(-1)) {
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    // Ends its input and returns the rest of what it printed.
-    QString end()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(-1);
-        return QString::fromUtf8(m_process.readAll()).trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
-
 // A line of each segment of the mobile numbering plan, 1300000 to 1999999; neighbouring
 // segments share their region in runs of a hundred, as they are allotted.
 QStringList planSegments()
@@ -318,11 +207,16 @@ private:
     const std::unique_ptr<QThread> m_thread;
 };
 
+// How long after another program began a write still running is asked to stop: three times
+// the bound of a write's tries beside a file held.
+constexpr qint64 StopAfterMs = 180000;
+
 // Runs write on a thread of its own and returns its time; with window, this thread reads
 // every everyMs meanwhile. tick runs on this thread every few milliseconds, told the time since
-// the write began.
+// the write began, and gives the time at which the write is to be asked to stop (-1: none);
+// stoppedAt is then when it was asked.
 qint64 timeWrite(const std::function<void()> &write, const std::function<void()> &windowRead, int everyMs,
-                 const std::function<void(qint64)> &tick, Waits &waits)
+                 const std::function<qint64(qint64)> &tick, Waits &waits, qint64 &stoppedAt)
 {
     std::atomic<qint64> writeMs{-1};
     std::unique_ptr<QThread> writer(QThread::create([&] {
@@ -335,9 +229,14 @@ qint64 timeWrite(const std::function<void()> &write, const std::function<void()>
     clock.start();
     writer->start();
     qint64 next = everyMs;
+    stoppedAt = -1;
     while (writeMs.load() < 0) {
         const qint64 now = clock.elapsed();
-        tick(now);
+        const qint64 stopAt = tick(now);
+        if (stopAt >= 0 && now >= stopAt && stoppedAt < 0) {
+            writer->requestInterruption();
+            stoppedAt = now;
+        }
         if (!windowRead || now < next) {
             QThread::msleep(quint32(windowRead ? qBound<qint64>(1, next - now, 5) : 5));
             continue;
@@ -359,10 +258,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString row = args.value(0);
-    if (row == QLatin1String("hold"))
-        return holdAsAnotherProgram(args.value(1), args.value(2), args.value(3).toInt());
-    if (row == QLatin1String("reader"))
-        return readAsAnotherProgram(args.value(1));
+    const int other = AnotherProgram::run(args, QStringLiteral(KOV_DB_PASSWORD));
+    if (other >= 0)
+        return other;
     const auto option = [&](const QString &name, const QString &otherwise) {
         const int at = args.indexOf(name);
         return at >= 0 ? args.value(at + 1) : otherwise;
@@ -373,6 +271,7 @@ int main(int argc, char *argv[])
     const int holdAfter = option(QStringLiteral("--hold-after"), QStringLiteral("1000")).toInt();
     const int holdFor = option(QStringLiteral("--hold-for"), QStringLiteral("0")).toInt();
     const bool thirdReader = args.contains(QStringLiteral("--third-reader"));
+    const bool readerOpen = args.contains(QStringLiteral("--reader-open"));
     const bool listReader = args.contains(QStringLiteral("--list-reader"));
     const bool smallReader = args.contains(QStringLiteral("--small-reader"));
     const QStringList rows{QStringLiteral("prune"), QStringLiteral("prune-listed"), QStringLiteral("pass"),      QStringLiteral("delete"),
@@ -381,7 +280,7 @@ int main(int argc, char *argv[])
     if (!rows.contains(row)) {
         std::printf("usage: bench_database_LargeWrites prune|prune-listed|pass|delete|segments|segments-plan|quick|quick-one|numcheck "
                     "[--window] [--window-every ms] [--list-reader] [--small-reader] [--hold write|read] "
-                    "[--hold-after ms] [--hold-for s] [--third-reader]\n");
+                    "[--hold-after ms] [--hold-for s] [--reader-open] [--third-reader]\n");
         return 2;
     }
     DbTestFixture fixture;
@@ -410,21 +309,24 @@ int main(int argc, char *argv[])
         list = newTasks();
         ids = list.values(QStringLiteral("taskid"));
         write = [&] {
-            KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
-            return KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(User, ids);
+            const int merged = KOVDataBase::updateWoolCheckFinishInfos(list, User);
+            return pruned != 0 ? pruned : merged;
         };
         expected = Tasks;
     } else if (row == QLatin1String("delete")) {
         fillTasks();
         write = [] {
-            DbOperation op(DbOperation::Write);
-            return int(op.exec(QStringLiteral("delete from user.wool_check_finished")));
+            return int(DbOperation::writeWhole(QStringLiteral("user.wool_check_finished"), [](DbOperation &op) {
+                return op.exec(QStringLiteral("delete from user.wool_check_finished"));
+            }));
         };
     } else if (row == QLatin1String("quick") || row == QLatin1String("quick-one")) {
         list = QuickCheckList::reply(Tasks);
         if (row == QLatin1String("quick-one")) {
             // The list stored by the pass before; this pass's list has one record changed.
-            ShkjDB::updateShkjCheckInfos(list, User);
+            if (ShkjDB::updateShkjCheckInfos(list, User) != 0)
+                std::printf("the pass before was not stored\n");
             const auto memo = list.find(QStringLiteral("memo"));
             memo.value() = QStringLiteral("改过的备注");
         }
@@ -439,8 +341,9 @@ int main(int argc, char *argv[])
         list = newBatches();
         ids = list.values(QStringLiteral("batchid"));
         write = [&] {
-            KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
-            return KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(Client, User, ids);
+            const int merged = KOVDataBase::updateBzjcCheckFinishInfos(list, User, Client);
+            return pruned != 0 ? pruned : merged;
         };
         readList = [] { KOVDataBase::getBzjcCheckFinishInfos(User, Client, QString()); };
         stored = [] {
@@ -452,12 +355,11 @@ int main(int argc, char *argv[])
         const QString file = dir.filePath(QStringLiteral("base.csv"));
         const QStringList lines = row == QLatin1String("segments-plan") ? planSegments() : deliveredSegments();
         GbkTestFile::write(file, lines, QStringLiteral("\r\n"));
-        {
-            // Other data before, so that every row is really replaced.
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from num.mseg"));
-            op.exec(QStringLiteral("delete from num.city"));
-        }
+        // Other data before, so that every row is really replaced.
+        if (!DbOperation::writeWhole(QStringLiteral("num.mseg"), [](DbOperation &op) {
+                return op.exec(QStringLiteral("delete from num.mseg")) && op.exec(QStringLiteral("delete from num.city"));
+            }))
+            std::printf("the segments were not emptied\n");
         write = [file] { return int(KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file)); };
         windowRead = [] { KOVDataBase::getSegVersion(); };
         heldFile = fixture.programDir() + QStringLiteral("/mseg.db");
@@ -471,36 +373,50 @@ int main(int argc, char *argv[])
     int listReads = -1;
     int smallReads = -1;
     int result = 0;
-    QString holder, third;
+    QString holder, third, openReader;
+    qint64 stoppedAt = -1;
     {
         std::unique_ptr<Beside> reading;
         std::unique_ptr<Beside> small;
-        std::unique_ptr<OtherProgram> holding, reader;
+        std::unique_ptr<AnotherProgram::Process> holding, reader, keepingOpen;
         if (listReader)
             reading = std::make_unique<Beside>(readList, 0);
         if (smallReader)
             small = std::make_unique<Beside>([] { KOVDataBase::getSegVersion(); }, 1);
         if (thirdReader) {
-            reader = std::make_unique<OtherProgram>(QStringList{QStringLiteral("reader"), heldFile});
+            reader = std::make_unique<AnotherProgram::Process>(QStringList{QStringLiteral("reader"), heldFile});
             reader->firstLine();
         }
         qint64 heldAt = -1;
+        qint64 openAt = -1;
         ms = timeWrite([&] { result = write(); }, window ? windowRead : std::function<void()>(), windowEvery,
                        [&](qint64 now) {
-                           if (hold.isEmpty() || holding || now < holdAfter)
-                               return;
-                           holding = std::make_unique<OtherProgram>(
-                               QStringList{QStringLiteral("hold"), heldFile, hold, QString::number(holdFor)});
-                           holding->firstLine();
-                           heldAt = now;
+                           if (!hold.isEmpty() && !holding && now >= holdAfter) {
+                               holding = std::make_unique<AnotherProgram::Process>(
+                                   QStringList{QStringLiteral("hold"), heldFile, hold, QString::number(holdFor)});
+                               holding->firstLine();
+                               heldAt = now;
+                           }
+                           if (readerOpen && !keepingOpen && now >= holdAfter) {
+                               keepingOpen = std::make_unique<AnotherProgram::Process>(
+                                   QStringList{QStringLiteral("open-reader"), heldFile});
+                               keepingOpen->firstLine();
+                               openAt = now;
+                           }
+                           const qint64 began = heldAt >= 0 ? heldAt : openAt;
+                           return began >= 0 ? began + StopAfterMs : qint64(-1);
                        },
-                       waits);
+                       waits, stoppedAt);
         listReads = reading ? reading->reads() : -1;
         smallReads = small ? small->reads() : -1;
         if (holding)
             holder = QStringLiteral("held from %1 ms, ").arg(heldAt) + holding->end();
         else if (!hold.isEmpty())
             holder = QStringLiteral("the write ended before the hold began");
+        if (keepingOpen)
+            openReader = QStringLiteral("from %1 ms, ").arg(openAt) + keepingOpen->end();
+        else if (readerOpen)
+            openReader = QStringLiteral("the write ended before the reader began");
         if (reader)
             third = reader->end();
     }
@@ -515,10 +431,17 @@ int main(int argc, char *argv[])
     if (!hold.isEmpty())
         beside += QStringLiteral(" beside another program holding %1 %2").arg(hold == QLatin1String("write") ? "the write lock" : "a read",
                                                                              holdFor > 0 ? QStringLiteral("%1 s").arg(holdFor) : QStringLiteral("for good"));
+    if (readerOpen)
+        beside += QStringLiteral(" beside another program reading with its statement left open");
     std::printf("%s%s: %lld ms, result %d, rows after %lld (%s)\n", qPrintable(row), qPrintable(beside),
                 static_cast<long long>(ms), result, after, after == expected ? "as expected" : "not all written");
+    if (stoppedAt >= 0)
+        std::printf("  still running %lld ms after another program began: asked to stop at %lld ms\n",
+                    static_cast<long long>(StopAfterMs), static_cast<long long>(stoppedAt));
     if (!holder.isEmpty())
         std::printf("  holder: %s\n", qPrintable(holder));
+    if (!openReader.isEmpty())
+        std::printf("  reader leaving its statement open: %s\n", qPrintable(openReader));
     if (!third.isEmpty())
         std::printf("  third program: %s\n", qPrintable(third));
     if (listReads >= 0)
@@ -527,5 +450,5 @@ int main(int argc, char *argv[])
         std::printf("  small reader: %d reads\n", smallReads);
     if (window)
         waits.print();
-    return after == expected || !hold.isEmpty() ? 0 : 1;
+    return after == expected || !hold.isEmpty() || readerOpen ? 0 : 1;
 }

@@ -156,18 +156,18 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("service.csv"));
     QStringList lines;
-    std::function<void()> install;
+    std::function<bool()> install;
     std::function<int()> installed;
     if (mode == QLatin1String("recommendations")) {
         lines = planLines([](int segment, const QString &region) {
             return region + QStringLiteral(",%1,%2,15,12,300,%3,3").arg(segment % 97).arg(segment % 89).arg(segment % 83);
         });
-        install = [file] { KOVDataBase::updateSegRecInfo(file); };
+        install = [file] { return KOVDataBase::updateSegRecInfo(file); };
         installed = [] { return KOVDataBase::getRecSegs().size(); };
     } else {
         lines = mode == QLatin1String("plan") ? planLines([](int, const QString &region) { return region; })
                                               : deliveredSegments();
-        install = [file] { KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file); };
+        install = [file] { return KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), file); };
         installed = [] { return KOVDataBase::getSegCount(); };
     }
     GbkTestFile::write(file, lines, QStringLiteral("\r\n"));
@@ -177,7 +177,10 @@ int main(int argc, char *argv[])
         QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("delete from num.city"));
     } else {
         // As many rows before, replaced by the timed installation.
-        install();
+        if (!install()) {
+            std::printf("the rows before were not installed\n");
+            return 1;
+        }
     }
 
     std::unique_ptr<QProcess> other;
@@ -194,10 +197,11 @@ int main(int argc, char *argv[])
     }
 
     qint64 installMs = 0;
+    bool stored = false;
     std::unique_ptr<QThread> installer(QThread::create([&] {
         QElapsedTimer timer;
         timer.start();
-        install();
+        stored = install();
         installMs = timer.elapsed();
     }));
 
@@ -239,7 +243,7 @@ int main(int argc, char *argv[])
     const int count = installed();
     std::printf("%s: lines in file %d, installed %d (%s)\n", qPrintable(mode), int(lines.size()), count,
                 count == lines.size() ? "all" : "MISSING");
-    std::printf("installation: %lld ms\n", static_cast<long long>(installMs));
+    std::printf("installation: %lld ms%s\n", static_cast<long long>(installMs), stored ? "" : ", NOT STORED");
     std::printf("reads on this thread meanwhile: %d, longest wait %lld ms, starting at %lld ms, %d of 1 s or more\n",
                 reads, static_cast<long long>(longestWait), static_cast<long long>(longestWaitAt), secondLong);
     std::printf("%s", qPrintable(secondInstaller));

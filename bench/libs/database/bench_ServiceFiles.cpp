@@ -95,20 +95,25 @@ Row fileRow(const QString &name, std::function<QByteArray(qint64)> make, int fie
 }
 
 // Loads a file of the given content into a private copy of the databases and counts the rows
-// of table afterwards.
+// of table afterwards; says whether the load stored the file or refused it.
 Row loaderRow(const QString &name, const QVector<qint64> &sizes, std::function<QByteArray(qint64)> make,
-              std::function<void(const QString &path)> load, const QString &table)
+              std::function<bool(const QString &path)> load, const QString &table)
 {
     return {name, sizes, [=](qint64 bytes) {
                 DbTestFixture fixture;
                 QTemporaryDir folder;
                 const QString path = writeFile(folder, make(bytes));
                 const qint64 size = QFileInfo(path).size();
-                const qint64 ms = timeReader([&] { load(path); });
+                bool stored = false;
+                const qint64 ms = timeReader([&] { stored = load(path); });
                 QSqlQuery count(QSqlDatabase::database());
                 count.exec(QStringLiteral("select count(*) from ") + table);
                 count.next();
-                return Outcome{size, ms, QStringLiteral("%1 rows in %2").arg(count.value(0).toLongLong()).arg(table)};
+                return Outcome{size, ms,
+                               QStringLiteral("%1, %2 rows in %3")
+                                   .arg(stored ? QStringLiteral("stored") : QStringLiteral("refused"))
+                                   .arg(count.value(0).toLongLong())
+                                   .arg(table)};
             }};
 }
 
@@ -127,9 +132,11 @@ QVector<Row> rows()
     const auto segments = [](qint64) {
         return planFile([](int, const QString &region) { return region; });
     };
-    const auto loadRecommendations = [](const QString &path) { KOVDataBase::updateSegRecInfo(path); };
-    const auto loadPacks = [](const QString &path) { ZxshDB::updatePackRealPnum(QString(), QString(), path); };
-    const auto loadSegments = [](const QString &path) { KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), path); };
+    const auto loadRecommendations = [](const QString &path) { return KOVDataBase::updateSegRecInfo(path); };
+    const auto loadPacks = [](const QString &path) { return ZxshDB::updatePackRealPnum(QString(), QString(), path); };
+    const auto loadSegments = [](const QString &path) {
+        return KOVDataBase::updateBaseSegInfo(QStringLiteral("bench"), path);
+    };
     return {
         fileRow(QStringLiteral("segment file"), segmentFile, 4, CsvColumnReader::LastLineWins,
                 CsvColumnReader::SegmentKey),

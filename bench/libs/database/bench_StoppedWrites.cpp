@@ -165,11 +165,13 @@ int main(int argc, char *argv[])
     if (row == QLatin1String("install")) {
         writePlan(fileA, QStringLiteral("A"));
         writePlan(fileB, QStringLiteral("B"));
-        KOVDataBase::updateBaseSegInfo(QStringLiteral("A"), fileA);
-        // Each run installs the other version over the one installed.
+        if (!KOVDataBase::updateBaseSegInfo(QStringLiteral("A"), fileA))
+            std::printf("version A was not installed\n");
+        // Each run installs the other version over the one installed; a stopped install installs
+        // nothing, which the check after it reads from the tables.
         write = [&](int) {
             const bool a = KOVDataBase::getSegVersion() == QLatin1String("B");
-            KOVDataBase::updateBaseSegInfo(a ? QStringLiteral("A") : QStringLiteral("B"), a ? fileA : fileB);
+            (void)KOVDataBase::updateBaseSegInfo(a ? QStringLiteral("A") : QStringLiteral("B"), a ? fileA : fileB);
         };
         check = [](bool &whole) {
             const QString set = installedSet();
@@ -179,11 +181,14 @@ int main(int argc, char *argv[])
         before = [] {};
     } else if (row == QLatin1String("pass")) {
         list = QuickCheckList::reply(Records);
-        write = [&](int) { ShkjDB::updateShkjCheckInfos(list, User); };
+        // A stopped pass stores what it committed and says it did not store the rest.
+        write = [&](int) { (void)ShkjDB::updateShkjCheckInfos(list, User); };
         check = storedRecords;
         before = [] {
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+            if (!DbOperation::writeWhole(QStringLiteral("user.SHXZ_SHKJ"), [](DbOperation &op) {
+                    return op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+                }))
+                std::printf("the records were not emptied\n");
         };
     } else {
         text = replyText(Records);
@@ -191,12 +196,14 @@ int main(int argc, char *argv[])
         write = [&](int) {
             const vorn::RespGetShkjInfo reply(text);
             if (reply.getRtnCode() >= 0 && !QThread::currentThread()->isInterruptionRequested())
-                ShkjDB::updateShkjCheckInfos(reply.getRs(), User);
+                (void)ShkjDB::updateShkjCheckInfos(reply.getRs(), User);
         };
         check = storedRecords;
         before = [] {
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+            if (!DbOperation::writeWhole(QStringLiteral("user.SHXZ_SHKJ"), [](DbOperation &op) {
+                    return op.exec(QStringLiteral("delete from user.SHXZ_SHKJ"));
+                }))
+                std::printf("the records were not emptied\n");
         };
     }
 

@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_abuse_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "BenchStore.h"
 #include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
@@ -61,9 +62,9 @@ void syncStores(const QMultiMap<QString, QString> &finished)
     QMultiMap<QString, QString> running = taskList(1);
     running.replace(QStringLiteral("taskid"), QStringLiteral("R0"));
     running.replace(QStringLiteral("state"), QStringLiteral("1"));
-    KOVDataBase::updateWoolCheckDealInfos(running, UserCode);
-    KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, finished.values(QStringLiteral("taskid")));
-    KOVDataBase::updateWoolCheckFinishInfos(finished, UserCode);
+    BenchStore::require(KOVDataBase::updateWoolCheckDealInfos(running, UserCode), "updateWoolCheckDealInfos");
+    BenchStore::require(KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, finished.values(QStringLiteral("taskid"))), "deleteWoolFinishExceptSrvIDs");
+    BenchStore::require(KOVDataBase::updateWoolCheckFinishInfos(finished, UserCode), "updateWoolCheckFinishInfos");
 }
 
 // The finished tab of a signed-on user, shown.
@@ -173,11 +174,11 @@ Row besideSyncRow()
 Row readStopsRow()
 {
     ReadStops::Setup<FormWoolFinished> setup;
-    setup.store = [](qint64 count) { KOVDataBase::updateWoolCheckFinishInfos(taskList(count), UserCode); };
+    setup.store = [](qint64 count) { BenchStore::require(KOVDataBase::updateWoolCheckFinishInfos(taskList(count), UserCode), "updateWoolCheckFinishInfos"); };
     setup.changeOne = [changes = std::make_shared<int>(0)] {
         QMultiMap<QString, QString> first = taskList(1);
         first.replace(QStringLiteral("origfilename"), QStringLiteral("T0-%1.txt").arg(++*changes));
-        KOVDataBase::updateWoolCheckFinishInfos(first, UserCode);
+        BenchStore::require(KOVDataBase::updateWoolCheckFinishInfos(first, UserCode), "updateWoolCheckFinishInfos");
     };
     setup.signOn = [](FormWoolFinished &tab) {
         tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
@@ -198,12 +199,12 @@ int main(int argc, char *argv[])
     return BenchRows::run({
         tabRow<FormWoolFinished>(QStringLiteral("finished tasks"),
                                  [](const QMultiMap<QString, QString> &reply) {
-                                     KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, reply.values(QStringLiteral("taskid")));
-                                     KOVDataBase::updateWoolCheckFinishInfos(reply, UserCode);
+                                     BenchStore::require(KOVDataBase::deleteWoolFinishExceptSrvIDs(UserCode, reply.values(QStringLiteral("taskid"))), "deleteWoolFinishExceptSrvIDs");
+                                     BenchStore::require(KOVDataBase::updateWoolCheckFinishInfos(reply, UserCode), "updateWoolCheckFinishInfos");
                                  }),
         tabRow<FormWoolDealing>(QStringLiteral("running tasks"),
                                 [](const QMultiMap<QString, QString> &reply) {
-                                    KOVDataBase::updateWoolCheckDealInfos(reply, UserCode);
+                                    BenchStore::require(KOVDataBase::updateWoolCheckDealInfos(reply, UserCode), "updateWoolCheckDealInfos");
                                 }),
         holdsRow(),
         besideSyncRow(),

@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_numcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "BenchStore.h"
 #include "ReadStops.h"
 #include "TableHolds.h"
 #include "WindowBesideSync.h"
@@ -62,9 +63,9 @@ void syncStores(const QMultiMap<QString, QString> &finished)
     QMultiMap<QString, QString> running = batchList(1);
     running.replace(QStringLiteral("batchid"), QStringLiteral("R0"));
     running.replace(QStringLiteral("optstatus"), QStringLiteral("1"));
-    KOVDataBase::updateBzjcCheckDealInfos(running, UserCode, ClientId);
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, finished.values(QStringLiteral("batchid")));
-    KOVDataBase::updateBzjcCheckFinishInfos(finished, UserCode, ClientId);
+    BenchStore::require(KOVDataBase::updateBzjcCheckDealInfos(running, UserCode, ClientId), "updateBzjcCheckDealInfos");
+    BenchStore::require(KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, finished.values(QStringLiteral("batchid"))), "deleteBzjcFinishExceptSrvIDs");
+    BenchStore::require(KOVDataBase::updateBzjcCheckFinishInfos(finished, UserCode, ClientId), "updateBzjcCheckFinishInfos");
 }
 
 // The finished tab of a signed-on user, shown.
@@ -139,7 +140,7 @@ Row filterSwitchRow(bool sorted)
                 FormBzjcFinished tab;
                 showFinished(tab);
                 const QMultiMap<QString, QString> list = timedList(count);
-                KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId);
+                BenchStore::require(KOVDataBase::updateBzjcCheckFinishInfos(list, UserCode, ClientId), "updateBzjcCheckFinishInfos");
                 int shown = 0;
                 QObject::connect(&tab, &FormBzjcFinished::listShown, [&shown] { ++shown; });
                 const auto click = [&](const char *name) {
@@ -192,7 +193,7 @@ Row filterNarrowedRow()
                 }
                 for (qint64 i = count - 1; i >= 0; --i)
                     marked.insert(QStringLiteral("isdeliver"), i < 100 ? QStringLiteral("0") : QStringLiteral("1"));
-                KOVDataBase::updateBzjcCheckFinishInfos(marked, UserCode, ClientId);
+                BenchStore::require(KOVDataBase::updateBzjcCheckFinishInfos(marked, UserCode, ClientId), "updateBzjcCheckFinishInfos");
                 const auto shownTab = [](const char *first, const char *second, qint64 *rows, qint64 *held, long *resident) {
                     FormBzjcFinished tab;
                     showFinished(tab);
@@ -255,11 +256,11 @@ Row besideSyncRow()
 Row readStopsRow()
 {
     ReadStops::Setup<FormBzjcFinished> setup;
-    setup.store = [](qint64 count) { KOVDataBase::updateBzjcCheckFinishInfos(batchList(count), UserCode, ClientId); };
+    setup.store = [](qint64 count) { BenchStore::require(KOVDataBase::updateBzjcCheckFinishInfos(batchList(count), UserCode, ClientId), "updateBzjcCheckFinishInfos"); };
     setup.changeOne = [changes = std::make_shared<int>(0)] {
         QMultiMap<QString, QString> first = batchList(1);
         first.replace(QStringLiteral("finishcount"), QString::number(++*changes));
-        KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId);
+        BenchStore::require(KOVDataBase::updateBzjcCheckFinishInfos(first, UserCode, ClientId), "updateBzjcCheckFinishInfos");
     };
     setup.signOn = [](FormBzjcFinished &tab) {
         tab.setClientID(ClientId);

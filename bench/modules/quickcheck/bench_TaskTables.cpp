@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen ./bench/bench_quickcheck_TaskTables [part of a row name]
 
 #include "BenchRows.h"
+#include "BenchStore.h"
 #include "QuickCheckList.h"
 #include "ReadStops.h"
 #include "TableHolds.h"
@@ -58,9 +59,9 @@ Row taskTableRow(const QString &name, int uploads)
     return {name, {Tasks / 4, Tasks}, [uploads](qint64 count) {
                 DbTestFixture fixture;
                 for (int i = 0; i < uploads; ++i) {
-                    KOVDataBase::addFileUpload(QStringLiteral("shkj"), QString(), UserCode,
-                                               QStringLiteral("f%1.txt").arg(i), QStringLiteral("/data/f.txt"),
-                                               QStringLiteral("1"), QStringLiteral("1"), QString());
+                    BenchStore::require(KOVDataBase::addFileUpload(QStringLiteral("shkj"), QString(), UserCode,
+                                                                   QStringLiteral("f%1.txt").arg(i), QStringLiteral("/data/f.txt"),
+                                                                   QStringLiteral("1"), QStringLiteral("1"), QString()), "addFileUpload");
                 }
                 const QMultiMap<QString, QString> reply = QuickCheckList::reply(count);
                 qint64 characters = 0;
@@ -76,7 +77,7 @@ Row taskTableRow(const QString &name, int uploads)
                 qint64 filledMs = 0;
                 const qint64 ms = timeReader([&] {
                     timer.start();
-                    ShkjDB::updateShkjCheckInfos(reply, UserCode);
+                    BenchStore::require(ShkjDB::updateShkjCheckInfos(reply, UserCode), "updateShkjCheckInfos");
                     storedMs = timer.elapsed();
                     refreshUntilShown(tab);
                     filledMs = timer.elapsed();
@@ -113,13 +114,13 @@ Row holdsRow()
                 // The sync stores the whole list at each pass (AutoSyncData::syncData).
                 steps.store = [](qint64 count) {
                     const QMultiMap<QString, QString> list = QuickCheckList::reply(count);
-                    ShkjDB::updateShkjCheckInfos(list, UserCode);
+                    BenchStore::require(ShkjDB::updateShkjCheckInfos(list, UserCode), "updateShkjCheckInfos");
                     return TableHolds::textBytes(list);
                 };
                 steps.changeOne = [](qint64 count) {
                     QMultiMap<QString, QString> list = QuickCheckList::reply(count);
                     TableHolds::setValue(list, QStringLiteral("dealstatus"), 0, QStringLiteral("2"));
-                    ShkjDB::updateShkjCheckInfos(list, UserCode);
+                    BenchStore::require(ShkjDB::updateShkjCheckInfos(list, UserCode), "updateShkjCheckInfos");
                 };
                 steps.refresh = [&tab] { tab.onDataUpdated(); };
                 int shown = 0;
@@ -151,7 +152,7 @@ Row filterSwitchRow()
                     timed.insert(QStringLiteral("inserttime"), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
                     timed.insert(QStringLiteral("finishtime"), time.addSecs(65).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
                 }
-                ShkjDB::updateShkjCheckInfos(timed, UserCode);
+                BenchStore::require(ShkjDB::updateShkjCheckInfos(timed, UserCode), "updateShkjCheckInfos");
                 FormShkjFinished tab;
                 tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab.resize(WidgetTest::CheckTabSize);
@@ -189,7 +190,7 @@ Row waitingRefreshRow()
 {
     return {QStringLiteral("a refresh waiting behind another, a task changed meanwhile"), {20000, 80000}, [](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
+                BenchStore::require(ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode), "updateShkjCheckInfos");
                 FormShkjFinished tab;
                 tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab.resize(WidgetTest::CheckTabSize);
@@ -199,7 +200,7 @@ Row waitingRefreshRow()
                 const auto changeOne = [&memo] {
                     QMultiMap<QString, QString> first = QuickCheckList::reply(1);
                     first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++memo));
-                    ShkjDB::updateShkjCheckInfos(first, UserCode);
+                    BenchStore::require(ShkjDB::updateShkjCheckInfos(first, UserCode), "updateShkjCheckInfos");
                 };
                 int shown = 0;
                 QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { ++shown; });
@@ -250,7 +251,7 @@ Row closedDuringReadRow()
 {
     return {QStringLiteral("tab closed during a read"), {20000, 80000, 300000}, [](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
+                BenchStore::require(ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode), "updateShkjCheckInfos");
                 auto *tab = new FormShkjFinished;
                 tab->setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab->resize(WidgetTest::CheckTabSize);
@@ -341,7 +342,7 @@ Row clickingRow(int interval)
 {
     return {QStringLiteral("refresh while the user clicks a row every %1 ms").arg(interval), {20000, 80000}, [interval](qint64 count) {
                 DbTestFixture fixture;
-                ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode);
+                BenchStore::require(ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode), "updateShkjCheckInfos");
                 FormShkjFinished tab;
                 tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});
                 tab.resize(WidgetTest::CheckTabSize);
@@ -359,7 +360,7 @@ Row clickingRow(int interval)
                 });
                 QMultiMap<QString, QString> first = QuickCheckList::reply(1);
                 first.replace(QStringLiteral("memo"), QStringLiteral("changed"));
-                ShkjDB::updateShkjCheckInfos(first, UserCode);
+                BenchStore::require(ShkjDB::updateShkjCheckInfos(first, UserCode), "updateShkjCheckInfos");
                 bool shown = false;
                 QObject::connect(&tab, &FormShkjFinished::listShown, [&shown] { shown = true; });
                 qint64 until = -1;
@@ -398,7 +399,7 @@ Row besideSyncRow()
                     return list;
                 };
                 // The sync's one store of a pass (AutoSyncData::syncData).
-                sync.stores = [](const QMultiMap<QString, QString> &list) { ShkjDB::updateShkjCheckInfos(list, UserCode); };
+                sync.stores = [](const QMultiMap<QString, QString> &list) { BenchStore::require(ShkjDB::updateShkjCheckInfos(list, UserCode), "updateShkjCheckInfos"); };
                 sync.markKey = QStringLiteral("dealstatus");
                 sync.markValue = QStringLiteral("3");
                 sync.windowRead = [] { ShkjDB::getShkjCachePath(QStringLiteral("L0")); };
@@ -411,11 +412,11 @@ Row besideSyncRow()
 Row readStopsRow()
 {
     ReadStops::Setup<FormShkjFinished> setup;
-    setup.store = [](qint64 count) { ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode); };
+    setup.store = [](qint64 count) { BenchStore::require(ShkjDB::updateShkjCheckInfos(QuickCheckList::reply(count), UserCode), "updateShkjCheckInfos"); };
     setup.changeOne = [changes = std::make_shared<int>(0)] {
         QMultiMap<QString, QString> first = QuickCheckList::reply(1);
         first.replace(QStringLiteral("memo"), QStringLiteral("备注%1").arg(++*changes));
-        ShkjDB::updateShkjCheckInfos(first, UserCode);
+        BenchStore::require(ShkjDB::updateShkjCheckInfos(first, UserCode), "updateShkjCheckInfos");
     };
     setup.signOn = [](FormShkjFinished &tab) {
         tab.setAccountInfo({{QStringLiteral("usercode"), UserCode}, {QStringLiteral("ssohash"), QStringLiteral("S")}});

@@ -75,23 +75,21 @@ QMap<QString, QStringList> reachableClients(const QMap<QString, QStringList> &cl
     return kept;
 }
 
-void storeText(const QString &value, void (*store)(const QString &))
+// Each store tells whether what it was given was stored; nothing to store is no failure.
+bool storeText(const QString &value, bool (*store)(const QString &))
 {
-    if (!value.isEmpty())
-        store(value);
+    return value.isEmpty() || store(value);
 }
 
-void storeLink(const QString &value, void (*store)(const QString &))
+bool storeLink(const QString &value, bool (*store)(const QString &))
 {
-    if (isWebLink(value))
-        store(value);
+    return !isWebLink(value) || store(value);
 }
 
 template<typename Map>
-void storeMap(const Map &map, void (*store)(const Map &))
+bool storeMap(const Map &map, bool (*store)(const Map &))
 {
-    if (!map.isEmpty())
-        store(map);
+    return map.isEmpty() || store(map);
 }
 
 } // namespace
@@ -114,25 +112,29 @@ bool UpdateSysDb::updateDataBase()
     DebugLine::write(QStringLiteral("data xml fetched"));
 
     const DataConfig &config = *m_config;
-    storeText(config.bannerAd, &KOVDataBase::updateBannerAd);
-    storeMap(withLinkValues(config.pageAds), &KOVDataBase::updatePageAd);
-    storeMap(withLinkKeys(config.textAds), &KOVDataBase::updateTextAd);
-    storeMap(config.corpPrefixes, &KOVDataBase::updateCorpPrefix);
+    // Every value is stored that can be, whatever another store did; the document counts as
+    // taken only when all were.
+    bool stored = storeText(config.bannerAd, &KOVDataBase::updateBannerAd);
+    stored = storeMap(withLinkValues(config.pageAds), &KOVDataBase::updatePageAd) && stored;
+    stored = storeMap(withLinkKeys(config.textAds), &KOVDataBase::updateTextAd) && stored;
+    stored = storeMap(config.corpPrefixes, &KOVDataBase::updateCorpPrefix) && stored;
     const QMap<QString, QStringList> clients = reachableClients(config.clientConfigs);
     if (!clients.isEmpty() && isHostName(config.defaultHost) && isPort(config.defaultPort))
-        KOVDataBase::updateClientConfig(clients, config.defaultHost, config.defaultPort);
+        stored = KOVDataBase::updateClientConfig(clients, config.defaultHost, config.defaultPort) && stored;
     if (!config.websiteTitle.isEmpty() && isWebLink(config.websiteUrl)) {
-        KOVDataBase::updateWebsiteUrl(config.websiteUrl);
-        KOVDataBase::updateWebsiteTitle(config.websiteTitle);
+        stored = KOVDataBase::updateWebsiteUrl(config.websiteUrl) && stored;
+        stored = KOVDataBase::updateWebsiteTitle(config.websiteTitle) && stored;
     }
-    storeLink(config.helpmeUrl, &KOVDataBase::updateHelpmeUrl);
-    storeText(config.bannerTopAd, &KOVDataBase::updateBannerTopAd);
-    storeText(config.bannerBottomAd, &KOVDataBase::updateBannerBottomAd);
-    storeLink(config.riddleUrl, &KOVDataBase::updateRiddleUrl);
-    storeLink(config.ssoAccountUrl, &KOVDataBase::updateSSOAccountUrl);
-    storeLink(config.ssoRegUrl, &KOVDataBase::updateSSORegUrl);
-    storeLink(config.ssoPayUrl, &KOVDataBase::updateSSOPayUrl);
-    return true;
+    stored = storeLink(config.helpmeUrl, &KOVDataBase::updateHelpmeUrl) && stored;
+    stored = storeText(config.bannerTopAd, &KOVDataBase::updateBannerTopAd) && stored;
+    stored = storeText(config.bannerBottomAd, &KOVDataBase::updateBannerBottomAd) && stored;
+    stored = storeLink(config.riddleUrl, &KOVDataBase::updateRiddleUrl) && stored;
+    stored = storeLink(config.ssoAccountUrl, &KOVDataBase::updateSSOAccountUrl) && stored;
+    stored = storeLink(config.ssoRegUrl, &KOVDataBase::updateSSORegUrl) && stored;
+    stored = storeLink(config.ssoPayUrl, &KOVDataBase::updateSSOPayUrl) && stored;
+    if (!stored)
+        DebugLine::write(QStringLiteral("data xml not stored whole"));
+    return stored;
 }
 
 bool UpdateSysDb::getServerConfig()

@@ -22,8 +22,9 @@ public:
 
     // Fetches, reads and stores the document. Empty items keep what is stored, and so do
     // malformed hosts, ports and links. False, with nothing stored, when the document did not
-    // arrive whole within the time limit or is not a configuration document.
-    bool updateDataBase();
+    // arrive whole within the time limit or is not a configuration document; false too when an
+    // item could not be stored (that item keeps what is stored, the others are stored).
+    [[nodiscard]] bool updateDataBase();
 
     // Fetches the document and reads it into the object's record (adding to earlier reads).
     bool getServerConfig();

@@ -133,11 +133,26 @@ bool UploadForm::queueUpload(const QString &path, const QString &fileType, bool 
         refuse(QStringLiteral("您选择多任务模式，但无法对文件进行拆分，请检查文件格式是否有效"));
         return false;
     }
+    int queued = 0;
     for (const QString &name : qAsConst(files)) {
-        KOVDataBase::addFileUpload(m_moduleId, m_clientID, m_userCode, QFileInfo(name).fileName(), name, fileType,
-                                   QLatin1String(kTaskType), memo);
+        if (KOVDataBase::addFileUpload(m_moduleId, m_clientID, m_userCode, QFileInfo(name).fileName(), name,
+                                       fileType, QLatin1String(kTaskType), memo)
+            != 0)
+            break;
+        ++queued;
     }
-    return true;
+    if (queued == files.size())
+        return true;
+    // The rest would meet the same refusal. Files queued stay queued: the form closes, so that
+    // a second press does not queue them twice.
+    if (queued == 0) {
+        refuse(QStringLiteral("文件未能加入上传队列，请稍后重试！"));
+        return false;
+    }
+    refuse(QStringLiteral("已有%1个文件加入上传队列，其余%2个文件未能加入，请稍后重新提交！")
+               .arg(queued)
+               .arg(files.size() - queued));
+    return !self.isNull();
 }
 
 QString UploadForm::makeCacheDir()

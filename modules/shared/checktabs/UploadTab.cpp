@@ -114,9 +114,14 @@ void UploadTab::on_pushButtonDel_clicked()
             return;
         }
     }
-    for (int row : ticked)
-        KOVDataBase::deleteFileByFileID(TaskTable::userText(m_table, row, FileIdColumn).toInt());
+    bool deleted = true;
+    for (int row : ticked) {
+        if (KOVDataBase::deleteFileByFileID(TaskTable::userText(m_table, row, FileIdColumn).toInt()) != 0)
+            deleted = false;
+    }
     refreshTable(true);
+    if (!deleted)
+        TaskTable::refuse(this, QStringLiteral("部分单子未能删除，请稍后重试！"));
 }
 
 void UploadTab::onPushButtonViewsClicked()

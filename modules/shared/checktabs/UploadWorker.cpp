@@ -2,6 +2,7 @@
 
 #include <core/engine/FilePrepare.h>
 #include <core/engine/FileSplitter.h>
+#include <base/DebugLine.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
 #include <page/Account.h>
@@ -69,37 +70,81 @@ void UploadWorker::runPass()
         return;
     useHost(account.host, account.port);
 
-    // A row that an ended process left uploading would otherwise stay so for ever.
-    KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode);
+    recordKept();
+    // A row that an ended process left uploading would otherwise stay so for ever. Not stored,
+    // such rows stay uploading, which no pass takes, until a later pass puts them back.
+    if (KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode) < 0)
+        DebugLine::write(QStringLiteral("UploadWorker: rows left uploading not put back: a later pass does"));
     const RowMapReader rows(KOVDataBase::getAllUpload(m_moduleID, account.clientId, account.userCode));
     for (int i = 0; i < rows.rowCount() && !aborted(); ++i) {
         const int state = rows.value(QStringLiteral("uploadstate"), i).toInt();
         if (state != Queued && state != Interrupted)
             continue;
         const int fileId = rows.value(QStringLiteral("fileid"), i).toInt();
+        // The service has answered for this file: the row takes that answer, never a second upload.
+        if (m_unrecorded.contains(fileId))
+            continue;
         // The queue was read once: a row deleted since (while another file uploaded) is not sent.
         if (!rowIn(fileId, state, account))
             continue;
-        m_state = 0;
-        m_rtnMsg.clear();
-        m_rtnDetail.clear();
-        KOVDataBase::updateFileUploadState(fileId, Running, m_rtnMsg, m_rtnDetail);
+        m_outcome = Outcome();
+        // A row that is not marked uploading is not sent: the checks during the attempt would
+        // take it for deleted. It stays as it is for a later pass.
+        if (KOVDataBase::updateFileUploadState(fileId, Running, QString(), QString()) != 0) {
+            DebugLine::write(QStringLiteral("UploadWorker: file %1 not marked uploading: a later pass sends it").arg(fileId));
+            continue;
+        }
         const int result = uploadFile(fileId, rows.value(QStringLiteral("filepath"), i),
                                       rows.value(QStringLiteral("filetype"), i),
                                       rows.value(QStringLiteral("tasktype"), i),
                                       rows.value(QStringLiteral("memo"), i), account);
-        if (result == kRowGone) {
+        if (result == kRowGone)
             continue;
-        } else if (result == 1) {
-            KOVDataBase::updateFileUploadState(fileId, Submitted, m_rtnMsg, m_rtnDetail);
-            emit uploadSucceed();
-        } else if (result == 0) {
-            KOVDataBase::updateFileUploadState(fileId, Interrupted, m_rtnMsg, m_rtnDetail);
+        if (result == 0)
+            m_outcome.state = Interrupted;
+        if (record(fileId, m_outcome)) {
+            if (result != 0)
+                tell(m_outcome);
+        } else if (m_outcome.submitted) {
+            m_unrecorded.insert(fileId, m_outcome);
+            DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is not stored: kept").arg(fileId));
+            emit uploadNotRecorded();
         } else {
-            KOVDataBase::updateFileUploadState(fileId, m_state, m_rtnMsg, m_rtnDetail);
-            emit uploadFailed();
+            // The row stays uploading: the next pass puts it back and sends the file again, which
+            // the service has not taken.
+            DebugLine::write(QStringLiteral("UploadWorker: the outcome of file %1 is not stored: a later pass sends it again").arg(fileId));
         }
     }
+}
+
+bool UploadWorker::record(int fileId, const Outcome &outcome)
+{
+    // The service's id first: a row left uploading that holds it counts as submitted.
+    if (outcome.submitted && KOVDataBase::updateFileUploadSrvInfo(fileId, outcome.serverId, outcome.serverTime) != 0)
+        return false;
+    return KOVDataBase::updateFileUploadState(fileId, outcome.state, outcome.message, outcome.detail) == 0;
+}
+
+void UploadWorker::recordKept()
+{
+    for (auto kept = m_unrecorded.begin(); kept != m_unrecorded.end();) {
+        if (!record(kept.key(), kept.value())) {
+            DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is still not stored").arg(kept.key()));
+            ++kept;
+            continue;
+        }
+        const Outcome outcome = kept.value();
+        kept = m_unrecorded.erase(kept);
+        tell(outcome);
+    }
+}
+
+void UploadWorker::tell(const Outcome &outcome)
+{
+    if (outcome.state == Submitted)
+        emit uploadSucceed();
+    else
+        emit uploadFailed();
 }
 
 int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString &fileType,
@@ -108,8 +153,8 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
     FilePrepare prepare(filePath, fileType, taskType != QLatin1String("1"), m_moduleID,
                         account.clientId);
     if (!prepare.prepare()) {
-        m_state = PrepareFailed;
-        m_rtnMsg = prepare.getRtnMsg();
+        m_outcome.state = PrepareFailed;
+        m_outcome.message = prepare.getRtnMsg();
         return -1;
     }
     if (aborted())
@@ -134,7 +179,9 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
             return refused(reply);
         QFile::remove(pack);
         ++sent;
-        KOVDataBase::updateFileUploadPercent(fileId, sent * 100.0 / packs.size());
+        // Only shown: the packs left on disk say where a later attempt goes on.
+        if (KOVDataBase::updateFileUploadPercent(fileId, sent * 100.0 / packs.size()) != 0)
+            DebugLine::write(QStringLiteral("UploadWorker: the progress of file %1 is not stored").arg(fileId));
         emit uploadProgressUpdated();
     }
     splitter.cleanup();
@@ -149,8 +196,7 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
         return 0;
     if (!rowIn(fileId, Running, account))
         return kRowGone;
-    return submit(fileId, prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo,
-                  account);
+    return submit(prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo, account);
 }
 
 bool UploadWorker::rowIn(int fileId, int state, const Account &account) const
@@ -163,35 +209,29 @@ bool UploadWorker::rowIn(int fileId, int state, const Account &account) const
     return false;
 }
 
-int UploadWorker::accepted(int fileId, const QString &message, const QString &detail,
-                           const QString &serverId, const QString &serverTime)
+int UploadWorker::accepted(const QString &message, const QString &detail, const QString &serverId,
+                           const QString &serverTime)
 {
-    m_state = 1;
-    m_rtnMsg = message;
-    m_rtnDetail = detail;
-    KOVDataBase::updateFileUploadSrvInfo(fileId, serverId, serverTime);
+    m_outcome = {Submitted, message, detail, serverId, serverTime, true};
     return 1;
 }
 
-int UploadWorker::rejected(int fileId, const QString &message, const QString &detail,
-                           const QString &serverId, const QString &serverTime)
+int UploadWorker::rejected(const QString &message, const QString &detail, const QString &serverId,
+                           const QString &serverTime)
 {
-    m_state = PrepareFailed;
-    m_rtnMsg = message;
-    m_rtnDetail = detail;
-    KOVDataBase::updateFileUploadSrvInfo(fileId, serverId, serverTime);
+    m_outcome = {PrepareFailed, message, detail, serverId, serverTime, true};
     return -1;
 }
 
 int UploadWorker::refused(const Reply &reply)
 {
-    m_rtnMsg = reply.memo;
-    m_state = Refused;
+    m_outcome.message = reply.memo;
+    m_outcome.state = Refused;
     // A call that began just as the pass was aborted missed the cancel and ran on: the file
     // is interrupted all the same, not failed for good.
     if (reply.code == kCancelled || aborted())
         return 0;
     if (reply.code == kNoReply)
-        m_state = ServiceDown;
+        m_outcome.state = ServiceDown;
     return -1;
 }

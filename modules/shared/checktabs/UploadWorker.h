@@ -3,6 +3,7 @@
 #include <page/AccountLogin.h>
 #include <shared/common/PassThread.h>
 
+#include <QMap>
 #include <QString>
 
 // The upload pass that the upload threads of the check modules share. Each start runs one
@@ -14,6 +15,12 @@
 // not reachable, -4 refused by the service. A row deleted during the pass is neither sent
 // nor submitted: the pass checks it before the row, each pack and the submission. A subclass
 // makes its module's service calls.
+//
+// What the service answered a submission (its task id, the row's state, message and detail)
+// reaches the row, or the worker keeps it: a row left uploading without the service's id would
+// be taken for interrupted by the next pass and its file, which the user pays to have checked,
+// sent again. Each pass first stores what it keeps, and takes no row whose answer it still
+// keeps; a row whose state "uploading" was not stored is not sent in that pass.
 //
 // A pass (see PassThread) copies the account, client id and host at its start and works with
 // that copy.
@@ -43,9 +50,14 @@ public:
     void setHost(const QString &host, const QString &port);
 
 signals:
+    // The row took the service's acceptance of its file (in this pass or, kept, in a later one).
     void uploadSucceed();
+    // The row took a failure (or a submission the service turned down).
     void uploadFailed();
     void uploadProgressUpdated();
+    // The service answered a submission that the row could not take; the worker keeps the answer
+    // and stores it before it takes the row again.
+    void uploadNotRecorded();
 
 protected:
     // login: whose login key the service calls carry; a module without client ids passes
@@ -63,27 +75,45 @@ protected:
     virtual Reply mergePacks(const QString &lastPackPath, const Account &account,
                              QString *fileHash) = 0;
     // Submits the merged file; returns accepted(...) or refused(reply).
-    virtual int submit(int fileId, const QString &fileName, const QString &fileHash,
-                       const QString &fileType, const QString &taskType, const QString &memo,
-                       const Account &account) = 0;
+    virtual int submit(const QString &fileName, const QString &fileHash, const QString &fileType,
+                       const QString &taskType, const QString &memo, const Account &account) = 0;
 
     // The outcomes of submit(): the row goes to state 3 with message and detail and keeps
     // the service's id and time of the task.
-    int accepted(int fileId, const QString &message, const QString &detail,
-                 const QString &serverId, const QString &serverTime);
+    int accepted(const QString &message, const QString &detail, const QString &serverId,
+                 const QString &serverTime);
     // A submission the service turned down for good: state -1 with message and detail; the
     // service's id and time of the task are kept.
-    int rejected(int fileId, const QString &message, const QString &detail,
-                 const QString &serverId, const QString &serverTime);
+    int rejected(const QString &message, const QString &detail, const QString &serverId,
+                 const QString &serverTime);
     // A refused step: state -4 with the reply's memo, -2 without a reply; a cancelled call is
     // an interruption (state 2).
     int refused(const Reply &reply);
 
 private:
+    // What a row is to take at the end of its attempt.
+    struct Outcome
+    {
+        int state = 0;
+        QString message;
+        QString detail;
+        // The service's task id and time, given by a submission it answered.
+        QString serverId;
+        QString serverTime;
+        // The service answered the submission: the file is with it.
+        bool submitted = false;
+    };
+
     void runPass() final;
-    // 1 submitted, 0 interrupted, -1 failed (m_state tells how), 2 the row was deleted.
+    // 1 submitted, 0 interrupted, -1 failed (m_outcome tells how), 2 the row was deleted.
     int uploadFile(int fileId, const QString &filePath, const QString &fileType,
                    const QString &taskType, const QString &memo, const Account &account);
+    // Stores outcome in the row; true when all of it was stored.
+    static bool record(int fileId, const Outcome &outcome);
+    // Stores the answers kept since an earlier pass; those stored are kept no more and told.
+    void recordKept();
+    // Tells the row's recorded outcome: a submission's acceptance, or a failure.
+    void tell(const Outcome &outcome);
     Account takeAccount();
     // Whether the queue row is still there, in that state: the user may delete rows of any
     // state while a pass runs.
@@ -97,7 +127,9 @@ private:
     QString m_host;
     QString m_port;
 
-    int m_state = 0;
-    QString m_rtnMsg;
-    QString m_rtnDetail;
+    // The outcome of the row in progress.
+    Outcome m_outcome;
+    // By file id, the service's answers that their rows did not take (see the class).
+    // The pass's thread only: passes never overlap.
+    QMap<int, Outcome> m_unrecorded;
 };

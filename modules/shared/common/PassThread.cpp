@@ -59,6 +59,12 @@ void PassThread::setAccountInfo(QMap<QString, QString> accountInfo)
     m_newAccount = true;
 }
 
+void PassThread::takeAsNewAccount()
+{
+    QMutexLocker lock(&m_inputLock);
+    m_newAccount = true;
+}
+
 bool PassThread::takeNewAccount()
 {
     const bool taken = m_newAccount;

@@ -35,6 +35,9 @@ public slots:
     // Every map makes the next pass that takes a signed-on account the first with it
     // (takeNewAccount()).
     void setAccountInfo(QMap<QString, QString> accountInfo);
+    // The next pass that takes a signed-on account counts as the first with the map, as after
+    // setAccountInfo() (a subclass's pass then calls its service whatever its tables hold).
+    void takeAsNewAccount();
 
 protected:
     explicit PassThread(QObject *parent = nullptr);

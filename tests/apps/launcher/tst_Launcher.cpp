@@ -13,6 +13,7 @@
 #include <HttpTestServer.h>
 #include <LeftSideFiles.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -183,6 +184,7 @@ private slots:
     void resourcesAndStyleSheetLoad();
     void machineIdentityStoredOnce_data();
     void machineIdentityStoredOnce();
+    void machineIdentityThatCannotBeStoredStopsTheStart();
     void testModeOnlyFromTheFirstArgument_data();
     void testModeOnlyFromTheFirstArgument();
     void versionCheck_data();
@@ -512,13 +514,30 @@ void tst_Launcher::machineIdentityStoredOnce_data()
 void tst_Launcher::machineIdentityStoredOnce()
 {
     QFETCH(QString, stored);
-    KOVDataBase::updateAppHash(stored);
+    QVERIFY(KOVDataBase::updateAppHash(stored));
     QVERIFY(Launcher::ensureMachineIdentity());
     const QString hash = KOVDataBase::getAppHash();
     if (!stored.isEmpty())
         QCOMPARE(hash, stored);
     else
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(hash).hasMatch(), qPrintable(hash));
+}
+
+// A run whose machine code is not stored would read none: the start stops, and says why.
+void tst_Launcher::machineIdentityThatCannotBeStoredStopsTheStart()
+{
+    QVERIFY(KOVDataBase::updateAppHash(QString()));
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    bool started = true;
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        started = Launcher::ensureMachineIdentity();
+    }
+    QVERIFY(!started);
+    QCOMPARE(answerer.seenTexts(), QStringList{"软件验证信息保存失败，程序无法启动。"});
+    QCOMPARE(KOVDataBase::getAppHash(), QString());
 }
 
 void tst_Launcher::testModeOnlyFromTheFirstArgument_data()

@@ -37,7 +37,7 @@ void tst_MainWindow::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "86"));
 }
 
 void tst_MainWindow::init()

@@ -62,8 +62,8 @@ void tst_Advertisement::initTestCase()
 
 void tst_Advertisement::init()
 {
-    KOVDataBase::updateTextAd({});
-    KOVDataBase::updateBannerAd(QString());
+    QVERIFY(KOVDataBase::updateTextAd({}));
+    QVERIFY(KOVDataBase::updateBannerAd(QString()));
 }
 
 void tst_Advertisement::rotatesInOrderOfLinks_data()
@@ -93,8 +93,8 @@ void tst_Advertisement::rotatesInOrderOfLinks()
     QFETCH(int, pauses);
     QFETCH(Shown, shown);
 
-    KOVDataBase::updateTextAd(ads);
-    KOVDataBase::updateBannerAd(QStringLiteral("http://ads.example/banner.html"));
+    QVERIFY(KOVDataBase::updateTextAd(ads));
+    QVERIFY(KOVDataBase::updateBannerAd(QStringLiteral("http://ads.example/banner.html")));
     FakeClockAdvertisement ad(pauses);
     QSignalSpy banner(&ad, &Advertisement::bannerAdSet);
     QSignalSpy updated(&ad, &Advertisement::adUpdated);
@@ -112,7 +112,7 @@ void tst_Advertisement::rotatesInOrderOfLinks()
 
 void tst_Advertisement::abortBeforeStartSetsOnlyTheBanner()
 {
-    KOVDataBase::updateTextAd({{QStringLiteral("http://ads.example/a"), QStringLiteral("甲")}});
+    QVERIFY(KOVDataBase::updateTextAd({{QStringLiteral("http://ads.example/a"), QStringLiteral("甲")}}));
     Advertisement ad;
     QSignalSpy banner(&ad, &Advertisement::bannerAdSet);
     QSignalSpy updated(&ad, &Advertisement::adUpdated);
@@ -126,7 +126,7 @@ void tst_Advertisement::abortBeforeStartSetsOnlyTheBanner()
 
 void tst_Advertisement::realPauseIsThreeSecondsAndAbortEndsIt()
 {
-    KOVDataBase::updateTextAd({{QStringLiteral("http://ads.example/a"), QStringLiteral("甲")}});
+    QVERIFY(KOVDataBase::updateTextAd({{QStringLiteral("http://ads.example/a"), QStringLiteral("甲")}}));
     Advertisement ad;
     QElapsedTimer clock;
     QMutex mutex;

@@ -87,20 +87,20 @@ void tst_UpdateSysDb::init()
 
 void tst_UpdateSysDb::storeKnownValues()
 {
-    KOVDataBase::updateBannerAd(QStringLiteral("old banner"));
-    KOVDataBase::updateBannerTopAd(QStringLiteral("old top"));
-    KOVDataBase::updateBannerBottomAd(QStringLiteral("old bottom"));
-    KOVDataBase::updateHelpmeUrl(QStringLiteral("http://old.example/helpme"));
-    KOVDataBase::updateRiddleUrl(QStringLiteral("http://old.example/riddle"));
-    KOVDataBase::updateSSOAccountUrl(QStringLiteral("http://old.example/account"));
-    KOVDataBase::updateSSORegUrl(QStringLiteral("http://old.example/reg"));
-    KOVDataBase::updateSSOPayUrl(QStringLiteral("http://old.example/pay"));
-    KOVDataBase::updateWebsiteUrl(QStringLiteral("http://old.example/"));
-    KOVDataBase::updateWebsiteTitle(QStringLiteral("old site"));
-    KOVDataBase::updateTextAd(kOldTextAds);
-    KOVDataBase::updatePageAd(kOldPageAds);
-    KOVDataBase::updateCorpPrefix(kOldPrefixes);
-    KOVDataBase::updateClientConfig(kOldClients, QStringLiteral("old.example"), QStringLiteral("86"));
+    QVERIFY(KOVDataBase::updateBannerAd(QStringLiteral("old banner")));
+    QVERIFY(KOVDataBase::updateBannerTopAd(QStringLiteral("old top")));
+    QVERIFY(KOVDataBase::updateBannerBottomAd(QStringLiteral("old bottom")));
+    QVERIFY(KOVDataBase::updateHelpmeUrl(QStringLiteral("http://old.example/helpme")));
+    QVERIFY(KOVDataBase::updateRiddleUrl(QStringLiteral("http://old.example/riddle")));
+    QVERIFY(KOVDataBase::updateSSOAccountUrl(QStringLiteral("http://old.example/account")));
+    QVERIFY(KOVDataBase::updateSSORegUrl(QStringLiteral("http://old.example/reg")));
+    QVERIFY(KOVDataBase::updateSSOPayUrl(QStringLiteral("http://old.example/pay")));
+    QVERIFY(KOVDataBase::updateWebsiteUrl(QStringLiteral("http://old.example/")));
+    QVERIFY(KOVDataBase::updateWebsiteTitle(QStringLiteral("old site")));
+    QVERIFY(KOVDataBase::updateTextAd(kOldTextAds));
+    QVERIFY(KOVDataBase::updatePageAd(kOldPageAds));
+    QVERIFY(KOVDataBase::updateCorpPrefix(kOldPrefixes));
+    QVERIFY(KOVDataBase::updateClientConfig(kOldClients, QStringLiteral("old.example"), QStringLiteral("86")));
 }
 
 bool tst_UpdateSysDb::refresh(const QByteArray &document)

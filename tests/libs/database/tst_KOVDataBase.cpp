@@ -107,10 +107,12 @@ int runChild(const QStringList &args)
         }
     }
     if (ok && write) {
-        DbOperation op(DbOperation::Write);
-        op.exec(QStringLiteral("insert into tmp_number values ('1380000')"));
-        op.exec(QStringLiteral("insert into SEG_DYNAMIC (seg) values ('1380000')"));
-        op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('a.txt')"));
+        const bool written = DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"), [](DbOperation &op) {
+            return op.exec(QStringLiteral("insert into tmp_number values ('1380000')"))
+                   && op.exec(QStringLiteral("insert into SEG_DYNAMIC (seg) values ('1380000')"))
+                   && op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('a.txt')"));
+        });
+        out << "written=" << written << '\n';
     }
     return 0;
 }
@@ -146,16 +148,18 @@ void makeDatabase(const QString &path, const QStringList &creates,
 }
 
 // Another program on a database file, on a thread of its own: holds the file's write lock (an
-// open write transaction) or a read until letGo(), or reads it over and over until stopped,
-// counting the reads served and refused.
+// open write transaction), its exclusive lock (which keeps readers out too) or a read until
+// letGo(), or reads it over and over until stopped, counting the reads served and refused.
+// waitMs, when given, is how long each of its statements waits for a busy file (SQLite's own
+// wait), else the driver's wait.
 class OtherProgram
 {
 public:
-    enum Hold { WriteLock, Read, Reads };
+    enum Hold { WriteLock, Exclusive, Read, Reads };
 
-    OtherProgram(const QString &path, Hold hold)
+    OtherProgram(const QString &path, Hold hold, int waitMs = -1)
         : m_name(QStringLiteral("other-program-%1").arg(++s_count))
-        , m_thread(QThread::create([this, path, hold] { run(path, hold); }))
+        , m_thread(QThread::create([this, path, hold, waitMs] { run(path, hold, waitMs); }))
     {
         m_thread->start();
     }
@@ -178,14 +182,14 @@ public:
     QString refusal() const { return m_refusal; }
 
 private:
-    void run(const QString &path, Hold hold)
+    void run(const QString &path, Hold hold, int waitMs)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
             db.setDatabaseName(path);
             db.setPassword(DbTestFixture::password());
             QSqlQuery query(db);
-            if (!db.open())
+            if (!db.open() || (waitMs >= 0 && !query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waitMs))))
                 return;
             if (hold == Reads) {
                 while (!m_stop) {
@@ -198,8 +202,9 @@ private:
                         m_held.release();
                 }
             } else {
-                if (hold == WriteLock ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
-                                      : query.exec(QStringLiteral("BEGIN"))
+                if (hold == WriteLock   ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                    : hold == Exclusive ? query.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+                                        : query.exec(QStringLiteral("BEGIN"))
                                             && query.exec(QStringLiteral("select count(*) from sqlite_master"))
                                             && query.next())
                     m_held.release();
@@ -276,30 +281,38 @@ private:
     }
     static void fillProbe(int probeRows = ProbeRows)
     {
-        DbOperation op(DbOperation::Write);
-        QVERIFY(op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)")));
-        QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE")));
-        QVERIFY(op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"), probeRows,
-                             [](int first, int count) {
-                                 QVariantList rowids, texts;
-                                 for (int i = first; i < first + count; ++i) {
-                                     rowids << 2 * (i + 1);
-                                     texts << QStringLiteral("t%1").arg(2 * (i + 1));
-                                 }
-                                 return QList<QVariantList>{rowids, rowids, texts};
-                             }));
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)"))
+                   && op.exec(QStringLiteral("delete from user.PARTS_PROBE"))
+                   && op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"),
+                                   probeRows, [](int first, int count) {
+                                       QVariantList rowids, texts;
+                                       for (int i = first; i < first + count; ++i) {
+                                           rowids << 2 * (i + 1);
+                                           texts << QStringLiteral("t%1").arg(2 * (i + 1));
+                                       }
+                                       return QList<QVariantList>{rowids, rowids, texts};
+                                   });
+        }));
     }
     // main.tmp_number holds the texts 1300000, 1300001, .. rows of them.
     static void fillNumbers(int rows = 3000)
     {
-        DbOperation op(DbOperation::Write);
-        QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-        QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows, [](int first, int count) {
-            QVariantList segs;
-            for (int i = first; i < first + count; ++i)
-                segs << QString::number(1300000 + i);
-            return QList<QVariantList>{segs};
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("delete from tmp_number"))
+                   && op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows, [](int first, int count) {
+                          QVariantList segs;
+                          for (int i = first; i < first + count; ++i)
+                              segs << QString::number(1300000 + i);
+                          return QList<QVariantList>{segs};
+                      });
         }));
+    }
+    // Empties main.tmp_number.
+    static void emptyNumbers()
+    {
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"),
+                                        [](DbOperation &op) { return op.exec(QStringLiteral("delete from tmp_number")); }));
     }
     // Every row the list read in parts holds, as "n t", sorted.
     static QStringList probeRead()
@@ -474,21 +487,75 @@ private slots:
                  first.values.value(QStringLiteral("usertables")));
     }
 
-    void writerCommitsAroundFailingStatement()
+    void aWriteIsStoredWholeOrNotAtAll_data()
     {
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("insert into tmp_number values ('1300000')")));
-            QVERIFY(!op.exec(QStringLiteral("insert into no_such_table values (1)")));
-            QVERIFY(op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values (?)"),
-                            {QStringLiteral("b.txt")}));
-        }
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("every statement holds") << false;
+        QTest::newRow("a statement fails in the middle") << true;
+    }
+
+    // A write stores all it wrote, or nothing: one failed statement rolls back the statements
+    // before it, the write says so, and the next write opens a transaction of its own.
+    void aWriteIsStoredWholeOrNotAtAll()
+    {
+        QFETCH(bool, fails);
+        emptyNumbers();
+        const qlonglong uploads = DbOperation().number(QStringLiteral("select count(*) from user.FILE_UPLOAD"));
+        const bool written = DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("insert into tmp_number values ('1300000')"))
+                   && op.exec(fails ? QStringLiteral("insert into no_such_table values (1)")
+                                    : QStringLiteral("insert into tmp_number values ('1300001')"))
+                   && op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('b.txt')"));
+        });
+        QCOMPARE(written, !fails);
         DbOperation op;
-        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), 1);
-        QCOMPARE(op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD")), 1);
-        // The transaction was committed, so a new one can open.
-        QVERIFY(op.exec(QStringLiteral("BEGIN")));
-        QVERIFY(op.exec(QStringLiteral("COMMIT")));
+        QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), fails ? 0 : 2);
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD")), uploads + (fails ? 0 : 1));
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [](DbOperation &next) {
+            return next.exec(QStringLiteral("insert into tmp_number values ('1300002')"));
+        }));
+    }
+
+    void aStatementThatWritesAFileRunsOnlyInAWrite_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("an insert into the user's file")
+            << QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('c.txt')") << false;
+        QTest::newRow("an update of the system file")
+            << QStringLiteral("update sys.config set value = value where name = 'import_dir'") << false;
+        QTest::newRow("a table made in the segment file")
+            << QStringLiteral("create table num.READ_MADE (n integer)") << false;
+        QTest::newRow("a table named without its file, found in the user's")
+            << QStringLiteral("delete from FILE_UPLOAD") << false;
+        QTest::newRow("an insert into the in-memory database")
+            << QStringLiteral("insert into main.tmp_number values ('1300003')") << true;
+        QTest::newRow("a temporary table") << QStringLiteral("create temp table if not exists READ_TEMP (n integer)") << true;
+        QTest::newRow("a read") << QStringLiteral("select count(*) from user.FILE_UPLOAD") << true;
+    }
+
+    // A statement run by a read that would write a database file is refused before it touches
+    // it: its wait for another program would hold the database unbounded by a write's tries,
+    // and its result would go unseen. Only the in-memory tables are written outside a write.
+    void aStatementThatWritesAFileRunsOnlyInAWrite()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, runs);
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"), [](DbOperation &op) {
+            return op.exec(QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('kept.txt')"));
+        }));
+        DbOperation op;
+        const QString files = QStringLiteral("select (select count(*) from user.FILE_UPLOAD) || ' ' || "
+                                             "(select count(*) from num.sqlite_master)");
+        const QString before = op.text(files);
+        QCOMPARE(op.exec(statement), runs);
+        if (!runs)
+            QCOMPARE(op.query().lastError().nativeErrorCode(), QStringLiteral("21"));
+        QCOMPARE(op.text(files), before);
+        // The same statement stores inside a write.
+        if (!runs)
+            QVERIFY(DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"),
+                                            [&](DbOperation &write) { return write.exec(statement); }));
     }
 
     void batchHoldsOnePartOfItsRowsAtATime_data()
@@ -508,20 +575,18 @@ private slots:
         int most = 0;
         int asked = 0;
         bool inOrder = true;
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows,
-                                 [&](int first, int count) {
-                                     inOrder = inOrder && first == asked;
-                                     asked += count;
-                                     most = qMax(most, count);
-                                     QVariantList numbers;
-                                     for (int i = first; i < first + count; ++i)
-                                         numbers << QString::number(13000000 + i);
-                                     return QList<QVariantList>{numbers};
-                                 }));
-        }
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("delete from tmp_number"))
+                   && op.execBatch(QStringLiteral("insert into tmp_number values (?)"), rows, [&](int first, int count) {
+                          inOrder = inOrder && first == asked;
+                          asked += count;
+                          most = qMax(most, count);
+                          QVariantList numbers;
+                          for (int i = first; i < first + count; ++i)
+                              numbers << QString::number(13000000 + i);
+                          return QList<QVariantList>{numbers};
+                      });
+        }));
         QVERIFY(inOrder);
         QCOMPARE(asked, rows);
         QVERIFY2(most <= 4096, qPrintable(QString::number(most)));
@@ -552,21 +617,19 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, between);
         QFETCH(int, before);
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-            // The list's rows stored out of the order of their texts ("a..."), others' "b...".
-            const int stored = before + rows * (between + 1);
-            QVERIFY(op.execBatch(QStringLiteral("insert into tmp_number values (?)"), stored,
-                                 [=](int first, int count) {
-                                     QVariantList segs;
-                                     for (int i = first; i < first + count; ++i) {
-                                         const bool listed = i >= before && (i - before) % (between + 1) == between;
-                                         segs << QStringLiteral("%1%2").arg(listed ? 'a' : 'b').arg((i * 7919) % 100000);
-                                     }
-                                     return QList<QVariantList>{segs};
-                                 }));
-        }
+        // The list's rows stored out of the order of their texts ("a..."), others' "b...".
+        const int stored = before + rows * (between + 1);
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("delete from tmp_number"))
+                   && op.execBatch(QStringLiteral("insert into tmp_number values (?)"), stored, [=](int first, int count) {
+                          QVariantList segs;
+                          for (int i = first; i < first + count; ++i) {
+                              const bool listed = i >= before && (i - before) % (between + 1) == between;
+                              segs << QStringLiteral("%1%2").arg(listed ? 'a' : 'b').arg((i * 7919) % 100000);
+                          }
+                          return QList<QVariantList>{segs};
+                      });
+        }));
         const QString select = QStringLiteral("select seg, length(seg) from main.tmp_number where seg like ?");
         const QStringList keys{QStringLiteral("seg"), QStringLiteral("length")};
         const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("a%")});
@@ -624,13 +687,12 @@ private slots:
     {
         QFETCH(QString, select);
         fillNumbers();
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("drop table if exists user.PARTS_KEYED")));
-            QVERIFY(op.exec(QStringLiteral("create table user.PARTS_KEYED (k text primary key, v text) without rowid")));
-            QVERIFY(op.exec(QStringLiteral("insert into user.PARTS_KEYED select seg, seg from main.tmp_number")));
-            QVERIFY(op.exec(QStringLiteral("create temp view if not exists PARTS_VIEW as select seg as k from main.tmp_number")));
-        }
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.PARTS_KEYED"), [](DbOperation &op) {
+            return op.exec(QStringLiteral("drop table if exists user.PARTS_KEYED"))
+                   && op.exec(QStringLiteral("create table user.PARTS_KEYED (k text primary key, v text) without rowid"))
+                   && op.exec(QStringLiteral("insert into user.PARTS_KEYED select seg, seg from main.tmp_number"))
+                   && op.exec(QStringLiteral("create temp view if not exists PARTS_VIEW as select seg as k from main.tmp_number"));
+        }));
         const QStringList keys{QStringLiteral("k")};
         const QMultiMap<QString, QString> parts = DbOperation::rowsInParts(select, keys, {QStringLiteral("13%")});
         DbOperation op;
@@ -659,21 +721,20 @@ private slots:
         QFETCH(qint64, first);
         QFETCH(qint64, step);
         QFETCH(int, rows);
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)")));
-            QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE")));
-            QVERIFY(op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"), rows,
-                                 [=](int from, int count) {
-                                     QVariantList rowids, numbers, texts;
-                                     for (int i = from; i < from + count; ++i) {
-                                         rowids << first + i * step;
-                                         numbers << i;
-                                         texts << QStringLiteral("t%1").arg(i);
-                                     }
-                                     return QList<QVariantList>{rowids, numbers, texts};
-                                 }));
-        }
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+            return op.exec(QStringLiteral("create table if not exists user.PARTS_PROBE (n integer, t text)"))
+                   && op.exec(QStringLiteral("delete from user.PARTS_PROBE"))
+                   && op.execBatch(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, ?)"), rows,
+                                   [=](int from, int count) {
+                                       QVariantList rowids, numbers, texts;
+                                       for (int i = from; i < from + count; ++i) {
+                                           rowids << first + i * step;
+                                           numbers << i;
+                                           texts << QStringLiteral("t%1").arg(i);
+                                       }
+                                       return QList<QVariantList>{rowids, numbers, texts};
+                                   });
+        }));
         int between = 0;
         DbOperation::setBetweenParts([&] { ++between; });
         const QStringList read = probeRead();
@@ -708,12 +769,13 @@ private slots:
         int between = 0;
         DbOperation::setBetweenParts([&] {
             ++between;
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from user.PARTS_PROBE where rowid <= ?"), {2 * between}));
-            if (refusedCommit)
-                QVERIFY(!op.commit());
-            else
-                op.rollback();
+            bool deleted = false;
+            // Refused by the other program's read, or rolled back by the writer itself.
+            QVERIFY(!DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+                deleted = op.exec(QStringLiteral("delete from user.PARTS_PROBE where rowid <= ?"), {2 * between});
+                return deleted && refusedCommit;
+            }));
+            QVERIFY(deleted);
         });
         const QStringList read = probeRead();
         DbOperation::setBetweenParts({});
@@ -820,13 +882,23 @@ private slots:
         DbOperation::setBetweenParts([&] {
             if (++between > 1)
                 return;
-            DbOperation op(DbOperation::Write);
-            for (const QString &sql : writes) {
-                if (sql == QLatin1String("ROLLBACK"))
-                    op.rollback();
-                else
-                    QVERIFY2(op.exec(sql), qPrintable(sql));
-            }
+            // "ROLLBACK" ends the write rolled back.
+            const bool rolledBack = writes.contains(QStringLiteral("ROLLBACK"));
+            QString failed;
+            QCOMPARE(DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"),
+                                             [&](DbOperation &op) {
+                                                 for (const QString &sql : writes) {
+                                                     if (sql == QLatin1String("ROLLBACK"))
+                                                         return false;
+                                                     if (!op.exec(sql)) {
+                                                         failed = sql;
+                                                         return false;
+                                                     }
+                                                 }
+                                                 return true;
+                                             }),
+                     !rolledBack);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
         });
         const QStringList read = probeRead();
         DbOperation::setBetweenParts({});
@@ -845,9 +917,10 @@ private slots:
         int between = 0;
         DbOperation::setBetweenParts([&] {
             ++between;
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, 'behind')"),
-                            {2 * between - 1, 2 * between - 1}));
+            QVERIFY(DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+                return op.exec(QStringLiteral("insert into user.PARTS_PROBE(rowid, n, t) values (?, ?, 'behind')"),
+                               {2 * between - 1, 2 * between - 1});
+            }));
         });
         const QStringList read = probeRead();
         DbOperation::setBetweenParts({});
@@ -886,11 +959,14 @@ private slots:
             std::atomic<int> *waited = &waitedParts[part - 1];
             // Started while the lock is held, so that it waits when the next part begins.
             windows[part - 1].reset(QThread::create([&partsDone, &windowsIn, waited, part] {
-                DbOperation op(DbOperation::Write);
-                ++windowsIn;
-                *waited = partsDone - part;
-                op.exec(QStringLiteral("insert into user.FILE_UPLOAD(FILE_NAME) values ('window')"));
-                op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD"));
+                const bool written = DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"), [&](DbOperation &op) {
+                    ++windowsIn;
+                    *waited = partsDone - part;
+                    return op.exec(QStringLiteral("insert into user.FILE_UPLOAD(FILE_NAME) values ('window')"))
+                           && op.number(QStringLiteral("select count(*) from user.FILE_UPLOAD")) > 0;
+                });
+                if (!written)
+                    *waited = -2;
             }));
             windows[part - 1]->start();
             // Every window not let in yet waits, this one among them.
@@ -985,7 +1061,7 @@ private slots:
             if (window && readParts == 0)
                 QVERIFY(TestBound::waitUntil([&] { return readParts > 0; }));
         });
-        const bool written = DbOperation::writeInParts(4 * DbOperation::WriteStepItems, [&](DbOperation &op, int first, int) {
+        const bool written = DbOperation::writeInParts(QStringLiteral("user.PARTS_PROBE"), 4 * DbOperation::WriteStepItems, [&](DbOperation &op, int first, int) {
             const int part = first / DbOperation::WriteStepItems + 1;
             op.exec(QStringLiteral("update user.PARTS_PROBE set t = ? where rowid <= 2048"), {QStringLiteral("part %1").arg(part)});
             if (part > 1)
@@ -1073,7 +1149,7 @@ private slots:
         DbOperation::setPartClock([&now] { return now; });
         QList<int> parts{0};
         const bool stored = DbOperation::writeInParts(
-            Steps * DbOperation::WriteStepItems,
+            QStringLiteral("main.tmp_number"), Steps * DbOperation::WriteStepItems,
             [&](DbOperation &, int, int) {
                 now += StepMs;
                 ++parts.last();
@@ -1143,10 +1219,7 @@ private slots:
     {
         QFETCH(int, askedInStep);
         constexpr int Steps = 10;
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-        }
+        emptyNumbers();
         int steps = 0;
         QList<bool> parts;
         bool written = true;
@@ -1154,7 +1227,7 @@ private slots:
             if (askedInStep == 0)
                 QThread::currentThread()->requestInterruption();
             written = DbOperation::writeInParts(
-                Steps * DbOperation::WriteStepItems,
+                QStringLiteral("main.tmp_number"), Steps * DbOperation::WriteStepItems,
                 [&](DbOperation &op, int first, int n) {
                     for (int i = first; i < first + n; ++i)
                         op.exec(QStringLiteral("insert into tmp_number values (?)"), {QString::number(1300000 + i)});
@@ -1185,8 +1258,8 @@ private slots:
         std::unique_ptr<QThread> writer(QThread::create([&] {
             QThread::currentThread()->requestInterruption();
             written = DbOperation::writeInParts(
-                1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
-                {}, QStringLiteral("user.PARTS_PROBE"));
+                QStringLiteral("user.PARTS_PROBE"), 1,
+                [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); });
         }));
         writer->start();
         const bool ended = QTest::qWaitFor([&] { return writer->isFinished(); }, TestBound::remainingMs() / 2);
@@ -1230,8 +1303,8 @@ private slots:
         std::unique_ptr<QThread> writer(QThread::create([&] {
             writerId = pid_t(::syscall(SYS_gettid));
             written = DbOperation::writeInParts(
-                1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
-                {}, QStringLiteral("user.PARTS_PROBE"));
+                QStringLiteral("user.PARTS_PROBE"), 1,
+                [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); });
         }));
         writer->start();
         QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
@@ -1257,14 +1330,12 @@ private slots:
         int tries = 0;
         bool written = true;
         std::unique_ptr<QThread> writer(QThread::create([&] {
-            written = DbOperation::writeWhole(
-                [&](DbOperation &op) {
-                    ++tries;
-                    QSqlQuery reading = op.prepare(QStringLiteral("select n from user.PARTS_PROBE"));
-                    return DbOperation::exec(reading, {}) && reading.next()
-                           && op.exec(QStringLiteral("drop table user.PARTS_PROBE"));
-                },
-                QStringLiteral("user.PARTS_PROBE"));
+            written = DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+                ++tries;
+                QSqlQuery reading = op.prepare(QStringLiteral("select n from user.PARTS_PROBE"));
+                return DbOperation::exec(reading, {}) && reading.next()
+                       && op.exec(QStringLiteral("drop table user.PARTS_PROBE"));
+            });
         }));
         writer->start();
         KOV_WAIT_THREAD(*writer);
@@ -1296,8 +1367,9 @@ private slots:
                 QSqlQuery holding(db);
                 if (db.open()) {
                     written = DbOperation::writeInParts(
-                        1, [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
-                        {}, QStringLiteral("sys.CONFIG"), [&](bool isAgain) {
+                        QStringLiteral("sys.CONFIG"), 1,
+                        [](DbOperation &op, int, int) { op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'written'")); },
+                        {}, [&](bool isAgain) {
                             if (isAgain && ++again == TriesBeforeHeld) {
                                 sysHeld = holding.exec(QStringLiteral("BEGIN IMMEDIATE"));
                                 refusedWhenHeld = driver->busyRefusals();
@@ -1320,27 +1392,30 @@ private slots:
 
     // A part whose commit finds the file read by another program waits a short while only, as
     // its commit holds SQLite's pending lock, which keeps every new reader out: it rolls back,
-    // lets readers in and is written again. A third program reading over and over meanwhile is
-    // never refused, however long the reader before it holds its read (here until the part has
-    // been refused twice); the part is stored once.
+    // lets readers in and is written again. A third program reading over and over meanwhile,
+    // each read waiting a few of the commit's waits at most, is never refused, however long the
+    // reader before it holds its read (here until the part has been refused twice); the part is
+    // stored once.
     void aPartWhoseCommitFindsTheFileReadLetsOtherReadersIn()
     {
         fillProbe(10);
         const QString userFile = m_fixture->userDir() + QStringLiteral("/user.db");
         OtherProgram holder(userFile, OtherProgram::Read);
         QVERIFY(holder.held());
-        OtherProgram reader(userFile, OtherProgram::Reads);
-        QVERIFY(reader.held());
         const BusyWait wait(2000);
+        // Its reads wait a few of the commit's waits: as long as one commit holds the pending
+        // lock, not as long as commits tried again and again with their transaction open.
+        OtherProgram reader(userFile, OtherProgram::Reads, 5 * SqlCipherDriver::busyCommitWaitMs());
+        QVERIFY(reader.held());
         std::atomic<int> again{0};
         std::atomic<bool> written{false};
         std::unique_ptr<QThread> writer(QThread::create([&] {
             written = DbOperation::writeInParts(
-                1,
+                QStringLiteral("user.PARTS_PROBE"), 1,
                 [](DbOperation &op, int, int) {
                     op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (0, 'written')"));
                 },
-                {}, QString(), [&](bool isAgain) { again += isAgain; });
+                {}, [&](bool isAgain) { again += isAgain; });
         }));
         writer->start();
         const bool refusedTwice = TestBound::waitUntil([&] { return again.load() >= 2 || writer->isFinished(); });
@@ -1356,14 +1431,158 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(1));
     }
 
+    // A read of the background waits for a file another program holds for the driver's whole
+    // wait, the window waiting for the database or not: only a write, which is written again,
+    // gives way. A read that gave way would end with nothing read, and its caller could not
+    // tell an empty list from a refused one.
+    void aReadOfTheBackgroundWaitsForItsFileWhileTheWindowWaits()
+    {
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::Exclusive);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 refused = driver.busyRefusals();
+        std::atomic<qlonglong> read{-1};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            DbOperation op;
+            read = op.number(QStringLiteral("select count(*) from user.PARTS_PROBE"));
+        }));
+        const quint64 looks = driver.busyLooks();
+        reader->start();
+        QVERIFY(TestBound::waitUntil([&] { return driver.busyLooks() > looks + 1 || reader->isFinished(); }));
+        std::unique_ptr<QThread> window(QThread::create([] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            op.number(QStringLiteral("select 1"));
+        }));
+        window->start();
+        // A read that gave way at once let the window in.
+        QVERIFY(TestBound::waitUntil([&] { return DbLock::instance().windowWaiting() || reader->isFinished(); }));
+        // Looks made while the window waits, each of which asked whether to give way.
+        const quint64 seen = driver.busyLooks();
+        QVERIFY(TestBound::waitUntil([&] { return driver.busyLooks() > seen + 1 || reader->isFinished(); }));
+        other.letGo();
+        KOV_WAIT_THREAD(*reader);
+        KOV_WAIT_THREAD(*window);
+        QCOMPARE(read.load(), qlonglong(10));
+        QCOMPARE(driver.busyRefusals(), refused);
+    }
+
+    // The window's write waits for a file another program holds for its one wait, even where a
+    // thread the window waits for comes to wait for the database meanwhile: were it to give
+    // way, the two would hand the database to each other while the file stays held. It is
+    // stored in its one try once the other program lets go.
+    void theWindowsWriteWaitsForItsFileBesideAThreadItWaitsFor()
+    {
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::WriteLock);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 refused = driver.busyRefusals();
+        std::atomic<bool> windowWaited{false};
+        std::unique_ptr<QThread> waitedFor(QThread::create([] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            op.number(QStringLiteral("select 1"));
+        }));
+        const quint64 looks = driver.busyLooks();
+        std::unique_ptr<QThread> conductor(QThread::create([&] {
+            // The window's write waits for the file; then a thread it waits for waits for the
+            // database, while the write looks again.
+            if (TestBound::waitUntil([&] { return driver.busyLooks() > looks + 1; })) {
+                waitedFor->start();
+                // A write that gave way at once let that thread in.
+                windowWaited = TestBound::waitUntil(
+                    [&] { return DbLock::instance().windowWaiting() || driver.busyRefusals() != refused; });
+                const quint64 seen = driver.busyLooks();
+                TestBound::waitUntil([&] { return driver.busyLooks() > seen + 1 || driver.busyRefusals() != refused; });
+            }
+            other.letGo();
+        }));
+        conductor->start();
+        const bool written = DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [](DbOperation &op) {
+            return op.exec(QStringLiteral("update user.PARTS_PROBE set t = 'window'"));
+        });
+        KOV_WAIT_THREAD(*conductor);
+        KOV_WAIT_THREAD(*waitedFor);
+        QVERIFY(windowWaited);
+        QVERIFY(written);
+        QCOMPARE(driver.busyRefusals(), refused);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'window'")), qlonglong(10));
+    }
+
+    // Another program that keeps its read open between its reads lets a commit in now and then:
+    // each part of a write is stored after a few refusals. The refusals of all the parts count
+    // against one bound, so the write ends within it, not stored, rather than going on a part at
+    // a time without end; every part it stored stays whole.
+    void aWriteEndsWithinOneBoundOfRefusalsWhateverAReaderDoesBetweenThem()
+    {
+        constexpr int RefusalsAPart = 4;
+        constexpr int Parts = 1000;
+        fillProbe(10);
+        const BusyWait wait(50);
+        bool written = true;
+        bool readHeld = false;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            const QString name = QStringLiteral("reader-between-parts");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(m_fixture->userDir() + QStringLiteral("/user.db"));
+                db.setPassword(DbTestFixture::password());
+                QSqlQuery reading(db);
+                const auto holdRead = [&] {
+                    readHeld = reading.exec(QStringLiteral("BEGIN"))
+                               && reading.exec(QStringLiteral("select count(*) from PARTS_PROBE")) && reading.next();
+                    reading.finish();
+                };
+                if (db.open())
+                    holdRead();
+                // The other program reads again before each part, and lets a commit in after a
+                // few refusals of each.
+                DbOperation::setBetweenParts([&] { holdRead(); });
+                DbOperation::setStepPerWritePart(true);
+                int refusals = 0;
+                // A part of one step, a row a step.
+                written = DbOperation::writeInParts(
+                    QStringLiteral("user.PARTS_PROBE"), Parts * DbOperation::WriteStepItems,
+                    [](DbOperation &op, int first, int) {
+                        op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (?, 'bounded')"), {first});
+                    },
+                    {},
+                    [&](bool again) {
+                        refusals = again ? refusals + 1 : 0;
+                        if (refusals == RefusalsAPart)
+                            reading.exec(QStringLiteral("COMMIT"));
+                    });
+                DbOperation::setStepPerWritePart(false);
+                DbOperation::setBetweenParts({});
+                reading.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+        writer->start();
+        KOV_WAIT_THREAD(*writer);
+        QVERIFY(readHeld);
+        QVERIFY(!written);
+        DbOperation op;
+        const qlonglong parts = op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'bounded'"));
+        QVERIFY2(parts > 0 && parts < Parts, qPrintable(QString::number(parts)));
+        QCOMPARE(op.number(QStringLiteral("select count(distinct n) from user.PARTS_PROBE where t = 'bounded'")), parts);
+    }
+
     void aBackgroundPartGivesWayToTheWindow_data()
     {
         QTest::addColumn<int>("hold");
         QTest::addColumn<QString>("writtenTable");
         QTest::newRow("write lock held, met as the part begins")
             << int(OtherProgram::WriteLock) << QStringLiteral("user.PARTS_PROBE");
-        QTest::newRow("write lock held, met by a statement of a step") << int(OtherProgram::WriteLock) << QString();
-        QTest::newRow("read held, met by the commit") << int(OtherProgram::Read) << QString();
+        // The part takes the lock of another file as it begins.
+        QTest::newRow("write lock held, met by a statement of a step")
+            << int(OtherProgram::WriteLock) << QStringLiteral("main.tmp_number");
+        QTest::newRow("read held, met by the commit") << int(OtherProgram::Read) << QStringLiteral("user.PARTS_PROBE");
     }
 
     // A part of the background that waits for a file another program holds gives way as soon as
@@ -1386,12 +1605,12 @@ private slots:
         std::unique_ptr<QThread> writer(QThread::create([&] {
             writerId = pid_t(::syscall(SYS_gettid));
             written = DbOperation::writeInParts(
-                Rows,
+                writtenTable, Rows,
                 [](DbOperation &op, int first, int n) {
                     for (int i = first; i < first + n; ++i)
                         op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (?, 'written')"), {i});
                 },
-                [&](bool stored) { parts << stored; }, writtenTable);
+                [&](bool stored) { parts << stored; });
         }));
         writer->start();
         QVERIFY(TestBound::waitUntil([&] { return writerId.load() && WriteInProgress::waitsAtLock(writerId); }));
@@ -1428,38 +1647,35 @@ private slots:
     {
         QFETCH(bool, committed);
         constexpr int Rows = 3 * DbOperation::WriteStepItems;
-        {
-            DbOperation op(DbOperation::Write);
-            QVERIFY(op.exec(QStringLiteral("delete from tmp_number")));
-        }
+        emptyNumbers();
         QList<bool> parts;
-        {
-            DbOperation outer(DbOperation::Write);
-            QVERIFY(outer.began());
-            const bool written = DbOperation::writeInParts(
-                Rows,
+        bool written = false;
+        qlonglong inside = 0;
+        const bool stored = DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &outer) {
+            written = DbOperation::writeInParts(
+                QStringLiteral("main.tmp_number"), Rows,
                 [](DbOperation &op, int first, int n) {
                     for (int i = first; i < first + n; ++i)
                         op.exec(QStringLiteral("insert into tmp_number values (?)"), {QString::number(1300000 + i)});
                 },
-                [&](bool stored) { parts << stored; });
-            QVERIFY(written);
-            QCOMPARE(parts, QList<bool>{true});
-            QCOMPARE(outer.number(QStringLiteral("select count(*) from tmp_number")), qlonglong(Rows));
-            if (committed)
-                QVERIFY(outer.commit());
-            else
-                outer.rollback();
-        }
+                [&](bool part) { parts << part; });
+            inside = outer.number(QStringLiteral("select count(*) from tmp_number"));
+            return committed;
+        });
+        QCOMPARE(stored, committed);
+        QVERIFY(written);
+        QCOMPARE(parts, QList<bool>{true});
+        QCOMPARE(inside, qlonglong(Rows));
         DbOperation op;
         QCOMPARE(op.number(QStringLiteral("select count(*) from tmp_number")), qlonglong(committed ? Rows : 0));
     }
 
-    // Another program reading user.db keeps a commit from taking the file. The failed commit
-    // must end its transaction: left open, every later operation would run inside it and
-    // nothing more would be stored.
-    void failedCommitEndsItsTransaction()
+    // Another program reading user.db keeps a commit from taking the file past the write's
+    // bound: the write says it was not stored, and its failed commit ends its transaction (left
+    // open, every later operation would run inside it and nothing more would be stored).
+    void aWriteRefusedPastItsBoundSaysSoAndEndsItsTransaction()
     {
+        const BusyWait wait(50);
         const auto regions = [] {
             QStringList regions;
             for (const QStringList &row : KOVDataBase::getAllBuildHistory())
@@ -1476,40 +1692,35 @@ private slots:
             QVERIFY(read.exec(QStringLiteral("select count(*) from NUMBER_BUILD_HISTORY")) && read.next());
             read.finish();
 
-            KOVDataBase::addBuildSolution(QStringLiteral("2024-01-01"), QStringLiteral("提交失败"), 1,
-                                          QStringLiteral("1380000"), QString());
-            DbOperation next(DbOperation::Write);
-            QVERIFY(next.began());
-            QVERIFY(next.commit());
+            QVERIFY(!KOVDataBase::addBuildSolution(QStringLiteral("2024-01-01"), QStringLiteral("提交失败"), 1,
+                                                   QStringLiteral("1380000"), QString()));
+            QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [](DbOperation &) { return true; }));
             QVERIFY(read.exec(QStringLiteral("COMMIT")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QVERIFY(!regions().contains(QStringLiteral("提交失败")));
 
-        KOVDataBase::addBuildSolution(QStringLiteral("2024-01-02"), QStringLiteral("之后"), 1,
-                                      QStringLiteral("1380000"), QString());
+        QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2024-01-02"), QStringLiteral("之后"), 1,
+                                              QStringLiteral("1380000"), QString()));
         QVERIFY(regions().contains(QStringLiteral("之后")));
     }
 
     void operationsFromSeveralThreadsDoNotInterleave()
     {
-        {
-            DbOperation op(DbOperation::Write);
-            op.exec(QStringLiteral("delete from tmp_number"));
-        }
+        emptyNumbers();
 
         const int rowsPerThread = 200;
         std::atomic_int failures{0};
         auto work = [&](int id) {
             for (int i = 0; i < rowsPerThread; ++i) {
-                DbOperation op(DbOperation::Write);
                 const QString seg = QStringLiteral("%1%2").arg(id).arg(i, 6, 10, QLatin1Char('0'));
                 // Two statements of one transaction: no other thread's rows may come between.
-                const qlonglong before =
-                    op.number(QStringLiteral("select count(*) from tmp_number"));
-                if (!op.exec(QStringLiteral("insert into tmp_number values (?)"), {seg}))
-                    ++failures;
-                if (op.number(QStringLiteral("select count(*) from tmp_number")) != before + 1)
+                const bool written = DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [&](DbOperation &op) {
+                    const qlonglong before = op.number(QStringLiteral("select count(*) from tmp_number"));
+                    return op.exec(QStringLiteral("insert into tmp_number values (?)"), {seg})
+                           && op.number(QStringLiteral("select count(*) from tmp_number")) == before + 1;
+                });
+                if (!written)
                     ++failures;
             }
         };
@@ -1550,8 +1761,10 @@ private slots:
             const QString client = QStringLiteral("c%1").arg(id);
             for (int i = 0; i < rowsPerThread; ++i) {
                 const QString name = QStringLiteral("%1-%2.txt").arg(id).arg(i);
-                KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
-                                           QStringLiteral("1"), QStringLiteral("1"), QString());
+                if (KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
+                                               QStringLiteral("1"), QStringLiteral("1"), QString())
+                    != 0)
+                    ++failures;
                 const QStringList names =
                     KOVDataBase::getAllUpload(module, client, user).values(QStringLiteral("filename"));
                 if (names.size() != i + 1 || !names.contains(name))
@@ -1576,12 +1789,13 @@ private slots:
     // answer is passed on.
     void exclusiveWorkHoldsOperationsBack()
     {
-        KOVDataBase::updateExportDir(QStringLiteral("before"));
+        QVERIFY(KOVDataBase::updateExportDir(QStringLiteral("before")));
         std::atomic_bool written{false};
+        std::atomic_bool stored{false};
         std::unique_ptr<QThread> writer;
         const bool heldBack = KOVDataBase::runExclusive([&] {
             writer.reset(QThread::create([&] {
-                KOVDataBase::updateExportDir(QStringLiteral("after"));
+                stored = KOVDataBase::updateExportDir(QStringLiteral("after"));
                 written = true;
             }));
             writer->start();
@@ -1589,6 +1803,7 @@ private slots:
         });
         QVERIFY(heldBack);
         KOV_WAIT_THREAD(*writer);
+        QVERIFY(stored);
         QCOMPARE(KOVDataBase::getExportDir(), QStringLiteral("after"));
         QVERIFY(!KOVDataBase::runExclusive([] { return false; }));
     }

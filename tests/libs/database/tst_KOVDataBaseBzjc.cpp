@@ -83,7 +83,7 @@ Row tst_KOVDataBaseBzjc::finished(const QString &id, const QString &isDeliver)
 void tst_KOVDataBaseBzjc::addFinished(const QString &id, const QString &client,
                                       const QString &user)
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({finished(id)}), user, client);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({finished(id)}), user, client), 0);
 }
 
 QStringList tst_KOVDataBaseBzjc::finishedIds(const QString &where)
@@ -99,10 +99,10 @@ QStringList tst_KOVDataBaseBzjc::finishedIds(const QString &where)
 
 void tst_KOVDataBaseBzjc::runningMergeReplacesClientRows()
 {
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
-                                          "c1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("3")}), "u2", "c1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("9")}), "u1", "c2");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
+                                                   "c1"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("3")}), "u2", "c1"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("9")}), "u1", "c2"), 0);
 
     // The merge of u2 took u1's batches of the same client id with it.
     QVERIFY(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1").isEmpty());
@@ -127,9 +127,9 @@ void tst_KOVDataBaseBzjc::runningMergeReplacesClientRows()
 
 void tst_KOVDataBaseBzjc::emptyRunningMapClearsClient()
 {
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("2")}), "u2", "c1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("9")}), "u1", "c2");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c1"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("2")}), "u2", "c1"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("9")}), "u1", "c2"), 0);
 
     QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos({}, "u1", "c1"), 0);
     QCOMPARE(SqlTest::value("select count(*) from user.BZJC_CHECK_DEALING where CLIENT_ID = 'c1'")
@@ -142,11 +142,11 @@ void tst_KOVDataBaseBzjc::runningMergeDropsListedUploads()
 {
     const auto queue = [](const QString &module, const QString &client, const QString &user,
                           const QString &serverId) {
-        KOVDataBase::addFileUpload(module, client, user, serverId, "/f", "1", "1", "");
+        QCOMPARE(KOVDataBase::addFileUpload(module, client, user, serverId, "/f", "1", "1", ""), 0);
         const int id =
             SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-        KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
-        KOVDataBase::updateFileUploadState(id, 3);
+        QCOMPARE(KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t"), 0);
+        QCOMPARE(KOVDataBase::updateFileUploadState(id, 3), 0);
     };
     queue("bzjc", "c1", "u1", "1");
     queue("shkj", "", "other user", "1");
@@ -156,8 +156,8 @@ void tst_KOVDataBaseBzjc::runningMergeDropsListedUploads()
 
     // Only the client's own number-check row of a listed batch leaves the queue: the other
     // provider's and the other modules' ids may coincide.
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
-                                          "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
+                                                   "c1"), 0);
     QCOMPARE(SqlTest::value("select group_concat(MODULE_ID || ':' || CLIENT_ID || ':' || "
                             "SERVER_FID, ' ') from (select * from user.FILE_UPLOAD order by FILE_ID)")
                  .toString(),
@@ -182,12 +182,12 @@ void tst_KOVDataBaseBzjc::runningCounts()
     QFETCH(QString, runningValue);
     QFETCH(QString, finishedValue);
 
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1", numCount)}), "u1", "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1", numCount)}), "u1", "c1"), 0);
     QCOMPARE(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1").value("numcount"), runningValue);
 
     Row row = finished("1");
     row.insert("numcount", numCount);
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({row}), "u1", "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({row}), "u1", "c1"), 0);
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", "").value("numcount"),
              finishedValue);
 }
@@ -196,8 +196,8 @@ void tst_KOVDataBaseBzjc::repeatedRunningBatchKeepsFirst()
 {
     Row second = running("1");
     second.insert("detail", "second");
-    KOVDataBase::updateBzjcCheckDealInfos(
-        SqlTest::rowMap({running("0"), running("1"), second, running("2")}), "u1", "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(
+        SqlTest::rowMap({running("0"), running("1"), second, running("2")}), "u1", "c1"), 0);
     const auto rows = SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1"),
                                       "batchid");
     QCOMPARE(rows.keys(), (QStringList{"0", "1", "2"}));
@@ -206,9 +206,9 @@ void tst_KOVDataBaseBzjc::repeatedRunningBatchKeepsFirst()
 
 void tst_KOVDataBaseBzjc::sameRunningBatchIdOfTwoClientsIsKeptForEach()
 {
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c2");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
-                                          "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c2"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1"), running("2")}), "u1",
+                                                   "c1"), 0);
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1"), "batchid").keys(),
              (QStringList{"1", "2"}));
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c2"), "batchid").keys(),
@@ -218,9 +218,9 @@ void tst_KOVDataBaseBzjc::sameRunningBatchIdOfTwoClientsIsKeptForEach()
 void tst_KOVDataBaseBzjc::clientIdWithQuote()
 {
     const QString quoted = QStringLiteral("c' or '1'='1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c1");
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("2")}), "u1", quoted);
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("3")}), "u1", quoted);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("1")}), "u1", "c1"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("2")}), "u1", quoted), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({running("3")}), "u1", quoted), 0);
 
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getBzjcCheckDealingInfos("u1", "c1"), "batchid").keys(),
              QStringList{"1"});
@@ -244,7 +244,7 @@ void tst_KOVDataBaseBzjc::finishedMergeKeepsCachedBatch()
     QFETCH(bool, kept);
 
     addFinished("1", "c1", "u1");
-    KOVDataBase::updateBzjcCachePath("c1", "1", "placeholder");
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "1", "placeholder"), 0);
     QVERIFY(SqlTest::exec("update user.BZJC_CHECK_FINISHED set CACHE_LOCAL_PATH = ?",
                           {storedPath.isValid() ? storedPath : QVariant(QVariant::String)}));
     const QMultiMap<QString, QString> before = KOVDataBase::getBzjcCheckFinishInfos("u1", "c1",
@@ -254,7 +254,7 @@ void tst_KOVDataBaseBzjc::finishedMergeKeepsCachedBatch()
     Row changed = finished("1", "0");
     changed.insert("detail", "changed");
     changed.insert("ispass", "0");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({changed}), "u2", "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({changed}), "u2", "c1"), 0);
 
     if (kept) {
         QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", ""), before);
@@ -277,8 +277,8 @@ void tst_KOVDataBaseBzjc::repeatedFinishedBatchTakesLast()
     first.insert("detail", "first");
     Row last = finished("1");
     last.insert("detail", "last");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({first, finished("2"), last}), "u1",
-                                            "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({first, finished("2"), last}), "u1",
+                                                     "c1"), 0);
     const auto rows = SqlTest::rowsBy(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", ""),
                                       "batchid");
     QCOMPARE(rows.keys(), (QStringList{"1", "2"}));
@@ -291,12 +291,12 @@ void tst_KOVDataBaseBzjc::sameFinishedBatchIdOfTwoClientsIsKeptForEach()
     ofA.insert("detail", "A");
     Row ofB = finished("1001", "0");
     ofB.insert("detail", "B");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB");
-    KOVDataBase::updateBzjcCachePath("cA", "1001", "/cache/A.zip");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("cA", "1001", "/cache/A.zip"), 0);
     // A later sync of each provider leaves the other's row as it is.
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB");
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofB}), "u1", "cB"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({ofA}), "u1", "cA"), 0);
 
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("detail"), QStringLiteral("A"));
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("isdeliver"), QStringLiteral("1"));
@@ -304,14 +304,14 @@ void tst_KOVDataBaseBzjc::sameFinishedBatchIdOfTwoClientsIsKeptForEach()
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cB", "").value("isdeliver"), QStringLiteral("0"));
     QCOMPARE(KOVDataBase::getBzjcCachePath("cA", "1001"), QStringLiteral("/cache/A.zip"));
     QCOMPARE(KOVDataBase::getBzjcCachePath("cB", "1001"), QString());
-    KOVDataBase::delBzjcByID("cB", "1001");
+    QCOMPARE(KOVDataBase::delBzjcByID("cB", "1001"), 0);
     QCOMPARE(KOVDataBase::getBzjcCheckFinishInfos("u1", "cA", "").value("detail"), QStringLiteral("A"));
 }
 
 void tst_KOVDataBaseBzjc::emptyFinishedMapChangesNothing()
 {
     addFinished("1", "c1", "u1");
-    KOVDataBase::updateBzjcCheckFinishInfos({}, "u1", "c1");
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos({}, "u1", "c1"), 0);
     QCOMPARE(finishedIds(), QStringList{"1"});
 }
 
@@ -343,7 +343,7 @@ void tst_KOVDataBaseBzjc::prune()
     addFinished("1", "c1", "u1");
     addFinished("2", "c1", "u1");
     addFinished("3", "c1", "u1");
-    KOVDataBase::updateBzjcCachePath("c1", "3", "/cache/3"); // downloaded ones go too
+    QCOMPARE(KOVDataBase::updateBzjcCachePath("c1", "3", "/cache/3"), 0); // downloaded ones go too
     addFinished("other client", "c2", "u1");
     addFinished("other user", "c1", "u2");
 
@@ -354,10 +354,10 @@ void tst_KOVDataBaseBzjc::prune()
 
 void tst_KOVDataBaseBzjc::finishedFilter()
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(
         SqlTest::rowMap({finished("a", "0"), finished("b", "1"), finished("c", "0"),
                          finished("d", "")}),
-        "u1", "c1");
+        "u1", "c1"), 0);
     addFinished("other", "c2", "u1");
     const auto ids = [](const QString &filter) {
         return SqlTest::rowsBy(KOVDataBase::getBzjcCheckFinishInfos("u1", "c1", filter),
@@ -372,10 +372,10 @@ void tst_KOVDataBaseBzjc::finishedFilter()
 
 void tst_KOVDataBaseBzjc::toDownCountsOnlyZero()
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(
         SqlTest::rowMap({finished("a", "0"), finished("b", "1"), finished("c", "0"),
                          finished("d", ""), finished("e", "0")}),
-        "u1", "c1");
+        "u1", "c1"), 0);
     QVERIFY(SqlTest::exec("update user.BZJC_CHECK_FINISHED set ISDELIVER = NULL "
                           "where BATCH_ID = 'e'"));
     addFinished("other client", "c2", "u1");

@@ -70,7 +70,7 @@ void tst_KOVDataBaseDynamic::load(const QString &date, const QString &area,
 {
     const QString file = m_dir.filePath(area + QStringLiteral(".csv"));
     QVERIFY(GbkTestFile::write(file, lines, QStringLiteral("\r\n")));
-    KOVDataBase::updateDynamicSegInfo(date, area, file);
+    QVERIFY(KOVDataBase::updateDynamicSegInfo(date, area, file));
 }
 
 QMap<QString, QString> tst_KOVDataBaseDynamic::rowsBySegment(const QStringList &rows)
@@ -176,10 +176,10 @@ void tst_KOVDataBaseDynamic::unusableFileChangesNothing()
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(content);
     }
-    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("0755"),
-                                      m_dir.filePath(file));
-    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("020"),
-                                      m_dir.filePath(file));
+    QVERIFY(!KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("0755"),
+                                               m_dir.filePath(file)));
+    QVERIFY(!KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("020"),
+                                               m_dir.filePath(file)));
 
     QCOMPARE(KOVDataBase::getSegmentDynamicByCityAll(QStringLiteral("深圳")), before);
     QCOMPARE(KOVDataBase::getCitySegLastCheckDate(QStringLiteral("0755")),
@@ -198,7 +198,7 @@ void tst_KOVDataBaseDynamic::fileAboveSizeLimitChangesNothing()
     big.write(GbkTestFile::encode({QStringLiteral("1340000,2,2,2,2,2,2,2")}));
     QVERIFY(big.resize(64 * 1024 * 1024 + 1));
     big.close();
-    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("0755"), big.fileName());
+    QVERIFY(!KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-06-01"), QStringLiteral("0755"), big.fileName()));
     QVERIFY(big.remove());
 
     QCOMPARE(KOVDataBase::getSegmentDynamicByCityAll(QStringLiteral("深圳")), before);
@@ -207,14 +207,14 @@ void tst_KOVDataBaseDynamic::fileAboveSizeLimitChangesNothing()
 
 void tst_KOVDataBaseDynamic::singleSegmentList()
 {
-    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-05-01"),
-                                      QStringList({QStringLiteral("1390001"), QStringLiteral("1"),
-                                                   QStringLiteral("2"), QStringLiteral("3"),
-                                                   QStringLiteral("4"), QStringLiteral("5"),
-                                                   QStringLiteral("6"), QStringLiteral("0")}));
+    QVERIFY(KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-05-01"),
+                                              QStringList({QStringLiteral("1390001"), QStringLiteral("1"),
+                                                           QStringLiteral("2"), QStringLiteral("3"),
+                                                           QStringLiteral("4"), QStringLiteral("5"),
+                                                           QStringLiteral("6"), QStringLiteral("0")})));
     // Too short a list is ignored.
-    KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-05-01"),
-                                      QStringList({QStringLiteral("1390000"), QStringLiteral("1")}));
+    QVERIFY(!KOVDataBase::updateDynamicSegInfo(QStringLiteral("2024-05-01"),
+                                               QStringList({QStringLiteral("1390000"), QStringLiteral("1")})));
     const QMap<QString, QString> rows =
         rowsBySegment(KOVDataBase::getSegmentDynamicByCityAll(QStringLiteral("广州")));
     QCOMPARE(rows.value(QStringLiteral("1390001")), QStringLiteral("1390001,1,2,3,4,5,6,0,"));

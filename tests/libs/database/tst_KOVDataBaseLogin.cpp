@@ -23,9 +23,9 @@ QString storedPassword(const QString &userCode)
 void signIn(const QString &userCode, const QString &password, bool remember = true,
             bool automatic = false)
 {
-    KOVDataBase::updateLoginInfo(userCode, remember ? password : QString(),
-                                 automatic ? QStringLiteral("1") : QStringLiteral("2"),
-                                 remember ? QStringLiteral("1") : QStringLiteral("2"), kTime);
+    QCOMPARE(KOVDataBase::updateLoginInfo(userCode, remember ? password : QString(),
+                                          automatic ? QStringLiteral("1") : QStringLiteral("2"),
+                                          remember ? QStringLiteral("1") : QStringLiteral("2"), kTime), 0);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void tst_KOVDataBaseRecommend::load(const QStringList &fileLines)
 {
     const QString file = m_dir.filePath(QStringLiteral("rec.csv"));
     QVERIFY(GbkTestFile::write(file, fileLines, QStringLiteral("\r\n")));
-    KOVDataBase::updateSegRecInfo(file);
+    QVERIFY(KOVDataBase::updateSegRecInfo(file));
 }
 
 // Lines "seg,province,city,zip,s1,s2,s3,s4,sample,rec,day" with distinct shares per field.
@@ -100,9 +100,15 @@ void tst_KOVDataBaseRecommend::replacementFailingMidwayKeepsRows()
                                          "BEGIN SELECT RAISE(ABORT,'refused'); END")
                               .arg(QCoreApplication::applicationPid()));
     });
-    load(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems));
+    const QString file = m_dir.filePath(QStringLiteral("rec.csv"));
+    const bool written = GbkTestFile::write(
+        file, lines(QStringLiteral("广东"), QStringLiteral("深圳"), 1000, 3 * DbOperation::WriteStepItems),
+        QStringLiteral("\r\n"));
+    const bool stored = KOVDataBase::updateSegRecInfo(file);
     DbOperation::setStepPerWritePart(false);
     DbOperation::setBetweenParts({});
+    QVERIFY(written);
+    QVERIFY(!stored);
     QVERIFY(!once);
     QCOMPARE(KOVDataBase::getRecSegs(), before);
     QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from user.sqlite_master")).toInt(), tablesBefore);
@@ -248,7 +254,7 @@ void tst_KOVDataBaseRecommend::unusableFileKeepsRows()
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(content);
     }
-    KOVDataBase::updateSegRecInfo(m_dir.filePath(file));
+    QVERIFY(!KOVDataBase::updateSegRecInfo(m_dir.filePath(file)));
     QCOMPARE(KOVDataBase::getRecSegs().size(), 30);
 }
 
@@ -260,7 +266,7 @@ void tst_KOVDataBaseRecommend::fileAboveSizeLimitKeepsRows()
     big.write(GbkTestFile::encode(lines(QStringLiteral("广东"), QStringLiteral("深圳"), 500, 2)));
     QVERIFY(big.resize(64 * 1024 * 1024 + 1));
     big.close();
-    KOVDataBase::updateSegRecInfo(big.fileName());
+    QVERIFY(!KOVDataBase::updateSegRecInfo(big.fileName()));
     QVERIFY(big.remove());
     QCOMPARE(KOVDataBase::getRecSegs().size(), 30);
 }

@@ -140,11 +140,11 @@ void tst_KOVDataBaseRules::userSolutions()
 {
     const QMap<int, QString> before = KOVDataBase::getUserSolutions();
 
-    KOVDataBase::addUserSolution(QStringLiteral("我的方案"), {"3", "1", "2"});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("我的方案"), {"3", "1", "2"}));
     const int first = newestUserSolution();
-    KOVDataBase::addUserSolution(QStringLiteral("空方案"), {});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("空方案"), {}));
     const int empty = newestUserSolution();
-    KOVDataBase::addUserSolution(QStringLiteral("含未知规则"), {"1", "9999"});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("含未知规则"), {"1", "9999"}));
     const int unknown = newestUserSolution();
 
     QMap<int, QString> expected = before;
@@ -160,7 +160,7 @@ void tst_KOVDataBaseRules::userSolutions()
     QCOMPARE(KOVDataBase::getRulesByUserSlnID(unknown),
              (QStringList{KOVDataBase::getRuleContensByRuleIDs({"1"}).value(0), QString()}));
 
-    KOVDataBase::delUserSolution(first);
+    QVERIFY(KOVDataBase::delUserSolution(first));
     expected.remove(first);
     QCOMPARE(KOVDataBase::getUserSolutions(), expected);
     QCOMPARE(KOVDataBase::getRuleIdByUserSlnID(first), QList<int>());
@@ -170,7 +170,7 @@ void tst_KOVDataBaseRules::userSolutions()
 // Without its own row, a set must not hand its rules to the row of an earlier insert.
 void tst_KOVDataBaseRules::failedSolutionInsertAttachesNoRules()
 {
-    KOVDataBase::addUserSolution(QStringLiteral("earlier"), {"5"});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("earlier"), {"5"}));
     const int earlier = newestUserSolution();
     const QMap<int, QString> sets = KOVDataBase::getUserSolutions();
     const int mapRows = rowCount(QStringLiteral("user.NUMBER_RULES_USER_MAP"));
@@ -227,38 +227,38 @@ void tst_KOVDataBaseRules::solutionThatCannotBeStoredLeavesNothing()
 
 void tst_KOVDataBaseRules::buildHistoryKeepsTwenty()
 {
-    KOVDataBase::delAllUserBuildSolution();
+    QVERIFY(KOVDataBase::delAllUserBuildSolution());
     QCOMPARE(KOVDataBase::getAllBuildHistory(), QList<QStringList>());
 
     for (int i = 1; i <= 19; ++i) {
-        KOVDataBase::addBuildSolution(QStringLiteral("2021-01-01"), QStringLiteral("r%1").arg(i), i,
-                                      QStringLiteral("1390000"), QString());
+        QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-01-01"), QStringLiteral("r%1").arg(i), i,
+                                              QStringLiteral("1390000"), QString()));
     }
     QCOMPARE(KOVDataBase::getAllBuildHistory().size(), 19);
-    KOVDataBase::addBuildSolution(QStringLiteral("2021-01-02"), QStringLiteral("r20"), 20,
-                                  QStringLiteral("1390000"), QString());
+    QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-01-02"), QStringLiteral("r20"), 20,
+                                          QStringLiteral("1390000"), QString()));
     QCOMPARE(KOVDataBase::getAllBuildHistory().size(), 20);
 
-    KOVDataBase::addBuildSolution(QStringLiteral("2021-01-03"), QStringLiteral("r21"), 21,
-                                  QStringLiteral("1390000"), QString());
+    QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-01-03"), QStringLiteral("r21"), 21,
+                                          QStringLiteral("1390000"), QString()));
     const QList<QStringList> history = KOVDataBase::getAllBuildHistory();
     QCOMPARE(history.size(), 20);
     QCOMPARE(history.first().value(1), QStringLiteral("r21"));
     QCOMPARE(history.last().value(1), QStringLiteral("r2"));
 
-    KOVDataBase::addBuildSolution(QStringLiteral("2021-01-04"), QStringLiteral("r22"), 22,
-                                  QStringLiteral("1390000"), QString());
+    QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-01-04"), QStringLiteral("r22"), 22,
+                                          QStringLiteral("1390000"), QString()));
     QCOMPARE(KOVDataBase::getAllBuildHistory().size(), 20);
     QCOMPARE(KOVDataBase::getAllBuildHistory().last().value(1), QStringLiteral("r3"));
 }
 
 void tst_KOVDataBaseRules::buildHistoryRows()
 {
-    KOVDataBase::delAllUserBuildSolution();
-    KOVDataBase::addBuildSolution(QStringLiteral("2021-05-06"), QStringLiteral("广东等"), 20000,
-                                  QStringLiteral("1390000,1390001"), QStringLiteral("1,3"));
-    KOVDataBase::addBuildSolution(QStringLiteral("2021-05-07"), QStringLiteral("北京等"), 10000,
-                                  QStringLiteral("1380000"), QString());
+    QVERIFY(KOVDataBase::delAllUserBuildSolution());
+    QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-05-06"), QStringLiteral("广东等"), 20000,
+                                          QStringLiteral("1390000,1390001"), QStringLiteral("1,3")));
+    QVERIFY(KOVDataBase::addBuildSolution(QStringLiteral("2021-05-07"), QStringLiteral("北京等"), 10000,
+                                          QStringLiteral("1380000"), QString()));
 
     const QList<QStringList> history = KOVDataBase::getAllBuildHistory();
     QCOMPARE(history.size(), 2);
@@ -270,11 +270,11 @@ void tst_KOVDataBaseRules::buildHistoryRows()
     QCOMPARE(history.at(1), (QStringList{"2021-05-06", "广东等", "20000", oldestId,
                                          "1390000,1390001", "1,3"}));
 
-    KOVDataBase::delUserBuildSolution(newestId.toInt() + 100);
+    QVERIFY(KOVDataBase::delUserBuildSolution(newestId.toInt() + 100));
     QCOMPARE(KOVDataBase::getAllBuildHistory(), history);
-    KOVDataBase::delUserBuildSolution(newestId.toInt());
+    QVERIFY(KOVDataBase::delUserBuildSolution(newestId.toInt()));
     QCOMPARE(KOVDataBase::getAllBuildHistory(), QList<QStringList>{history.at(1)});
-    KOVDataBase::delAllUserBuildSolution();
+    QVERIFY(KOVDataBase::delAllUserBuildSolution());
     QCOMPARE(KOVDataBase::getAllBuildHistory(), QList<QStringList>());
 }
 

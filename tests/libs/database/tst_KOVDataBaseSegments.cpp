@@ -105,7 +105,7 @@ void tst_KOVDataBaseSegments::init()
 void tst_KOVDataBaseSegments::install(const QString &version, const QStringList &lines)
 {
     QVERIFY(GbkTestFile::write(path(QStringLiteral("base.csv")), lines));
-    KOVDataBase::updateBaseSegInfo(version, path(QStringLiteral("base.csv")));
+    QVERIFY(KOVDataBase::updateBaseSegInfo(version, path(QStringLiteral("base.csv"))));
 }
 
 // count lines "1<first..>,广东,<city>,0755", segments ascending from 1300000 + first.
@@ -161,7 +161,7 @@ void tst_KOVDataBaseSegments::installReplacesSegmentsAndVersion()
                                QStringLiteral("1390003,新疆,乌鲁木齐,0991"),
                                QStringLiteral("1390004,广东,三沙,")};
     QVERIFY(GbkTestFile::write(path(QStringLiteral("first.csv")), first, QStringLiteral("\r\n")));
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("2024.01"), path(QStringLiteral("first.csv")));
+    QVERIFY(KOVDataBase::updateBaseSegInfo(QStringLiteral("2024.01"), path(QStringLiteral("first.csv"))));
 
     QCOMPARE(segments(), QStringList({QStringLiteral("1390000"), QStringLiteral("1390001"),
                                       QStringLiteral("1390003"), QStringLiteral("1390004")}));
@@ -234,7 +234,7 @@ void tst_KOVDataBaseSegments::unusableFileKeepsInstallation()
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(content);
     }
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), path(file));
+    QVERIFY(!KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), path(file)));
 
     QCOMPARE(segments(), before);
     QCOMPARE(KOVDataBase::getSegCount(), 5);
@@ -268,8 +268,9 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack()
     const int tablesBefore = SqlTest::value(QStringLiteral("select count(*) from num.sqlite_master")).toInt();
     const QStringList lines = segmentLines(100, 3 * DbOperation::WriteStepItems, QStringLiteral("深圳"));
 
+    // Outside the branch: the hook runs during the installation below.
+    bool once = true;
     if (betweenParts) {
-        bool once = true;
         DbOperation::setStepPerWritePart(true);
         DbOperation::setBetweenParts([&] {
             if (std::exchange(once, false))
@@ -278,11 +279,15 @@ void tst_KOVDataBaseSegments::failedInstallationRollsBack()
     } else {
         QVERIFY(SqlTest::exec(fault));
     }
-    install(QStringLiteral("new"), lines);
+    const QString file = path(QStringLiteral("base.csv"));
+    const bool written = GbkTestFile::write(file, lines);
+    const bool installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("new"), file);
     DbOperation::setStepPerWritePart(false);
     DbOperation::setBetweenParts({});
     // Gone with the failed installation's tables, or still there.
     SqlTest::exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+    QVERIFY(written);
+    QVERIFY(!installed);
 
     QCOMPARE(segments(), before);
     QCOMPARE(KOVDataBase::getSegCount(), 5);
@@ -525,8 +530,9 @@ void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
     QVERIFY(GbkTestFile::write(path(QStringLiteral("large.csv")),
                                segmentLines(0, large, QStringLiteral("深圳"))));
 
-    std::unique_ptr<QThread> installer(QThread::create([this] {
-        KOVDataBase::updateBaseSegInfo(QStringLiteral("large"), path(QStringLiteral("large.csv")));
+    std::atomic_bool installed{false};
+    std::unique_ptr<QThread> installer(QThread::create([this, &installed] {
+        installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("large"), path(QStringLiteral("large.csv")));
     }));
     installer->start();
     int reads = 0;
@@ -538,6 +544,7 @@ void tst_KOVDataBaseSegments::readersSeeOldOrNewSegmentsOnly()
         ++reads;
     }
     KOV_WAIT_THREAD(*installer);
+    QVERIFY(installed);
     QVERIFY(reads > 0);
     QCOMPARE(KOVDataBase::getSegCount(), large);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("large"));
@@ -549,8 +556,9 @@ void tst_KOVDataBaseSegments::fileIsReadWithoutLockingTheDatabase()
     const QString fifo = path(QStringLiteral("slow.fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    std::unique_ptr<QThread> installer(QThread::create(
-        [fifo] { KOVDataBase::updateBaseSegInfo(QStringLiteral("after"), fifo); }));
+    std::atomic_bool installed{false};
+    std::unique_ptr<QThread> installer(
+        QThread::create([fifo, &installed] { installed = KOVDataBase::updateBaseSegInfo(QStringLiteral("after"), fifo); }));
     installer->start();
 
     // Opening the writing end waits for the installer to open the file; until it is closed,
@@ -574,6 +582,7 @@ void tst_KOVDataBaseSegments::fileIsReadWithoutLockingTheDatabase()
     KOV_WAIT_THREAD(*reader);
 
     QVERIFY2(answered, "a reader waited for the installer's file");
+    QVERIFY(installed);
     QCOMPARE(version, QStringLiteral("before"));
     QCOMPARE(KOVDataBase::getSegCount(), 8);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("after"));
@@ -598,8 +607,8 @@ void tst_KOVDataBaseSegments::mergeIntoCopy()
                                 QStringLiteral("1360009,广东,广州,ignored")}));
     QVERIFY(GbkTestFile::write(path(QStringLiteral("six.csv")),
                                {QStringLiteral("1360001,100,10,20,30,40")}));
-    KOVDataBase::updateSegInfo(QStringLiteral("m1"), path(QStringLiteral("three.csv")),
-                               path(QStringLiteral("six.csv")));
+    QVERIFY(KOVDataBase::updateSegInfo(QStringLiteral("m1"), path(QStringLiteral("three.csv")),
+                                       path(QStringLiteral("six.csv"))));
     QVERIFY(QFile::exists(QStringLiteral("mseg2.db")));
 
     auto cityOf = [](const QString &segment) {
@@ -627,8 +636,8 @@ void tst_KOVDataBaseSegments::mergeIntoCopy()
     // The second merge works on the existing copy, which keeps what the first one added.
     QVERIFY(GbkTestFile::write(path(QStringLiteral("three.csv")),
                                {QStringLiteral("1360002,广东,深圳")}));
-    KOVDataBase::updateSegInfo(QStringLiteral("m2"), path(QStringLiteral("three.csv")),
-                               path(QStringLiteral("six.csv")));
+    QVERIFY(KOVDataBase::updateSegInfo(QStringLiteral("m2"), path(QStringLiteral("three.csv")),
+                                       path(QStringLiteral("six.csv"))));
     QCOMPARE(cityOf(QStringLiteral("1360009")), QStringLiteral("广州/020"));
     QCOMPARE(cityOf(QStringLiteral("1360002")), QStringLiteral("深圳/0755"));
     QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num2.config "
@@ -688,7 +697,7 @@ void tst_KOVDataBaseSegments::copyMeetsNoFileOfAnEarlierCopy()
     QVERIFY(QFile::remove(copy));
 
     writeMergeFiles();
-    KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
+    QVERIFY(KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv"))));
     QCOMPARE(copiedSegments(), QStringLiteral("1360000|1360001|1360009"));
     QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from num2.config where name='bulk'")).toInt(), 0);
     for (const char *suffix : {"-journal", "-wal", "-shm"})
@@ -718,7 +727,7 @@ void tst_KOVDataBaseSegments::copyWaitsForAWriteInProgress()
         QStringLiteral("insert into %1mseg values('1360005','广东','深圳','0755')").arg(schema),
         QStringLiteral("insert into %1config(name,value) values('bulk',zeroblob(300000))").arg(schema)};
     const auto merge = [this] {
-        KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv")));
+        QVERIFY(KOVDataBase::updateSegInfo(QStringLiteral("m"), path(QStringLiteral("three.csv")), path(QStringLiteral("six.csv"))));
     };
     QVERIFY(elsewhere ? WriteInProgress::elsewhere(QStringLiteral("mseg.db"), DbTestFixture::password(), write, merge)
                       : WriteInProgress::during(QStringLiteral("num"), write, merge));
@@ -760,7 +769,7 @@ void tst_KOVDataBaseSegments::fileOfOtherContentKeepsInstallation()
     out.write(content);
     out.close();
 
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), out.fileName());
+    QVERIFY(!KOVDataBase::updateBaseSegInfo(QStringLiteral("lost"), out.fileName()));
     QCOMPARE(segments(), before);
     QCOMPARE(cityTotal(), 5);
     QCOMPARE(KOVDataBase::getSegVersion(), QStringLiteral("kept"));
@@ -802,7 +811,7 @@ void tst_KOVDataBaseSegments::sizeLimit()
     QVERIFY(big.resize(size));
     big.close();
 
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("big"), big.fileName());
+    QCOMPARE(KOVDataBase::updateBaseSegInfo(QStringLiteral("big"), big.fileName()), installed);
     QVERIFY(big.remove());
     if (installed) {
         QCOMPARE(cityTotal(), 4);
@@ -1183,7 +1192,8 @@ int installKilled(const QStringList &args)
     }
     if (!killedAtChangeOf.isEmpty())
         driver->setChangeCallback(&killAtChange, nullptr);
-    KOVDataBase::updateBaseSegInfo(QStringLiteral("next"), args.value(3));
+    if (!KOVDataBase::updateBaseSegInfo(QStringLiteral("next"), args.value(3)))
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return 3;
 }
 

@@ -24,7 +24,7 @@ int carrierCount(const QString &carrier)
 
 void storePrefixes(const QString &carrier, const QString &list)
 {
-    KOVDataBase::updateCorpPrefix({{carrier, list}});
+    QVERIFY(KOVDataBase::updateCorpPrefix({{carrier, list}}));
 }
 
 } // namespace
@@ -130,18 +130,18 @@ void tst_KOVDataBaseServerTables::laterRowOfAKeyWins()
 
 void tst_KOVDataBaseServerTables::zxshUrl()
 {
-    KOVDataBase::updatePageAd({{"ad_app2_help", "http://h/"}, {"ad_app2_zxsh", "http://z/"}});
+    QVERIFY(KOVDataBase::updatePageAd({{"ad_app2_help", "http://h/"}, {"ad_app2_zxsh", "http://z/"}}));
     QCOMPARE(KOVDataBase::getZxshUrl(), QStringLiteral("http://z/"));
     QCOMPARE(KOVDataBase::getZxshUrl(),
              KOVDataBase::getLocalPageAds().value(QStringLiteral("ad_app2_zxsh")));
-    KOVDataBase::updatePageAd({{"ad_app2_help", "http://h/"}});
+    QVERIFY(KOVDataBase::updatePageAd({{"ad_app2_help", "http://h/"}}));
     QCOMPARE(KOVDataBase::getZxshUrl(), QString());
 }
 
 void tst_KOVDataBaseServerTables::carrierPrefixesStoredUnchanged()
 {
     const QString cmcc = QStringLiteral("'134', '135' ,136");
-    KOVDataBase::updateCorpPrefix({{"CMCC", cmcc}, {"CTCC", "'133'"}});
+    QVERIFY(KOVDataBase::updateCorpPrefix({{"CMCC", cmcc}, {"CTCC", "'133'"}}));
     QCOMPARE(KOVDataBase::getCMCC(), cmcc);
     QCOMPARE(KOVDataBase::getCUTC(), QString());
     QCOMPARE(KOVDataBase::getCTCC(), QStringLiteral("'133'"));
@@ -149,20 +149,20 @@ void tst_KOVDataBaseServerTables::carrierPrefixesStoredUnchanged()
 
 void tst_KOVDataBaseServerTables::srvParamGroups()
 {
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{"heartBeatTime", "30"}, {"b", "2"}});
-    KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{"ZxshPnumMaxSize", "5000"}});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{"heartBeatTime", "30"}, {"b", "2"}}));
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{"ZxshPnumMaxSize", "5000"}}));
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")),
              (StringMap{{"heartBeatTime", "30"}, {"b", "2"}}));
 
     // Empty names and values are not stored; the group is replaced whole.
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{"", "x"}, {"empty", ""}, {"c", "3"}});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{"", "x"}, {"empty", ""}, {"c", "3"}}));
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), (StringMap{{"c", "3"}}));
     QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from sys.srv_param where srv_id='sso'"))
                  .toInt(),
              1);
 
     // An empty map removes its own group only.
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), {}));
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("sso")), StringMap());
     QCOMPARE(KOVDataBase::getSrvParam(QStringLiteral("vorn2")),
              (StringMap{{"ZxshPnumMaxSize", "5000"}}));
@@ -175,16 +175,16 @@ void tst_KOVDataBaseServerTables::clientConfig()
     QCOMPARE(KOVDataBase::getClientDefaultHost(), QString());
     QCOMPARE(KOVDataBase::getClientDefaultPort(), QString());
 
-    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("8086"));
+    QVERIFY(KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("8086")));
     QCOMPARE(KOVDataBase::getLocalClientConfigs(),
              (ConfigMap{{"default", {"default", "localhost", "127.0.0.1", "8086"}}}));
     QCOMPARE(KOVDataBase::getClientDefaultHost(), QStringLiteral("127.0.0.1"));
     QCOMPARE(KOVDataBase::getClientDefaultPort(), QStringLiteral("8086"));
 
     // Every provider gets its row after "default"; a short entry keeps its row, padded.
-    KOVDataBase::updateClientConfig({{"tekh", {"甲", "http://t/", "t.host", "80"}},
+    QVERIFY(KOVDataBase::updateClientConfig({{"tekh", {"甲", "http://t/", "t.host", "80"}},
                                      {"dukh", {"乙", "http://d/"}}},
-                                    QStringLiteral("d.host"), QStringLiteral("81"));
+                                    QStringLiteral("d.host"), QStringLiteral("81")));
     QCOMPARE(KOVDataBase::getLocalClientConfigs(),
              (ConfigMap{{"default", {"default", "localhost", "d.host", "81"}},
                         {"dukh", {"乙", "http://d/", "", ""}},
@@ -201,11 +201,11 @@ void tst_KOVDataBaseServerTables::clientConfigNoticeHostIsASetting()
     QVERIFY(SqlTest::exec(clear));
     QVERIFY(SqlTest::exec(QStringLiteral("insert into sys.config values('default_notice_host',"
                                          "'example.test')")));
-    KOVDataBase::updateClientConfig({}, QStringLiteral("h"), QStringLiteral("1"));
+    QVERIFY(KOVDataBase::updateClientConfig({}, QStringLiteral("h"), QStringLiteral("1")));
     QCOMPARE(KOVDataBase::getLocalClientConfigs().value(QStringLiteral("default")).value(1),
              QStringLiteral("example.test"));
     QVERIFY(SqlTest::exec(clear));
-    KOVDataBase::updateClientConfig({}, QStringLiteral("h"), QStringLiteral("1"));
+    QVERIFY(KOVDataBase::updateClientConfig({}, QStringLiteral("h"), QStringLiteral("1")));
     QCOMPARE(KOVDataBase::getLocalClientConfigs().value(QStringLiteral("default")).value(1),
              QStringLiteral("localhost"));
 }
@@ -216,11 +216,11 @@ void tst_KOVDataBaseServerTables::configUrls()
         SqlTest::value(QStringLiteral("select count(*) from sys.config where name<>'config_url'"))
             .toInt();
     const QStringList urls{"http://c/", "http://a/", "http://b/"};
-    KOVDataBase::updateConfigUrls(urls);
+    QVERIFY(KOVDataBase::updateConfigUrls(urls));
     QCOMPARE(KOVDataBase::getConfigServerUrls(), urls);
-    KOVDataBase::updateConfigUrls({"http://d/"});
+    QVERIFY(KOVDataBase::updateConfigUrls({"http://d/"}));
     QCOMPARE(KOVDataBase::getConfigServerUrls(), QStringList{"http://d/"});
-    KOVDataBase::updateConfigUrls({});
+    QVERIFY(KOVDataBase::updateConfigUrls({}));
     QCOMPARE(KOVDataBase::getConfigServerUrls(), QStringList());
     QCOMPARE(SqlTest::value(QStringLiteral("select count(*) from sys.config")).toInt(), otherRows);
 }

@@ -52,8 +52,9 @@ void tst_KOVDataBaseUpload::init()
 int tst_KOVDataBaseUpload::addRow(const QString &module, const QString &client,
                                   const QString &user, const QString &name)
 {
-    KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
-                               QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("memo"));
+    if (KOVDataBase::addFileUpload(module, client, user, name, QStringLiteral("/tmp/") + name,
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("memo")) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return SqlTest::value(QStringLiteral("select max(FILE_ID) from user.FILE_UPLOAD")).toInt();
 }
 
@@ -75,9 +76,9 @@ QMap<QString, QString> tst_KOVDataBaseUpload::row(int fileId)
 
 void tst_KOVDataBaseUpload::newRowReadsDefaults()
 {
-    KOVDataBase::addFileUpload(QStringLiteral("bzjc"), QStringLiteral("c1"), QStringLiteral("u1"),
-                               QStringLiteral("a.txt"), QStringLiteral("/home/u/a.txt"),
-                               QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("备注"));
+    QCOMPARE(KOVDataBase::addFileUpload(QStringLiteral("bzjc"), QStringLiteral("c1"), QStringLiteral("u1"),
+                                        QStringLiteral("a.txt"), QStringLiteral("/home/u/a.txt"),
+                                        QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("备注")), 0);
     const QMultiMap<QString, QString> map = KOVDataBase::getAllUpload(
         QStringLiteral("bzjc"), QStringLiteral("c1"), QStringLiteral("u1"));
     QCOMPARE(RowMapReader::rowCount(map), 1);
@@ -173,21 +174,21 @@ void tst_KOVDataBaseUpload::percentReadsAsStoredNumber()
 void tst_KOVDataBaseUpload::stateForms()
 {
     const int id = addRow("shkj", "", "u1", "f");
-    KOVDataBase::updateFileUploadState(id, -4, "refused", "memo of the service");
+    QCOMPARE(KOVDataBase::updateFileUploadState(id, -4, "refused", "memo of the service"), 0);
     QMap<QString, QString> r = row(id);
     QCOMPARE(r.value("uploadstate"), QStringLiteral("-4"));
     QCOMPARE(r.value("rtnmsg"), QStringLiteral("refused"));
     QCOMPARE(r.value("rtndetail"), QStringLiteral("memo of the service"));
 
     // The short form keeps the message and the detail.
-    KOVDataBase::updateFileUploadState(id, 2);
+    QCOMPARE(KOVDataBase::updateFileUploadState(id, 2), 0);
     r = row(id);
     QCOMPARE(r.value("uploadstate"), QStringLiteral("2"));
     QCOMPARE(r.value("rtnmsg"), QStringLiteral("refused"));
     QCOMPARE(r.value("rtndetail"), QStringLiteral("memo of the service"));
 
     // The long form overwrites both, also with empty texts.
-    KOVDataBase::updateFileUploadState(id, 1, QString(), QString());
+    QCOMPARE(KOVDataBase::updateFileUploadState(id, 1, QString(), QString()), 0);
     r = row(id);
     QCOMPARE(r.value("uploadstate"), QStringLiteral("1"));
     QCOMPARE(r.value("rtnmsg"), QString());
@@ -197,7 +198,7 @@ void tst_KOVDataBaseUpload::stateForms()
 void tst_KOVDataBaseUpload::serverInfo()
 {
     const int id = addRow("bzjc", "c1", "u1", "f");
-    KOVDataBase::updateFileUploadSrvInfo(id, "880011", "2021-03-04 05:06:07");
+    QCOMPARE(KOVDataBase::updateFileUploadSrvInfo(id, "880011", "2021-03-04 05:06:07"), 0);
     const QMap<QString, QString> r = row(id);
     QCOMPARE(r.value("srvfid"), QStringLiteral("880011"));
     QCOMPARE(r.value("srvrtime"), QStringLiteral("2021-03-04 05:06:07"));
@@ -221,14 +222,14 @@ void tst_KOVDataBaseUpload::deleteAndClear()
 {
     const int gone = addRow("wool", "", "u1", "gone");
     addRow("wool", "", "u1", "kept");
-    KOVDataBase::deleteFileByFileID(gone);
+    QCOMPARE(KOVDataBase::deleteFileByFileID(gone), 0);
     QCOMPARE(KOVDataBase::getAllUpload("wool", "", "u1").values("filename"),
              QStringList{"kept"});
 
     const int q1 = addRow("bzjc", "c1", "u1", "q1");
     const int q2 = addRow("bzjc", "c1", "u1", "q2");
-    KOVDataBase::updateFileUploadState(q1, 3);
-    KOVDataBase::updateFileUploadState(q2, -2);
+    QCOMPARE(KOVDataBase::updateFileUploadState(q1, 3), 0);
+    QCOMPARE(KOVDataBase::updateFileUploadState(q2, -2), 0);
     addRow("bzjc", "c2", "u1", "other client");
     addRow("bzjc", "c1", "u2", "other user");
     addRow("shkj", "c1", "u1", "other module");
@@ -268,8 +269,8 @@ void tst_KOVDataBaseUpload::markOutdated()
                                  const QString &serverId, int state) {
         const int id = addRow(module, "c1", "u1", name);
         if (!serverId.isEmpty())
-            KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
-        KOVDataBase::updateFileUploadState(id, state);
+            QCOMPARE(KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t"), 0);
+        QCOMPARE(KOVDataBase::updateFileUploadState(id, state), 0);
     };
     uploaded("bzjc", "up 101", "101", 3);
     uploaded("bzjc", "up 102", "102", 3);
@@ -279,9 +280,9 @@ void tst_KOVDataBaseUpload::markOutdated()
     uploaded("bzjc", "queued", QString(), 0);
     uploaded("wool", "other module 105", "105", 3);
     const int otherClient = addRow("bzjc", "c2", "u1", "other client");
-    KOVDataBase::updateFileUploadState(otherClient, 3);
+    QCOMPARE(KOVDataBase::updateFileUploadState(otherClient, 3), 0);
     const int otherUser = addRow("bzjc", "c1", "u2", "other user");
-    KOVDataBase::updateFileUploadState(otherUser, 3);
+    QCOMPARE(KOVDataBase::updateFileUploadState(otherUser, 3), 0);
 
     QCOMPARE(KOVDataBase::updateFileUploadOutdateDataBySrvIDs("bzjc", "c1", "u1", serverIds), 0);
 
@@ -301,9 +302,9 @@ void tst_KOVDataBaseUpload::interruptedUploadsPutBack()
     const auto withState = [](const QString &module, const QString &client, const QString &user,
                               const QString &name, int state, const QString &serverId) {
         const int id = addRow(module, client, user, name);
-        if (!serverId.isEmpty())
-            KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
-        KOVDataBase::updateFileUploadState(id, state, "msg " + name, "detail");
+        if ((!serverId.isEmpty() && KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t") != 0)
+            || KOVDataBase::updateFileUploadState(id, state, "msg " + name, "detail") != 0)
+            QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
         return id;
     };
     const int cut = withState("bzjc", "c1", "u1", "cut", 1, QString());

@@ -108,18 +108,18 @@ void tst_KOVDataBaseWool::verifyLines(const QStringList &lines, const QStringLis
 
 void tst_KOVDataBaseWool::runningMerge()
 {
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u2");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u2"), 0);
     for (const char *fid : {"10", "11", "12", "10"}) {
-        KOVDataBase::addFileUpload("wool", "", "u1", fid, "/f", "1", "1", "");
+        QCOMPARE(KOVDataBase::addFileUpload("wool", "", "u1", fid, "/f", "1", "1", ""), 0);
         const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-        KOVDataBase::updateFileUploadSrvInfo(id, fid, "t");
+        QCOMPARE(KOVDataBase::updateFileUploadSrvInfo(id, fid, "t"), 0);
     }
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set MODULE_ID = 'bzjc' where SERVER_FID = '11'"));
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set USER_CODE = 'u3' where FILE_ID = "
                           "(select max(FILE_ID) from user.FILE_UPLOAD)"));
 
     DebugCapture capture;
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("10"), task("11")}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("10"), task("11")}), "u1"), 0);
     verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckDealInfos() success ",
                                   "KOVDataBase::updateWoolCheckDealInfos() success "});
 
@@ -140,7 +140,7 @@ void tst_KOVDataBaseWool::runningMerge()
 
 void tst_KOVDataBaseWool::emptyRunningMapClearsAllUsers()
 {
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1")}), "u1"), 0);
     DebugCapture capture;
     QCOMPARE(KOVDataBase::updateWoolCheckDealInfos({}, "u2"), 0);
     QCOMPARE(SqlTest::value("select count(*) from user.WOOL_CHECK_DEALING").toInt(), 0);
@@ -152,7 +152,7 @@ void tst_KOVDataBaseWool::repeatedRunningTaskKeepsFirst()
     Row again = task("1");
     again.insert("memo", "again");
     DebugCapture capture;
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1"), again, task("2")}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task("1"), again, task("2")}), "u1"), 0);
     verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckDealInfos() success ",
                                   "KOVDataBase::updateWoolCheckDealInfos() return false ",
                                   "KOVDataBase::updateWoolCheckDealInfos() success "});
@@ -181,7 +181,7 @@ void tst_KOVDataBaseWool::countsReadAsNumbers()
     Row row = task("1");
     row.insert("hmzs", text);
     row.insert("feecount", text);
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({row}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({row}), "u1"), 0);
     const QMultiMap<QString, QString> running = KOVDataBase::getWoolCheckDealingInfos("u1");
     QCOMPARE(running.value("hmzs"), stored);
     QCOMPARE(running.value("feecount"), stored);
@@ -189,7 +189,7 @@ void tst_KOVDataBaseWool::countsReadAsNumbers()
     Row done = finishedTask("1");
     for (const char *key : {"hmzs", "zcsl", "ycsl", "wzsl", "feecount"})
         done.insert(key, text);
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({done}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({done}), "u1"), 0);
     const QMultiMap<QString, QString> finished = KOVDataBase::getWoolCheckFinishInfos("u1", "");
     for (const char *key : {"hmzs", "zcsl", "ycsl", "wzsl", "feecount"})
         QCOMPARE(finished.value(key), stored);
@@ -198,40 +198,40 @@ void tst_KOVDataBaseWool::countsReadAsNumbers()
 void tst_KOVDataBaseWool::quotedTaskId()
 {
     const QString id = QStringLiteral("7' or '1'='1");
-    KOVDataBase::addFileUpload("wool", "", "u1", "q", "/f", "1", "1", "");
-    KOVDataBase::addFileUpload("wool", "", "u1", "other", "/f", "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("wool", "", "u1", "q", "/f", "1", "1", ""), 0);
+    QCOMPARE(KOVDataBase::addFileUpload("wool", "", "u1", "other", "/f", "1", "1", ""), 0);
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = ? where FILE_NAME = 'q'",
                           {id}));
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = '8' "
                           "where FILE_NAME = 'other'"));
 
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task(id)}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({task(id)}), "u1"), 0);
     QCOMPARE(SqlTest::rowsBy(KOVDataBase::getWoolCheckDealingInfos("u1"), "taskid").keys(),
              QStringList{id});
     QCOMPARE(SqlTest::value("select group_concat(FILE_NAME) from user.FILE_UPLOAD").toString(),
              QStringLiteral("other"));
 
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask(id),
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask(id),
                                                              finishedTask("8")}),
-                                            "u1");
-    KOVDataBase::updateWoolCachePath(id, "/cache/q");
+                                            "u1"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCachePath(id, "/cache/q"), 0);
     QCOMPARE(KOVDataBase::getWoolCachePath(id), QStringLiteral("/cache/q"));
     QCOMPARE(KOVDataBase::getWoolCachePath("8"), QString());
-    KOVDataBase::deleteWoolFinishExceptSrvIDs("u1", {id});
+    QCOMPARE(KOVDataBase::deleteWoolFinishExceptSrvIDs("u1", {id}), 0);
     QCOMPARE(finishedIds(), QStringList{id});
-    KOVDataBase::delWoolByID(id);
+    QCOMPARE(KOVDataBase::delWoolByID(id), 0);
     QVERIFY(finishedIds().isEmpty());
 }
 
 void tst_KOVDataBaseWool::finishedMerge()
 {
-    KOVDataBase::addFileUpload("wool", "", "u1", "f", "/f", "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("wool", "", "u1", "f", "/f", "1", "1", ""), 0);
     QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set SERVER_FID = '1'"));
 
     DebugCapture capture;
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
                                                              finishedTask("2", "1")}),
-                                            "u1");
+                                            "u1"), 0);
     verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckFinishInfos() success ",
                                   "KOVDataBase::updateWoolCheckFinishInfos() success "});
 
@@ -263,8 +263,8 @@ void tst_KOVDataBaseWool::finishedMergeKeepsCachedTask()
     QFETCH(QVariant, storedPath);
     QFETCH(bool, kept);
 
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
-    KOVDataBase::updateWoolCachePath("1", "placeholder");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCachePath("1", "placeholder"), 0);
     QVERIFY(SqlTest::exec("update user.WOOL_CHECK_FINISHED set CACHE_LOCAL_PATH = ?",
                           {storedPath}));
     const QMultiMap<QString, QString> before = KOVDataBase::getWoolCheckFinishInfos("u1", "");
@@ -272,7 +272,7 @@ void tst_KOVDataBaseWool::finishedMergeKeepsCachedTask()
     Row changed = finishedTask("1", "0");
     changed.insert("memo", "changed");
     DebugCapture capture;
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({changed, finishedTask("2")}), "u2");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({changed, finishedTask("2")}), "u2"), 0);
 
     if (kept) {
         verifyLines(capture.lines(), {"KOVDataBase::updateWoolCheckFinishInfos() success "});
@@ -293,7 +293,7 @@ void tst_KOVDataBaseWool::finishedMergeKeepsCachedTask()
 
 void tst_KOVDataBaseWool::emptyFinishedMapChangesNothing()
 {
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1"), 0);
     DebugCapture capture;
     QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos({}, "u1"), 0);
     QCOMPARE(finishedIds(), QStringList{"1"});
@@ -325,10 +325,10 @@ void tst_KOVDataBaseWool::prune()
     QFETCH(QStringList, listed);
     QFETCH(QStringList, remaining);
 
-    KOVDataBase::updateWoolCheckFinishInfos(
-        SqlTest::rowMap({finishedTask("101"), finishedTask("102"), finishedTask("103")}), "u1");
-    KOVDataBase::updateWoolCachePath("102", "/cache/102");
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("9")}), "u2");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({finishedTask("101"), finishedTask("102"), finishedTask("103")}), "u1"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCachePath("102", "/cache/102"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("9")}), "u2"), 0);
 
     QCOMPARE(KOVDataBase::deleteWoolFinishExceptSrvIDs("u1", listed), 0);
     QCOMPARE(finishedIds(), remaining);
@@ -336,13 +336,13 @@ void tst_KOVDataBaseWool::prune()
 
 void tst_KOVDataBaseWool::finishedFilter()
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
         SqlTest::rowMap({finishedTask("a", "0"), finishedTask("b", "1"), finishedTask("c", "2"),
                          finishedTask("d")}),
-        "u1");
+        "u1"), 0);
     QVERIFY(SqlTest::exec("update user.WOOL_CHECK_FINISHED set ISDELIVER = NULL "
                           "where TASKID = 'd'"));
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("other")}), "u2");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("other")}), "u2"), 0);
     const auto ids = [](const QString &mark) {
         return SqlTest::rowsBy(KOVDataBase::getWoolCheckFinishInfos("u1", mark), "taskid").keys();
     };
@@ -354,10 +354,10 @@ void tst_KOVDataBaseWool::finishedFilter()
 
 void tst_KOVDataBaseWool::toDownCountsAll()
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
-        SqlTest::rowMap({finishedTask("a", "0"), finishedTask("b", "1")}), "u1");
-    KOVDataBase::updateWoolCachePath("a", "/cache/a");
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("c")}), "u2");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({finishedTask("a", "0"), finishedTask("b", "1")}), "u1"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCachePath("a", "/cache/a"), 0);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("c")}), "u2"), 0);
     QCOMPARE(KOVDataBase::getWoolToDown("u1"), 2);
     QCOMPARE(KOVDataBase::getWoolToDown("nobody"), 0);
 }
@@ -365,7 +365,7 @@ void tst_KOVDataBaseWool::toDownCountsAll()
 void tst_KOVDataBaseWool::cachePath()
 {
     QCOMPARE(KOVDataBase::getWoolCachePath("none"), QString());
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1");
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1")}), "u1"), 0);
     QCOMPARE(KOVDataBase::getWoolCachePath("1"), QString());
     QCOMPARE(KOVDataBase::updateWoolCachePath("1", "/缓存/1.txt"), 0);
     QCOMPARE(KOVDataBase::getWoolCachePath("1"), QStringLiteral("/缓存/1.txt"));
@@ -378,9 +378,9 @@ void tst_KOVDataBaseWool::cachePath()
 
 void tst_KOVDataBaseWool::deleteById()
 {
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({finishedTask("1"),
                                                              finishedTask("2")}),
-                                            "u1");
+                                            "u1"), 0);
     QCOMPARE(KOVDataBase::delWoolByID("1"), 0);
     QCOMPARE(KOVDataBase::delWoolByID("none"), 0);
     QCOMPARE(finishedIds(), QStringList{"2"});

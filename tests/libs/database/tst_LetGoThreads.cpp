@@ -123,9 +123,9 @@ private slots:
         gate->release();
         KOV_TRY_VERIFY(pausing(*copyingId));
 
-        DbOperation write(DbOperation::Write);
-        QVERIFY(write.exec(QStringLiteral("create table user.written_at_the_end(x)")));
-        QVERIFY(write.commit());
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.written_at_the_end"), [](DbOperation &write) {
+            return write.exec(QStringLiteral("create table user.written_at_the_end(x)"));
+        }));
     }
 
     // A connection of a thread held past the end, which goes with its file still read in a
@@ -158,9 +158,9 @@ private slots:
         gate->release();
         KOV_TRY_VERIFY(pausing(*readerId));
 
-        DbOperation write(DbOperation::Write);
-        QVERIFY(write.exec(QStringLiteral("create table user.written_after_a_held_close(x)")));
-        QVERIFY(write.commit());
+        QVERIFY(DbOperation::writeWhole(QStringLiteral("user.written_after_a_held_close"), [](DbOperation &write) {
+            return write.exec(QStringLiteral("create table user.written_after_a_held_close(x)"));
+        }));
     }
 };
 

@@ -104,12 +104,12 @@ QStringList tst_ShkjDB::uploadFids()
 
 void tst_ShkjDB::emptyMergeDropsRunningRecordsOfEveryUser()
 {
-    ShkjDB::updateShkjCheckInfos(
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(
         SqlTest::rowMap({record("a0", "0"), record("a1", "1"), record("a2", "2"), record("a3", "3")}),
-        "alice");
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("b1", "1"), record("b2", "2")}), "bob");
+        "alice"), 0);
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("b1", "1"), record("b2", "2")}), "bob"), 0);
 
-    ShkjDB::updateShkjCheckInfos({}, "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos({}, "alice"), 0);
 
     QCOMPARE(ltfIds(ShkjDB::getShkjCheckInfos("alice")), QStringList({"a2", "a3"}));
     QCOMPARE(ltfIds(ShkjDB::getShkjCheckInfos("bob")), QStringList({"b2"}));
@@ -117,7 +117,7 @@ void tst_ShkjDB::emptyMergeDropsRunningRecordsOfEveryUser()
 
 void tst_ShkjDB::mergeStoresServerValues()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice"), 0);
 
     const QMultiMap<QString, QString> map = ShkjDB::getShkjCheckInfos("alice");
     QCOMPARE(map.uniqueKeys().size(), 12);
@@ -139,7 +139,7 @@ void tst_ShkjDB::mergeDropsTheUsersListedQuickCheckUploads()
     addUpload("shkj", "L2", "bob");
     addUpload("shkj", "other");
 
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "0"), record("L2", "2")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "0"), record("L2", "2")}), "alice"), 0);
 
     // Ids of other modules and users may coincide with the listed ones: their rows stay.
     QCOMPARE(uploadFids(), QStringList({"L1", "L2", "other"}));
@@ -148,9 +148,9 @@ void tst_ShkjDB::mergeDropsTheUsersListedQuickCheckUploads()
 
 void tst_ShkjDB::runningRecordsFollowTheServer()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "0"), record("L2", "1")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "0"), record("L2", "1")}), "alice"), 0);
     // The next list moves L1 on and no longer holds L2.
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1", "renamed")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1", "renamed")}), "alice"), 0);
 
     const QMap<QString, Row> rows = SqlTest::rowsBy(ShkjDB::getShkjCheckInfos("alice"), "ltfid");
     QCOMPARE(rows.keys(), QStringList({"L1"}));
@@ -160,8 +160,8 @@ void tst_ShkjDB::runningRecordsFollowTheServer()
 
 void tst_ShkjDB::repeatedLtfIdInsertsFirstUpdatesFromSecond()
 {
-    ShkjDB::updateShkjCheckInfos(
-        SqlTest::rowMap({record("L1", "2", "first"), record("L1", "2", "second")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(
+        SqlTest::rowMap({record("L1", "2", "first"), record("L1", "2", "second")}), "alice"), 0);
 
     QCOMPARE(SqlTest::value("select count(*) from user.SHXZ_SHKJ").toInt(), 1);
     QCOMPARE(ShkjDB::getShkjCheckInfos("alice").value("detail"), QString("second"));
@@ -169,12 +169,12 @@ void tst_ShkjDB::repeatedLtfIdInsertsFirstUpdatesFromSecond()
 
 void tst_ShkjDB::downloadedRecordKeepsItsCacheAcrossMerges()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice");
-    ShkjDB::updateShkjCachePath("L1", "/cache/L1.txt");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice"), 0);
+    QCOMPARE(ShkjDB::updateShkjCachePath("L1", "/cache/L1.txt"), 0);
     QCOMPARE(ShkjDB::getShkjCheckInfos("alice", "3").value("ltfid"), QString("L1"));
     QCOMPARE(ShkjDB::getShkjCachePath("L1"), QString("/cache/L1.txt"));
 
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2", "new detail")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2", "new detail")}), "alice"), 0);
 
     QCOMPARE(ShkjDB::getShkjCheckInfos("alice").value("dealstatus"), QString("2"));
     QCOMPARE(ShkjDB::getShkjCheckInfos("alice").value("detail"), QString("new detail"));
@@ -183,12 +183,12 @@ void tst_ShkjDB::downloadedRecordKeepsItsCacheAcrossMerges()
 
 void tst_ShkjDB::hiddenFinishedRecordStaysHidden()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2"), record("L2", "3")}), "alice");
-    ShkjDB::delShkjByID("L1");
-    ShkjDB::delShkjByID("L2");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2"), record("L2", "3")}), "alice"), 0);
+    QCOMPARE(ShkjDB::delShkjByID("L1"), 0);
+    QCOMPARE(ShkjDB::delShkjByID("L2"), 0);
     QVERIFY(ShkjDB::getShkjCheckInfos("alice").isEmpty());
 
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2"), record("L2", "2")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2"), record("L2", "2")}), "alice"), 0);
 
     QVERIFY(ShkjDB::getShkjCheckInfos("alice").isEmpty());
     QVERIFY(ShkjDB::getShkjCheckInfos("alice", "2").isEmpty());
@@ -197,12 +197,12 @@ void tst_ShkjDB::hiddenFinishedRecordStaysHidden()
 
 void tst_ShkjDB::hiddenRunningRecordReturnsWithTheServerList()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1")}), "alice");
-    ShkjDB::delShkjByID("L1");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1")}), "alice"), 0);
+    QCOMPARE(ShkjDB::delShkjByID("L1"), 0);
     QVERIFY(ShkjDB::getShkjCheckInfos("alice").isEmpty());
 
     // Running records are taken anew from every list, deletion mark included.
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "1")}), "alice"), 0);
 
     QCOMPARE(ltfIds(ShkjDB::getShkjCheckInfos("alice")), QStringList({"L1"}));
 }
@@ -225,13 +225,13 @@ void tst_ShkjDB::statusFilter()
     QFETCH(QStringList, expected);
 
     // Every merge drops the running records of all users: bob's list goes first.
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("B0", "0")}), "bob");
-    ShkjDB::updateShkjCheckInfos(
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("B0", "0")}), "bob"), 0);
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(
         SqlTest::rowMap({record("L0", "0"), record("L2", "2"), record("L3", "2"),
                          record("Lm", "2"), record("Ln", "2"), record("Lx", "2")}),
-        "alice");
-    ShkjDB::updateShkjCachePath("L3", "/cache/L3");
-    ShkjDB::delShkjByID("Lx");
+        "alice"), 0);
+    QCOMPARE(ShkjDB::updateShkjCachePath("L3", "/cache/L3"), 0);
+    QCOMPARE(ShkjDB::delShkjByID("Lx"), 0);
     // Visible are rows marked 'N', NULL or empty; the merge leaves the mark NULL.
     QVERIFY(SqlTest::exec("update user.SHXZ_SHKJ set ISDEL='N' where LTF_ID='Ln'"));
     QVERIFY(SqlTest::exec("update user.SHXZ_SHKJ set ISDEL='', DEAL_STATUS='4' where LTF_ID='Lm'"));
@@ -243,10 +243,10 @@ void tst_ShkjDB::statusFilter()
 
 void tst_ShkjDB::cacheWritesOnUnknownIdChangeNothing()
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({record("L1", "2")}), "alice"), 0);
 
-    ShkjDB::updateShkjCachePath("nope", "/cache/x");
-    ShkjDB::delShkjByID("nope");
+    QCOMPARE(ShkjDB::updateShkjCachePath("nope", "/cache/x"), -1);
+    QCOMPARE(ShkjDB::delShkjByID("nope"), 0);
 
     QCOMPARE(SqlTest::value("select count(*) from user.SHXZ_SHKJ").toInt(), 1);
     QCOMPARE(ShkjDB::getShkjCheckInfos("alice").value("dealstatus"), QString("2"));
@@ -256,17 +256,17 @@ void tst_ShkjDB::cacheWritesOnUnknownIdChangeNothing()
 
 void tst_ShkjDB::olderMergeKeepsCachedRecord()
 {
-    KOVDataBase::updateShkjCheckInfos(
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(
         SqlTest::rowMap({olderRecord("C1", "2"), olderRecord("C2", "2"), olderRecord("R1", "1")}),
-        "alice");
-    KOVDataBase::updateShkjCachePath("C1", "/cache/C1");
+        "alice"), 0);
+    QCOMPARE(KOVDataBase::updateShkjCachePath("C1", "/cache/C1"), 0);
     addUpload("bzjc", "C2");
 
     Row changed = olderRecord("C1", "2");
     changed["detail"] = "server changed it";
     Row replaced = olderRecord("C2", "3");
     replaced["detail"] = "replaced";
-    KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({changed, replaced}), "alice");
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({changed, replaced}), "alice"), 0);
 
     const QMap<QString, Row> rows = SqlTest::rowsBy(KOVDataBase::getShkjCheckInfos("alice"), "ltfid");
     QCOMPARE(rows.keys(), QStringList({"C1", "C2"}));
@@ -277,14 +277,14 @@ void tst_ShkjDB::olderMergeKeepsCachedRecord()
     QCOMPARE(rows["C2"]["detail"], QString("replaced"));
     QVERIFY(uploadFids().isEmpty());
 
-    KOVDataBase::updateShkjCheckInfos({}, "alice");
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos({}, "alice"), 0);
     QCOMPARE(RowMapReader::rowCount(KOVDataBase::getShkjCheckInfos("alice")), 2);
 }
 
 void tst_ShkjDB::olderFamilyReadsElevenKeys()
 {
-    KOVDataBase::updateShkjCheckInfos(
-        SqlTest::rowMap({olderRecord("C1", "2"), olderRecord("C0", "0")}), "alice");
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(
+        SqlTest::rowMap({olderRecord("C1", "2"), olderRecord("C0", "0")}), "alice"), 0);
 
     const QMultiMap<QString, QString> all = KOVDataBase::getShkjCheckInfos("alice");
     QCOMPARE(all.uniqueKeys().size(), 11);
@@ -297,11 +297,11 @@ void tst_ShkjDB::olderFamilyReadsElevenKeys()
 
 void tst_ShkjDB::olderToDownCountsStatusTwo()
 {
-    KOVDataBase::updateShkjCheckInfos(
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(
         SqlTest::rowMap({olderRecord("C0", "0"), olderRecord("C1", "1"), olderRecord("C2", "2"),
                          olderRecord("C3", "2"), olderRecord("C4", "3")}),
-        "alice");
-    KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({olderRecord("D2", "2")}), "bob");
+        "alice"), 0);
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({olderRecord("D2", "2")}), "bob"), 0);
 
     QCOMPARE(KOVDataBase::getShkjToDown("alice"), 2);
     QCOMPARE(KOVDataBase::getShkjToDown("bob"), 1);
@@ -310,9 +310,9 @@ void tst_ShkjDB::olderToDownCountsStatusTwo()
 
 void tst_ShkjDB::olderDeleteRemovesRow()
 {
-    KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({olderRecord("C1", "2")}), "alice");
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({olderRecord("C1", "2")}), "alice"), 0);
 
-    KOVDataBase::delShkjByID("C1");
+    QCOMPARE(KOVDataBase::delShkjByID("C1"), 0);
 
     QCOMPARE(SqlTest::value("select count(*) from user.SHKJ_CHECK").toInt(), 0);
 }

@@ -616,11 +616,11 @@ void tst_TaskListMerge::theWindowsWritesBetweenThePartsOfAPassStay()
     const auto download = [&](const QString &id) {
         const QString path = "/cache/" + id;
         if (merge == WoolFinished)
-            KOVDataBase::updateWoolCachePath(id, path);
+            QCOMPARE(KOVDataBase::updateWoolCachePath(id, path), 0);
         else if (merge == BzjcFinished)
-            KOVDataBase::updateBzjcCachePath(Client, id, path);
+            QCOMPARE(KOVDataBase::updateBzjcCachePath(Client, id, path), 0);
         else
-            ShkjDB::updateShkjCachePath(id, path);
+            QCOMPARE(ShkjDB::updateShkjCachePath(id, path), 0);
     };
     const auto cachePath = [&](const QString &id) {
         return merge == WoolFinished   ? KOVDataBase::getWoolCachePath(id)
@@ -719,9 +719,9 @@ void tst_TaskListMerge::aPruneToNoListDeletesOnlyTheUsersRows()
             rows << task(merge, QString::number(i), "a");
         const QMultiMap<QString, QString> map = SqlTest::rowMap(rows);
         if (merge == WoolFinished)
-            KOVDataBase::updateWoolCheckFinishInfos(map, user);
+            QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(map, user), 0);
         else
-            KOVDataBase::updateBzjcCheckFinishInfos(map, user, Client);
+            QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(map, user, Client), 0);
     };
     const int chunk = DbOperation::WriteStepItems + 7;
     for (int i = 0; i < 3; ++i) {
@@ -784,7 +784,7 @@ void tst_TaskListMerge::aThreadWaitingForTheDatabaseHasItAfterOneStepOfAWrite()
     bool stored = false;
     const auto write = [&] {
         stored = DbOperation::writeInParts(
-            Steps * DbOperation::WriteStepItems,
+            QStringLiteral("main.tmp_number"), Steps * DbOperation::WriteStepItems,
             [&](DbOperation &op, int, int) {
                 op.exec(QStringLiteral("select 1"));
                 const int step = ++steps;

@@ -128,7 +128,7 @@ void tst_ZxshDB::loadPacks(const QList<QByteArray> &lines)
     QByteArray content;
     for (const QByteArray &line : lines)
         content += line + "\r\n";
-    ZxshDB::updatePackRealPnum("1", "city", tempFile("packs.csv", content));
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", tempFile("packs.csv", content)));
 }
 
 QStringList tst_ZxshDB::fields(const QStringList &rows, int field)
@@ -141,15 +141,15 @@ QStringList tst_ZxshDB::fields(const QStringList &rows, int field)
 
 void tst_ZxshDB::readersBeforeAnyLoad()
 {
-    ZxshDB::deletePackRealPnum();
+    QVERIFY(ZxshDB::deletePackRealPnum());
     QVERIFY(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "alice", "0").isEmpty());
     QVERIFY(ZxshDB::getShkjZxshSegRealPnum(0, "0", "any city").isEmpty());
 }
 
 void tst_ZxshDB::orderWritesTaskAndPacks()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "广东", "深圳", "2021-05-06 07:08:09", "", 30, "1", "1",
-                            "P1,P2,end", "", 500, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "广东", "深圳", "2021-05-06 07:08:09", "", 30, "1", "1",
+                                     "P1,P2,end", "", 500, 0), 0);
 
     const QMultiMap<QString, QString> tasks = ZxshDB::getShkjZxshTasksByUser("alice", "0");
     QCOMPARE(RowMapReader::rowCount(tasks), 1);
@@ -178,11 +178,11 @@ void tst_ZxshDB::orderWritesTaskAndPacks()
 
 void tst_ZxshDB::orderReplacesOwnPackRecordOnly()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
-    ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
     QVERIFY(SqlTest::exec("update user.SHKJ_ZXSH_TASK_PACKNO set city='old'"));
 
-    ZxshDB::addShkjZxshTask("S3", "alice", "p", "new", "t", "", 7, "1", "1", "P1,P3,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S3", "alice", "p", "new", "t", "", 7, "1", "1", "P1,P3,end", "", 1, 0), 0);
 
     QCOMPARE(packRecords(), QStringList({"alice:P1", "alice:P3", "bob:P1"}));
     QCOMPARE(packRecords("where city='old'"), QStringList({"bob:P1"}));
@@ -190,18 +190,18 @@ void tst_ZxshDB::orderReplacesOwnPackRecordOnly()
 
 void tst_ZxshDB::orderNamingPackTwiceKeepsBoth()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,P1,end", "", 1, 0), 0);
 
     QCOMPARE(packRecords(), QStringList({"alice:P1", "alice:P1"}));
 }
 
 void tst_ZxshDB::mergeUpdatesOnlyServerFields()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "广东", "深圳", "local time", "", 30, "1", "1",
-                            "P1,end", "", 500, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "广东", "深圳", "local time", "", 30, "1", "1",
+                                     "P1,end", "", 500, 0), 0);
 
-    ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("S1", "2", "480", "server time")}),
-                                    "alice");
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("S1", "2", "480", "server time")}),
+                                             "alice"), 0);
 
     const QMultiMap<QString, QString> tasks = ZxshDB::getShkjZxshTasksByUser("alice", "0");
     QCOMPARE(RowMapReader::rowCount(tasks), 1);
@@ -217,11 +217,11 @@ void tst_ZxshDB::mergeUpdatesOnlyServerFields()
 
 void tst_ZxshDB::mergeInsertsUnknownTasks()
 {
-    ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
 
     // S1 is bob's; for alice it is a task of her own.
-    ZxshDB::updateShkjZxshTaskInfos(
-        SqlTest::rowMap({task("S1", "1", "5", "t1"), task("S2", "2", "6", "t2")}), "alice");
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(
+        SqlTest::rowMap({task("S1", "1", "5", "t1"), task("S2", "2", "6", "t2")}), "alice"), 0);
 
     const QMap<QString, Row> rows =
         SqlTest::rowsBy(ZxshDB::getShkjZxshTasksByUser("alice", "0"), "ssid");
@@ -236,10 +236,10 @@ void tst_ZxshDB::mergeInsertsUnknownTasks()
 
 void tst_ZxshDB::mergeKeepsDeletedTaskHidden()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
-    ZxshDB::delShkjZxshTaskByID("S1");
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
+    QVERIFY(ZxshDB::delShkjZxshTaskByID("S1"));
 
-    ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("S1", "2", "1", "t")}), "alice");
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("S1", "2", "1", "t")}), "alice"), 0);
 
     QVERIFY(ZxshDB::getShkjZxshTasksByUser("alice", "0").isEmpty());
     QCOMPARE(SqlTest::value("select dealstatus from user.SHKJ_ZXSH_TASK").toString(), QString("2"));
@@ -247,10 +247,10 @@ void tst_ZxshDB::mergeKeepsDeletedTaskHidden()
 
 void tst_ZxshDB::emptyMergeChangesNothing()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
     const QMultiMap<QString, QString> before = ZxshDB::getShkjZxshTasksByUser("alice", "0");
 
-    ZxshDB::updateShkjZxshTaskInfos({}, "alice");
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos({}, "alice"), 0);
 
     QCOMPARE(ZxshDB::getShkjZxshTasksByUser("alice", "0"), before);
 }
@@ -278,10 +278,10 @@ void tst_ZxshDB::taskFilter()
         list.append(task(state.isEmpty() ? QString("Sempty") : "S" + state, state, "0", "t"));
     list.append(task("Snull", "", "0", "t"));
     list.append(task("Sgone", "3", "0", "t"));
-    ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap(list), "alice");
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap(list), "alice"), 0);
     QVERIFY(SqlTest::exec("update user.SHKJ_ZXSH_TASK set dealstatus=NULL where ssid='Snull'"));
-    ZxshDB::delShkjZxshTaskByID("Sgone");
-    ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("B3", "3", "0", "t")}), "bob");
+    QVERIFY(ZxshDB::delShkjZxshTaskByID("Sgone"));
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({task("B3", "3", "0", "t")}), "bob"), 0);
 
     QStringList ssids = ZxshDB::getShkjZxshTasksByUser("alice", filter).values("ssid");
     ssids.sort();
@@ -290,15 +290,15 @@ void tst_ZxshDB::taskFilter()
 
 void tst_ZxshDB::ssidWritesReachEveryUser()
 {
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
-    ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P2,end", "", 1, 0);
-    ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P3,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P2,end", "", 1, 0), 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P3,end", "", 1, 0), 0);
 
-    ZxshDB::updateZxshDealStatus("S1", "3");
+    QCOMPARE(ZxshDB::updateZxshDealStatus("S1", "3"), 0);
     QCOMPARE(ZxshDB::getShkjZxshTasksByUser("alice", "1").values("ssid"), QStringList({"S1"}));
     QCOMPARE(ZxshDB::getShkjZxshTasksByUser("bob", "1").values("ssid"), QStringList({"S1"}));
 
-    ZxshDB::delShkjZxshTaskByID("S1");
+    QVERIFY(ZxshDB::delShkjZxshTaskByID("S1"));
     QVERIFY(ZxshDB::getShkjZxshTasksByUser("alice", "0").isEmpty());
     QCOMPARE(ZxshDB::getShkjZxshTasksByUser("bob", "0").values("ssid"), QStringList({"S2"}));
     QCOMPARE(SqlTest::value("select count(*) from user.SHKJ_ZXSH_TASK").toInt(), 3);
@@ -307,16 +307,16 @@ void tst_ZxshDB::ssidWritesReachEveryUser()
 void tst_ZxshDB::packSeeding()
 {
     QVERIFY(!ZxshDB::validateExistUserPackno("alice"));
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
-    ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
 
-    ZxshDB::updateShkjZxshSltPacknos(
+    QCOMPARE(ZxshDB::updateShkjZxshSltPacknos(
         SqlTest::rowMap({Row{{"province", "广东"}, {"city", "深圳"}, {"packno", "P1"},
                              {"inserttime", "server 1"}},
                          Row{{"province", "广东"}, {"city", "广州"}, {"packno", "P2"},
                              {"inserttime", "server 2"}}}),
-        "alice");
-    ZxshDB::updateShkjZxshSltPacknos({}, "carol");
+        "alice"), 0);
+    QCOMPARE(ZxshDB::updateShkjZxshSltPacknos({}, "carol"), 0);
 
     QVERIFY(ZxshDB::validateExistUserPackno("alice"));
     QVERIFY(!ZxshDB::validateExistUserPackno("carol"));
@@ -329,7 +329,7 @@ void tst_ZxshDB::packSeeding()
 
 void tst_ZxshDB::packSelection()
 {
-    ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "P1,end", "", 1, 0), 0);
 
     QVERIFY(ZxshDB::validatePacknoSelected("P1", "alice"));
     QVERIFY(ZxshDB::validatePacknoSelected("P1", "bob"));
@@ -340,9 +340,9 @@ void tst_ZxshDB::packSelection()
 void tst_ZxshDB::olderTaskOperations()
 {
     QVERIFY(SqlTest::exec("delete from user.SHKJ_ZXSH_TASK_SERVER"));
-    KOVDataBase::updateZxshTaskInfos(
-        SqlTest::rowMap({task("S1", "1", "5", "t1"), task("S2", "2", "6", "t2")}), "alice");
-    KOVDataBase::updateZxshTaskInfos(SqlTest::rowMap({task("S3", "1", "7", "t3")}), "bob");
+    QCOMPARE(KOVDataBase::updateZxshTaskInfos(
+        SqlTest::rowMap({task("S1", "1", "5", "t1"), task("S2", "2", "6", "t2")}), "alice"), 0);
+    QCOMPARE(KOVDataBase::updateZxshTaskInfos(SqlTest::rowMap({task("S3", "1", "7", "t3")}), "bob"), 0);
 
     const QMap<QString, Row> rows =
         SqlTest::rowsBy(KOVDataBase::getShkjZxshTasksByUser("alice"), "ssid");
@@ -353,14 +353,14 @@ void tst_ZxshDB::olderTaskOperations()
     QCOMPARE(rows["S2"]["seg"], QString());
     QCOMPARE(rows["S2"].size(), 12);
 
-    KOVDataBase::updateZxshTaskInfos({}, "alice");
+    QCOMPARE(KOVDataBase::updateZxshTaskInfos({}, "alice"), 0);
     QVERIFY(KOVDataBase::getShkjZxshTasksByUser("alice").isEmpty());
     QCOMPARE(KOVDataBase::getShkjZxshTasksByUser("bob").value("ssid"), QString("S3"));
 
     // The earlier column layout of the task table is gone: these read and write nothing.
-    KOVDataBase::addShkjZxshTask("S9", "alice", "p", "c", "t", "30", "1", "", 10);
+    QCOMPARE(KOVDataBase::addShkjZxshTask("S9", "alice", "p", "c", "t", "30", "1", "", 10), -1);
     QCOMPARE(SqlTest::value("select count(*) from user.SHKJ_ZXSH_TASK").toInt(), 0);
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "", "", 1, 0), 0);
     QVERIFY(KOVDataBase::getShkjZxshTasks("alice", "").isEmpty());
     QVERIFY(KOVDataBase::getShkjZxshTasks("alice", "0").isEmpty());
 }
@@ -372,7 +372,7 @@ void tst_ZxshDB::packLoaderReadsAndDeletesFile()
                                                                 "包B,200,2,5,4\r\n"));
     QVERIFY(QFile::exists(path));
 
-    ZxshDB::updatePackRealPnum("1", "city", path);
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", path));
 
     QVERIFY(!QFile::exists(path));
     QStringList rows = ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0");
@@ -385,7 +385,7 @@ void tst_ZxshDB::packLoaderReadsAndDeletesFile()
 void tst_ZxshDB::packLoaderKeepsFileOutsideTempFolder()
 {
     const QString outside = writeFile(m_outside.filePath("packs.csv"), "X1,1,1,2,3\r\n");
-    ZxshDB::updatePackRealPnum("1", "city", outside);
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", outside));
     QVERIFY(QFile::exists(outside));
     QCOMPARE(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0"), QStringList({"X1,1,1,2,3,"}));
 
@@ -395,7 +395,7 @@ void tst_ZxshDB::packLoaderKeepsFileOutsideTempFolder()
                              .arg(QCoreApplication::applicationPid());
     QFile::remove(link);
     QVERIFY(QFile::link(outside, link));
-    ZxshDB::updatePackRealPnum("1", "city", link);
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", link));
     QVERIFY(QFile::exists(outside));
     QFile::remove(link);
 }
@@ -414,16 +414,16 @@ void tst_ZxshDB::packLoadReplacesEarlierLoad()
     loadPacks({"C,1,1,2,3"});
     QCOMPARE(fields(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0"), 0), QStringList({"C"}));
 
-    ZxshDB::updatePackRealPnum("1", "city", tempFile("empty.csv", QByteArray()));
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", tempFile("empty.csv", QByteArray())));
     QVERIFY(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0").isEmpty());
 
     loadPacks({"D,1,1,2,3"});
-    ZxshDB::deletePackRealPnum();
+    QVERIFY(ZxshDB::deletePackRealPnum());
     QVERIFY(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0").isEmpty());
 
     // A file that cannot be opened still leaves a fresh, empty table.
     loadPacks({"E,1,1,2,3"});
-    ZxshDB::updatePackRealPnum("1", "city", m_outside.filePath("missing.csv"));
+    QVERIFY(ZxshDB::updatePackRealPnum("1", "city", m_outside.filePath("missing.csv")));
     QVERIFY(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "", "0").isEmpty());
 }
 
@@ -506,7 +506,7 @@ void tst_ZxshDB::packStates()
 
     loadPacks({"A,10,1,1,0", "B,10,1,2,0"});
     // Any user's order marks a pack as ordered.
-    ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "bob", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0), 0);
 
     QCOMPARE(ZxshDB::getShkjZxshPackRealPnum(7, "1", "any city", user, state), rows);
 }
@@ -514,8 +514,8 @@ void tst_ZxshDB::packStates()
 void tst_ZxshDB::packOrderedByTwoUsersListedOnce()
 {
     loadPacks({"A,10,1,1,0", "B,10,1,2,0"});
-    ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0);
-    ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S1", "alice", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0), 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S2", "bob", "p", "c", "t", "", 7, "1", "1", "A,end", "", 1, 0), 0);
 
     QCOMPARE(ZxshDB::getShkjZxshPackRealPnum(7, "0", "", "alice", "0"),
              QStringList({"A,10,1,1,0,A", "B,10,1,2,0,"}));
@@ -560,7 +560,7 @@ void tst_ZxshDB::segmentStatistics()
                                                                "1340000,0,0,0,0,0,0,0,2,0,0\r\n"
                                                                "1330000,0,0,0,0,0,0,0,0,0,5\r\n"
                                                                "1300000,1,1\r\n"));
-    ZxshDB::updateSegRealPnum("1", city, path);
+    QVERIFY(ZxshDB::updateSegRealPnum("1", city, path));
     QVERIFY(!QFile::exists(path));
 
     QStringList all = ZxshDB::getShkjZxshSegRealPnum(0, "0", city);

@@ -192,7 +192,7 @@ void tst_NumChkLink::setHostAppliesToLaterCalls()
 
 void tst_NumChkLink::emptyTextsTakeTheDatabaseDefaults()
 {
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "8080");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "8080"));
     m_server->answerReturn("GetCostInfo", "{\"rtnCode\":1}");
     NumChkLink link("", "");
     QCOMPARE(link.getCostInfo("a", "b", "c"), QString("{\"rtnCode\":1}"));

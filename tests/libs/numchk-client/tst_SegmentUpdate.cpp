@@ -9,6 +9,7 @@
 #include <GbkTestFile.h>
 #include <ServiceTestHelpers.h>
 #include <SoapTestServer.h>
+#include <SqlTestHelpers.h>
 #include <StoredZip.h>
 #include <TestBound.h>
 
@@ -172,7 +173,7 @@ void tst_SegmentUpdate::initTestCase()
     QVERIFY(m_database->isOpen());
     // Every run reaches the service through the default client configuration; the port text
     // "86" means the service port, which the setting points at the test server.
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "86"));
     QVERIFY(!KOVDataBase::getSegVersion().isEmpty());
 }
 
@@ -251,7 +252,7 @@ void tst_SegmentUpdate::newVersionInstallsTheBaseTable()
     QFETCH(QStringList, lines);
     QFETCH(bool, installs);
     if (emptyTable)
-        QVERIFY(QSqlQuery(QSqlDatabase::database()).exec("delete from num.mseg"));
+        QVERIFY(SqlTest::exec(QStringLiteral("delete from num.mseg")));
     const QString installed = KOVDataBase::getSegVersion();
     const int count = KOVDataBase::getSegCount();
     const QString archive = archiveBase64("baseseg.csv", GbkTestFile::encode(lines, "\r\n"));
@@ -425,7 +426,7 @@ void tst_SegmentUpdate::dynamicUpdatesOfSeveralAreasAtOnce()
         baseLines << area.figures.left(7) + ",某省," + area.city + "," + area.code;
     const QString baseFile = m_database->programDir() + "/base.csv";
     QVERIFY(GbkTestFile::write(baseFile, baseLines));
-    KOVDataBase::updateBaseSegInfo("V2", baseFile);
+    QVERIFY(KOVDataBase::updateBaseSegInfo("V2", baseFile));
     QCOMPARE(KOVDataBase::getSegCount(), areas.size());
 
     std::vector<std::unique_ptr<SegmentUpdate>> updates;

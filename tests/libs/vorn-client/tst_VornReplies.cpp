@@ -398,7 +398,7 @@ void tst_VornReplies::quickCheckRecordsReachTheRecordStore()
 
     DbTestFixture database;
     QVERIFY(database.isOpen());
-    ShkjDB::updateShkjCheckInfos(rs, "alice");
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(rs, "alice"), 0);
     const QMap<QString, QMap<QString, QString>> stored =
         SqlTest::rowsBy(ShkjDB::getShkjCheckInfos("alice"), "ltfid");
     QCOMPARE(stored.keys(), QStringList({"L1", "L2"}));

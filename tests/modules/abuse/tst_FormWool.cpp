@@ -114,7 +114,8 @@ int tst_FormWool::queueFile()
     // A segment file, sent as it is in one pack.
     const QString path = m_temp.filePath("segments.txt");
     FileTest::writeText(path, "1390001\r\n");
-    KOVDataBase::addFileUpload("wool", "", UserCode, "segments.txt", path, "2", "1", "");
+    if (KOVDataBase::addFileUpload("wool", "", UserCode, "segments.txt", path, "2", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
 }
 

@@ -162,11 +162,11 @@ QStringList shownTasks(QTableView *table)
 void addFinished(const QString &taskId, const QString &isDeliver, const QString &userCode,
                  const QString &feeCount = "12", const QString &zcsl = "1")
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
         SqlTest::rowMap({{{"taskid", taskId}, {"isdeliver", isDeliver}, {"hmzs", "3"}, {"zcsl", zcsl},
                           {"ycsl", "1"}, {"wzsl", "1"}, {"feecount", feeCount}, {"origfilename", "f" + taskId},
                           {"finishtime", "2026-12-0" + taskId.right(1)}, {"settlefee", "1.5"}}}),
-        userCode);
+        userCode), 0);
 }
 
 QString resultReply(int code = 1, const QByteArray &content = ResultBytes)
@@ -298,7 +298,7 @@ void tst_FormWoolFinished::timeColumnsSortByTheirText()
     QList<Row> tasks;
     for (int i = 0; i < times.size(); ++i)
         tasks << Row{{"taskid", QString::number(81 + i)}, {"isdeliver", "0"}, {key, times.at(i)}};
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode), 0);
     auto tab = signedOnTab();
     auto *table = tab->findChild<QTableView *>("tableWidget");
     const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -315,7 +315,7 @@ void tst_FormWoolFinished::aHeavyUsersListMakesTheWidgetsOfTheRowsInView()
     for (int i = 0; i < 20000; ++i)
         tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", i % 2 ? "0" : "1"},
                                         {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode), 0);
     auto tab = signedOnTab();
     tab->show();
     auto *table = tab->findChild<QTableView *>("tableWidget");
@@ -351,7 +351,7 @@ void tst_FormWoolFinished::pagingFromTopToEndKeepsTheWidgetsOfAScreen()
     for (int i = 0; i < 3000; ++i)
         tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", i % 2 ? "0" : "1"},
                                         {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode), 0);
     auto tab = signedOnTab();
     tab->show();
     auto *table = tab->findChild<QTableView *>("tableWidget");
@@ -384,7 +384,7 @@ void tst_FormWoolFinished::refreshesKeepTheRowsInView()
     for (int i = 0; i < 300; ++i)
         tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", "1"},
                                         {"hmzs", "3"}, {"feecount", "12"}, {"origfilename", "f"}};
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode), 0);
     auto tab = signedOnTab();
     tab->show();
     auto *table = tab->findChild<QTableView *>("tableWidget");
@@ -587,7 +587,7 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
             if (held)
                 holder.emplace(m_database->userDir() + "/user.db");
             else
-                KOVDataBase::delWoolByID("51");
+                QCOMPARE(KOVDataBase::delWoolByID("51"), 0);
         });
         answerSave(answerer, target);
         answerer.pressButton(QDialogButtonBox::Ok);
@@ -912,7 +912,7 @@ void tst_FormWoolFinished::aChangedListKeepsEveryRowOfAWideSelection()
     QList<QMap<QString, QString>> tasks;
     for (int i = 0; i < 2000; ++i)
         tasks << QMap<QString, QString>{{"taskid", QString::number(100000 + i)}, {"isdeliver", "0"}};
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(tasks), m_userCode), 0);
     auto tab = signedOnTab();
     auto *table = tab->findChild<QTableView *>("tableWidget");
     QItemSelection every;
@@ -937,9 +937,9 @@ void tst_FormWoolFinished::aChangedListKeepsEveryRowOfAWideSelection()
 void tst_FormWoolFinished::putCounts(FormWoolFinished &tab, const QString &total, const QString &normal,
                                      const QString &abnormal, const QString &unknown)
 {
-    KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({{{"taskid", "61"}, {"isdeliver", "1"}, {"hmzs", total},
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap({{{"taskid", "61"}, {"isdeliver", "1"}, {"hmzs", total},
                                                              {"zcsl", normal}, {"ycsl", abnormal}, {"wzsl", unknown}}}),
-                                            m_userCode);
+                                            m_userCode), 0);
     tab.setAccountInfo({{"usercode", m_userCode}, {"ssohash", "S-7"}});
     QVERIFY(ListShown::refreshed(tab));
 }

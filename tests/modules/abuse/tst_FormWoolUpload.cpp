@@ -26,11 +26,14 @@ const Row SignedOn{{"usercode", "u1"}, {"ssohash", "S"}};
 int queue(const QString &name, const QString &type, int state, const QString &percent = QString(),
           const QString &message = QString(), const QString &detail = QString())
 {
-    KOVDataBase::addFileUpload("wool", "", "u1", name, "/data/" + name, type, "1", "memo %2");
+    if (KOVDataBase::addFileUpload("wool", "", "u1", name, "/data/" + name, type, "1", "memo %2") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, state, message, detail);
+    if (KOVDataBase::updateFileUploadState(id, state, message, detail) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     if (!percent.isEmpty())
-        KOVDataBase::updateFileUploadPercent(id, percent.toDouble());
+        if (KOVDataBase::updateFileUploadPercent(id, percent.toDouble()) != 0)
+            QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 

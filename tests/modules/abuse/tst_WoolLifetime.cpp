@@ -58,11 +58,12 @@ std::unique_ptr<QWidget> signedOn()
 
 std::unique_ptr<QWidget> finishedTab()
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
+    if (KOVDataBase::updateWoolCheckFinishInfos(
         SqlTest::rowMap({{{"taskid", "51"}, {"isdeliver", "0"}, {"hmzs", "3"}, {"zcsl", "1"}, {"ycsl", "1"},
                           {"wzsl", "1"}, {"feecount", "3"}, {"origfilename", "f51"}, {"finishtime", "2026-12-01"},
                           {"settlefee", "1.5"}}}),
-        "u1");
+        "u1") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     auto tab = std::make_unique<FormWoolFinished>();
     tab->setAccountInfo(SignedOn);
     if (!ListShown::refreshed(*tab))

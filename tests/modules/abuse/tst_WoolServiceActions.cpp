@@ -73,8 +73,8 @@ FormWoolFinished *finishedTab(Owner &owner)
 
 void download(Owner &owner)
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
-        SqlTest::rowMap({{{"taskid", Task}, {"isdeliver", "0"}, {"hmzs", "3"}, {"origfilename", "f"}}}), UserCode);
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({{{"taskid", Task}, {"isdeliver", "0"}, {"hmzs", "3"}, {"origfilename", "f"}}}), UserCode), 0);
     FormWoolFinished *tab = finishedTab(owner);
     auto *table = tab->findChild<QTableView *>("tableWidget");
     for (int row = 0; row < table->model()->rowCount(); ++row) {
@@ -112,7 +112,7 @@ void syncedLists(Owner &owner)
 void upload(Owner &owner)
 {
     const QString path = HostileService::smallestUpload();
-    KOVDataBase::addFileUpload("wool", "", UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
+    QCOMPARE(KOVDataBase::addFileUpload("wool", "", UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo"), 0);
     AutoUploadFile worker;
     worker.setAccountInfo(SignedOn);
     worker.startPass();

@@ -18,7 +18,8 @@ using SqlTest::setConfig;
 inline bool pointServicesAt(const SoapTestServer &server)
 {
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
-    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+    if (!KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86")))
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return setConfig(QStringLiteral("sso_host"), QStringLiteral("127.0.0.1"))
            && setConfig(QStringLiteral("vorn_host"), QStringLiteral("127.0.0.1"));
 }

@@ -49,8 +49,8 @@ void tst_AutoDownload::init()
 {
     m_soap = std::make_unique<SoapTestServer>();
     QVERIFY(pointServicesAt(*m_soap));
-    KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}});
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{QStringLiteral("old"), QStringLiteral("1")}});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}}));
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{QStringLiteral("old"), QStringLiteral("1")}}));
     QDir(SplashPicture::cacheFolder()).removeRecursively();
 }
 

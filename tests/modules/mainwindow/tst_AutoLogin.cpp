@@ -61,7 +61,7 @@ void tst_AutoLogin::initTestCase()
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateAppHash(AppHash);
+    QVERIFY(KOVDataBase::updateAppHash(AppHash));
 }
 
 void tst_AutoLogin::init()
@@ -89,7 +89,7 @@ void tst_AutoLogin::signsOnTheNewestAutomaticLogin()
     QFETCH(QList<Row>, rows);
     QFETCH(QStringList, request);
     for (const Row &row : rows)
-        KOVDataBase::updateLoginInfo(row.at(0), row.at(1), row.at(2), QStringLiteral("1"), QStringLiteral("2024-06-01 10:00:00"));
+        QCOMPARE(KOVDataBase::updateLoginInfo(row.at(0), row.at(1), row.at(2), QStringLiteral("1"), QStringLiteral("2024-06-01 10:00:00")), 0);
     m_server->answerReturn(QStringLiteral("UserLogin"), LoginReply);
 
     DebugCapture capture;
@@ -128,7 +128,7 @@ void tst_AutoLogin::refusedSignInReportsNothing_data()
 void tst_AutoLogin::refusedSignInReportsNothing()
 {
     QFETCH(QString, answer);
-    KOVDataBase::updateLoginInfo("zhang", "pw", "1", "1", "2024-06-01 10:00:00");
+    QCOMPARE(KOVDataBase::updateLoginInfo("zhang", "pw", "1", "1", "2024-06-01 10:00:00"), 0);
     if (answer.isEmpty())
         m_server->answerFault(QStringLiteral("UserLogin"), QStringLiteral("Server"), QStringLiteral("x"));
     else

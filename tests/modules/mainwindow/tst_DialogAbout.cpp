@@ -168,7 +168,7 @@ void tst_DialogAbout::refreshReportsBothServices()
                                reply(1, QStringLiteral(",\"rs\":{\"ZxshPnumMaxSize\":\"9\"}")));
     m_server->answerReturn(QStringLiteral("GetSysParam"), QStringLiteral("authCode"), ssoSignature,
                            reply(1, QStringLiteral(",\"heartBeatTime\":\"15\"")));
-    KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}}));
 
     DialogAbout dialog;
     dialog.show();

@@ -227,6 +227,8 @@ public:
     }
 
     std::atomic_int passes{0};
+    // Passes a write of which was not stored.
+    std::atomic_int unstored{0};
 
 private:
     void run(int id)
@@ -240,12 +242,14 @@ private:
                              QStringLiteral("%1-%2-%3").arg(id).arg(pass).arg(i));
                 tasks.insert(QStringLiteral("detail"), QString(200, QLatin1Char('a' + pass % 26)));
             }
-            KOVDataBase::updateBzjcCheckDealInfos(tasks, user, client);
             const QString name = QStringLiteral("%1-%2.txt").arg(id).arg(pass);
-            KOVDataBase::addFileUpload(QStringLiteral("bzjc"), client, user, name,
-                                       QStringLiteral("/tmp/") + name, QStringLiteral("1"),
-                                       QStringLiteral("1"), QString());
-            KOVDataBase::updateImportDir(name);
+            if (KOVDataBase::updateBzjcCheckDealInfos(tasks, user, client) != 0
+                || KOVDataBase::addFileUpload(QStringLiteral("bzjc"), client, user, name,
+                                              QStringLiteral("/tmp/") + name, QStringLiteral("1"),
+                                              QStringLiteral("1"), QString())
+                       != 0
+                || !KOVDataBase::updateImportDir(name))
+                ++unstored;
             ++passes;
         }
     }
@@ -365,7 +369,7 @@ private slots:
     {
         for (const QString &name : DatabaseFiles::names())
             QFile::remove(DatabaseFiles::staged(name));
-        KOVDataBase::updateExportDir(QString());
+        QVERIFY(KOVDataBase::updateExportDir(QString()));
     }
 
     // Through the real buttons: the archive holds the three files at its top level, each
@@ -424,7 +428,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        KOVDataBase::updateExportDir(outDir());
+        QVERIFY(KOVDataBase::updateExportDir(outDir()));
         const QString unlisted = outDir() + QStringLiteral("/b37");
         QVERIFY(QFileInfo::exists(unlisted) || QFile::copy(clientArchive(), unlisted));
         DialogDbBackupAndRecovery dialog;
@@ -456,7 +460,7 @@ private slots:
     // a typed "bk3.old"; answered No, that file keeps what it held.
     void replacingABackupAsksForTheNameSaved()
     {
-        KOVDataBase::updateExportDir(outDir());
+        QVERIFY(KOVDataBase::updateExportDir(outDir()));
         const QString saved = outDir() + QStringLiteral("/bk3.old.bak");
         writeFile(saved, "earlier backup");
         DialogDbBackupAndRecovery dialog;
@@ -477,7 +481,7 @@ private slots:
 
     void cancelledBackupDoesNothing()
     {
-        KOVDataBase::updateExportDir(outDir());
+        QVERIFY(KOVDataBase::updateExportDir(outDir()));
         const QStringList before = QDir(outDir()).entryList(QDir::Files);
 
         DialogDbBackupAndRecovery dialog;
@@ -532,6 +536,8 @@ private slots:
         KOV_TRY_VERIFY(writers.passes > passesWhenArchived + 8);
         writers.stopAndWait();
         QVERIFY(archived);
+        // The backup's copy makes none of their writes fail.
+        QCOMPARE(writers.unstored.load(), 0);
 
         for (const QString &name : DatabaseFiles::names()) {
             const QByteArray answer = sqlcipherOn(target, name, QStringLiteral("PRAGMA integrity_check;"));
@@ -567,12 +573,16 @@ private slots:
                                                {insert.arg(QString(), file)},
                                                [&] { archived = dialog.archiveFiles(target, liveFiles()); }));
         } else if (writer == QLatin1String("returned")) {
-            const std::unique_ptr<QThread> writer(QThread::create([&file] {
-                KOVDataBase::addFileUpload(QStringLiteral("backup"), QStringLiteral("c"), QStringLiteral("u"), file,
-                                           QStringLiteral("/tmp/x"), QStringLiteral("1"), QStringLiteral("1"), QString());
+            bool stored = false;
+            const std::unique_ptr<QThread> writer(QThread::create([&file, &stored] {
+                stored = KOVDataBase::addFileUpload(QStringLiteral("backup"), QStringLiteral("c"), QStringLiteral("u"),
+                                                    file, QStringLiteral("/tmp/x"), QStringLiteral("1"),
+                                                    QStringLiteral("1"), QString())
+                         == 0;
             }));
             writer->start();
             QVERIFY(TestBound::waitForThread(*writer, QStringLiteral("the writer")));
+            QVERIFY(stored);
             archived = dialog.archiveFiles(target, liveFiles());
         } else {
             QVERIFY(WriteInProgress::during(QStringLiteral("user"), {insert.arg(QStringLiteral("user."), file)},

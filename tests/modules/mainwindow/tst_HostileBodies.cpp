@@ -67,8 +67,8 @@ void tst_HostileBodies::init()
     QVERIFY(pointServicesAt(*m_soap));
     m_http = std::make_unique<HttpTestServer>();
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), m_http->url(QStringLiteral("/halvane/appconfig.xml"))));
-    KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}});
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{QStringLiteral("old"), QStringLiteral("1")}});
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("vorn2"), {{QStringLiteral("old"), QStringLiteral("1")}}));
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), {{QStringLiteral("old"), QStringLiteral("1")}}));
     QDir(SplashPicture::cacheFolder()).removeRecursively();
 }
 

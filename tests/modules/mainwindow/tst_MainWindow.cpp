@@ -135,7 +135,7 @@ void tst_MainWindow::initTestCase()
     QVERIFY(m_database->isOpen());
     // Nothing answers the application host: the background download ends at once.
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
-    KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QVERIFY(KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef")));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
 }
 
@@ -143,9 +143,9 @@ void tst_MainWindow::init()
 {
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(pointServicesAt(*m_server));
-    KOVDataBase::updateClientConfig({{QStringLiteral("tekh"), {QStringLiteral("甲"), QString(), QStringLiteral("127.0.0.1"), QStringLiteral("86")}},
+    QVERIFY(KOVDataBase::updateClientConfig({{QStringLiteral("tekh"), {QStringLiteral("甲"), QString(), QStringLiteral("127.0.0.1"), QStringLiteral("86")}},
                                      {QStringLiteral("dukh"), {QStringLiteral("乙"), QString(), QStringLiteral("127.0.0.1"), QStringLiteral("86")}}},
-                                    QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+                                    QStringLiteral("127.0.0.1"), QStringLiteral("86")));
     m_server->answerReturn(QStringLiteral("chkBaseSegVersion"), reply(0));
     m_server->answerReturn(QStringLiteral("DlBaseSegInfo"), reply(0));
     m_server->answerReturn(QStringLiteral("UserLogout"), reply(1));
@@ -355,9 +355,9 @@ void tst_MainWindow::heartBeatInterval()
     QFETCH(QString, seconds);
     QFETCH(int, interval);
     QFETCH(bool, running);
-    KOVDataBase::updateSrvParam(QStringLiteral("sso"), seconds == QLatin1String("-")
+    QVERIFY(KOVDataBase::updateSrvParam(QStringLiteral("sso"), seconds == QLatin1String("-")
                                     ? AccountMap{{"other", "1"}}
-                                    : AccountMap{{"heartBeatTime", seconds}});
+                                    : AccountMap{{"heartBeatTime", seconds}}));
     auto window = makeWindow();
     QCOMPARE(window->m_heartBeatTimer->interval(), interval);
     QCOMPARE(window->m_heartBeatTimer->isActive(), running);

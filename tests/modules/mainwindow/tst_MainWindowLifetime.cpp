@@ -86,7 +86,7 @@ void tst_MainWindowLifetime::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
-    KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QVERIFY(KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef")));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     // Threads Qt makes once per process, at the first window and request, are no leak.
     SoapTestServer server;

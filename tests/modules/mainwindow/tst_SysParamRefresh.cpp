@@ -6,11 +6,13 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <HeldDatabase.h>
 #include <SoapTestServer.h>
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace MainTest;
 
@@ -59,7 +61,7 @@ void tst_SysParamRefresh::init()
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(pointServicesAt(*m_server));
     for (const char *group : {"vorn2", "sso", "vorn"})
-        KOVDataBase::updateSrvParam(QString::fromLatin1(group), Stored);
+        QVERIFY(KOVDataBase::updateSrvParam(QString::fromLatin1(group), Stored));
 }
 
 void tst_SysParamRefresh::groupReplacedOnlyByCodeOne_data()
@@ -68,13 +70,16 @@ void tst_SysParamRefresh::groupReplacedOnlyByCodeOne_data()
     QTest::addColumn<QString>("ssoReply");
     QTest::addColumn<bool>("vornStored");
     QTest::addColumn<bool>("ssoStored");
+    // Another program reads sys.db meanwhile, past the bound of a write.
+    QTest::addColumn<bool>("held");
 
     const QString vorn = reply(1, QStringLiteral(",\"rs\":{\"ZxshPnumMaxSize\":\"500\"}"));
     const QString sso = reply(1, QStringLiteral(",\"heartBeatTime\":\"20\""));
-    QTest::newRow("both answer") << vorn << sso << true << true;
-    QTest::newRow("workbench service down") << "" << sso << false << true;
-    QTest::newRow("error code") << reply(0) << reply(0) << false << false;
-    QTest::newRow("unreadable") << "<html/>" << "x" << false << false;
+    QTest::newRow("both answer") << vorn << sso << true << true << false;
+    QTest::newRow("workbench service down") << "" << sso << false << true << false;
+    QTest::newRow("error code") << reply(0) << reply(0) << false << false << false;
+    QTest::newRow("unreadable") << "<html/>" << "x" << false << false << false;
+    QTest::newRow("both answer, not stored") << vorn << sso << false << false << true;
 }
 
 void tst_SysParamRefresh::groupReplacedOnlyByCodeOne()
@@ -83,6 +88,7 @@ void tst_SysParamRefresh::groupReplacedOnlyByCodeOne()
     QFETCH(QString, ssoReply);
     QFETCH(bool, vornStored);
     QFETCH(bool, ssoStored);
+    QFETCH(bool, held);
     const QString method = QStringLiteral("GetSysParam");
     const QString authCode = QStringLiteral("authCode");
     if (vornReply.isEmpty())
@@ -91,8 +97,14 @@ void tst_SysParamRefresh::groupReplacedOnlyByCodeOne()
         m_server->answerReturn(method, authCode, vornSignature(), vornReply);
     m_server->answerReturn(method, authCode, ssoSignature(), ssoReply);
 
+    std::optional<HeldDatabase> holder;
+    if (held) {
+        holder.emplace(m_database->programDir() + QStringLiteral("/sys.db"));
+        QVERIFY(holder->isHeld());
+    }
     QCOMPARE(updateVorn2SysParam(), vornStored);
     QCOMPARE(updateSsoSysParam(), ssoStored);
+    holder.reset();
 
     QCOMPARE(sent(*m_server, method),
              (QVector<QStringList>{{Version, vornSignature()}, {Version, ssoSignature()}}));

@@ -22,9 +22,9 @@ const QString ClientId = QStringLiteral("tekh");
 
 inline void pointAt(const SoapTestServer &server)
 {
-    KOVDataBase::updateClientConfig({{ClientId, {QStringLiteral("测试"), QString(),
+    QVERIFY(KOVDataBase::updateClientConfig({{ClientId, {QStringLiteral("测试"), QString(),
                                                  QStringLiteral("127.0.0.1"), QStringLiteral("86")}}},
-                                    QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+                                    QStringLiteral("127.0.0.1"), QStringLiteral("86")));
     qputenv("KOV_SERVICE_PORT", QByteArray::number(server.port()));
 }
 

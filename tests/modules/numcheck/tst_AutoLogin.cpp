@@ -64,7 +64,7 @@ void tst_AutoLogin::init()
 {
     m_server = std::make_unique<SoapTestServer>();
     NumCheckService::pointAt(*m_server);
-    KOVDataBase::updateSrvParam(NumCheckService::ClientId, {});
+    QVERIFY(KOVDataBase::updateSrvParam(NumCheckService::ClientId, {}));
     m_server->answerReturn("GetSysParam", Params);
 }
 
@@ -152,7 +152,7 @@ void tst_AutoLogin::loginAddsUserHashOnlyOnCodeOne()
 void tst_AutoLogin::refreshStoresParametersUnderTheClientId()
 {
     m_server->answerReturn("UserLogin", R"({"rtnCode":1,"userHash":"H"})");
-    KOVDataBase::updateSrvParam("dukh", {{"srvStatus", "other"}});
+    QVERIFY(KOVDataBase::updateSrvParam("dukh", {{"srvStatus", "other"}}));
     AutoLogin thread;
     prepare(thread, {{"usercode", "u"}, {"userpwd", "p"}});
     login(thread);
@@ -203,7 +203,7 @@ void tst_AutoLogin::refreshWithoutParametersKeepsTheStoredOnes_data()
 void tst_AutoLogin::refreshWithoutParametersKeepsTheStoredOnes()
 {
     QFETCH(QString, answer);
-    KOVDataBase::updateSrvParam(NumCheckService::ClientId, StoredParams);
+    QVERIFY(KOVDataBase::updateSrvParam(NumCheckService::ClientId, StoredParams));
     if (answer == "fault")
         m_server->answerFault("GetSysParam", "Server", "busy");
     else

@@ -70,7 +70,8 @@ void tst_FormBzjcDealing::initTestCase()
 
 std::unique_ptr<FormBzjcDealing> tst_FormBzjcDealing::monitorOver(const QList<Row> &tasks)
 {
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId);
+    if (KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     auto form = std::make_unique<FormBzjcDealing>();
     form->setClientID(ClientId);
     form->setAccountInfo(TabTest::signedOn(UserCode));
@@ -216,10 +217,10 @@ void tst_FormBzjcDealing::selectedTaskIsKeptAcrossRedraws()
     QTableWidget *t = table(*form);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), 0);
     t->selectRow(rowOf(*form, "B2"));
-    KOVDataBase::updateBzjcCheckDealInfos(
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(
         SqlTest::rowMap({task("B0", "1", "2", "2001-01-01 00:00:00"), task("B1", "1", "2", "2001-01-01 00:00:00"),
                          task("B2", "1", "1", "2001-01-01 00:00:00")}),
-        UserCode, ClientId);
+        UserCode, ClientId), 0);
     form->onDataUpdated();
     QCOMPARE(t->rowCount(), 3);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
@@ -247,7 +248,7 @@ void tst_FormBzjcDealing::redrawsKeepTheRowsInView()
 
     for (int redraw = 1; redraw <= 3; ++redraw) {
         tasks << task(QStringLiteral("C%1").arg(redraw), "1", "2", "2001-01-01 00:00:00");
-        KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId);
+        QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId), 0);
         form->onDataUpdated();
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
@@ -284,7 +285,7 @@ void tst_FormBzjcDealing::redrawsLeaveTheFocusWhereItWas()
 
     for (int redraw = 1; redraw <= 3; ++redraw) {
         tasks << task(QStringLiteral("C%1").arg(redraw), "1", "2", "2001-01-01 00:00:00");
-        KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId);
+        QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap(tasks), UserCode, ClientId), 0);
         form->onDataUpdated();
         // The keyboard's place comes back once the event loop runs.
         QCoreApplication::processEvents();
@@ -298,7 +299,7 @@ void tst_FormBzjcDealing::redrawsLeaveTheFocusWhereItWas()
 void tst_FormBzjcDealing::redrawWithoutRowsShowsThePlaceholder()
 {
     auto form = monitorOver({task("B1", "1", "2", "2001-01-01 00:00:00")});
-    KOVDataBase::updateBzjcCheckDealInfos({}, UserCode, ClientId);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos({}, UserCode, ClientId), 0);
     form->onDataUpdated();
     QTableWidget *t = table(*form);
     QCOMPARE(t->rowCount(), 10);

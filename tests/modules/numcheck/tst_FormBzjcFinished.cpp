@@ -152,8 +152,8 @@ void tst_FormBzjcFinished::init()
 {
     m_server = std::make_unique<SoapTestServer>();
     NumCheckService::pointAt(*m_server);
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {});
-    KOVDataBase::updateExportDir(m_files.path());
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {}), 0);
+    QVERIFY(KOVDataBase::updateExportDir(m_files.path()));
 }
 
 void tst_FormBzjcFinished::cleanupTestCase()
@@ -163,7 +163,8 @@ void tst_FormBzjcFinished::cleanupTestCase()
 
 std::unique_ptr<FormBzjcFinished> tst_FormBzjcFinished::tabOver(const QList<Row> &batches)
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap(batches), m_userCode, ClientId);
+    if (KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap(batches), m_userCode, ClientId) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     auto form = std::make_unique<FormBzjcFinished>();
     form->setClientID(ClientId);
     form->setClientName(QStringLiteral("N"));
@@ -419,7 +420,7 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
 
     t->selectRow(rowOf(*form, "B2"));
     form->on_tableWidget_cellClicked(rowOf(*form, "B2"), 0);
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("B0", "0", "1")}), m_userCode, ClientId);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("B0", "0", "1")}), m_userCode, ClientId), 0);
     QVERIFY(ListShown::refreshed(*form));
     QCOMPARE(t->model()->rowCount(), 4);
     QCOMPARE(t->selectionModel()->selectedRows().value(0).row(), rowOf(*form, "B2"));
@@ -431,7 +432,7 @@ void tst_FormBzjcFinished::redrawKeepsSelectionAndTicks()
 
     // The selected batch is gone: the row made current in its place is selected, and the panel
     // shows its batch, which has no statistics.
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B0", "B1", "B3"});
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B0", "B1", "B3"}), 0);
     QVERIFY(ListShown::refreshed(*form));
     QVERIFY(t->currentIndex().isValid());
     QCOMPARE(t->selectionModel()->selectedRows(), QModelIndexList{t->model()->index(t->currentIndex().row(), 0)});
@@ -454,7 +455,7 @@ void tst_FormBzjcFinished::whenTheCurrentTaskGoesTheHighlightAndEnterAgree()
     QCOMPARE(QApplication::focusWidget(), t);
     QCOMPARE(t->currentIndex().row(), rowOf(*form, "B2"));
 
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B1", "B3", "B4"});
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, m_userCode, {"B1", "B3", "B4"}), 0);
     for (int pass = 1; pass <= 2; ++pass) {
         QVERIFY(ListShown::refreshed(*form));
         // The keyboard's place comes back once the event loop runs.
@@ -514,8 +515,8 @@ void tst_FormBzjcFinished::refreshesKeepTheRowsInView()
 
     for (int refresh = 1; refresh <= 3; ++refresh) {
         if (refresh != 2) {
-            KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
-                                                    m_userCode, ClientId);
+            QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
+                                                             m_userCode, ClientId), 0);
         }
         QVERIFY(ListShown::refreshed(*form));
         // The keyboard's place comes back once the event loop runs.
@@ -558,8 +559,8 @@ void tst_FormBzjcFinished::onlyTheUsersFilterFocusesTheTable()
     auto *all = form->findChild<QRadioButton *>("radioButtonAll");
 
     for (int refresh = 1; refresh <= 3; ++refresh) {
-        KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
-                                                m_userCode, ClientId);
+        QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(QStringLiteral("C%1").arg(refresh), "0", "1")}),
+                                                         m_userCode, ClientId), 0);
         if (movedOn) {
             // The list's read waits for the database while the user goes on.
             QVERIFY(page.put(at, t));
@@ -814,7 +815,7 @@ void tst_FormBzjcFinished::batchEndsWhenTheSignOnChanges()
 void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
 {
     const QString otherClient = QStringLiteral("dukh");
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {});
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {}), 0);
     // The other provider's host: another loopback address at the service port.
     SoapTestServer otherServer(QHostAddress("127.0.0.2"), m_server->port());
     m_server->answerReturn("DlResultFile", resultReply("1001 of A"));
@@ -826,8 +827,8 @@ void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
     formA->on_tableWidget_cellDoubleClicked(0, 0);
 
     // The other provider's sync lists the same batch id after A's was downloaded.
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, otherClient);
-    KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, ClientId);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, otherClient), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch("1001", "0", "1")}), m_userCode, ClientId), 0);
     FormBzjcFinished formB;
     formB.setClientID(otherClient);
     formB.setClientName(QStringLiteral("M"));
@@ -851,7 +852,7 @@ void tst_FormBzjcFinished::twoProvidersWithOneBatchIdEachGetTheirOwn()
     QCOMPARE(read(m_files.filePath("b.zip")), (ResultBytes + "1001 of B").toUtf8());
     QCOMPARE(read(KOVDataBase::getBzjcCachePath(ClientId, "1001")), (ResultBytes + "1001 of A").toUtf8());
     QCOMPARE(read(KOVDataBase::getBzjcCachePath(otherClient, "1001")), (ResultBytes + "1001 of B").toUtf8());
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {});
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(otherClient, m_userCode, {}), 0);
 }
 
 void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache_data()
@@ -875,12 +876,12 @@ void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
     for (const QStringList &result : results) {
         const QString &client = result.at(0);
         const QString &batchId = result.at(1);
-        KOVDataBase::deleteBzjcFinishExceptSrvIDs(client, m_userCode, {});
+        QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(client, m_userCode, {}), 0);
         m_server->answerReturn("DlResultFile", "batchid", batchId, resultReply(client + " " + batchId));
     }
     for (const QStringList &result : results) {
-        KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(result.at(1), "0", "1")}), m_userCode,
-                                                result.at(0));
+        QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(SqlTest::rowMap({batch(result.at(1), "0", "1")}), m_userCode,
+                                                         result.at(0)), 0);
         forms.push_back(std::make_unique<FormBzjcFinished>());
         forms.back()->setClientID(result.at(0));
         forms.back()->setClientName(QStringLiteral("N"));
@@ -908,7 +909,7 @@ void tst_FormBzjcFinished::resultsWhoseNamesWouldJoinAlikeKeepTheirOwnCache()
     QVERIFY(firstCache.endsWith(QStringLiteral("/%1/%2/%3").arg(first.at(0), first.at(1), first.at(2))));
     QVERIFY(firstCache != KOVDataBase::getBzjcCachePath(second.at(0), second.at(1)));
     for (const QStringList &result : results)
-        KOVDataBase::deleteBzjcFinishExceptSrvIDs(result.at(0), m_userCode, {});
+        QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(result.at(0), m_userCode, {}), 0);
 }
 
 void tst_FormBzjcFinished::closeSignOffAndQuitLetGoOfTheReadInHand_data()

@@ -9,6 +9,7 @@
 #include <DialogAnswerer.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -44,6 +45,7 @@ private slots:
     void deleteWithoutTickIsRefused();
     void deleteOfARunningUploadDeletesNothing();
     void deleteRemovesEndedUploads();
+    void deleteNotStoredIsToldAndTheRowsStay();
     void rowsKeepTheirRecordsInEveryOrder();
     void uploadStateGivesPictureAndProgress_data();
     void uploadStateGivesPictureAndProgress();
@@ -75,16 +77,19 @@ void tst_FormBzjcUpload::initTestCase()
 
 void tst_FormBzjcUpload::init()
 {
-    KOVDataBase::clearFileUpload(QStringLiteral("bzjc"), ClientId, UserCode);
+    QCOMPARE(KOVDataBase::clearFileUpload(QStringLiteral("bzjc"), ClientId, UserCode), 0);
 }
 
 int tst_FormBzjcUpload::queue(const QString &name, int state, const QString &message, const QString &detail,
                               double percent)
 {
-    KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, name, "/data/" + name, "1", "1", "备注" + name);
+    if (KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, name, "/data/" + name, "1", "1", "备注" + name) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("SELECT MAX(FILE_ID) FROM user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, state, message, detail);
-    KOVDataBase::updateFileUploadPercent(id, percent);
+    if (KOVDataBase::updateFileUploadState(id, state, message, detail) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadPercent(id, percent) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 
@@ -177,6 +182,25 @@ void tst_FormBzjcUpload::deleteRemovesEndedUploads()
     QCOMPARE(answerer.answered(), 0);
     QCOMPARE(t->rowCount(), 1);
     QCOMPARE(TabTest::rowOf(t, 0, QString::number(kept)), 0);
+}
+
+void tst_FormBzjcUpload::deleteNotStoredIsToldAndTheRowsStay()
+{
+    const int failed = queue("a.txt", -1, "失败");
+    auto form = listOf();
+    QTableWidget *t = table(*form);
+    t->item(rowOfFile(*form, failed), 0)->setCheckState(Qt::Checked);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok);
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QTest::mouseClick(form->findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"部分单子未能删除，请稍后重试！"});
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(TabTest::rowOf(t, 0, QString::number(failed)), 0);
 }
 
 void tst_FormBzjcUpload::rowsKeepTheirRecordsInEveryOrder()

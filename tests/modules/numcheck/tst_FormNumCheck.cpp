@@ -97,10 +97,10 @@ void tst_FormNumCheck::init()
     QVERIFY(AccountServiceTest::pointAt(*m_server));
     QVERIFY(SqlTest::setConfig("sso_account_url", m_pages->url("/account")));
     qputenv("KOV_SERVICE_PORT", QByteArray::number(m_server->port()));
-    KOVDataBase::updateClientConfig(
+    QVERIFY(KOVDataBase::updateClientConfig(
         {{"tekh", {"天启", m_pages->url("/notice"), "127.0.0.1", "86"}},
          {"dukh", {"地坤", QString(), "127.0.0.1", "86"}}},
-        "127.0.0.1", "86");
+        "127.0.0.1", "86"));
     m_server->answerReturn("UserLogin", Login);
     m_server->answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
     m_server->answerReturn("HeartBeat2", R"({"rtnCode":1,"refreshStamp":"s","refreshParam":"0"})");
@@ -190,17 +190,17 @@ void tst_FormNumCheck::loginReachesTheChildrenBeforeTheTimers()
     waitForThreads(*p);
     QCOMPARE(calls("GetDealInfo"), 1);
     QCOMPARE(calls("HeartBeat2"), 1);
-    KOVDataBase::addFileUpload("bzjc", "tekh", "pu1", "客户名单.txt", "/data/客户名单.txt", "1", "1", "三月");
-    KOVDataBase::updateBzjcCheckDealInfos(
+    QCOMPARE(KOVDataBase::addFileUpload("bzjc", "tekh", "pu1", "客户名单.txt", "/data/客户名单.txt", "1", "1", "三月"), 0);
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(
         SqlTest::rowMap({{{"batchid", "B-100"}, {"detail", "d"}, {"submittime", "2024-03-01 09:00:00"},
                           {"tftime", "2024-03-01 09:10:00"}, {"isverify", "1"}, {"numcount", "1000"},
                           {"finishcount", "420"}, {"optstatus", "2"}}}),
-        "pu1", "tekh");
+        "pu1", "tekh"), 0);
     p->m_formUpload->onDataUpdated();
     p->m_formDealing->onDataUpdated();
     p->resize(WidgetTest::PageSize);
     Screenshot::save(p.get(), "KOVNumCheck");
-    KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1");
+    QCOMPARE(KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1"), 0);
     p->stopService();
     QVERIFY(!anyThreadRunning(*p));
 }
@@ -268,7 +268,7 @@ void tst_FormNumCheck::pauseHoldsUploadSyncAndRefreshButNotHeartbeats()
     QVERIFY(waitForService(*p));
     KOV_WAIT_THREAD(*p->m_autoLogin);
     QCOMPARE(calls("GetSysParam"), 0);
-    KOVDataBase::addFileUpload("bzjc", "tekh", "pu1", "a.txt", "/nowhere/a.txt", "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("bzjc", "tekh", "pu1", "a.txt", "/nowhere/a.txt", "1", "1", ""), 0);
     p->onTimeOutTask();
     p->onTimeOutHeartBeat();
     waitForThreads(*p);
@@ -281,7 +281,7 @@ void tst_FormNumCheck::pauseHoldsUploadSyncAndRefreshButNotHeartbeats()
     waitForThreads(*p);
     QCOMPARE(calls("GetDealInfo"), 1);
     QVERIFY(RowMapReader(KOVDataBase::getAllUpload("bzjc", "tekh", "pu1")).value("uploadstate", 0) != "0");
-    KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1");
+    QCOMPARE(KOVDataBase::clearFileUpload("bzjc", "tekh", "pu1"), 0);
     p->stopService();
 }
 
@@ -290,15 +290,15 @@ void tst_FormNumCheck::balanceOutShowsWaitingTasksAsUnpaid()
     m_server->answerReturn("GetUserBalance",
                            R"({"rtnCode":1,"remainmoney":"9.00","giftmoney":"0","topaymoney":"10.00","validnum":"0"})");
     auto p = page();
-    KOVDataBase::updateBzjcCheckDealInfos(
-        SqlTest::rowMap({{{"batchid", "B-5"}, {"isverify", "0"}, {"tftime", ""}, {"optstatus", "2"}}}), "pu1", "tekh");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(
+        SqlTest::rowMap({{{"batchid", "B-5"}, {"isverify", "0"}, {"tftime", ""}, {"optstatus", "2"}}}), "pu1", "tekh"), 0);
     p->setAccountInfo(Provider);
     QVERIFY(waitForService(*p));
     p->m_formDealing->onDataUpdated();
     auto *monitor = p->m_formDealing->findChild<QTableWidget *>("tableWidget");
     QCOMPARE(TabTest::labelAt(monitor, 0, 0)->toolTip(), QStringLiteral("等待付款"));
     p->stopService();
-    KOVDataBase::updateBzjcCheckDealInfos({}, "pu1", "tekh");
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos({}, "pu1", "tekh"), 0);
 }
 
 namespace {
@@ -352,9 +352,9 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
     SoapTestServer second(QHostAddress(QStringLiteral("127.0.0.2")), first.port());
     QVERIFY(second.port() == first.port());
     qputenv("KOV_SERVICE_PORT", QByteArray::number(first.port()));
-    KOVDataBase::updateClientConfig({{"tekh", {"天启", QString(), "127.0.0.1", "86"}},
+    QVERIFY(KOVDataBase::updateClientConfig({{"tekh", {"天启", QString(), "127.0.0.1", "86"}},
                                      {"dukh", {"地坤", QString(), "127.0.0.2", "86"}}},
-                                    "127.0.0.1", "86");
+                                    "127.0.0.1", "86"));
     answerProvider(first, "T");
     answerProvider(second, "D");
     QTemporaryDir files;
@@ -451,7 +451,7 @@ void tst_FormNumCheck::twoProvidersEndToEnd()
         waitForThreads(*page);
     const int pausedDeals = countOf(first, "GetDealInfo") + countOf(first, "GetFinishedInfo");
     const int pausedFees = countOf(first, "ChkUserFeeStatus");
-    KOVDataBase::addFileUpload("bzjc", "tekh", "e2etekh", "n.txt", numberFile, "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("bzjc", "tekh", "e2etekh", "n.txt", numberFile, "1", "1", ""), 0);
     // A tick of the task timer after the file was queued, and the passes it started.
     QSignalSpy ticks(pages[0]->m_taskTimer, &QTimer::timeout);
     KOV_WAIT_SIGNAL(ticks);

@@ -142,8 +142,8 @@ void tst_NumCheckLifetime::prepare()
     QVERIFY(SqlTest::setConfig("sso_account_url", pages().url("/account")));
     QVERIFY(SqlTest::setConfig("sso_pay_url", pages().url("/pay")));
     QVERIFY(SqlTest::setConfig("authcode_url", "sign-%1"));
-    KOVDataBase::updateClientConfig({{"tekh", {"天启", pages().url("/notice"), "127.0.0.1", "86"}}},
-                                    "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({{"tekh", {"天启", pages().url("/notice"), "127.0.0.1", "86"}}},
+                                            "127.0.0.1", "86"));
     server().answerReturn("UserLogin", R"({"rtnCode":1,"userHash":"H-1"})");
     server().answerReturn("GetSysParam", R"({"rtnCode":1,"srvStatus":"1"})");
     server().answerReturn("GetUserBalance",

@@ -84,9 +84,9 @@ FormBzjcFinished *finishedTab(Owner &owner)
 
 void download(Owner &owner)
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(
         SqlTest::rowMap({{{"batchid", Batch}, {"ispass", "1"}, {"isdeliver", "0"}, {"detail", "d"}}}), UserCode,
-        ClientId);
+        ClientId), 0);
     FormBzjcFinished *tab = finishedTab(owner);
     tab->on_tableWidget_cellDoubleClicked(TabTest::rowOf(tab->findChild<QTableView *>("tableWidget"), 0, Batch), 0);
 }
@@ -129,7 +129,7 @@ void syncedLists(Owner &owner)
 void upload(Owner &owner)
 {
     const QString path = HostileService::smallestUpload();
-    KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo");
+    QCOMPARE(KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, QStringLiteral("numbers.txt"), path, "1", "1", "memo"), 0);
     AutoUploadFile worker;
     worker.setAccountInfo(TabTest::signedOn(UserCode));
     worker.setClientID(ClientId);
@@ -215,7 +215,7 @@ void tst_NumCheckServiceActions::prepare(SoapTestServer &server)
     QVERIFY(AccountServiceTest::pointAt(server));
     server.answerReturn("GetDealInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
     server.answerReturn("GetFinishedInfo", QStringLiteral(R"({"rtnCode":1,"rsCount":0})"));
-    KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, {});
+    QCOMPARE(KOVDataBase::deleteBzjcFinishExceptSrvIDs(ClientId, UserCode, {}), 0);
     QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
     server.answerReturn("ChkUserFeeStatus", R"({"rtnCode":1,"rtnMemo":"ok"})");
     server.answerReturn("PackTran", R"({"rtnCode":1})");

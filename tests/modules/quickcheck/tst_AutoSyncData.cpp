@@ -90,10 +90,13 @@ void tst_AutoSyncData::cleanup()
 
 int tst_AutoSyncData::queueSubmitted(const QString &module, const QString &userCode, const QString &ltfId)
 {
-    KOVDataBase::addFileUpload(module, "", userCode, "a.txt", "/x/a.txt", "1", "1", "");
+    if (KOVDataBase::addFileUpload(module, "", userCode, "a.txt", "/x/a.txt", "1", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, 3, "上传成功，号码全部接收。", "");
-    KOVDataBase::updateFileUploadSrvInfo(id, ltfId, "t");
+    if (KOVDataBase::updateFileUploadState(id, 3, "上传成功，号码全部接收。", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadSrvInfo(id, ltfId, "t") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 

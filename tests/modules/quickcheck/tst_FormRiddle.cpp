@@ -120,7 +120,7 @@ void tst_FormRiddle::init()
     m_server->answerReturn("GetShkjInfo", shkjInfo(QString(), QString()));
     m_server->answerReturn("DlShkjResultFile", QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})")
                                                    .arg(QString::fromLatin1(ResultZip.toBase64())));
-    KOVDataBase::updateExportDir(m_files.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_files.path()));
 }
 
 void tst_FormRiddle::cleanup()
@@ -231,7 +231,7 @@ void tst_FormRiddle::fileIsQueuedUploadedFollowedAndDownloaded()
 
 void tst_FormRiddle::noThreadRunsBeforeASignIn()
 {
-    KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", ""), 0);
     FormRiddle page;
     QVERIFY(!page.m_timer->isActive());
     QVERIFY(QMetaObject::invokeMethod(page.m_timer, "timeout"));
@@ -284,7 +284,7 @@ void tst_FormRiddle::signInButtonReachesTheMainWindowOncePerClick()
 
 void tst_FormRiddle::stopServiceEndsAStalledUpload()
 {
-    KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", ""), 0);
     m_server->answerStall("PackTran");
     FormRiddle page;
     page.setAccountInfo(Account);
@@ -304,7 +304,7 @@ void tst_FormRiddle::stopServiceEndsAStalledUpload()
 
 void tst_FormRiddle::pausedTicksMakeNoRequest()
 {
-    KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("shkj", "", UserCode, "numbers.txt", numberFile(), "1", "1", ""), 0);
     FormRiddle page;
     page.onSyncPause();
     page.setAccountInfo(Account);

@@ -92,9 +92,9 @@ void tst_FormShkjDealing::placeholders()
 
 void tst_FormShkjDealing::onlyRecordsInProgressShow()
 {
-    KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record("L0", "0"), record("L1", "1"), record("L2", "2"),
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record("L0", "0"), record("L1", "1"), record("L2", "2"),
                                                        record("L3", "3"), record("L4", "0")}),
-                                      UserCode);
+                                      UserCode), 0);
     FormShkjDealing form;
     form.setAccountInfo(Account);
     form.onDataUpdated();
@@ -130,7 +130,7 @@ void tst_FormShkjDealing::cells()
     QFETCH(QString, finish);
     QFETCH(QString, fileName);
     QFETCH(QString, seconds);
-    KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record("L0", "0", detail, finish)}), UserCode);
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record("L0", "0", detail, finish)}), UserCode), 0);
     FormShkjDealing form;
     form.setAccountInfo(Account);
     form.onDataUpdated();
@@ -156,16 +156,16 @@ void tst_FormShkjDealing::reloadsKeepTheUsersSort()
 {
     QFETCH(Qt::SortOrder, order);
 
-    KOVDataBase::updateShkjCheckInfos(
-        SqlTest::rowMap({record("L3", "0"), record("L1", "1"), record("L4", "0"), record("L0", "1")}), UserCode);
+    QCOMPARE(KOVDataBase::updateShkjCheckInfos(
+        SqlTest::rowMap({record("L3", "0"), record("L1", "1"), record("L4", "0"), record("L0", "1")}), UserCode), 0);
     FormShkjDealing form;
     form.setAccountInfo(Account);
     form.onDataUpdated();
     QTableWidget *t = table(form);
     t->horizontalHeader()->setSortIndicator(1, order);
     for (int reload = 1; reload <= 3; ++reload) {
-        KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record(QStringLiteral("L%1").arg(reload + 4), "0")}),
-                                          UserCode);
+        QCOMPARE(KOVDataBase::updateShkjCheckInfos(SqlTest::rowMap({record(QStringLiteral("L%1").arg(reload + 4), "0")}),
+                                                   UserCode), 0);
         form.onDataUpdated();
         QStringList codes;
         for (int row = 0; row < t->rowCount(); ++row)

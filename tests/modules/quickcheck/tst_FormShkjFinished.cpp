@@ -175,7 +175,7 @@ void tst_FormShkjFinished::init()
     m_server->answerReturn("UserServiceVerify", R"({"rtnCode":1,"rtnMemo":"ok"})");
     m_server->answerReturn("DlShkjResultFile",
                            QStringLiteral(R"({"rtnCode":1,"fileContent":"%1"})").arg(QString::fromLatin1(ResultZip.toBase64())));
-    KOVDataBase::updateExportDir(m_files.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_files.path()));
 }
 
 void tst_FormShkjFinished::cleanup()
@@ -185,15 +185,18 @@ void tst_FormShkjFinished::cleanup()
 
 void tst_FormShkjFinished::store(const QList<Row> &records)
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap(records), UserCode);
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap(records), UserCode), 0);
 }
 
 int tst_FormShkjFinished::addUpload(const QString &name, int state, double percent)
 {
-    KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, "1", "1", "备注");
+    if (KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, "1", "1", "备注") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, state, state < 0 ? "余额不足" : "", "");
-    KOVDataBase::updateFileUploadPercent(id, percent);
+    if (KOVDataBase::updateFileUploadState(id, state, state < 0 ? "余额不足" : "", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadPercent(id, percent) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 
@@ -521,7 +524,7 @@ void tst_FormShkjFinished::selectAllFollowsTheTicksAcrossRefreshes()
     if (change == "changed")
         store({record("L3", "2")});
     else if (change == "gone")
-        ShkjDB::delShkjByID("L2");
+        QCOMPARE(ShkjDB::delShkjByID("L2"), 0);
     else if (change == "new")
         store({record("L4", "2")});
     QVERIFY(ListShown::refreshed(*tab));
@@ -604,7 +607,7 @@ void tst_FormShkjFinished::refreshesKeepTheChosenTaskCurrent()
     QCOMPARE(RiddleService::arguments(m_server->requests().at(1)).value("ltfid"), QString("L2"));
     QCOMPARE(FileTest::content(path), ResultZip);
 
-    ShkjDB::delShkjByID("L2");
+    QCOMPARE(ShkjDB::delShkjByID("L2"), 0);
     QVERIFY(ListShown::refreshed(*tab));
     int first = -1;
     for (int row = 0; row < t->model()->rowCount() && first < 0; ++row) {
@@ -820,7 +823,7 @@ void tst_FormShkjFinished::refreshAfterAnUploadProgressedRedrawsThatRowOnly()
     QSignalSpy inserted(t->model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(t->model(), &QAbstractItemModel::rowsRemoved);
 
-    KOVDataBase::updateFileUploadPercent(moving, 60);
+    QCOMPARE(KOVDataBase::updateFileUploadPercent(moving, 60), 0);
     QVERIFY(ListShown::refreshed(*tab));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(reset.count() + inserted.count() + removed.count(), 0);
@@ -1113,9 +1116,9 @@ void tst_FormShkjFinished::deleteTakesTheRowsTickedBeforeTheQuestion()
 void tst_FormShkjFinished::views()
 {
     store({record("L2", "2"), record("L3", "3")});
-    KOVDataBase::addFileUpload("shkj", "", UserCode, "a.txt", "/data/a.txt", "1", "1", "");
+    QCOMPARE(KOVDataBase::addFileUpload("shkj", "", UserCode, "a.txt", "/data/a.txt", "1", "1", ""), 0);
     const int upload = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(upload, -4, "余额不足", "");
+    QCOMPARE(KOVDataBase::updateFileUploadState(upload, -4, "余额不足", ""), 0);
     QVERIFY(ShkjFiles::writeRtn(UserCode, "L2", "[2026-12-12 10:00:00] 部分非法\r\n有效700个，无效2个，限制0个\r\n1380000"));
     QFile::remove(ShkjFiles::rtnFilePath(UserCode, "L3"));
     auto tab = openTab();
@@ -1273,7 +1276,7 @@ void tst_FormShkjFinished::downloadFaults()
         m_server->answerReturn("DlShkjResultFile", R"({"rtnCode":-1,"rtnMemo":"文件不存在"})");
     auto tab = openTab();
     QSignalSpy downloaded(tab.get(), &FormShkjFinished::dataDownload);
-    KOVDataBase::updateExportDir("/kept");
+    QVERIFY(KOVDataBase::updateExportDir("/kept"));
     DialogAnswerer answerer;
     if (fault == "upload") {
         tab->on_tableWidget_cellClicked(rowOf(*tab, QString::number(upload)), 2);

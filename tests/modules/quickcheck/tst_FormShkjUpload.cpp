@@ -73,12 +73,16 @@ void tst_FormShkjUpload::init()
 int tst_FormShkjUpload::addRow(const QString &name, int state, double percent, const QString &fileType,
                                const QString &message, const QString &detail)
 {
-    KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, fileType, "1", "备注" + name);
+    if (KOVDataBase::addFileUpload("shkj", "", UserCode, name, "/data/" + name, fileType, "1", "备注" + name) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadState(id, state, message, detail);
-    KOVDataBase::updateFileUploadPercent(id, percent);
+    if (KOVDataBase::updateFileUploadState(id, state, message, detail) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadPercent(id, percent) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     if (state == 3)
-        KOVDataBase::updateFileUploadSrvInfo(id, "L-" + name, "2026-12-12 10:00:00");
+        if (KOVDataBase::updateFileUploadSrvInfo(id, "L-" + name, "2026-12-12 10:00:00") != 0)
+            QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 

@@ -44,13 +44,14 @@ std::unique_ptr<QWidget> signedOn()
 // A finished record the service has results of; the tab shows it first.
 std::unique_ptr<QWidget> finishedTab()
 {
-    ShkjDB::updateShkjCheckInfos(
+    if (ShkjDB::updateShkjCheckInfos(
         SqlTest::rowMap({{{"uqrycode", "QL2"}, {"detail", "文件：L2.txt"}, {"hmzs", "1000"},
                           {"ltf_tj", "实号|未知|实号:300个"}, {"ltf_list", "1000,700,300"},
                           {"forecast_tj", "空号:100|停机:50|关机:50|实号:800|x"}, {"forecast_list", "100,50,50,800"},
                           {"inserttime", "2026-12-12 10:00:00"}, {"finishtime", "2026-12-12 10:01:05"},
                           {"dealstatus", "2"}, {"ltfid", "L2"}, {"memo", "备注"}}}),
-        "u1");
+        "u1") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     auto tab = std::make_unique<FormShkjFinished>();
     tab->setAccountInfo(SignedOn);
     if (!ListShown::refreshed(*tab))
@@ -124,7 +125,7 @@ void tst_RiddleLifetime::prepare()
     QVERIFY(RiddleService::pointAt(server()));
     QVERIFY(SqlTest::setConfig("sso_account_url", pages().url("/account")));
     QVERIFY(SqlTest::setConfig("sso_pay_url", pages().url("/account/pay")));
-    KOVDataBase::updateExportDir(filesPath());
+    QVERIFY(KOVDataBase::updateExportDir(filesPath()));
     server().answerReturn("GetUserSHKJServiceInfo",
                           R"({"rtnCode":1,"monthDownShzs":"1","monthMaxDownShzs":"9",)"
                           R"("monthStartTime":"2026-12-01 00:00:00","monthEndTime":"2026-12-31 23:59:59"})");

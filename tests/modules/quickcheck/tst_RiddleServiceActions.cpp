@@ -89,7 +89,7 @@ void syncedList(Owner &owner)
 void upload(Owner &owner)
 {
     const QString path = HostileService::smallestUpload();
-    KOVDataBase::addFileUpload("shkj", "", UserCode, QFileInfo(path).fileName(), path, "1", "1", "memo");
+    QCOMPARE(KOVDataBase::addFileUpload("shkj", "", UserCode, QFileInfo(path).fileName(), path, "1", "1", "memo"), 0);
     AutoUploadFile worker;
     worker.setAccountInfo(Account);
     worker.startPass();
@@ -99,8 +99,8 @@ void upload(Owner &owner)
 
 void download(Owner &owner)
 {
-    ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({{{"ltfid", "L-2"}, {"dealstatus", "2"}, {"hmzs", "1"}}}),
-                                 UserCode);
+    QCOMPARE(ShkjDB::updateShkjCheckInfos(SqlTest::rowMap({{{"ltfid", "L-2"}, {"dealstatus", "2"}, {"hmzs", "1"}}}),
+                                          UserCode), 0);
     FormShkjFinished *tab = finishedTab(owner);
     const QAbstractItemModel *rows = tab->findChild<QTableView *>(QStringLiteral("tableWidget"))->model();
     for (int row = 0; row < rows->rowCount(); ++row) {

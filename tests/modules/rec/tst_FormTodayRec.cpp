@@ -77,7 +77,7 @@ void tst_FormTodayRec::load(const QByteArray &lines)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines);
     file.close();
-    KOVDataBase::updateSegRecInfo(path);
+    QVERIFY(KOVDataBase::updateSegRecInfo(path));
 }
 
 void tst_FormTodayRec::placeholders()

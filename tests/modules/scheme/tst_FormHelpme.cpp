@@ -148,6 +148,7 @@ private slots:
     void schemesSaveAndDelete();
     void schemeThatCannotBeSavedIsNotSelected_data();
     void schemeThatCannotBeSavedIsNotSelected();
+    void schemeThatCannotBeDeletedStaysListed();
     void appendKeepsRowsAndAddsNewSegments();
     void segmentCells();
     void segmentRowsDeletedAndCleared();
@@ -175,7 +176,7 @@ void tst_FormHelpme::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "86"));
 }
 
 void tst_FormHelpme::init()
@@ -185,7 +186,7 @@ void tst_FormHelpme::init()
     m_server->answerReturn("DlDySegInfo", reply(0));
     m_server->answerReturn("chkBaseSegVersion", reply(0));
     m_server->answerReturn("DlBaseSegInfo", reply(0));
-    KOVDataBase::delAllUserBuildSolution();
+    QVERIFY(KOVDataBase::delAllUserBuildSolution());
 }
 
 void tst_FormHelpme::cleanup()
@@ -374,6 +375,33 @@ void tst_FormHelpme::schemeThatCannotBeSavedIsNotSelected()
     QCOMPARE(checkedRules(form.rules), QList<int>({1, 3}));
 }
 
+// A delete that stores nothing says so, and the scheme stays listed and chosen.
+void tst_FormHelpme::schemeThatCannotBeDeletedStaysListed()
+{
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("删不掉的方案"), {QStringLiteral("1")}));
+    const QMap<int, QString> userSchemes = KOVDataBase::getUserSolutions();
+    FormHelpme page;
+    page.show();
+    Page form(page);
+    const int schemes = form.schemes->count();
+    form.schemes->setCurrentIndex(form.schemes->findText(QStringLiteral("删不掉的方案")));
+    QVERIFY(form.schemes->currentIndex() > 0);
+
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("scheme-not-deleted"));
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QTest::mouseClick(form.deleteScheme, Qt::LeftButton);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"自定义方案删除失败!"});
+    QCOMPARE(KOVDataBase::getUserSolutions(), userSchemes);
+    QCOMPARE(form.schemes->count(), schemes);
+    QCOMPARE(form.schemes->currentText(), QStringLiteral("删不掉的方案"));
+    QVERIFY(KOVDataBase::delUserSolution(userSchemes.lastKey()));
+}
+
 void tst_FormHelpme::appendKeepsRowsAndAddsNewSegments()
 {
     FormHelpme page;
@@ -482,9 +510,9 @@ void tst_FormHelpme::segmentRowsDeletedAndCleared()
 
 void tst_FormHelpme::historyFiltersDeletionAndSorting()
 {
-    KOVDataBase::addBuildSolution("2020-01-01", "甲等", 999, "1380000,1380001", "1,2");
-    KOVDataBase::addBuildSolution("2020-01-02", "乙等", 1000, "1380002", "");
-    KOVDataBase::addBuildSolution("2020-01-03", "丙等", 5, "1380003", "3");
+    QVERIFY(KOVDataBase::addBuildSolution("2020-01-01", "甲等", 999, "1380000,1380001", "1,2"));
+    QVERIFY(KOVDataBase::addBuildSolution("2020-01-02", "乙等", 1000, "1380002", ""));
+    QVERIFY(KOVDataBase::addBuildSolution("2020-01-03", "丙等", 5, "1380003", "3"));
     FormHelpme page;
     page.show();
     Page form(page);
@@ -550,7 +578,7 @@ void tst_FormHelpme::limits()
     QVERIFY(form.clear->isEnabled());
 
     // A selected history row that used the only checked rule leaves none: the limit is back.
-    KOVDataBase::addBuildSolution("2020-01-01", "别处等", 10, "1999999", "1");
+    QVERIFY(KOVDataBase::addBuildSolution("2020-01-01", "别处等", 10, "1999999", "1"));
     page.fetchHistory();
     clickRow(form.history, 0);
     QTest::mouseClick(form.build, Qt::LeftButton);
@@ -568,7 +596,7 @@ void tst_FormHelpme::limits()
 
     // Segments all used before: nothing to build.
     page.fetchSegments({segmentRow("深圳", "1380000"), segmentRow("深圳", "1380001")});
-    KOVDataBase::addBuildSolution("2020-01-02", "深圳等", 10, "1380001,1380000", "");
+    QVERIFY(KOVDataBase::addBuildSolution("2020-01-02", "深圳等", 10, "1380001,1380000", ""));
     page.fetchHistory();
     clickRow(form.history, 0);
     answerer.pressButton(QDialogButtonBox::Ok, "filtered");
@@ -728,7 +756,7 @@ void tst_FormHelpme::buildAndExportEndToEnd()
 
     // Twenty earlier exports; the next one drops the oldest.
     for (int i = 1; i <= 20; ++i)
-        KOVDataBase::addBuildSolution("2020-01-01", QStringLiteral("old%1").arg(i), i, "1999999", "");
+        QVERIFY(KOVDataBase::addBuildSolution("2020-01-01", QStringLiteral("old%1").arg(i), i, "1999999", ""));
     page.fetchHistory();
     QCOMPARE(form.history->rowCount(), 20);
     QCOMPARE(form.history->item(0, 1)->text(), QString("old20"));

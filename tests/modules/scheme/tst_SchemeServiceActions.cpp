@@ -52,7 +52,7 @@ void tst_SchemeServiceActions::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "86"));
 }
 
 void tst_SchemeServiceActions::init()
@@ -136,7 +136,7 @@ void tst_SchemeServiceActions::pageDeletedWhileItsDialogIsOpen()
 {
     QFETCH(QByteArray, slot);
     QFETCH(int, accepted);
-    KOVDataBase::addUserSolution(QStringLiteral("mine"), {});
+    QVERIFY(KOVDataBase::addUserSolution(QStringLiteral("mine"), {}));
     QPointer<FormHelpme> page = new FormHelpme;
     page->show();
     auto *schemes = page->findChild<QComboBox *>("ruleComboBox");

@@ -122,7 +122,7 @@ void tst_DialogSelectSegment::init()
 {
     QVERIFY(SqlTest::exec("delete from user.SHKJ_ZXSH_TASK"));
     QVERIFY(SqlTest::exec("delete from user.SHKJ_ZXSH_TASK_PACKNO"));
-    KOVDataBase::updateSrvParam("vorn2", {{"ZxshPnumMaxSize", "1000"}});
+    QVERIFY(KOVDataBase::updateSrvParam("vorn2", {{"ZxshPnumMaxSize", "1000"}}));
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(ZxshService::pointAt(*m_server));
     m_server->answerReturn("GetPackRealPnumInfo", PackArchive::packs("广东", "深圳", 8));
@@ -261,8 +261,8 @@ void tst_DialogSelectSegment::badgesAndPictures()
                                                PackArchive::line(2, 100, "2", 3, "0"),
                                                PackArchive::line(3, 100, "3", 3, "3")}));
     // Pack 2 was ordered here before.
-    ZxshDB::addShkjZxshTask("S-1", "u1", "广东", "深圳", "2026-12-01 10:00:00", "", 7, "2", "1",
-                            PackArchive::packId(2) + ",end", "", 100, 0);
+    QCOMPARE(ZxshDB::addShkjZxshTask("S-1", "u1", "广东", "深圳", "2026-12-01 10:00:00", "", 7, "2", "1",
+                                     PackArchive::packId(2) + ",end", "", 100, 0), 0);
     for (const bool signedOn : {true, false}) {
         DialogSelectSegment dialog;
         dialog.setAccountInfo(signedOn ? Account : Row());
@@ -559,13 +559,13 @@ void tst_DialogSelectSegment::orderRefusals()
                            PackArchive::reply("广东", "深圳", {PackArchive::line(1, realNumbers), PackArchive::line(2, 1),
                                                             PackArchive::line(3, 1)}));
     if (situation == "no limit")
-        KOVDataBase::updateSrvParam("vorn2", {});
+        QVERIFY(KOVDataBase::updateSrvParam("vorn2", {}));
     if (situation == "nothing left")
         m_server->answerReturn("GetUserZXSHServiceInfo", quota({1000, 1000, 5000, 0, 500, 0, 500, 0, 500, 0}));
     m_server->answerReturn("UserServiceVerify", ZxshService::failure("<i>额度不足</i>"));
     if (situation == "ordered")
-        ZxshDB::addShkjZxshTask("S-0", "u1", "广东", "深圳", "", "", 7, "1", "1",
-                                PackArchive::packId(1) + "," + PackArchive::packId(2) + ",end", "", 2, 0);
+        QCOMPARE(ZxshDB::addShkjZxshTask("S-0", "u1", "广东", "深圳", "", "", 7, "1", "1",
+                                         PackArchive::packId(1) + "," + PackArchive::packId(2) + ",end", "", 2, 0), 0);
 
     DialogSelectSegment dialog;
     dialog.setAccountInfo(situation == "signed off" ? Row() : Account);

@@ -52,9 +52,9 @@ QString daysAgo(int days)
 void addTask(const QString &ssid, const QString &status, int updateDays = 30, const QString &insertTime = QString(),
              const QString &province = "广东", const QString &city = "深圳")
 {
-    ZxshDB::addShkjZxshTask(ssid, "u1", province, city, insertTime.isEmpty() ? daysAgo(5) : insertTime, "",
-                            updateDays, "1", "1", "P-" + ssid + ",end", "", 1000, 900);
-    ZxshDB::updateZxshDealStatus(ssid, status);
+    QCOMPARE(ZxshDB::addShkjZxshTask(ssid, "u1", province, city, insertTime.isEmpty() ? daysAgo(5) : insertTime, "",
+                                     updateDays, "1", "1", "P-" + ssid + ",end", "", 1000, 900), 0);
+    QCOMPARE(ZxshDB::updateZxshDealStatus(ssid, status), 0);
 }
 
 QString result(const QByteArray &content, const QString &fileName = "r.zip")
@@ -512,9 +512,9 @@ void tst_FormShkjFree::deleteHidesCheckedTasksForGood()
     QCOMPARE(answerer.seenTexts().last(), QString("您确定要删除吗？"));
     QCOMPARE(table(tab)->rowCount(), 1);
     // The task merge lists them again; they stay hidden.
-    ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({{{"ssid", "S-1"}, {"dealstatus", "3"}},
+    QCOMPARE(ZxshDB::updateShkjZxshTaskInfos(SqlTest::rowMap({{{"ssid", "S-1"}, {"dealstatus", "3"}},
                                                      {{"ssid", "S-3"}, {"dealstatus", "3"}}}),
-                                    "u1");
+                                    "u1"), 0);
     for (const char *filter : {"0", "1", "2"})
         QCOMPARE(ZxshDB::getShkjZxshTasksByUser("u1", filter).values("ssid").filter("S-1").size()
                      + ZxshDB::getShkjZxshTasksByUser("u1", filter).values("ssid").filter("S-3").size(),
@@ -542,7 +542,7 @@ void tst_FormShkjFree::singleDownload()
 {
     addTask("S-1", "2", 30);
     m_server->answerReturn("DlZxshResultFile", result(QByteArray("\x50\x4b\x03\x04-bytes\x00\xff", 12)));
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormShkjFree tab;
     showTasks(tab);
     QSignalSpy downloaded(&tab, &FormShkjFree::dataDownload);
@@ -583,7 +583,7 @@ void tst_FormShkjFree::serverNamesThatAreNoPlainNameProposeTheFolderAlone()
     QFETCH(QString, province);
     QFETCH(QString, city);
     addTask(ssid, "3", 30, QString(), province, city);
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormShkjFree tab;
     showTasks(tab);
     DialogAnswerer answerer;
@@ -605,7 +605,7 @@ void tst_FormShkjFree::signOnChangeEndsABatchDownload()
     // The first result arrives slowly: the user signs off and another signs on meanwhile.
     m_server->answerTrickle("DlZxshResultFile", "ssid", "S-01", result("one"), 10);
     m_server->answerTrickle("DlZxshResultFile", "ssid", "S-02", result("two"), 10);
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormShkjFree tab;
     showTasks(tab);
     for (const QString &ssid : {"S-01", "S-02"})
@@ -729,7 +729,7 @@ void tst_FormShkjFree::batchDownload()
     }
     if (special.values().contains("refused"))
         m_server->answerReturn("DlZxshResultFile", "ssid", "S-02", ZxshService::failure("已过期"));
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormShkjFree tab;
     showTasks(tab);
     QStringList order;
@@ -812,7 +812,7 @@ void tst_FormShkjFree::batchEndsWhenTheSignOnChanges()
     // The results arrive slowly; another user signs on while the first call runs.
     m_server->answerTrickle("DlZxshResultFile", "ssid", "S-1", result("one"), 20);
     m_server->answerTrickle("DlZxshResultFile", "ssid", "S-2", result("two"), 20);
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormShkjFree tab;
     showTasks(tab);
     check(tab, {"S-1", "S-2"});

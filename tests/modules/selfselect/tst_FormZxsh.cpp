@@ -106,14 +106,14 @@ void tst_FormZxsh::initTestCase()
     m_pages.serve("/zxsh.html", "<html><head><title>自选实号</title></head><body><h3>自选实号</h3>"
                                 "<p>登录后查看您的服务。</p></body></html>");
     QVERIFY(SqlTest::exec("update sys.config set value=? where name='sso_account_url'", {m_pages.url("/account.html")}));
-    KOVDataBase::updatePageAd({{"ad_app2_zxsh", m_pages.url("/zxsh.html")}});
+    QVERIFY(KOVDataBase::updatePageAd({{"ad_app2_zxsh", m_pages.url("/zxsh.html")}}));
 }
 
 void tst_FormZxsh::init()
 {
     QVERIFY(SqlTest::exec("delete from user.SHKJ_ZXSH_TASK"));
     QVERIFY(SqlTest::exec("delete from user.SHKJ_ZXSH_TASK_PACKNO"));
-    KOVDataBase::updateSrvParam("vorn2", {{"ZxshPnumMaxSize", "1000"}});
+    QVERIFY(KOVDataBase::updateSrvParam("vorn2", {{"ZxshPnumMaxSize", "1000"}}));
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(ZxshService::pointAt(*m_server));
     m_server->answerReturn("GetZxshTaskInfo", ZxshService::records({}));
@@ -215,7 +215,7 @@ void tst_FormZxsh::orderSyncAndDownloadEndToEnd()
     m_server->answerReturn("DlZxshResultFile",
                            QStringLiteral(R"({"rtnCode":1,"fileName":"r.zip","fileContent":"%1"})")
                                .arg(QString::fromLatin1(QByteArray("result bytes").toBase64())));
-    KOVDataBase::updateExportDir(m_saves.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_saves.path()));
     FormZxsh page;
     page.setAccountInfo(Account);
     page.resize(1100, 620);

@@ -8,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <StoredZip.h>
 #include <TestBound.h>
 
@@ -78,11 +79,13 @@ private slots:
     void queries();
     void abortDuringTheCallLoadsNothing();
     void olderQueryFinishingLastLeavesTheNewerRegion();
+    void statisticsTheQueryCannotStoreAreNotCurrent();
     void segmentStatisticsLoadTheirTable();
 
 private:
-    // Runs one query to its end; how often queryFinished() came.
-    int run(RealPnumQuery *query, const QString &province, const QString &city);
+    // Runs one query to its end; how often queryFinished() came. current, when given, takes its
+    // last word on the table.
+    int run(RealPnumQuery *query, const QString &province, const QString &city, bool *current = nullptr);
 
     std::unique_ptr<DbTestFixture> m_database;
     std::unique_ptr<SoapTestServer> m_server;
@@ -105,16 +108,25 @@ void tst_QueryPackRealPnum::cleanup()
     m_server.reset();
 }
 
-int tst_QueryPackRealPnum::run(RealPnumQuery *query, const QString &province, const QString &city)
+int tst_QueryPackRealPnum::run(RealPnumQuery *query, const QString &province, const QString &city, bool *current)
 {
     auto finished = std::make_shared<std::atomic_int>(0);
-    connect(query, &RealPnumQuery::queryFinished, query, [finished] { ++*finished; }, Qt::DirectConnection);
+    auto word = std::make_shared<std::atomic_bool>(false);
+    connect(query, &RealPnumQuery::queryFinished, query,
+            [finished, word](bool tableCurrent) {
+                *word = tableCurrent;
+                ++*finished;
+            },
+            Qt::DirectConnection);
     QSignalSpy destroyed(query, &QObject::destroyed);
     query->setAccountInfo(Account);
     query->setRegion(province, city);
     query->start(QThread::InheritPriority);
     // The query deletes itself when its run has ended.
-    return TestBound::waitForSignal(destroyed) ? finished->load() : -1;
+    const bool ended = TestBound::waitForSignal(destroyed);
+    if (current)
+        *current = *word;
+    return ended ? finished->load() : -1;
 }
 
 void tst_QueryPackRealPnum::queries_data()
@@ -138,7 +150,10 @@ void tst_QueryPackRealPnum::queries()
     QFETCH(QString, line);
     m_server->answerReturn("GetPackRealPnumInfo", reply);
     DebugCapture capture;
-    QCOMPARE(run(new QueryPackRealPnum, "广东", "深圳"), 1);
+    bool current = false;
+    QCOMPARE(run(new QueryPackRealPnum, "广东", "深圳", &current), 1);
+    // Emptied at least: no other region's statistics are left.
+    QVERIFY(current);
     QCOMPARE(ZxshService::lastValues(*m_server, "GetPackRealPnumInfo"), (QStringList{"广东", "深圳", "HASH-5a"}));
     QCOMPARE(packRows(), rows);
     if (rows)
@@ -182,6 +197,34 @@ void tst_QueryPackRealPnum::olderQueryFinishingLastLeavesTheNewerRegion()
     QCOMPARE(run(new QueryPackRealPnum, "北京", "北京"), 1);
     QCOMPARE(packRows("packid like 'B%'"), 5);
     KOV_WAIT_SIGNAL(olderGone);
+    QCOMPARE(packRows("packid like 'B%'"), 5);
+    QCOMPARE(packRows(), 5);
+}
+
+// A table the query can neither empty nor load holds another region's statistics: the query says
+// so, and they are what they were.
+void tst_QueryPackRealPnum::statisticsTheQueryCannotStoreAreNotCurrent()
+{
+    m_server->answerReturn("GetPackRealPnumInfo", regionArchive("广东", "深圳", "G"));
+    QCOMPARE(run(new QueryPackRealPnum, "广东", "深圳"), 1);
+    QCOMPARE(packRows("packid like 'G%'"), 5);
+
+    m_server->answerReturn("GetPackRealPnumInfo", regionArchive("北京", "北京", "B"));
+    DebugCapture capture;
+    bool current = true;
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QCOMPARE(run(new QueryPackRealPnum, "北京", "北京", &current), 1);
+    }
+    QVERIFY(!current);
+    QCOMPARE(packRows("packid like 'G%'"), 5);
+    QCOMPARE(capture.lines().filter("getPackRealPnumInfo: the table is not emptied").size(), 1);
+    QCOMPARE(capture.lines().filter("getPackRealPnumInfo: the statistics are not stored").size(), 1);
+
+    // Stored again, the next query's are.
+    QCOMPARE(run(new QueryPackRealPnum, "北京", "北京", &current), 1);
+    QVERIFY(current);
     QCOMPARE(packRows("packid like 'B%'"), 5);
     QCOMPARE(packRows(), 5);
 }

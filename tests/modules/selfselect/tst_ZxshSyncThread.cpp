@@ -8,6 +8,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using ZxshService::Row;
 
@@ -34,9 +36,9 @@ Row task(const QString &ssid, const QString &status)
 
 void storeLocalTask(const QString &ssid, const QString &status)
 {
-    ZxshDB::addShkjZxshTask(ssid, UserCode, "广东", "深圳", "2026-12-01 10:00:00", "", 30, "1", "1",
-                            "P1,end", "", 1000, 900);
-    ZxshDB::updateZxshDealStatus(ssid, status);
+    QCOMPARE(ZxshDB::addShkjZxshTask(ssid, UserCode, "广东", "深圳", "2026-12-01 10:00:00", "", 30, "1", "1",
+                                     "P1,end", "", 1000, 900), 0);
+    QCOMPARE(ZxshDB::updateZxshDealStatus(ssid, status), 0);
 }
 
 QString storedStatus(const QString &ssid)
@@ -67,6 +69,7 @@ private slots:
     void taskPasses_data();
     void taskPasses();
     void unfinishedTaskKeepsPassesCallingUntilItMovesOn();
+    void aPassTakenAsANewAccountsCallsWhateverTheTasksHold();
     void passWithoutAUserOrPausedDoesNothing_data();
     void passWithoutAUserOrPausedDoesNothing();
     void packPasses_data();
@@ -104,13 +107,16 @@ void tst_ZxshSyncThread::taskPasses_data()
     QTest::addColumn<QString>("localStatus"); // "" for no local task
     QTest::addColumn<QString>("reply");        // "ok" or a memo of a refusal
     QTest::addColumn<bool>("laterPassCalls");
-    QTest::newRow("no local task") << "" << "ok" << false;
-    QTest::newRow("processed task") << "2" << "ok" << false;
-    QTest::newRow("downloaded task") << "3" << "ok" << false;
-    QTest::newRow("failed task") << "4" << "ok" << false;
-    QTest::newRow("task without data") << "5" << "ok" << false;
-    QTest::newRow("unprocessed task") << "0" << "ok" << true;
-    QTest::newRow("refused") << "" << "会话已过期" << false;
+    // The list is not stored: the pass fails as a refused call does.
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("no local task") << "" << "ok" << false << false;
+    QTest::newRow("processed task") << "2" << "ok" << false << false;
+    QTest::newRow("downloaded task") << "3" << "ok" << false << false;
+    QTest::newRow("failed task") << "4" << "ok" << false << false;
+    QTest::newRow("task without data") << "5" << "ok" << false << false;
+    QTest::newRow("unprocessed task") << "0" << "ok" << true << false;
+    QTest::newRow("refused") << "" << "会话已过期" << false << false;
+    QTest::newRow("not stored") << "" << "ok" << false << true;
 }
 
 void tst_ZxshSyncThread::taskPasses()
@@ -118,6 +124,7 @@ void tst_ZxshSyncThread::taskPasses()
     QFETCH(QString, localStatus);
     QFETCH(QString, reply);
     QFETCH(bool, laterPassCalls);
+    QFETCH(bool, readOnly);
     if (!localStatus.isEmpty())
         storeLocalTask("S-local", localStatus);
     const bool refused = reply != "ok";
@@ -127,13 +134,21 @@ void tst_ZxshSyncThread::taskPasses()
     AutoSyncZxshData worker;
     worker.setAccountInfo(Account);
     DebugCapture capture;
+    std::optional<StorageFault> fault;
+    if (readOnly) {
+        fault.emplace(StorageFault::ReadOnly);
+        QVERIFY(fault->isActive());
+    }
     QCOMPARE(pass(worker), 1);
+    fault.reset();
     QCOMPARE(ZxshService::methods(*m_server), QStringList{"GetZxshTaskInfo"});
     QCOMPARE(ZxshService::values(m_server->requests().at(0)), (QStringList{"3", UserHash, "hv7.8.6"}));
-    QCOMPARE(storedStatus("S-9"), refused ? QString() : QString("2"));
-    QCOMPARE(capture.lines().filter("AutoSyncZxshData:").size(), refused ? 1 : 0);
+    QCOMPARE(storedStatus("S-9"), refused || readOnly ? QString() : QString("2"));
+    QCOMPARE(capture.lines().filter("AutoSyncZxshData:").size(), refused || readOnly ? 1 : 0);
     if (refused)
         QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "AutoSyncZxshData: \"" + reply + "\""), 1);
+    if (readOnly)
+        QCOMPARE(DebugCapture::countSystemLines(capture.lines(), "AutoSyncZxshData: the tasks are not stored"), 1);
     QVERIFY(!capture.text().contains(UserHash));
 
     QCOMPARE(pass(worker), laterPassCalls ? 1 : 0);
@@ -155,6 +170,23 @@ void tst_ZxshSyncThread::unfinishedTaskKeepsPassesCallingUntilItMovesOn()
     QCOMPARE(storedStatus("S-1"), QString("2"));
     QCOMPARE(pass(worker), 0);
     QCOMPARE(m_server->requests().size(), 4);
+}
+
+// As after an order whose record was not stored: the next pass fetches the list, which brings it.
+void tst_ZxshSyncThread::aPassTakenAsANewAccountsCallsWhateverTheTasksHold()
+{
+    AutoSyncZxshData worker;
+    worker.setAccountInfo(Account);
+    m_server->answerReturn("GetZxshTaskInfo", ZxshService::records({}));
+    QCOMPARE(pass(worker), 1);
+    QCOMPARE(pass(worker), 0);
+    QCOMPARE(m_server->requests().size(), 1);
+
+    m_server->answerReturn("GetZxshTaskInfo", ZxshService::records({task("S-9", "0")}));
+    worker.takeAsNewAccount();
+    QCOMPARE(pass(worker), 1);
+    QCOMPARE(m_server->requests().size(), 2);
+    QCOMPARE(storedStatus("S-9"), QString("0"));
 }
 
 void tst_ZxshSyncThread::passWithoutAUserOrPausedDoesNothing_data()

@@ -3,7 +3,9 @@
 #include "UserTestHelpers.h"
 
 #include <DialogAnswerer.h>
+#include <HeldDatabase.h>
 #include <Screenshot.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace UserTest;
 
@@ -56,6 +59,8 @@ private slots:
     void signInSendsTheLoginAndEmitsTheTwelveKeys();
     void rememberedPasswordIsSealedAndRefilled();
     void unrememberedPasswordIsNotStored();
+    void choicesNotStoredAreToldAndTheSignInGoesOn_data();
+    void choicesNotStoredAreToldAndTheSignInGoesOn();
     void refusalsKeepTheHistory_data();
     void refusalsKeepTheHistory();
     void cancelEndsTheCall();
@@ -78,7 +83,7 @@ void tst_DialogLogin::initTestCase()
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
-    KOVDataBase::updateAppHash(QString::fromLatin1(AppHash));
+    QVERIFY(KOVDataBase::updateAppHash(QString::fromLatin1(AppHash)));
 }
 
 void tst_DialogLogin::init()
@@ -86,7 +91,7 @@ void tst_DialogLogin::init()
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(pointServiceAt(*m_server));
     QVERIFY(SqlTest::exec(QStringLiteral("delete from user.USER_LOGON")));
-    KOVDataBase::updateDefaultNumchkCorp(QString());
+    QVERIFY(KOVDataBase::updateDefaultNumchkCorp(QString()));
 }
 
 void tst_DialogLogin::cleanup()
@@ -176,6 +181,41 @@ void tst_DialogLogin::unrememberedPasswordIsNotStored()
              QString("2"));
 }
 
+void tst_DialogLogin::choicesNotStoredAreToldAndTheSignInGoesOn_data()
+{
+    QTest::addColumn<bool>("held"); // else the connection refuses every write
+    QTest::newRow("read-only") << false;
+    // Only the login history's file: the provider is stored, the login is not.
+    QTest::newRow("user.db held by another program") << true;
+}
+
+void tst_DialogLogin::choicesNotStoredAreToldAndTheSignInGoesOn()
+{
+    QFETCH(bool, held);
+    m_server->answerReturn(QStringLiteral("UserLogin"), LoginReply);
+    auto dialog = openDialog();
+    child<QCheckBox>(dialog.get(), "checkBoxRememberPassword")->setChecked(true);
+    QSignalSpy succeeded(dialog.get(), &DialogLogin::ssoLoginSucceed);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok, "choices not stored");
+    {
+        std::optional<StorageFault> readOnly;
+        std::optional<HeldDatabase> holder;
+        if (held)
+            holder.emplace(m_database->userDir() + QStringLiteral("/user.db"));
+        else
+            readOnly.emplace(StorageFault::ReadOnly);
+        QVERIFY(held ? holder->isHeld() : readOnly->isActive());
+        signIn(dialog.get(), QStringLiteral("abc"), QStringLiteral("123456"));
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"登录信息未能保存，本次记住密码、自动登录和检测服务商的选择下次登录时不会生效！"});
+    QCOMPARE(succeeded.size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(historyRows(), 0);
+}
+
 void tst_DialogLogin::refusalsKeepTheHistory_data()
 {
     QTest::addColumn<QString>("password");
@@ -202,7 +242,7 @@ void tst_DialogLogin::refusalsKeepTheHistory()
     QFETCH(QString, title);
     QFETCH(QString, message);
 
-    KOVDataBase::updateLoginInfo(QStringLiteral("old"), QString(), "2", "2", "t");
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("old"), QString(), "2", "2", "t"), 0);
     if (answer == QLatin1String("fault"))
         m_server->answerFault(QStringLiteral("UserLogin"), QStringLiteral("Server"), QStringLiteral("down"));
     else if (!answer.isEmpty())
@@ -275,9 +315,9 @@ void tst_DialogLogin::cancelEndsTheCall()
 
 void tst_DialogLogin::historyListsNewestFirstAndAppliesChoices()
 {
-    KOVDataBase::updateLoginInfo(QStringLiteral("first"), QStringLiteral("p1"), "2", "1", "t1");
-    KOVDataBase::updateLoginInfo(QStringLiteral("second"), QString(), "2", "2", "t2");
-    KOVDataBase::updateLoginInfo(QStringLiteral("third"), QStringLiteral("p3"), "1", "1", "t3");
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("first"), QStringLiteral("p1"), "2", "1", "t1"), 0);
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("second"), QString(), "2", "2", "t2"), 0);
+    QCOMPARE(KOVDataBase::updateLoginInfo(QStringLiteral("third"), QStringLiteral("p3"), "1", "1", "t3"), 0);
 
     auto dialog = openDialog();
     auto *users = child<QComboBox>(dialog.get(), "comboBoxUserCode");
@@ -333,7 +373,7 @@ void tst_DialogLogin::otherStoredProviderLeavesTheBoxEmpty()
         QCOMPARE(corp(dialog.get())->currentText(), QString("Tessaly第三代智能号码检测"));
         QCOMPARE(corp(dialog.get())->currentData().toString(), QString("tessaly"));
     }
-    KOVDataBase::updateDefaultNumchkCorp(QStringLiteral("quellin"));
+    QVERIFY(KOVDataBase::updateDefaultNumchkCorp(QStringLiteral("quellin")));
     auto dialog = openDialog();
     QCOMPARE(corp(dialog.get())->currentIndex(), -1);
     m_server->answerReturn(QStringLiteral("UserLogin"), LoginReply);

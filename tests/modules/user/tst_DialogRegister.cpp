@@ -53,7 +53,7 @@ void tst_DialogRegister::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateAppHash(QString::fromLatin1(AppHash));
+    QVERIFY(KOVDataBase::updateAppHash(QString::fromLatin1(AppHash)));
 }
 
 void tst_DialogRegister::init()

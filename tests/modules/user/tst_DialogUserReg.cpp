@@ -49,7 +49,7 @@ void tst_DialogUserReg::initTestCase()
 {
     m_database = std::make_unique<DbTestFixture>();
     QVERIFY(m_database->isOpen());
-    KOVDataBase::updateAppHash(QString::fromLatin1(AppHash));
+    QVERIFY(KOVDataBase::updateAppHash(QString::fromLatin1(AppHash)));
 }
 
 void tst_DialogUserReg::init()

@@ -156,7 +156,7 @@ void tst_DialogFileCompare::initTestCase()
 void tst_DialogFileCompare::init()
 {
     m_results = std::make_unique<QTemporaryDir>();
-    KOVDataBase::updateExportDir(m_results->path());
+    QVERIFY(KOVDataBase::updateExportDir(m_results->path()));
 }
 
 std::unique_ptr<DialogFileCompare> tst_DialogFileCompare::newDialog()
@@ -195,7 +195,7 @@ void tst_DialogFileCompare::startsIdleWithTheResultFolder()
     QFETCH(bool, stored);
 
     if (!stored)
-        KOVDataBase::updateExportDir(QString());
+        QVERIFY(KOVDataBase::updateExportDir(QString()));
     const auto dialog = newDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("文件处理"));
     QCOMPARE(dialog->size(), QSize(726, 500));
@@ -218,7 +218,7 @@ void tst_DialogFileCompare::startsIdleWithTheResultFolder()
 void tst_DialogFileCompare::fileChoicesStoreTheirFolders()
 {
     const auto dialog = newDialog();
-    KOVDataBase::updateImportDir(QString());
+    QVERIFY(KOVDataBase::updateImportDir(QString()));
     choose(*dialog, "primaryPB", input(QStringLiteral("x.txt")));
     QCOMPARE(child<QLineEdit>(*dialog, "primaryEdit")->text(), input(QStringLiteral("x.txt")));
     QCOMPARE(KOVDataBase::getImportDir(), m_inputs.path());

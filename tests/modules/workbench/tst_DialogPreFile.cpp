@@ -83,7 +83,7 @@ void tst_DialogPreFile::loadsAChosenGbkFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("预处理.txt");
     QVERIFY(GbkTestFile::write(path, {QStringLiteral("号码 13800138000"), QStringLiteral("13900000000")}));
-    KOVDataBase::updateImportDir(QString());
+    QVERIFY(KOVDataBase::updateImportDir(QString()));
 
     DialogPreFile dialog;
     dialog.show();

@@ -316,7 +316,7 @@ void tst_FormVorn::cleanupTestCase()
 
 void tst_FormVorn::cleanup()
 {
-    KOVDataBase::updatePageAd({});
+    QVERIFY(KOVDataBase::updatePageAd({}));
     m_browser.opened.clear();
 }
 
@@ -701,7 +701,7 @@ void tst_FormVorn::webPanelsAskForTheConfiguredPages()
     QFETCH(QString, up);
     QFETCH(QString, bottom);
 
-    KOVDataBase::updatePageAd(pageAds);
+    QVERIFY(KOVDataBase::updatePageAd(pageAds));
     const auto page = newPage();
     QCOMPARE(page->m_pageAds, pageAds);
     QCOMPARE(page->m_upWebView->pageUrl(), up);
@@ -818,7 +818,7 @@ void tst_FormVorn::importedFilesAddToTheSourceList()
     QTemporaryDir dir;
     writeNumbers(dir.filePath("a.txt"), 13900000000, 300);
     writeNumbers(dir.filePath("b.txt"), 15900000000, 200);
-    KOVDataBase::updateImportDir(QString());
+    QVERIFY(KOVDataBase::updateImportDir(QString()));
     const auto page = newPage();
     fill(*page, held, 7);
 
@@ -1021,7 +1021,7 @@ void tst_FormVorn::helpMeChooseGeneratesSelectedSegments()
     QFETCH(int, added);
 
     // The dialog's segment update finds no service and leaves the local figures.
-    KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86"));
+    QVERIFY(KOVDataBase::updateClientConfig({}, QStringLiteral("127.0.0.1"), QStringLiteral("86")));
     qputenv("KOV_SERVICE_PORT", "1");
     const auto page = newPage();
     fill(*page, 4, 0);

@@ -107,34 +107,38 @@ QString emptyReply()
 
 void addRunning(const QString &taskId, const QString &owner)
 {
-    KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({{{"batchid", taskId}}}), UserCode, ownerOf(owner));
+    QCOMPARE(KOVDataBase::updateBzjcCheckDealInfos(SqlTest::rowMap({{{"batchid", taskId}}}), UserCode, ownerOf(owner)), 0);
 }
 
 void addFinished(const QString &taskId, const QString &delivered, const QString &owner)
 {
-    KOVDataBase::updateBzjcCheckFinishInfos(
-        SqlTest::rowMap({{{"batchid", taskId}, {"ispass", delivered}, {"detail", "old"}}}), UserCode, ownerOf(owner));
+    QCOMPARE(KOVDataBase::updateBzjcCheckFinishInfos(
+        SqlTest::rowMap({{{"batchid", taskId}, {"ispass", delivered}, {"detail", "old"}}}), UserCode, ownerOf(owner)), 0);
 }
 
 int addUploaded(const QString &serverId, const QString &owner, const QString &module)
 {
-    KOVDataBase::addFileUpload(module.isEmpty() ? QStringLiteral("bzjc") : module, ownerOf(owner), UserCode, "f.txt",
-                               "/f.txt", "1", "1", "");
+    if (KOVDataBase::addFileUpload(module.isEmpty() ? QStringLiteral("bzjc") : module, ownerOf(owner), UserCode, "f.txt",
+                                   "/f.txt", "1", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
-    KOVDataBase::updateFileUploadState(id, 3);
+    if (KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadState(id, 3) != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 
 int addQueued()
 {
-    KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, "f", "/f", "1", "1", "");
+    if (KOVDataBase::addFileUpload("bzjc", ClientId, UserCode, "f", "/f", "1", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
 }
 
 void setCachePath(const QString &taskId, const QString &path)
 {
-    KOVDataBase::updateBzjcCachePath(ClientId, taskId, path);
+    QCOMPARE(KOVDataBase::updateBzjcCachePath(ClientId, taskId, path), 0);
 }
 
 QStringList runningIds(const QString &owner)

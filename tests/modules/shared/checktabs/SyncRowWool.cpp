@@ -102,34 +102,38 @@ QString emptyReply()
 
 void addRunning(const QString &taskId, const QString &owner)
 {
-    KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({{{"taskid", taskId}}}), ownerOf(owner));
+    QCOMPARE(KOVDataBase::updateWoolCheckDealInfos(SqlTest::rowMap({{{"taskid", taskId}}}), ownerOf(owner)), 0);
 }
 
 void addFinished(const QString &taskId, const QString &delivered, const QString &owner)
 {
-    KOVDataBase::updateWoolCheckFinishInfos(
-        SqlTest::rowMap({{{"taskid", taskId}, {"isdeliver", delivered}, {"memo", "old"}}}), ownerOf(owner));
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
+        SqlTest::rowMap({{{"taskid", taskId}, {"isdeliver", delivered}, {"memo", "old"}}}), ownerOf(owner)), 0);
 }
 
 int addUploaded(const QString &serverId, const QString &owner, const QString &module)
 {
-    KOVDataBase::addFileUpload(module.isEmpty() ? QStringLiteral("wool") : module, "", ownerOf(owner), "f.txt",
-                               "/f.txt", "1", "1", "");
+    if (KOVDataBase::addFileUpload(module.isEmpty() ? QStringLiteral("wool") : module, "", ownerOf(owner), "f.txt",
+                                   "/f.txt", "1", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     const int id = SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-    KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t");
-    KOVDataBase::updateFileUploadState(id, 3, "", "");
+    if (KOVDataBase::updateFileUploadSrvInfo(id, serverId, "t") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
+    if (KOVDataBase::updateFileUploadState(id, 3, "", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return id;
 }
 
 int addQueued()
 {
-    KOVDataBase::addFileUpload("wool", "", UserCode, "f", "/f", "1", "1", "");
+    if (KOVDataBase::addFileUpload("wool", "", UserCode, "f", "/f", "1", "1", "") != 0)
+        QTest::qFail("an arrangement was not stored", __FILE__, __LINE__);
     return SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
 }
 
 void setCachePath(const QString &taskId, const QString &path)
 {
-    KOVDataBase::updateWoolCachePath(taskId, path);
+    QCOMPARE(KOVDataBase::updateWoolCachePath(taskId, path), 0);
 }
 
 QStringList runningIds(const QString &owner)

@@ -56,9 +56,9 @@ void tst_ResultFiles::initTestCase()
 
 void tst_ResultFiles::proposalStartsInTheExportFolderOrHome()
 {
-    KOVDataBase::updateExportDir(QString());
+    QVERIFY(KOVDataBase::updateExportDir(QString()));
     QCOMPARE(ResultFiles::proposal("N_1"), QDir::homePath() + "/N_1");
-    KOVDataBase::updateExportDir(m_files.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_files.path()));
     QCOMPARE(ResultFiles::proposal("N_1"), m_files.path() + "/N_1");
 }
 
@@ -77,7 +77,7 @@ void tst_ResultFiles::proposalOfNoPlainNameIsTheFolderAlone_data()
 void tst_ResultFiles::proposalOfNoPlainNameIsTheFolderAlone()
 {
     QFETCH(QString, name);
-    KOVDataBase::updateExportDir(m_files.path());
+    QVERIFY(KOVDataBase::updateExportDir(m_files.path()));
     QCOMPARE(ResultFiles::proposal(name), m_files.path());
 }
 

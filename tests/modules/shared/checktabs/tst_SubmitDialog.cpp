@@ -8,6 +8,7 @@
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <WidgetTest.h>
 
 #include <database/KOVDataBase.h>
@@ -69,6 +70,7 @@ private slots:
     void chosenFileIsQueued();
     void missingFileIsRefused_data();
     void missingFileIsRefused();
+    void aFileTheQueueCannotTakeIsToldAndTheDialogStays();
     void openRemembersTheFolderAndCancelChangesNothing();
     void closingQueuesNothing_data();
     void closingQueuesNothing();
@@ -217,9 +219,34 @@ void tst_SubmitDialog::missingFileIsRefused()
     QVERIFY(queuedRows().isEmpty());
 }
 
+void tst_SubmitDialog::aFileTheQueueCannotTakeIsToldAndTheDialogStays()
+{
+    auto dialog = openDialog(writeFile("held.txt"));
+    QSignalSpy updated(dialog.get(), &checktabs::SubmitDialog::dataUpdated);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    DialogAnswerer answerer;
+    answerer.pressButton(QDialogButtonBox::Ok, "not queued");
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QTest::mouseClick(child<QPushButton>(*dialog, "pushButtonSubmit"), Qt::LeftButton);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"文件未能加入上传队列，请稍后重试！"});
+    // Open for another try, and nothing is reported queued.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(updated.size(), 0);
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(queuedRows().isEmpty());
+
+    QTest::mouseClick(child<QPushButton>(*dialog, "pushButtonSubmit"), Qt::LeftButton);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(queuedRows().size(), 1);
+}
+
 void tst_SubmitDialog::openRemembersTheFolderAndCancelChangesNothing()
 {
-    KOVDataBase::updateImportDir(QString(""));
+    QVERIFY(KOVDataBase::updateImportDir(QString("")));
     // A home folder of this test, with a desktop.
     const QString desktop = m_files.filePath("home/Desktop");
     QVERIFY(QDir().mkpath(desktop));
@@ -275,7 +302,7 @@ void tst_SubmitDialog::openRemembersTheFolderAndCancelChangesNothing()
     QCOMPARE(child<QLineEdit>(*dialog, "lineEditMemo")->text(), QString("memo"));
 
     // A folder stored elsewhere meanwhile stays when the choice is cancelled.
-    KOVDataBase::updateImportDir("/elsewhere");
+    QVERIFY(KOVDataBase::updateImportDir("/elsewhere"));
     {
         DialogAnswerer answerer;
         answerer.reject();

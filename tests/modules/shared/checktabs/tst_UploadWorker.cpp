@@ -5,8 +5,10 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <FileTestHelpers.h>
+#include <HeldDatabase.h>
 #include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
+#include <StorageFault.h>
 #include <TestBound.h>
 
 #include <core/engine/FilePrepare.h>
@@ -14,11 +16,13 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using UploadRow::Row;
 
@@ -29,6 +33,52 @@ const QString FullyTaken = QStringLiteral("上传成功，号码全部接收。"
 const QString PartlyTaken = QStringLiteral("上传成功，文件中含有部分非法数据。");
 const QString ServerId = QStringLiteral("T-1");
 const QString Detail = QStringLiteral("共8000个，无效3个");
+
+// What keeps the upload rows from taking a write.
+enum class RowFault {
+    ReadOnly,      // the connection refuses every write
+    Held,          // another program reads user.db: every commit is refused past the bound
+    ServerIdOnly,  // only writes of the service's task id fail, the rest is stored
+};
+
+// A fault of kind on the rows while it lives.
+class RowFaultScope
+{
+public:
+    RowFaultScope(RowFault kind, const QString &userDatabase)
+        : m_kind(kind)
+    {
+        switch (kind) {
+        case RowFault::ReadOnly:
+            m_readOnly.emplace(StorageFault::ReadOnly);
+            m_active = m_readOnly->isActive();
+            break;
+        case RowFault::Held:
+            m_held.emplace(userDatabase);
+            m_active = m_held->isHeld();
+            break;
+        case RowFault::ServerIdOnly:
+            m_active = SqlTest::exec("create trigger user.refuse_server_id before update of server_fid on FILE_UPLOAD "
+                                     "begin select raise(abort, 'refused'); end");
+            break;
+        }
+    }
+    ~RowFaultScope()
+    {
+        if (m_kind == RowFault::ServerIdOnly)
+            SqlTest::exec("drop trigger if exists user.refuse_server_id");
+    }
+    RowFaultScope(const RowFaultScope &) = delete;
+    RowFaultScope &operator=(const RowFaultScope &) = delete;
+
+    bool isActive() const { return m_active; }
+
+private:
+    RowFault m_kind;
+    bool m_active = false;
+    std::optional<StorageFault> m_readOnly;
+    std::optional<HeldDatabase> m_held;
+};
 
 QStringList repeated(const QString &text, int count)
 {
@@ -68,6 +118,9 @@ private slots:
     void rowDeletedDuringAPassIsNeitherSentNorSubmitted();
     void passWithoutAccountOrPausedChangesNothing_data();
     void passWithoutAccountOrPausedChangesNothing();
+    void aSubmissionItsRowCannotTakeIsNeverSentAgain_data();
+    void aSubmissionItsRowCannotTakeIsNeverSentAgain();
+    void aRowThatCannotBeMarkedUploadingIsNotSent();
     void accountChangedDuringAPassKeepsThePassValues();
     void replacedAccountKeepsRunningPassOnItsValues();
     void destructorLogs();
@@ -122,8 +175,10 @@ void tst_UploadWorker::cleanup()
 int tst_UploadWorker::queue(const UploadRow::File &file, const QString &clientId, const QString &userCode,
                             const QString &module)
 {
-    KOVDataBase::addFileUpload(module, clientId, userCode, QFileInfo(file.path).fileName(), file.path, file.type,
-                               "1", UploadRow::Memo);
+    if (KOVDataBase::addFileUpload(module, clientId, userCode, QFileInfo(file.path).fileName(), file.path, file.type,
+                                   "1", UploadRow::Memo)
+        != 0)
+        return -1;
     return SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
 }
 
@@ -441,9 +496,9 @@ void tst_UploadWorker::onlyQueuedAndInterruptedRowsAreTaken()
     QMap<QString, int> ids;
     for (const QString &state : {"0", "2", "1", "1 with server id", "3", "-1", "-2", "-4"}) {
         const int id = queue(small);
-        KOVDataBase::updateFileUploadState(id, state.left(2).trimmed().toInt(), "before", "");
+        QCOMPARE(KOVDataBase::updateFileUploadState(id, state.left(2).trimmed().toInt(), "before", ""), 0);
         if (state.endsWith("server id"))
-            KOVDataBase::updateFileUploadSrvInfo(id, "old", "t");
+            QCOMPARE(KOVDataBase::updateFileUploadSrvInfo(id, "old", "t"), 0);
         ids.insert(state, id);
     }
     // Another provider's, user's and module's queued rows are theirs.
@@ -490,16 +545,18 @@ void tst_UploadWorker::rowDeletedDuringAPassIsNeitherSentNorSubmitted()
     auto pass = worker();
     // The user deletes a row in the upload tab after the first pack went out.
     bool deleted = false;
+    bool deleteStored = false;
     connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
             [&] {
                 if (!deleted) {
                     deleted = true;
-                    KOVDataBase::deleteFileByFileID(deleteRunning ? first : second);
+                    deleteStored = KOVDataBase::deleteFileByFileID(deleteRunning ? first : second) == 0;
                 }
             },
             Qt::DirectConnection);
     QSignalSpy failSpy(pass.get(), &UploadWorker::uploadFailed);
     QVERIFY(runPass(*pass));
+    QVERIFY(deleteStored);
 
     QCOMPARE(this->methods(), methods);
     QVERIFY(row(deleteRunning ? first : second).isEmpty());
@@ -527,7 +584,7 @@ void tst_UploadWorker::passWithoutAccountOrPausedChangesNothing()
     QFETCH(bool, paused);
     const int queued = queue(file("three"));
     const int left = queue(file("three"));
-    KOVDataBase::updateFileUploadState(left, 1);
+    QCOMPARE(KOVDataBase::updateFileUploadState(left, 1), 0);
     auto pass = worker(account, clientId);
     pass->setPause(paused);
     QVERIFY(runPass(*pass));
@@ -541,6 +598,91 @@ void tst_UploadWorker::passWithoutAccountOrPausedChangesNothing()
         QVERIFY(runPass(*pass));
         QCOMPARE(row(queued).value("uploadstate"), QString("3"));
     }
+}
+
+void tst_UploadWorker::aSubmissionItsRowCannotTakeIsNeverSentAgain_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("read-only") << int(RowFault::ReadOnly);
+    QTest::newRow("held by another program") << int(RowFault::Held);
+    // The next pass puts the row back as interrupted, and still does not send it.
+    QTest::newRow("task id refused") << int(RowFault::ServerIdOnly);
+}
+
+void tst_UploadWorker::aSubmissionItsRowCannotTakeIsNeverSentAgain()
+{
+    QFETCH(int, fault);
+    const UploadRow::File three = file("three");
+    const int id = queue(three);
+    QVERIFY(id > 0);
+    auto pass = worker();
+    QSignalSpy succeeded(pass.get(), &UploadWorker::uploadSucceed);
+    QSignalSpy failed(pass.get(), &UploadWorker::uploadFailed);
+    QSignalSpy notRecorded(pass.get(), &UploadWorker::uploadNotRecorded);
+    // The rows take no write from the last pack on: the worker waits at it until the fault is set.
+    QSemaphore atLastPack;
+    QSemaphore faultSet;
+    int packs = 0;
+    connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
+            [&] {
+                if (++packs == three.packs) {
+                    atLastPack.release();
+                    faultSet.tryAcquire(1, TestBound::remainingMs());
+                }
+            },
+            Qt::DirectConnection);
+    pass->startPass();
+    QVERIFY(atLastPack.tryAcquire(1, TestBound::remainingMs()));
+    auto rows = std::make_unique<RowFaultScope>(RowFault(fault), m_database->userDir() + "/user.db");
+    faultSet.release();
+    QVERIFY(rows->isActive());
+    KOV_WAIT_THREAD(*pass);
+    QCOMPARE(methods(), fullPass(three.packs));
+    QCOMPARE(notRecorded.size(), 1);
+    QCOMPARE(succeeded.size(), 0);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(row(id).value("srvfid"), QString());
+
+    // While the rows still take nothing, a pass sends nothing.
+    QVERIFY(runPass(*pass));
+    QCOMPARE(methods(), fullPass(three.packs));
+    QCOMPARE(notRecorded.size(), 1);
+    QCOMPARE(succeeded.size(), 0);
+
+    // Once they do, the next pass completes the row from what the worker kept.
+    rows.reset();
+    QVERIFY(runPass(*pass));
+    QCOMPARE(methods(), fullPass(three.packs));
+    const Row stored = row(id);
+    QCOMPARE(stored.value("uploadstate"), QString("3"));
+    QCOMPARE(stored.value("srvfid"), ServerId);
+    QCOMPARE(stored.value("srvrtime"), QString("2026-12-12 10:00:00"));
+    QCOMPARE(stored.value("rtnmsg"), FullyTaken);
+    QCOMPARE(succeeded.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(notRecorded.size(), 1);
+
+    // Completed, the row is the service's like any submitted one.
+    QVERIFY(runPass(*pass));
+    QCOMPARE(methods(), fullPass(three.packs));
+    QCOMPARE(succeeded.size(), 1);
+}
+
+void tst_UploadWorker::aRowThatCannotBeMarkedUploadingIsNotSent()
+{
+    const int id = queue(file("three"));
+    QVERIFY(id > 0);
+    auto pass = worker();
+    {
+        const StorageFault readOnly(StorageFault::ReadOnly);
+        QVERIFY(readOnly.isActive());
+        QVERIFY(runPass(*pass));
+    }
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(stateOf(id), 0);
+    // The next pass sends it.
+    QVERIFY(runPass(*pass));
+    QCOMPARE(stateOf(id), 3);
 }
 
 void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()

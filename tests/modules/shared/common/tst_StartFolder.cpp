@@ -68,8 +68,8 @@ void tst_StartFolder::startsInAnExistingFolder()
     const QString storedPath = stored.isEmpty() ? QString() : home.filePath(stored);
     const QString expectedPath = expected.isEmpty() ? QDir::homePath() : home.filePath(expected);
 
-    KOVDataBase::updateImportDir(storedPath);
-    KOVDataBase::updateExportDir(storedPath);
+    QVERIFY(KOVDataBase::updateImportDir(storedPath));
+    QVERIFY(KOVDataBase::updateExportDir(storedPath));
     QCOMPARE(StartFolder::forImport(), expectedPath);
     QCOMPARE(StartFolder::forExport(), expectedPath);
 }

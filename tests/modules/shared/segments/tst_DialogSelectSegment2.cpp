@@ -128,7 +128,7 @@ void tst_DialogSelectSegment2::initTestCase()
     // from the city table, which stays whole.
     QVERIFY(SqlTest::exec(QStringLiteral("delete from num.MSEG where seg<>'1344567' and (rowid%8<>0 "
                                          "or city not in ('深圳','广州','北京','重庆','上海'))")));
-    KOVDataBase::updateClientConfig({}, "127.0.0.1", "86");
+    QVERIFY(KOVDataBase::updateClientConfig({}, "127.0.0.1", "86"));
 }
 
 void tst_DialogSelectSegment2::init()
@@ -432,7 +432,7 @@ void tst_DialogSelectSegment2::cellsShowTheFigures()
     const QStringList segments = segmentsOf("广州");
     QVERIFY(segments.size() > cells.size());
     for (int i = 0; i < cells.size(); ++i)
-        KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + cells.at(i).figures).split(','));
+        QVERIFY(KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + cells.at(i).figures).split(',')));
     const QString bare = segments.at(cells.size());
 
     DialogSelectSegment2 dialog;
@@ -473,7 +473,7 @@ void tst_DialogSelectSegment2::headerClicksSortByHiddenValues()
     QVERIFY(segments.size() > 3);
     const QStringList figures = {"50,20,10,20,19,90,0", "9,60,21,10,20,70,6", "10,60,20,10,250,50,7"};
     for (int i = 0; i < figures.size(); ++i)
-        KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + figures.at(i)).split(','));
+        QVERIFY(KOVDataBase::updateDynamicSegInfo(QString(), (segments.at(i) + "," + figures.at(i)).split(',')));
     QVERIFY(KOVDataBase::getSegmentByCityAndCorp("广州", "CMCC").size() > 0);
     DialogSelectSegment2 dialog;
     dialog.show();
