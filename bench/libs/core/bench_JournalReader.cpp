@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kKeptFiles = 10;
 
-enum class Lines { Reservations, Settled, SettledAfterACopy };
+enum class Lines { Reservations, Settled, SettledAfterACopy, SettledBeforeAnUnfilledLine };
 
 // Writes the journal's lines after its header to file, count of the kind (and the line that
 // settles them), a MiB at a time, so that the process's peak is the reader's.
@@ -53,6 +53,8 @@ bool writeJournalLines(QFile &file, Lines kind, qint64 count)
             lines += "settled 0\n";
         else if (i == count && kind == Lines::SettledAfterACopy)
             lines += publication(count) + "settled 1\n";
+        else if (i == count && kind == Lines::SettledBeforeAnUnfilledLine)
+            lines += "settled 0\n" + publication(count + 1) + "settled " + QByteArray::number(count) + '\n';
         if (lines.size() >= MiB || i == count) {
             if (file.write(lines) != lines.size())
                 return false;
@@ -156,6 +158,9 @@ QVector<Row> rows()
              << journalRow(QStringLiteral("publications not there, then settled 0"), Lines::Settled, told);
     }
     rows << journalRow(QStringLiteral("publications not there, then a copy and settled 1"), Lines::SettledAfterACopy, false);
+    for (const bool told : {true, false})
+        rows << journalRow(QStringLiteral("publications not there, then settled 0 and a settled line no publication fills"),
+                           Lines::SettledBeforeAnUnfilledLine, told);
     return rows;
 }
 

@@ -129,8 +129,9 @@ public:
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
-    // Reads the whole journal, a line at a time, twice (the first read finds its last settled
-    // line, whose settled records the second never holds), in time linear in its length and
+    // Reads the whole journal, a line at a time, twice (the first read finds the settled line
+    // that passes over the most publications, whose settled records the second never holds, nor
+    // any that a later settled line settles), in time linear in its length and
     // memory of the records that stand and of the folder's entries; false when it or the folder
     // cannot be read. With stopAsked, asks it before each chunk and, once it says so, ends there
     // and gives false.
