@@ -591,7 +591,10 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
         return false;
     // The earlier layout's reader holds only records of kept files there: it needs no look ahead.
     SettledLookAhead ahead;
-    const bool looked = readLines(stopAsked, [&ahead](const QByteArray &line, bool first) {
+    // The second read stops where the first found the end: what a task appends meanwhile, which
+    // the look ahead never counted, is read the next time.
+    off_t length = -1;
+    const bool looked = readLines(stopAsked, length, [&ahead](const QByteArray &line, bool first) {
         if (first) {
             if (line == kEarlierHeader || line == kEarlierLocked)
                 return false;
@@ -606,7 +609,7 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
         return false;
     RecordReading records(contents, entries, ahead);
     EarlierReading earlierRecords(contents, entries);
-    const bool read = readLines(stopAsked, [&](const QByteArray &line, bool first) {
+    const bool read = readLines(stopAsked, length, [&](const QByteArray &line, bool first) {
         if (first && parseOwner(line, contents.owner))
             contents.headed = true;
         else if (first && (line == kEarlierHeader || line == kEarlierLocked))
@@ -624,7 +627,7 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
     return true;
 }
 
-bool WorkingJournal::readLines(const std::function<bool()> &stopAsked,
+bool WorkingJournal::readLines(const std::function<bool()> &stopAsked, off_t &length,
                                const std::function<bool(const QByteArray &line, bool first)> &take) const
 {
     std::vector<char> chunk(kChunk);
@@ -635,14 +638,17 @@ bool WorkingJournal::readLines(const std::function<bool()> &stopAsked,
     for (;;) {
         if (stopAsked && stopAsked())
             return false;
-        const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), offset);
+        const size_t wanted = length < 0 ? chunk.size() : size_t(std::min<off_t>(off_t(chunk.size()), length - offset));
+        const ssize_t got = wanted == 0 ? 0 : ::pread(m_fd, chunk.data(), wanted, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         // A last line without its end was cut short: its step never began.
-        if (got == 0)
+        if (got == 0) {
+            length = offset;
             return true;
+        }
         offset += got;
         int from = 0;
         while (from < got) {

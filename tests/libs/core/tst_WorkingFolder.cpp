@@ -416,6 +416,7 @@ private slots:
     void clearingWithoutRoomForTheJournalLeavesNothingStanding();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore_data();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore();
+    void linesAppendedWhileTheJournalIsReadWaitForTheNextRead();
     void journalKeepsOnlyTheRecordsThatCanStand_data();
     void journalKeepsOnlyTheRecordsThatCanStand();
     void journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile_data();
@@ -1750,6 +1751,45 @@ void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
         QVERIFY(!read);
         QCOMPARE(asks, stopAt);
     }
+}
+
+// The reader reads the journal twice; lines a task appends after the first read (here at the
+// first ask of the second, as a journal of one chunk is asked of twice in the first) were never
+// looked ahead at: they wait for the next read, so that however many are appended meanwhile, the
+// second read holds no more than the first counted.
+void tst_WorkingFolder::linesAppendedWhileTheJournalIsReadWaitForTheNextRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
+    QCOMPARE(::mkdir(working.constData(), 0700), 0);
+    QCOMPARE(::mkdir((working + "/1.kept").constData(), 0700), 0);
+    QCOMPARE(::mkdir((working + "/2.kept").constData(), 0700), 0);
+    const QByteArray digest = QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex();
+    const QString path = QFile::decodeName(working + "/journal");
+    writeText(path, goneTaskHeader() + "publish 1 1.part 1 1 " + digest + " a.txt\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray appended = "publish 2 2.part 1 1 " + digest + " b.txt\nsettled 0\n";
+    WorkingJournal journal;
+    QVERIFY(journal.open(working));
+    int asks = 0;
+    WorkingJournal::Contents contents;
+    QVERIFY(journal.read(contents, [&] {
+        if (++asks == 3) {
+            QFile file(path);
+            if (!file.open(QIODevice::Append) || file.write(appended) != appended.size())
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY2(asks > 3, qPrintable(QString::number(asks)));
+    QCOMPARE(contents.standing.size(), size_t(1));
+    QCOMPARE(contents.standing.front().name, QByteArray("a.txt"));
+    QCOMPARE(contents.settledKept, QSet<QByteArray>());
+
+    QVERIFY(journal.read(contents));
+    QCOMPARE(contents.standing.size(), size_t(0));
+    QCOMPARE(contents.settledKept, (QSet<QByteArray>{"1.kept/a.txt", "2.kept/b.txt"}));
 }
 
 void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
