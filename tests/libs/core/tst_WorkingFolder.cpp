@@ -1859,6 +1859,8 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("publications a settled line settles stay settled past a later one no publication fills")
         << "2" << publish(1, "a.txt") + unsettled + "settled 0\n" + publish(2, "b.txt") + "settled 20001\n"
         << QStringList{"2 b.txt"} << QStringList{"1.kept/a.txt"};
+    QTest::newRow("a settled line that leaves more publications than were written settles none")
+        << "2" << publish(1, "a.txt") + "settled 2\n" << QStringList{"1 a.txt"} << QStringList();
     QTest::newRow("a settled line its copies cannot fill lets no kept file before them go")
         << "2" << publish(1, "a.txt") + publish(5, "e.txt") + "taken 5\nsettled 1\n" << QStringList() << QStringList();
     QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
