@@ -170,14 +170,16 @@ Row appendedRow(const QString &name, Lines kind)
                 WorkingJournal::Contents contents;
                 const qint64 ms = timeReader([&] {
                     journal.read(contents, [&] {
-                        if (++asks == 3 && (!file.open(QIODevice::Append) || !writeJournalLines(file, kind, count) || !file.flush()))
+                        if (++asks == 3
+                            && (!file.open(QIODevice::Append) || !writeJournalLines(file, kind, count) || !file.flush()))
                             std::exit(1);
                         return false;
                     });
                 });
                 file.close();
-                return Outcome{file.size(), ms,
-                               QStringLiteral("%1 records stand, %2 kept files settled").arg(contents.standing.size()).arg(contents.settledKept.size())};
+                return Outcome{file.size(), ms, QStringLiteral("%1 records stand, %2 kept files settled")
+                                                    .arg(contents.standing.size())
+                                                    .arg(contents.settledKept.size())};
             }};
 }
 
