@@ -1716,10 +1716,11 @@ void tst_WorkingFolder::settledTaskStaysWithoutRoomForTheJournal()
 
 void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore_data()
 {
-    // The ask that says stop, 0 for none.
+    // The ask that says stop, 0 for none, -1 for the first of the second read.
     QTest::addColumn<int>("stopAt");
     QTest::newRow("asked before the first chunk") << 1;
     QTest::newRow("asked after the first chunk") << 2;
+    QTest::newRow("asked before the first chunk of the second read") << -1;
     QTest::newRow("never asked") << 0;
 }
 
@@ -1742,6 +1743,13 @@ void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
     QVERIFY(journal.open(working));
     int asks = 0;
     WorkingJournal::Contents contents;
+    // The journal is read twice, each time asked as often.
+    if (stopAt < 0) {
+        QVERIFY(journal.read(contents, [&asks] { return ++asks == 0; }));
+        QCOMPARE(asks % 2, 0);
+        stopAt = asks / 2 + 1;
+        asks = 0;
+    }
     const bool read = journal.read(contents, [&asks, stopAt] { return ++asks == stopAt; });
     if (stopAt == 0) {
         QVERIFY(read);
