@@ -9,10 +9,14 @@
 //   leaves it;
 // - publications whose number and source are not there (no "<n>.kept", no "<m>.part"), then
 //   "settled 0";
-// - the same publications, then a stranded record's copy and "settled 1".
+// - the same publications, then a stranded record's copy and "settled 1";
+// - the same publications, then "settled 0", one more publication and a settled line that it
+//   cannot fill ("settled <count>").
 // "told": the folder waits (its journal names another machine) and its kept files are told of;
 // "taken back": its task is gone, and the clearing takes it back. Each row says what became of
-// the kept files: told, or back at their names with the folder's other files.
+// the kept files: told, or back at their names with the folder's other files. One more row reads
+// a journal of its header alone to which publications and "settled 0" are appended between the
+// reader's two reads.
 
 #include "BenchRows.h"
 
@@ -35,7 +39,7 @@ namespace {
 
 constexpr int kKeptFiles = 10;
 
-enum class Lines { Reservations, Settled, SettledAfterACopy };
+enum class Lines { Reservations, Settled, SettledAfterACopy, SettledBeforeAnUnfilledLine };
 
 // Writes the journal's lines after its header to file, count of the kind (and the line that
 // settles them), a MiB at a time, so that the process's peak is the reader's.
@@ -53,6 +57,8 @@ bool writeJournalLines(QFile &file, Lines kind, qint64 count)
             lines += "settled 0\n";
         else if (i == count && kind == Lines::SettledAfterACopy)
             lines += publication(count) + "settled 1\n";
+        else if (i == count && kind == Lines::SettledBeforeAnUnfilledLine)
+            lines += "settled 0\n" + publication(count + 1) + "settled " + QByteArray::number(count) + '\n';
         if (lines.size() >= MiB || i == count) {
             if (file.write(lines) != lines.size())
                 return false;
@@ -148,6 +154,35 @@ Row journalRow(const QString &name, Lines kind, bool told)
             }};
 }
 
+// The journal holds its header alone as the read begins; the lines of the kind are appended at
+// the first ask of its second read (a journal of one chunk is asked of twice in the first), as a
+// task that writes its journal meanwhile appends them. The time holds their writing.
+Row appendedRow(const QString &name, Lines kind)
+{
+    return {name, {1000000, 250000}, [kind](qint64 count) {
+                QTemporaryDir dir;
+                const QByteArray working = dir.isValid() ? leaveWorkingFolder(dir.path(), kind, 0, false) : QByteArray();
+                WorkingJournal journal;
+                if (working.isEmpty() || !journal.open(working))
+                    std::exit(1);
+                QFile file(QFile::decodeName(working + "/journal"));
+                int asks = 0;
+                WorkingJournal::Contents contents;
+                const qint64 ms = timeReader([&] {
+                    journal.read(contents, [&] {
+                        if (++asks == 3
+                            && (!file.open(QIODevice::Append) || !writeJournalLines(file, kind, count) || !file.flush()))
+                            std::exit(1);
+                        return false;
+                    });
+                });
+                file.close();
+                return Outcome{file.size(), ms, QStringLiteral("%1 records stand, %2 kept files settled")
+                                                    .arg(contents.standing.size())
+                                                    .arg(contents.settledKept.size())};
+            }};
+}
+
 QVector<Row> rows()
 {
     QVector<Row> rows;
@@ -156,6 +191,10 @@ QVector<Row> rows()
              << journalRow(QStringLiteral("publications not there, then settled 0"), Lines::Settled, told);
     }
     rows << journalRow(QStringLiteral("publications not there, then a copy and settled 1"), Lines::SettledAfterACopy, false);
+    for (const bool told : {true, false})
+        rows << journalRow(QStringLiteral("publications not there, then settled 0 and a settled line no publication fills"),
+                           Lines::SettledBeforeAnUnfilledLine, told);
+    rows << appendedRow(QStringLiteral("publications not there and settled 0, appended between the two reads"), Lines::Settled);
     return rows;
 }
 

@@ -92,8 +92,8 @@ bool parseOwner(const QByteArray &line, WorkingJournal::Owner &owner)
     return pid && start && owner.pid > 0 && !owner.machine.isEmpty();
 }
 
-// A publication's line; only such lines count where the last settled line is looked for
-// (SettledLookAhead), and the reading counts them the same way.
+// A publication's line; only such lines count where the settled line to look ahead to is looked
+// for (SettledLookAhead), and the reading counts them the same way.
 bool isPublicationLine(const QByteArray &line)
 {
     return line.startsWith(kPublishLine);
@@ -110,11 +110,14 @@ bool isSettledLine(const QByteArray &line, qulonglong &standing)
     return valid && !count.contains(' ');
 }
 
-// Finds a journal's last settled line that the publications before it can fill. Of what comes
-// before that line, only the last publications it leaves standing (the copies of stranded
-// records, which a task writes right before it) can stand after it, so that a reading need hold
-// nothing written before them. It reads the lines after the header, as RecordReading does, and
-// counts them and the publications among them as it does.
+// Finds the settled line of a journal that passes over the most publications: of the lines the
+// publications before it can fill, the one that leaves the fewest of them standing after it, the
+// last of equals. Of what comes before that line, only the last publications it leaves standing
+// (the copies of stranded records, which a task writes right before it) can stand after it, so
+// that a reading need hold nothing written before them. Every later settled line leaves at least
+// the publications after those standing, so that what a reading holds after them stands to its
+// end. In a journal tasks wrote, it is the last settled line. It reads the lines after the header,
+// as RecordReading does, and counts them and the publications among them as it does.
 class SettledLookAhead
 {
 public:
@@ -124,7 +127,8 @@ public:
         qulonglong standing = 0;
         if (isPublicationLine(line)) {
             ++m_publications;
-        } else if (isSettledLine(line, standing) && standing <= m_publications) {
+        } else if (isSettledLine(line, standing) && standing <= m_publications
+                   && (m_line == 0 || m_publications - standing >= m_settling)) {
             m_line = m_lines;
             m_settling = m_publications - standing;
         }
@@ -151,7 +155,7 @@ private:
 // written, and a taking back drops the reservations standing before it reserves again (a kept
 // folder holds one file, so an entry is one source). One written again with the same name stands
 // once, in its first place.
-// What the journal's last settled line settles (SettledLookAhead) is never held: of a publication
+// What the settled line looked ahead to settles (SettledLookAhead) is never held: of a publication
 // read before the copies that line leaves standing ("settling"), only the name of its kept file
 // is kept, where its kept folder is there; a settled line that the records read since can fill
 // settles it with them, and a record taken back or written again drops it.
@@ -191,7 +195,7 @@ private:
     const SettledLookAhead m_ahead;
     qulonglong m_lines = 0;
     qulonglong m_publications = 0;
-    // Before the records that can stand after the last settled line.
+    // Before the records that can stand after the settled line looked ahead to.
     bool m_settling;
     // Read while settling: the name of the latest publication of each number whose kept folder
     // is there.
@@ -587,7 +591,10 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
         return false;
     // The earlier layout's reader holds only records of kept files there: it needs no look ahead.
     SettledLookAhead ahead;
-    const bool looked = readLines(stopAsked, [&ahead](const QByteArray &line, bool first) {
+    // The second read stops where the first found the end: what a task appends meanwhile, which
+    // the look ahead never counted, is read the next time.
+    off_t length = -1;
+    const bool looked = readLines(stopAsked, length, [&ahead](const QByteArray &line, bool first) {
         if (first) {
             if (line == kEarlierHeader || line == kEarlierLocked)
                 return false;
@@ -602,7 +609,7 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
         return false;
     RecordReading records(contents, entries, ahead);
     EarlierReading earlierRecords(contents, entries);
-    const bool read = readLines(stopAsked, [&](const QByteArray &line, bool first) {
+    const bool read = readLines(stopAsked, length, [&](const QByteArray &line, bool first) {
         if (first && parseOwner(line, contents.owner))
             contents.headed = true;
         else if (first && (line == kEarlierHeader || line == kEarlierLocked))
@@ -620,7 +627,7 @@ bool WorkingJournal::read(Contents &contents, const std::function<bool()> &stopA
     return true;
 }
 
-bool WorkingJournal::readLines(const std::function<bool()> &stopAsked,
+bool WorkingJournal::readLines(const std::function<bool()> &stopAsked, off_t &length,
                                const std::function<bool(const QByteArray &line, bool first)> &take) const
 {
     std::vector<char> chunk(kChunk);
@@ -631,14 +638,17 @@ bool WorkingJournal::readLines(const std::function<bool()> &stopAsked,
     for (;;) {
         if (stopAsked && stopAsked())
             return false;
-        const ssize_t got = ::pread(m_fd, chunk.data(), chunk.size(), offset);
+        const size_t wanted = length < 0 ? chunk.size() : size_t(std::min<off_t>(off_t(chunk.size()), length - offset));
+        const ssize_t got = wanted == 0 ? 0 : ::pread(m_fd, chunk.data(), wanted, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         // A last line without its end was cut short: its step never began.
-        if (got == 0)
+        if (got == 0) {
+            length = offset;
             return true;
+        }
         offset += got;
         int from = 0;
         while (from < got) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/types.h>
+
 // The journal of a working folder (see WorkingFolder): lines of text that say what its task is
 // about to do to the names of the folder it writes into, so that the next task can take it back
 // when this one is killed.
@@ -129,8 +131,10 @@ public:
     // Reads the journal of working opened as open() does: None where there is no entry of its
     // name, Unusable where open() would refuse it, Unreadable where its first line is no header.
     static Header readOwner(const QByteArray &working, Owner &owner);
-    // Reads the whole journal, a line at a time, twice (the first read finds its last settled
-    // line, whose settled records the second never holds), in time linear in its length and
+    // Reads the whole journal, a line at a time, twice (the first read finds the settled line
+    // that passes over the most publications, whose settled records the second never holds, nor
+    // any that a later settled line settles; the second reads only the lines the first read:
+    // what is appended meanwhile is read next time), in time linear in its length and
     // memory of the records that stand and of the folder's entries; false when it or the folder
     // cannot be read. With stopAsked, asks it before each chunk and, once it says so, ends there
     // and gives false.
@@ -159,8 +163,9 @@ private:
     static int openJournal(const QByteArray &working, int flags);
     // Hands each line of at most 4,096 bytes to take, with whether it is the journal's first,
     // until take gives false; false when the journal cannot be read or, asked before each
-    // chunk, stopAsked says stop.
-    bool readLines(const std::function<bool()> &stopAsked,
+    // chunk, stopAsked says stop. Reads no further than length bytes where it is not negative;
+    // where it reads to the end, sets length to the bytes read.
+    bool readLines(const std::function<bool()> &stopAsked, off_t &length,
                    const std::function<bool(const QByteArray &line, bool first)> &take) const;
     bool write(const QByteArray &lines);
 

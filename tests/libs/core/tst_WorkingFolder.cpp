@@ -416,6 +416,7 @@ private slots:
     void clearingWithoutRoomForTheJournalLeavesNothingStanding();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore_data();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore();
+    void linesAppendedWhileTheJournalIsReadWaitForTheNextRead();
     void journalKeepsOnlyTheRecordsThatCanStand_data();
     void journalKeepsOnlyTheRecordsThatCanStand();
     void journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile_data();
@@ -1715,10 +1716,11 @@ void tst_WorkingFolder::settledTaskStaysWithoutRoomForTheJournal()
 
 void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore_data()
 {
-    // The ask that says stop, 0 for none.
+    // The ask that says stop, 0 for none, -1 for the first of the second read.
     QTest::addColumn<int>("stopAt");
     QTest::newRow("asked before the first chunk") << 1;
     QTest::newRow("asked after the first chunk") << 2;
+    QTest::newRow("asked before the first chunk of the second read") << -1;
     QTest::newRow("never asked") << 0;
 }
 
@@ -1741,6 +1743,13 @@ void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
     QVERIFY(journal.open(working));
     int asks = 0;
     WorkingJournal::Contents contents;
+    // The journal is read twice, each time asked as often.
+    if (stopAt < 0) {
+        QVERIFY(journal.read(contents, [&asks] { return ++asks == 0; }));
+        QCOMPARE(asks % 2, 0);
+        stopAt = asks / 2 + 1;
+        asks = 0;
+    }
     const bool read = journal.read(contents, [&asks, stopAt] { return ++asks == stopAt; });
     if (stopAt == 0) {
         QVERIFY(read);
@@ -1750,6 +1759,45 @@ void tst_WorkingFolder::journalsReadEndsAtTheChunkAStopIsAskedBefore()
         QVERIFY(!read);
         QCOMPARE(asks, stopAt);
     }
+}
+
+// The reader reads the journal twice; lines a task appends after the first read (here at the
+// first ask of the second, as a journal of one chunk is asked of twice in the first) were never
+// looked ahead at: they wait for the next read, so that however many are appended meanwhile, the
+// second read holds no more than the first counted.
+void tst_WorkingFolder::linesAppendedWhileTheJournalIsReadWaitForTheNextRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
+    QCOMPARE(::mkdir(working.constData(), 0700), 0);
+    QCOMPARE(::mkdir((working + "/1.kept").constData(), 0700), 0);
+    QCOMPARE(::mkdir((working + "/2.kept").constData(), 0700), 0);
+    const QByteArray digest = QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex();
+    const QString path = QFile::decodeName(working + "/journal");
+    writeText(path, goneTaskHeader() + "publish 1 1.part 1 1 " + digest + " a.txt\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray appended = "publish 2 2.part 1 1 " + digest + " b.txt\nsettled 0\n";
+    WorkingJournal journal;
+    QVERIFY(journal.open(working));
+    int asks = 0;
+    WorkingJournal::Contents contents;
+    QVERIFY(journal.read(contents, [&] {
+        if (++asks == 3) {
+            QFile file(path);
+            if (!file.open(QIODevice::Append) || file.write(appended) != appended.size())
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY2(asks > 3, qPrintable(QString::number(asks)));
+    QCOMPARE(contents.standing.size(), size_t(1));
+    QCOMPARE(contents.standing.front().name, QByteArray("a.txt"));
+    QCOMPARE(contents.settledKept, QSet<QByteArray>());
+
+    QVERIFY(journal.read(contents));
+    QCOMPARE(contents.standing.size(), size_t(0));
+    QCOMPARE(contents.settledKept, (QSet<QByteArray>{"1.kept/a.txt", "2.kept/b.txt"}));
 }
 
 void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
@@ -1816,6 +1864,11 @@ void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()
     QTest::newRow("a settled line the last passes over settles with it")
         << "2" << publish(1, "a.txt") + publish(1, "a.txt") + "settled 1\n" + publish(2, "b.txt") + "settled 0\n"
         << QStringList() << QStringList{"1.kept/a.txt", "2.kept/b.txt"};
+    QTest::newRow("publications a settled line settles stay settled past a later one no publication fills")
+        << "2" << publish(1, "a.txt") + unsettled + "settled 0\n" + publish(2, "b.txt") + "settled 20001\n"
+        << QStringList{"2 b.txt"} << QStringList{"1.kept/a.txt"};
+    QTest::newRow("a settled line that leaves more publications than were written settles none")
+        << "2" << publish(1, "a.txt") + "settled 2\n" << QStringList{"1 a.txt"} << QStringList();
     QTest::newRow("a settled line its copies cannot fill lets no kept file before them go")
         << "2" << publish(1, "a.txt") + publish(5, "e.txt") + "taken 5\nsettled 1\n" << QStringList() << QStringList();
     QTest::newRow("earlier: 20,000 records of one kept file stand as the latest")
