@@ -26,8 +26,10 @@ bool SaveTarget::write(const QString &path, const QByteArray &data)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Without commit() the destructor throws the temporary file away.
-    return file.write(data) == data.size() && file.commit();
+    // Without commit() the destructor throws the temporary file away. The last bytes are
+    // written out first: QSaveFile's commit() takes a file whose buffered bytes did not all reach
+    // the disk (a full one) for whole, and would put it in the earlier file's place.
+    return file.write(data) == data.size() && file.flush() && file.commit();
 }
 
 bool SaveTarget::archive(const QString &path, const QStringList &files)

@@ -14,7 +14,7 @@ public:
     static bool probe(const QString &path);
 
     // Writes data through a temporary file beside path, which takes path's place only once
-    // it is whole; on failure path keeps what it held.
+    // it is whole, on the disk; on failure path keeps what it held.
     static bool write(const QString &path, const QByteArray &data);
 
     // Writes a zip archive at path holding files under their names (probed first, then

@@ -1,5 +1,6 @@
 #include <shared/common/SaveTarget.h>
 
+#include <FileSizeLimit.h>
 #include <TestBound.h>
 
 #include <QDir>
@@ -21,6 +22,12 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(data), qint64(data.size()));
+}
+
+// Every entry of folder, hidden ones too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -122,6 +129,34 @@ private slots:
         QVERIFY(!SaveTarget::archive(path, {m_dir->filePath(file)}));
         QCOMPARE(content(path), after);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList(QStringLiteral("earlier.bak")));
+    }
+
+    // A save that fails keeps the earlier file and leaves nothing beside it: on a full disk too,
+    // where the write's last bytes do not all go.
+    void aSaveThatFailsKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short name") << "earlier.bak";
+    }
+
+    void aSaveThatFailsKeepsTheEarlierFile()
+    {
+        QFETCH(QString, name);
+
+        const QString file = m_dir->filePath(name);
+        writeFile(file, "earlier");
+        const QStringList before = entriesOf(m_dir->path());
+        {
+            // As on a full disk: the write of 4 KiB stops at 1 KiB.
+            FileSizeLimit full(1024);
+            QVERIFY(full.isActive());
+            QVERIFY(!SaveTarget::write(file, QByteArray(4096, 'x')));
+        }
+        QCOMPARE(content(file), QByteArray("earlier"));
+        QCOMPARE(entriesOf(m_dir->path()), before);
+        QVERIFY(!SaveTarget::archive(file, {m_dir->filePath(QStringLiteral("folder/missing.txt"))}));
+        QCOMPARE(content(file), QByteArray("earlier"));
+        QCOMPARE(entriesOf(m_dir->path()), before);
     }
 
     // A failed write or archive says why: a name the file system refuses as too long, its own
