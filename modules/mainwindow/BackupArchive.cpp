@@ -5,6 +5,7 @@
 #include <database/TempFolder.h>
 #include <kovzip/Zip.h>
 #include <shared/common/SaveTarget.h>
+#include <shared/common/ShortSaveName.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,8 +69,9 @@ Result checked(const QStringList &files, const QStringList &copies, const QStrin
 Result zipped(const QString &path, const QStringList &copies, const std::function<bool()> &stopped,
               const QString &temp)
 {
+    ShortSaveName place(path);
     Zip zip;
-    if (zip.createArchive(path, true) != Zip::Ok)
+    if (zip.createArchive(place.path(), true) != Zip::Ok)
         return targetFailed(path);
     // Stored as they are: a database's pages are encrypted, and deflating them saves nothing
     // and costs most of the backup's time.
@@ -85,7 +87,7 @@ Result zipped(const QString &path, const QStringList &copies, const std::functio
     // The last moment a stop leaves the target as it was: closing gives the archive its name.
     if (stopped && stopped())
         return {Failure::Stopped, QString()};
-    if (zip.closeArchive() != Zip::Ok)
+    if (zip.closeArchive() != Zip::Ok || !place.commit())
         return targetFailed(path);
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTextEdit>
 #include <QUrl>
 
 namespace {
@@ -54,6 +55,8 @@ QString notOpenedText(const QUrl &url, BrowserLink::Address address, QString *sh
 
 // The address goes into the box's text field, open from the start: it wraps anywhere and
 // scrolls, where the message's own line would run off the box with an address of no spaces.
+// QMessageBox keeps the field out of the Tab chain and copies nothing by keys on this platform:
+// the field takes the focus, so that Tab reaches it and Ctrl+A and Ctrl+C copy the address.
 void showAddress(QMessageBox *box, const QString &address)
 {
     box->setDetailedText(address);
@@ -61,6 +64,8 @@ void showAddress(QMessageBox *box, const QString &address)
         if (box->buttonRole(button) == QMessageBox::ActionRole)
             button->click();
     }
+    if (auto *field = box->findChild<QTextEdit *>())
+        field->setFocusPolicy(Qt::StrongFocus);
 }
 
 } // namespace
@@ -69,7 +74,10 @@ bool BrowserLink::open(QWidget *from, const QUrl &url, Address address)
 {
     if (!WebAddress::isWeb(url))
         return false;
-    if (address == Address::Hidden ? openQuietly(url) : QDesktopServices::openUrl(url))
+    // A password in a shown address is as secret: the message leaves it out, and the platform's
+    // warning goes with it.
+    const bool quiet = address == Address::Hidden || !url.password().isEmpty();
+    if (quiet ? openQuietly(url) : QDesktopServices::openUrl(url))
         return true;
     QString shown;
     // Not waited for: a link's click may be told from deep inside its view's own handling (a web

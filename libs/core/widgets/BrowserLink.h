@@ -14,7 +14,8 @@ class KOVCORE_EXPORT BrowserLink
 {
 public:
     enum class Address {
-        // Carries nothing secret: the message shows it in a text field the user copies from.
+        // Carries nothing secret: the message shows it in a text field the user copies from,
+        // by mouse or keys, without a password it may hold (which the output does not see).
         Shown,
         // Carries a secret (a signed account page carries the sign-on's key): the message never
         // shows it, nor does the platform's warning reach the output.

@@ -150,9 +150,11 @@ void CacheWebView::updateFocusPolicy(bool ok)
 void CacheWebView::onLinkClicked(const QUrl &url)
 {
     // A signed page's address carries the sign-on's key in its query, which the page may hand
-    // on in its links: a link on a page whose own address has a query is never shown.
-    const BrowserLink::Address address = QUrl(m_pageUrl).hasQuery() ? BrowserLink::Address::Hidden
-                                                                     : BrowserLink::Address::Shown;
+    // on in its links: a link on a page whose own address has a query is never shown. The signed
+    // query follows the configured address, behind its "#" where the page routes in its fragment.
+    const QUrl page(m_pageUrl);
+    const bool signedPage = page.hasQuery() || page.fragment().contains(QLatin1Char('?'));
+    const BrowserLink::Address address = signedPage ? BrowserLink::Address::Hidden : BrowserLink::Address::Shown;
     BrowserLink::open(this, url, address);
 }
 

@@ -15,8 +15,8 @@ class CacheWebPage;
 // program's own empty page (":/nopage.htm") when there is no copy (an address without a host,
 // too) and after every later failure, never the engine's error page. Links
 // open in the system web browser (http and https only, BrowserLink); where none starts, the
-// message shows no address of a link on a page whose own address has a query (a signed page's
-// key may be in its links). The cached copy is local content that
+// message shows no address of a link on a page whose own address has a query, in its fragment
+// too (a signed page's key may be in its links). The cached copy is local content that
 // can neither read other local files through scripts nor reach remote addresses, and runs
 // without plug-ins. Tab passes the view over until a page or its cached copy has loaded; the
 // empty page takes no focus. Then Tab goes from the widget before the view straight to the

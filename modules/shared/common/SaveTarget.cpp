@@ -1,5 +1,7 @@
 #include "SaveTarget.h"
 
+#include "ShortSaveName.h"
+
 #include <base/FileNameLimit.h>
 #include <kovzip/Zip.h>
 
@@ -23,11 +25,14 @@ bool SaveTarget::probe(const QString &path)
 
 bool SaveTarget::write(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
+    ShortSaveName place(path);
+    QSaveFile file(place.path());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // Without commit() the destructor throws the temporary file away.
-    return file.write(data) == data.size() && file.commit();
+    // Without commit() the destructor throws the temporary file away. The last bytes are
+    // written out first: QSaveFile's commit() takes a file whose buffered bytes did not all reach
+    // the disk (a full one) for whole, and would put it in the earlier file's place.
+    return file.write(data) == data.size() && file.flush() && file.commit() && place.commit();
 }
 
 bool SaveTarget::archive(const QString &path, const QStringList &files)
@@ -36,22 +41,20 @@ bool SaveTarget::archive(const QString &path, const QStringList &files)
     // when this archive then fails.
     if (!probe(path))
         return false;
+    ShortSaveName place(path);
     Zip zip;
-    if (zip.createArchive(path, true) != Zip::Ok)
+    if (zip.createArchive(place.path(), true) != Zip::Ok)
         return false;
     // Not closed on failure: closing would commit an archive whose files were not all read;
     // the Zip drops it.
     if (zip.addFiles(files, Zip::AutoFull) != Zip::Ok)
         return false;
-    return zip.closeArchive() == Zip::Ok;
+    return zip.closeArchive() == Zip::Ok && place.commit();
 }
 
 bool SaveTarget::nameTooLong(const QString &path)
 {
-    if (FileNameLimit::exceededBy(path))
-        return true;
-    const QFileInfo earlier(path);
-    return (earlier.exists() || earlier.isSymLink()) && FileNameLimit::exceededBy(path + QStringLiteral(".XXXXXX"));
+    return FileNameLimit::exceededBy(path);
 }
 
 QString SaveTarget::failureText(const QString &failed, const QString &path)

@@ -13,18 +13,16 @@ public:
     // its contents stay as they were; a file that the check had to create is removed again.
     static bool probe(const QString &path);
 
-    // Writes data through a temporary file beside path, which takes path's place only once
-    // it is whole; on failure path keeps what it held.
+    // Writes data through a temporary file beside path (ShortSaveName), which takes path's place
+    // only once it is whole, on the disk; on failure path keeps what it held.
     static bool write(const QString &path, const QByteArray &data);
 
     // Writes a zip archive at path holding files under their names (probed first, then
     // written like write()); on failure path keeps what it held.
     static bool archive(const QString &path, const QStringList &files);
 
-    // Asked once a save to path failed: true when the file system refuses, as too long
-    // (FileNameLimit), path or the name an earlier file at path is replaced through: write() and
-    // archive() (QSaveFile) link the new file in under path and ".XXXXXX" first, and then rename
-    // it over path. Looks the names up only.
+    // Asked once a save to path failed: true when the file system refuses path as too long
+    // (FileNameLimit). Looks the name up only.
     static bool nameTooLong(const QString &path);
 
     // The message of a failed save to path: failed ("文件保存失败") and "！", or with the cause

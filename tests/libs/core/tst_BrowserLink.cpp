@@ -8,6 +8,7 @@
 #include <WidgetTest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,7 +55,6 @@ struct Seen
     // The text of the field the address is copied from, "" when it shows none.
     QString field;
     bool fieldReadOnly = false;
-    bool okFocused = false;
 };
 
 } // namespace
@@ -73,7 +73,9 @@ private slots:
     void noBrowserIsToldOnTheWindowWithWhatMayBeShown();
     void onlyWebAddressesAreHandedOnOrTold_data();
     void onlyWebAddressesAreHandedOnOrTold();
-    void aHiddenAddressReachesNoOutput();
+    void noSecretOfAnAddressReachesTheOutput();
+    void theAddressIsCopiedByKeys_data();
+    void theAddressIsCopiedByKeys();
     void theMessageGoesWithItsWindow();
 
 private:
@@ -139,6 +141,13 @@ void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown()
 
     NoBrowser noBrowser;
     QVERIFY(NoBrowser::holds());
+    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), shown));
+    // Not waited for: open() is back before the message is answered, and the message takes the
+    // focus, on its button (waited for before it is answered: its window is activated after it
+    // shows, later the longer its address).
+    const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(QStringLiteral("KOVCore"));
     Seen seen;
@@ -153,15 +162,11 @@ void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown()
                 seen.field = details->toPlainText();
             seen.fieldReadOnly = details->isReadOnly();
         }
-        seen.okFocused = QApplication::focusWidget() == box->button(QMessageBox::Ok);
     });
     answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-")
                                                    + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','))
                                                          .replace(QLatin1Char(' '), QLatin1Char('-')));
 
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), shown));
-    // Not waited for: open() is back before the message is answered.
-    QCOMPARE(answerer.answered(), 0);
     KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
     QCOMPARE(answerer.seenTexts(), QStringList{text});
@@ -171,7 +176,6 @@ void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown()
     QCOMPARE(seen.field, field);
     if (!field.isEmpty())
         QVERIFY(seen.fieldReadOnly);
-    QVERIFY(seen.okFocused);
     // The window has its focus back where the user left it.
     KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(m_window.get()));
     KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window->field));
@@ -201,7 +205,7 @@ void tst_BrowserLink::onlyWebAddressesAreHandedOnOrTold()
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
 
-void tst_BrowserLink::aHiddenAddressReachesNoOutput()
+void tst_BrowserLink::noSecretOfAnAddressReachesTheOutput()
 {
     NoBrowser noBrowser;
     QVERIFY(NoBrowser::holds());
@@ -212,13 +216,56 @@ void tst_BrowserLink::aHiddenAddressReachesNoOutput()
     KOV_TRY_COMPARE(answerer.answered(), 1);
     QVERIFY(!BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden));
     KOV_TRY_COMPARE(answerer.answered(), 2);
+    // A shown address's password is left out of the message: of the output too.
+    QVERIFY(!BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://user:pass-word@ads.example/")),
+                               Address::Shown));
+    KOV_TRY_COMPARE(answerer.answered(), 3);
     qWarning("after the hidden address");
     const QString output = capture.text();
     QVERIFY2(output.contains(QStringLiteral("ads.example/shown")), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("acc.example")) && !output.contains(QStringLiteral("0123456789abcdef")),
              qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("pass-word")), qPrintable(output));
     // The output's handler is back once the address is handed on.
     QVERIFY(output.contains(QStringLiteral("after the hidden address")));
+}
+
+void tst_BrowserLink::theAddressIsCopiedByKeys_data()
+{
+    QTest::addColumn<int>("closing");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// Tab reaches the address's field, Ctrl+A and Ctrl+C copy the address, and the message's keys
+// close it from there; the window has its focus back.
+void tst_BrowserLink::theAddressIsCopiedByKeys()
+{
+    QFETCH(int, closing);
+
+    NoBrowser noBrowser;
+    QVERIFY(NoBrowser::holds());
+    const QString address = QStringLiteral("http://ads.example/a?x=1&y=2");
+    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), Address::Shown));
+    const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
+    auto *field = box->findChild<QTextEdit *>();
+    QVERIFY(field);
+    // Past the button that hides the field.
+    for (int tabs = 0; tabs < 3 && QApplication::focusWidget() != field; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), address);
+    QCOMPARE(field->toPlainText(), address);
+    QTest::keyClick(field, Qt::Key(closing), closing == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    KOV_TRY_VERIFY(!box);
+    KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(m_window.get()));
+    KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window->field));
 }
 
 void tst_BrowserLink::theMessageGoesWithItsWindow()

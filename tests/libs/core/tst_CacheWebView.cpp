@@ -269,6 +269,10 @@ void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSig
     QTest::newRow("signed account page") << "/account?s=hv&r=0123&u=a%2Bb&p=index"
                                          << notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。")
                                          << "";
+    // A page that routes in its fragment: its signed address's query lands behind the "#".
+    QTest::newRow("signed page routed in its fragment") << "/#/account?s=hv&r=0123&u=a%2Bb&p=index"
+                                                        << notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。")
+                                                        << "";
 }
 
 void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned()

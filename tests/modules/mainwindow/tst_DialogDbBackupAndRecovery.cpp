@@ -718,11 +718,6 @@ private slots:
         QTest::newRow("name too long with its extension")
             << "name" << typed << QStringLiteral("数据备份失败：文件名或路径太长，无法写入 %1！").arg(typed + QStringLiteral(".bak"))
             << "backup-name-too-long";
-        // 253 bytes fit, but an earlier backup is replaced through "<name>.XXXXXX", found only
-        // once the copies are made.
-        const QString earlier = outDir() + QLatin1Char('/') + QString(83, QChar(0x5907)) + QStringLiteral(".bak");
-        QTest::newRow("name too long to replace an earlier backup")
-            << "replace" << earlier << QStringLiteral("数据备份失败：文件名或路径太长，无法写入 %1！").arg(earlier) << "";
     }
 
     // A backup that fails says why: a name (or path) too long for the file system, or the folder
@@ -736,9 +731,6 @@ private slots:
         QFETCH(QString, state);
         if (cause == QLatin1String("no-temp") || target.startsWith(notAFolder()))
             writeFile(notAFolder(), "a file");
-        const bool replaces = cause == QLatin1String("replace");
-        if (replaces)
-            writeFile(target, "earlier backup");
         const QStringList before = QDir(outDir()).entryList(QDir::Files);
         const QByteArray tempBefore = qgetenv("TMPDIR");
         // As on a full disk: no file of the process grows past 1 KiB, the copies first of all.
@@ -754,11 +746,9 @@ private slots:
             else if (cause == QLatin1String("no-temp"))
                 qputenv("TMPDIR", QFile::encodeName(notAFolder()));
         });
-        if (replaces)
-            answerer.pressButton(QDialogButtonBox::Yes);
         answerer.pressButton(QDialogButtonBox::Ok, state);
         QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
-        KOV_TRY_COMPARE(answerer.seenTitles().size(), replaces ? 3 : 2);
+        KOV_TRY_COMPARE(answerer.seenTitles().size(), 2);
         const bool limited = !full || full->isActive();
         full.reset();
         qputenv("TMPDIR", tempBefore);
@@ -766,11 +756,50 @@ private slots:
         QCOMPARE(answerer.seenTitles().last(), QStringLiteral("提示"));
         QCOMPARE(answerer.seenTexts().last(), message);
         QCOMPARE(QDir(outDir()).entryList(QDir::Files), before);
-        if (replaces) {
-            QCOMPARE(content(target), QByteArray("earlier backup"));
-            QFile::remove(target);
-        }
         QCOMPARE(backupFolders(), QStringList());
+    }
+
+    // An earlier backup is replaced whatever the length of its name the file system takes, one of
+    // 249 to 255 bytes too (which QSaveFile would replace through "<name>.XXXXXX", 7 bytes
+    // longer); a backup that then fails keeps it. Nothing is left beside it.
+    void anEarlierBackupOfALongNameIsReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("253 bytes of Chinese") << QString(83, QChar(0x5907)) + QStringLiteral(".bak");
+        QTest::newRow("255 bytes") << QString(251, QLatin1Char('b')) + QStringLiteral(".bak");
+    }
+
+    void anEarlierBackupOfALongNameIsReplaced()
+    {
+        QFETCH(QString, name);
+        KOVDataBase::updateExportDir(outDir());
+        const QString target = outDir() + QLatin1Char('/') + name;
+        writeFile(target, "earlier backup");
+        const auto everything = [this] {
+            return QDir(outDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = everything();
+        DialogDbBackupAndRecovery dialog;
+        DialogAnswerer answerer;
+        answerer.handle([&name](QWidget *files) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog *>(files)->accept();
+        });
+        answerer.pressButton(QDialogButtonBox::Yes);
+        answerer.pressButton(QDialogButtonBox::Ok);
+        QTest::mouseClick(button(&dialog, "pushButtonBackup"), Qt::LeftButton);
+        KOV_TRY_COMPARE(answerer.seenTitles().size(), 3);
+        QCOMPARE(answerer.seenTexts().last(), kBackupDone);
+        QCOMPARE(entries(target), DatabaseFiles::names());
+        QCOMPARE(everything(), before);
+
+        const QByteArray backup = content(target);
+        QStringList files = liveFiles();
+        files[1] = outDir() + QStringLiteral("/missing.db");
+        QVERIFY(!dialog.archiveFiles(target, files));
+        QCOMPARE(content(target), backup);
+        QCOMPARE(everything(), before);
+        QVERIFY(QFile::remove(target));
     }
 
     void stoppedBackupLeavesNothing_data()

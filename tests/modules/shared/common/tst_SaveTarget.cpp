@@ -1,5 +1,6 @@
 #include <shared/common/SaveTarget.h>
 
+#include <FileSizeLimit.h>
 #include <TestBound.h>
 
 #include <QDir>
@@ -21,6 +22,21 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(data), qint64(data.size()));
+}
+
+// Every entry of folder, hidden ones too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A name of bytes bytes in UTF-8 ending in extension: Chinese characters of 3 bytes each where
+// chinese, else letters.
+QString nameOf(int bytes, const QString &extension, bool chinese = false)
+{
+    const int stem = bytes - extension.toUtf8().size();
+    return chinese ? QString(stem / 3, QChar(0x53F7)) + QString(stem % 3, QLatin1Char('a')) + extension
+                   : QString(stem, QLatin1Char('a')) + extension;
 }
 
 } // namespace
@@ -124,6 +140,94 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList(QStringLiteral("earlier.bak")));
     }
 
+    // A file is replaced as often as it is saved, whatever the length of its name the file
+    // system takes, with the earlier file's permissions, through a link to it too, and nothing
+    // is left beside it.
+    void aLongNameIsReplacedAsOftenAsItIsSaved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<int>("permissions"); // of the earlier file; 0: as made
+        QTest::addColumn<bool>("linked");     // saved through "link.zip", a link to it
+
+        const int mine = int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QTest::newRow("248 bytes") << nameOf(248, ".zip") << true << 0 << false;
+        // Past this, the name and ".XXXXXX" are more than the file system takes.
+        QTest::newRow("249 bytes") << nameOf(249, ".zip") << true << 0 << false;
+        QTest::newRow("255 bytes") << nameOf(255, ".zip") << true << 0 << false;
+        QTest::newRow("253 bytes of Chinese") << nameOf(253, ".bak", true) << true << 0 << false;
+        QTest::newRow("255 bytes of Chinese and letters") << nameOf(255, ".bak", true) << true << 0 << false;
+        QTest::newRow("255 bytes, private") << nameOf(255, ".zip") << true << mine << false;
+        QTest::newRow("255 bytes, new") << nameOf(255, ".zip") << false << 0 << false;
+        QTest::newRow("255 bytes through a link") << nameOf(255, ".zip") << true << mine << true;
+    }
+
+    void aLongNameIsReplacedAsOftenAsItIsSaved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, earlier);
+        QFETCH(int, permissions);
+        QFETCH(bool, linked);
+
+        const QString file = m_dir->filePath(name);
+        const QString source = m_dir->filePath(QStringLiteral("folder/source.txt"));
+        writeFile(source, "source");
+        if (earlier)
+            writeFile(file, "earlier");
+        if (permissions)
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(permissions)));
+        const QFileDevice::Permissions kept = QFileInfo(file).permissions();
+        const QString chosen = linked ? m_dir->filePath(QStringLiteral("link.zip")) : file;
+        if (linked)
+            QVERIFY(QFile::link(name, chosen));
+        QStringList names{QStringLiteral("earlier.bak"), QStringLiteral("folder"), name};
+        if (linked)
+            names << QStringLiteral("link.zip");
+        names.sort();
+
+        for (int round = 0; round < 2; ++round) {
+            const QByteArray data = "written " + QByteArray::number(round);
+            QVERIFY2(SaveTarget::write(chosen, data), qPrintable(QString::number(round)));
+            QCOMPARE(content(file), data);
+            QVERIFY(SaveTarget::archive(chosen, {source}));
+            QVERIFY(content(file).startsWith("PK"));
+            if (earlier)
+                QCOMPARE(QFileInfo(file).permissions(), kept);
+            QCOMPARE(QFileInfo(chosen).isSymLink(), linked);
+            QCOMPARE(entriesOf(m_dir->path()), names);
+        }
+    }
+
+    // A save that fails keeps the earlier file, whatever the length of its name, and leaves
+    // nothing beside it: on a full disk too, where the write's last bytes do not all go.
+    void aSaveThatFailsKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short name") << "earlier.bak";
+        QTest::newRow("249 bytes") << nameOf(249, ".zip");
+        QTest::newRow("255 bytes of Chinese and letters") << nameOf(255, ".bak", true);
+    }
+
+    void aSaveThatFailsKeepsTheEarlierFile()
+    {
+        QFETCH(QString, name);
+
+        const QString file = m_dir->filePath(name);
+        writeFile(file, "earlier");
+        const QStringList before = entriesOf(m_dir->path());
+        {
+            // As on a full disk: the write of 4 KiB stops at 1 KiB.
+            FileSizeLimit full(1024);
+            QVERIFY(full.isActive());
+            QVERIFY(!SaveTarget::write(file, QByteArray(4096, 'x')));
+        }
+        QCOMPARE(content(file), QByteArray("earlier"));
+        QCOMPARE(entriesOf(m_dir->path()), before);
+        QVERIFY(!SaveTarget::archive(file, {m_dir->filePath(QStringLiteral("folder/missing.txt"))}));
+        QCOMPARE(content(file), QByteArray("earlier"));
+        QCOMPARE(entriesOf(m_dir->path()), before);
+    }
+
     // A failed write or archive says why: a name the file system refuses as too long, its own
     // or the one an earlier file is replaced through, apart from a folder that cannot be written.
     void failedSaveNamesANameTooLong_data()
@@ -139,9 +243,9 @@ private slots:
             << QString(85, QChar(0x53F7)) + QStringLiteral(".zip") << false << false << tooLong;
         QTest::newRow("256 bytes") << QString(252, QLatin1Char('a')) + QStringLiteral(".zip") << false << false << tooLong;
         QTest::newRow("255 bytes") << QString(251, QLatin1Char('a')) + QStringLiteral(".zip") << false << true << QString();
-        // Linked in under the name and ".XXXXXX" first: 256 and 255 bytes.
+        // The name and ".XXXXXX" would be 256 bytes: replaced through a short name, not refused.
         QTest::newRow("249 bytes, replacing a file")
-            << QString(245, QLatin1Char('a')) + QStringLiteral(".zip") << true << false << tooLong;
+            << QString(245, QLatin1Char('a')) + QStringLiteral(".zip") << true << true << QString();
         QTest::newRow("248 bytes, replacing a file")
             << QString(244, QLatin1Char('a')) + QStringLiteral(".zip") << true << true << QString();
         QTest::newRow("folder that is a file") << "earlier.bak/new.zip" << false << false << notSaved;
