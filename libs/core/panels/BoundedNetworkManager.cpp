@@ -36,15 +36,47 @@ bool sameOrigin(const QUrl &parentUrl, const QUrl &url)
            && (WebAddress::isWeb(url) || parentUrl.path() == url.path());
 }
 
-// Whether the engine, given answer for a frame's page, keeps the page the frame shows: only an
-// answer of no content (204, 205). Every other answer takes its place, one that failed too: the
+// The engine follows nine redirects of one load, and ends the load at the tenth with its own
+// error page ("Redirection limit reached").
+constexpr int EngineRedirects = 10;
+
+// Whether the engine refuses to show answer in a frame inside the page of topUrl by the answer's
+// X-Frame-Options, as it reads them: "deny", "sameorigin" for a page of another origin, or
+// values that disagree; a value it does not know alone is ignored.
+bool framingRefused(const PanelAnswer &answer, const QUrl &topUrl)
+{
+    enum Option { None, Deny, SameOrigin, AllowAll, Unknown };
+    QByteArray options;
+    for (const QNetworkReply::RawHeaderPair &header : answer.headers) {
+        if (header.first.compare("X-Frame-Options", Qt::CaseInsensitive) == 0)
+            options = header.second;
+    }
+    Option read = None;
+    for (const QByteArray &value : options.split(',')) {
+        if (value.isEmpty())
+            continue;
+        const QByteArray word = value.trimmed().toLower();
+        const Option option = word == "deny"         ? Deny
+                              : word == "sameorigin" ? SameOrigin
+                              : word == "allowall"   ? AllowAll
+                                                     : Unknown;
+        if (read != None && read != option)
+            return true;
+        read = option;
+    }
+    return read == Deny || (read == SameOrigin && !sameOrigin(topUrl, answer.url));
+}
+
+// Whether the engine, given answer for a frame's page, keeps the page the frame shows: an
+// answer of no content (204, 205), or, in a frame inside the panel's page (framed, at topUrl),
+// one that forbids it that frame. Every other answer takes its place, one that failed too: the
 // engine shows its own error page for a reply that failed (refused, closed or cut off, a body
 // the panel refused), for an error without a body ("Not Found"), and for an answer it does not
 // show (an attachment, a type it shows no page of: "Frame load interrupted by policy change").
-bool leavesThePageShown(const PanelAnswer &answer)
+bool leavesThePageShown(const PanelAnswer &answer, bool framed, const QUrl &topUrl)
 {
     const int status = answer.attributes.value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status == 204 || status == 205;
+    return status == 204 || status == 205 || (framed && framingRefused(answer, topUrl));
 }
 
 } // namespace
@@ -80,13 +112,17 @@ qint64 BoundedNetworkManager::pixelsLeft() const
     return m_page->budget()->left();
 }
 
-void BoundedNetworkManager::frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom)
+void BoundedNetworkManager::frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom, const QObject *top)
 {
     if (!m_frames.contains(frame))
         connect(frame, &QObject::destroyed, this, [this, frame] { m_frames.remove(frame); });
     FrameDocument &document = m_frames[frame];
     document.next = url.adjusted(QUrl::RemoveFragment);
     document.inheritsFrom = inheritsFrom;
+    document.top = top;
+    // The engine asks to go to a redirect's target as it follows it, within the same load.
+    if (document.next != document.comingUrl)
+        document.redirects = 0;
     ++document.navigation;
     // The engine stops a navigation that has not shown its page as the next one begins.
     document.coming.clear();
@@ -147,12 +183,15 @@ void BoundedNetworkManager::hold(const QObject *frame, const QUrl &url, const st
         if (going == m_frames.end() || going->navigation != navigation)
             return;
         const QUrl target = answer.attributes.value(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (target.isValid()) {
+        if (target.isValid() && ++going->redirects < EngineRedirects) {
             going->comingUrl = answer.url.resolved(target).adjusted(QUrl::RemoveFragment);
             return;
         }
+        const bool pastTheRedirects = target.isValid();
+        going->redirects = 0;
+        const auto top = m_frames.constFind(going->top);
         // The engine shows what came in place of the frame's page, or its own error page.
-        if (!leavesThePageShown(answer)) {
+        if (pastTheRedirects || !leavesThePageShown(answer, going->top != nullptr, top == m_frames.cend() ? QUrl() : top->url)) {
             going->shown = std::move(going->coming);
             going->coming.clear();
             going->comingUrl.clear();

@@ -25,8 +25,9 @@ class PixelBudget;
 // a frame's page took goes back once the frame leaves that page: each fetch holds its pixels
 // (a share of the page's budget) while the page of a frame that asked for it shows, and the
 // page a frame goes to takes the place of the one it showed as the engine gets it (its answer,
-// after any redirects, whatever it is but one of no content: the engine shows its own error
-// page in place of one that failed or that it does not show), or as the frame is destroyed. A fetch another
+// after any redirects, whatever it is but one of no content or one that forbids the frame: the
+// engine shows its own error page in place of one that failed or that it does not show, and
+// past its redirects' limit), or as the frame is destroyed. A fetch another
 // frame's page still shows stays, fetched once. So a frame that navigates any number of times
 // shows its pictures, and all the frames' pages together keep within one page's pixels.
 // Destroying the manager cancels the checks of its fetches that still run, without waiting for
@@ -61,9 +62,11 @@ public:
     // What is left of the current page's pixels.
     qint64 pixelsLeft() const;
     // frame, one of the panel's page, goes to url; its page, where it names no set, inherits that
-    // of the page of inheritsFrom (its parent frame; null for none). The engine asks for the page
+    // of the page of inheritsFrom (its parent frame; null for none). top: the panel's main frame,
+    // which frame is inside (null for the main frame itself), whose page decides whether frame
+    // may show a page that allows only frames of its own origin. The engine asks for the page
     // with frame as the request's originating object.
-    void frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom);
+    void frameGoesTo(QObject *frame, const QUrl &url, QObject *inheritsFrom, const QObject *top);
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
@@ -80,6 +83,8 @@ private:
         // page's set it inherits.
         QUrl next;
         const QObject *inheritsFrom = nullptr;
+        // The panel's main frame, for a frame inside it.
+        const QObject *top = nullptr;
         // Counts the frame's navigations: only the answer of its last page is kept.
         quint64 navigation = 0;
         // Its page's address, and the set the engine decodes that page in as it came.
@@ -90,6 +95,8 @@ private:
         Held shown;
         Held coming;
         QUrl comingUrl;
+        // The redirects the engine followed toward that page, in one load.
+        int redirects = 0;
     };
 
     // The real reply, kept to its bounds.

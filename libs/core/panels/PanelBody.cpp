@@ -303,13 +303,14 @@ PanelBody::Checked PanelBody::check(const QByteArray &body, const QByteArray &co
     // even the image readers' list.
     if (cancelled.load())
         return checked;
+    const QByteArray type = ContentType::mediaType(contentType);
     // Nothing to write anew: the engine shows an empty body as it came, an error's as its own
-    // error page ("Not Found").
-    if (body.isEmpty()) {
+    // error page ("Not Found"). A page archive's is refused as any other: as it came, a frame
+    // would keep its page, the engine refusing an archive from the web as if it had not come.
+    if (body.isEmpty() && !isArchive(type)) {
         checked.body = QByteArray();
         return checked;
     }
-    const QByteArray type = ContentType::mediaType(contentType);
     checked = checkBody(body, contentType, type, budget, cancelled, sizeCap, inheritedCharset);
     // The engine would read nothing of a refused body of a type it shows no page of: it goes as
     // no body under its type, and a frame shows the engine's own page for it, not its failure.

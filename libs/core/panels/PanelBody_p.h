@@ -30,7 +30,8 @@ class PixelBudget;
 //   too) is never taken for markup, as the engine never takes it so; one of a type the engine
 //   shows no page of (a download's, a document's) that would be refused goes as no body under
 //   its type, as the engine reads nothing of it: a frame shows the engine's own page for it;
-// - an empty body as it came, the engine's error page for an error without a body;
+// - an empty body as it came, the engine's error page for an error without a body; a page
+//   archive's is refused, as every archive is;
 // - in every body, each "data:" address however it is spelled (case, character references,
 //   CSS escapes, tabs and line breaks, MarkupText) is left out, unless it is a picture of the
 //   engine's own formats written plainly as "data:image/...;base64," and Base64 up to a quote

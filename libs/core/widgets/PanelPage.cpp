@@ -49,7 +49,7 @@ bool PanelPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest 
     // frame's next page shows.
     if (frame == mainFrame())
         m_access->startPage();
-    m_access->frameGoesTo(frame, request.url(), inheritsFrom(frame));
+    m_access->frameGoesTo(frame, request.url(), inheritsFrom(frame), frame == mainFrame() ? nullptr : mainFrame());
     return true;
 }
 

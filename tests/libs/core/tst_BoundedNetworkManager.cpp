@@ -137,7 +137,7 @@ private:
 std::unique_ptr<QNetworkReply> framePage(BoundedNetworkManager &manager, QObject *frame, const QUrl &url,
                                          QObject *inheritsFrom)
 {
-    manager.frameGoesTo(frame, url, inheritsFrom);
+    manager.frameGoesTo(frame, url, inheritsFrom, nullptr);
     QNetworkRequest request(url);
     request.setOriginatingObject(frame);
     return std::unique_ptr<QNetworkReply>(manager.get(request));

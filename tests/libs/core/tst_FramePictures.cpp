@@ -36,7 +36,7 @@ std::unique_ptr<QNetworkReply> ofFrame(BoundedNetworkManager &manager, QObject *
 // The reply manager gives frame, which goes to url, once it has ended.
 std::unique_ptr<QNetworkReply> framePageEnded(BoundedNetworkManager &manager, QObject *frame, const QUrl &url)
 {
-    manager.frameGoesTo(frame, url, nullptr);
+    manager.frameGoesTo(frame, url, nullptr, nullptr);
     return ofFrame(manager, frame, url);
 }
 
@@ -57,6 +57,17 @@ enum class Answer {
     Zip,
     PageOfADownloadsType,
     PageOfATypeOfNoKind,
+    FramingDenied,
+    FramingDeniedOnAnError,
+    FramingOptionsThatDisagree,
+    FramingOfTheSameOrigin,
+    FramingOfTheSameOriginFromAnother,
+    FramingOptionUnknown,
+    EmptyPageArchive,
+    RedirectsWithinTheEnginesLimit,
+    RedirectsWithinTheEnginesLimitToNoContent,
+    RedirectsPastTheEnginesLimit,
+    RedirectToItself,
 };
 
 // Rows of every answer, and whether the engine keeps the page the frame showed for it: only for
@@ -134,6 +145,49 @@ QUrl serveAnswer(HttpTestServer &server, const QString &path, Answer answer)
     case Answer::PageOfATypeOfNoKind:
         server.serve(path, page, "application/x-kov");
         break;
+    case Answer::FramingDenied:
+        server.serveStatus(path, 200, page, {"Content-Type: text/html", "X-Frame-Options: DENY"});
+        break;
+    case Answer::FramingDeniedOnAnError:
+        server.serveStatus(path, 404, QByteArray(), {"x-frame-options: deny"});
+        break;
+    case Answer::FramingOptionsThatDisagree:
+        server.serveStatus(path, 200, page, {"Content-Type: text/html", "X-Frame-Options: SAMEORIGIN, ALLOWALL"});
+        break;
+    case Answer::FramingOfTheSameOrigin:
+        server.serveStatus(path, 200, page, {"Content-Type: text/html", "X-Frame-Options: SameOrigin,"});
+        break;
+    case Answer::FramingOfTheSameOriginFromAnother: {
+        server.serveStatus(path, 200, page, {"Content-Type: text/html", "X-Frame-Options: SAMEORIGIN"});
+        QUrl elsewhere(server.url(path));
+        elsewhere.setHost(QStringLiteral("localhost"));
+        return elsewhere;
+    }
+    case Answer::FramingOptionUnknown:
+        server.serveStatus(path, 200, page, {"Content-Type: text/html", "X-Frame-Options: ALLOW-FROM http://127.0.0.1/"});
+        break;
+    case Answer::EmptyPageArchive:
+        server.serve(path, QByteArray(), "multipart/related");
+        break;
+    case Answer::RedirectsWithinTheEnginesLimit:
+    case Answer::RedirectsWithinTheEnginesLimitToNoContent:
+    case Answer::RedirectsPastTheEnginesLimit: {
+        // The engine follows nine redirects of a load, and ends it with its error page at the tenth.
+        const int redirects = answer == Answer::RedirectsPastTheEnginesLimit ? 10 : 9;
+        for (int hop = 0; hop < redirects; ++hop) {
+            const QByteArray next = (path + QString::number(hop + 1)).toLatin1();
+            server.serveStatus(hop == 0 ? path : path + QString::number(hop), 302, QByteArray(), {"Location: " + next});
+        }
+        const QString last = path + QString::number(redirects);
+        if (answer == Answer::RedirectsWithinTheEnginesLimitToNoContent)
+            server.serveStatus(last, 204);
+        else
+            server.serve(last, page, "text/html");
+        break;
+    }
+    case Answer::RedirectToItself:
+        server.serveStatus(path, 302, QByteArray(), {"Location: " + path.toLatin1()});
+        break;
     }
     return QUrl(server.url(path));
 }
@@ -199,6 +253,9 @@ private slots:
     void framesPageGivesBackItsPicturesForEveryAnswerButNoContent();
     void framesPageGivesBackItsPicturesAsTheEngineShowsSomethingElse_data() { addAnswerRows(); }
     void framesPageGivesBackItsPicturesAsTheEngineShowsSomethingElse();
+    void framesPicturesStayCountedWhileTheEngineShowsThem_data();
+    void framesPicturesStayCountedWhileTheEngineShowsThem();
+    void redirectsAreCountedLoadByLoad();
     void pictureAnotherFramesPageShowsStaysFetchedOnce();
     void destroyedFrameGivesBackItsPictures();
     void frameThatRefreshesItselfShowsEachPicture();
@@ -302,6 +359,106 @@ void tst_FramePictures::framesPageGivesBackItsPicturesAsTheEngineShowsSomethingE
         QCOMPARE(pictures(frame), kept ? 1 : 0);
         QCOMPARE(used(), kept ? qint64(500) * 500 : 0);
     }
+}
+
+void tst_FramePictures::framesPicturesStayCountedWhileTheEngineShowsThem_data()
+{
+    QTest::addColumn<int>("answer");
+    // Whether the frame of the panel goes on showing the page of the picture.
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("a page that forbids a frame") << int(Answer::FramingDenied) << true;
+    QTest::newRow("an error that forbids a frame") << int(Answer::FramingDeniedOnAnError) << true;
+    QTest::newRow("frame options that disagree") << int(Answer::FramingOptionsThatDisagree) << true;
+    QTest::newRow("a frame of the same origin only, from it") << int(Answer::FramingOfTheSameOrigin) << false;
+    QTest::newRow("a frame of the same origin only, from another") << int(Answer::FramingOfTheSameOriginFromAnother) << true;
+    QTest::newRow("a frame option the engine does not know") << int(Answer::FramingOptionUnknown) << false;
+    QTest::newRow("an empty page archive") << int(Answer::EmptyPageArchive) << false;
+    QTest::newRow("redirects to a page") << int(Answer::RedirectsWithinTheEnginesLimit) << false;
+    QTest::newRow("redirects to no content") << int(Answer::RedirectsWithinTheEnginesLimitToNoContent) << true;
+    QTest::newRow("redirects past the engine's limit") << int(Answer::RedirectsPastTheEnginesLimit) << false;
+    QTest::newRow("a redirect to itself") << int(Answer::RedirectToItself) << false;
+}
+
+// A frame of a panel going again and again between a page of a picture and an answer the engine
+// may keep that page for: the picture stays counted while the engine shows it, and goes back as
+// it shows something else, its error page too. (An answer that forbids a frame leaves the page
+// shown, as an answer of no content does: a host that gave such answers in many frames would
+// have the engine show more pictures than a page's pixels, uncounted.)
+void tst_FramePictures::framesPicturesStayCountedWhileTheEngineShowsThem()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, kept);
+    QImage drawn(500, 500, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    m_server.serve(rowPath("page.html"), "<body style='margin:0'><img src=picture.png>", "text/html");
+    m_server.serve(rowPath("picture.png"), PictureBytes::written(drawn, "png"), "image/png");
+    const QUrl page(m_server.url(rowPath("page.html")));
+    const QUrl answered = serveAnswer(m_server, rowPath("answer"), Answer(answer));
+    const auto pictures = [](QWebFrame *frame) { return frame->findAllElements(QStringLiteral("img")).count(); };
+
+    PanelPage panel;
+    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
+    QVERIFY(access);
+    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
+    QWebFrame *frame = onlyFrame(panel, m_server);
+    QVERIFY(frame);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QVERIFY(loaded(frame, page));
+        QCOMPARE(pictures(frame), 1);
+        QCOMPARE(used(), qint64(500) * 500);
+        QVERIFY(loaded(frame, answered));
+        QCOMPARE(pictures(frame), kept ? 1 : 0);
+        QCOMPARE(used(), kept ? qint64(500) * 500 : 0);
+    }
+}
+
+// The engine counts the redirects of each load apart: those of a load left midway, or of one
+// that ended in no content, count nothing toward the next load's limit, and a frame that shows
+// the page of a picture through both keeps it counted.
+void tst_FramePictures::redirectsAreCountedLoadByLoad()
+{
+    QImage drawn(500, 500, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    m_server.serve(QStringLiteral("/loads/page.html"), "<body style='margin:0'><img src=picture.png>", "text/html");
+    m_server.serve(QStringLiteral("/loads/picture.png"), PictureBytes::written(drawn, "png"), "image/png");
+    // path and the next redirects - 1 addresses lead one to the next, the last to last.
+    const auto redirects = [this](const QString &path, int count, const QString &last) {
+        for (int hop = 0; hop < count; ++hop) {
+            const QString next = hop + 1 < count ? path + QString::number(hop + 1) : last;
+            m_server.serveStatus(hop == 0 ? path : path + QString::number(hop), 302, QByteArray(), {"Location: " + next.toLatin1()});
+        }
+        return QUrl(m_server.url(path));
+    };
+    m_server.serveStall(QStringLiteral("/loads/stalled"));
+    m_server.serveStatus(QStringLiteral("/loads/none"), 204);
+    const QUrl leftMidway = redirects(QStringLiteral("/loads/midway"), 5, QStringLiteral("/loads/stalled"));
+    const QUrl toNoContent = redirects(QStringLiteral("/loads/away"), 9, QStringLiteral("/loads/none"));
+
+    PanelPage panel;
+    const auto *access = qobject_cast<BoundedNetworkManager *>(panel.networkAccessManager());
+    QVERIFY(access);
+    const auto used = [access] { return PictureBound::PagePixels - access->pixelsLeft(); };
+    QWebFrame *frame = onlyFrame(panel, m_server);
+    QVERIFY(frame);
+    QVERIFY(loaded(frame, QUrl(m_server.url(QStringLiteral("/loads/page.html")))));
+    QCOMPARE(used(), qint64(500) * 500);
+    QSignalSpy stopped(frame, &QWebFrame::loadFinished);
+    frame->load(leftMidway);
+    QVERIFY(TestBound::waitUntil([this] { return m_server.requests().contains(QStringLiteral("/loads/stalled")); }));
+    panel.triggerAction(QWebPage::Stop);
+    QVERIFY(!stopped.isEmpty() || TestBound::waitForSignal(stopped));
+    QVERIFY(loaded(frame, toNoContent));
+    QVERIFY(m_server.requests().contains(QStringLiteral("/loads/none")));
+    QCOMPARE(frame->findAllElements(QStringLiteral("img")).count(), 1);
+    QCOMPARE(used(), qint64(500) * 500);
+    // The address of no content redirects now, once, to another.
+    m_server.serveStatus(QStringLiteral("/loads/none"), 302, QByteArray(), {"Location: /loads/none-again"});
+    m_server.serveStatus(QStringLiteral("/loads/none-again"), 204);
+    QVERIFY(loaded(frame, QUrl(m_server.url(QStringLiteral("/loads/none")))));
+    QVERIFY(m_server.requests().contains(QStringLiteral("/loads/none-again")));
+    QCOMPARE(frame->findAllElements(QStringLiteral("img")).count(), 1);
+    QCOMPARE(used(), qint64(500) * 500);
 }
 
 // A picture that the pages of two frames show stays fetched while either shows: the frame that

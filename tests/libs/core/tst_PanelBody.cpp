@@ -668,6 +668,9 @@ void tst_PanelBody::bodiesGoAsTheEngineTakesTheirTypes_data()
     QTest::newRow("empty page") << QByteArray() << QByteArray("text/html") << QByteArray() << QByteArray();
     QTest::newRow("empty body of no type") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
     QTest::newRow("empty picture") << QByteArray() << QByteArray("image/png") << QByteArray() << QByteArray();
+    QTest::newRow("empty page archive") << QByteArray() << QByteArray("multipart/related") << kRefused << QByteArray();
+    QTest::newRow("empty page archive of its own type") << QByteArray() << QByteArray("Application/X-MIMEArchive")
+                                                        << kRefused << QByteArray();
 }
 
 // A body goes to the engine as the engine would take it by its type: markup written anew where
