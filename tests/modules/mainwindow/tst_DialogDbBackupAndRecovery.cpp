@@ -772,7 +772,7 @@ private slots:
     void anEarlierBackupOfALongNameIsReplaced()
     {
         QFETCH(QString, name);
-        KOVDataBase::updateExportDir(outDir());
+        QVERIFY(KOVDataBase::updateExportDir(outDir()));
         const QString target = outDir() + QLatin1Char('/') + name;
         writeFile(target, "earlier backup");
         const auto everything = [this] {
