@@ -501,6 +501,9 @@ def bench_in(value):
 
 
 def check_item(doc, item):
+    # A quoted row may run on to the next line of its item.
+    if not item.startswith('|'):
+        item = re.sub(r'[ \t]*\n[ \t]*', ' ', item)
     seq = parts(item)
     # Test functions in the list after their program.
     for i, (kind, value) in enumerate(seq):

@@ -42,6 +42,8 @@ FAULTS = [
      'no benchmark bench_thing_Thinq'),
     ('docs/guide.md', ': rows "a list of many items"', ': rows "a list of few items"',
      'bench_thing_Thing has no row "a list of few items"'),
+    ('docs/guide.md', ': rows "a list of many items"', ': rows "a list of\n  few items"',
+     'bench_thing_Thing has no row "a list of few items"'),
     ('docs/guide.md', '| "items: one long word" |', '| "items: two long words" |',
      'bench_thing_Thing has no row "items: two long words"'),
     ('docs/guide.md', 'Thing "a list of many items"', 'Thing "a list of all items"',
