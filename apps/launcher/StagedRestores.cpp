@@ -133,8 +133,14 @@ StagedRestores::Rename StagedRestores::defaultRename()
     };
 }
 
+StagedRestores::Sync StagedRestores::defaultSync()
+{
+    return &DurableFile::sync;
+}
+
 void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
-                           const Check &check, const Settle &settle, const Rename &rename)
+                           const Check &check, const Settle &settle, const Rename &rename,
+                           const Sync &sync)
 {
     // The system, segment and user databases, in this order.
     const QList<Database> databases = {
@@ -166,6 +172,12 @@ void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
             if (QFileInfo::exists(journalPath))
                 DurableFile::remove(journalPath);
             return;
+        }
+        // An older build renamed its staged files without bringing their bytes onto the disk;
+        // a power loss after they took the live names would leave a live file without them.
+        for (const Database &database : qAsConst(journal.members)) {
+            if (!sync(database.staged()))
+                return;
         }
         if (!DurableFile::replace(journalPath, journal.text(), journalWritten))
             return;

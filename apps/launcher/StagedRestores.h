@@ -33,6 +33,8 @@ public:
     // Opens the database file at path as the connection does and closes it again, so that
     // SQLite rolls back a write that a crash left half done (and takes in a log's commits).
     using Settle = std::function<void(const QString &path)>;
+    // Brings the bytes of the file at path onto the disk; true on success.
+    using Sync = std::function<bool(const QString &path)>;
 
     // When what lies beside a live file cannot go, or a staged file cannot take the live
     // file's place, every file of the set goes back to its staged name and the set-aside files
@@ -40,9 +42,14 @@ public:
     // every file of the set goes to its staged name followed by the stamp
     // ("sys.kovbak.20240101120000") and the set-aside files return, so the client starts with
     // the databases it had.
+    // Every staged file is brought onto the disk (sync) before the first takes a live name: an
+    // older build left its staged files without. One that cannot be leaves the set staged whole.
     static void apply(const QString &programFolder, const QDateTime &now, const Check &check,
-                      const Settle &settle, const Rename &rename = defaultRename());
+                      const Settle &settle, const Rename &rename = defaultRename(),
+                      const Sync &sync = defaultSync());
 
     // QFile::rename, then the folder brought onto the disk.
     static Rename defaultRename();
+    // DurableFile::sync.
+    static Sync defaultSync();
 };

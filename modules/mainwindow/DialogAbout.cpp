@@ -53,8 +53,10 @@ DialogAbout::~DialogAbout()
 
 void DialogAbout::onLinkActivated(QString url)
 {
-    DebugLine::write(QLatin1Char('"') + url + QLatin1Char('"'));
-    BrowserLink::open(this, QUrl(url), BrowserLink::Address::Shown);
+    // The link is the configuration document's: a password it carries stays out of the output.
+    const QUrl link(url);
+    DebugLine::write(QLatin1Char('"') + link.toString(QUrl::RemovePassword) + QLatin1Char('"'));
+    BrowserLink::open(this, link, BrowserLink::Address::Shown);
 }
 
 void DialogAbout::on_pushButtonUpdateConfig_clicked()

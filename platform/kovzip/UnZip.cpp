@@ -217,7 +217,9 @@ UnZip::ErrorCode UnZip::extractEntry(const QString &target, qint64 *budget,
     entry.close();
     if (entry.getZipError() != UNZ_OK)
         return Corrupted;
-    return out.commit() ? Ok : WriteFailed;
+    // The last bytes are written out first: QSaveFile's commit() takes a file whose buffered
+    // bytes did not all reach the disk (a full one) for whole.
+    return out.flush() && out.commit() ? Ok : WriteFailed;
 }
 
 QString UnZip::formatError(ErrorCode code) const

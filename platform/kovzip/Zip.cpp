@@ -108,7 +108,10 @@ Zip::ErrorCode Zip::closeArchive()
     ErrorCode result = m_failure;
     if (result == Ok && m_zip->getZipError() != ZIP_OK)
         result = WriteFailed;
-    if (result == Ok && !m_file->commit())
+    // The archive's last bytes, its directory among them, are written out first: QSaveFile's
+    // commit() takes a file whose buffered bytes did not all reach the disk (a full one) for
+    // whole, and would put it in the earlier file's place.
+    if (result == Ok && !(m_file->flush() && m_file->commit()))
         result = WriteFailed;
     discard();
     return result;

@@ -29,6 +29,7 @@ const QByteArray kPublishLine = QByteArrayLiteral("publish ");
 const QByteArray kSettledLine = QByteArrayLiteral("settled ");
 const QByteArray kEarlierHeader = QByteArrayLiteral("kovwork-journal 1");
 const QByteArray kEarlierLocked = QByteArrayLiteral("kovwork-journal 1 locked");
+const QByteArray kCutLineEnd = QByteArrayLiteral("/\n");
 // Longer than any line: a few numbers, a digest and two names of at most 255 bytes,
 // percent-encoded. A longer one is passed over.
 constexpr int kMaxLine = 4096;
@@ -692,9 +693,20 @@ bool WorkingJournal::write(const QByteArray &lines)
     const off_t before = ::lseek(m_fd, 0, SEEK_END);
     if (before < 0)
         return false;
+    // A last line cut short by a kill or a power cut is ended first, so that the lines appended
+    // are read on their own; with a "/", which no line holds unencoded, so that it still reads as
+    // no record (cut, "settled 12" would read as "settled 1").
+    QByteArray text = lines;
+    if (before > 0) {
+        char last = '\n';
+        if (::pread(m_fd, &last, 1, before - 1) != 1)
+            return false;
+        if (last != '\n')
+            text.prepend(kCutLineEnd);
+    }
     qint64 done = 0;
-    while (done < lines.size()) {
-        const ssize_t written = ::write(m_fd, lines.constData() + done, size_t(lines.size() - done));
+    while (done < text.size()) {
+        const ssize_t written = ::write(m_fd, text.constData() + done, size_t(text.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {

@@ -34,7 +34,8 @@
 //                                                    reservation before is settled
 // Names and texts are percent-encoded. Each line is read on its own: one cut short by a kill or
 // a power cut, or one that cannot be read, is passed over, and whatever it would have accounted
-// for is treated as no record's.
+// for is treated as no record's. Lines appended after a cut one end it first with "/", which no
+// line holds unencoded, so that it stays unreadable and they start lines of their own.
 //
 // The build before wrote another layout, which is read too (Contents::earlier):
 //   kovwork-journal 1[ locked]                       " locked": its task held the folder's lock

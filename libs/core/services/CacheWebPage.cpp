@@ -100,9 +100,10 @@ void CacheWebPage::keepType(const QString &pageFile, const QByteArray &contentTy
 {
     const QString typeFile = WebCachePaths::typeFile(pageFile);
     QSaveFile file(typeFile);
-    // A type that cannot be kept leaves none, rather than one of an earlier copy.
+    // A type that cannot be kept leaves none, rather than one of an earlier copy or one a full
+    // disk cut (commit() takes a file whose buffered bytes did not all reach the disk for whole).
     if (contentType.isEmpty() || contentType.size() > WebCachePaths::MaxKeptType || !file.open(QIODevice::WriteOnly) || file.write(contentType) != contentType.size()
-        || !file.commit())
+        || !file.flush() || !file.commit())
         QFile::remove(typeFile);
 }
 

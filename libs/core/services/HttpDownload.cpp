@@ -98,8 +98,9 @@ int HttpDownload::downloadFile(const QString &url, const QString &folder)
     if (received)
         emit aboutToStore();
     // Without commit() the temporary file goes and the earlier target stays: an abort at
-    // aboutToStore() stores nothing.
-    const bool stored = received && !m_aborted && m_file->commit();
+    // aboutToStore() stores nothing. The body's last bytes are written out first: QSaveFile's
+    // commit() takes a file whose buffered bytes did not all reach the disk (a full one) for whole.
+    const bool stored = received && !m_aborted && m_file->flush() && m_file->commit();
     if (stored)
         m_contentType = m_reply->rawHeader("Content-Type");
     m_file.reset();

@@ -113,6 +113,7 @@ private slots:
     void failedReplacementBringsTheOldFileBack();
     void failedReplacementLeavesTheWholeSetStaged_data();
     void failedReplacementLeavesTheWholeSetStaged();
+    void stagedFileThatCannotReachTheDiskLeavesTheSetStaged();
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_data();
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing();
     void killedAtAnyStepThenStartedAgain_data();
@@ -302,6 +303,38 @@ void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
     QCOMPARE(filesOf(program), before);
 
     StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
+                    {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
+                    {"../Data/user.20240305090907", "U"}}));
+}
+
+// An older build staged its files without syncing them: each is brought onto the disk before
+// the first rename, and one that cannot be (a disk that refuses its bytes) leaves the whole set
+// staged for a later start.
+void tst_StagedRestores::stagedFileThatCannotReachTheDiskLeavesTheSetStaged()
+{
+    QTemporaryDir root;
+    const Files before = {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
+                          {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}};
+    const QString program = installation(root, before);
+
+    QStringList synced;
+    const auto userFails = [&synced](const QString &path) {
+        synced.append(QFileInfo(path).fileName());
+        return !path.endsWith(QStringLiteral("/user.kovbak"));
+    };
+    StagedRestores::apply(program, Now, passes, settles, StagedRestores::defaultRename(), userFails);
+    QCOMPARE(synced, QStringList({"sys.kovbak", "mseg.kovbak", "user.kovbak"}));
+    QCOMPARE(filesOf(program), before);
+
+    synced.clear();
+    const auto syncs = [&synced](const QString &path) {
+        synced.append(QFileInfo(path).fileName());
+        return true;
+    };
+    StagedRestores::apply(program, Now.addSecs(60), passes, settles, StagedRestores::defaultRename(), syncs);
+    QCOMPARE(synced, QStringList({"sys.kovbak", "mseg.kovbak", "user.kovbak"}));
     QCOMPARE(filesOf(program),
              Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
                     {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},

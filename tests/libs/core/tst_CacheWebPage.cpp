@@ -4,6 +4,7 @@
 
 #include <core/services/DownloadLimits.h>
 
+#include <FileSizeLimit.h>
 #include <HttpTestServer.h>
 #include <ScopedEnvironment.h>
 #include <TestBound.h>
@@ -68,6 +69,7 @@ private slots:
     void keptTypeReadsAsTheReplys_data();
     void keptTypeReadsAsTheReplys();
     void typeThatCannotGoKeepsTheEarlierCopy();
+    void aTypeCutByAFullDiskIsNotKept();
     void failedPageFetchesNoReferences();
     void abortBeforeStartFetchesNothing();
     void abortEndsTheDownloadInProgress();
@@ -341,6 +343,27 @@ void tst_CacheWebPage::typeThatCannotGoKeepsTheEarlierCopy()
     KOV_WAIT_THREAD(page);
     QCOMPARE(server.requests(), QStringList({"/ads/page.html"}));
     QCOMPARE(readAll(pageFile), QByteArray("<p>earlier</p>"));
+    QCOMPARE(filesBelow(root.path()), QStringList({WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"}));
+}
+
+// A disk that fills as the type is written leaves its copy with none: a cut type would show the
+// page in a character set its reply did not name.
+void tst_CacheWebPage::aTypeCutByAFullDiskIsNotKept()
+{
+    HttpTestServer server;
+    server.serve(QStringLiteral("/ads/page.html"), "<p>x</p>", "text/html; charset=GBK");
+    QTemporaryDir root;
+    const QString pageUrl = server.url(QStringLiteral("/ads/page.html"));
+    const QString pageFile = WebCachePaths::pageFile(root.path(), pageUrl);
+    CacheWebPage page(pageUrl, root.path());
+    {
+        // Room for the page, and for the type up to "text/html;".
+        const FileSizeLimit full(10);
+        QVERIFY(full.isActive());
+        page.start();
+        KOV_WAIT_THREAD(page);
+    }
+    QCOMPARE(readAll(pageFile), QByteArray("<p>x</p>"));
     QCOMPARE(filesBelow(root.path()), QStringList({WebCachePaths::pageFolderName(pageUrl) + "/ads/page.html"}));
 }
 

@@ -1,5 +1,6 @@
 #include <core/services/HttpDownload.h>
 
+#include <FileSizeLimit.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <TestBound.h>
@@ -35,6 +36,8 @@ private slots:
     void failureKeepsEarlierFile_data();
     void failureKeepsEarlierFile();
     void failureWithoutEarlierFileLeavesNothing();
+    void aBodyCutByAFullDiskFailsAndKeepsTheEarlierFile_data();
+    void aBodyCutByAFullDiskFailsAndKeepsTheEarlierFile();
     void unwritableTargetSendsNoRequest_data();
     void unwritableTargetSendsNoRequest();
     void keepsThreadEventsFlowing();
@@ -223,6 +226,35 @@ void tst_HttpDownload::failureWithoutEarlierFileLeavesNothing()
     QCOMPARE(download.downloadFile(m_server->url(QStringLiteral("/missing.png")), m_dir->path()),
              int(HttpDownload::Failed));
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_HttpDownload::aBodyCutByAFullDiskFailsAndKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("a small body") << 1000;
+    QTest::newRow("a body of several pieces") << 300000;
+}
+
+// The body's last bytes are written out only as it is stored: a disk that fills then leaves it
+// cut, which must neither be reported as stored nor take the earlier file's place.
+void tst_HttpDownload::aBodyCutByAFullDiskFailsAndKeepsTheEarlierFile()
+{
+    QFETCH(int, size);
+    m_server->serve(QStringLiteral("/img/logo.png"), QByteArray(size, 'x'), "image/png");
+    const QString target = m_dir->filePath(QStringLiteral("logo.png"));
+    writeFile(target, "earlier copy");
+
+    HttpDownload download;
+    int result;
+    {
+        const FileSizeLimit full(rlim_t(size - 1));
+        QVERIFY(full.isActive());
+        result = download.downloadFile(m_server->url(QStringLiteral("/img/logo.png")), m_dir->path());
+    }
+    QCOMPARE(result, int(HttpDownload::Failed));
+    QCOMPARE(readFile(target), QByteArray("earlier copy"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("logo.png")});
 }
 
 void tst_HttpDownload::unwritableTargetSendsNoRequest_data()

@@ -417,6 +417,8 @@ private slots:
     void journalsReadEndsAtTheChunkAStopIsAskedBefore_data();
     void journalsReadEndsAtTheChunkAStopIsAskedBefore();
     void linesAppendedWhileTheJournalIsReadWaitForTheNextRead();
+    void linesAppendedAfterACutLineAreReadAndTheCutOneIsNot_data();
+    void linesAppendedAfterACutLineAreReadAndTheCutOneIsNot();
     void journalKeepsOnlyTheRecordsThatCanStand_data();
     void journalKeepsOnlyTheRecordsThatCanStand();
     void journalOfManyLinesTakesBackWhatStandsAndKeepsEveryKeptFile_data();
@@ -1798,6 +1800,61 @@ void tst_WorkingFolder::linesAppendedWhileTheJournalIsReadWaitForTheNextRead()
     QVERIFY(journal.read(contents));
     QCOMPARE(contents.standing.size(), size_t(0));
     QCOMPARE(contents.settledKept, (QSet<QByteArray>{"1.kept/a.txt", "2.kept/b.txt"}));
+}
+
+void tst_WorkingFolder::linesAppendedAfterACutLineAreReadAndTheCutOneIsNot_data()
+{
+    // The journal's last line, as a kill or a power cut left it; read whole, each cut one would
+    // be another record.
+    QTest::addColumn<QByteArray>("last");
+    const QByteArray digest = QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex();
+    QTest::newRow("a whole line") << QByteArray("done 2 5\n");
+    QTest::newRow("a publication cut in its name") << "publish 4 4.part 1 1 " + digest + " d";
+    QTest::newRow("a publication cut at a blank") << "publish 4 4.part 1 1 " + digest + ' ';
+    QTest::newRow("a settled line cut in its count") << QByteArray("settled 1");
+    QTest::newRow("a taken line cut in its number") << QByteArray("taken 1");
+    QTest::newRow("a taken line without its end") << QByteArray("taken 2");
+}
+
+// A kill or a power cut can leave the journal's last line cut, and the next task appends to it:
+// each line it appends is read on its own, and the cut one, whose step never began, as no record.
+void tst_WorkingFolder::linesAppendedAfterACutLineAreReadAndTheCutOneIsNot()
+{
+    QFETCH(QByteArray, last);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray working = QFile::encodeName(dir.filePath(QStringLiteral(".kovwork-0000abcd")));
+    QCOMPARE(::mkdir(working.constData(), 0700), 0);
+    QCOMPARE(::mkdir((working + "/1.kept").constData(), 0700), 0);
+    const QByteArray digest = QCryptographicHash::hash("x", QCryptographicHash::Sha1).toHex();
+    const auto publish = [&digest](int number, const QByteArray &name) {
+        return "publish " + QByteArray::number(number) + ' ' + QByteArray::number(number) + ".part 1 1 " + digest + ' '
+               + name + '\n';
+    };
+    const QString path = QFile::decodeName(working + "/journal");
+    const QByteArray before = goneTaskHeader() + publish(1, "a.txt") + publish(2, "b.txt") + last;
+    writeText(path, before);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    {
+        WorkingJournal journal;
+        QVERIFY(journal.open(working));
+        QVERIFY(journal.append(publish(3, "c.txt")));
+        QVERIFY(journal.appendUnawaited("done 3 7\n"));
+        QVERIFY(journal.sync());
+    }
+
+    WorkingJournal journal;
+    QVERIFY(journal.open(working));
+    WorkingJournal::Contents contents;
+    QVERIFY(journal.read(contents));
+    QStringList stood;
+    for (const WorkingJournal::Record &record : contents.standing)
+        stood << QString::number(record.number) + QLatin1Char(' ') + QString::fromUtf8(record.name) + QLatin1Char(' ')
+                     + QString::number(record.file.changed);
+    QCOMPARE(stood, (QStringList{"1 a.txt 0", "2 b.txt " + QString::number(last.startsWith("done") ? 5 : 0), "3 c.txt 7"}));
+    QCOMPARE(contents.settledKept, QSet<QByteArray>());
+    QVERIFY(content(path).startsWith(before));
 }
 
 void tst_WorkingFolder::journalKeepsOnlyTheRecordsThatCanStand_data()

@@ -94,15 +94,20 @@ void tst_DialogAbout::showsTheProductAndItsVersions()
 void tst_DialogAbout::linkIsLoggedAndOpened_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("logged");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("http") << "http://www.example.com/a?b=1&c=2" << true;
-    QTest::newRow("https") << "https://www.example.com/" << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("http") << "http://www.example.com/a?b=1&c=2" << "http://www.example.com/a?b=1&c=2" << true;
+    QTest::newRow("https") << "https://www.example.com/" << "https://www.example.com/" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << "file:///etc/passwd" << false;
+    // The browser takes the whole link; the output never sees its password.
+    QTest::newRow("password") << "http://user:s3cret@www.example.com/a?b=1"
+                              << "http://user@www.example.com/a?b=1" << true;
 }
 
 void tst_DialogAbout::linkIsLoggedAndOpened()
 {
     QFETCH(QString, url);
+    QFETCH(QString, logged);
     QFETCH(bool, opened);
     QVERIFY(setConfig(QStringLiteral("website_url"), url));
     QVERIFY(setConfig(QStringLiteral("website_title"), QStringLiteral("官网<b>")));
@@ -114,7 +119,8 @@ void tst_DialogAbout::linkIsLoggedAndOpened()
 
     DebugCapture capture;
     emit link->linkActivated(url);
-    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QLatin1Char('"') + url + QLatin1Char('"')), 1);
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QLatin1Char('"') + logged + QLatin1Char('"')), 1);
+    QVERIFY(!capture.text().contains(QStringLiteral("s3cret")));
     QCOMPARE(m_browser.opened, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
     QVERIFY(dialog.isVisible());
 }

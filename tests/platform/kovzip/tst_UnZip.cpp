@@ -2,6 +2,7 @@
 
 #include "ArchiveTool.h"
 
+#include <FileSizeLimit.h>
 #include <StoredZip.h>
 
 #include <quazip/quazip.h>
@@ -117,6 +118,8 @@ private slots:
     void unsafeArchiveWritesNothing();
     void linksInTargetNotFollowed();
     void damagedEntryKeepsFormerFile();
+    void aFileCutByAFullDiskFailsAndKeepsTheFormerFile_data();
+    void aFileCutByAFullDiskFailsAndKeepsTheFormerFile();
     void openFailures_data();
     void openFailures();
     void errorTexts();
@@ -316,6 +319,43 @@ void tst_UnZip::damagedEntryKeepsFormerFile()
     unzip.closeArchive();
     QCOMPARE(tree(m_target), QStringList{"baseseg.csv"});
     QCOMPARE(readFile(m_target + "/baseseg.csv"), QByteArray("old"));
+}
+
+void tst_UnZip::aFileCutByAFullDiskFailsAndKeepsTheFormerFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("a small file") << 1000;
+    QTest::newRow("the last block of a larger file") << 64 * 1024 + 1000;
+}
+
+// A file's last bytes are written out only as it takes its name: a disk that fills then leaves
+// it cut, which must neither be reported as extracted nor take the former file's place.
+void tst_UnZip::aFileCutByAFullDiskFailsAndKeepsTheFormerFile()
+{
+    QFETCH(int, size);
+    QVERIFY(QDir().mkpath(m_target));
+    QFile old(m_target + "/baseseg.csv");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString archive = m_dir->filePath("a.zip");
+    QVERIFY(writeArchive(archive, {{"baseseg.csv", QByteArray(size, '7')}}));
+
+    UnZip unzip;
+    QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
+    UnZip::ErrorCode code;
+    {
+        const FileSizeLimit full(rlim_t(size - 1));
+        QVERIFY(full.isActive());
+        code = unzip.extractAll(m_target, UnZip::ExtractionOptions(1));
+    }
+    QCOMPARE(code, UnZip::WriteFailed);
+    QCOMPARE(tree(m_target), QStringList{"baseseg.csv"});
+    QCOMPARE(readFile(m_target + "/baseseg.csv"), QByteArray("old"));
+
+    // With room for it, the same archive is extracted.
+    QCOMPARE(unzip.extractAll(m_target, UnZip::ExtractionOptions(1)), UnZip::Ok);
+    QCOMPARE(readFile(m_target + "/baseseg.csv"), QByteArray(size, '7'));
 }
 
 void tst_UnZip::openFailures_data()

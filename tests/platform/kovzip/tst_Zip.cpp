@@ -3,6 +3,8 @@
 
 #include "ArchiveTool.h"
 
+#include <FileSizeLimit.h>
+
 #include <QtTest>
 
 class tst_Zip : public QObject
@@ -17,6 +19,8 @@ private slots:
     void existingArchiveKeptWithoutOverwrite();
     void failedAddKeepsFormerFile();
     void stoppedAddEndsWithinTheFile();
+    void anArchiveCutByAFullDiskFailsAndKeepsTheFormerFile_data();
+    void anArchiveCutByAFullDiskFailsAndKeepsTheFormerFile();
     void callsWithoutOpenArchive();
     void unwritablePathFailsToOpen();
 
@@ -144,6 +148,60 @@ void tst_Zip::stoppedAddEndsWithinTheFile()
     QVERIFY(former.open(QIODevice::ReadOnly));
     QCOMPARE(former.readAll(), QByteArray("former"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"large.bin", "target.zip"}));
+}
+
+void tst_Zip::anArchiveCutByAFullDiskFailsAndKeepsTheFormerFile_data()
+{
+    // Bytes the disk lacks: beyond the end record, the size of the directory itself.
+    QTest::addColumn<int>("bytesShort");
+    QTest::addColumn<bool>("directoryShortToo");
+    QTest::newRow("room for all of it") << 0 << false;
+    QTest::newRow("its last byte") << 1 << false;
+    QTest::newRow("its end record") << 22 << false;
+    QTest::newRow("its directory") << 22 << true;
+}
+
+// The archive's last bytes (its directory above all) are written out only as it is committed:
+// a disk that fills then leaves a cut archive, which must not take the former file's place.
+void tst_Zip::anArchiveCutByAFullDiskFailsAndKeepsTheFormerFile()
+{
+    QFETCH(int, bytesShort);
+    QFETCH(bool, directoryShortToo);
+    const QByteArray numbers = QByteArray("13800000000\r\n").repeated(3000);
+    const QStringList inputs{writeFile("a.txt", numbers), writeFile("b.txt", numbers)};
+    const QString whole = m_dir->filePath("whole.zip");
+    Zip zip;
+    QCOMPARE(zip.createArchive(whole, true), Zip::Ok);
+    QCOMPARE(zip.addFiles(inputs, Zip::Store), Zip::Ok);
+    QCOMPARE(zip.closeArchive(), Zip::Ok);
+    QFile written(whole);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const qint64 size = bytes.size();
+    if (directoryShortToo)
+        bytesShort += qFromLittleEndian<quint32>(bytes.constData() + size - 22 + 12);
+
+    const QString archive = writeFile("target.zip", "former");
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    Zip::ErrorCode closed;
+    {
+        const FileSizeLimit full(rlim_t(size - bytesShort));
+        QVERIFY(full.isActive());
+        QCOMPARE(zip.createArchive(archive, true), Zip::Ok);
+        QCOMPARE(zip.addFiles(inputs, Zip::Store), Zip::Ok);
+        closed = zip.closeArchive();
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QFile target(archive);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    if (bytesShort == 0) {
+        QCOMPARE(closed, Zip::Ok);
+        QCOMPARE(target.size(), size);
+        QCOMPARE(runArchiveTool("unzip", {"-tq", archive}), 0);
+    } else {
+        QCOMPARE(closed, Zip::WriteFailed);
+        QCOMPARE(target.readAll(), QByteArray("former"));
+    }
 }
 
 void tst_Zip::callsWithoutOpenArchive()
