@@ -87,6 +87,14 @@ public:
     [[nodiscard]] static int updateFileUploadSrvInfo(int fileId, const QString &serverFileId,
                                        const QString &serverTime);
     [[nodiscard]] static int updateFileUploadPercent(int fileId, double percent);
+    // The service's answer to the submitted file of fileId, all or nothing: its task id and time
+    // and the row's state, message and detail, taken only by that row while it still holds
+    // filePath in an attempt (state 1 or 2); not by a row the user deleted, nor by another
+    // that took its id since. Returns 1 when the row took it, 0 when no such row is left, -1
+    // when it could not be stored.
+    [[nodiscard]] static int updateFileUploadAnswer(int fileId, const QString &filePath, int state,
+                                                    const QString &message, const QString &detail,
+                                                    const QString &serverFileId, const QString &serverTime);
     [[nodiscard]] static int deleteFileByFileID(int fileId);
     [[nodiscard]] static int clearFileUpload(const QString &moduleId, const QString &clientId,
                                const QString &userCode);
@@ -306,6 +314,8 @@ public:
     static QString getSplashImageName();
     static QString getSplashTextColor();
     static QString getLocalCachePath();
+    // The folder of "user.db", as the connection attached it; "" without a connection.
+    static QString getUserFolder();
     // Number-count limits: the stored text when it is ASCII digits only (leading zeros kept),
     // else "500000", "1000", "100000" and "10000000" respectively.
     static QString getJSJCpnumMaxSize();

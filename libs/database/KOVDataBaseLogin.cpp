@@ -10,31 +10,33 @@ namespace {
 
 // The key of remembered passwords lives beside "user.db" but outside it, so the database
 // file alone (a copy, a backup archive) does not reveal them.
-PasswordCipher passwordCipher(DbOperation &op)
+PasswordCipher passwordCipher()
 {
-    QString userFile;
-    if (op.exec(QStringLiteral("PRAGMA database_list"))) {
-        while (op.query().next()) {
-            if (op.query().value(1).toString() == QLatin1String("user"))
-                userFile = op.query().value(2).toString();
-        }
-    }
-    if (userFile.isEmpty())
+    const QString folder = KOVDataBase::getUserFolder();
+    if (folder.isEmpty())
         return PasswordCipher(QString());
-    return PasswordCipher(UserFolder::keyFile(QFileInfo(userFile).absolutePath()));
+    return PasswordCipher(UserFolder::keyFile(folder));
 }
 
 } // namespace
+
+QString KOVDataBase::getUserFolder()
+{
+    DbOperation op;
+    if (op.exec(QStringLiteral("PRAGMA database_list"))) {
+        while (op.query().next()) {
+            if (op.query().value(1).toString() == QLatin1String("user"))
+                return QFileInfo(op.query().value(2).toString()).absolutePath();
+        }
+    }
+    return QString();
+}
 
 int KOVDataBase::updateLoginInfo(const QString &userCode, const QString &password,
                                  const QString &isAuto, const QString &isRemember,
                                  const QString &lastLoginTime)
 {
-    QString sealed;
-    {
-        DbOperation op;
-        sealed = passwordCipher(op).seal(password, userCode);
-    }
+    const QString sealed = passwordCipher().seal(password, userCode);
     // All or nothing: a delete whose insert failed would forget the user.
     const bool stored = DbOperation::writeWhole(QStringLiteral("user.USER_LOGON"), [&](DbOperation &op) {
         return op.exec(QStringLiteral("delete from user.USER_LOGON where USER_CODE = ?"), {userCode})
@@ -47,8 +49,8 @@ int KOVDataBase::updateLoginInfo(const QString &userCode, const QString &passwor
 
 QMultiMap<QString, QString> KOVDataBase::getDefaultLoginInfo()
 {
+    const PasswordCipher cipher = passwordCipher();
     DbOperation op;
-    const PasswordCipher cipher = passwordCipher(op);
     QMultiMap<QString, QString> map;
     if (!op.exec(QStringLiteral("select USER_CODE,PASSWORD,ISAUTO,ISREMEMBER,LAST_LOGIN_TIME "
                                 "from user.USER_LOGON ORDER BY ID asc")))

@@ -82,6 +82,22 @@ int KOVDataBase::updateFileUploadPercent(int fileId, double percent)
     });
 }
 
+int KOVDataBase::updateFileUploadAnswer(int fileId, const QString &filePath, int state, const QString &message,
+                                        const QString &detail, const QString &serverFileId, const QString &serverTime)
+{
+    int taken = 0;
+    const bool written = DbOperation::writeWhole(QLatin1String(kTable), [&](DbOperation &op) {
+        if (!op.exec(QStringLiteral("update user.FILE_UPLOAD set server_fid = ?, server_rtime = ?, UPLOAD_STATE = ?, "
+                                    "rtn_msg = ?, rtn_detail = ? where file_id = ? and FILE_PATH = ? "
+                                    "and UPLOAD_STATE in (1, 2)"),
+                     {serverFileId, serverTime, state, message, detail, fileId, filePath}))
+            return false;
+        taken = op.query().numRowsAffected();
+        return true;
+    });
+    return written ? taken : -1;
+}
+
 int KOVDataBase::deleteFileByFileID(int fileId)
 {
     return stored([&](DbOperation &op) {

@@ -45,21 +45,24 @@ void AutoSyncData::syncData(const Account &account)
         return;
 
     bool stored = false;
+    // The first store that fails ends the pass: a file another program holds fails every store
+    // after it too, each once its own bound of tries has passed. The next pass writes the rest.
+    bool failed = false;
     const wool::RespGetFhymTask running(m_wool->GetfhymTask(account.loginKey));
     if (running.getRtnCode() >= 0) {
-        if (KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode) != 0)
+        failed = KOVDataBase::updateWoolCheckDealInfos(running.getRs(), account.userCode) != 0;
+        if (failed)
             writeStoreFailure("GetfhymTask");
         stored = true;
     } else {
         writeRefusal("GetfhymTask", running);
     }
-    if (!aborted()) {
+    if (!failed && !aborted()) {
         const wool::RespGetFhymHt finished(m_wool->GetfhymHt(kFinishedDays, account.loginKey));
         if (finished.getRtnCode() >= 0) {
             const QMultiMap<QString, QString> rows = finished.getRs();
-            const int pruned = KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode,
-                                                                         rows.values(QStringLiteral("taskid")));
-            if (KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode) != 0 || pruned != 0)
+            if (KOVDataBase::deleteWoolFinishExceptSrvIDs(account.userCode, rows.values(QStringLiteral("taskid"))) != 0
+                || KOVDataBase::updateWoolCheckFinishInfos(rows, account.userCode) != 0)
                 writeStoreFailure("GetfhymHt");
             stored = true;
         } else {

@@ -75,23 +75,32 @@ void AutoSyncData::syncData(const Account &account)
         return;
 
     bool stored = false;
+    // The first store that fails ends the pass: a file another program holds fails every store
+    // after it too, each once its own bound of tries has passed. The next pass writes the rest.
+    bool failed = false;
     const numchk::RespGetDealInfo dealing(m_numChk->getDealInfo(account.loginKey));
     if (dealing.getRtnCode() >= 0) {
-        if (KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), account.userCode, m_passClientId) != 0)
+        failed = KOVDataBase::updateBzjcCheckDealInfos(dealing.getRs(), account.userCode, m_passClientId) != 0;
+        if (failed)
             writeStoreFailure("getDealInfo");
         stored = true;
     }
     if (aborted())
         return;
+    if (failed) {
+        emit dataSync();
+        return;
+    }
 
     const numchk::RespGetFinishedInfo finished(m_numChk->getFinishedInfo(kFinishedDays, account.loginKey));
     if (aborted())
         return;
     if (finished.getRtnCode() >= 0) {
         const QMultiMap<QString, QString> rows = finished.getRs();
-        const int pruned = KOVDataBase::deleteBzjcFinishExceptSrvIDs(m_passClientId, account.userCode,
-                                                                     rows.values(QStringLiteral("batchid")));
-        if (KOVDataBase::updateBzjcCheckFinishInfos(rows, account.userCode, m_passClientId) != 0 || pruned != 0)
+        if (KOVDataBase::deleteBzjcFinishExceptSrvIDs(m_passClientId, account.userCode,
+                                                      rows.values(QStringLiteral("batchid")))
+                != 0
+            || KOVDataBase::updateBzjcCheckFinishInfos(rows, account.userCode, m_passClientId) != 0)
             writeStoreFailure("getFinishedInfo");
         stored = true;
     }

@@ -112,26 +112,27 @@ bool UpdateSysDb::updateDataBase()
     DebugLine::write(QStringLiteral("data xml fetched"));
 
     const DataConfig &config = *m_config;
-    // Every value is stored that can be, whatever another store did; the document counts as
-    // taken only when all were.
+    // The first store that fails ends the refresh: another program holding sys.db fails every
+    // store after it too, each after its own wait, while the start waits for them all. What is
+    // stored stays; the next start stores the rest.
     bool stored = storeText(config.bannerAd, &KOVDataBase::updateBannerAd);
-    stored = storeMap(withLinkValues(config.pageAds), &KOVDataBase::updatePageAd) && stored;
-    stored = storeMap(withLinkKeys(config.textAds), &KOVDataBase::updateTextAd) && stored;
-    stored = storeMap(config.corpPrefixes, &KOVDataBase::updateCorpPrefix) && stored;
+    stored = stored && storeMap(withLinkValues(config.pageAds), &KOVDataBase::updatePageAd);
+    stored = stored && storeMap(withLinkKeys(config.textAds), &KOVDataBase::updateTextAd);
+    stored = stored && storeMap(config.corpPrefixes, &KOVDataBase::updateCorpPrefix);
     const QMap<QString, QStringList> clients = reachableClients(config.clientConfigs);
     if (!clients.isEmpty() && isHostName(config.defaultHost) && isPort(config.defaultPort))
-        stored = KOVDataBase::updateClientConfig(clients, config.defaultHost, config.defaultPort) && stored;
+        stored = stored && KOVDataBase::updateClientConfig(clients, config.defaultHost, config.defaultPort);
     if (!config.websiteTitle.isEmpty() && isWebLink(config.websiteUrl)) {
-        stored = KOVDataBase::updateWebsiteUrl(config.websiteUrl) && stored;
-        stored = KOVDataBase::updateWebsiteTitle(config.websiteTitle) && stored;
+        stored = stored && KOVDataBase::updateWebsiteUrl(config.websiteUrl);
+        stored = stored && KOVDataBase::updateWebsiteTitle(config.websiteTitle);
     }
-    stored = storeLink(config.helpmeUrl, &KOVDataBase::updateHelpmeUrl) && stored;
-    stored = storeText(config.bannerTopAd, &KOVDataBase::updateBannerTopAd) && stored;
-    stored = storeText(config.bannerBottomAd, &KOVDataBase::updateBannerBottomAd) && stored;
-    stored = storeLink(config.riddleUrl, &KOVDataBase::updateRiddleUrl) && stored;
-    stored = storeLink(config.ssoAccountUrl, &KOVDataBase::updateSSOAccountUrl) && stored;
-    stored = storeLink(config.ssoRegUrl, &KOVDataBase::updateSSORegUrl) && stored;
-    stored = storeLink(config.ssoPayUrl, &KOVDataBase::updateSSOPayUrl) && stored;
+    stored = stored && storeLink(config.helpmeUrl, &KOVDataBase::updateHelpmeUrl);
+    stored = stored && storeText(config.bannerTopAd, &KOVDataBase::updateBannerTopAd);
+    stored = stored && storeText(config.bannerBottomAd, &KOVDataBase::updateBannerBottomAd);
+    stored = stored && storeLink(config.riddleUrl, &KOVDataBase::updateRiddleUrl);
+    stored = stored && storeLink(config.ssoAccountUrl, &KOVDataBase::updateSSOAccountUrl);
+    stored = stored && storeLink(config.ssoRegUrl, &KOVDataBase::updateSSORegUrl);
+    stored = stored && storeLink(config.ssoPayUrl, &KOVDataBase::updateSSOPayUrl);
     if (!stored)
         DebugLine::write(QStringLiteral("data xml not stored whole"));
     return stored;

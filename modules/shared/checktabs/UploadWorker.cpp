@@ -3,11 +3,17 @@
 #include <core/engine/FilePrepare.h>
 #include <core/engine/FileSplitter.h>
 #include <base/DebugLine.h>
+#include <base/DurableFile.h>
 #include <database/KOVDataBase.h>
 #include <database/RowMapReader.h>
+#include <database/UserFolder.h>
 #include <page/Account.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 
 namespace {
@@ -16,6 +22,8 @@ constexpr int kPackSize = 10240;
 
 // uploadFile()'s outcome for a row deleted during its attempt: nothing more is written.
 constexpr int kRowGone = 2;
+// uploadFile()'s outcome for a row whose progress was not stored: the pass ends.
+constexpr int kNotStored = 3;
 
 // Reply codes of the reply-text convention.
 constexpr int kNoReply = -10000;
@@ -70,11 +78,14 @@ void UploadWorker::runPass()
         return;
     useHost(account.host, account.port);
 
-    recordKept();
+    if (!recordKept())
+        return;
     // A row that an ended process left uploading would otherwise stay so for ever. Not stored,
     // such rows stay uploading, which no pass takes, until a later pass puts them back.
-    if (KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode) < 0)
+    if (KOVDataBase::updateFileUploadInterrupted(m_moduleID, account.clientId, account.userCode) < 0) {
         DebugLine::write(QStringLiteral("UploadWorker: rows left uploading not put back: a later pass does"));
+        return;
+    }
     const RowMapReader rows(KOVDataBase::getAllUpload(m_moduleID, account.clientId, account.userCode));
     for (int i = 0; i < rows.rowCount() && !aborted(); ++i) {
         const int state = rows.value(QStringLiteral("uploadstate"), i).toInt();
@@ -92,51 +103,65 @@ void UploadWorker::runPass()
         // take it for deleted. It stays as it is for a later pass.
         if (KOVDataBase::updateFileUploadState(fileId, Running, QString(), QString()) != 0) {
             DebugLine::write(QStringLiteral("UploadWorker: file %1 not marked uploading: a later pass sends it").arg(fileId));
-            continue;
+            return;
         }
-        const int result = uploadFile(fileId, rows.value(QStringLiteral("filepath"), i),
-                                      rows.value(QStringLiteral("filetype"), i),
+        const QString filePath = rows.value(QStringLiteral("filepath"), i);
+        const int result = uploadFile(fileId, filePath, rows.value(QStringLiteral("filetype"), i),
                                       rows.value(QStringLiteral("tasktype"), i),
                                       rows.value(QStringLiteral("memo"), i), account);
         if (result == kRowGone)
             continue;
+        if (result == kNotStored)
+            return;
         if (result == 0)
             m_outcome.state = Interrupted;
-        if (record(fileId, m_outcome)) {
-            if (result != 0)
-                tell(m_outcome);
-        } else if (m_outcome.submitted) {
-            m_unrecorded.insert(fileId, m_outcome);
-            DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is not stored: kept").arg(fileId));
-            emit uploadNotRecorded();
-        } else {
-            // The row stays uploading: the next pass puts it back and sends the file again, which
-            // the service has not taken.
-            DebugLine::write(QStringLiteral("UploadWorker: the outcome of file %1 is not stored: a later pass sends it again").arg(fileId));
+        m_outcome.filePath = filePath;
+        // On disk before the row is written: a process that ends meanwhile leaves it to the next.
+        if (m_outcome.submitted)
+            keep(fileId, m_outcome);
+        const int recorded = record(fileId, m_outcome);
+        if (recorded < 0) {
+            if (m_outcome.submitted) {
+                DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is not stored: kept").arg(fileId));
+                emit uploadNotRecorded();
+            } else {
+                // The row stays uploading: the next pass puts it back and sends the file again,
+                // which the service has not taken.
+                DebugLine::write(QStringLiteral("UploadWorker: the outcome of file %1 is not stored: a later pass sends it again").arg(fileId));
+            }
+            return;
         }
+        if (recorded > 0 && result != 0)
+            tell(m_outcome);
+        if (m_outcome.submitted)
+            drop(fileId);
     }
 }
 
-bool UploadWorker::record(int fileId, const Outcome &outcome)
+int UploadWorker::record(int fileId, const Outcome &outcome)
 {
-    // The service's id first: a row left uploading that holds it counts as submitted.
-    if (outcome.submitted && KOVDataBase::updateFileUploadSrvInfo(fileId, outcome.serverId, outcome.serverTime) != 0)
-        return false;
-    return KOVDataBase::updateFileUploadState(fileId, outcome.state, outcome.message, outcome.detail) == 0;
+    if (outcome.submitted)
+        return KOVDataBase::updateFileUploadAnswer(fileId, outcome.filePath, outcome.state, outcome.message,
+                                                   outcome.detail, outcome.serverId, outcome.serverTime);
+    return KOVDataBase::updateFileUploadState(fileId, outcome.state, outcome.message, outcome.detail) == 0 ? 1 : -1;
 }
 
-void UploadWorker::recordKept()
+bool UploadWorker::recordKept()
 {
-    for (auto kept = m_unrecorded.begin(); kept != m_unrecorded.end();) {
-        if (!record(kept.key(), kept.value())) {
-            DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is still not stored").arg(kept.key()));
-            ++kept;
-            continue;
+    readKept();
+    while (!m_unrecorded.isEmpty()) {
+        const int fileId = m_unrecorded.firstKey();
+        const Outcome outcome = m_unrecorded.first();
+        const int recorded = record(fileId, outcome);
+        if (recorded < 0) {
+            DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is still not stored").arg(fileId));
+            return false;
         }
-        const Outcome outcome = kept.value();
-        kept = m_unrecorded.erase(kept);
-        tell(outcome);
+        if (recorded > 0)
+            tell(outcome);
+        drop(fileId);
     }
+    return true;
 }
 
 void UploadWorker::tell(const Outcome &outcome)
@@ -145,6 +170,75 @@ void UploadWorker::tell(const Outcome &outcome)
         emit uploadSucceed();
     else
         emit uploadFailed();
+}
+
+void UploadWorker::keep(int fileId, const Outcome &outcome)
+{
+    m_unrecorded.insert(fileId, outcome);
+    writeKept();
+}
+
+void UploadWorker::drop(int fileId)
+{
+    m_unrecorded.remove(fileId);
+    writeKept();
+}
+
+void UploadWorker::readKept()
+{
+    if (!m_keptPath.isEmpty())
+        return;
+    const QString folder = KOVDataBase::getUserFolder();
+    if (folder.isEmpty())
+        return;
+    m_keptPath = folder + QStringLiteral("/upload-") + m_moduleID + QStringLiteral(".answers");
+    QFile file(m_keptPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray answers = QJsonDocument::fromJson(file.readAll()).array();
+    for (const QJsonValue &value : answers) {
+        const QJsonObject answer = value.toObject();
+        const int fileId = answer.value(QStringLiteral("fileId")).toInt();
+        if (fileId <= 0 || m_unrecorded.contains(fileId))
+            continue;
+        m_unrecorded.insert(fileId, {answer.value(QStringLiteral("state")).toInt(),
+                                     answer.value(QStringLiteral("message")).toString(),
+                                     answer.value(QStringLiteral("detail")).toString(),
+                                     answer.value(QStringLiteral("serverId")).toString(),
+                                     answer.value(QStringLiteral("serverTime")).toString(), true,
+                                     answer.value(QStringLiteral("filePath")).toString()});
+    }
+}
+
+void UploadWorker::writeKept() const
+{
+    if (m_keptPath.isEmpty())
+        return;
+    bool written;
+    if (m_unrecorded.isEmpty()) {
+        written = !QFileInfo::exists(m_keptPath) || DurableFile::remove(m_keptPath);
+    } else {
+        QJsonArray answers;
+        for (auto kept = m_unrecorded.cbegin(); kept != m_unrecorded.cend(); ++kept) {
+            answers.append(QJsonObject{{QStringLiteral("fileId"), kept.key()},
+                                       {QStringLiteral("filePath"), kept->filePath},
+                                       {QStringLiteral("state"), kept->state},
+                                       {QStringLiteral("message"), kept->message},
+                                       {QStringLiteral("detail"), kept->detail},
+                                       {QStringLiteral("serverId"), kept->serverId},
+                                       {QStringLiteral("serverTime"), kept->serverTime}});
+        }
+        // The user's alone before its first byte, as user.db is.
+        const QString temporary = m_keptPath + QStringLiteral(".new");
+        QFile made(temporary);
+        written = made.open(QIODevice::WriteOnly | QIODevice::Truncate) && UserFolder::makeFilePrivate(temporary);
+        made.close();
+        written = written
+                  && DurableFile::replace(m_keptPath, QJsonDocument(answers).toJson(QJsonDocument::Compact), temporary);
+    }
+    // Still kept in memory: the next change writes them again.
+    if (!written)
+        DebugLine::write(QStringLiteral("UploadWorker: the kept answers are not written to %1").arg(m_keptPath));
 }
 
 int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString &fileType,
@@ -179,9 +273,11 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
             return refused(reply);
         QFile::remove(pack);
         ++sent;
-        // Only shown: the packs left on disk say where a later attempt goes on.
-        if (KOVDataBase::updateFileUploadPercent(fileId, sent * 100.0 / packs.size()) != 0)
-            DebugLine::write(QStringLiteral("UploadWorker: the progress of file %1 is not stored").arg(fileId));
+        // The packs left on disk say where a later attempt goes on.
+        if (KOVDataBase::updateFileUploadPercent(fileId, sent * 100.0 / packs.size()) != 0) {
+            DebugLine::write(QStringLiteral("UploadWorker: the progress of file %1 is not stored: a later pass goes on").arg(fileId));
+            return kNotStored;
+        }
         emit uploadProgressUpdated();
     }
     splitter.cleanup();

@@ -19,8 +19,13 @@
 // What the service answered a submission (its task id, the row's state, message and detail)
 // reaches the row, or the worker keeps it: a row left uploading without the service's id would
 // be taken for interrupted by the next pass and its file, which the user pays to have checked,
-// sent again. Each pass first stores what it keeps, and takes no row whose answer it still
-// keeps; a row whose state "uploading" was not stored is not sent in that pass.
+// sent again. The answer is kept in a file of the user's own beside user.db before the row is
+// written, so that it outlasts the process (a kill, or an exit while another program holds
+// user.db), and leaves the file once its row has it. Each pass first stores what is kept, in
+// the row that still holds the file in an attempt (not a row the user deleted, nor one that
+// took its id since), and takes no row whose answer is still kept. The first store that fails
+// ends the pass (the file held elsewhere would fail every later one too, each after its own
+// bound of tries); the row keeps what it had, and a later pass goes on.
 //
 // A pass (see PassThread) copies the account, client id and host at its start and works with
 // that copy.
@@ -102,18 +107,30 @@ private:
         QString serverTime;
         // The service answered the submission: the file is with it.
         bool submitted = false;
+        // The file the row queues, which the row must still hold to take the outcome.
+        QString filePath;
     };
 
     void runPass() final;
-    // 1 submitted, 0 interrupted, -1 failed (m_outcome tells how), 2 the row was deleted.
+    // 1 submitted, 0 interrupted, -1 failed (m_outcome tells how), 2 the row was deleted, 3 its
+    // progress was not stored (the row left uploading).
     int uploadFile(int fileId, const QString &filePath, const QString &fileType,
                    const QString &taskType, const QString &memo, const Account &account);
-    // Stores outcome in the row; true when all of it was stored.
-    static bool record(int fileId, const Outcome &outcome);
-    // Stores the answers kept since an earlier pass; those stored are kept no more and told.
-    void recordKept();
+    // Stores outcome in the row: 1 stored, 0 no row to take it (a submission's row gone), -1 not
+    // stored.
+    static int record(int fileId, const Outcome &outcome);
+    // Stores the answers kept since an earlier pass or process; those stored are kept no more
+    // and told. False at the first that is not stored.
+    bool recordKept();
     // Tells the row's recorded outcome: a submission's acceptance, or a failure.
     void tell(const Outcome &outcome);
+    // Keeps the service's answer to fileId, or keeps it no more, in m_unrecorded and its file.
+    void keep(int fileId, const Outcome &outcome);
+    void drop(int fileId);
+    // The file that holds m_unrecorded: read at the first pass, written whole in one step at
+    // each change (mode 0600), removed once empty.
+    void readKept();
+    void writeKept() const;
     Account takeAccount();
     // Whether the queue row is still there, in that state: the user may delete rows of any
     // state while a pass runs.
@@ -132,4 +149,6 @@ private:
     // By file id, the service's answers that their rows did not take (see the class).
     // The pass's thread only: passes never overlap.
     QMap<int, Outcome> m_unrecorded;
+    // m_unrecorded's file beside user.db; empty until the first pass has read it.
+    QString m_keptPath;
 };

@@ -30,6 +30,7 @@ private slots:
     void rejectedDocumentStoresNothing_data();
     void rejectedDocumentStoresNothing();
     void documentPastTimeLimitStoresNothing();
+    void aStoreThatFailsEndsTheRefresh();
 
 private:
     // A stored value for every item, so tests can see what a refresh leaves alone.
@@ -397,6 +398,22 @@ void tst_UpdateSysDb::documentPastTimeLimitStoresNothing()
     QVERIFY(clock.elapsed() >= 9900);
     qInfo("the document was given up after %lld ms", clock.elapsed());
     QCOMPARE(allSettings(), before);
+}
+
+// Another program holding sys.db fails each store after its wait while the start waits: the
+// first that fails ends the refresh, and what is stored stays.
+void tst_UpdateSysDb::aStoreThatFailsEndsTheRefresh()
+{
+    const QMap<QString, QString> before = allSettings();
+    QVERIFY(SqlTest::exec(QStringLiteral("create trigger sys.refuse_setting before insert on config "
+                                         "begin select raise(abort, 'refused'); end")));
+    const bool refreshed = refresh(halvane(R"x(
+  <banner_ad>新横幅</banner_ad>
+  <text_ads><ad link="http://svc.example/a1">第一条</ad></text_ads>)x"));
+    QVERIFY(SqlTest::exec(QStringLiteral("drop trigger sys.refuse_setting")));
+    QVERIFY(!refreshed);
+    QCOMPARE(allSettings(), before);
+    QCOMPARE(KOVDataBase::getLocalTextAds(), kOldTextAds);
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateSysDb)

@@ -27,6 +27,8 @@ extern const QString LoginKey;
 // The calls of a pass: the running list, then the finished list.
 extern const QString RunningMethod;
 extern const QString FinishedMethod;
+// The table of the finished tasks ("user.<name>").
+extern const QString FinishedTable;
 // The owner of rows whose tasks another worker keeps (another provider or user).
 extern const QString OtherOwner;
 // A module whose uploaded rows are not this module's.

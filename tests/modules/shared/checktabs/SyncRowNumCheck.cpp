@@ -15,6 +15,7 @@ const QString ClientId = NumCheckService::ClientId;
 const QString LoginKey = QStringLiteral("H-31");
 const QString RunningMethod = QStringLiteral("GetDealInfo");
 const QString FinishedMethod = QStringLiteral("GetFinishedInfo");
+const QString FinishedTable = QStringLiteral("user.BZJC_CHECK_FINISHED");
 const QString OtherOwner = QStringLiteral("dukh");
 const QString OtherModuleId = QStringLiteral("shkj");
 const QString DeliveredField = QStringLiteral("ispass");

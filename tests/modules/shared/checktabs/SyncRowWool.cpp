@@ -17,6 +17,7 @@ const QString ClientId;
 const QString LoginKey = QStringLiteral("S-31");
 const QString RunningMethod = QStringLiteral("GetfhymTask");
 const QString FinishedMethod = QStringLiteral("GetfhymHt");
+const QString FinishedTable = QStringLiteral("user.WOOL_CHECK_FINISHED");
 const QString OtherOwner = QStringLiteral("u2");
 const QString OtherModuleId = QStringLiteral("bzjc");
 const QString DeliveredField = QStringLiteral("isdeliver");

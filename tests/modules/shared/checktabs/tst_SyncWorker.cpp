@@ -4,6 +4,7 @@
 
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
+#include <HeldDatabase.h>
 #include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
 #include <TestBound.h>
@@ -34,6 +35,8 @@ private slots:
     void finishedListPrunesAndKeepsCachedTasks();
     void replies_data();
     void replies();
+    void aStoreThatFailsEndsThePass_data();
+    void aStoreThatFailsEndsThePass();
     void abortDuringTheRunningFetchStoresNothing();
     void abortDuringTheFinishedFetchStoresTheRunningList();
     void abortJustAfterStartCallsNothing();
@@ -260,6 +263,43 @@ void tst_SyncWorker::replies()
         if (!refusal.isEmpty())
             QCOMPARE(DebugCapture::countSystemLines(lines, SyncRow::RefusalLine.arg(method, refusal)), 1);
     }
+}
+
+void tst_SyncWorker::aStoreThatFailsEndsThePass_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("calls"); // of the pass that meets it
+    QTest::newRow("running list, user.db held") << "held" << QStringList{SyncRow::RunningMethod};
+    QTest::newRow("prune refused") << "prune" << QStringList{SyncRow::RunningMethod, SyncRow::FinishedMethod};
+}
+
+// Another program holding user.db fails each store of a pass once the whole bound of its tries
+// has passed: the first store that fails ends the pass, and the next pass writes everything.
+void tst_SyncWorker::aStoreThatFailsEndsThePass()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, calls);
+    SyncRow::addFinished("100", "1");
+    m_server->answerReturn(SyncRow::RunningMethod, SyncRow::listReply({"7"}));
+    m_server->answerReturn(SyncRow::FinishedMethod, SyncRow::listReply({"4"}, {{SyncRow::DeliveredField, "0"}}));
+    auto sync = worker();
+    if (fault == "held") {
+        const HeldDatabase held(m_database->userDir() + "/user.db");
+        QVERIFY(held.isHeld());
+        pass(*sync);
+    } else {
+        QVERIFY(SqlTest::exec("create trigger user.refuse_prune before delete on " + SyncRow::FinishedTable
+                              + " begin select raise(abort, 'refused'); end"));
+        pass(*sync);
+        QVERIFY(SqlTest::exec("drop trigger user.refuse_prune"));
+    }
+    QCOMPARE(ServiceTest::methods(*m_server), calls);
+    QCOMPARE(SyncRow::finishedIds(), QStringList{"100"});
+
+    sync->setAccountInfo(SyncRow::account());
+    pass(*sync);
+    QCOMPARE(SyncRow::runningIds(), QStringList{"7"});
+    QCOMPARE(SyncRow::finishedIds(), QStringList{"4"});
 }
 
 void tst_SyncWorker::abortDuringTheRunningFetchStoresNothing()

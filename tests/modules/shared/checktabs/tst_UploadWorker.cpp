@@ -13,6 +13,7 @@
 
 #include <core/engine/FilePrepare.h>
 #include <database/TempFolder.h>
+#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -23,6 +24,9 @@
 
 #include <memory>
 #include <optional>
+
+#include <csignal>
+#include <unistd.h>
 
 using UploadRow::Row;
 
@@ -121,6 +125,12 @@ private slots:
     void aSubmissionItsRowCannotTakeIsNeverSentAgain_data();
     void aSubmissionItsRowCannotTakeIsNeverSentAgain();
     void aRowThatCannotBeMarkedUploadingIsNotSent();
+    void anAnswerOutlivesAKillAtEachStep_data();
+    void anAnswerOutlivesAKillAtEachStep();
+    void aKeptAnswerGoesToItsOwnRowOnly_data();
+    void aKeptAnswerGoesToItsOwnRowOnly();
+    void aStoreThatFailsEndsThePass_data();
+    void aStoreThatFailsEndsThePass();
     void accountChangedDuringAPassKeepsThePassValues();
     void replacedAccountKeepsRunningPassOnItsValues();
     void destructorLogs();
@@ -143,6 +153,11 @@ private:
     }
     QStringList methods() const { return ServiceTest::methods(*m_server); }
     static QString packsFolder() { return TempFolder::path() + QStringLiteral("/kovsplit"); }
+    // The files of kept answers beside user.db.
+    QStringList keptFiles() const
+    {
+        return QDir(m_database->userDir()).entryList({QStringLiteral("upload-*")}, QDir::Files);
+    }
 
     QTemporaryDir m_temp;
     QTemporaryDir m_files;
@@ -162,6 +177,8 @@ void tst_UploadWorker::initTestCase()
 void tst_UploadWorker::init()
 {
     QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
+    for (const QString &kept : keptFiles())
+        QVERIFY(QFile::remove(m_database->userDir() + QLatin1Char('/') + kept));
     QDir(packsFolder()).removeRecursively();
     m_server = std::make_unique<SoapTestServer>();
     QVERIFY(UploadRow::answerAll(*m_server, ServerId));
@@ -685,6 +702,135 @@ void tst_UploadWorker::aRowThatCannotBeMarkedUploadingIsNotSent()
     QCOMPARE(stateOf(id), 3);
 }
 
+void tst_UploadWorker::anAnswerOutlivesAKillAtEachStep_data()
+{
+    // The moments, in turn, at which a process running a pass is killed (see passKilled()).
+    QTest::addColumn<QStringList>("moments");
+    QTest::newRow("the row taking the answer") << QStringList{"recording"};
+    QTest::newRow("the row refused the answer") << QStringList{"refused"};
+    QTest::newRow("the row took the answer") << QStringList{"recorded"};
+    QTest::newRow("the next start storing the kept answer") << QStringList{"refused", "recorded"};
+}
+
+// The service has the file once it answered its submission: whatever moment ends the process
+// after that, the next start stores the answer in the row and never sends the file again.
+void tst_UploadWorker::anAnswerOutlivesAKillAtEachStep()
+{
+    QFETCH(QStringList, moments);
+    const UploadRow::File three = file("three");
+    const int id = queue(three);
+    QVERIFY(id > 0);
+    for (const QString &moment : qAsConst(moments)) {
+        const bool refused = moment == QLatin1String("refused");
+        if (refused)
+            QVERIFY(SqlTest::exec("create trigger user.refuse_answer before update of server_fid on FILE_UPLOAD "
+                                  "begin select raise(abort, 'refused'); end"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--pass-killed"), m_database->programDir(), m_database->userDir(), moment,
+                     QString::number(three.packs)});
+        QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the uploading child")));
+        if (refused)
+            QVERIFY(SqlTest::exec("drop trigger user.refuse_answer"));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+    QCOMPARE(requestsOf(UploadRow::SubmitMethod).size(), 1);
+    // The answer waits beside user.db, the user's alone as user.db is.
+    const QStringList kept = keptFiles();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QFile::permissions(m_database->userDir() + QLatin1Char('/') + kept.first())
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+
+    auto pass = worker();
+    QVERIFY(runPass(*pass));
+    QCOMPARE(methods(), fullPass(three.packs));
+    const Row stored = row(id);
+    QCOMPARE(stored.value("uploadstate"), QString("3"));
+    QCOMPARE(stored.value("srvfid"), ServerId);
+    QCOMPARE(stored.value("rtnmsg"), FullyTaken);
+    QCOMPARE(keptFiles(), QStringList());
+}
+
+void tst_UploadWorker::aKeptAnswerGoesToItsOwnRowOnly_data()
+{
+    QTest::addColumn<QString>("next"); // the file the user queues after deleting the row
+    QTest::addColumn<int>("state"); // the new row's
+    QTest::newRow("another file") << "five" << 0;
+    QTest::newRow("the same file again") << "three" << 0;
+    // As a restored user.db may hold it: a row of that id in an attempt of its own.
+    QTest::newRow("another file, interrupted") << "five" << 2;
+}
+
+void tst_UploadWorker::aKeptAnswerGoesToItsOwnRowOnly()
+{
+    QFETCH(QString, next);
+    QFETCH(int, state);
+    const UploadRow::File three = file("three");
+    const int id = queue(three);
+    QVERIFY(id > 0);
+    auto pass = worker();
+    QSignalSpy notRecorded(pass.get(), &UploadWorker::uploadNotRecorded);
+    {
+        const RowFaultScope refused(RowFault::ServerIdOnly, QString());
+        QVERIFY(refused.isActive());
+        QVERIFY(runPass(*pass));
+    }
+    QCOMPARE(notRecorded.size(), 1);
+    // The user deletes the row and queues another file, which takes the row's id.
+    QCOMPARE(KOVDataBase::deleteFileByFileID(id), 0);
+    const UploadRow::File queued = next == "three" ? three : file(next);
+    QCOMPARE(queue(queued), id);
+    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set UPLOAD_STATE = ? where FILE_ID = ?", {state, id}));
+
+    // The answer has no row left: the new row's file is sent and takes its own.
+    QVERIFY(runPass(*pass));
+    QCOMPARE(requestsOf(UploadRow::SubmitMethod).size(), 2);
+    QCOMPARE(requestsOf("PackTran").size(), three.packs + queued.packs);
+    QCOMPARE(row(id).value("uploadstate"), QString("3"));
+    QCOMPARE(keptFiles(), QStringList());
+}
+
+void tst_UploadWorker::aStoreThatFailsEndsThePass_data()
+{
+    QTest::addColumn<QString>("fault"); // a trigger refusing a store of the first attempt
+    QTest::addColumn<QStringList>("calls"); // of the pass that meets it
+    QTest::addColumn<QStringList>("callsAfter"); // of the next pass, the fault gone
+    const QStringList three = fullPass(3);
+    QTest::newRow("marked uploading") << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 1"
+                                      << QStringList() << three + three;
+    QTest::newRow("progress") << "update of percent on FILE_UPLOAD when new.percent > 50"
+                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackTran"}
+                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackMerge", UploadRow::SubmitMethod} + three;
+}
+
+// A store refused (as one is by another program holding user.db, after the whole bound of its
+// tries) ends the pass: no further row, pack or store is tried; the next pass goes on.
+void tst_UploadWorker::aStoreThatFailsEndsThePass()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, callsAfter);
+    const int older = queue(file("three"));
+    // A pass takes the newest row first.
+    const int newest = queue(file("three"));
+    QVERIFY(older > 0 && newest > older);
+    auto pass = worker();
+    QVERIFY(SqlTest::exec("create trigger user.refuse_store before " + fault + " and old.FILE_ID = "
+                          + QString::number(newest) + " begin select raise(abort, 'refused'); end"));
+    const bool passed = runPass(*pass);
+    QVERIFY(SqlTest::exec("drop trigger user.refuse_store"));
+    QVERIFY(passed);
+    QCOMPARE(methods(), calls);
+    QCOMPARE(stateOf(older), 0);
+
+    QVERIFY(runPass(*pass));
+    QCOMPARE(methods().mid(calls.size()), callsAfter);
+    QCOMPARE(stateOf(older), 3);
+    QCOMPARE(stateOf(newest), 3);
+}
+
 void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()
 {
     const int id = queue(file("five"));
@@ -740,5 +886,56 @@ void tst_UploadWorker::destructorLogs()
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), UploadRow::DestroyedLine), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_UploadWorker)
+namespace {
+
+// The child of anAnswerOutlivesAKillAtEachStep ends by SIGKILL at the first change to the upload
+// rows once armed.
+bool killAtRowChange = false;
+
+void killAtChange(void *, SqlCipherDriver::Change, const char *, const char *table, qint64)
+{
+    if (killAtRowChange && table && QByteArray(table).toLower() == "file_upload")
+        ::kill(::getpid(), SIGKILL);
+}
+
+// Runs one upload pass of the user's queue on the databases of the program folder and the user
+// folder given, against the service the parent points at, and ends by SIGKILL at the moment
+// named: inside the row's write of the service's answer (the file of packs packs sent),
+// once the row refused the answer, or once the row took it and it was told.
+int passKilled(const QStringList &args)
+{
+    QDir::setCurrent(args.value(0));
+    if (!KOVDataBase::createConnection(DbTestFixture::password(), args.value(1)))
+        return 2;
+    const QString moment = args.value(2);
+    const int packs = args.value(3).toInt();
+    std::unique_ptr<UploadWorker> pass(UploadRow::makeWorker(UploadRow::account()));
+    const auto kill = [] { ::kill(::getpid(), SIGKILL); };
+    int sent = 0;
+    if (moment == QLatin1String("recording")) {
+        auto *driver = qobject_cast<SqlCipherDriver *>(QSqlDatabase::database().driver());
+        driver->setChangeCallback(&killAtChange, nullptr);
+        QObject::connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
+                         [&sent, packs] { killAtRowChange = ++sent == packs; }, Qt::DirectConnection);
+    } else if (moment == QLatin1String("refused")) {
+        QObject::connect(pass.get(), &UploadWorker::uploadNotRecorded, pass.get(), kill, Qt::DirectConnection);
+    } else if (moment == QLatin1String("recorded")) {
+        QObject::connect(pass.get(), &UploadWorker::uploadSucceed, pass.get(), kill, Qt::DirectConnection);
+    }
+    pass->startPass();
+    pass->wait();
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--pass-killed"))
+        return passKilled(args.mid(2));
+    tst_UploadWorker test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_UploadWorker.moc"
