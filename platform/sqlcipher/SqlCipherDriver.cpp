@@ -17,6 +17,9 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 // How often a statement that finds a file busy looks again.
 constexpr int kBusyLookUs = 1000;
+// The share of a commit's wait that no stop cuts short (5 ms of 250): a few looks more for
+// whoever waits on the stop.
+constexpr int kCommitGraceShare = 50;
 // The share of the wait a commit may hold the pending lock.
 constexpr int kCommitShare = 20;
 
@@ -278,8 +281,14 @@ int SqlCipherDriver::waitWhileBusy(void *driver, int tries)
     auto *self = static_cast<SqlCipherDriver *>(driver);
     if (tries == 0)
         self->m_busySince.start();
+    // A commit holds the pending lock from its first try, so a reader that lets the file go for a
+    // moment (another program resetting its statement, a millisecond apart) is kept out from
+    // then on: its first looks are not cut short, or a commit beside such a reader would take
+    // the file only where its one try met that moment, and a write in parts whose window waits
+    // every few parts run out its bound.
+    const bool mayStop = !self->m_inCommit || self->m_busySince.hasExpired(busyCommitWaitMs() / kCommitGraceShare);
     if (self->m_busySince.hasExpired(self->m_inCommit ? busyCommitWaitMs() : busyWaitMs())
-        || (self->m_busyStop && self->m_busyStop()))
+        || (mayStop && self->m_busyStop && self->m_busyStop()))
         return 0;
     ++self->m_busyLooks;
     ::usleep(kBusyLookUs);

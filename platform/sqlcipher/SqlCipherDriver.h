@@ -69,8 +69,9 @@ public:
     static int busyCommitWaitMs();
     // For tests: the whole wait in milliseconds (the commit's scaled with it); 0 restores 5 s.
     static void setBusyWaitMs(int ms);
-    // Asked at every look of a wait, on the waiting thread: true ends the wait at once and the
-    // statement fails busy. nullptr: every wait runs its time.
+    // Asked at every look of a wait, on the waiting thread (a commit's from the first fiftieth
+    // of its wait on): true ends the wait at once and the statement fails busy. nullptr: every
+    // wait runs its time.
     using BusyStop = bool (*)();
     void setBusyStop(BusyStop stop);
     // How many statements of this connection have failed so far because another connection held

@@ -1431,6 +1431,61 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(1));
     }
 
+    // A commit that finds the file read waits the first fiftieth of its wait even while the
+    // window waits for the database: it holds the pending lock, so a reader that lets go for a
+    // moment (another program resetting its statement every millisecond) cannot take the file
+    // back, and the commit takes it. Cut short at its first look, such a commit took the file
+    // only where its one try met that moment, and a pass beside such a reader, its window
+    // reading every 50 ms, ran out its bound. Here that fiftieth is the test's whole time.
+    void aCommitThatFindsTheFileReadTakesItAsTheReaderLetsGoWhileTheWindowWaits()
+    {
+        fillProbe(10);
+        OtherProgram holder(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::Read);
+        QVERIFY(holder.held());
+        const BusyWait wait(1000 * TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 looks = driver.busyLooks();
+        const quint64 refused = driver.busyRefusals();
+        std::atomic<int> again{0};
+        std::atomic<bool> written{false}, windowHad{false};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            written = DbOperation::writeInParts(
+                QStringLiteral("user.PARTS_PROBE"), 1,
+                [](DbOperation &op, int, int) {
+                    op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (0, 'written')"));
+                },
+                {}, [&](bool isAgain) { again += isAgain; });
+        }));
+        writer->start();
+        QVERIFY(TestBound::waitUntil([&] { return driver.busyLooks() > looks || writer->isFinished(); }));
+        std::unique_ptr<QThread> window(QThread::create([&] {
+            const DbLock::WaitedFor mark;
+            DbOperation op;
+            op.number(QStringLiteral("select 1"));
+            windowHad = true;
+        }));
+        window->start();
+        const bool windowWaited = TestBound::waitUntil([&] { return DbLock::instance().windowWaiting() || windowHad.load(); });
+        // Looks made while the window waits: the commit still waits for the file.
+        const quint64 seen = driver.busyLooks();
+        const bool waitedOn = TestBound::waitUntil([&] { return driver.busyLooks() > seen + 1 || driver.busyRefusals() > refused; });
+        // A commit that gave way pauses as long as its wait: asked to stop, it tries no more.
+        const quint64 refusedMeanwhile = driver.busyRefusals() - refused;
+        if (refusedMeanwhile > 0)
+            writer->requestInterruption();
+        holder.letGo();
+        KOV_WAIT_THREAD(*writer);
+        KOV_WAIT_THREAD(*window);
+        QVERIFY(windowWaited);
+        QVERIFY(waitedOn);
+        QCOMPARE(refusedMeanwhile, quint64(0));
+        QCOMPARE(again.load(), 0);
+        QVERIFY(written);
+        QVERIFY(windowHad);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'written'")), qlonglong(1));
+    }
+
     // A read of the background waits for a file another program holds for the driver's whole
     // wait, the window waiting for the database or not: only a write, which is written again,
     // gives way. A read that gave way would end with nothing read, and its caller could not
