@@ -1569,6 +1569,60 @@ private slots:
         QCOMPARE(op.number(QStringLiteral("select count(*) from user.PARTS_PROBE where t = 'window'")), qlonglong(10));
     }
 
+    void aWriteThatReadsFirstWaitsForItsFileAsItBegins_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("the window's write") << true;
+        QTest::newRow("a write of the background") << false;
+    }
+
+    // A write whose first statement reads, beside another program that writes its file, waits
+    // for the file's write lock as it begins and is stored in its one try once the other program
+    // lets go. Begun as a read, it would read beside the other program and SQLite would refuse its
+    // first change at once, without a wait (a transaction that has read cannot wait for a writer):
+    // rolled back, it would be written again and again, its reads made again each time, holding
+    // the file against the other program's commit as it read.
+    void aWriteThatReadsFirstWaitsForItsFileAsItBegins()
+    {
+        QFETCH(bool, window);
+        fillProbe(10);
+        OtherProgram other(m_fixture->userDir() + QStringLiteral("/user.db"), OtherProgram::WriteLock);
+        QVERIFY(other.held());
+        const BusyWait wait(TestBound::remainingMs());
+        const SqlCipherDriver &driver = *qobject_cast<const SqlCipherDriver *>(DbOperation::connection().driver());
+        const quint64 refused = driver.busyRefusals();
+        const quint64 looks = driver.busyLooks();
+        // The other program lets go once the write waits for the file, or once it was refused.
+        std::unique_ptr<QThread> conductor(QThread::create([&] {
+            TestBound::waitUntil([&] { return driver.busyLooks() > looks + 1 || driver.busyRefusals() != refused; });
+            other.letGo();
+        }));
+        conductor->start();
+        std::atomic<int> tries{0};
+        std::atomic<bool> written{false};
+        const auto write = [&] {
+            written = DbOperation::writeWhole(QStringLiteral("user.PARTS_PROBE"), [&](DbOperation &op) {
+                ++tries;
+                const qlonglong rows = op.number(QStringLiteral("select count(*) from user.PARTS_PROBE"));
+                return rows > 0
+                       && op.exec(QStringLiteral("insert into user.PARTS_PROBE(n, t) values (?, 'after a read')"), {rows});
+            });
+        };
+        if (window) {
+            write();
+        } else {
+            std::unique_ptr<QThread> writer(QThread::create(write));
+            writer->start();
+            KOV_WAIT_THREAD(*writer);
+        }
+        KOV_WAIT_THREAD(*conductor);
+        QVERIFY(written);
+        QCOMPARE(driver.busyRefusals(), refused);
+        QCOMPARE(tries.load(), 1);
+        DbOperation op;
+        QCOMPARE(op.number(QStringLiteral("select n from user.PARTS_PROBE where t = 'after a read'")), qlonglong(10));
+    }
+
     // Another program that keeps its read open between its reads lets a commit in now and then:
     // each part of a write is stored after a few refusals. The refusals of all the parts count
     // against one bound, so the write ends within it, not stored, rather than going on a part at
