@@ -7,6 +7,8 @@
 #include <QSqlDriverCreator>
 #include <QSqlError>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include <unistd.h>
@@ -52,6 +54,34 @@ bool writes(int action)
     default:
         return false;
     }
+}
+
+// Whether a PRAGMA named name, given argument (nullptr: none), writes the file of its database:
+// it sets a value the file keeps in its header (its versions and identity, a journal kept as a
+// write-ahead log, its page size, vacuum mode, default cache or encoding), or it writes
+// the file's pages whatever its argument. Reading a value, and setting one of the connection's
+// own (busy_timeout, cache_size, foreign_keys, query_only, the key), write nothing.
+bool pragmaWrites(const char *name, const char *argument)
+{
+    static const char *const setsAKeptValue[] = {
+        "application_id", "auto_vacuum",    "default_cache_size", "encoding",
+        "journal_mode",   "page_size",      "schema_version",     "user_version",
+    };
+    static const char *const writesPages[] = {"incremental_vacuum", "wal_checkpoint"};
+    const auto listed = [name](const auto &list) {
+        return std::any_of(std::begin(list), std::end(list),
+                           [name](const char *pragma) { return qstricmp(name, pragma) == 0; });
+    };
+    return name && (listed(writesPages) || (argument && listed(setsAKeptValue)));
+}
+
+// The database a PRAGMA that names none applies to, as SQLite applies it: every database of the
+// connection (nullptr) for a journal mode and a checkpoint, else "main".
+const char *pragmaDatabase(const char *name, const char *schema)
+{
+    if (schema || !name)
+        return schema;
+    return qstricmp(name, "journal_mode") == 0 || qstricmp(name, "wal_checkpoint") == 0 ? nullptr : "main";
 }
 
 } // namespace
@@ -248,14 +278,16 @@ void SqlCipherDriver::confirmCommit() const
 // schema's own tables stay as they are, and so does the table a DROP removes (asked just after
 // the DROP itself): ignoring either DELETE would skip the DROP altogether.
 // A write's schema is noted as the statement is prepared: one of a file runs only in a
-// transaction, where it is asked for.
-int SqlCipherDriver::authorize(void *driver, int action, const char *table, const char *,
+// transaction, where it is asked for. A PRAGMA comes with its name, its argument and the
+// database it names.
+int SqlCipherDriver::authorize(void *driver, int action, const char *table, const char *detail,
                                const char *schema, const char *)
 {
     auto *self = static_cast<SqlCipherDriver *>(driver);
-    if (self->m_fileWritesOnlyInTransactions && writes(action)) {
-        // An ALTER TABLE names its database third.
-        const char *written = action == SQLITE_ALTER_TABLE ? table : schema;
+    const bool pragma = action == SQLITE_PRAGMA;
+    if (self->m_fileWritesOnlyInTransactions && (writes(action) || (pragma && pragmaWrites(table, detail)))) {
+        // An ALTER TABLE names its database third; a PRAGMA may name none.
+        const char *written = action == SQLITE_ALTER_TABLE ? table : pragma ? pragmaDatabase(table, schema) : schema;
         const bool inMemory = written
                               && (qstricmp(written, "temp") == 0 || (self->m_memoryMain && qstricmp(written, "main") == 0));
         preparedFileWrite = preparedFileWrite || !inMemory;

@@ -80,9 +80,12 @@ public:
     // How many times so far a wait of this connection for a busy file has looked again.
     quint64 busyLooks() const { return m_busyLooks.load(); }
     // On: a statement that writes a database file (a table, an index or the schema of an attached
-    // or on-disk database; not "temp", nor the in-memory "main" of a connection opened on
-    // ":memory:") fails unless it runs inside a transaction, with SQLITE_MISUSE, before it
-    // touches anything. Off (the default): SQLite's own behaviour, each such statement its own
+    // or on-disk database, or a PRAGMA that sets a value such a file keeps in its header, such as
+    // user_version, application_id or journal_mode, or that writes its pages; not of "temp", nor
+    // of the in-memory "main" of a connection opened on ":memory:") fails unless it runs inside a
+    // transaction, with SQLITE_MISUSE, before it writes anything. SQLite itself refuses to turn a
+    // write-ahead log on or off inside a transaction, so the connection keeps its files' journals
+    // as they are. Off (the default): SQLite's own behaviour, each such statement its own
     // transaction. Set it while no statement runs.
     void setFileWritesOnlyInTransactions(bool on);
 
@@ -101,7 +104,7 @@ private:
     void stepping(bool commits) const { m_inCommit = commits; }
     void stepped(int rc) const;
     void confirmCommit() const;
-    static int authorize(void *driver, int action, const char *table, const char *,
+    static int authorize(void *driver, int action, const char *table, const char *detail,
                          const char *schema, const char *);
     // Whether a statement prepared on this thread since the last call writes a database file
     // (noted by the authorizer while the statement is prepared); resets the note.

@@ -194,6 +194,8 @@ private slots:
     void openFailsOnUnreachableFile();
     void aBusyWaitLooksAgainEveryMillisecond();
     void eachBusyWaitIsTimedFromItsOwnStart();
+    void aPragmaThatWritesAFileRunsOnlyInATransaction_data();
+    void aPragmaThatWritesAFileRunsOnlyInATransaction();
 
 private:
     void addFileRows();
@@ -610,6 +612,120 @@ void tst_SqlCipherDriver::eachBusyWaitIsTimedFromItsOwnStart()
     QVERIFY(waiting);
     QVERIFY(!first.ok);
     QVERIFY2(next.ok, qPrintable(next.error.text()));
+}
+
+void tst_SqlCipherDriver::aPragmaThatWritesAFileRunsOnlyInATransaction_data()
+{
+    QTest::addColumn<bool>("memoryMain");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("refused");
+    // What tells the pragma's value, and what it tells once the statement ran in a transaction.
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("stored");
+
+    // Values a file keeps in its header, on every file the connection has, named as SQLite takes it.
+    QTest::newRow("user version of the user file")
+        << false << "PRAGMA user.user_version = 7" << true << "PRAGMA user.user_version" << "7";
+    QTest::newRow("user version of a file of any name, in capitals and parentheses")
+        << false << "PRAGMA LEDGER.USER_VERSION(9)" << true << "PRAGMA ledger.user_version" << "9";
+    QTest::newRow("user version of main, a file, named by none")
+        << false << "PRAGMA user_version = 5" << true << "PRAGMA main.user_version" << "5";
+    QTest::newRow("application id of the segment file")
+        << false << "PRAGMA num.application_id = 1234" << true << "PRAGMA num.application_id" << "1234";
+    QTest::newRow("schema version of the system file")
+        << false << "PRAGMA sys.schema_version = 4242" << true << "PRAGMA sys.schema_version" << "4242";
+    QTest::newRow("journal mode of the system file")
+        << false << "PRAGMA sys.journal_mode = truncate" << true << "PRAGMA sys.journal_mode" << "truncate";
+    // SQLite keeps the journal as it is inside a transaction.
+    QTest::newRow("write-ahead log of the user file")
+        << false << "PRAGMA user.journal_mode = wal" << true << "PRAGMA user.journal_mode" << "delete";
+    QTest::newRow("journal mode named by none, which is every file's, beside an in-memory main")
+        << true << "PRAGMA journal_mode = persist" << true << "PRAGMA user.journal_mode" << "persist";
+    QTest::newRow("page size of the user file")
+        << false << "PRAGMA user.page_size = 4096" << true << "PRAGMA user.page_size" << "1024";
+    QTest::newRow("vacuum mode of the segment file")
+        << false << "PRAGMA num.auto_vacuum = full" << true << "PRAGMA num.auto_vacuum" << "0";
+    QTest::newRow("default cache of the system file")
+        << false << "PRAGMA sys.default_cache_size = 500" << true << "PRAGMA sys.default_cache_size" << "500";
+    QTest::newRow("encoding of main, a file")
+        << false << "PRAGMA encoding = 'UTF-16le'" << true << "PRAGMA encoding" << "UTF-8";
+    // Pages written whatever the argument.
+    QTest::newRow("incremental vacuum of the user file")
+        << false << "PRAGMA user.incremental_vacuum" << true << "PRAGMA user.freelist_count" << "0";
+    QTest::newRow("checkpoint of every file") << true << "PRAGMA wal_checkpoint" << true << QString() << QString();
+
+    // Reads, with or without an argument.
+    QTest::newRow("reading the user version") << false << "PRAGMA user.user_version" << false << QString() << QString();
+    QTest::newRow("reading the journal mode") << false << "PRAGMA sys.journal_mode" << false << QString() << QString();
+    QTest::newRow("quick check") << true << "PRAGMA quick_check(1)" << false << QString() << QString();
+    QTest::newRow("table info") << true << "PRAGMA num.table_info(t)" << false << QString() << QString();
+    QTest::newRow("integrity check") << false << "PRAGMA ledger.integrity_check" << false << QString() << QString();
+    QTest::newRow("database list") << true << "PRAGMA database_list" << false << QString() << QString();
+    // The connection's own values, and those of databases in memory.
+    QTest::newRow("busy timeout") << false << "PRAGMA busy_timeout = 0" << false << QString() << QString();
+    QTest::newRow("cache size of the user file") << false << "PRAGMA user.cache_size = 10" << false << QString() << QString();
+    QTest::newRow("foreign keys") << false << "PRAGMA foreign_keys = on" << false << QString() << QString();
+    QTest::newRow("query only") << true << "PRAGMA query_only = 1" << false << QString() << QString();
+    QTest::newRow("journal mode of an in-memory main")
+        << true << "PRAGMA main.journal_mode = memory" << false << QString() << QString();
+    QTest::newRow("user version of an in-memory main, named by none")
+        << true << "PRAGMA user_version = 7" << false << QString() << QString();
+    QTest::newRow("user version of the temporary database")
+        << false << "PRAGMA temp.user_version = 3" << false << QString() << QString();
+}
+
+// A PRAGMA that sets a value a database file keeps (its header), or that writes its pages, is a
+// write of that file: outside a transaction it is refused before it writes, as every other write
+// of a file is, on whatever name the file is attached under. Reads, and the connection's own
+// settings, run anywhere.
+void tst_SqlCipherDriver::aPragmaThatWritesAFileRunsOnlyInATransaction()
+{
+    QFETCH(bool, memoryMain);
+    QFETCH(QString, statement);
+    QFETCH(bool, refused);
+    QFETCH(QString, probe);
+    QFETCH(QString, stored);
+
+    static int row = 0;
+    const QString folder = path(QStringLiteral("pragma-%1").arg(++row));
+    QVERIFY(QDir().mkpath(folder));
+    // A raw key: the files are made and attached many times, without a key derivation each.
+    const QString rawKey = QStringLiteral("x'%1'").arg(QString(64, QLatin1Char('7')));
+    Connection connection(memoryMain ? QStringLiteral(":memory:") : folder + QStringLiteral("/main.db"), rawKey);
+    QVERIFY(connection.db().isOpen());
+    const QStringList names = {QStringLiteral("main"), QStringLiteral("sys"), QStringLiteral("num"), QStringLiteral("user"),
+                               QStringLiteral("ledger")};
+    QStringList made;
+    for (const QString &name : names) {
+        if (name != QLatin1String("main"))
+            made << QStringLiteral("ATTACH DATABASE '%1/%2.db' AS %2").arg(folder, name);
+        made << QStringLiteral("PRAGMA %1.synchronous = off").arg(name);
+    }
+    made << QStringLiteral("BEGIN");
+    for (const QString &name : names)
+        made << QStringLiteral("create table %1.t(a)").arg(name);
+    made << QStringLiteral("COMMIT");
+    for (const QString &sql : made) {
+        const Outcome outcome = connection.run(sql);
+        QVERIFY2(outcome.ok, qPrintable(sql + ": " + outcome.error.text()));
+    }
+    qobject_cast<SqlCipherDriver *>(connection.db().driver())->setFileWritesOnlyInTransactions(true);
+
+    const QString before = probe.isEmpty() ? QString() : connection.run(probe).rows.value(0);
+    const Outcome outside = connection.run(statement);
+    QCOMPARE(!outside.ok, refused);
+    if (!refused)
+        return;
+    QCOMPARE(outside.error.nativeErrorCode(), QStringLiteral("21"));
+    if (!probe.isEmpty())
+        QCOMPARE(connection.run(probe).rows.value(0), before);
+    // In a transaction it runs as SQLite runs it.
+    QVERIFY(connection.run(QStringLiteral("BEGIN")).ok);
+    const Outcome inside = connection.run(statement);
+    QVERIFY(connection.run(QStringLiteral("COMMIT")).ok);
+    QVERIFY2(inside.error.nativeErrorCode() != QLatin1String("21"), qPrintable(inside.error.text()));
+    if (!probe.isEmpty())
+        QCOMPARE(connection.run(probe).rows.value(0), stored);
 }
 
 QTEST_GUILESS_MAIN(tst_SqlCipherDriver)
