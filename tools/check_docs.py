@@ -50,16 +50,29 @@ What a page gives, and what must hold of it:
   scaled by its unit (s: s, ms, µs or ns; ms: ms, µs or ns; µs: µs or ns; KiB, Ki: units or bytes;
   MiB: units, KiB or bytes; MB: the same or millions of bytes; GiB: units, MiB, KiB or bytes; %:
   itself or a fraction; minute: minutes, s or ms; else itself), must be
-    - where the row names in backticks a constant the files define (`XmlBounds::MaxDepth`, of that
-      class where qualified; `kStopWaitMs`, declared const, constexpr or #define), a function they
-      define whose first statement returns its value (`SqlCipherDriver::busyCommitWaitMs`), or a
-      call they make with a number (`QThreadPool::setMaxThreadCount`): a number of those
-      statements or of the constants these use, wherever these are defined, or the value of one of
-      their constant expressions (64 * 1024 * 1024, 2 * MaxSide * MaxSide);
+    - where the row names in backticks (in its Bound or Value) constants whose value the files, or
+      those of their class where qualified (`XmlBounds::MaxDepth`), give by a constant expression:
+      the value of its own constant, the numbers and the constants paired in their order where
+      the row states as many numbers as it names such constants (`kLockRetryMs`, `kLockWaitMs`:
+      "every 20 ms for at most 5 s"), else the value of one of them; a product ("2 x 4,096 x
+      4,096") is one number. Values swapped, or the value of another constant of the files, fail;
+    - else, where it names a constant the files define (declared const, constexpr or #define), a
+      function they define whose first statement returns its value
+      (`SqlCipherDriver::busyCommitWaitMs`), or a call they make with a number
+      (`QThreadPool::setMaxThreadCount`): a number of those statements or of the constants these
+      use, wherever these are defined, or the value of one of their constant expressions;
     - else a number of the files' code (their strings included, not their comments), or the value
       of one of its constant expressions; in CMake, shell and Python files any number.
   A value changed on the page then fails unless its files hold the new value too; a row whose
-  figure is common in its files names the constant that holds it.
+  figure is common in its files names the constant that holds it;
+- on every other page, a quantity (a number with a unit of time, of size, of pixels or "%") in a
+  list item, table row or paragraph that names in backticks what a row of docs/bounds.md names (a
+  name of its Bound or Value, one of its files, or the class a file is named after:
+  `DatabaseFileCopy`, `<TestBound.h>`) is one of the values those rows state in that kind of unit
+  (parentheses included), scaled by its unit, or a number they state without one; a quantity
+  after "some", "about" and the like is a guess and passes, as do quantities where the rows state
+  none of their kind, and command lines. bench/README.md gives measured figures: only a quantity
+  after "every", "at most", "within" and the like is a bound there.
 """
 import argparse
 import ast
@@ -625,7 +638,9 @@ SCALES = {'s': (1, 1e3, 1e6, 1e9), 'ms': (1, 1e3, 1e6), 'µs': (1, 1e3), 'KiB': 
 NUMBER = re.compile(r'U\+([0-9A-F]+)|0x([0-9A-Fa-f]+)|(?<![\w.])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?(?!\w)'
                     r'\s*(KiB|Ki|MiB|MB|GiB|ms|µs|s|%|minutes?)?(?!\w)')
 LITERAL = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F\']+|\d[\d\']*(?:\.\d+)?)(?:[uUlLfF]*)(?![\w.])')
-DEFINITION = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\])?\s*(?:=(?!=)|\{)\s*([^;{}=]+?)\s*[;},]'
+# An expression ends at its last character that is not a space: a lazy run that spaces could end
+# as well as the spaces after it tried every split of a long blanked comment, for seconds.
+DEFINITION = re.compile(r'\b([A-Za-z_]\w*)\s*(?:\[\])?\s*(?:=(?!=)|\{)\s*([^;{}=]*?[^;{}=\s])\s*[;},]'
                         r'|#\s*define\s+(\w+)[ \t]+([^\n]+)')
 
 
@@ -726,6 +741,50 @@ def held_values(paths, names):
     return values, sorted(set(narrowing))
 
 
+PRODUCT = re.compile(r'(?<![\w.])(?:\d{1,3}(?:,\d{3})+|\d+)(?:\s+x\s+(?:\d{1,3}(?:,\d{3})+|\d+))+(?![\w.])')
+
+
+def stated_numbers(value, products=False):
+    """The numbers of a Value cell outside backticks and parentheses, in order: (text, number, unit);
+    with products, one of "2 x 4,096 x 4,096" is one number."""
+    stated = re.sub(r'`[^`]*`', ' ', value)
+    while re.search(r'\([^()]*\)', stated):
+        stated = re.sub(r'\([^()]*\)', ' ', stated)
+    found = []
+    for m in PRODUCT.finditer(stated) if products else ():
+        factors = [int(n.replace(',', '')) for n in re.split(r'\s+x\s+', m.group(0))]
+        found.append((m.start(), m.group(0), functools.reduce(lambda a, b: a * b, factors), None))
+        stated = stated[:m.start()] + blank(m.group(0)) + stated[m.end():]
+    for m in NUMBER.finditer(stated):
+        if m.group(1) or m.group(2):
+            number, unit = int(m.group(1) or m.group(2), 16), None
+        else:
+            number = float(m.group(3).replace(',', '') + (m.group(4) or ''))
+            unit = 'minute' if (m.group(5) or '').startswith('minute') else m.group(5)
+        found.append((m.start(), m.group(0).strip(), number, unit))
+    return [number[1:] for number in sorted(found)]
+
+
+def is_value(number, unit, held):
+    """Whether number, scaled by its unit, is one of the values held."""
+    return any(abs(number * s - h) <= 1e-9 * max(1.0, abs(h)) for s in SCALES.get(unit, (1,)) for h in held)
+
+
+def tied_constants(names, paths):
+    """The constants among names that the row's files, or their classes' files, give a value:
+    (name, value) in the row's order."""
+    local = {}
+    for path in paths:
+        local.update(definitions(path))
+    tied = []
+    for name in names:
+        expression = constant_of(name, local)
+        value = evaluate(expression, local) if expression else None
+        if value is not None:
+            tied.append((name, value))
+    return tied
+
+
 def check_bound(line):
     cells = [c.strip() for c in line.strip().strip('|').split('|')]
     if len(cells) != 5 or cells[0] == 'Subject' or set(cells[0]) <= set('-'):
@@ -740,27 +799,116 @@ def check_bound(line):
         return
     names = [re.sub(r'\(.*\)$', '', t) for t in re.findall(r'`([^`]+)`', bound + ' ' + value)]
     names = [n for n in names if re.fullmatch(r'(\w+::)*[A-Za-z_]\w*', n) and not re.fullmatch(r'[A-Z0-9_]+', n)]
+    tied = tied_constants(names, [p for p in paths if p in plain])
+    if tied:
+        # Each number is the value of its own constant: position by position, or one of them.
+        numbers = stated_numbers(value, products=True)
+        for i, (text, number, unit) in enumerate(numbers):
+            own = [tied[i]] if len(numbers) == len(tied) else tied
+            if not is_value(number, unit, [v for _, v in own]):
+                named = ', '.join(f'`{n.split("::")[-1]}`' for n, _ in own)
+                values = ', '.join(f'{v:,.10g}' for _, v in own)
+                faults.append(f'docs/bounds.md: "{bound}": {text} is not in the statements of {named} in '
+                              f'{", ".join(paths)}, whose value{"s are" if len(own) > 1 else " is"} {values}')
+        return
     held, narrowing = held_values([p for p in paths if p in plain], names)
     for path in paths:
         if path not in plain:
             held.update(literal_value(v) for v in LITERAL.findall(read(path)))
-    stated = re.sub(r'`[^`]*`', ' ', value)
-    while re.search(r'\([^()]*\)', stated):
-        stated = re.sub(r'\([^()]*\)', ' ', stated)
-    for m in NUMBER.finditer(stated):
-        if m.group(1) or m.group(2):
-            number, unit = int(m.group(1) or m.group(2), 16), None
-        else:
-            number = float(m.group(3).replace(',', '') + (m.group(4) or ''))
-            unit = 'minute' if (m.group(5) or '').startswith('minute') else m.group(5)
-        if not any(abs(number * s - h) <= 1e-9 * max(1.0, abs(h)) for s in SCALES.get(unit, (1,)) for h in held):
+    for text, number, unit in stated_numbers(value):
+        if not is_value(number, unit, held):
             where = ('the statements of ' + ', '.join(f'`{n}`' for n in narrowing) + ' in') if narrowing else ''
-            faults.append(f'docs/bounds.md: "{bound}": {m.group(0).strip()} is not in {where} {", ".join(paths)}'
-                          .replace('  ', ' '))
+            faults.append(f'docs/bounds.md: "{bound}": {text} is not in {where} {", ".join(paths)}'.replace('  ', ' '))
 
 
 for line in read('docs/bounds.md', pages_root).splitlines():
     check_bound(line)
+
+
+# ---- Bounds stated on the other pages ---------------------------------------------------------
+
+# A quantity: a number with a unit of time, of size, of pixels or a share; each unit's kind and scale.
+QUANTITY = re.compile(r'(?<![\w.,])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?\s*'
+                      r'(ns|µs|ms|s|seconds?|minutes?|bytes?|KiB|MiB|GiB|MB|GB|%|pixels)(?!\w)')
+KINDS = {'ns': ('time', 1e-9), 'µs': ('time', 1e-6), 'ms': ('time', 1e-3), 's': ('time', 1), 'second': ('time', 1),
+         'minute': ('time', 60), 'byte': ('size', 1), 'KiB': ('size', 1024), 'MiB': ('size', 1024 ** 2),
+         'GiB': ('size', 1024 ** 3), 'MB': ('size', 1e6), 'GB': ('size', 1e9), '%': ('share', 1),
+         'pixels': ('pixels', 1)}
+# Words before a number that say it is a bound, and those that say it is a measure or a guess.
+BOUND_WORDS = re.compile(r'\b(?:every|at most|at least|within|up to|after|past|over|longer than|larger than|'
+                         r'no more than)\s+(?:(?:the|its|a|first)\s+){0,2}$')
+GUESS_WORDS = re.compile(r'\b(?:some|about|around|roughly|nearly|almost)\s+(?:[\d,.]+\s+(?:to|and|or)\s+)?$')
+
+
+def quantity(m):
+    """(kind, value in the kind's base unit, number) of a QUANTITY match."""
+    number = float(m.group(1).replace(',', '') + (m.group(2) or ''))
+    kind, scale = KINDS[m.group(3).rstrip('s') if m.group(3) not in KINDS else m.group(3)]
+    return kind, number * scale, number
+
+
+def name_keys(token):
+    """What a name in backticks may be called by: itself, its member and a header's class."""
+    token = re.sub(r'\(.*\)$', '', token.strip())
+    header = re.fullmatch(r'<(?:[\w/.-]+/)?(\w+)\.h>', token)
+    return {header.group(1)} if header else {token, token.split('::')[-1]}
+
+
+def bound_rows():
+    """Each row of docs/bounds.md: its bound, what names it (its names, files and their classes),
+    its quantities and its numbers stated without a unit."""
+    rows = []
+    for line in read('docs/bounds.md', pages_root).splitlines():
+        cells = [c.strip() for c in line.strip().strip('|').split('|')]
+        if len(cells) != 5 or cells[0] == 'Subject' or set(cells[0]) <= set('-'):
+            continue
+        _, bound, value, _, where = cells
+        keys = set()
+        for token in re.findall(r'`([^`]+)`', bound + ' ' + value):
+            keys |= name_keys(token)
+        for path in re.findall(r'`([^`]+)`', where):
+            keys |= {path, re.sub(r'_p$', '', os.path.splitext(os.path.basename(path))[0])}
+        text = re.sub(r'`[^`]*`', ' ', value)
+        quantities = [quantity(m) for m in QUANTITY.finditer(text)]
+        bare = {float(m.group(1).replace(',', ''))
+                for m in re.finditer(r'(?<![\w.,])(\d{1,3}(?:,\d{3})+|\d+)(?![\w.,])', text)
+                if not QUANTITY.match(text, m.start())}
+        rows.append((bound, keys, quantities, bare))
+    return rows
+
+
+def check_stated_bounds(doc, rows):
+    """A quantity an item states beside a name of a bound of docs/bounds.md is one of its values."""
+    measured = doc == 'bench/README.md'
+    for item in items(read(doc, pages_root)):
+        if all(line.startswith('    ') for line in item.splitlines()):
+            continue                                     # a command line
+        keys = set()
+        for token in re.findall(r'`([^`\n]+)`', item):
+            keys |= name_keys(token)
+        about = [row for row in rows if keys & row[1]]
+        if not about:
+            continue
+        text = re.sub(r'`[^`]*`', lambda m: ' ' * len(m.group(0)), re.sub(r'\s+', ' ', item))
+        for m in QUANTITY.finditer(text):
+            before = text[max(0, m.start() - 40):m.start()]
+            if GUESS_WORDS.search(before) or (measured and not BOUND_WORDS.search(before)):
+                continue
+            kind, value, number = quantity(m)
+            values = [(v, row) for row in about for k, v, _ in row[2] if k == kind]
+            if not values or any(abs(v - value) <= 1e-9 * max(1.0, v) for v, _ in values) \
+                    or any(number in row[3] for row in about):
+                continue
+            bounds = sorted({f'"{row[0]}"' for _, row in values})
+            names = sorted(keys & set().union(*(row[1] for row in about)))
+            faults.append(f'{doc}: {m.group(0)} is none of the values docs/bounds.md gives {", ".join(bounds)}, '
+                          f'the bounds of {", ".join(f"`{k}`" for k in names)}')
+
+
+stated_rows = bound_rows()
+for doc in documents:
+    if doc != 'docs/bounds.md':
+        check_stated_bounds(doc, stated_rows)
 
 for fault in faults:
     print(fault)

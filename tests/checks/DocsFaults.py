@@ -4,7 +4,8 @@
 DocsFaults.py <tools/check_docs.py> <fixture tree>
 
 The fixture (docs-fixture/) is a small tree with its notes and its build's names file. Each fault
-below is planted in a copy of its pages, alone, and the check must end with status 1 saying so.
+below is planted in a copy of its pages, alone, and the check must end with status 1 saying so;
+each neighbour (the same values written otherwise) is planted alone too, and the check must pass.
 """
 import os
 import shutil
@@ -65,6 +66,18 @@ FAULTS = [
     ('docs/bounds.md', '| 64 MiB |', '| 32 MiB |', '"Bytes of a list (`KOV_THING_CAP`)": 32 MiB is not in'),
     ('docs/bounds.md', '| 5 s (2.5 s a turn) |', '| 6 s (2.5 s a turn) |', '"A wait": 6 s is not in'),
     ('docs/bounds.md', '| every 64 items |', '| every 4,096 items |', '"The look at a stop (`kLookEvery`)": 4,096 is not in'),
+    # A row that names several constants: each value is its own constant's, in their order.
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 20 ms, looked at every 5 s |',
+     '"The wait and its look (`kWaitMs`, `kLookMs`)": 20 ms is not in the statements of `kWaitMs`'),
+    # A bound stated on another page, beside a name of its row, is one of the row's values.
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 ms.',
+     'docs/guide.md: 50 ms is none of the values docs/bounds.md gives'),
+]
+
+# (page, text, planted in its place): the same values written otherwise, which the check passes.
+NEIGHBOURS = [
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5,000 ms, looked at every 0.02 s |'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 5,000 ms for its list'),
 ]
 
 
@@ -95,22 +108,33 @@ with tempfile.TemporaryDirectory() as scratch:
     status, output = run(pages, names=False)
     if status != 1 or 'no names file' not in output:
         failures.append(f'a run without the build\'s names passes (status {status}):\n{output}')
-    for page, text, planted, said in FAULTS:
+    def plant(page, text, planted):
+        """The fixture's pages with planted in place of text on page; False where text is not once."""
         fresh()
         path = os.path.join(pages, page)
         with open(path, encoding='utf-8') as f:
             content = f.read()
         if content.count(text) != 1:
             failures.append(f'{page} holds {content.count(text)} of {text!r}, not one')
-            continue
+            return False
         with open(path, 'w', encoding='utf-8') as f:
             f.write(content.replace(text, planted))
-        status, output = run(pages)
-        if status != 1 or said not in output:
-            failures.append(f'{planted!r} in {page}: status {status}, not saying {said!r}:\n{output}')
+        return True
+
+    for page, text, planted, said in FAULTS:
+        if plant(page, text, planted):
+            status, output = run(pages)
+            if status != 1 or said not in output:
+                failures.append(f'{planted!r} in {page}: status {status}, not saying {said!r}:\n{output}')
+    for page, text, planted in NEIGHBOURS:
+        if plant(page, text, planted):
+            status, output = run(pages)
+            if status != 0 or output:
+                failures.append(f'{planted!r} in {page}, the same values, fails (status {status}):\n{output}')
 
 for failure in failures:
     print(failure)
 if not failures:
-    print(f'Each of the {len(FAULTS)} planted faults found; the whole fixture passes.')
+    print(f'Each of the {len(FAULTS)} planted faults found; the whole fixture passes, and so do its '
+          f'{len(NEIGHBOURS)} values written otherwise.')
 sys.exit(1 if failures else 0)

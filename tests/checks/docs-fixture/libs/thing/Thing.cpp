@@ -5,6 +5,7 @@ namespace thing {
 namespace {
 constexpr int kWaitMs = 5000;
 constexpr int kLookEvery = 64;
+constexpr int kLookMs = 20;
 }
 
 bool Thing::readAll(const QString &path)
@@ -16,6 +17,11 @@ bool Thing::readAll(const QString &path)
 int Thing::waitMs()
 {
     return kWaitMs / 2;
+}
+
+int Thing::lookMs()
+{
+    return kLookMs;
 }
 
 void stopWhenAsked()

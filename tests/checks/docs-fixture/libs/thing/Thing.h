@@ -14,6 +14,7 @@ public:
 
     bool readAll(const QString &path);
     static int waitMs();
+    static int lookMs();
 
 private:
     int m_read = 0;
