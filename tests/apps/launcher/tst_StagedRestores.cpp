@@ -146,6 +146,7 @@ private slots:
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing();
     void killedAtAnyStepThenStartedAgain_data();
     void killedAtAnyStepThenStartedAgain();
+    void killedAfterItsJournalTurnedBackTheNextStartGoesOnBack();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart();
 };
@@ -540,6 +541,50 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     }
     old.sort();
     QCOMPARE(old, QStringList({"M", "S", "U rolled back"}));
+}
+
+// A start finds a file of the set failing the check and turns its journal back, then is killed
+// before its first file takes its refused name. The next start goes on back and refuses the
+// set whole, even where its own check would pass: a check fails for causes that pass (another
+// program holding the file, a read error), and what one start decided and may have begun to
+// undo, the next does not undo again. The journal alone tells of the turn here: no file lies at
+// its refused name yet, and a build that knows no other sign of it reads the journal.
+void tst_StagedRestores::killedAfterItsJournalTurnedBackTheNextStartGoesOnBack()
+{
+    QTemporaryDir root;
+    const QString program = installation(root, {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"},
+                                                {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
+                                                {"../Data/user.kovbak", "U2"}});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        bool checked = false;
+        StagedRestores::apply(
+            program, Now,
+            [&checked](const QString &, const QString &) {
+                checked = true;
+                return false;
+            },
+            settles,
+            [&checked](const QString &from, const QString &to) {
+                // The first rename after the check is the turn's first.
+                if (checked)
+                    ::_exit(0);
+                return renamed(from, to);
+            });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(filesOf(program).value("sys.db"), QByteArray("S2"));
+
+    const StagedRestores::Outcome outcome = StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(outcome.kind, StagedRestores::Outcome::Refused);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", "S2"}, {"mseg.db", "M"},
+                    {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U"},
+                    {"../Data/user.kovbak.20240305090807", "U2"}}));
 }
 
 void tst_StagedRestores::restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data()
