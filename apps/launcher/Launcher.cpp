@@ -4,6 +4,7 @@
 #include "StagedRestores.h"
 
 #include <base/DebugLine.h>
+#include <base/StorageRefusal.h>
 #include <common/AppEnvironment.h>
 #include <core/engine/PublicationFolders.h>
 #include <core/services/HardWareManage.h>
@@ -64,16 +65,23 @@ QString shownName(const QString &name)
     return shown + QChar(0x2069);
 }
 
-void refuse(QMessageBox::Icon icon, const QString &text)
+void tell(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QString::fromLatin1(kTitle), text, QMessageBox::Ok);
     box.exec();
 }
 
+// A path as a message shows it: the system's separators, isolated as a name.
+QString shownPath(const QString &path)
+{
+    return shownName(QDir::toNativeSeparators(path));
+}
+
 // Names the file and what is wrong with it. Reinstalling helps a missing or damaged file, not
-// one that another program holds.
+// one that another program holds, nor a disk without room or a folder that cannot be written.
 QString databaseRefusal(const KOVDataBase::ConnectionFailure &failure)
 {
+    const QString stopped = QStringLiteral("无法加载数据文件，程序无法启动。\n");
     const QString reinstall = QStringLiteral("无法加载数据文件，程序无法启动，请重新运行安装程序。");
     switch (failure.cause) {
     case KOVDataBase::ConnectionFailure::Missing:
@@ -81,13 +89,68 @@ QString databaseRefusal(const KOVDataBase::ConnectionFailure &failure)
     case KOVDataBase::ConnectionFailure::Damaged:
         return reinstall + QStringLiteral("\n数据文件 %1 已损坏或不是本程序的数据库。").arg(failure.file);
     case KOVDataBase::ConnectionFailure::InUse:
-        return QStringLiteral("无法加载数据文件，程序无法启动。\n数据文件 %1 正被其他程序使用，请关闭该程序后重新启动本程序。")
-            .arg(failure.file);
+        return stopped + QStringLiteral("数据文件 %1 正被其他程序使用，请关闭该程序后重新启动本程序。").arg(failure.file);
+    case KOVDataBase::ConnectionFailure::NoRoom:
+        return stopped
+               + QStringLiteral("文件夹 %1 所在的磁盘空间不足，无法写入数据文件 %2，请清理磁盘空间后重新启动本程序。")
+                     .arg(shownPath(failure.where), failure.file);
+    case KOVDataBase::ConnectionFailure::CannotWrite:
+        if (QFileInfo(failure.where).isDir())
+            return stopped
+                   + QStringLiteral("无法写入数据文件 %1 所在的文件夹 %2，请检查该文件夹的权限，以及其所在磁盘是否以只读方式挂载，"
+                                    "然后重新启动本程序。")
+                         .arg(failure.file, shownPath(failure.where));
+        return stopped
+               + QStringLiteral("无法写入数据文件 %1，请检查该文件的权限，以及其所在磁盘是否以只读方式挂载，然后重新启动本程序。")
+                     .arg(shownPath(failure.where));
+    case KOVDataBase::ConnectionFailure::DiskFault:
+        return stopped + QStringLiteral("读写数据文件 %1 时出现磁盘错误，请检查磁盘后重新启动本程序。").arg(shownPath(failure.where));
     case KOVDataBase::ConnectionFailure::None:
     case KOVDataBase::ConnectionFailure::NoConnection:
         break;
     }
     return reinstall;
+}
+
+// Why a restore could not be put in place, from the system's error at the file where a step
+// failed; where the error is not known, from what the file system shows there.
+QString restoreCause(const StagedRestores::Outcome &outcome)
+{
+    const StorageRefusal refusal = outcome.error ? StorageRefusal::ofError(outcome.error, outcome.path)
+                                                 : StorageRefusal::ofPlace(outcome.path);
+    switch (refusal.cause) {
+    case StorageRefusal::NoRoom:
+        return QStringLiteral("文件夹 %1 所在的磁盘空间不足，请清理磁盘空间。").arg(shownPath(refusal.where));
+    case StorageRefusal::CannotWrite:
+        return (QFileInfo(refusal.where).isDir()
+                    ? QStringLiteral("无法写入文件夹 %1，请检查该文件夹的权限，以及其所在磁盘是否以只读方式挂载。")
+                    : QStringLiteral("无法写入文件 %1，请检查该文件的权限，以及其所在磁盘是否以只读方式挂载。"))
+            .arg(shownPath(refusal.where));
+    case StorageRefusal::DiskFault:
+        break;
+    }
+    return QStringLiteral("读写文件 %1 时出现磁盘错误，请检查磁盘。").arg(shownPath(refusal.where));
+}
+
+// What the user is told of a restore staged that this start did not apply: why, and what
+// became of it. Empty where there is nothing to tell.
+QString restoreNotApplied(const StagedRestores::Outcome &outcome)
+{
+    switch (outcome.kind) {
+    case StagedRestores::Outcome::Waiting:
+        return QStringLiteral("上次恢复的数据未能生效：") + restoreCause(outcome)
+               + QStringLiteral("\n恢复的数据仍保留，将在以后启动程序时生效。");
+    case StagedRestores::Outcome::Refused: {
+        QStringList paths;
+        for (const QString &path : outcome.refusedAs)
+            paths.append(shownPath(path));
+        return QStringLiteral("上次恢复的数据已损坏，未能生效，已另存为：\n") + paths.join(QLatin1Char('\n'));
+    }
+    case StagedRestores::Outcome::NothingStaged:
+    case StagedRestores::Outcome::Applied:
+        break;
+    }
+    return QString();
 }
 
 bool askUpgrade(const QString &text)
@@ -115,7 +178,7 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
             Registry::dropLeftLock();
             return true;
         case SingleInstanceLock::Failed:
-            refuse(QMessageBox::Critical, QStringLiteral("系统级错误无法，程序无法启动。"));
+            tell(QMessageBox::Critical, QStringLiteral("系统级错误无法，程序无法启动。"));
             return false;
         case SingleInstanceLock::HeldElsewhere:
             break;
@@ -127,7 +190,7 @@ bool Launcher::ensureSingleInstance(SingleInstanceLock &lock)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         }
     }
-    refuse(QMessageBox::Warning, QStringLiteral("请关闭所有的Halvane程序，然后重试。"));
+    tell(QMessageBox::Warning, QStringLiteral("请关闭所有的Halvane程序，然后重试。"));
     return false;
 }
 
@@ -136,17 +199,22 @@ bool Launcher::prepareDatabases(const QString &programFolder)
     // Before a restore is applied, so that the copies it sets aside keep the user's mode.
     UserFolder::makePrivate(AppEnvironment::userFolder(programFolder));
     const QString password = AppEnvironment::databasePassword();
-    StagedRestores::apply(
+    const StagedRestores::Outcome restore = StagedRestores::apply(
         programFolder, QDateTime::currentDateTime(),
         [&password](const QString &path, const QString &name) {
             return DatabaseFileCheck::isDatabase(path, name, password);
         },
         [&password](const QString &path) { DatabaseFileCheck::settle(path, password); });
+    const QString notApplied = restoreNotApplied(restore);
     KOVDataBase::ConnectionFailure failure;
     if (!KOVDataBase::createConnection(password, AppEnvironment::userFolder(programFolder), &failure)) {
-        refuse(QMessageBox::Critical, databaseRefusal(failure));
+        tell(QMessageBox::Critical,
+             databaseRefusal(failure) + (notApplied.isEmpty() ? QString() : QLatin1Char('\n') + notApplied));
         return false;
     }
+    // A restore not applied stops no start: the client goes on with the databases it had.
+    if (!notApplied.isEmpty())
+        tell(QMessageBox::Warning, notApplied + QStringLiteral("\n现在显示的是恢复前的数据。"));
     return true;
 }
 
@@ -165,7 +233,7 @@ bool Launcher::loadResources(const QString &programFolder)
         if (registered)
             return true;
     }
-    refuse(QMessageBox::Critical, QStringLiteral("资源文件加载失败，程序无法启动。"));
+    tell(QMessageBox::Critical, QStringLiteral("资源文件加载失败，程序无法启动。"));
     return false;
 }
 
@@ -247,12 +315,12 @@ bool Launcher::ensureMachineIdentity()
         return true;
     const QString code = HardWareManage().getMachineCode();
     if (code.isEmpty()) {
-        refuse(QMessageBox::Critical, QStringLiteral("无法验证软件版本!"));
+        tell(QMessageBox::Critical, QStringLiteral("无法验证软件版本!"));
         return false;
     }
     // Every later reading of it would find none: the run would go on as one without a machine code.
     if (!KOVDataBase::updateAppHash(code)) {
-        refuse(QMessageBox::Critical, QStringLiteral("软件验证信息保存失败，程序无法启动。"));
+        tell(QMessageBox::Critical, QStringLiteral("软件验证信息保存失败，程序无法启动。"));
         return false;
     }
     return true;

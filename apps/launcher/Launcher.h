@@ -28,7 +28,10 @@ public:
     static bool ensureSingleInstance(SingleInstanceLock &lock);
     // The user folder programFolder + "/../Data" made its user's alone (UserFolder), staged
     // restores, rolled back when one fails the database check, then the connection. A refusal
-    // names the database file and why it could not be opened.
+    // names the database file and why it could not be opened: held by another program, no room
+    // on its disk, a folder or file that cannot be written, missing or damaged (reinstalling is
+    // advised for these two alone). A restore this start could not apply is told, with why and
+    // what became of it; the start goes on with the databases the client had.
     static bool prepareDatabases(const QString &programFolder);
     // The resource file and the style sheet named in the configuration; relative paths are
     // taken in the program folder.

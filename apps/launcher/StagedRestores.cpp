@@ -4,11 +4,18 @@
 #include <base/DurableFile.h>
 #include <base/StagedSet.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,20 +79,30 @@ struct Journal
 
 // Each staged file of the set takes its live file's place, the live file settled, cleared of
 // what lies beside it and moved aside; one put in place before a kill is passed. False at the
-// first step that fails.
+// first step that fails, outcome then telling which and why.
 bool putInPlace(const Journal &journal, const StagedRestores::Settle &settle,
-                const StagedRestores::Rename &rename)
+                const StagedRestores::Rename &rename, StagedRestores::Outcome &outcome)
 {
+    const auto failed = [&outcome](int error, const QString &path) {
+        outcome.error = error;
+        outcome.path = path;
+        return false;
+    };
     for (const Database &database : journal.members) {
         if (!QFile::exists(database.staged()))
             continue;
         const QString live = database.live();
         if (QFile::exists(live))
             settle(live);
-        if (!DatabaseSideFiles::remove(live)
-            || (QFile::exists(live) && !rename(live, database.aside(journal.stamp)))
-            || !rename(database.staged(), live))
-            return false;
+        // QFile's removal keeps no error of the system's.
+        if (!DatabaseSideFiles::remove(live))
+            return failed(0, live);
+        if (QFile::exists(live)) {
+            if (const int error = rename(live, database.aside(journal.stamp)))
+                return failed(error, live);
+        }
+        if (const int error = rename(database.staged(), live))
+            return failed(error, database.staged());
     }
     return true;
 }
@@ -98,24 +115,28 @@ bool putBack(const Journal &journal, const StagedRestores::Rename &rename)
     for (const Database &database : journal.members) {
         const QString live = database.live();
         if (!QFile::exists(database.staged()) && QFile::exists(live))
-            back = rename(live, database.staged()) && back;
+            back = rename(live, database.staged()) == 0 && back;
         if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
-            back = rename(database.aside(journal.stamp), live) && back;
+            back = rename(database.aside(journal.stamp), live) == 0 && back;
     }
     return back;
 }
 
 // The files of one backup belong together: every file put in place goes to its staged name
-// followed by the stamp and the files set aside return. True when every one has.
-bool refuse(const Journal &journal, const StagedRestores::Rename &rename)
+// followed by the stamp and the files set aside return. True when every one has; refusedAs
+// names the files at their refused names.
+bool refuse(const Journal &journal, const StagedRestores::Rename &rename, QStringList &refusedAs)
 {
     bool done = true;
     for (const Database &database : journal.members) {
         const QString live = database.live();
-        if (!QFile::exists(database.refused(journal.stamp)) && QFile::exists(live))
-            done = rename(live, database.refused(journal.stamp)) && done;
+        const QString refused = database.refused(journal.stamp);
+        if (!QFile::exists(refused) && QFile::exists(live))
+            done = rename(live, refused) == 0 && done;
         if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
-            done = rename(database.aside(journal.stamp), live) && done;
+            done = rename(database.aside(journal.stamp), live) == 0 && done;
+        if (QFile::exists(refused))
+            refusedAs.append(QDir::cleanPath(QFileInfo(refused).absoluteFilePath()));
     }
     return done;
 }
@@ -125,22 +146,34 @@ bool refuse(const Journal &journal, const StagedRestores::Rename &rename)
 StagedRestores::Rename StagedRestores::defaultRename()
 {
     return [](const QString &from, const QString &to) {
-        if (!QFile::rename(from, to))
-            return false;
+        const QByteArray source = QFile::encodeName(from);
+        const QByteArray target = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                return errno;
+            // A file system without such a rename: the second name fails where a file is there.
+            if (::link(source.constData(), target.constData()) != 0)
+                return errno;
+            if (::unlink(source.constData()) != 0) {
+                const int error = errno;
+                ::unlink(target.constData());
+                return error;
+            }
+        }
         // On the disk before the next step, so that a power loss leaves a state a start takes up.
         DurableFile::syncFolder(QFileInfo(to).absolutePath());
-        return true;
+        return 0;
     };
 }
 
 StagedRestores::Sync StagedRestores::defaultSync()
 {
-    return &DurableFile::sync;
+    return [](const QString &path) { return DurableFile::sync(path) ? 0 : errno; };
 }
 
-void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
-                           const Check &check, const Settle &settle, const Rename &rename,
-                           const Sync &sync)
+StagedRestores::Outcome StagedRestores::apply(const QString &programFolder, const QDateTime &now,
+                                              const Check &check, const Settle &settle, const Rename &rename,
+                                              const Sync &sync)
 {
     // The system, segment and user databases, in this order.
     const QList<Database> databases = {
@@ -150,9 +183,17 @@ void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
     QStringList staged;
     for (const Database &database : databases)
         staged.append(database.staged());
+    Outcome outcome;
+    const auto waiting = [&outcome](int error, const QString &path) {
+        outcome.kind = Outcome::Waiting;
+        outcome.error = error;
+        outcome.path = path;
+        return outcome;
+    };
     // A set committed but not yet at its staged names waits for a start that can put it there.
-    if (!StagedSet::takeUp(programFolder, staged))
-        return;
+    QString copy;
+    if (!StagedSet::takeUp(programFolder, staged, &copy))
+        return waiting(errno, copy);
 
     const QString journalPath = programFolder + QLatin1String(kJournal);
     const QString journalWritten = journalPath + QStringLiteral(".new");
@@ -171,34 +212,37 @@ void StagedRestores::apply(const QString &programFolder, const QDateTime &now,
         if (journal.members.isEmpty()) {
             if (QFileInfo::exists(journalPath))
                 DurableFile::remove(journalPath);
-            return;
+            return outcome;
         }
         // An older build renamed its staged files without bringing their bytes onto the disk;
         // a power loss after they took the live names would leave a live file without them.
         for (const Database &database : qAsConst(journal.members)) {
-            if (!sync(database.staged()))
-                return;
+            if (const int error = sync(database.staged()))
+                return waiting(error, database.staged());
         }
         if (!DurableFile::replace(journalPath, journal.text(), journalWritten))
-            return;
+            return waiting(errno, journalWritten);
     }
     if (!journal.back) {
-        if (!putInPlace(journal, settle, rename)) {
+        if (!putInPlace(journal, settle, rename, outcome)) {
             // The set waits, staged whole, for a later start.
             if (putBack(journal, rename))
                 DurableFile::remove(journalPath);
-            return;
+            return waiting(outcome.error, outcome.path);
         }
         bool whole = true;
         for (const Database &database : qAsConst(journal.members))
             whole = whole && check(database.live(), database.name);
         if (whole) {
             DurableFile::remove(journalPath);
-            return;
+            outcome.kind = Outcome::Applied;
+            return outcome;
         }
         journal.back = true;
         DurableFile::replace(journalPath, journal.text(), journalWritten);
     }
-    if (refuse(journal, rename))
+    outcome.kind = Outcome::Refused;
+    if (refuse(journal, rename, outcome.refusedAs))
         DurableFile::remove(journalPath);
+    return outcome;
 }

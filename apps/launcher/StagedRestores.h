@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,16 +26,37 @@
 class StagedRestores
 {
 public:
-    // Renames from to to, never replacing a file; true on success.
-    using Rename = std::function<bool(const QString &from, const QString &to)>;
+    // Renames from to to, never replacing a file: 0 once done, else the system's error (errno).
+    using Rename = std::function<int(const QString &from, const QString &to)>;
     // True when the file at path is a whole database of the name ("sys.db", "mseg.db",
     // "user.db") that the client can open.
     using Check = std::function<bool(const QString &path, const QString &name)>;
     // Opens the database file at path as the connection does and closes it again, so that
     // SQLite rolls back a write that a crash left half done (and takes in a log's commits).
     using Settle = std::function<void(const QString &path)>;
-    // Brings the bytes of the file at path onto the disk; true on success.
-    using Sync = std::function<bool(const QString &path)>;
+    // Brings the bytes of the file at path onto the disk: 0 once done, else the system's error.
+    using Sync = std::function<int(const QString &path)>;
+
+    // What a start did with the restore staged.
+    struct Outcome
+    {
+        enum Kind {
+            NothingStaged,
+            Applied,
+            // A step failed: the set waits, staged whole, for a later start.
+            Waiting,
+            // A file put in place failed the check: the set lies under its refused names, the
+            // databases are those the client had.
+            Refused,
+        };
+        Kind kind = NothingStaged;
+        // Waiting: the system's error (errno) of the step that failed, 0 where it is not known,
+        // and the file it failed at.
+        int error = 0;
+        QString path;
+        // Refused: the files of the set where they lie now.
+        QStringList refusedAs;
+    };
 
     // When what lies beside a live file cannot go, or a staged file cannot take the live
     // file's place, every file of the set goes back to its staged name and the set-aside files
@@ -43,12 +65,15 @@ public:
     // ("sys.kovbak.20240101120000") and the set-aside files return, so the client starts with
     // the databases it had.
     // Every staged file is brought onto the disk (sync) before the first takes a live name: an
-    // older build left its staged files without. One that cannot be leaves the set staged whole.
-    static void apply(const QString &programFolder, const QDateTime &now, const Check &check,
-                      const Settle &settle, const Rename &rename = defaultRename(),
-                      const Sync &sync = defaultSync());
+    // older build left its staged files without. One that cannot be leaves the set staged whole,
+    // as do a copy of a committed set that cannot take its staged name and a journal that cannot
+    // be written. Says what it did, and where a step failed, with the system's error.
+    static Outcome apply(const QString &programFolder, const QDateTime &now, const Check &check,
+                         const Settle &settle, const Rename &rename = defaultRename(),
+                         const Sync &sync = defaultSync());
 
-    // QFile::rename, then the folder brought onto the disk.
+    // rename(2) without replacing a file (RENAME_NOREPLACE, or a second name and the first
+    // removed where the file system has no such rename), then the folder brought onto the disk.
     static Rename defaultRename();
     // DurableFile::sync.
     static Sync defaultSync();

@@ -6,7 +6,8 @@
 // Brings each step done to a file onto the disk before the next step begins, so that after a
 // power loss the disk shows the steps in their order: a file's bytes before a name that points
 // at them, a name given, taken or removed before whatever the next step writes (fsync(2) of the
-// file, then of its folder). Blocks its thread for the disk's time; any thread.
+// file, then of its folder). Blocks its thread for the disk's time; any thread. A step that
+// fails leaves errno as the system set it there (ENOSPC, EROFS, EIO), whatever is undone after.
 class DurableFile
 {
 public:

@@ -60,6 +60,32 @@ void stepOn(const StagedSet::Step &step)
         step();
 }
 
+// finish(), naming in failed the copy that could not take its name.
+bool finishSet(const QString &programFolder, const QStringList &staged, const StagedSet::Step &step,
+               QString *failed)
+{
+    const QString marker = markerOf(programFolder);
+    const QString id = committedId(marker);
+    if (id.isEmpty()) {
+        if (QFileInfo::exists(marker))
+            DurableFile::remove(marker);
+        return true;
+    }
+    // A copy no longer there took its name before a kill.
+    for (const QString &file : staged) {
+        const QString copy = StagedSet::copyOf(file, id);
+        stepOn(step);
+        if (QFileInfo::exists(copy) && !DurableFile::rename(copy, file)) {
+            if (failed)
+                *failed = copy;
+            return false;
+        }
+    }
+    stepOn(step);
+    DurableFile::remove(marker);
+    return true;
+}
+
 } // namespace
 
 QString StagedSet::newId()
@@ -88,28 +114,12 @@ bool StagedSet::commit(const QString &programFolder, const QString &id, const St
 
 bool StagedSet::finish(const QString &programFolder, const QStringList &staged, const Step &step)
 {
-    const QString marker = markerOf(programFolder);
-    const QString id = committedId(marker);
-    if (id.isEmpty()) {
-        if (QFileInfo::exists(marker))
-            DurableFile::remove(marker);
-        return true;
-    }
-    // A copy no longer there took its name before a kill.
-    for (const QString &file : staged) {
-        const QString copy = copyOf(file, id);
-        stepOn(step);
-        if (QFileInfo::exists(copy) && !DurableFile::rename(copy, file))
-            return false;
-    }
-    stepOn(step);
-    DurableFile::remove(marker);
-    return true;
+    return finishSet(programFolder, staged, step, nullptr);
 }
 
-bool StagedSet::takeUp(const QString &programFolder, const QStringList &staged)
+bool StagedSet::takeUp(const QString &programFolder, const QStringList &staged, QString *failed)
 {
-    if (!finish(programFolder, staged))
+    if (!finishSet(programFolder, staged, {}, failed))
         return false;
     for (const QString &file : staged) {
         const QFileInfo info(file);

@@ -37,6 +37,7 @@ public:
     static bool finish(const QString &programFolder, const QStringList &staged, const Step &step = {});
     // What a start does first, while no stage can run: finish(), then removes every copy that
     // no committed set names and what an older build's stage left ("sys.kovbak.part"). False
-    // as finish(), nothing removed then.
-    static bool takeUp(const QString &programFolder, const QStringList &staged);
+    // as finish(), nothing removed then: failed, when given, then names the copy that could not
+    // take its name, and errno tells why.
+    static bool takeUp(const QString &programFolder, const QStringList &staged, QString *failed = nullptr);
 };

@@ -186,13 +186,16 @@ DbOperation::Begun DbOperation::begin(const QString &writtenTable)
     // The process's own backup holds the files: the write waits for it without the lock.
     if (DbLock::holdsHere() == 1 && OwnCopyHold::held())
         return Begun::OwnCopy;
-    if (!m_query.exec(QStringLiteral("BEGIN")))
+    if (!m_query.exec(QStringLiteral("BEGIN"))) {
+        m_refusal = m_query.lastError();
         return Begun::Failed;
+    }
     // A statement that writes no row takes the file's write lock, waiting for it as the first
     // of a transaction does. A table not there (yet) leaves it to the statements.
     if (m_query.exec(QLatin1String("delete from ") + writtenTable + QLatin1String(" where 0"))
         || !refusedBusy(m_query.lastError()))
         return Begun::Yes;
+    m_refusal = m_query.lastError();
     m_query.exec(QStringLiteral("ROLLBACK"));
     return Begun::Busy;
 }
@@ -229,6 +232,7 @@ bool DbOperation::commit()
     // operations after it.
     if (m_query.exec(QStringLiteral("COMMIT")))
         return true;
+    m_refusal = m_query.lastError();
     m_query.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -411,20 +415,25 @@ bool DbOperation::writeSteps(const QString &writtenTable, const std::function<bo
     return stored;
 }
 
-bool DbOperation::writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &)> &write)
+bool DbOperation::writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &)> &write,
+                             QSqlError *refusal)
 {
     if (inTransaction()) {
         // Stored, or not, with the caller's transaction.
         DbOperation op;
         return write(op);
     }
-    return writeAgainWhileBusy(writtenTable, write, {}) == Written::Stored;
+    return writeAgainWhileBusy(writtenTable, write, {}, refusal) == Written::Stored;
 }
 
 DbOperation::Written DbOperation::writeAgainWhileBusy(const QString &writtenTable,
                                                       const std::function<bool(DbOperation &)> &write,
-                                                      const std::function<void()> &again)
+                                                      const std::function<void()> &again, QSqlError *refusal)
 {
+    const auto refused = [refusal](const QSqlError &error) {
+        if (refusal)
+            *refusal = error;
+    };
     const RefusalBound bound;
     for (bool tried = false;; tried = true) {
         if (tried) {
@@ -442,20 +451,24 @@ DbOperation::Written DbOperation::writeAgainWhileBusy(const QString &writtenTabl
             const GivingWay giving;
             DbOperation op(Write, writtenTable);
             begun = op.m_begun;
+            refused(op.m_refusal);
             if (begun == Begun::Failed)
                 return Written::NotBegun;
             if (begun == Begun::Yes) {
-                const quint64 refused = busyRefusals();
+                const quint64 refusals = busyRefusals();
                 const bool ok = write(op);
-                if (busyRefusals() == refused) {
+                if (!ok || busyRefusals() != refusals)
+                    refused(op.query().lastError());
+                if (busyRefusals() == refusals) {
                     if (!ok) {
                         op.rollback();
                         return Written::Failed;
                     }
                     if (op.commit())
                         return Written::Stored;
+                    refused(op.m_refusal);
                     // A commit refused for another cause (no room, the disk) would be again.
-                    commitRefused = busyRefusals() != refused;
+                    commitRefused = busyRefusals() != refusals;
                     if (!commitRefused)
                         return Written::Failed;
                 } else {

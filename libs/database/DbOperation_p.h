@@ -4,6 +4,7 @@
 
 #include <QMultiMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class QSqlError;
 
 // The frame every database operation runs in.
 //
@@ -116,8 +116,12 @@ public:
     // returns true (every statement it needed succeeded), rolled back otherwise. Rolled back and
     // run again from its start while it finds a file busy (the class says how long). Inside a
     // transaction of the caller's (an operation of this thread that has begun one), write(op)
-    // runs in that transaction, stored when the caller's write commits. True when stored.
-    [[nodiscard]] static bool writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write);
+    // runs in that transaction, stored when the caller's write commits. True when stored; else
+    // refusal, when given, holds the error of the statement that ended it (its begin, the last
+    // statement write(op) ran, its commit), none where nothing failed (write said no, or begun
+    // inside a caller's transaction).
+    [[nodiscard]] static bool writeWhole(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write,
+                                         QSqlError *refusal = nullptr);
     // Writes count items a part at a time: write(op, first, n) writes items first to
     // first + n - 1, n <= WriteStepItems items, each item at most a row or two. A part is one
     // transaction of as many such steps as run before the window waits for the database
@@ -203,11 +207,14 @@ private:
     enum class Written { Stored, Failed, Busy, NotBegun };
     // Runs write(op) in a Write operation and commits it unless write says no; rolled back and
     // run again (again() first) while it finds a file busy, as writeWhole says.
+    // refusal, when given, then holds the error that ended the last try.
     static Written writeAgainWhileBusy(const QString &writtenTable, const std::function<bool(DbOperation &op)> &write,
-                                       const std::function<void()> &again);
+                                       const std::function<void()> &again, QSqlError *refusal = nullptr);
 
     DbLock::Holder m_locker;
     QSqlQuery m_query;
     bool m_write = false;
     Begun m_begun = Begun::Failed;
+    // What refused the begin or the commit of a write (the rollback after clears the query's).
+    QSqlError m_refusal;
 };

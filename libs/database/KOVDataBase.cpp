@@ -3,7 +3,9 @@
 #include "DbOperation_p.h"
 #include "TableWatch_p.h"
 
+#include <base/StorageRefusal.h>
 #include <sqlcipher/SqlCipherDriver.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <QDebug>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -88,8 +92,8 @@ const UserTable kUserTables[] = {
 // The number-check batch tables of older files were keyed by the batch id alone, which the
 // two providers may both hand out. Rebuilds such a table under the (client id, batch id) key;
 // every row keeps its data, including the client id the merges stored with it. False when the
-// rebuild was not stored.
-bool rekeyByClient(DbOperation &op, const UserTable &table)
+// rebuild was not stored, refusal then holding why.
+bool rekeyByClient(DbOperation &op, const UserTable &table, QSqlError *refusal)
 {
     const QString name = QLatin1String(table.name);
     const QString oldName = name + QStringLiteral("_BY_BATCH");
@@ -107,7 +111,7 @@ bool rekeyByClient(DbOperation &op, const UserTable &table)
                && rebuild.exec(QString::fromLatin1(table.create))
                && rebuild.exec(QStringLiteral("INSERT INTO user.%1 SELECT * FROM user.%2").arg(name, oldName))
                && rebuild.exec(QStringLiteral("DROP TABLE user.%1").arg(oldName));
-    });
+    }, refusal);
 }
 
 const char *const kClientKeyedTables[] = {"BZJC_CHECK_DEALING", "BZJC_CHECK_FINISHED"};
@@ -124,6 +128,35 @@ const RequiredTable kRequiredTables[] = {
     {"mseg.db", "select name from num.sqlite_master where type='table' and name='MSEG'"},
     {"user.db", "select name from user.sqlite_master where type='table' and name='NUMBER_RULES_USER'"},
 };
+
+// The failure of the file (named name, at path) that SQLite refused with error: held by another
+// program, no room, cannot be written, damaged. Where SQLite cannot tell (a file it could not
+// open, an I/O error, no result at all), the file system shows which.
+KOVDataBase::ConnectionFailure refusalOf(const QString &name, const QString &path, const QSqlError &error)
+{
+    using Failure = KOVDataBase::ConnectionFailure;
+    if (DbOperation::isBusy(error))
+        return {name, Failure::InUse, QString()};
+    StorageRefusal storage;
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_FULL:
+        storage = StorageRefusal::ofError(ENOSPC, path);
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        storage = StorageRefusal::cannotWrite(path);
+        break;
+    case SQLITE_OK:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        storage = StorageRefusal::ofPlace(path);
+        break;
+    default:
+        return {name, Failure::Damaged, QString()};
+    }
+    const Failure::Cause causes[] = {Failure::NoRoom, Failure::CannotWrite, Failure::DiskFault};
+    return {name, causes[storage.cause], storage.where};
+}
 
 } // namespace
 
@@ -186,7 +219,9 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
             continue;
         const QString file = QString::fromLatin1(required.file);
         const QSqlError error = attachErrors.value(file, op.query().lastError());
-        why = {file, DbOperation::isBusy(error) ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
+        // Read without an error, the table is not there: a database of another kind.
+        why = error.type() == QSqlError::NoError ? ConnectionFailure{file, ConnectionFailure::Damaged, QString()}
+                                                  : refusalOf(file, file == QLatin1String("user.db") ? userFile : file, error);
         return false;
     }
 
@@ -197,19 +232,16 @@ bool KOVDataBase::createConnection(QString password, QString userDir, Connection
                 .arg(QLatin1String(table.name));
         QSqlError refusal;
         bool ready = op.hasRow(check) || DbOperation::writeWhole(name, [&](DbOperation &create) {
-                         const bool made = create.exec(QString::fromLatin1(table.create));
-                         refusal = create.query().lastError();
-                         return made;
-                     });
+                         return create.exec(QString::fromLatin1(table.create));
+                     }, &refusal);
         for (const char *keyed : kClientKeyedTables) {
             if (ready && qstrcmp(keyed, table.name) == 0)
-                ready = rekeyByClient(op, table);
+                ready = rekeyByClient(op, table, &refusal);
         }
         // A table the user's data needs that cannot be made: the file held by another program
-        // past the wait (its statement refused busy, or never begun), or not writable.
+        // past the wait, no room on its disk, a file or folder that cannot be written.
         if (!ready) {
-            const bool held = refusal.type() == QSqlError::NoError || DbOperation::isBusy(refusal);
-            why = {QStringLiteral("user.db"), held ? ConnectionFailure::InUse : ConnectionFailure::Damaged};
+            why = refusalOf(QStringLiteral("user.db"), userFile, refusal);
             return false;
         }
     }

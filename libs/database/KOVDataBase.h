@@ -42,16 +42,23 @@ public:
             Missing,
             Damaged,      // damaged, another password, or not this program's database
             InUse,        // another program holds it locked
+            NoRoom,       // no room on the disk of its folder (where)
+            CannotWrite,  // its folder or itself (where) cannot be written: a read-only mount, no permission
+            DiskFault,    // its disk failed otherwise (where: the file)
         };
         QString file;
         Cause cause = None;
+        // The absolute path of the folder or file that NoRoom, CannotWrite and DiskFault name.
+        QString where;
     };
 
     // Opens the connection: an in-memory main database with "mseg.db" and "sys.db" (current
     // directory) and userDir + "/user.db" attached as num, sys and user, all with password.
     // Creates the in-memory tables and the missing user tables. False when a file is missing,
-    // cannot be opened with the password or lacks its required table; failure, when given,
-    // then says which file and why.
+    // cannot be opened with the password, lacks its required table or cannot take the missing
+    // tables; failure, when given, then says which file and why: as SQLite's result tells, and
+    // where that cannot tell (a file it could not open, an I/O error, no result) as the file
+    // system shows the file and its folder.
     static bool createConnection(QString password, QString userDir,
                                  ConnectionFailure *failure = nullptr);
     // Runs work while no operation runs and lets none start until it returns, so that files

@@ -48,8 +48,9 @@ QMutex &committing()
 } // namespace
 
 bool StagedRestore::stage(const QString &folder, const std::function<bool()> &stopped,
-                          const StagedSet::Step &step)
+                          const StagedSet::Step &step, const Sync &sync)
 {
+    const auto synced = [&sync](const QString &path) { return sync ? sync(path) : DurableFile::sync(path); };
     // Read before the last look: past it, a restore let go may run on while exit destroys
     // the client's settings.
     const QString programFolder = DatabaseFiles::programFolder();
@@ -76,7 +77,7 @@ bool StagedRestore::stage(const QString &folder, const std::function<bool()> &st
         if (!extracted.isFile() || extracted.isSymLink()
             || !copied(extracted.filePath(), copies.last(), stopped)
             || (DatabaseFiles::inUserFolder(name) && !UserFolder::makeFilePrivate(copies.last()))
-            || !DurableFile::sync(copies.last())) {
+            || !synced(copies.last())) {
             removeAll(copies);
             return false;
         }

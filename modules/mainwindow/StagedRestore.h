@@ -20,7 +20,9 @@ public:
     // commit) answers true; the staged files then stay as they were. True once the set is
     // committed: should a copy then fail to take its staged name, the next start puts it
     // there. step is called before each step that changes a file (tests stop the process
-    // there).
+    // there). sync brings a copy's bytes onto the disk (DurableFile::sync where empty; tests
+    // see the order of the steps by it), true once done.
+    using Sync = std::function<bool(const QString &path)>;
     static bool stage(const QString &folder, const std::function<bool()> &stopped = {},
-                      const StagedSet::Step &step = {});
+                      const StagedSet::Step &step = {}, const Sync &sync = {});
 };

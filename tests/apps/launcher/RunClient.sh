@@ -9,7 +9,9 @@
 # passwords and a copy set aside by an earlier restore 0600.
 # With "broken-restore", a restore is staged whose segment database was cut to 4 KB, and with
 # "wrong-kind-restore" one whose system database is a copy of the segment database: the client
-# must start all the same, with its databases as they were, the staged set kept aside.
+# tells that the restored copies were damaged in a message "Halvane", closed as a window
+# manager closes it, and starts all the same, with its databases as they were, the staged set
+# kept aside.
 # With "left-settings-lock", a client killed while it wrote its settings left their lock file,
 # empty, and a note of a working folder that is gone since: the client drops the note at start
 # (a write of the settings) all the same, without waiting for the lock to grow old.
@@ -60,9 +62,19 @@ fi
 export XDG_CONFIG_HOME="$work/config"
 unset QT_QPA_PLATFORM
 cd "$work/bin"
+told=
+case $mode in
+broken-restore|wrong-kind-restore) told=Halvane ;;
+esac
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     ./HalvaneApp &
     client=$!
+    if [ -n "$3" ] && ! "$0" "$3" - "$2" >/dev/null; then
+        kill $client
+        wait $client || true
+        echo "no message $3"
+        exit 1
+    fi
     if ! geometry=$("$0" Halvane2021 "$1" "$2"); then
         kill $client
         wait $client || true
@@ -73,7 +85,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     wait $client || status=$?
     echo "window at $geometry, exit status $status"
     [ "$geometry" = "128 132 1024 720" ] && [ "$status" -eq 0 ]
-' "$driver" "$shot" "$(seconds_left)"
+' "$driver" "$shot" "$(seconds_left)" "$told"
 for file in Data $private; do
     [ "$file" = Data ] && want=700 || want=600
     have=$(stat -c %a "$work/$file")

@@ -7,6 +7,8 @@
 #include <win/Registry.h>
 #include <win/SingleInstanceLock.h>
 
+#include "DatabaseStepChild.h"
+
 #include <DbTestFixture.h>
 #include <DialogAnswerer.h>
 #include <ForeignRuntimeFolder.h>
@@ -94,67 +96,6 @@ void returnKeptFiles()
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
     }
-}
-
-// The names of the user's rule sets in the user database of schema, in the order they were
-// stored, joined by "|".
-QString userRules(const QString &schema)
-{
-    return QStringLiteral("select group_concat(name, '|') from (select name from %1.NUMBER_RULES_USER "
-                          "order by rowid)").arg(schema);
-}
-
-// Child process: the client's database step in the program folder given, from that folder, as
-// main() runs it. Prints the step's result, the user's rule sets as the connection then reads
-// them and the box it showed (saved as a screenshot of the state given); ends as main() would.
-int prepareDatabasesChild(const QStringList &arguments)
-{
-    const QString program = arguments.value(0);
-    QDir::setCurrent(program);
-    DialogAnswerer answerer;
-    answerer.setScreenshotLibrary(QStringLiteral("HalvaneApp"));
-    QStringList icons;
-    answerer.setInspector([&icons](QWidget *dialog) {
-        if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            icons.append(QString::number(box->icon()));
-    });
-    answerer.pressButton(QDialogButtonBox::Ok, arguments.value(1));
-    const bool passed = Launcher::prepareDatabases(program);
-    QTextStream out(stdout);
-    out.setCodec("UTF-8");
-    out << "result=" << passed << '\n'
-        << "rules=" << (passed ? SqlTest::value(userRules(QStringLiteral("user"))).toString() : QString()) << '\n'
-        << "icons=" << icons.join(QLatin1Char('|')) << '\n'
-        << "titles=" << answerer.seenTitles().join(QLatin1Char('|')) << '\n'
-        << "texts=" << answerer.seenTexts().join(QLatin1Char('|')).replace(QLatin1Char('\n'), QLatin1String("\\n"))
-        << '\n';
-    return 0;
-}
-
-// Runs the database step in a child process on the program folder given; what it printed, by
-// name. state names the screenshot of a box it shows.
-QMap<QString, QString> prepareDatabasesInChild(const QString &program, const QString &state)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), program, state});
-    QMap<QString, QString> printed;
-    if (!TestBound::waitForProcess(child, QStringLiteral("the child")) || child.exitStatus() != QProcess::NormalExit
-        || child.exitCode() != 0) {
-        printed.insert(QStringLiteral("result"), QStringLiteral("<child failed>"));
-        return printed;
-    }
-    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            printed.insert(line.left(equals), line.mid(equals + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
-    }
-    return printed;
-}
-
-// Runs statement on a database file of the client (SqlTest::fileValue).
-QString valueIn(const QString &path, const QString &statement)
-{
-    return SqlTest::fileValue(path, DbTestFixture::password(), statement);
 }
 
 QByteArray versionDocument(const QString &minver, const QString &maxver)
@@ -279,6 +220,8 @@ void tst_Launcher::databaseRefusalNamesFileAndCause_data()
     QTest::newRow("user.db cut short") << user << "cut" << damaged.arg(user);
     QTest::newRow("user.db random bytes") << user << "random" << damaged.arg(user);
     QTest::newRow("user.db not encrypted") << user << "plain" << damaged.arg(user);
+    QTest::newRow("user.db of another password") << user << "another-password" << damaged.arg(user);
+    QTest::newRow("user.db missing") << user << "missing" << reinstall + QStringLiteral("找不到数据文件 user.db。");
     QTest::newRow("user.db held by another program")
         << user << "locked"
         << QStringLiteral("无法加载数据文件，程序无法启动。\n数据文件 user.db 正被其他程序使用，请关闭该程序后重新启动本程序。");
@@ -321,12 +264,14 @@ void tst_Launcher::databaseRefusalNamesFileAndCause()
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(damaged.write(bytes), size);
         damaged.close();
-    } else if (damage == QLatin1String("plain")) {
-        // The table the client looks for, in a file without the password.
+    } else if (damage == QLatin1String("plain") || damage == QLatin1String("another-password")) {
+        // The table the client looks for, in a file without the password or with another.
         QVERIFY(damaged.remove());
         {
             QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
             plain.setDatabaseName(damagedPath);
+            if (damage == QLatin1String("another-password"))
+                plain.setPassword(DbTestFixture::password() + QStringLiteral("-another"));
             QVERIFY(plain.open());
             QVERIFY(QSqlQuery(plain).exec(QStringLiteral("create table NUMBER_RULES_USER (sln_id integer primary key, name)")));
             plain.close();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +55,32 @@ void settles(const QString &path)
     const QString journal = path + QStringLiteral("-journal");
     if (QFile::exists(journal) && QFile::remove(path))
         QFile::rename(journal, path);
+}
+
+// The default rename's answer, as a seam that fails some renames gives it for the others.
+int renamed(const QString &from, const QString &to)
+{
+    return StagedRestores::defaultRename()(from, to);
+}
+
+// What a start tells of an installation that held before and holds after under program: the
+// set refused where files lie at their refused names (their paths, in the order of the set's
+// databases), applied where a set was staged, else nothing staged.
+StagedRestores::Outcome told(const Files &before, const Files &after, const QString &program)
+{
+    StagedRestores::Outcome outcome;
+    for (const QString &base : {QStringLiteral("sys"), QStringLiteral("mseg"), QStringLiteral("../Data/user")}) {
+        const QString refused = base + QStringLiteral(".kovbak.20240305090807");
+        if (after.contains(refused))
+            outcome.refusedAs.append(QDir::cleanPath(program + QLatin1Char('/') + refused));
+    }
+    bool staged = false;
+    for (const QString &name : before.keys())
+        staged = staged || name.endsWith(QLatin1String(".kovbak"));
+    outcome.kind = !outcome.refusedAs.isEmpty() ? StagedRestores::Outcome::Refused
+                   : staged                     ? StagedRestores::Outcome::Applied
+                                                : StagedRestores::Outcome::NothingStaged;
+    return outcome;
 }
 
 // A copied installation under root: the program folder "bin" and the data folder beside it.
@@ -118,6 +146,7 @@ private slots:
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing();
     void killedAtAnyStepThenStartedAgain_data();
     void killedAtAnyStepThenStartedAgain();
+    void killedAfterItsJournalTurnedBackTheNextStartGoesOnBack();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart();
 };
@@ -252,8 +281,12 @@ void tst_StagedRestores::putsStagedFilesInPlace()
     QTemporaryDir root;
     const QString program = installation(root, before);
 
-    StagedRestores::apply(program, Now, passes, settles);
+    const StagedRestores::Outcome outcome = StagedRestores::apply(program, Now, passes, settles);
     QCOMPARE(filesOf(program), after);
+    const StagedRestores::Outcome expected = told(before, after, program);
+    QCOMPARE(outcome.kind, expected.kind);
+    QCOMPARE(outcome.refusedAs, expected.refusedAs);
+    QCOMPARE(outcome.error, 0);
 }
 
 void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
@@ -266,10 +299,13 @@ void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
 
     int renames = 0;
     const auto failingSecond = [&renames](const QString &from, const QString &to) {
-        return ++renames != 2 && QFile::rename(from, to);
+        return ++renames == 2 ? EROFS : renamed(from, to);
     };
-    StagedRestores::apply(program, Now, passes, settles, failingSecond);
+    const StagedRestores::Outcome outcome = StagedRestores::apply(program, Now, passes, settles, failingSecond);
     QCOMPARE(renames, 3);
+    QCOMPARE(outcome.kind, StagedRestores::Outcome::Waiting);
+    QCOMPARE(outcome.error, EROFS);
+    QCOMPARE(outcome.path, program + QStringLiteral("/sys.kovbak"));
     const Files files = filesOf(program);
     QCOMPARE(files.value("sys.db"), QByteArray("S"));
     QCOMPARE(files.value("sys.kovbak"), QByteArray("S2"));
@@ -284,9 +320,10 @@ void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged_data()
         QTest::addRow("rename %d fails", failing) << failing;
 }
 
-// A rename of the apply fails (a file that cannot take its place): the files already put in
-// place go back to their staged names and the old files return, so the client starts with the
-// databases it had and a later start applies the whole set.
+// A rename of the apply fails (a file that cannot take its place, the disk full): the files
+// already put in place go back to their staged names and the old files return, so the client
+// starts with the databases it had, told which file the system refused and why, and a later
+// start applies the whole set.
 void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
 {
     QFETCH(int, failing);
@@ -297,12 +334,17 @@ void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
 
     int renames = 0;
     const auto failingOne = [&renames, failing](const QString &from, const QString &to) {
-        return ++renames != failing && QFile::rename(from, to);
+        return ++renames == failing ? ENOSPC : renamed(from, to);
     };
-    StagedRestores::apply(program, Now, passes, settles, failingOne);
+    const StagedRestores::Outcome waiting = StagedRestores::apply(program, Now, passes, settles, failingOne);
     QCOMPARE(filesOf(program), before);
+    QCOMPARE(waiting.kind, StagedRestores::Outcome::Waiting);
+    QCOMPARE(waiting.error, ENOSPC);
+    // The live file moved aside, or the staged file that takes its name.
+    const QString bases[] = {QStringLiteral("/sys"), QStringLiteral("/mseg"), QStringLiteral("/../Data/user")};
+    QCOMPARE(waiting.path, program + bases[(failing - 1) / 2] + (failing % 2 ? QStringLiteral(".db") : QStringLiteral(".kovbak")));
 
-    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(StagedRestores::apply(program, Now.addSecs(60), passes, settles).kind, StagedRestores::Outcome::Applied);
     QCOMPARE(filesOf(program),
              Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
                     {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
@@ -322,18 +364,24 @@ void tst_StagedRestores::stagedFileThatCannotReachTheDiskLeavesTheSetStaged()
     QStringList synced;
     const auto userFails = [&synced](const QString &path) {
         synced.append(QFileInfo(path).fileName());
-        return !path.endsWith(QStringLiteral("/user.kovbak"));
+        return path.endsWith(QStringLiteral("/user.kovbak")) ? EIO : 0;
     };
-    StagedRestores::apply(program, Now, passes, settles, StagedRestores::defaultRename(), userFails);
+    const StagedRestores::Outcome waiting =
+        StagedRestores::apply(program, Now, passes, settles, StagedRestores::defaultRename(), userFails);
     QCOMPARE(synced, QStringList({"sys.kovbak", "mseg.kovbak", "user.kovbak"}));
     QCOMPARE(filesOf(program), before);
+    QCOMPARE(waiting.kind, StagedRestores::Outcome::Waiting);
+    QCOMPARE(waiting.error, EIO);
+    QCOMPARE(waiting.path, program + QStringLiteral("/../Data/user.kovbak"));
 
     synced.clear();
     const auto syncs = [&synced](const QString &path) {
         synced.append(QFileInfo(path).fileName());
-        return true;
+        return 0;
     };
-    StagedRestores::apply(program, Now.addSecs(60), passes, settles, StagedRestores::defaultRename(), syncs);
+    const StagedRestores::Outcome applied =
+        StagedRestores::apply(program, Now.addSecs(60), passes, settles, StagedRestores::defaultRename(), syncs);
+    QCOMPARE(applied.kind, StagedRestores::Outcome::Applied);
     QCOMPARE(synced, QStringList({"sys.kovbak", "mseg.kovbak", "user.kovbak"}));
     QCOMPARE(filesOf(program),
              Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
@@ -347,6 +395,7 @@ void tst_StagedRestores::startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_
     QTest::addColumn<QString>("blocked"); // a folder in the way of a file the start writes
     QTest::addColumn<Files>("after");
     QTest::addColumn<QByteArray>("unblocked"); // what a file there holds once the way is free
+    QTest::addColumn<int>("error"); // the system's error at the step that failed
 
     Files earlier = {{"sys.db", "S"}, {"sys.kovbak", "S1"}, {"mseg.db", "M"}, {"mseg.kovbak", "M1"},
                      {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U1"}};
@@ -360,11 +409,11 @@ void tst_StagedRestores::startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_
     halfRenamed.insert("mseg.kovbak", "M2");
     // Applied then, the staged names would hold two sets.
     QTest::newRow("a copy of a committed set cannot take its staged name")
-        << committed << "../Data/user.kovbak-" + IdA << halfRenamed << QByteArray("U2");
+        << committed << "../Data/user.kovbak-" + IdA << halfRenamed << QByteArray("U2") << ENOTDIR;
     const Files staged = {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
                           {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}};
     // Applied then, a kill would leave nothing to tell the next start how far it went.
-    QTest::newRow("the journal cannot be written") << staged << "restore.kovapply.new" << staged << QByteArray();
+    QTest::newRow("the journal cannot be written") << staged << "restore.kovapply.new" << staged << QByteArray() << EISDIR;
 }
 
 // A start that cannot take a step its apply needs before the first rename (a copy of a committed
@@ -376,18 +425,22 @@ void tst_StagedRestores::startThatCannotTakeAStepBeforeItsRenamesAppliesNothing(
     QFETCH(QString, blocked);
     QFETCH(Files, after);
     QFETCH(QByteArray, unblocked);
+    QFETCH(int, error);
     QTemporaryDir root;
     const QString program = installation(root, before);
     const QString inTheWay = program + QLatin1Char('/') + blocked;
     QVERIFY(QDir().mkpath(inTheWay + QStringLiteral("/held")));
 
-    StagedRestores::apply(program, Now, passes, settles);
+    const StagedRestores::Outcome waiting = StagedRestores::apply(program, Now, passes, settles);
     QCOMPARE(filesOf(program), after);
+    QCOMPARE(waiting.kind, StagedRestores::Outcome::Waiting);
+    QCOMPARE(waiting.error, error);
+    QCOMPARE(waiting.path, inTheWay);
 
     QVERIFY(QDir(inTheWay).removeRecursively());
     if (!unblocked.isEmpty())
         write(inTheWay, unblocked);
-    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(StagedRestores::apply(program, Now.addSecs(60), passes, settles).kind, StagedRestores::Outcome::Applied);
     QCOMPARE(filesOf(program),
              Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
                     {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
@@ -455,9 +508,9 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
                 step();
             },
             [&step](const QString &from, const QString &to) {
-                const bool renamed = QFile::rename(from, to);
+                const int error = renamed(from, to);
                 step();
-                return renamed;
+                return error;
             });
         ::_exit(done == whole ? 0 : 1);
     }
@@ -488,6 +541,50 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     }
     old.sort();
     QCOMPARE(old, QStringList({"M", "S", "U rolled back"}));
+}
+
+// A start finds a file of the set failing the check and turns its journal back, then is killed
+// before its first file takes its refused name. The next start goes on back and refuses the
+// set whole, even where its own check would pass: a check fails for causes that pass (another
+// program holding the file, a read error), and what one start decided and may have begun to
+// undo, the next does not undo again. The journal alone tells of the turn here: no file lies at
+// its refused name yet, and a build that knows no other sign of it reads the journal.
+void tst_StagedRestores::killedAfterItsJournalTurnedBackTheNextStartGoesOnBack()
+{
+    QTemporaryDir root;
+    const QString program = installation(root, {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"},
+                                                {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
+                                                {"../Data/user.kovbak", "U2"}});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        bool checked = false;
+        StagedRestores::apply(
+            program, Now,
+            [&checked](const QString &, const QString &) {
+                checked = true;
+                return false;
+            },
+            settles,
+            [&checked](const QString &from, const QString &to) {
+                // The first rename after the check is the turn's first.
+                if (checked)
+                    ::_exit(0);
+                return renamed(from, to);
+            });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(filesOf(program).value("sys.db"), QByteArray("S2"));
+
+    const StagedRestores::Outcome outcome = StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    QCOMPARE(outcome.kind, StagedRestores::Outcome::Refused);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", "S2"}, {"mseg.db", "M"},
+                    {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U"},
+                    {"../Data/user.kovbak.20240305090807", "U2"}}));
 }
 
 void tst_StagedRestores::restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data()

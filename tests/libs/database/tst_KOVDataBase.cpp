@@ -2,6 +2,7 @@
 #include "DbTestFixture.h"
 #include "TestBound.h"
 #include "HeldDatabase.h"
+#include "StorageFault.h"
 #include "WriteInProgress.h"
 
 #include <database/DbLock_p.h>
@@ -514,6 +515,48 @@ private slots:
         QVERIFY(DbOperation::writeWhole(QStringLiteral("main.tmp_number"), [](DbOperation &next) {
             return next.exec(QStringLiteral("insert into tmp_number values ('1300002')"));
         }));
+    }
+
+    void aWriteNotStoredTellsWhatRefusedIt_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("code"); // SQLite's result (its primary code) that refused the write; 0 none
+        QTest::newRow("a statement fails") << "statement" << 1;
+        // The commit is refused: its error, not the rollback's after it.
+        QTest::newRow("another program reads the file") << "held" << 5;
+        QTest::newRow("the file cannot be written") << "read-only" << 8;
+        // The file size limit: EFBIG, which SQLite takes for an I/O error.
+        QTest::newRow("no file takes another byte") << "full" << 10;
+        QTest::newRow("the write says no") << "no" << 0;
+    }
+
+    // A write not stored tells what refused it, as SQLite said it, wherever it was refused: at a
+    // statement or at the commit; nothing where no statement failed.
+    void aWriteNotStoredTellsWhatRefusedIt()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        std::optional<HeldDatabase> held;
+        std::optional<StorageFault> storage;
+        if (fault == QLatin1String("held")) {
+            held.emplace(m_fixture->userDir() + QStringLiteral("/user.db"));
+            QVERIFY(held->isHeld());
+        } else if (fault == QLatin1String("read-only") || fault == QLatin1String("full")) {
+            storage.emplace(fault == QLatin1String("full") ? StorageFault::Full : StorageFault::ReadOnly);
+            QVERIFY(storage->isActive());
+        }
+        QSqlError refusal;
+        const bool stored = DbOperation::writeWhole(QStringLiteral("user.FILE_UPLOAD"), [&](DbOperation &op) {
+            return fault != QLatin1String("no")
+                   && op.exec(fault == QLatin1String("statement") ? QStringLiteral("insert into user.no_such_table values (1)")
+                                                                 : QStringLiteral("insert into user.FILE_UPLOAD (FILE_NAME) values ('r.txt')"));
+        }, &refusal);
+        storage.reset();
+        held.reset();
+        QVERIFY(!stored);
+        QCOMPARE(refusal.nativeErrorCode().toInt() & 0xff, code);
+        QCOMPARE(refusal.type() == QSqlError::NoError, code == 0);
+        QCOMPARE(DbOperation().number(QStringLiteral("select count(*) from user.FILE_UPLOAD where FILE_NAME='r.txt'")), 0);
     }
 
     void aStatementThatWritesAFileRunsOnlyInAWrite_data()

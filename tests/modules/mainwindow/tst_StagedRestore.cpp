@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <ftw.h>
@@ -277,6 +278,62 @@ private slots:
 
         QCOMPARE(stagedContents(), QList<QByteArray>({"Sb", "Ub", "Mb"}));
         QCOMPARE(copies(), QStringList());
+    }
+
+    void eachCopyIsOnTheDiskBeforeItsSetIsCommitted_data()
+    {
+        QTest::addColumn<int>("failing"); // the sync that fails, in the order of the copies; 0: none
+        QTest::newRow("every copy synced") << 0;
+        QTest::newRow("the system database's copy cannot reach the disk") << 1;
+        QTest::newRow("the user database's copy cannot reach the disk") << 2;
+        QTest::newRow("the segment database's copy cannot reach the disk") << 3;
+    }
+
+    // A power loss after the commit finds every copy of the set whole: each copy is brought onto
+    // the disk before the marker that commits its set is written, and one that cannot be (the disk
+    // refuses its bytes) stages nothing, the earlier set standing whole.
+    void eachCopyIsOnTheDiskBeforeItsSetIsCommitted()
+    {
+        QFETCH(int, failing);
+        QTemporaryDir root;
+        const QString program = installation(root);
+        QVERIFY(StagedRestore::stage(root.path() + QStringLiteral("/a")));
+
+        QStringList synced;
+        // The copies synced when the marker, written, is about to take its name; the set it names.
+        std::optional<QStringList> syncedAtCommit;
+        QString committedId;
+        const bool staged = StagedRestore::stage(
+            root.path() + QStringLiteral("/b"), {},
+            [&] {
+                const QStringList markers = QDir(program).entryList({QStringLiteral("restore.kovset-*")}, QDir::Files);
+                if (syncedAtCommit || markers.isEmpty())
+                    return;
+                syncedAtCommit = synced;
+                QFile marker(program + QLatin1Char('/') + markers.first());
+                if (marker.open(QIODevice::ReadOnly))
+                    committedId = QString::fromLatin1(marker.readAll().trimmed());
+            },
+            [&](const QString &path) {
+                synced.append(path);
+                return synced.size() != failing;
+            });
+
+        if (failing) {
+            QVERIFY(!staged);
+            QCOMPARE(synced.size(), failing);
+            QVERIFY(!syncedAtCommit);
+            QCOMPARE(stagedContents(), QList<QByteArray>({"Sa", "Ua", "Ma"}));
+            QCOMPARE(copies(), QStringList());
+            return;
+        }
+        QVERIFY(staged);
+        QVERIFY(syncedAtCommit);
+        QStringList ofTheSet;
+        for (const QString &name : DatabaseFiles::names())
+            ofTheSet.append(StagedSet::copyOf(DatabaseFiles::staged(name), committedId));
+        QCOMPARE(*syncedAtCommit, ofTheSet);
+        QCOMPARE(stagedContents(), QList<QByteArray>({"Sb", "Ub", "Mb"}));
     }
 };
 
