@@ -1,5 +1,7 @@
 #include "FakeOpener.h"
 
+#include "TestBound.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +79,14 @@ FakeOpener::FakeOpener(int status, Ends ends, const QString &name)
               && ::mkfifo(QFile::encodeName(m_folder.filePath(QStringLiteral("gate"))).constData(), 0600) == 0;
 }
 
+FakeOpener::~FakeOpener()
+{
+    for (int run = ended(); run < waiting(); ++run) {
+        if (!letGo())
+            break;
+    }
+}
+
 QString FakeOpener::program() const
 {
     const QStringList names = QDir(m_folder.path()).entryList(QDir::Files | QDir::Executable);
@@ -117,6 +127,16 @@ bool FakeOpener::letGo()
     const bool written = ::write(gate, "go\n", 3) == 3;
     ::close(gate);
     return written;
+}
+
+bool FakeOpener::blockUntilWaiting() const
+{
+    while (waiting() == 0) {
+        if (TestBound::remainingMs() == 0)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
 }
 
 int FakeOpener::lines(const char *file) const

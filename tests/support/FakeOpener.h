@@ -19,6 +19,8 @@ public:
     enum class Ends { AtOnce, WhenLetGo };
 
     explicit FakeOpener(int status, Ends ends = Ends::AtOnce, const QString &name = QStringLiteral("xdg-open"));
+    // Lets every run still waiting go, so that none outlives a test that failed.
+    ~FakeOpener();
     FakeOpener(const FakeOpener &) = delete;
     FakeOpener &operator=(const FakeOpener &) = delete;
 
@@ -34,6 +36,10 @@ public:
     // Lets one run waiting at the gate go on to its end; false where none waits there (none
     // began, or every one was ended before).
     bool letGo();
+    // Blocks until a run waits at the gate, without running the caller's event loop: none of its
+    // timers comes meanwhile, so that one due by then comes once the opener waits. False where
+    // none waits by the test's bound.
+    bool blockUntilWaiting() const;
 
     // Why Debian's xdg-open cannot stand for a desktop without a browser here (it is missing, or
     // a browser it finds is installed), "" where it can; the PATH of the system's programs it

@@ -71,16 +71,17 @@ public:
     // Whether the user is told that the address was not opened.
     bool told() const { return m_kind != OpenerRunningOn; }
 
-    // Where the opener runs on: waits for its wait's end (capture sees it), the window's loop
-    // running on meanwhile and nothing shown on window; then lets the opener fail and waits until
+    // Where the opener runs on, right after the link was handed on: waits for its wait's end
+    // once the opener waits (capture sees it), the window's loop running on meanwhile and
+    // nothing shown on window; then lets the opener fail and waits until
     // that is seen, nothing shown still. The test fails where not.
     void runOn(QWidget *window, const DebugCapture &capture)
     {
+        QVERIFY(m_opener->blockUntilWaiting());
         KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("ms: the address counts as opened")), 1);
         bool posted = false;
         QTimer::singleShot(0, window, [&posted] { posted = true; });
         KOV_TRY_VERIFY(posted);
-        KOV_TRY_COMPARE(m_opener->waiting(), 1);
         QCOMPARE(m_opener->ended(), 0);
         QVERIFY(!window->findChild<QMessageBox *>());
         QVERIFY(m_opener->letGo());

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -66,8 +67,9 @@ public:
             return;
         fflush(stdout);
         fflush(stderr);
-        m_out = ::dup(STDOUT_FILENO);
-        m_error = ::dup(STDERR_FILENO);
+        // Kept from the children, whose output is the file's.
+        m_out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        m_error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
         ::dup2(m_file.handle(), STDOUT_FILENO);
         ::dup2(m_file.handle(), STDERR_FILENO);
     }
@@ -537,9 +539,10 @@ void tst_BrowserLink::anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn()
     OutputInFile output;
     QVERIFY(output.isValid());
     BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    // The wait ends once the opener waits at its gate.
+    QVERIFY(opener.blockUntilWaiting());
     KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("ms: the address counts as opened")), 1);
     QVERIFY(!m_window->findChild<QMessageBox *>());
-    KOV_TRY_COMPARE(opener.waiting(), 1);
     // Not ended: it is still there to go on.
     QVERIFY(opener.letGo());
     KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 1 after its wait")), 1);
