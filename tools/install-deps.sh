@@ -14,6 +14,8 @@ packages=(
     # A second window manager for the tests of keys beside the client's windows, and xprop, which
     # sees it manage the screen.
     fluxbox x11-utils
+    # Debian's opener of links, which the tests of links run where no browser is installed.
+    xdg-utils
     clang libclang-rt-14-dev
     qt5-image-formats-plugins
     # The web panels read and write pictures with giflib and libpng.

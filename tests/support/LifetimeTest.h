@@ -6,6 +6,7 @@
 #include "SoapTestServer.h"
 #include "WidgetLifetime.h"
 
+#include <core/widgets/BrowserLink.h>
 #include <shared/common/ClickGuard.h>
 
 #include <QDesktopServices>
@@ -61,6 +62,7 @@ private slots:
         qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+        BrowserLink::setStandIn(&m_browser);
         ClickGuard::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(10, 0)); });
         init();
         warmUp();

@@ -3,38 +3,39 @@
 #include "BrowserStandIn.h"
 #include "ScopedEnvironment.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <core/widgets/BrowserLink.h>
 
-// A machine without a browser, for a scope: the stand-in's schemes are taken off it, and PATH is
-// emptied, so that no platform finds a browser to start (the offscreen platform of the tests
-// starts none at all). At the end the stand-in, when given, takes http and https again.
-// holds() checks the seam: QDesktopServices::openUrl() then answers false, as it does on a
-// desktop without a default browser.
+#include <QDesktopServices>
+
+// A machine without a browser, for a scope: the stand-in is taken off BrowserLink and Qt's own
+// openers, PATH is emptied and DEFAULT_BROWSER and BROWSER unset, so that no opener is found. At
+// the end the stand-in, when given, takes the addresses again.
 class NoBrowser
 {
 public:
     explicit NoBrowser(BrowserStandIn *standIn = nullptr)
         : m_standIn(standIn)
     {
+        BrowserLink::setStandIn(nullptr);
         for (const char *scheme : kSchemes)
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
     ~NoBrowser()
     {
-        for (const char *scheme : kSchemes) {
-            if (m_standIn)
-                QDesktopServices::setUrlHandler(QLatin1String(scheme), m_standIn, "open");
-        }
+        if (!m_standIn)
+            return;
+        BrowserLink::setStandIn(m_standIn);
+        for (const char *scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), m_standIn, "open");
     }
     NoBrowser(const NoBrowser &) = delete;
     NoBrowser &operator=(const NoBrowser &) = delete;
-
-    static bool holds() { return !QDesktopServices::openUrl(QUrl(QStringLiteral("http://127.0.0.1:9/"))); }
 
 private:
     static constexpr const char *kSchemes[] = {"http", "https"};
 
     BrowserStandIn *m_standIn;
     ScopedEnvironment m_path{"PATH", QByteArray("")};
+    ScopedEnvironment m_defaultBrowser{"DEFAULT_BROWSER", QByteArray()};
+    ScopedEnvironment m_browser{"BROWSER", QByteArray()};
 };

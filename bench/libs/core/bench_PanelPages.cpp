@@ -25,9 +25,14 @@
 // - "sprite": the page of 40 icons of one sprite (SpritePage.h) of 1,024 x 1,024 and of
 //   2,048 x 2,048 pixels (the size is the sprite's side);
 // - "message of a link no browser takes": a panel's link of one word (no place to break a line)
-//   handed to BrowserLink where no browser starts (the offscreen platform starts none), at the
-//   longest address the message shows and a quarter of it (the size is the address's
-//   characters); its time is until the message, its address in the field, has painted.
+//   handed to BrowserLink where no opener is found (PATH empty), at the longest address the
+//   message shows and a quarter of it (the size is the address's characters); its time is until
+//   the message, its address in the field, has painted;
+// - "a link whose opener fails": a signed address handed to an opener of the bench's (first on
+//   PATH) that prints it and ends with status 3; its time is until the message has painted;
+// - "a link whose opener runs on": the same to an opener that sleeps 60 s, awaited 1 s; its time
+//   is the call of BrowserLink::open, watched for 1.5 s.
+// The link rows say the longest the window's event loop was held from the call on.
 // Each row says how many of its pictures the panel painted and the longest the window's event
 // loop was held meanwhile (the longest gap between two turns of a 10 ms timer of the window's
 // thread); its time is the time until painted.
@@ -47,10 +52,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebSettings>
@@ -397,6 +404,69 @@ Outcome cycledFrame(HttpTestServer &server, const QVector<QPair<QUrl, bool>> &an
                        .arg(given).arg(ofGiven).arg(kept).arg(ofKept).arg(lost)};
 }
 
+// The window's longest hold while it runs until done() holds, from the call of open on: the
+// longest gap between two turns of a 10 ms timer of the window's thread.
+qint64 longestHold(const std::function<void()> &open, const std::function<bool()> &done)
+{
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    gap.start();
+    ticks.start();
+    open();
+    while (!done())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(longest, gap.elapsed());
+}
+
+// A signed address handed to an opener that runs script (alone on PATH), awaited waitMs: until
+// the message has painted where told is true, else watched for watchMs.
+Outcome linkToOpener(const QByteArray &script, int waitMs, bool told, qint64 watchMs)
+{
+    QTemporaryDir folder;
+    QFile opener(folder.filePath(QStringLiteral("xdg-open")));
+    if (!opener.open(QIODevice::WriteOnly) || opener.write(script) != script.size())
+        return Outcome{0, 0, QStringLiteral("no opener written")};
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(folder.path()));
+    qunsetenv("DEFAULT_BROWSER");
+    qunsetenv("BROWSER");
+    qputenv("KOV_LINK_OPENER_WAIT_MS", QByteArray::number(waitMs));
+    const QUrl link(QStringLiteral("http://acc.example/account?s=hv&r=0123456789abcdef&u=a%2Bb&p=index"));
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    qint64 openMs = 0;
+    QElapsedTimer watched;
+    QMessageBox *box = nullptr;
+    qint64 hold = 0;
+    const qint64 ms = BenchRows::timeReader([&] {
+        hold = longestHold(
+            [&] {
+                QElapsedTimer call;
+                call.start();
+                BrowserLink::open(&window, link, BrowserLink::Address::Hidden);
+                openMs = call.elapsed();
+                watched.start();
+            },
+            [&] {
+                box = window.findChild<QMessageBox *>();
+                return told ? box != nullptr : watched.elapsed() >= watchMs;
+            });
+        if (box)
+            box->grab();
+    });
+    return Outcome{0, told ? ms : openMs,
+                   QStringLiteral("%1, open() %2 ms, longest hold of the window %3 ms")
+                       .arg(box ? QStringLiteral("told") : QStringLiteral("not told"))
+                       .arg(openMs)
+                       .arg(hold)};
+}
+
 QVector<Row> rows()
 {
     return {
@@ -505,19 +575,30 @@ QVector<Row> rows()
          [](qint64 chars) {
              const QString prefix = QStringLiteral("http://ads.example/");
              const QUrl link(prefix + QString(int(chars) - prefix.size(), QLatin1Char('a')));
+             qputenv("PATH", QByteArray(""));
+             qunsetenv("DEFAULT_BROWSER");
+             qunsetenv("BROWSER");
              QWidget window;
              window.resize(400, 300);
              window.show();
              QString what = QStringLiteral("browser started");
              const qint64 ms = BenchRows::timeReader([&] {
-                 if (BrowserLink::open(&window, link, BrowserLink::Address::Shown))
-                     return;
+                 BrowserLink::open(&window, link, BrowserLink::Address::Shown);
                  auto *box = window.findChild<QMessageBox *>();
+                 if (!box)
+                     return;
                  box->grab();
                  what = box->detailedText() == link.toString() ? QStringLiteral("address shown")
                                                                : QStringLiteral("told without the address");
              });
              return BenchRows::Outcome{chars, ms, what};
+         }},
+        {QStringLiteral("a link whose opener fails"), {}, [](qint64) {
+             return linkToOpener("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", 10000,
+                                 true, 0);
+         }},
+        {QStringLiteral("a link whose opener runs on"), {}, [](qint64) {
+             return linkToOpener("#!/bin/sh\nexec /bin/sleep 60\n", 1000, false, 1500);
          }},
         {QStringLiteral("a frame cycled 100 times between a picture and each answer"), {}, [](qint64) {
              HttpTestServer server;

@@ -1,10 +1,12 @@
 #include "BrowserLink.h"
 
+#include "LinkOpener_p.h"
+
+#include <base/DebugLine.h>
 #include <base/WebAddress.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextEdit>
@@ -12,28 +14,10 @@
 
 namespace {
 
-// The thread whose lines are held back while it hands a secret address on.
-thread_local bool t_quiet = false;
-QtMessageHandler s_passedOn = nullptr;
-
-void dropQuietLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+QPointer<QObject> &standIn()
 {
-    if (!t_quiet)
-        s_passedOn(type, context, text);
-}
-
-// Qt's platform services warn with the whole address when they find no browser ("Unable to
-// detect a web browser to launch ..."): a signed address's key would reach the session's log.
-// While such an address is handed on, this thread's lines are dropped; other threads' go on to
-// the handler before.
-bool openQuietly(const QUrl &url)
-{
-    s_passedOn = qInstallMessageHandler(dropQuietLines);
-    t_quiet = true;
-    const bool opened = QDesktopServices::openUrl(url);
-    t_quiet = false;
-    qInstallMessageHandler(s_passedOn);
-    return opened;
+    static QPointer<QObject> receiver;
+    return receiver;
 }
 
 const char kNotOpened[] = "无法打开浏览器，请设置系统的默认浏览器后重试";
@@ -68,17 +52,9 @@ void showAddress(QMessageBox *box, const QString &address)
         field->setFocusPolicy(Qt::StrongFocus);
 }
 
-} // namespace
-
-bool BrowserLink::open(QWidget *from, const QUrl &url, Address address)
+// The message of an address not opened, on the window of the widget that asked.
+void tell(QWidget *from, const QUrl &url, BrowserLink::Address address)
 {
-    if (!WebAddress::isWeb(url))
-        return false;
-    // A password in a shown address is as secret: the message leaves it out, and the platform's
-    // warning goes with it.
-    const bool quiet = address == Address::Hidden || !url.password().isEmpty();
-    if (quiet ? openQuietly(url) : QDesktopServices::openUrl(url))
-        return true;
     QString shown;
     // Not waited for: a link's click may be told from deep inside its view's own handling (a web
     // page's), which must not run an event loop of its own; the box goes with its window.
@@ -98,5 +74,36 @@ bool BrowserLink::open(QWidget *from, const QUrl &url, Address address)
     box->open();
     if (!shown.isEmpty())
         showAddress(box, shown);
-    return false;
+}
+
+} // namespace
+
+void BrowserLink::open(QWidget *from, const QUrl &url, Address address)
+{
+    if (!WebAddress::isWeb(url))
+        return;
+    if (QObject *receiver = standIn()) {
+        QMetaObject::invokeMethod(receiver, "open", Qt::DirectConnection, Q_ARG(QUrl, url));
+        return;
+    }
+    const QString opener = LinkOpener::find();
+    if (opener.isEmpty()) {
+        DebugLine::write(QStringLiteral("BrowserLink: no opener found: the address is not opened"));
+        tell(from, url, address);
+        return;
+    }
+    auto *process = new LinkOpener(opener);
+    const QPointer<QWidget> asking(from);
+    QObject::connect(process, &LinkOpener::failed, process, [asking, url, address] {
+        // Told on the window that asked while it is there; a window closed meanwhile hears no
+        // more of it.
+        if (asking && asking->window()->isVisible())
+            tell(asking, url, address);
+    });
+    process->open(url);
+}
+
+void BrowserLink::setStandIn(QObject *standIn)
+{
+    ::standIn() = standIn;
 }

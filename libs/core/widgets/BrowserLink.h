@@ -2,14 +2,17 @@
 
 #include <core/engine/kovcore_global.h>
 
+class QObject;
 class QUrl;
 class QWidget;
 
-// Every address the client hands to the system browser goes through open(). Where no browser
-// can be started (no default browser, no desktop to ask), a message on the window of the widget
-// that asked tells the user so, and shows the address for the user to copy unless it carries a
-// secret. The message is window-modal and not waited for: open() returns at once, and when the
-// message closes the window's focus is where it was.
+// Every address the client hands to the system browser goes through open(), which hands it to
+// the desktop's opener and returns at once; the opener's output goes nowhere. Where the address
+// is not opened (no opener, or one that cannot be started, fails or crashes within its wait), a
+// message on the window of the widget that asked tells the user so, and shows the address for
+// the user to copy unless it carries a secret; where the widget is gone by then, nothing is
+// shown. The message is window-modal and not waited for, and when it closes the window's focus
+// is where it was.
 class KOVCORE_EXPORT BrowserLink
 {
 public:
@@ -18,7 +21,7 @@ public:
         // by mouse or keys, without a password it may hold (which the output does not see).
         Shown,
         // Carries a secret (a signed account page carries the sign-on's key): the message never
-        // shows it, nor does the platform's warning reach the output.
+        // shows it.
         Hidden,
     };
 
@@ -28,6 +31,10 @@ public:
     static constexpr int kShownChars = 8192;
 
     // Hands url to the system browser when it is a web address (WebAddress::isWeb); no other
-    // address is opened, and none is told. True when the browser took it.
-    static bool open(QWidget *from, const QUrl &url, Address address);
+    // address is opened, and none is told.
+    static void open(QWidget *from, const QUrl &url, Address address);
+
+    // For tests: the object whose slot open(QUrl) takes every web address in place of the
+    // desktop's opener, which counts it as opened; null for the opener.
+    static void setStandIn(QObject *standIn);
 };

@@ -3,19 +3,30 @@
 #include <BrowserStandIn.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
+#include <FakeOpener.h>
 #include <NoBrowser.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +41,81 @@ const QString kTooLong = QStringLiteral("。\n该地址太长，无法显示。"
 // signature, which no message and no output may show.
 const QString kSigned = QStringLiteral("http://acc.example/account?s=hv&r=0123456789abcdef0123456789abcdef"
                                        "&u=a%2Bb%2Fc%3D&p=index");
+
+// A shown address with a password, which no message and no output may show, and as the
+// message shows it.
+const QString kWithPassword = QStringLiteral("http://user:pass-word@ads.example/a?x=1&y=2");
+const QString kWithoutPassword = QStringLiteral("http://user@ads.example/a?x=1&y=2");
+
+// What no output may hold of kWithPassword and kSigned, in any of their forms.
+const QStringList kSecrets = {QStringLiteral("pass-word"), QStringLiteral("acc.example"),
+                              QStringLiteral("0123456789abcdef"), QStringLiteral("a%2Bb%2Fc%3D"),
+                              QStringLiteral("a+b/c=")};
+
+const char kWaitVariable[] = "KOV_LINK_OPENER_WAIT_MS";
+const QString kNotOpenedLine = QStringLiteral(": the address is not opened");
+
+// The process's standard output and error, into a file for a scope: what a child that inherits
+// them writes lands there too. Where the test failed meanwhile, its messages are given back to
+// the output at the end.
+class OutputInFile
+{
+public:
+    OutputInFile()
+    {
+        if (!m_file.open())
+            return;
+        fflush(stdout);
+        fflush(stderr);
+        // Kept from the children, whose output is the file's.
+        m_out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        m_error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        ::dup2(m_file.handle(), STDOUT_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~OutputInFile()
+    {
+        const QByteArray written = end();
+        if (QTest::currentTestFailed())
+            fwrite(written.constData(), 1, size_t(written.size()), stderr);
+    }
+    OutputInFile(const OutputInFile &) = delete;
+    OutputInFile &operator=(const OutputInFile &) = delete;
+
+    bool isValid() const { return m_out >= 0 && m_error >= 0; }
+
+    // Puts the output back, and gives what was written meanwhile.
+    QByteArray end()
+    {
+        if (m_out >= 0) {
+            fflush(stdout);
+            fflush(stderr);
+            ::dup2(m_out, STDOUT_FILENO);
+            ::dup2(m_error, STDERR_FILENO);
+            ::close(m_out);
+            ::close(m_error);
+            m_out = m_error = -1;
+        }
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_out = -1;
+    int m_error = -1;
+};
+
+// The secrets that text holds, one a line.
+QString secretsIn(const QString &text)
+{
+    QStringList found;
+    for (const QString &secret : kSecrets) {
+        if (text.contains(secret))
+            found << secret;
+    }
+    return found.join(QLatin1Char('\n'));
+}
 
 // A window where the user typed into a field, with the button the link is asked from.
 class LinkWindow : public QWidget
@@ -57,9 +143,42 @@ struct Seen
     bool fieldReadOnly = false;
 };
 
+// Where the links go.
+enum class Desktop {
+    NoOpener,
+    DebiansXdgOpen,
+    FailingXdgOpen,
+    FailingBrowser,
+    FailingBrowserBesideDebiansXdgOpen,
+};
+
+// The client's end while its links are handed on, in a process of its own: a link handed to the
+// opener of the first folder (held at its gate), one to the failing opener of the second, and an
+// end: "quits" (its loop quits), "returns" (without its loop, as a start that gives up), "closes
+// its window" (then its loop quits).
+int endWhileOpenersRun(const QStringList &arguments)
+{
+    if (arguments.size() != 3)
+        return 2;
+    auto window = std::make_unique<LinkWindow>();
+    window->show();
+    qputenv("PATH", QFile::encodeName(arguments.at(0)));
+    BrowserLink::open(window->button, QUrl(kSigned), BrowserLink::Address::Hidden);
+    qputenv("PATH", QFile::encodeName(arguments.at(1)));
+    BrowserLink::open(window->button, QUrl(kWithPassword), BrowserLink::Address::Shown);
+    const QString end = arguments.at(2);
+    if (end == QLatin1String("returns"))
+        return 0;
+    if (end == QLatin1String("closes its window"))
+        window.reset();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BrowserLink::Address)
+Q_DECLARE_METATYPE(Desktop)
 
 class tst_BrowserLink : public QObject
 {
@@ -77,8 +196,20 @@ private slots:
     void theAddressIsCopiedByKeys_data();
     void theAddressIsCopiedByKeys();
     void theMessageGoesWithItsWindow();
+    void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput_data();
+    void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput();
+    void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
+    void anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn();
+    void aWindowGoneBeforeTheOpenerFailsHearsNothing_data();
+    void aWindowGoneBeforeTheOpenerFailsHearsNothing();
+    void theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning_data();
+    void theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning();
 
 private:
+    // Answers the message on the window as the user does (saving its picture as state) and
+    // checks what it showed, and that the window has its focus back where the user left it.
+    void answerTheMessage(const QString &text, const QString &field, const QString &state);
+
     std::unique_ptr<LinkWindow> m_window;
     BrowserStandIn m_browser;
 };
@@ -100,13 +231,13 @@ void tst_BrowserLink::cleanup()
 
 void tst_BrowserLink::aBrowserThatTakesTheAddressIsAllThatHappens()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
     DialogAnswerer answerer;
-    QVERIFY(BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden));
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
+    BrowserLink::setStandIn(nullptr);
     QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(kSigned)});
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(answerer.answered(), 0);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown_data()
@@ -140,16 +271,24 @@ void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown()
     QFETCH(QString, field);
 
     NoBrowser noBrowser;
-    QVERIFY(NoBrowser::holds());
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), shown));
-    // Not waited for: open() is back before the message is answered, and the message takes the
-    // focus, on its button (waited for before it is answered: its window is activated after it
-    // shows, later the longer its address).
+    BrowserLink::open(m_window->button, QUrl(address), shown);
+    // Not waited for: open() is back before the message is answered.
+    QVERIFY(m_window->findChild<QMessageBox *>());
+    answerTheMessage(text, field, QStringLiteral("no-browser-")
+                                      + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','))
+                                            .replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void tst_BrowserLink::answerTheMessage(const QString &text, const QString &field, const QString &state)
+{
+    // The message takes the focus, on its button (waited for before it is answered: its window
+    // is activated after it shows, later the longer its address).
     const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
     QVERIFY(box);
     KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
     DialogAnswerer answerer;
-    answerer.setScreenshotLibrary(QStringLiteral("KOVCore"));
+    if (!state.isEmpty())
+        answerer.setScreenshotLibrary(QStringLiteral("KOVCore"));
     Seen seen;
     answerer.setInspector([&seen](QWidget *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -163,9 +302,7 @@ void tst_BrowserLink::noBrowserIsToldOnTheWindowWithWhatMayBeShown()
             seen.fieldReadOnly = details->isReadOnly();
         }
     });
-    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-")
-                                                   + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','))
-                                                         .replace(QLatin1Char(' '), QLatin1Char('-')));
+    answerer.pressButton(QDialogButtonBox::Ok, state);
 
     KOV_TRY_COMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
@@ -196,8 +333,10 @@ void tst_BrowserLink::onlyWebAddressesAreHandedOnOrTold()
     QFETCH(QString, address);
     for (const char *scheme : {"http", "https", "file", "javascript"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
     DialogAnswerer answerer;
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), Address::Shown));
+    BrowserLink::open(m_window->button, QUrl(address), Address::Shown);
+    BrowserLink::setStandIn(nullptr);
     QVERIFY(m_browser.opened.isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!m_window->findChild<QMessageBox *>());
@@ -208,25 +347,22 @@ void tst_BrowserLink::onlyWebAddressesAreHandedOnOrTold()
 void tst_BrowserLink::noSecretOfAnAddressReachesTheOutput()
 {
     NoBrowser noBrowser;
-    QVERIFY(NoBrowser::holds());
     DialogAnswerer answerer;
     DebugCapture capture;
-    // The platform names a shown address where it finds no browser: the output is caught.
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://ads.example/shown")), Address::Shown));
+    BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://ads.example/shown")), Address::Shown);
     KOV_TRY_COMPARE(answerer.answered(), 1);
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden));
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
     KOV_TRY_COMPARE(answerer.answered(), 2);
     // A shown address's password is left out of the message: of the output too.
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://user:pass-word@ads.example/")),
-                               Address::Shown));
+    BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
     KOV_TRY_COMPARE(answerer.answered(), 3);
     qWarning("after the hidden address");
     const QString output = capture.text();
-    QVERIFY2(output.contains(QStringLiteral("ads.example/shown")), qPrintable(output));
-    QVERIFY2(!output.contains(QStringLiteral("acc.example")) && !output.contains(QStringLiteral("0123456789abcdef")),
-             qPrintable(output));
-    QVERIFY2(!output.contains(QStringLiteral("pass-word")), qPrintable(output));
-    // The output's handler is back once the address is handed on.
+    // Each says why, naming no address.
+    QCOMPARE(DebugCapture::countSystemLines(capture.lines(), QStringLiteral("BrowserLink: no opener found") + kNotOpenedLine),
+             3);
+    QVERIFY2(!output.contains(QStringLiteral("example")), qPrintable(output));
+    // The output's handler is the one before.
     QVERIFY(output.contains(QStringLiteral("after the hidden address")));
 }
 
@@ -245,9 +381,8 @@ void tst_BrowserLink::theAddressIsCopiedByKeys()
     QFETCH(int, closing);
 
     NoBrowser noBrowser;
-    QVERIFY(NoBrowser::holds());
     const QString address = QStringLiteral("http://ads.example/a?x=1&y=2");
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(address), Address::Shown));
+    BrowserLink::open(m_window->button, QUrl(address), Address::Shown);
     const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
     QVERIFY(box);
     KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
@@ -271,8 +406,7 @@ void tst_BrowserLink::theAddressIsCopiedByKeys()
 void tst_BrowserLink::theMessageGoesWithItsWindow()
 {
     NoBrowser noBrowser;
-    QVERIFY(NoBrowser::holds());
-    QVERIFY(!BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://ads.example/")), Address::Shown));
+    BrowserLink::open(m_window->button, QUrl(QStringLiteral("http://ads.example/")), Address::Shown);
     const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
     QVERIFY(box);
     KOV_TRY_VERIFY(box->isVisible());
@@ -280,5 +414,208 @@ void tst_BrowserLink::theMessageGoesWithItsWindow()
     QVERIFY(!box);
 }
 
-KOV_WIDGET_TEST_MAIN(tst_BrowserLink)
+void tst_BrowserLink::anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput_data()
+{
+    QTest::addColumn<Desktop>("desktop");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<Address>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+
+    const struct
+    {
+        const char *name;
+        Desktop desktop;
+        int status;
+    } desktops[] = {
+        {"no opener", Desktop::NoOpener, 0},
+        {"Debian's xdg-open without a browser", Desktop::DebiansXdgOpen, 0},
+        {"an opener ending with 1", Desktop::FailingXdgOpen, 1},
+        {"an opener ending with 3", Desktop::FailingXdgOpen, 3},
+        {"an opener ending with 4", Desktop::FailingXdgOpen, 4},
+        {"an opener killed", Desktop::FailingXdgOpen, -9},
+        {"BROWSER ending with 1", Desktop::FailingBrowser, 1},
+        {"BROWSER ending with 1 beside Debian's xdg-open", Desktop::FailingBrowserBesideDebiansXdgOpen, 1},
+    };
+    for (const auto &desktop : desktops) {
+        QTest::addRow("%s, a password", desktop.name) << desktop.desktop << desktop.status << kWithPassword
+                                                      << Address::Shown << kNotOpened + kCopy << kWithoutPassword;
+        QTest::addRow("%s, a signed page", desktop.name) << desktop.desktop << desktop.status << kSigned
+                                                         << Address::Hidden << kNotOpened + kHidden << QString();
+    }
+}
+
+// Whatever the opener printed (the whole address, as Debian's does), the output holds no secret.
+void tst_BrowserLink::anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput()
+{
+    QFETCH(Desktop, desktop);
+    QFETCH(int, status);
+    QFETCH(QString, address);
+    QFETCH(Address, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+
+    const bool debians = desktop == Desktop::DebiansXdgOpen || desktop == Desktop::FailingBrowserBesideDebiansXdgOpen;
+    const QString without = debians ? FakeOpener::withoutDebiansXdgOpen() : QString();
+    if (!without.isEmpty())
+        QSKIP(qPrintable(without));
+    NoBrowser noBrowser;
+    // The opener's end is awaited whatever the machine's load.
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    std::unique_ptr<FakeOpener> opener;
+    if (desktop == Desktop::FailingXdgOpen)
+        opener = std::make_unique<FakeOpener>(status);
+    if (desktop == Desktop::FailingBrowser || desktop == Desktop::FailingBrowserBesideDebiansXdgOpen)
+        opener = std::make_unique<FakeOpener>(status, FakeOpener::Ends::AtOnce, QStringLiteral("failing-browser"));
+    QVERIFY(!opener || opener->isValid());
+    const ScopedEnvironment browser("BROWSER", opener && opener->program().endsWith(QLatin1String("browser"))
+                                                   ? QFile::encodeName(opener->program())
+                                                   : QByteArray());
+    const ScopedEnvironment path("PATH", debians ? FakeOpener::systemPath() : qgetenv("PATH"));
+
+    DebugCapture capture;
+    OutputInFile output;
+    QVERIFY(output.isValid());
+    BrowserLink::open(m_window->button, QUrl(address), kind);
+    KOV_TRY_VERIFY(m_window->findChild<QMessageBox *>());
+    answerTheMessage(text, field, QString());
+    if (QTest::currentTestFailed())
+        return;
+    const QString written = QString::fromLocal8Bit(output.end());
+    // It ran to its end (xdg-open runs BROWSER more than once).
+    if (opener)
+        QVERIFY(opener->ended() > 0);
+    // One line says why, naming the opener and no address.
+    QCOMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), 1);
+    const QString all = written + capture.text();
+    QVERIFY2(secretsIn(all).isEmpty(), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("example")), qPrintable(all));
+}
+
+void tst_BrowserLink::theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing()
+{
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    FakeOpener opener(0, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    OutputInFile output;
+    QVERIFY(output.isValid());
+    // open() runs no loop of its own: an event posted before it runs once it has returned, and
+    // the window's loop runs it while the opener waits at its gate.
+    bool returned = false;
+    bool ranInside = false;
+    bool posted = false;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        ranInside = !returned;
+        posted = true;
+    });
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
+    returned = true;
+    KOV_TRY_VERIFY(posted && opener.waiting() == 1);
+    QVERIFY(!ranInside);
+    QCOMPARE(opener.ended(), 0);
+    QTest::keyClicks(m_window->field, QStringLiteral("typed"));
+    QCOMPARE(m_window->field->text(), QStringLiteral("typed"));
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" handed the address on")), 1);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window->field));
+    const QString all = QString::fromLocal8Bit(output.end()) + capture.text();
+    QVERIFY2(secretsIn(all).isEmpty(), qPrintable(all));
+}
+
+// An opener that runs the browser in the foreground is left to it: at the wait's end, and when it
+// fails later.
+void tst_BrowserLink::anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn()
+{
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArrayLiteral("1"));
+    FakeOpener opener(1, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    OutputInFile output;
+    QVERIFY(output.isValid());
+    BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    // The wait ends once the opener waits at its gate.
+    QVERIFY(opener.blockUntilWaiting());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("ms: the address counts as opened")), 1);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    // Not ended: it is still there to go on.
+    QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 1 after its wait")), 1);
+    QCOMPARE(opener.ended(), 1);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+    QCOMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), 0);
+    const QString all = QString::fromLocal8Bit(output.end()) + capture.text();
+    QVERIFY2(secretsIn(all).isEmpty(), qPrintable(all));
+}
+
+void tst_BrowserLink::aWindowGoneBeforeTheOpenerFailsHearsNothing_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("window destroyed") << true;
+}
+
+void tst_BrowserLink::aWindowGoneBeforeTheOpenerFailsHearsNothing()
+{
+    QFETCH(bool, destroyed);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    FakeOpener opener(3, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    KOV_TRY_COMPARE(opener.waiting(), 1);
+    if (destroyed)
+        m_window.reset();
+    else
+        m_window->close();
+    QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 3") + kNotOpenedLine),
+                    1);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMessageBox *>(widget));
+}
+
+void tst_BrowserLink::theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("its loop quits") << "quits";
+    QTest::newRow("without its loop") << "returns";
+    QTest::newRow("its window closed first") << "closes its window";
+}
+
+// Nothing touches what the end destroys, the client ends with status 0 and prints no secret, and
+// the opener still running outlives it.
+void tst_BrowserLink::theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning()
+{
+    QFETCH(QString, end);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    FakeOpener held(0, FakeOpener::Ends::WhenLetGo);
+    FakeOpener failing(3);
+    QVERIFY(held.isValid() && failing.isValid());
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--child"), QFileInfo(held.program()).path(), QFileInfo(failing.program()).path(), end});
+    QVERIFY(TestBound::waitForProcess(client, QStringLiteral("the client")));
+    const QString output = QString::fromLocal8Bit(client.readAll());
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(client.exitCode() == 0, qPrintable(output));
+    QVERIFY2(secretsIn(output).isEmpty(), qPrintable(output));
+    // The link clicked just before the end reached its opener, which runs on.
+    KOV_TRY_COMPARE(held.waiting(), 1);
+    QVERIFY(held.letGo());
+    KOV_TRY_COMPARE(held.ended(), 1);
+    KOV_TRY_COMPARE(failing.started(), 1);
+}
+
+KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_BrowserLink, endWhileOpenersRun)
 #include "tst_BrowserLink.moc"

@@ -2,6 +2,7 @@
 #include <core/services/ContentType_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
+#include <core/widgets/BrowserLink.h>
 #include <core/widgets/CacheWebView.h>
 
 #include <BrowserStandIn.h>
@@ -11,7 +12,7 @@
 #include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
-#include <NoBrowser.h>
+#include <OpenerRow.h>
 #include <PictureBytes.h>
 #include <ScopedEnvironment.h>
 #include <Screenshot.h>
@@ -221,12 +222,14 @@ void tst_CacheWebView::initTestCase()
     QVERIFY(QDir().mkpath(m_root));
     for (const char *scheme : kSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_CacheWebView::cleanupTestCase()
 {
     for (const char *scheme : kSchemes)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    BrowserLink::setStandIn(nullptr);
     for (const QString &url : qAsConst(m_pageUrls))
         QDir(m_root + WebCachePaths::pageFolderName(url)).removeRecursively();
 }
@@ -260,19 +263,24 @@ void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSig
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
+    OpenerRow::addColumn();
 
     const QString notOpened = QStringLiteral("无法打开浏览器，请设置系统的默认浏览器后重试");
-    QTest::newRow("advertisement page") << "/ad.html"
-                                        << notOpened + QStringLiteral("，或将下面的地址复制到浏览器中打开：")
-                                        << "http://ads.example/more.html?from=panel";
+    const QString shown = notOpened + QStringLiteral("，或将下面的地址复制到浏览器中打开：");
+    const QString hidden = notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。");
+    const QString link = QStringLiteral("http://ads.example/more.html?from=panel");
+    QTest::newRow("advertisement page") << "/ad.html" << shown << link << 0;
     // A signed page's links may carry its key on.
-    QTest::newRow("signed account page") << "/account?s=hv&r=0123&u=a%2Bb&p=index"
-                                         << notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。")
-                                         << "";
+    QTest::newRow("signed account page") << "/account?s=hv&r=0123&u=a%2Bb&p=index" << hidden << "" << 0;
     // A page that routes in its fragment: its signed address's query lands behind the "#".
-    QTest::newRow("signed page routed in its fragment") << "/#/account?s=hv&r=0123&u=a%2Bb&p=index"
-                                                        << notOpened + QStringLiteral("。\n该地址可能带有您的登录信息，不予显示。")
-                                                        << "";
+    QTest::newRow("signed page routed in its fragment") << "/#/account?s=hv&r=0123&u=a%2Bb&p=index" << hidden << ""
+                                                        << 0;
+    // An opener that cannot open the address is told the same; one that runs on is not.
+    for (int opener = 1; opener < OpenerRow::count(); ++opener) {
+        QTest::addRow("advertisement page, %s", OpenerRow::name(opener)) << "/ad.html" << shown << link << opener;
+        QTest::addRow("signed account page, %s", OpenerRow::name(opener))
+            << "/account?s=hv&r=0123&u=a%2Bb&p=index" << hidden << "" << opener;
+    }
 }
 
 void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSigned()
@@ -280,22 +288,36 @@ void tst_CacheWebView::linkWithoutABrowserIsToldWithItsAddressUnlessThePageIsSig
     QFETCH(QString, page);
     QFETCH(QString, text);
     QFETCH(QString, field);
+    QFETCH(int, opener);
+    if (!OpenerRow::skipped(opener).isEmpty())
+        QSKIP(qPrintable(OpenerRow::skipped(opener)));
 
     CacheWebView view;
     view.setPageUrl(HttpTestServer::refusedUrl(page), QString());
     view.show();
-    NoBrowser noBrowser(&m_browser);
-    QVERIFY(NoBrowser::holds());
+    OpenerRow row(opener, &m_browser);
+    QVERIFY(row.isValid());
+    DebugCapture capture;
     DialogAnswerer answerer;
     QString details;
     answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
-    answerer.pressButton(QDialogButtonBox::Ok);
+    if (row.told())
+        answerer.pressButton(QDialogButtonBox::Ok);
     m_browser.opened.clear();
     emit view.linkClicked(QUrl(QStringLiteral("http://ads.example/more.html?from=panel")));
-    KOV_TRY_COMPARE(answerer.answered(), 1);
-    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
-    QCOMPARE(answerer.seenTexts(), QStringList{text});
-    QCOMPARE(details, field);
+    if (row.told()) {
+        KOV_TRY_COMPARE(answerer.answered(), 1);
+        QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+        QCOMPARE(answerer.seenTexts(), QStringList{text});
+        QCOMPARE(details, field);
+    } else {
+        row.runOn(&view, capture);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.answered(), 0);
+    }
+    // Whatever the opener printed, no output names the link.
+    QVERIFY2(!capture.text().contains(QStringLiteral("ads.example")), qPrintable(capture.text()));
     QVERIFY(m_browser.opened.isEmpty());
 }
 

@@ -2,13 +2,14 @@
 
 #include "MainTestHelpers.h"
 
+#include <core/widgets/BrowserLink.h>
 #include <database/KOVDataBase.h>
 
 #include <BrowserStandIn.h>
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
-#include <NoBrowser.h>
+#include <OpenerRow.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <TestBound.h>
@@ -36,6 +37,7 @@ private slots:
     void showsTheProductAndItsVersions();
     void linkIsLoggedAndOpened_data();
     void linkIsLoggedAndOpened();
+    void linkWithoutABrowserShowsItsAddress_data();
     void linkWithoutABrowserShowsItsAddress();
     void refreshReportsBothServices_data();
     void refreshReportsBothServices();
@@ -54,6 +56,7 @@ void tst_DialogAbout::initTestCase()
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_DialogAbout::init()
@@ -67,6 +70,7 @@ void tst_DialogAbout::cleanupTestCase()
 {
     for (const char *scheme : {"http", "https", "file"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    BrowserLink::setStandIn(nullptr);
 }
 
 void tst_DialogAbout::showsTheProductAndItsVersions()
@@ -125,10 +129,19 @@ void tst_DialogAbout::linkIsLoggedAndOpened()
     QVERIFY(dialog.isVisible());
 }
 
-// The site's address carries nothing secret: where no browser starts, the message shows it for
-// the user to copy, and the dialog keeps its focus.
+void tst_DialogAbout::linkWithoutABrowserShowsItsAddress_data()
+{
+    OpenerRow::addRows();
+}
+
+// The site's address carries nothing secret: where no browser starts, or the opener cannot open
+// it, the message shows it for the user to copy, and the dialog keeps its focus. An opener that
+// runs on is not told.
 void tst_DialogAbout::linkWithoutABrowserShowsItsAddress()
 {
+    QFETCH(int, opener);
+    if (!OpenerRow::skipped(opener).isEmpty())
+        QSKIP(qPrintable(OpenerRow::skipped(opener)));
     const QString url = QStringLiteral("http://www.example.com/a?b=1&c=2");
     QVERIFY(setConfig(QStringLiteral("website_url"), url));
     DialogAbout dialog;
@@ -137,18 +150,27 @@ void tst_DialogAbout::linkWithoutABrowserShowsItsAddress()
     QWidget *const focus = QApplication::focusWidget();
     QVERIFY(focus && focus->window() == &dialog);
 
-    NoBrowser noBrowser(&m_browser);
-    QVERIFY(NoBrowser::holds());
+    OpenerRow row(opener, &m_browser);
+    QVERIFY(row.isValid());
+    DebugCapture capture;
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
     QString details;
     answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
-    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-link"));
+    if (row.told())
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-link"));
     emit dialog.findChild<QLabel *>(QStringLiteral("labelWebsite"))->linkActivated(url);
-    KOV_TRY_COMPARE(answerer.answered(), 1);
-    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试，或将下面的地址复制到浏览器中打开："});
-    QCOMPARE(details, url);
+    if (row.told()) {
+        KOV_TRY_COMPARE(answerer.answered(), 1);
+        QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+        QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试，或将下面的地址复制到浏览器中打开："});
+        QCOMPARE(details, url);
+    } else {
+        row.runOn(&dialog, capture);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.answered(), 0);
+    }
     QVERIFY(dialog.isVisible());
     KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&dialog));
     KOV_TRY_COMPARE(QApplication::focusWidget(), focus);

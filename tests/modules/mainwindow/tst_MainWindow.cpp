@@ -7,6 +7,7 @@
 #include "MainTestHelpers.h"
 
 #include <abuse/FormWool.h>
+#include <core/widgets/BrowserLink.h>
 #include <database/KOVDataBase.h>
 #include <numcheck/FormNumCheck.h>
 #include <quickcheck/FormRiddle.h>
@@ -18,7 +19,7 @@
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
 #include <HttpTestServer.h>
-#include <NoBrowser.h>
+#include <OpenerRow.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <TestBound.h>
@@ -110,6 +111,7 @@ private slots:
     void signOffButton_data();
     void signOffButton();
     void accountButtonOpensTheSignedAccountPage();
+    void accountButtonWithoutABrowserTellsWithoutTheAddress_data();
     void accountButtonWithoutABrowserTellsWithoutTheAddress();
     void closeSignedOff();
     void closeSignedOn();
@@ -137,6 +139,7 @@ void tst_MainWindow::initTestCase()
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
     QVERIFY(KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef")));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_MainWindow::init()
@@ -562,10 +565,20 @@ void tst_MainWindow::accountButtonOpensTheSignedAccountPage()
     closeWindow(window);
 }
 
-// No browser on the desktop: a message on the window says so, without the signed address, which
-// carries the user's key; the output does not name it either, and the window keeps its focus.
+void tst_MainWindow::accountButtonWithoutABrowserTellsWithoutTheAddress_data()
+{
+    OpenerRow::addRows();
+}
+
+// No browser on the desktop, or an opener that cannot open the address: a message on the window
+// says so, without the signed address, which carries the user's key; the output does not name it
+// either (whatever the opener prints), and the window keeps its focus. An opener that runs on is
+// not told, and the window answers meanwhile.
 void tst_MainWindow::accountButtonWithoutABrowserTellsWithoutTheAddress()
 {
+    QFETCH(int, opener);
+    if (!OpenerRow::skipped(opener).isEmpty())
+        QSKIP(qPrintable(OpenerRow::skipped(opener)));
     m_server->answerFault(QStringLiteral("GetUserSSO"), QStringLiteral("Server"), QStringLiteral("x"));
     m_server->answerReturn(QStringLiteral("Encrypt"), reply(1, ",\"encryptData\":\"a+b/c=\""));
     m_server->answerReturn(QStringLiteral("GetServerTime"), reply(1, ",\"serverTime\":\"2024-06-01 10:20:30.123\""));
@@ -576,20 +589,28 @@ void tst_MainWindow::accountButtonWithoutABrowserTellsWithoutTheAddress()
     window->onSSOLoginSucceed(account(QStringLiteral("a"), QStringLiteral("hash-A")));
     window->m_pushButtonAccount->setFocus(Qt::TabFocusReason);
 
-    NoBrowser noBrowser(&m_browser);
-    QVERIFY(NoBrowser::holds());
+    OpenerRow row(opener, &m_browser);
+    QVERIFY(row.isValid());
     DebugCapture capture;
     DialogAnswerer answerer;
     answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
     QString details;
     answerer.setInspector([&details](QWidget *dialog) { details = qobject_cast<QMessageBox *>(dialog)->detailedText(); });
-    answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser"));
+    if (row.told())
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser"));
     QTest::mouseClick(window->m_pushButtonAccount, Qt::LeftButton);
-    KOV_TRY_COMPARE(answerer.answered(), 1);
-    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
-                                               "该地址可能带有您的登录信息，不予显示。"});
-    QCOMPARE(details, QString());
+    if (row.told()) {
+        KOV_TRY_COMPARE(answerer.answered(), 1);
+        QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+        QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
+                                                   "该地址可能带有您的登录信息，不予显示。"});
+        QCOMPARE(details, QString());
+    } else {
+        row.runOn(window.get(), capture);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.answered(), 0);
+    }
     const QString r = md5(QStringLiteral("key2024-06-01 10:20"));
     QVERIFY(!capture.text().contains(QStringLiteral("acc.example")) && !capture.text().contains(r));
     QVERIFY(m_browser.opened.isEmpty());

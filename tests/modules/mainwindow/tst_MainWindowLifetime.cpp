@@ -1,3 +1,4 @@
+#include <core/widgets/BrowserLink.h>
 #include <mainwindow/MainWindow.h>
 #include <page/ServicePage.h>
 
@@ -88,6 +89,7 @@ void tst_MainWindowLifetime::initTestCase()
     QVERIFY(setConfig(QStringLiteral("appconfig_url"), HttpTestServer::refusedUrl(QStringLiteral("/a.xml"))));
     QVERIFY(KOVDataBase::updateAppHash(QStringLiteral("0123456789abcdef0123456789abcdef")));
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
     // Threads Qt makes once per process, at the first window and request, are no leak.
     SoapTestServer server;
     QVERIFY(pointServicesAt(server));

@@ -1,3 +1,4 @@
+#include <core/widgets/BrowserLink.h>
 #include <numcheck/NumCheckAccountService.h>
 #include <shared/common/ClickGuard.h>
 #include <shared/checktabs/FormAccountInfo.h>
@@ -80,6 +81,7 @@ void tst_FormAccountInfo::initTestCase()
     QDesktopServices::setUrlHandler("http", &m_browser, "open");
     QDesktopServices::setUrlHandler("https", &m_browser, "open");
     QDesktopServices::setUrlHandler("file", &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_FormAccountInfo::init()

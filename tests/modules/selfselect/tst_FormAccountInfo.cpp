@@ -1,3 +1,4 @@
+#include <core/widgets/BrowserLink.h>
 #include <selfselect/FormAccountInfo_p.h>
 #include <shared/common/ClickGuard.h>
 
@@ -74,12 +75,14 @@ void tst_FormAccountInfo::initTestCase()
     QVERIFY(m_database.isOpen());
     QDesktopServices::setUrlHandler("http", &m_browser, "open");
     QDesktopServices::setUrlHandler("https", &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_FormAccountInfo::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler("http");
     QDesktopServices::unsetUrlHandler("https");
+    BrowserLink::setStandIn(nullptr);
 }
 
 void tst_FormAccountInfo::init()

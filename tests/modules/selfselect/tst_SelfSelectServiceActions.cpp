@@ -1,3 +1,4 @@
+#include <core/widgets/BrowserLink.h>
 #include <selfselect/FormAccountInfo_p.h>
 #include <selfselect/FormZxsh.h>
 
@@ -83,6 +84,7 @@ void tst_SelfSelectServiceActions::initTestCase()
     QVERIFY(m_database.isOpen());
     QDesktopServices::setUrlHandler("http", &m_browser, "open");
     QDesktopServices::setUrlHandler("https", &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
     // Threads the web view makes once per process, at its first page (the panel's own empty
     // page here), are no leak.
     init();

@@ -6,6 +6,7 @@
 #include <core/engine/ImportProxy.h>
 #include <core/engine/NumberCreate.h>
 #include <core/engine/NumberListModel.h>
+#include <core/widgets/BrowserLink.h>
 #include <core/widgets/CacheWebView.h>
 
 #include "NumberModels.h"
@@ -306,12 +307,14 @@ void tst_FormVorn::initTestCase()
     QVERIFY(m_db.isOpen());
     for (const char *scheme : kSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_FormVorn::cleanupTestCase()
 {
     for (const char *scheme : kSchemes)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    BrowserLink::setStandIn(nullptr);
 }
 
 void tst_FormVorn::cleanup()

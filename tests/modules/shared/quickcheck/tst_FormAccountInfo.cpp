@@ -1,3 +1,4 @@
+#include <core/widgets/BrowserLink.h>
 #include <shared/common/ClickGuard.h>
 #include <shared/quickcheck/FormAccountInfo.h>
 
@@ -5,7 +6,7 @@
 #include <DbTestFixture.h>
 #include <DebugCapture.h>
 #include <DialogAnswerer.h>
-#include <NoBrowser.h>
+#include <OpenerRow.h>
 #include <Screenshot.h>
 #include <SoapTestServer.h>
 #include <SqlTestHelpers.h>
@@ -46,6 +47,7 @@ private slots:
     void refusedQuotaShowsNotAvailable();
     void buttonsWaitThirtySecondsEach();
     void chargeOpensTheSignedPaymentPageOnlyOnTheWeb();
+    void chargeWithoutABrowserTellsWithoutTheAddress_data();
     void chargeWithoutABrowserTellsWithoutTheAddress();
     void recommendationStripShowsDayAndMonth();
     void destructorLogs();
@@ -74,6 +76,7 @@ void tst_FormAccountInfo::initTestCase()
     QVERIFY(SqlTest::exec("update sys.config set value='hv2021-url-%1' where name='authcode_url'"));
     for (const char *scheme : {"http", "https", "file"})
         QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
+    BrowserLink::setStandIn(&m_browser);
 }
 
 void tst_FormAccountInfo::init()
@@ -207,25 +210,45 @@ void tst_FormAccountInfo::chargeOpensTheSignedPaymentPageOnlyOnTheWeb()
     QCOMPARE(m_browser.opened.size(), 1);
 }
 
-// The payment page's address carries the sign-on's key: no message shows it.
+void tst_FormAccountInfo::chargeWithoutABrowserTellsWithoutTheAddress_data()
+{
+    OpenerRow::addRows();
+}
+
+// The payment page's address carries the sign-on's key: no message shows it, nor any output,
+// whatever the opener prints. An opener that runs on is not told.
 void tst_FormAccountInfo::chargeWithoutABrowserTellsWithoutTheAddress()
 {
+    QFETCH(int, opener);
+    if (!OpenerRow::skipped(opener).isEmpty())
+        QSKIP(qPrintable(OpenerRow::skipped(opener)));
     FormAccountInfo strip;
     strip.setAccountInfo(Account);
     strip.show();
-    NoBrowser noBrowser(&m_browser);
-    QVERIFY(NoBrowser::holds());
+    OpenerRow row(opener, &m_browser);
+    QVERIFY(row.isValid());
+    DebugCapture capture;
     DialogAnswerer answerer;
     QString details = QStringLiteral("not seen");
     answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
-    answerer.pressButton(QDialogButtonBox::Ok);
+    if (row.told())
+        answerer.pressButton(QDialogButtonBox::Ok);
     click(strip, "pushButtonCharge");
-    KOV_TRY_COMPARE(answerer.answered(), 1);
-    QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
-                                               "该地址可能带有您的登录信息，不予显示。"});
-    QCOMPARE(details, QString());
+    if (row.told()) {
+        KOV_TRY_COMPARE(answerer.answered(), 1);
+        QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
+        QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试。\n"
+                                                   "该地址可能带有您的登录信息，不予显示。"});
+        QCOMPARE(details, QString());
+    } else {
+        row.runOn(&strip, capture);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.answered(), 0);
+    }
     QVERIFY(m_browser.opened.isEmpty());
+    QVERIFY2(!capture.text().contains(QStringLiteral("pay.example")) && !capture.text().contains(QStringLiteral("a%2Bb")),
+             qPrintable(capture.text()));
 }
 
 void tst_FormAccountInfo::recommendationStripShowsDayAndMonth()

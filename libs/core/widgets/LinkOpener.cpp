@@ -1,0 +1,155 @@
+#include "LinkOpener_p.h"
+
+#include <base/BoundSetting.h>
+#include <base/DebugLine.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace {
+
+// The hand-overs not yet destroyed, and whether the application's end knows of them.
+struct Listed
+{
+    QSet<LinkOpener *> openers;
+    bool hooked = false;
+};
+
+Listed &listed()
+{
+    static Listed all;
+    return all;
+}
+
+// Runs the opener as a child of its own, its output nowhere, and says so on its own output once
+// the opener's process is there: ending the shell from then on leaves the opener running, and
+// with it the hand-over. The shell's status is the opener's.
+const char kShell[] = "\"$@\" </dev/null >/dev/null 2>&1 & echo; wait $!";
+
+} // namespace
+
+int LinkOpener::waitMs()
+{
+    return BoundSetting::milliseconds(WaitVariable, WaitMs);
+}
+
+QString LinkOpener::find()
+{
+    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        QByteArray named = qgetenv("DEFAULT_BROWSER");
+        if (named.isEmpty())
+            named = qgetenv("BROWSER");
+        if (!named.isEmpty())
+            opener = QStandardPaths::findExecutable(QString::fromLocal8Bit(named));
+    }
+    for (const char *browser : {"google-chrome", "firefox", "mozilla", "opera"}) {
+        if (!opener.isEmpty())
+            break;
+        opener = QStandardPaths::findExecutable(QLatin1String(browser));
+    }
+    return opener;
+}
+
+LinkOpener::LinkOpener(const QString &opener)
+    : m_opener(opener)
+{
+    Listed &all = listed();
+    if (!all.hooked && QCoreApplication::instance()) {
+        all.hooked = true;
+        qAddPostRoutine(endAll);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, endAll);
+    }
+    all.openers.insert(this);
+    connect(this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &LinkOpener::onFinished);
+    connect(this, &QProcess::errorOccurred, this, &LinkOpener::onError);
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, &LinkOpener::onWaitOver);
+    connect(this, &QProcess::readyReadStandardOutput, this, &LinkOpener::onHandedOver);
+    setStandardInputFile(QProcess::nullDevice());
+    setStandardErrorFile(QProcess::nullDevice());
+}
+
+void LinkOpener::open(const QUrl &url)
+{
+    m_wait.start(waitMs());
+    start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(kShell), QStringLiteral("sh"), m_opener,
+                                      QString::fromLatin1(url.toEncoded())});
+}
+
+LinkOpener::~LinkOpener()
+{
+    listed().openers.remove(this);
+}
+
+void LinkOpener::setupChildProcess()
+{
+    // As a detached program: the terminal's hang-up and keys of the client's session do not
+    // reach the opener and the browser it runs.
+    ::setsid();
+}
+
+void LinkOpener::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    const bool waited = m_wait.isActive();
+    m_wait.stop();
+    const QString ended = exitStatus == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                            : QStringLiteral("ended with status %1").arg(exitCode);
+    if (!waited) {
+        DebugLine::write(QStringLiteral("BrowserLink: \"%1\" %2 after its wait").arg(m_opener, ended));
+    } else if (exitStatus == QProcess::NormalExit && exitCode == 0) {
+        DebugLine::write(QStringLiteral("BrowserLink: \"%1\" handed the address on").arg(m_opener));
+    } else {
+        DebugLine::write(QStringLiteral("BrowserLink: \"%1\" %2: the address is not opened").arg(m_opener, ended));
+        emit failed();
+    }
+    deleteLater();
+}
+
+void LinkOpener::onError(QProcess::ProcessError error)
+{
+    // Every other error ends in finished().
+    if (error != QProcess::FailedToStart)
+        return;
+    m_wait.stop();
+    DebugLine::write(QStringLiteral("BrowserLink: \"%1\" could not be started: the address is not opened").arg(m_opener));
+    emit failed();
+    deleteLater();
+}
+
+void LinkOpener::onHandedOver()
+{
+    readAllStandardOutput();
+    m_handedOver = true;
+}
+
+void LinkOpener::onWaitOver()
+{
+    DebugLine::write(QStringLiteral("BrowserLink: \"%1\" still runs after %2 ms: the address counts as opened")
+                         .arg(m_opener)
+                         .arg(waitMs()));
+}
+
+void LinkOpener::endAll()
+{
+    const QDeadlineTimer handOver(EndWaitMs);
+    const QSet<LinkOpener *> openers = listed().openers;
+    for (LinkOpener *process : openers) {
+        process->disconnect();
+        process->m_wait.stop();
+        if (process->state() != QProcess::NotRunning) {
+            // A link clicked just before reaches its opener.
+            if (!process->m_handedOver)
+                process->waitForReadyRead(int(handOver.remainingTime()));
+            // The shell alone: its opener runs on, its own parent's child once the shell is gone.
+            process->kill();
+            process->waitForFinished();
+        }
+        delete process;
+    }
+}
