@@ -117,6 +117,12 @@ public:
     // never overlap. Returns the number of rows put back, -1 when nothing could be stored.
     [[nodiscard]] static int updateFileUploadInterrupted(const QString &moduleId, const QString &clientId,
                                            const QString &userCode);
+    // Holds back the module's rows left in state 1 (uploading) by a process that ended during
+    // their attempt, of every client id and user, when what the service answered them cannot be
+    // known: they take state and message, an empty detail. fileNames gets their files' names.
+    // Returns the number of rows held, -1 when nothing could be stored.
+    [[nodiscard]] static int holdFileUploadsInAttempt(const QString &moduleId, int state, const QString &message,
+                                                      QStringList *fileNames);
 
     // --- Number-check batches (user.BZJC_CHECK_DEALING, user.BZJC_CHECK_FINISHED)
     // The merges take the service's list as a row map and write only what changed, a part at a

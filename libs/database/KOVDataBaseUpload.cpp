@@ -151,3 +151,26 @@ int KOVDataBase::updateFileUploadInterrupted(const QString &moduleId, const QStr
     });
     return written ? putBack : -1;
 }
+
+int KOVDataBase::holdFileUploadsInAttempt(const QString &moduleId, int state, const QString &message,
+                                          QStringList *fileNames)
+{
+    QStringList names;
+    const bool written = DbOperation::writeWhole(QLatin1String(kTable), [&](DbOperation &op) {
+        // A write tried again starts from nothing.
+        names.clear();
+        if (!op.exec(QStringLiteral("select file_name from user.FILE_UPLOAD where module_id = ? and upload_state = 1 "
+                                    "order by file_id"),
+                     {moduleId}))
+            return false;
+        while (op.query().next())
+            names << op.query().value(0).toString();
+        return op.exec(QStringLiteral("update user.FILE_UPLOAD set UPLOAD_STATE = ?, rtn_msg = ?, rtn_detail = '' "
+                                      "where module_id = ? and upload_state = 1"),
+                       {state, message, moduleId});
+    });
+    if (!written)
+        return -1;
+    *fileNames = names;
+    return names.size();
+}

@@ -93,8 +93,7 @@ void FormNumCheck::initVariables()
     connect(m_autoUpload, &AutoUploadFile::uploadSucceed, m_formUpload, &FormBzjcUpload::onDataUpdated);
     connect(m_autoUpload, &AutoUploadFile::uploadProgressUpdated, m_formUpload, &FormBzjcUpload::onDataUpdated);
     connect(m_autoUpload, &AutoUploadFile::uploadSucceed, m_formAccountInfo, &FormAccountInfo::onDataUpdated);
-    connect(m_autoUpload, &AutoUploadFile::uploadNotRecorded, new checktabs::UploadNotice(this),
-            &checktabs::UploadNotice::tell);
+    checktabs::UploadNotice::follow(m_autoUpload, this);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formDealing, &FormBzjcDealing::onDataUpdated);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formFinished, &FormBzjcFinished::onDataUpdated);
     connect(m_autoSync, &AutoSyncData::dataSync, m_formUpload, &FormBzjcUpload::onDataUpdated);

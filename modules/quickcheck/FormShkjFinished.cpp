@@ -33,6 +33,7 @@
 #include <vorn-client/RespDlShkjResultFile.h>
 #include <vorn-client/VornLink2.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -724,11 +725,22 @@ void FormShkjFinished::downloadResultFile(const QString &path, const QString &re
         return;
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
-    if (ShkjDB::updateShkjCachePath(recordId, cached) != 0)
+    const bool recorded = ShkjDB::updateShkjCachePath(recordId, cached) == 0;
+    if (!recorded)
         ResultFiles::dropUnrecorded(cached, path);
     emit dataDownload();
-    if (guard)
+    if (!guard)
+        return;
+    if (recorded) {
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
+        return;
+    }
+    // Still "not downloaded", the next download of the task is asked for, and may be billed, as the first.
+    ServerMessage::warning(this, QStringLiteral("提示"),
+                           QStringLiteral("下载成功，文件已保存到：\n%1\n但任务的下载状态未能保存，仍显示为未下载；"
+                                          "再次下载将重新确认，并可能再次扣费。")
+                               .arg(QDir::toNativeSeparators(path)),
+                           QMessageBox::Ok);
 }
 
 void FormShkjFinished::copyCachedResult(const QString &path, const QString &cachePath)

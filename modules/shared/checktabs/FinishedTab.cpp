@@ -18,6 +18,7 @@
 #include <shared/common/TaskTable.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -500,13 +501,13 @@ QString FinishedTab::chooseBatchSavePath()
     return ResultFiles::chooseSavePath(this, namePrefix() + QLatin1Char('_') + QString::number(count) + ids);
 }
 
-bool FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
-                                  const QMap<QString, QString> &account)
+FinishedTab::Fetched FinishedTab::fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
+                                                  const QMap<QString, QString> &account)
 {
     // The task id names the cached copy.
     if (m_settings.cacheRequired && !TempFolder::isPlainName(taskId)) {
         saveFailed(showMessage);
-        return false;
+        return Fetched::Failed;
     }
     const QString cached = cachePath(taskId);
     if (!cached.isEmpty() && QFile::exists(cached))
@@ -521,45 +522,54 @@ void FinishedTab::saveFailed(bool showMessage, const QString &path)
                                 QMessageBox::Ok);
 }
 
-bool FinishedTab::copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage)
+FinishedTab::Fetched FinishedTab::copyCachedResult(const QString &savePath, const QString &cachedPath,
+                                                   bool showMessage)
 {
     // The user confirmed replacing the file in the save dialog.
     if (!ResultFiles::copyReplacing(cachedPath, savePath)) {
         saveFailed(showMessage, savePath);
-        return false;
+        return Fetched::Failed;
     }
     if (showMessage)
         ServerMessage::information(this, QStringLiteral("提示"), QStringLiteral("下载成功！"), QMessageBox::Ok);
-    return true;
+    return Fetched::Saved;
 }
 
-bool FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage,
-                                     const QMap<QString, QString> &account)
+FinishedTab::Fetched FinishedTab::downloadResultFile(const QString &savePath, const QString &taskId,
+                                                     bool showMessage, const QMap<QString, QString> &account)
 {
     QPointer<FinishedTab> self(this);
     const Result reply = fetchResult(taskId, AccountState::loginKey(account, m_settings.signOnKey));
     // Destroyed during the call: the subclass's destructor cancelled it. Signed off or
     // another user signed on meanwhile: the result is not the tab's user's any more.
     if (!self || !stillSignedOnAs(account))
-        return false;
+        return Fetched::Failed;
     if (reply.code != m_settings.successCode) {
         if (showMessage)
             ServerMessage::critical(this, ResultTitle, reply.memo);
-        return false;
+        return Fetched::Failed;
     }
     QString cached;
     if (!ResultFiles::saveResult(savePath, reply.base64, m_settings.cacheModule, Account::fromMap(account).userCode(),
                                  cacheFolders(taskId), &cached)
         || (m_settings.cacheRequired && cached.isEmpty())) {
         saveFailed(showMessage, savePath);
-        return false;
+        return Fetched::Failed;
     }
     // The user's file is saved either way; a copy no row names would only fill the cache.
-    if (!setCachePath(taskId, cached))
+    if (!setCachePath(taskId, cached)) {
         ResultFiles::dropUnrecorded(cached, savePath);
+        if (showMessage)
+            ServerMessage::warning(this, ResultTitle,
+                                   QStringLiteral("单子下载成功，文件已保存到：\n%1\n但单子的下载状态未能保存，"
+                                                  "仍显示为未下载，可再次下载。")
+                                       .arg(QDir::toNativeSeparators(savePath)),
+                                   QMessageBox::Ok);
+        return Fetched::SavedNotMarked;
+    }
     if (showMessage)
         ServerMessage::information(this, ResultTitle, QStringLiteral("单子下载成功"), QMessageBox::Ok);
-    return true;
+    return Fetched::Saved;
 }
 
 void FinishedTab::on_pushButtonDownload_clicked()
@@ -589,13 +599,17 @@ void FinishedTab::on_pushButtonDownload_clicked()
     // the batch, and nothing more of the earlier user is written.
     const QMap<QString, QString> account = m_accountInfo;
     QStringList files;
+    int notMarked = 0;
     for (const QString &taskId : qAsConst(taskIds)) {
         // A server's task id names a file: one plain piece or the task is left out.
         const QString file = folder.filePath(taskId, QString(), QStringLiteral(".zip"));
         if (file.isEmpty())
             continue;
-        if (fetchResultFile(taskId, file, false, account))
+        const Fetched fetched = fetchResultFile(taskId, file, false, account);
+        if (fetched != Fetched::Failed)
             files << file;
+        if (fetched == Fetched::SavedNotMarked)
+            ++notMarked;
         if (!self)
             return;
         if (!stillSignedOnAs(account))
@@ -608,10 +622,13 @@ void FinishedTab::on_pushButtonDownload_clicked()
     if (files.isEmpty()) {
         ServerMessage::critical(this, ResultTitle, QStringLiteral("检测结果文件下载失败！"), QMessageBox::Ok);
     } else if (archiveFiles(path, files)) {
-        ServerMessage::information(this, ResultTitle,
-                                   QStringLiteral("您选择%1个文件，%2个文件下载成功！")
-                                       .arg(taskIds.size())
-                                       .arg(files.size()),
+        const QString done = QStringLiteral("您选择%1个文件，%2个文件下载成功！").arg(taskIds.size()).arg(files.size());
+        if (notMarked == 0)
+            ServerMessage::information(this, ResultTitle, done, QMessageBox::Ok);
+        else
+            ServerMessage::warning(this, ResultTitle,
+                                   done + QStringLiteral("其中%1个单子的下载状态未能保存，仍显示为未下载，可再次下载。")
+                                              .arg(notMarked),
                                    QMessageBox::Ok);
     } else {
         ServerMessage::critical(this, ResultTitle, SaveTarget::failureText(QStringLiteral("检测结果文件下载失败"), path),

@@ -170,13 +170,20 @@ private:
     void showLoading();
     bool released(int row) const;
     QString chooseBatchSavePath();
+    // What became of a task's result.
+    enum class Fetched {
+        Failed,
+        Saved,
+        // Saved, but the task's download mark could not be stored: it still shows 未下载.
+        SavedNotMarked
+    };
     // Whether the task's result reached savePath. account is the one the download began
     // with: a result that arrives after its sign-on changed is not written.
-    bool fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
-                         const QMap<QString, QString> &account);
-    bool copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage);
-    bool downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage,
+    Fetched fetchResultFile(const QString &taskId, const QString &savePath, bool showMessage,
                             const QMap<QString, QString> &account);
+    Fetched copyCachedResult(const QString &savePath, const QString &cachedPath, bool showMessage);
+    Fetched downloadResultFile(const QString &savePath, const QString &taskId, bool showMessage,
+                               const QMap<QString, QString> &account);
     // Whether the tab still holds the sign-on of account.
     bool stillSignedOnAs(const QMap<QString, QString> &account) const;
     // The result could not be saved at path (none: it was not tried).

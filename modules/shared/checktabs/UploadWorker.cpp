@@ -9,6 +9,7 @@
 #include <database/UserFolder.h>
 #include <page/Account.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,7 +23,8 @@ constexpr int kPackSize = 10240;
 
 // uploadFile()'s outcome for a row deleted during its attempt: nothing more is written.
 constexpr int kRowGone = 2;
-// uploadFile()'s outcome for a row whose progress was not stored: the pass ends.
+// uploadFile()'s outcome for a row whose progress, or the record that its submission begins,
+// was not stored: the pass ends.
 constexpr int kNotStored = 3;
 
 // Reply codes of the reply-text convention.
@@ -36,8 +38,33 @@ enum UploadState {
     Submitted = 3,
     PrepareFailed = -1,
     ServiceDown = -2,
+    HeldBack = -3,
     Refused = -4
 };
+
+// The held-back row's message, which its details show.
+QString heldBackMessage()
+{
+    return QStringLiteral("文件可能已上传，但未能得知上传结果，为免重复扣费，未再次上传。"
+                          "请在下次同步后查看任务列表中是否已有该文件的任务；如需重新上传，请重新添加该文件。");
+}
+
+// The array of kept outcomes in the file at path; false when it cannot be read whole.
+bool readWhole(const QString &path, QJsonArray *answers)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    *answers = document.array();
+    return true;
+}
 
 } // namespace
 
@@ -78,7 +105,7 @@ void UploadWorker::runPass()
         return;
     useHost(account.host, account.port);
 
-    if (!recordKept())
+    if (!readKept() || !recordKept())
         return;
     // A row that an ended process left uploading would otherwise stay so for ever. Not stored,
     // such rows stay uploading, which no pass takes, until a later pass puts them back.
@@ -116,31 +143,39 @@ void UploadWorker::runPass()
         if (result == 0)
             m_outcome.state = Interrupted;
         m_outcome.filePath = filePath;
-        // On disk before the row is written: a process that ends meanwhile leaves it to the next.
-        if (m_outcome.submitted)
-            keep(fileId, m_outcome);
+        // The outcome of a submission takes the place of the record that it began, on disk before
+        // the row is written: a process that ends meanwhile leaves it to the next.
+        const bool kept = m_outcome.began && keep(fileId, m_outcome);
         const int recorded = record(fileId, m_outcome);
         if (recorded < 0) {
-            if (m_outcome.submitted) {
-                DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is not stored: kept").arg(fileId));
-                emit uploadNotRecorded();
-            } else {
+            if (!m_outcome.began) {
                 // The row stays uploading: the next pass puts it back and sends the file again,
                 // which the service has not taken.
                 DebugLine::write(QStringLiteral("UploadWorker: the outcome of file %1 is not stored: a later pass sends it again").arg(fileId));
+            } else if (kept) {
+                DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is not stored: kept").arg(fileId));
+                if (m_outcome.submitted)
+                    emit uploadNotRecorded();
+            } else {
+                // In memory only: a later pass of this process stores it; after an exit the record
+                // that the submission began holds the row back.
+                DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is neither stored nor kept: the file is not sent again").arg(fileId));
+                if (m_outcome.submitted)
+                    emit uploadAnswerNotKept();
             }
             return;
         }
         if (recorded > 0 && result != 0)
             tell(m_outcome);
-        if (m_outcome.submitted)
-            drop(fileId);
+        // Left in the file, the outcome would wait for a row of that id and file in an attempt.
+        if (m_outcome.began && !drop(fileId))
+            return;
     }
 }
 
 int UploadWorker::record(int fileId, const Outcome &outcome)
 {
-    if (outcome.submitted)
+    if (outcome.began)
         return KOVDataBase::updateFileUploadAnswer(fileId, outcome.filePath, outcome.state, outcome.message,
                                                    outcome.detail, outcome.serverId, outcome.serverTime);
     return KOVDataBase::updateFileUploadState(fileId, outcome.state, outcome.message, outcome.detail) == 0 ? 1 : -1;
@@ -148,7 +183,6 @@ int UploadWorker::record(int fileId, const Outcome &outcome)
 
 bool UploadWorker::recordKept()
 {
-    readKept();
     while (!m_unrecorded.isEmpty()) {
         const int fileId = m_unrecorded.firstKey();
         const Outcome outcome = m_unrecorded.first();
@@ -159,7 +193,8 @@ bool UploadWorker::recordKept()
         }
         if (recorded > 0)
             tell(outcome);
-        drop(fileId);
+        if (!drop(fileId))
+            return false;
     }
     return true;
 }
@@ -172,48 +207,80 @@ void UploadWorker::tell(const Outcome &outcome)
         emit uploadFailed();
 }
 
-void UploadWorker::keep(int fileId, const Outcome &outcome)
+bool UploadWorker::keep(int fileId, const Outcome &outcome)
 {
     m_unrecorded.insert(fileId, outcome);
-    writeKept();
+    return writeKept();
 }
 
-void UploadWorker::drop(int fileId)
+bool UploadWorker::drop(int fileId)
 {
     m_unrecorded.remove(fileId);
-    writeKept();
+    return writeKept();
 }
 
-void UploadWorker::readKept()
+bool UploadWorker::readKept()
 {
     if (!m_keptPath.isEmpty())
-        return;
+        return true;
     const QString folder = KOVDataBase::getUserFolder();
     if (folder.isEmpty())
-        return;
-    m_keptPath = folder + QStringLiteral("/upload-") + m_moduleID + QStringLiteral(".answers");
-    QFile file(m_keptPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray answers = QJsonDocument::fromJson(file.readAll()).array();
-    for (const QJsonValue &value : answers) {
-        const QJsonObject answer = value.toObject();
-        const int fileId = answer.value(QStringLiteral("fileId")).toInt();
-        if (fileId <= 0 || m_unrecorded.contains(fileId))
-            continue;
-        m_unrecorded.insert(fileId, {answer.value(QStringLiteral("state")).toInt(),
-                                     answer.value(QStringLiteral("message")).toString(),
-                                     answer.value(QStringLiteral("detail")).toString(),
-                                     answer.value(QStringLiteral("serverId")).toString(),
-                                     answer.value(QStringLiteral("serverTime")).toString(), true,
-                                     answer.value(QStringLiteral("filePath")).toString()});
+        return false;
+    const QString path = folder + QStringLiteral("/upload-") + m_moduleID + QStringLiteral(".answers");
+    QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        QJsonArray answers;
+        bool whole = readWhole(path, &answers);
+        for (int i = 0; whole && i < answers.size(); ++i) {
+            const QJsonObject answer = answers.at(i).toObject();
+            const int fileId = answer.value(QStringLiteral("fileId")).toInt();
+            whole = answers.at(i).isObject() && fileId > 0;
+            // An answer (an older build's too), or the record that a submission began: the
+            // held-back outcome.
+            const int state = answer.value(QStringLiteral("state")).toInt();
+            if (whole && !m_unrecorded.contains(fileId))
+                m_unrecorded.insert(fileId, {state, answer.value(QStringLiteral("message")).toString(),
+                                             answer.value(QStringLiteral("detail")).toString(),
+                                             answer.value(QStringLiteral("serverId")).toString(),
+                                             answer.value(QStringLiteral("serverTime")).toString(), state != HeldBack,
+                                             answer.value(QStringLiteral("filePath")).toString(), true});
+        }
+        if (!whole) {
+            m_unrecorded.clear();
+            if (!holdUnreadable(path))
+                return false;
+        }
     }
+    m_keptPath = path;
+    return true;
 }
 
-void UploadWorker::writeKept() const
+bool UploadWorker::holdUnreadable(const QString &path)
+{
+    // Held first: put aside before, the file would leave these rows to be sent again after an exit.
+    QStringList held;
+    if (KOVDataBase::holdFileUploadsInAttempt(m_moduleID, HeldBack, heldBackMessage(), &held) < 0) {
+        DebugLine::write(QStringLiteral("UploadWorker: %1 cannot be read and the rows left uploading are not held back: a later pass does").arg(path));
+        return false;
+    }
+    // Kept for a look at what it held; its name is never read again.
+    const QString aside = path + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    if (DurableFile::rename(path, aside))
+        DebugLine::write(QStringLiteral("UploadWorker: %1 cannot be read: put aside as %2, %3 rows held back").arg(path, aside).arg(held.size()));
+    else
+        DebugLine::write(QStringLiteral("UploadWorker: %1 cannot be read nor put aside: %2 rows held back").arg(path).arg(held.size()));
+    if (!held.isEmpty()) {
+        emit uploadFailed();
+        emit answersUnreadable(held);
+    }
+    return true;
+}
+
+bool UploadWorker::writeKept() const
 {
     if (m_keptPath.isEmpty())
-        return;
+        return false;
     bool written;
     if (m_unrecorded.isEmpty()) {
         written = !QFileInfo::exists(m_keptPath) || DurableFile::remove(m_keptPath);
@@ -239,6 +306,7 @@ void UploadWorker::writeKept() const
     // Still kept in memory: the next change writes them again.
     if (!written)
         DebugLine::write(QStringLiteral("UploadWorker: the kept answers are not written to %1").arg(m_keptPath));
+    return written;
 }
 
 int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString &fileType,
@@ -292,7 +360,21 @@ int UploadWorker::uploadFile(int fileId, const QString &filePath, const QString 
         return 0;
     if (!rowIn(fileId, Running, account))
         return kRowGone;
-    return submit(prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo, account);
+    // On disk before the submission goes out: from here a process that ends leaves the row held back.
+    const Outcome heldBack{HeldBack, heldBackMessage(), QString(), QString(), QString(), false, filePath, true};
+    if (!keep(fileId, heldBack)) {
+        m_unrecorded.remove(fileId);
+        DebugLine::write(QStringLiteral("UploadWorker: the submission of file %1 cannot be recorded: a later pass sends it").arg(fileId));
+        return kNotStored;
+    }
+    int result = submit(prepare.getLastUploadFileName(), fileHash, fileType, taskType, memo, account);
+    // No answer (a cancel, no reply): the service may have taken the file.
+    if (result == 0 || m_outcome.state == ServiceDown) {
+        m_outcome = heldBack;
+        result = -1;
+    }
+    m_outcome.began = true;
+    return result;
 }
 
 bool UploadWorker::rowIn(int fileId, int state, const Account &account) const

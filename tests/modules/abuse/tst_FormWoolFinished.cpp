@@ -76,6 +76,7 @@ private slots:
     void failedDownloads();
     void aResultNoTaskTookLeavesNoCachedCopy_data();
     void aResultNoTaskTookLeavesNoCachedCopy();
+    void batchDownloadArchivesTheResultsFetched_data();
     void batchDownloadArchivesTheResultsFetched();
     void destroyingTheTabDuringADownload();
     void batchEndsWhenTheSignOnChanges();
@@ -567,8 +568,8 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy_data()
 }
 
 // The task's row goes (the sync removed it) or cannot be written (another program reads the
-// file) while its result is fetched: the user's file is saved and said so, but the cached copy
-// that no row names is removed, and the task stays to be fetched again.
+// file) while its result is fetched: the user's file is saved, but the cached copy that no row
+// names is removed, and the task stays to be fetched again; the user is told both.
 void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
 {
     QFETCH(bool, held);
@@ -592,7 +593,9 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
         answerSave(answerer, target);
         answerer.pressButton(QDialogButtonBox::Ok);
         tab->on_tableWidget_cellDoubleClicked(rowOf(table, "51"), 0);
-        QCOMPARE(answerer.seenTexts().mid(1), QStringList{"单子下载成功"});
+        QCOMPARE(answerer.seenTexts().mid(1),
+                 QStringList{"单子下载成功，文件已保存到：\n" + QDir::toNativeSeparators(target)
+                             + "\n但单子的下载状态未能保存，仍显示为未下载，可再次下载。"});
     }
     QVERIFY(!held || holder->isHeld());
     holder.reset();
@@ -603,8 +606,19 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
     QCOMPARE(KOVDataBase::getWoolCheckFinishInfos(m_userCode, "0").value("taskid"), held ? QString("51") : QString());
 }
 
+void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched_data()
+{
+    QTest::addColumn<bool>("held"); // another program reads user.db from the save dialog on
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tasks marked") << false << "您选择3个文件，2个文件下载成功！";
+    QTest::newRow("tasks that cannot be marked")
+        << true << "您选择3个文件，2个文件下载成功！其中2个单子的下载状态未能保存，仍显示为未下载，可再次下载。";
+}
+
 void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
 {
+    QFETCH(bool, held);
+    QFETCH(QString, message);
     for (const char *id : {"41", "42", "43"})
         addFinished(id, "0", m_userCode);
     m_server->answerReturn("DlfhymResultFile", "taskid", "42", resultReply(2));
@@ -619,13 +633,20 @@ void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
     tab->findChild<QCheckBox *>("checkBoxAll")->click();
     const QString archive = m_files.filePath("batch.zip");
     DialogAnswerer answerer;
+    std::optional<HeldDatabase> holder;
+    answerer.setInspector([&](QWidget *widget) {
+        if (held && qobject_cast<QFileDialog *>(widget))
+            holder.emplace(m_database->userDir() + "/user.db");
+    });
     QString proposal;
     answerSave(answerer, archive, &proposal);
     answerer.pressButton(QDialogButtonBox::Ok);
     QTest::mouseClick(batch, Qt::LeftButton);
+    QVERIFY(!held || holder->isHeld());
+    holder.reset();
     QCOMPARE(QFileInfo(proposal).fileName(), QString("wool_3___"));
     QCOMPARE(answerer.seenTitles().mid(1), QStringList{"结果"});
-    QCOMPARE(answerer.seenTexts().mid(1), QStringList{"您选择3个文件，2个文件下载成功！"});
+    QCOMPARE(answerer.seenTexts().mid(1), QStringList{message});
     UnZip unzip;
     QCOMPARE(unzip.openArchive(archive), UnZip::Ok);
     const QString unpacked = m_files.filePath("unpacked");
@@ -633,8 +654,11 @@ void tst_FormWoolFinished::batchDownloadArchivesTheResultsFetched()
     QCOMPARE(QDir(unpacked).entryList(QDir::Files, QDir::Name), (QStringList{"41.zip", "43.zip"}));
     QCOMPARE(FileTest::content(unpacked + "/41.zip"), ResultBytes);
     QVERIFY(batch->isEnabled());
-    // A task fetched in a batch is cached under its task id.
-    QVERIFY(KOVDataBase::getWoolCachePath("41").endsWith("/41/41.zip"));
+    // A task fetched in a batch is cached under its task id, once its row names the copy.
+    if (held)
+        QCOMPARE(KOVDataBase::getWoolCachePath("41"), QString());
+    else
+        QVERIFY(KOVDataBase::getWoolCachePath("41").endsWith("/41/41.zip"));
     Q_UNUSED(table);
 }
 

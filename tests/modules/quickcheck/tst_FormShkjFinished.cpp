@@ -1301,9 +1301,9 @@ void tst_FormShkjFinished::downloadFaults()
         QCOMPARE(KOVDataBase::getExportDir(), QString("/kept"));
 }
 
-// Another program reads the database file while the result is fetched: the user's file is saved
-// and said so, but the cached copy that the record could not take is removed, and the record
-// stays to be fetched again.
+// Another program reads the database file while the result is fetched: the user's file is saved,
+// but the cached copy that the record could not take is removed, and the record stays to be
+// fetched again, asked for and billed as the first time; the user is told both.
 void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
 {
     store({record("L2", "2")});
@@ -1322,7 +1322,9 @@ void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
         answerer.chooseFile(path);
         answerer.pressButton(QDialogButtonBox::Ok);
         tab->on_pushButtonDownload_clicked();
-        QCOMPARE(answerer.seenTexts().last(), QString("下载成功！"));
+        QCOMPARE(answerer.seenTexts().last(),
+                 "下载成功，文件已保存到：\n" + QDir::toNativeSeparators(path)
+                     + "\n但任务的下载状态未能保存，仍显示为未下载；再次下载将重新确认，并可能再次扣费。");
     }
     QVERIFY(holder && holder->isHeld());
     holder.reset();
@@ -1334,6 +1336,19 @@ void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
     QVERIFY(!QFile::exists(match.captured(1)));
     QCOMPARE(ShkjDB::getShkjCachePath("L2"), QString());
     QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("2"));
+
+    // As the message says: the next download is asked for and checked with the service as the first.
+    DialogAnswerer again;
+    again.pressButton(QDialogButtonBox::Yes);
+    again.chooseFile(m_files.filePath("again.zip"));
+    again.pressButton(QDialogButtonBox::Ok);
+    tab->on_pushButtonDownload_clicked();
+    QCOMPARE(again.seenTexts().value(0), QString("您确定要下载吗？"));
+    QCOMPARE(again.seenTexts().last(), QString("下载成功！"));
+    QCOMPARE(RiddleService::methods(*m_server).count("UserServiceVerify"), 2);
+    QCOMPARE(RiddleService::arguments(m_server->requests().at(2)).value("funcArgs"), QString("2,300"));
+    QCOMPARE(ShkjDB::getShkjCheckInfos(UserCode).value("dealstatus"), QString("3"));
+    QFile::remove(ShkjDB::getShkjCachePath("L2"));
 }
 
 void tst_FormShkjFinished::recordsKeepTheirOwnCache_data()

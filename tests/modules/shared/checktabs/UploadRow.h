@@ -3,13 +3,16 @@
 #include <FileTestHelpers.h>
 #include <SoapTestServer.h>
 
+#include <shared/checktabs/UploadWorker.h>
+
 #include <QDir>
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-class UploadWorker;
+#include <functional>
+#include <utility>
 
 // One check module's row of the upload pass test (tst_UploadWorker.cpp): its identity, its
 // service's answers and its files. Each module's row source defines these for its own
@@ -63,8 +66,38 @@ bool answerAll(SoapTestServer &server, const QString &serverId);
 // A submission reply with code and memo, the task id serverId and time t.
 QString submitReply(int code, const QString &memo, const QString &serverId);
 
-// A worker of the module for clientId (ignored without client ids), handed account.
-UploadWorker *makeWorker(const Row &account, const QString &clientId = ClientId);
+// The message of a row held back: submitted without an answer that could be known.
+const QString HeldBackMessage = QStringLiteral("文件可能已上传，但未能得知上传结果，为免重复扣费，未再次上传。"
+                                               "请在下次同步后查看任务列表中是否已有该文件的任务；如需重新上传，请重新添加该文件。");
+
+// A worker of the module for clientId (ignored without client ids), handed account; each of its
+// submissions first runs beforeSubmit, when given, in the worker's thread.
+UploadWorker *makeWorker(const Row &account, const QString &clientId = ClientId,
+                         std::function<void()> beforeSubmit = {});
+
+// The module's worker Worker whose submissions first run a hook: once the pass has recorded that
+// the submission begins, before the service hears of it.
+template <class Worker>
+class HookedWorker : public Worker
+{
+public:
+    explicit HookedWorker(std::function<void()> beforeSubmit)
+        : m_beforeSubmit(std::move(beforeSubmit))
+    {
+    }
+
+protected:
+    int submit(const QString &fileName, const QString &fileHash, const QString &fileType, const QString &taskType,
+               const QString &memo, const UploadWorker::Account &account) override
+    {
+        if (m_beforeSubmit)
+            m_beforeSubmit();
+        return Worker::submit(fileName, fileHash, fileType, taskType, memo, account);
+    }
+
+private:
+    const std::function<void()> m_beforeSubmit;
+};
 
 // The file a full pass sends ("main"), files of three and five packs ("three", "five"), and
 // the module's own kinds.

@@ -54,9 +54,9 @@ QString submitReply(int code, const QString &memo, const QString &serverId)
         .arg(memo, serverId);
 }
 
-UploadWorker *makeWorker(const Row &account, const QString &clientId)
+UploadWorker *makeWorker(const Row &account, const QString &clientId, std::function<void()> beforeSubmit)
 {
-    auto *worker = new AutoUploadFile;
+    auto *worker = new HookedWorker<AutoUploadFile>(std::move(beforeSubmit));
     worker->setAccountInfo(account);
     worker->setClientID(clientId);
     worker->setHost(NumCheckService::host(), NumCheckService::port());
@@ -133,8 +133,9 @@ void addFailureRows()
     QTest::newRow("merge fault") << "PackMerge" << "fault" << "main" << "-2" << down << "" << ""
                                  << QStringList{FeeMethod, "PackTran", "PackTran", "PackTran", "PackMerge"} << 1 << -1
                                  << Sent();
-    QTest::newRow("submission stalled and aborted") << SubmitMethod << "stall" << "main" << "2" << aborted << ""
-                                                    << "" << QStringList{"<all>"} << 0 << -1 << Sent();
+    // The service may have taken it: held back, never sent again on its own.
+    QTest::newRow("submission stalled and aborted") << SubmitMethod << "stall" << "main" << "-3" << HeldBackMessage
+                                                    << "" << "" << QStringList{"<all>"} << 1 << -1 << Sent();
 }
 
 void addOutcomeRows()

@@ -75,9 +75,9 @@ QString submitReply(int code, const QString &memo, const QString &serverId)
         .arg(memo, serverId);
 }
 
-UploadWorker *makeWorker(const Row &account, const QString &)
+UploadWorker *makeWorker(const Row &account, const QString &, std::function<void()> beforeSubmit)
 {
-    auto *worker = new AutoUploadFile;
+    auto *worker = new HookedWorker<AutoUploadFile>(std::move(beforeSubmit));
     worker->setAccountInfo(account);
     return worker;
 }

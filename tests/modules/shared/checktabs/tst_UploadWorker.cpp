@@ -1,114 +1,27 @@
+#include "UploadTest.h"
+
 #include <shared/checktabs/UploadWorker.h>
 
-#include "UploadRow.h"
-
-#include <DbTestFixture.h>
 #include <DebugCapture.h>
-#include <FileTestHelpers.h>
-#include <HeldDatabase.h>
-#include <ServiceTestHelpers.h>
 #include <SqlTestHelpers.h>
 #include <StorageFault.h>
 #include <TestBound.h>
 
 #include <core/engine/FilePrepare.h>
-#include <database/TempFolder.h>
-#include <sqlcipher/SqlCipherDriver.h>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
-#include <optional>
-
-#include <csignal>
-#include <unistd.h>
-
-using UploadRow::Row;
-
-namespace {
-
-const QString Aborted = QStringLiteral("操作被系统中止或暂停");
-const QString FullyTaken = QStringLiteral("上传成功，号码全部接收。");
-const QString PartlyTaken = QStringLiteral("上传成功，文件中含有部分非法数据。");
-const QString ServerId = QStringLiteral("T-1");
-const QString Detail = QStringLiteral("共8000个，无效3个");
-
-// What keeps the upload rows from taking a write.
-enum class RowFault {
-    ReadOnly,      // the connection refuses every write
-    Held,          // another program reads user.db: every commit is refused past the bound
-    ServerIdOnly,  // only writes of the service's task id fail, the rest is stored
-};
-
-// A fault of kind on the rows while it lives.
-class RowFaultScope
-{
-public:
-    RowFaultScope(RowFault kind, const QString &userDatabase)
-        : m_kind(kind)
-    {
-        switch (kind) {
-        case RowFault::ReadOnly:
-            m_readOnly.emplace(StorageFault::ReadOnly);
-            m_active = m_readOnly->isActive();
-            break;
-        case RowFault::Held:
-            m_held.emplace(userDatabase);
-            m_active = m_held->isHeld();
-            break;
-        case RowFault::ServerIdOnly:
-            m_active = SqlTest::exec("create trigger user.refuse_server_id before update of server_fid on FILE_UPLOAD "
-                                     "begin select raise(abort, 'refused'); end");
-            break;
-        }
-    }
-    ~RowFaultScope()
-    {
-        if (m_kind == RowFault::ServerIdOnly)
-            SqlTest::exec("drop trigger if exists user.refuse_server_id");
-    }
-    RowFaultScope(const RowFaultScope &) = delete;
-    RowFaultScope &operator=(const RowFaultScope &) = delete;
-
-    bool isActive() const { return m_active; }
-
-private:
-    RowFault m_kind;
-    bool m_active = false;
-    std::optional<StorageFault> m_readOnly;
-    std::optional<HeldDatabase> m_held;
-};
-
-QStringList repeated(const QString &text, int count)
-{
-    return QVector<QString>(count, text).toList();
-}
-
-// The calls of a full pass over a file of packs packs.
-QStringList fullPass(int packs)
-{
-    return QStringList{UploadRow::FeeMethod} + repeated("PackTran", packs)
-           + QStringList{"PackMerge", UploadRow::SubmitMethod};
-}
-
-} // namespace
 
 // The upload pass of a check module (UploadWorker and the module's AutoUploadFile) against
 // the SOAP test server, on private copies of the databases: one body, the module's row in
-// UploadRow.
-class tst_UploadWorker : public QObject
+// UploadRow. What the service answered, and how it is kept, is tst_UploadAnswers.cpp's.
+class tst_UploadWorker : public UploadTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void fileIsVerifiedSentInPacksMergedAndSubmitted_data();
     void fileIsVerifiedSentInPacksMergedAndSubmitted();
     void outcomes_data();
@@ -122,13 +35,7 @@ private slots:
     void rowDeletedDuringAPassIsNeitherSentNorSubmitted();
     void passWithoutAccountOrPausedChangesNothing_data();
     void passWithoutAccountOrPausedChangesNothing();
-    void aSubmissionItsRowCannotTakeIsNeverSentAgain_data();
-    void aSubmissionItsRowCannotTakeIsNeverSentAgain();
     void aRowThatCannotBeMarkedUploadingIsNotSent();
-    void anAnswerOutlivesAKillAtEachStep_data();
-    void anAnswerOutlivesAKillAtEachStep();
-    void aKeptAnswerGoesToItsOwnRowOnly_data();
-    void aKeptAnswerGoesToItsOwnRowOnly();
     void aStoreThatFailsEndsThePass_data();
     void aStoreThatFailsEndsThePass();
     void accountChangedDuringAPassKeepsThePassValues();
@@ -136,91 +43,10 @@ private slots:
     void destructorLogs();
 
 private:
-    UploadRow::File file(const QString &kind) { return UploadRow::file(kind, m_files.path()); }
-    int queue(const UploadRow::File &file, const QString &clientId = UploadRow::ClientId,
-              const QString &userCode = UploadRow::UserCode, const QString &module = UploadRow::ModuleId);
-    static Row row(int fileId);
-    static int stateOf(int fileId);
-    std::unique_ptr<UploadWorker> worker(const Row &account = UploadRow::account(),
-                                         const QString &clientId = UploadRow::ClientId);
-    static bool runPass(UploadWorker &worker);
     // The percents stored when each progress signal came.
     static void collectPercents(UploadWorker &worker, int fileId, QList<double> &percents);
     static void comparePercents(const QList<double> &percents, const QList<double> &expected);
-    QVector<SoapTestServer::Request> requestsOf(const QString &method) const
-    {
-        return ServiceTest::requestsOf(*m_server, method);
-    }
-    QStringList methods() const { return ServiceTest::methods(*m_server); }
-    static QString packsFolder() { return TempFolder::path() + QStringLiteral("/kovsplit"); }
-    // The files of kept answers beside user.db.
-    QStringList keptFiles() const
-    {
-        return QDir(m_database->userDir()).entryList({QStringLiteral("upload-*")}, QDir::Files);
-    }
-
-    QTemporaryDir m_temp;
-    QTemporaryDir m_files;
-    std::unique_ptr<DbTestFixture> m_database;
-    std::unique_ptr<SoapTestServer> m_server;
 };
-
-void tst_UploadWorker::initTestCase()
-{
-    // Work and pack folders of this process only.
-    QVERIFY(m_temp.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    m_database = std::make_unique<DbTestFixture>();
-    QVERIFY(m_database->isOpen());
-}
-
-void tst_UploadWorker::init()
-{
-    QVERIFY(SqlTest::exec("delete from user.FILE_UPLOAD"));
-    for (const QString &kept : keptFiles())
-        QVERIFY(QFile::remove(m_database->userDir() + QLatin1Char('/') + kept));
-    QDir(packsFolder()).removeRecursively();
-    m_server = std::make_unique<SoapTestServer>();
-    QVERIFY(UploadRow::answerAll(*m_server, ServerId));
-}
-
-void tst_UploadWorker::cleanup()
-{
-    m_server.reset();
-}
-
-int tst_UploadWorker::queue(const UploadRow::File &file, const QString &clientId, const QString &userCode,
-                            const QString &module)
-{
-    if (KOVDataBase::addFileUpload(module, clientId, userCode, QFileInfo(file.path).fileName(), file.path, file.type,
-                                   "1", UploadRow::Memo)
-        != 0)
-        return -1;
-    return SqlTest::value("select max(FILE_ID) from user.FILE_UPLOAD").toInt();
-}
-
-Row tst_UploadWorker::row(int fileId)
-{
-    return SqlTest::rowsBy(KOVDataBase::getAllUpload(UploadRow::ModuleId, UploadRow::ClientId, UploadRow::UserCode),
-                           "fileid")
-        .value(QString::number(fileId));
-}
-
-int tst_UploadWorker::stateOf(int fileId)
-{
-    return SqlTest::value("select UPLOAD_STATE from user.FILE_UPLOAD where FILE_ID = ?", {fileId}).toInt();
-}
-
-std::unique_ptr<UploadWorker> tst_UploadWorker::worker(const Row &account, const QString &clientId)
-{
-    return std::unique_ptr<UploadWorker>(UploadRow::makeWorker(account, clientId));
-}
-
-bool tst_UploadWorker::runPass(UploadWorker &worker)
-{
-    worker.startPass();
-    return TestBound::waitForThread(worker, QStringLiteral("the pass"));
-}
 
 void tst_UploadWorker::collectPercents(UploadWorker &worker, int fileId, QList<double> &percents)
 {
@@ -617,74 +443,6 @@ void tst_UploadWorker::passWithoutAccountOrPausedChangesNothing()
     }
 }
 
-void tst_UploadWorker::aSubmissionItsRowCannotTakeIsNeverSentAgain_data()
-{
-    QTest::addColumn<int>("fault");
-    QTest::newRow("read-only") << int(RowFault::ReadOnly);
-    QTest::newRow("held by another program") << int(RowFault::Held);
-    // The next pass puts the row back as interrupted, and still does not send it.
-    QTest::newRow("task id refused") << int(RowFault::ServerIdOnly);
-}
-
-void tst_UploadWorker::aSubmissionItsRowCannotTakeIsNeverSentAgain()
-{
-    QFETCH(int, fault);
-    const UploadRow::File three = file("three");
-    const int id = queue(three);
-    QVERIFY(id > 0);
-    auto pass = worker();
-    QSignalSpy succeeded(pass.get(), &UploadWorker::uploadSucceed);
-    QSignalSpy failed(pass.get(), &UploadWorker::uploadFailed);
-    QSignalSpy notRecorded(pass.get(), &UploadWorker::uploadNotRecorded);
-    // The rows take no write from the last pack on: the worker waits at it until the fault is set.
-    QSemaphore atLastPack;
-    QSemaphore faultSet;
-    int packs = 0;
-    connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
-            [&] {
-                if (++packs == three.packs) {
-                    atLastPack.release();
-                    faultSet.tryAcquire(1, TestBound::remainingMs());
-                }
-            },
-            Qt::DirectConnection);
-    pass->startPass();
-    QVERIFY(atLastPack.tryAcquire(1, TestBound::remainingMs()));
-    auto rows = std::make_unique<RowFaultScope>(RowFault(fault), m_database->userDir() + "/user.db");
-    faultSet.release();
-    QVERIFY(rows->isActive());
-    KOV_WAIT_THREAD(*pass);
-    QCOMPARE(methods(), fullPass(three.packs));
-    QCOMPARE(notRecorded.size(), 1);
-    QCOMPARE(succeeded.size(), 0);
-    QCOMPARE(failed.size(), 0);
-    QCOMPARE(row(id).value("srvfid"), QString());
-
-    // While the rows still take nothing, a pass sends nothing.
-    QVERIFY(runPass(*pass));
-    QCOMPARE(methods(), fullPass(three.packs));
-    QCOMPARE(notRecorded.size(), 1);
-    QCOMPARE(succeeded.size(), 0);
-
-    // Once they do, the next pass completes the row from what the worker kept.
-    rows.reset();
-    QVERIFY(runPass(*pass));
-    QCOMPARE(methods(), fullPass(three.packs));
-    const Row stored = row(id);
-    QCOMPARE(stored.value("uploadstate"), QString("3"));
-    QCOMPARE(stored.value("srvfid"), ServerId);
-    QCOMPARE(stored.value("srvrtime"), QString("2026-12-12 10:00:00"));
-    QCOMPARE(stored.value("rtnmsg"), FullyTaken);
-    QCOMPARE(succeeded.size(), 1);
-    QCOMPARE(failed.size(), 0);
-    QCOMPARE(notRecorded.size(), 1);
-
-    // Completed, the row is the service's like any submitted one.
-    QVERIFY(runPass(*pass));
-    QCOMPARE(methods(), fullPass(three.packs));
-    QCOMPARE(succeeded.size(), 1);
-}
-
 void tst_UploadWorker::aRowThatCannotBeMarkedUploadingIsNotSent()
 {
     const int id = queue(file("three"));
@@ -702,123 +460,43 @@ void tst_UploadWorker::aRowThatCannotBeMarkedUploadingIsNotSent()
     QCOMPARE(stateOf(id), 3);
 }
 
-void tst_UploadWorker::anAnswerOutlivesAKillAtEachStep_data()
-{
-    // The moments, in turn, at which a process running a pass is killed (see passKilled()).
-    QTest::addColumn<QStringList>("moments");
-    QTest::newRow("the row taking the answer") << QStringList{"recording"};
-    QTest::newRow("the row refused the answer") << QStringList{"refused"};
-    QTest::newRow("the row took the answer") << QStringList{"recorded"};
-    QTest::newRow("the next start storing the kept answer") << QStringList{"refused", "recorded"};
-}
-
-// The service has the file once it answered its submission: whatever moment ends the process
-// after that, the next start stores the answer in the row and never sends the file again.
-void tst_UploadWorker::anAnswerOutlivesAKillAtEachStep()
-{
-    QFETCH(QStringList, moments);
-    const UploadRow::File three = file("three");
-    const int id = queue(three);
-    QVERIFY(id > 0);
-    for (const QString &moment : qAsConst(moments)) {
-        const bool refused = moment == QLatin1String("refused");
-        if (refused)
-            QVERIFY(SqlTest::exec("create trigger user.refuse_answer before update of server_fid on FILE_UPLOAD "
-                                  "begin select raise(abort, 'refused'); end"));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--pass-killed"), m_database->programDir(), m_database->userDir(), moment,
-                     QString::number(three.packs)});
-        QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the uploading child")));
-        if (refused)
-            QVERIFY(SqlTest::exec("drop trigger user.refuse_answer"));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    }
-    QCOMPARE(requestsOf(UploadRow::SubmitMethod).size(), 1);
-    // The answer waits beside user.db, the user's alone as user.db is.
-    const QStringList kept = keptFiles();
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(QFile::permissions(m_database->userDir() + QLatin1Char('/') + kept.first())
-                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-             QFile::Permissions());
-
-    auto pass = worker();
-    QVERIFY(runPass(*pass));
-    QCOMPARE(methods(), fullPass(three.packs));
-    const Row stored = row(id);
-    QCOMPARE(stored.value("uploadstate"), QString("3"));
-    QCOMPARE(stored.value("srvfid"), ServerId);
-    QCOMPARE(stored.value("rtnmsg"), FullyTaken);
-    QCOMPARE(keptFiles(), QStringList());
-}
-
-void tst_UploadWorker::aKeptAnswerGoesToItsOwnRowOnly_data()
-{
-    QTest::addColumn<QString>("next"); // the file the user queues after deleting the row
-    QTest::addColumn<int>("state"); // the new row's
-    QTest::newRow("another file") << "five" << 0;
-    QTest::newRow("the same file again") << "three" << 0;
-    // As a restored user.db may hold it: a row of that id in an attempt of its own.
-    QTest::newRow("another file, interrupted") << "five" << 2;
-}
-
-void tst_UploadWorker::aKeptAnswerGoesToItsOwnRowOnly()
-{
-    QFETCH(QString, next);
-    QFETCH(int, state);
-    const UploadRow::File three = file("three");
-    const int id = queue(three);
-    QVERIFY(id > 0);
-    auto pass = worker();
-    QSignalSpy notRecorded(pass.get(), &UploadWorker::uploadNotRecorded);
-    {
-        const RowFaultScope refused(RowFault::ServerIdOnly, QString());
-        QVERIFY(refused.isActive());
-        QVERIFY(runPass(*pass));
-    }
-    QCOMPARE(notRecorded.size(), 1);
-    // The user deletes the row and queues another file, which takes the row's id.
-    QCOMPARE(KOVDataBase::deleteFileByFileID(id), 0);
-    const UploadRow::File queued = next == "three" ? three : file(next);
-    QCOMPARE(queue(queued), id);
-    QVERIFY(SqlTest::exec("update user.FILE_UPLOAD set UPLOAD_STATE = ? where FILE_ID = ?", {state, id}));
-
-    // The answer has no row left: the new row's file is sent and takes its own.
-    QVERIFY(runPass(*pass));
-    QCOMPARE(requestsOf(UploadRow::SubmitMethod).size(), 2);
-    QCOMPARE(requestsOf("PackTran").size(), three.packs + queued.packs);
-    QCOMPARE(row(id).value("uploadstate"), QString("3"));
-    QCOMPARE(keptFiles(), QStringList());
-}
-
 void tst_UploadWorker::aStoreThatFailsEndsThePass_data()
 {
+    QTest::addColumn<QString>("newest"); // the kind of the file of the newest row
     QTest::addColumn<QString>("fault"); // a trigger refusing a store of the first attempt
     QTest::addColumn<QStringList>("calls"); // of the pass that meets it
     QTest::addColumn<QStringList>("callsAfter"); // of the next pass, the fault gone
+    QTest::addColumn<int>("newestState"); // at the end
     const QStringList three = fullPass(3);
-    QTest::newRow("marked uploading") << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 1"
-                                      << QStringList() << three + three;
-    QTest::newRow("progress") << "update of percent on FILE_UPLOAD when new.percent > 50"
+    QTest::newRow("marked uploading") << "three" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 1"
+                                      << QStringList() << three + three << 3;
+    QTest::newRow("progress") << "three" << "update of percent on FILE_UPLOAD when new.percent > 50"
                               << QStringList{UploadRow::FeeMethod, "PackTran", "PackTran"}
-                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackMerge", UploadRow::SubmitMethod} + three;
+                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackMerge", UploadRow::SubmitMethod} + three
+                              << 3;
+    // The answer is kept and stored by the next pass, which sends the older file only.
+    QTest::newRow("the service's answer") << "three" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 3"
+                                          << three << three << 3;
+    QTest::newRow("a failure") << "missing" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = -1"
+                               << QStringList() << three << -1;
 }
 
 // A store refused (as one is by another program holding user.db, after the whole bound of its
 // tries) ends the pass: no further row, pack or store is tried; the next pass goes on.
 void tst_UploadWorker::aStoreThatFailsEndsThePass()
 {
+    QFETCH(QString, newest);
     QFETCH(QString, fault);
     QFETCH(QStringList, calls);
     QFETCH(QStringList, callsAfter);
+    QFETCH(int, newestState);
     const int older = queue(file("three"));
     // A pass takes the newest row first.
-    const int newest = queue(file("three"));
-    QVERIFY(older > 0 && newest > older);
+    const int newestId = queue(file(newest));
+    QVERIFY(older > 0 && newestId > older);
     auto pass = worker();
     QVERIFY(SqlTest::exec("create trigger user.refuse_store before " + fault + " and old.FILE_ID = "
-                          + QString::number(newest) + " begin select raise(abort, 'refused'); end"));
+                          + QString::number(newestId) + " begin select raise(abort, 'refused'); end"));
     const bool passed = runPass(*pass);
     QVERIFY(SqlTest::exec("drop trigger user.refuse_store"));
     QVERIFY(passed);
@@ -828,7 +506,7 @@ void tst_UploadWorker::aStoreThatFailsEndsThePass()
     QVERIFY(runPass(*pass));
     QCOMPARE(methods().mid(calls.size()), callsAfter);
     QCOMPARE(stateOf(older), 3);
-    QCOMPARE(stateOf(newest), 3);
+    QCOMPARE(stateOf(newestId), newestState);
 }
 
 void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()
@@ -886,56 +564,5 @@ void tst_UploadWorker::destructorLogs()
     QCOMPARE(DebugCapture::countSystemLines(capture.lines(), UploadRow::DestroyedLine), 1);
 }
 
-namespace {
-
-// The child of anAnswerOutlivesAKillAtEachStep ends by SIGKILL at the first change to the upload
-// rows once armed.
-bool killAtRowChange = false;
-
-void killAtChange(void *, SqlCipherDriver::Change, const char *, const char *table, qint64)
-{
-    if (killAtRowChange && table && QByteArray(table).toLower() == "file_upload")
-        ::kill(::getpid(), SIGKILL);
-}
-
-// Runs one upload pass of the user's queue on the databases of the program folder and the user
-// folder given, against the service the parent points at, and ends by SIGKILL at the moment
-// named: inside the row's write of the service's answer (the file of packs packs sent),
-// once the row refused the answer, or once the row took it and it was told.
-int passKilled(const QStringList &args)
-{
-    QDir::setCurrent(args.value(0));
-    if (!KOVDataBase::createConnection(DbTestFixture::password(), args.value(1)))
-        return 2;
-    const QString moment = args.value(2);
-    const int packs = args.value(3).toInt();
-    std::unique_ptr<UploadWorker> pass(UploadRow::makeWorker(UploadRow::account()));
-    const auto kill = [] { ::kill(::getpid(), SIGKILL); };
-    int sent = 0;
-    if (moment == QLatin1String("recording")) {
-        auto *driver = qobject_cast<SqlCipherDriver *>(QSqlDatabase::database().driver());
-        driver->setChangeCallback(&killAtChange, nullptr);
-        QObject::connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
-                         [&sent, packs] { killAtRowChange = ++sent == packs; }, Qt::DirectConnection);
-    } else if (moment == QLatin1String("refused")) {
-        QObject::connect(pass.get(), &UploadWorker::uploadNotRecorded, pass.get(), kill, Qt::DirectConnection);
-    } else if (moment == QLatin1String("recorded")) {
-        QObject::connect(pass.get(), &UploadWorker::uploadSucceed, pass.get(), kill, Qt::DirectConnection);
-    }
-    pass->startPass();
-    pass->wait();
-    return 3;
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--pass-killed"))
-        return passKilled(args.mid(2));
-    tst_UploadWorker test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(tst_UploadWorker)
 #include "tst_UploadWorker.moc"
