@@ -148,9 +148,19 @@ QString restoreNotApplied(const StagedRestores::Outcome &outcome)
     }
     case StagedRestores::Outcome::NothingStaged:
     case StagedRestores::Outcome::Applied:
+    case StagedRestores::Outcome::Unfinished:
         break;
     }
     return QString();
+}
+
+// What the user is told of a restore that could go neither forward nor back: the databases are
+// some of the restore's and some of before, so the client does not open them.
+QString restoreUnfinished(const StagedRestores::Outcome &outcome)
+{
+    return QStringLiteral("上次恢复的数据只有一部分生效：") + restoreCause(outcome)
+           + QStringLiteral("
+为免使用不一致的数据，程序无法启动。请解决上述问题后重新启动本程序，程序将完成恢复。");
 }
 
 bool askUpgrade(const QString &text)
@@ -205,6 +215,10 @@ bool Launcher::prepareDatabases(const QString &programFolder)
             return DatabaseFileCheck::isDatabase(path, name, password);
         },
         [&password](const QString &path) { DatabaseFileCheck::settle(path, password); });
+    if (restore.kind == StagedRestores::Outcome::Unfinished) {
+        tell(QMessageBox::Critical, restoreUnfinished(restore));
+        return false;
+    }
     const QString notApplied = restoreNotApplied(restore);
     KOVDataBase::ConnectionFailure failure;
     if (!KOVDataBase::createConnection(password, AppEnvironment::userFolder(programFolder), &failure)) {

@@ -123,18 +123,29 @@ bool putBack(const Journal &journal, const StagedRestores::Rename &rename)
 }
 
 // The files of one backup belong together: every file put in place goes to its staged name
-// followed by the stamp and the files set aside return. True when every one has; refusedAs
-// names the files at their refused names.
-bool refuse(const Journal &journal, const StagedRestores::Rename &rename, QStringList &refusedAs)
+// followed by the stamp and the files set aside return. True when every one has; the outcome
+// names the files at their refused names and, where one could not go, the first rename that
+// failed.
+bool refuse(const Journal &journal, const StagedRestores::Rename &rename, StagedRestores::Outcome &outcome)
 {
     bool done = true;
+    // The first rename that fails says why the set could not all go.
+    const auto renamed = [&](const QString &from, const QString &to) {
+        const int error = rename(from, to);
+        if (error && done) {
+            outcome.error = error;
+            outcome.path = from;
+        }
+        done = done && error == 0;
+    };
+    QStringList &refusedAs = outcome.refusedAs;
     for (const Database &database : journal.members) {
         const QString live = database.live();
         const QString refused = database.refused(journal.stamp);
         if (!QFile::exists(refused) && QFile::exists(live))
-            done = rename(live, refused) == 0 && done;
+            renamed(live, refused);
         if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
-            done = rename(database.aside(journal.stamp), live) == 0 && done;
+            renamed(database.aside(journal.stamp), live);
         if (QFile::exists(refused))
             refusedAs.append(QDir::cleanPath(QFileInfo(refused).absoluteFilePath()));
     }
@@ -225,9 +236,14 @@ StagedRestores::Outcome StagedRestores::apply(const QString &programFolder, cons
     }
     if (!journal.back) {
         if (!putInPlace(journal, settle, rename, outcome)) {
+            // Neither forward nor back: the journal stays, and the files with it, for a start
+            // that can end the apply.
+            if (!putBack(journal, rename)) {
+                outcome.kind = Outcome::Unfinished;
+                return outcome;
+            }
             // The set waits, staged whole, for a later start.
-            if (putBack(journal, rename))
-                DurableFile::remove(journalPath);
+            DurableFile::remove(journalPath);
             return waiting(outcome.error, outcome.path);
         }
         bool whole = true;
@@ -242,7 +258,9 @@ StagedRestores::Outcome StagedRestores::apply(const QString &programFolder, cons
         DurableFile::replace(journalPath, journal.text(), journalWritten);
     }
     outcome.kind = Outcome::Refused;
-    if (refuse(journal, rename, outcome.refusedAs))
+    if (refuse(journal, rename, outcome))
         DurableFile::remove(journalPath);
+    else
+        outcome.kind = Outcome::Unfinished;
     return outcome;
 }

@@ -48,10 +48,14 @@ public:
             // A file put in place failed the check: the set lies under its refused names, the
             // databases are those the client had.
             Refused,
+            // A step failed and the files could not all go back: some live files are the set's,
+            // some the client's, or missing. The journal stays, so that a later start that can
+            // rename them ends the apply as this one would have.
+            Unfinished,
         };
         Kind kind = NothingStaged;
-        // Waiting: the system's error (errno) of the step that failed, 0 where it is not known,
-        // and the file it failed at.
+        // Waiting, Unfinished: the system's error (errno) of the step that failed, 0 where it is
+        // not known, and the file it failed at.
         int error = 0;
         QString path;
         // Refused: the files of the set where they lie now.
@@ -63,7 +67,8 @@ public:
     // return: the set waits whole for a later start. When a file put in place fails check,
     // every file of the set goes to its staged name followed by the stamp
     // ("sys.kovbak.20240101120000") and the set-aside files return, so the client starts with
-    // the databases it had.
+    // the databases it had. Where the files cannot all go back, the apply is unfinished and its
+    // journal stays for a later start.
     // Every staged file is brought onto the disk (sync) before the first takes a live name: an
     // older build left its staged files without. One that cannot be leaves the set staged whole,
     // as do a copy of a committed set that cannot take its staged name and a journal that cannot

@@ -142,6 +142,8 @@ private slots:
     void failedReplacementLeavesTheWholeSetStaged_data();
     void failedReplacementLeavesTheWholeSetStaged();
     void stagedFileThatCannotReachTheDiskLeavesTheSetStaged();
+    void anApplyThatCanGoNeitherForwardNorBackIsUnfinishedUntilAStartEndsIt_data();
+    void anApplyThatCanGoNeitherForwardNorBackIsUnfinishedUntilAStartEndsIt();
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing_data();
     void startThatCannotTakeAStepBeforeItsRenamesAppliesNothing();
     void killedAtAnyStepThenStartedAgain_data();
@@ -349,6 +351,61 @@ void tst_StagedRestores::failedReplacementLeavesTheWholeSetStaged()
              Files({{"sys.db", "S2"}, {"sys.20240305090907", "S"}, {"mseg.db", "M2"},
                     {"mseg.20240305090907", "M"}, {"../Data/user.db", "U2"},
                     {"../Data/user.20240305090907", "U"}}));
+}
+
+void tst_StagedRestores::anApplyThatCanGoNeitherForwardNorBackIsUnfinishedUntilAStartEndsIt_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("failing");
+    // Putting in place: six renames, each file's live file aside then its staged file in place.
+    for (int failing = 2; failing <= 6; ++failing)
+        QTest::addRow("forward, renames from %d fail", failing) << true << failing;
+    // Turning back after the check: six more, each file put in place to its refused name and
+    // its live file back.
+    for (int failing = 7; failing <= 12; ++failing)
+        QTest::addRow("back, renames from %d fail", failing) << false << failing;
+}
+
+// Every rename from one on fails (a folder made read-only, or taken away, in the middle of the
+// apply): the files can go neither forward nor back, some of the set's and some of before. The
+// apply says so, with the system's error, and keeps its journal: a later start that can rename
+// ends it as this one would have (applied, or refused), never into a mix.
+void tst_StagedRestores::anApplyThatCanGoNeitherForwardNorBackIsUnfinishedUntilAStartEndsIt()
+{
+    QFETCH(bool, checked);
+    QFETCH(int, failing);
+    QTemporaryDir root;
+    const Files before = {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
+                          {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}};
+    const QString program = installation(root, before);
+
+    int renames = 0;
+    const auto failingFrom = [&renames, failing](const QString &from, const QString &to) {
+        return ++renames >= failing ? EROFS : renamed(from, to);
+    };
+    const auto check = [checked](const QString &path, const QString &name) { return checked && passes(path, name); };
+    const StagedRestores::Outcome unfinished = StagedRestores::apply(program, Now, check, settles, failingFrom);
+    QCOMPARE(unfinished.kind, StagedRestores::Outcome::Unfinished);
+    QCOMPARE(unfinished.error, EROFS);
+    QVERIFY(!unfinished.path.isEmpty());
+    QVERIFY(QFile::exists(program + QStringLiteral("/restore.kovapply")));
+    QVERIFY(filesOf(program) != before);
+
+    const StagedRestores::Outcome ended = StagedRestores::apply(program, Now.addSecs(60), check, settles);
+    QVERIFY(!QFile::exists(program + QStringLiteral("/restore.kovapply")));
+    if (checked) {
+        QCOMPARE(ended.kind, StagedRestores::Outcome::Applied);
+        QCOMPARE(filesOf(program),
+                 Files({{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M2"},
+                        {"mseg.20240305090807", "M"}, {"../Data/user.db", "U2"},
+                        {"../Data/user.20240305090807", "U"}}));
+    } else {
+        QCOMPARE(ended.kind, StagedRestores::Outcome::Refused);
+        QCOMPARE(filesOf(program),
+                 Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", "S2"}, {"mseg.db", "M"},
+                        {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U"},
+                        {"../Data/user.kovbak.20240305090807", "U2"}}));
+    }
 }
 
 // An older build staged its files without syncing them: each is brought onto the disk before
