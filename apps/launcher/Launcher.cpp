@@ -159,8 +159,7 @@ QString restoreNotApplied(const StagedRestores::Outcome &outcome)
 QString restoreUnfinished(const StagedRestores::Outcome &outcome)
 {
     return QStringLiteral("上次恢复的数据只有一部分生效：") + restoreCause(outcome)
-           + QStringLiteral("
-为免使用不一致的数据，程序无法启动。请解决上述问题后重新启动本程序，程序将完成恢复。");
+           + QStringLiteral("\n为免使用不一致的数据，程序无法启动。请解决上述问题后重新启动本程序，程序将完成恢复。");
 }
 
 bool askUpgrade(const QString &text)
