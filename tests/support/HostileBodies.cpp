@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace HostileBodies {
@@ -416,9 +417,12 @@ QByteArray pictureBomb(int width, int height)
     // Width, height, 8 bits, colour with alpha, deflate, no filter method, no interlace.
     stream << quint32(width) << quint32(height) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
            << quint8(0);
-    // Rows of zeros (filter byte and pixels), deflated row by row: the whole picture is never
-    // held.
-    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * width, '\0'), height), 1);
+    // Rows of zeros (filter byte and pixels), a group of rows deflated once and repeated: the
+    // whole picture is never held, nor deflated (a gigabyte at 16,000 x 16,000).
+    int group = std::min(height, 64);
+    while (height % group != 0)
+        --group;
+    const QByteArray rows = frame(false, deflateBlocks(QByteArray(1 + 4 * width, '\0'), group), height / group);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows)
            + chunk("IEND", QByteArray());
 }

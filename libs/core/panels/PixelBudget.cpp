@@ -3,7 +3,7 @@
 #include <core/services/PictureBound.h>
 
 PixelBudget::PixelBudget()
-    : m_left(PictureBound::PagePixels)
+    : m_left(PictureBound::pagePixels())
 {
 }
 

@@ -5,12 +5,13 @@
 #include <atomic>
 #include <memory>
 
-// What is left of the pixels a web panel may decode for one page (PictureBound::PagePixels).
-// Each frame of each picture the page's replies bring, from the network, from a cached copy or
-// as a "data:" address in a page or style sheet, takes its area as it is decoded; a frame that
-// does not fit in what is left is not decoded. Without it a page of many pictures within
-// PictureBound, each admitted on its own, decodes to gigabytes. The pictures of a page are
-// decoded on threads of their own: take() and giveBack() may be called from any thread.
+// What is left of the pixels a web panel may decode for one page (PictureBound::pagePixels(),
+// read as the page begins). Each frame of each picture the page's replies bring, from the
+// network, from a cached copy or as a "data:" address in a page or style sheet, takes its area
+// as it is decoded; a frame that does not fit in what is left is not decoded. Without it a page
+// of many pictures within PictureBound, each admitted on its own, decodes to gigabytes. The
+// pictures of a page are decoded on threads of their own: take() and giveBack() may be called
+// from any thread.
 //
 // A share of a page's budget (made with the page's) takes from it and keeps count of what it
 // holds, which goes back to the page's as the share is destroyed: one fetch's pictures, given

@@ -2,6 +2,8 @@
 
 #include <FileSizeLimit.h>
 #include <WidgetTest.h>
+#include <mainwindow/DatabaseFiles.h>
+#include <mainwindow/StagedRestore.h>
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -166,9 +168,20 @@ int storageChild(const QStringList &arguments)
     return 0;
 }
 
-// The child: the database step (prepareDatabasesChild), or the starts of storageChild.
+// Child process: stages the database files of the unpacked backup into the installation whose
+// program folder is program, as the client's restore does; exits 0 when the set was staged.
+int stageChild(const QStringList &arguments)
+{
+    DatabaseFiles::setProgramFolder(arguments.value(0));
+    return StagedRestore::stage(arguments.value(1), [] { return false; }) ? 0 : 1;
+}
+
+// The child: the database step (prepareDatabasesChild), the starts of storageChild, or the
+// stage of stageChild.
 int child(const QStringList &arguments)
 {
+    if (arguments.value(0) == QLatin1String("stage"))
+        return stageChild(arguments.mid(1));
     return arguments.value(0) == QLatin1String("storage") ? storageChild(arguments.mid(1))
                                                           : prepareDatabasesChild(arguments);
 }
@@ -284,10 +297,8 @@ bool tst_LauncherStorage::stage(const QString &program, const QString &unpacked)
 {
     QProcess staging;
     staging.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    staging.start(QStringLiteral(KOV_STAGE_STEPS), {program, unpacked});
-    // It waits for a word at each of its ten steps.
-    staging.write(QByteArray("go\n").repeated(16));
-    staging.closeWriteChannel();
+    staging.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--child"), QStringLiteral("stage"), program, unpacked});
     return TestBound::waitForProcess(staging, QStringLiteral("the stage")) && staging.exitStatus() == QProcess::NormalExit
            && staging.exitCode() == 0;
 }

@@ -1,12 +1,14 @@
 #include <launcher/StagedRestores.h>
+#include <mainwindow/DatabaseFiles.h>
+#include <mainwindow/StagedRestore.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,32 +102,50 @@ const QString IdB = QStringLiteral("fedcba9876543210");
 // What the test says to the child at the step it picks.
 enum class Word { Kill, Stop };
 
-// Runs the client's stage of unpacked into the installation at program in a child process
-// (kovstagesteps), which tells each step before taking it and waits for a word: "go" at each
+// Runs the client's stage of unpacked into the installation at program in a child process (a
+// fork of the test's), which tells each step before taking it and waits for a word: "go" at each
 // step before at; at it, a kill (SIGKILL) or a stop. Returns the steps told; staged says
 // whether the child ended with the set staged (false when killed).
 int stageInChild(const QString &program, const QString &unpacked, int at, Word word, bool *staged)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(KOV_STAGE_STEPS), {program, unpacked});
     *staged = false;
-    int steps = 0;
-    for (;;) {
-        while (!child.canReadLine() && child.waitForReadyRead(-1)) {
-        }
-        if (!child.canReadLine())
-            break;
-        child.readLine();
-        if (++steps == at && word == Word::Kill) {
-            child.kill();
-            child.waitForFinished(-1);
-            return steps;
-        }
-        child.write(steps == at ? "stop\n" : "go\n");
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        DatabaseFiles::setProgramFolder(program);
+        bool stopped = false;
+        const bool done = StagedRestore::stage(
+            unpacked, [&stopped] { return stopped; },
+            [&] {
+                char heard = 0;
+                if (::write(fromChild[1], "s", 1) != 1 || ::read(toChild[0], &heard, 1) != 1)
+                    ::_exit(2);
+                stopped = stopped || heard == 'x';
+            });
+        ::_exit(done ? 0 : 1);
     }
-    child.waitForFinished(-1);
-    *staged = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    int steps = 0;
+    char told = 0;
+    while (child > 0 && ::read(fromChild[0], &told, 1) == 1) {
+        if (++steps == at && word == Word::Kill) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        if (::write(toChild[1], steps == at ? "x" : "g", 1) != 1)
+            break;
+    }
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        *staged = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return steps;
 }
 

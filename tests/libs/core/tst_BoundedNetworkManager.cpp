@@ -1,6 +1,7 @@
 #include <core/panels/BoundedNetworkManager_p.h>
 #include <core/services/DownloadLimits.h>
 #include <core/panels/PanelBody_p.h>
+#include <core/panels/PictureTurns_p.h>
 #include <core/panels/PixelBudget_p.h>
 #include <core/services/PictureBound.h>
 #include <core/services/WebCachePaths_p.h>
@@ -8,6 +9,7 @@
 #include <GifBytes.h>
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 #include <TestResources.h>
 #include <WrittenPicture.h>
@@ -24,6 +26,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -165,6 +168,8 @@ private slots:
     void fileIsReadAsTheTypeOfItsName_data();
     void fileIsReadAsTheTypeOfItsName();
     void picturesOfAPageShareItsPixels();
+    void pagePixelsAreLoweredNeverRaisedByTheEnvironment_data();
+    void pagePixelsAreLoweredNeverRaisedByTheEnvironment();
     void pictureAskedForAgainByItsPageIsFetchedOnce();
     void picturesComeToTheEngineInTurnsOfTheLoop_data();
     void picturesComeToTheEngineInTurnsOfTheLoop();
@@ -419,21 +424,28 @@ void tst_BoundedNetworkManager::fileIsReadAsTheTypeOfItsName()
         QCOMPARE(body, type.isEmpty() ? QByteArray() : page);
 }
 
-// Two pictures at the bound take all the pixels of a page; a third is refused until the next
-// page begins. A reply takes from the page it was asked for, whenever it ends: the first page
-// still shows its two (the engine holds their replies). Each comes as the program wrote it.
+// Two pictures that take half a page's pixels each take them all; a third is refused until the
+// next page begins. A reply takes from the page it was asked for, whenever it ends: the first page
+// still shows its two (the engine holds their replies). Each comes as the program wrote it. The
+// page's pixels are lowered to those of two pictures of 1,024 x 1,024 (two at the bound, each
+// decoded and shown: the banners of bench_core_PanelPages).
 void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
 {
-    const QByteArray picture = HostileBodies::pictureBomb(4096);
-    for (const QString &name : {"a", "b", "c", "d", "e"})
+    const int half = 1024;
+    const ScopedEnvironment lowered(PictureBound::PagePixelsVariable, QByteArray::number(2 * qint64(half) * half));
+    const QByteArray picture = HostileBodies::pictureBomb(half);
+    const QByteArray small = HostileBodies::pictureBomb(16);
+    for (const QString &name : {"a", "b"})
         m_server->serve(QStringLiteral("/page/%1.png").arg(name), picture, "image/png");
+    for (const QString &name : {"c", "d", "e"})
+        m_server->serve(QStringLiteral("/page/%1.png").arg(name), small, "image/png");
     const auto address = [this](const char *name) { return m_server->url(QStringLiteral("/page/%1.png").arg(name)); };
-    // Each counted at its size, handed over scaled to what a panel shows.
-    const QSize side(PictureBound::ShownSide, PictureBound::ShownSide);
+    const QSize side(half, half);
     BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
 
     const std::unique_ptr<QNetworkReply> first = fetched(manager, address("a"));
     const std::unique_ptr<QNetworkReply> second = fetched(manager, address("b"));
+    QCOMPARE(manager.pixelsLeft(), qint64(0));
     QCOMPARE(WrittenPicture::read(first->readAll()).size, side);
     QCOMPARE(WrittenPicture::read(second->readAll()).size, side);
     const std::unique_ptr<QNetworkReply> third = fetched(manager, address("c"));
@@ -446,7 +458,30 @@ void tst_BoundedNetworkManager::picturesOfAPageShareItsPixels()
     QSignalSpy finished(late.get(), &QNetworkReply::finished);
     KOV_WAIT_SIGNAL(finished);
     QCOMPARE(late->error(), QNetworkReply::ContentAccessDenied);
-    QCOMPARE(WrittenPicture::read(fetched(manager, address("e"))->readAll()).size, side);
+    QCOMPARE(WrittenPicture::read(fetched(manager, address("e"))->readAll()).size, QSize(16, 16));
+}
+
+void tst_BoundedNetworkManager::pagePixelsAreLoweredNeverRaisedByTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("pixels");
+    QTest::newRow("lowered") << QByteArray("1000") << qint64(1000);
+    QTest::newRow("raised") << QByteArray::number(2 * PictureBound::PagePixels) << PictureBound::PagePixels;
+    QTest::newRow("not a number") << QByteArray("many") << PictureBound::PagePixels;
+}
+
+// Tests lower a page's pixels (PictureBound::PagePixelsVariable), read as each page begins; no
+// value gives a page more.
+void tst_BoundedNetworkManager::pagePixelsAreLoweredNeverRaisedByTheEnvironment()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, pixels);
+
+    BoundedNetworkManager manager(8 * 1024 * 1024, 20000);
+    const ScopedEnvironment set(PictureBound::PagePixelsVariable, value);
+    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
+    manager.startPage();
+    QCOMPARE(manager.pixelsLeft(), pixels);
 }
 
 // A page that asks for one address again, while its fetch runs or after it ended, gets the
@@ -477,14 +512,19 @@ void tst_BoundedNetworkManager::picturesComeToTheEngineInTurnsOfTheLoop_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("pictures at the bound, one a turn") << 4096 << QStringList{"first", "painted", "again"};
+    // The smallest square of which two pass a turn's pixels (one at the bound takes a turn).
+    int over = int(std::sqrt(double(PictureTurns::TurnPixels) / 2));
+    while (2 * qint64(over) * over <= PictureTurns::TurnPixels)
+        ++over;
+    QTest::newRow("two pictures past a turn, one a turn") << over << QStringList{"first", "painted", "again"};
     QTest::newRow("small pictures, in one turn") << 256 << QStringList{"first", "again", "painted"};
 }
 
-// The engine decodes a picture in the window's first paint after it took it: a picture at the
-// bound comes in a turn of the window's loop of its own, after the paint that the engine asked
-// for as it took the one before (posted at the lowest priority, as Qt posts a widget's
-// update), so that no paint decodes two; small pictures come together. Two replies of one
+// The engine decodes a picture in the window's first paint after it took it: pictures whose
+// pixels together pass a turn's come each in a turn of the window's loop of its own, after the
+// paint that the engine asked for as it took the one before (posted at the lowest priority, as
+// Qt posts a widget's update), so that no paint decodes them together; small pictures come
+// together. Two replies of one
 // fetch, answered at once.
 void tst_BoundedNetworkManager::picturesComeToTheEngineInTurnsOfTheLoop()
 {

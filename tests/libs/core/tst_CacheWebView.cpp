@@ -701,17 +701,19 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut_data()
     QTest::newRow("cached copy going to another") << int(CachedCopyGoingToAnother);
 }
 
-// Three pictures of 4096 x 4096 pixels (64 MiB decoded each), of which a page's pixels take
-// two: the engine shows two and leaves the third out, each time the page loads. The pictures
+// Three pictures, of which a page's pixels take two: the engine shows two and leaves the third
+// out, each time the page loads. The page's pixels are lowered to two pictures of
+// 1,024 x 1,024 (two at the bound fill a whole page: core_BoundedNetworkManager). The pictures
 // lie below what the panel shows, so that nothing is decoded here.
 void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
 {
     KOV_RUN_ROW_IN_CHILD(400);
     QFETCH(int, layout);
 
-    const int side = 4096;
+    const int side = 1024;
+    const ScopedEnvironment lowered(PictureBound::PagePixelsVariable, QByteArray::number(2 * qint64(side) * side));
     const QByteArray picture = HostileBodies::pictureBomb(side);
-    const int shown = PictureBound::ShownSide;
+    const int shown = side;
     HttpTestServer server;
     const QList<QByteArray> kept{"Content-Type: image/png", "Cache-Control: max-age=3600"};
     for (const char *name : {"a", "b", "c"}) {
@@ -779,26 +781,32 @@ void tst_CacheWebView::picturesPastThePagesPixelsAreLeftOut()
     QCOMPARE(picturesTaken(view.page()->mainFrame(), shown), 2);
 }
 
-// Two photographs of 4,096 x 4,096 pixels drawn as banners of 760 x 200, the second interlaced
-// (a progressive JPEG): handed to the engine scaled to what a panel shows, they look as the
-// engine draws the pictures that came, within the grain of a photograph. In a child: the
-// engine holds the pictures' pixels.
+// Two photographs of 4,096 x 1,078 pixels (the bound's width, a banner's shape) drawn as
+// banners of 760 x 200, the second interlaced (a progressive JPEG): handed to the engine scaled
+// to what a panel shows, they look as the engine draws the pictures that came, within the grain
+// of a photograph. In a child: the engine holds the pictures' pixels.
 void tst_CacheWebView::bannersLookAsSentAtTheSizeTheyAreDrawn()
 {
     KOV_RUN_ROW_IN_CHILD(1200);
     const auto photograph = [](int hue) {
-        QImage image(4096, 4096, QImage::Format_RGB32);
+        QImage image(PictureBound::MaxSide, PictureBound::MaxSide * 200 / 760, QImage::Format_RGB32);
         quint32 noise = 2463534242u + uint(hue);
+        // The colours of a row of squares of 32 x 32 pixels, the grain added to each pixel.
+        QVector<QRgb> colours(image.width() / 32);
         for (int y = 0; y < image.height(); ++y) {
+            if (y % 32 == 0) {
+                for (int square = 0; square < colours.size(); ++square)
+                    colours[square] = QColor::fromHsv(hue, 80 + square, 90 + y / 32).rgb();
+            }
             QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 noise ^= noise << 13;
                 noise ^= noise >> 17;
                 noise ^= noise << 5;
-                const QColor colour = QColor::fromHsv(hue, 80 + x / 32, 90 + y / 32);
+                const QRgb colour = colours.at(x / 32);
                 const int grain = int(noise % 13) - 6;
-                line[x] = qRgb(qBound(0, colour.red() + grain, 255), qBound(0, colour.green() + grain, 255),
-                               qBound(0, colour.blue() + grain, 255));
+                line[x] = qRgb(qBound(0, qRed(colour) + grain, 255), qBound(0, qGreen(colour) + grain, 255),
+                               qBound(0, qBlue(colour) + grain, 255));
             }
         }
         return image;

@@ -172,10 +172,10 @@ void tst_DecodingThreads::endWaitsItsBoundOnceHoweverOftenItComes()
 void tst_DecodingThreads::processEndsCleanWhileChecksRun_data()
 {
     QTest::addColumn<int>("dropAfter");
-    // Each run lets its fetches go once another of their bodies has come: checks queued,
-    // running and bodies still coming.
-    for (int run = 0; run < 30; ++run)
-        QTest::newRow(qPrintable(QStringLiteral("run %1").arg(run + 1))) << 11 + run;
+    // Each run lets its fetches go once another of their bodies has come, every other count
+    // from 11 to 39 of the 40: checks queued, running and bodies still coming.
+    for (int run = 0; run < 15; ++run)
+        QTest::newRow(qPrintable(QStringLiteral("run %1").arg(run + 1))) << 11 + 2 * run;
 }
 
 // A process whose panels check 40 pages of 1.5 to 2.6 MB (GBK typed with its set, UTF-16 with

@@ -5,6 +5,7 @@
 #include <HostileBodies.h>
 #include <HttpTestServer.h>
 #include <PictureBytes.h>
+#include <ScopedEnvironment.h>
 #include <TestBound.h>
 #include <WrittenPicture.h>
 
@@ -268,12 +269,14 @@ private:
 // A frame that goes from page to page, each with a picture of half a page's pixels, shows each
 // of them: what a page of the frame took goes back once the next shows, and not before. A
 // navigation that shows nothing in the page's place, a redirect whose target the panel's page
-// refuses to go to, leaves the page the frame shows, its picture still counted.
+// refuses to go to, leaves the page the frame shows, its picture still counted. The page's
+// pixels are lowered to two pictures of 1,024 x 1,024.
 void tst_FramePictures::framesPageGivesBackItsPicturesAsTheNextShows()
 {
-    const QByteArray picture = HostileBodies::pictureBomb(4096);
-    const qint64 half = qint64(4096) * 4096;
-    const QSize shown(PictureBound::ShownSide, PictureBound::ShownSide);
+    const int side = 1024;
+    const qint64 half = qint64(side) * side;
+    const ScopedEnvironment lowered(PictureBound::PagePixelsVariable, QByteArray::number(2 * half));
+    const QByteArray picture = HostileBodies::pictureBomb(side);
     const auto address = [this](const QString &path) { return QUrl(m_server.url(path)); };
     BoundedNetworkManager manager(8 * 1024 * 1024, 60000);
     QObject frame;
@@ -282,17 +285,18 @@ void tst_FramePictures::framesPageGivesBackItsPicturesAsTheNextShows()
         m_server.serve(name + QStringLiteral(".html"), "<img src=picture.png>", "text/html");
         m_server.serve(name + QStringLiteral(".png"), picture, "image/png");
         // The page before still shows until this one comes.
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - (page == 0 ? 0 : half));
+        QCOMPARE(manager.pixelsLeft(), 2 * half - (page == 0 ? 0 : half));
         QCOMPARE(framePageEnded(manager, &frame, address(name + QStringLiteral(".html")))->error(), QNetworkReply::NoError);
-        KOV_TRY_COMPARE(manager.pixelsLeft(), PictureBound::PagePixels);
-        QCOMPARE(WrittenPicture::read(ofFrame(manager, &frame, address(name + QStringLiteral(".png")))->readAll()).size, shown);
-        QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
+        KOV_TRY_COMPARE(manager.pixelsLeft(), 2 * half);
+        QCOMPARE(WrittenPicture::read(ofFrame(manager, &frame, address(name + QStringLiteral(".png")))->readAll()).size,
+                 QSize(side, side));
+        QCOMPARE(manager.pixelsLeft(), half);
     }
     m_server.serveStatus(QStringLiteral("/going/away.html"), 302, QByteArray(), {"Location: data:text/html,<p>x"});
     const std::unique_ptr<QNetworkReply> away = framePageEnded(manager, &frame, address(QStringLiteral("/going/away.html")));
     QCOMPARE(away->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(manager.pixelsLeft(), PictureBound::PagePixels - half);
+    QCOMPARE(manager.pixelsLeft(), half);
 }
 
 // A frame going again and again between a page of a picture of 500 x 500 and each answer: the
@@ -511,13 +515,14 @@ void tst_FramePictures::destroyedFrameGivesBackItsPictures()
 }
 
 // A frame that refreshes itself from page to page, each page with a picture of its own of
-// 1,000 x 1,000 pixels, more pictures than one page's pixels hold: the panel shows the last
-// picture as the engine shows it, each page of the frame giving back its picture's pixels as
-// the next shows. (500 pages, and the memory they leave: bench_core_PanelPages, "a frame
-// refreshed 500 times".)
+// 1,000 x 1,000 pixels, three times the pictures one page's pixels hold (lowered to four): the
+// panel shows the last picture as the engine shows it, each page of the frame giving back its
+// picture's pixels as the next shows. (500 pages at a page's whole pixels, and the memory they
+// leave: bench_core_PanelPages, "a frame refreshed 500 times".)
 void tst_FramePictures::frameThatRefreshesItselfShowsEachPicture()
 {
-    constexpr int Pages = 60;
+    constexpr int Pages = 12;
+    const ScopedEnvironment lowered(PictureBound::PagePixelsVariable, QByteArray::number(4 * 1000 * 1000));
     HttpTestServer server;
     for (int page = 0; page < Pages; ++page) {
         const QByteArray next = page + 1 < Pages

@@ -95,23 +95,23 @@ QByteArray saved(const char *format)
     return PictureBytes::written(image, format);
 }
 
-// A picture of one colour, side x side pixels, as format writes it.
-QByteArray plain(int side, const char *format)
+// A picture of one colour, width x height pixels, as format writes it.
+QByteArray plain(int width, int height, const char *format)
 {
-    QImage image(side, side, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     return PictureBytes::written(image, format, 10);
 }
 
-// A BMP of one bit a pixel, side x side, its rows top down: 2 MiB at 4,096.
-QByteArray topDownBmp(int side)
+// A BMP of one bit a pixel, width x height, its rows top down.
+QByteArray topDownBmp(int width, int height)
 {
-    const int row = (side + 31) / 32 * 4;
+    const int row = (width + 31) / 32 * 4;
     const int dataAt = 14 + 40 + 8;
-    return "BM" + littleEndian(quint32(dataAt + row * side), 4) + QByteArray(4, '\0') + littleEndian(dataAt, 4)
-           + littleEndian(40, 4) + littleEndian(quint32(side), 4) + littleEndian(quint32(-side), 4)
+    return "BM" + littleEndian(quint32(dataAt + row * height), 4) + QByteArray(4, '\0') + littleEndian(dataAt, 4)
+           + littleEndian(40, 4) + littleEndian(quint32(width), 4) + littleEndian(quint32(-height), 4)
            + littleEndian(1, 2) + littleEndian(1, 2) + QByteArray(24, '\0') + QByteArray("\x80\x80\0\0\xff\xff\xff\0", 8)
-           + QByteArray(row * side, '\x55');
+           + QByteArray(row * height, '\x55');
 }
 
 // An icon of one entry, png, whose directory names 256 pixels a side.
@@ -127,6 +127,8 @@ QByteArray dataAddress(const QByteArray &picture)
 }
 
 const QByteArray kLeftOut = PanelBody::LeftOutScheme;
+// The side of the pictures of which the pages of picturesOfAPageShareItsPixels have room for two.
+constexpr int kHalfPageSide = 1024;
 const QByteArray kRefused = "<refused>";
 
 // What the engine gets of body, one of a page whose budget is page, or kRefused.
@@ -238,14 +240,21 @@ void tst_PanelBody::picturesPassAsTheProgramWroteThem_data()
         QTest::newRow(qPrintable(QStringLiteral("small %1").arg(QLatin1String(format))))
             << picture << !PanelPicture::engineFormat(picture).isEmpty();
     }
+    // The bound holds either way: a picture at it one way, narrow the other, is handed over
+    // scaled to fit.
     const int side = PictureBound::MaxSide;
-    QTest::newRow("png at the bound") << HostileBodies::pictureBomb(side) << true;
-    QTest::newRow("jpeg at the bound") << plain(side, "jpeg") << true;
-    QTest::newRow("webp at the bound") << plain(side, "webp") << true;
-    QTest::newRow("bmp at the bound, rows top down") << topDownBmp(side) << true;
+    const int narrow = 64;
+    QTest::newRow("png at the bound, wide") << HostileBodies::pictureBomb(side, narrow) << true;
+    QTest::newRow("png at the bound, tall") << HostileBodies::pictureBomb(narrow, side) << true;
+    QTest::newRow("jpeg at the bound, wide") << plain(side, narrow, "jpeg") << true;
+    QTest::newRow("jpeg at the bound, tall") << plain(narrow, side, "jpeg") << true;
+    QTest::newRow("webp at the bound, wide") << plain(side, narrow, "webp") << true;
+    QTest::newRow("webp at the bound, tall") << plain(narrow, side, "webp") << true;
+    QTest::newRow("bmp at the bound, rows top down, wide") << topDownBmp(side, narrow) << true;
+    QTest::newRow("bmp at the bound, rows top down, tall") << topDownBmp(narrow, side) << true;
     // An icon's directory names at most 256 pixels a side, and only a picture of the size it
     // names shows.
-    QTest::newRow("ico at its largest") << icon(plain(256, "png")) << true;
+    QTest::newRow("ico at its largest") << icon(plain(256, 256, "png")) << true;
     QTest::newRow("gif") << GifBytes::header(3, 2, {qRgb(0, 128, 128), qRgb(255, 255, 0)})
                                 + GifBytes::image(QRect(0, 0, 3, 2), {0, 1, 0, 1, 0, 1}) + GifBytes::trailer()
                          << true;
@@ -292,7 +301,7 @@ void tst_PanelBody::picturesPastTheBoundAreRefused_data()
     QTest::newRow("lossless webp, tall") << webpLossless(1, over);
     QTest::newRow("lossy webp, wide") << webpLossy(over, 1);
     // The icon's directory names 256 pixels, the PNG in it more.
-    const QByteArray png = plain(256, "png");
+    const QByteArray png = plain(256, 256, "png");
     QTest::newRow("ico holding a png past the bound") << icon(pngHeader(over, over) + png.mid(pngHeader(1, 1).size()));
     QTest::newRow("jpeg") << jpeg(16000, 16000);
     QTest::newRow("jpeg without a frame") << jpeg(16000, 16000).left(24);
@@ -755,19 +764,20 @@ void tst_PanelBody::picturesOfAPageShareItsPixels_data()
     QTest::addColumn<QList<QByteArray>>("bodies");
     QTest::addColumn<QList<int>>("frames"); // the frames the engine gets of each, 0 refused, -1 a page
 
-    const int side = PictureBound::MaxSide;
-    const QByteArray atTheBound = HostileBodies::pictureBomb(side);
+    // Each page has the pixels of two pictures of kHalfPageSide left.
+    const int side = kHalfPageSide;
+    const QByteArray half = HostileBodies::pictureBomb(side);
     const QByteArray pixel = HostileBodies::pictureBomb(1);
-    QTest::newRow("two pictures at the bound, then one pixel")
-        << QList<QByteArray>{atTheBound, atTheBound, pixel} << QList<int>{1, 1, 0};
+    QTest::newRow("two pictures of half the pixels, then one pixel")
+        << QList<QByteArray>{half, half, pixel} << QList<int>{1, 1, 0};
     // Refused before it is decoded: it takes nothing, and a smaller one fits after it.
-    const QByteArray half = HostileBodies::pictureBomb(side, side / 2);
-    QTest::newRow("picture past what is left") << QList<QByteArray>{atTheBound, half, atTheBound, half, pixel}
+    const QByteArray quarter = HostileBodies::pictureBomb(side, side / 2);
+    QTest::newRow("picture past what is left") << QList<QByteArray>{half, quarter, half, quarter, pixel}
                                                << QList<int>{1, 1, 0, 1, 0};
     QList<QByteArray> small;
     QList<int> smallFrames;
     for (int picture = 0; picture < 33; ++picture) {
-        small << HostileBodies::pictureBomb(1024);
+        small << HostileBodies::pictureBomb(side / 4);
         smallFrames << (picture < 32 ? 1 : 0);
     }
     QTest::newRow("many small pictures") << small << smallFrames;
@@ -779,35 +789,38 @@ void tst_PanelBody::picturesOfAPageShareItsPixels_data()
             gif += GifBytes::control(0, 10) + GifBytes::filled(QRect(0, 0, 1, 1), uchar(frame % 2));
         return gif + GifBytes::trailer();
     };
-    QTest::newRow("gif of two frames at the bound") << QList<QByteArray>{animation(side, 2), pixel} << QList<int>{2, 0};
-    QTest::newRow("gif of three frames at the bound") << QList<QByteArray>{animation(side, 3), pixel} << QList<int>{0, 1};
-    QTest::newRow("gif of many frames") << QList<QByteArray>{animation(1024, 33), animation(1024, 32), pixel}
+    QTest::newRow("gif of two frames of half the pixels") << QList<QByteArray>{animation(side, 2), pixel} << QList<int>{2, 0};
+    QTest::newRow("gif of three frames of half the pixels") << QList<QByteArray>{animation(side, 3), pixel} << QList<int>{0, 1};
+    QTest::newRow("gif of many frames") << QList<QByteArray>{animation(side / 4, 33), animation(side / 4, 32), pixel}
                                         << QList<int>{0, 32, 0};
 
     // Data pictures take from the same pixels, in the order they come, in pages and style
     // sheets alike; the one past them is left out.
-    const QByteArray image = "<img src=\"" + dataAddress(atTheBound) + "\">";
+    const QByteArray image = "<img src=\"" + dataAddress(half) + "\">";
     QTest::newRow("data pictures of a page") << QList<QByteArray>{image, image + dataAddress(pixel)}
                                              << QList<int>{-1, -1};
-    QTest::newRow("data picture of a page, then pictures") << QList<QByteArray>{image, atTheBound, atTheBound}
+    QTest::newRow("data picture of a page, then pictures") << QList<QByteArray>{image, half, half}
                                                            << QList<int>{-1, 1, 0};
     // A body refused on its text gives back its pictures' pixels.
     QByteArray wide = "<p";
     for (int i = 0; i <= MarkupBounds::MaxAttributes; ++i)
         wide += " a" + QByteArray::number(i);
-    QTest::newRow("refused page") << QList<QByteArray>{image + image + wide + ">", atTheBound, atTheBound}
+    QTest::newRow("refused page") << QList<QByteArray>{image + image + wide + ">", half, half}
                                   << QList<int>{0, 1, 1};
 }
 
 // Every picture the engine would decode for a page, network picture, frame of an animation or
 // data picture, takes its pixels from one budget as it is decoded: what does not fit any more
-// is refused, and the page's budget never goes below nothing.
+// is refused, and the page's budget never goes below nothing. The page's other pictures took
+// all but the pixels of two pictures of kHalfPageSide (two at the bound fill a whole page:
+// core_BoundedNetworkManager).
 void tst_PanelBody::picturesOfAPageShareItsPixels()
 {
     QFETCH(QList<QByteArray>, bodies);
     QFETCH(QList<int>, frames);
 
     PixelBudget page;
+    QVERIFY(page.take(PictureBound::PagePixels - 2 * qint64(kHalfPageSide) * kHalfPageSide));
     for (int body = 0; body < bodies.size(); ++body) {
         const QByteArray engine = passed(bodies.at(body), bodies.at(body).startsWith('<') ? "text/html" : "image/png", page);
         QVERIFY2(framesGot(engine) == frames.at(body), qPrintable(QStringLiteral("body %1: %2 frames").arg(body).arg(framesGot(engine))));
@@ -815,15 +828,19 @@ void tst_PanelBody::picturesOfAPageShareItsPixels()
     }
 }
 
-// Once its first data picture took the page's pixels, the second of two identical ones is the
-// same picture: rebuilt once, counted once.
+// Once its first data picture took its pixels, the second and third of three identical ones are
+// the same picture: rebuilt once, counted once. The page has room for two such pictures, and
+// keeps room for one.
 void tst_PanelBody::dataPictureNamedTwiceIsCountedOnce()
 {
-    const QByteArray image = "<img src=\"" + dataAddress(HostileBodies::pictureBomb(PictureBound::MaxSide)) + "\">";
+    const int side = 256;
+    const qint64 area = qint64(side) * side;
+    const QByteArray image = "<img src=\"" + dataAddress(HostileBodies::pictureBomb(side)) + "\">";
     PixelBudget page;
+    QVERIFY(page.take(PictureBound::PagePixels - 2 * area));
     const QByteArray engine = passed(image + image + image, "text/html", page);
     QCOMPARE(engine.count("data:image/png;base64,"), 3);
-    QCOMPARE(page.left(), PictureBound::PagePixels - qint64(PictureBound::MaxSide) * PictureBound::MaxSide);
+    QCOMPARE(page.left(), area);
 }
 
 // A page whose data pictures, rebuilt, would pass the cap the page came within is refused: a

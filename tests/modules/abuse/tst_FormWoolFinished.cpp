@@ -160,14 +160,20 @@ QStringList shownTasks(QTableView *table)
     return tasks;
 }
 
+// A finished task as the service lists it.
+QMap<QString, QString> finishedTask(const QString &taskId, const QString &isDeliver, const QString &feeCount = "12",
+                                    const QString &zcsl = "1")
+{
+    return {{"taskid", taskId}, {"isdeliver", isDeliver}, {"hmzs", "3"}, {"zcsl", zcsl},
+            {"ycsl", "1"}, {"wzsl", "1"}, {"feecount", feeCount}, {"origfilename", "f" + taskId},
+            {"finishtime", "2026-12-0" + taskId.right(1)}, {"settlefee", "1.5"}};
+}
+
 void addFinished(const QString &taskId, const QString &isDeliver, const QString &userCode,
                  const QString &feeCount = "12", const QString &zcsl = "1")
 {
     QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(
-        SqlTest::rowMap({{{"taskid", taskId}, {"isdeliver", isDeliver}, {"hmzs", "3"}, {"zcsl", zcsl},
-                          {"ycsl", "1"}, {"wzsl", "1"}, {"feecount", feeCount}, {"origfilename", "f" + taskId},
-                          {"finishtime", "2026-12-0" + taskId.right(1)}, {"settlefee", "1.5"}}}),
-        userCode), 0);
+        SqlTest::rowMap({finishedTask(taskId, isDeliver, feeCount, zcsl)}), userCode), 0);
 }
 
 QString resultReply(int code = 1, const QByteArray &content = ResultBytes)
@@ -770,8 +776,10 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
             return QString::number(i % 2);
         return QString(change == "narrowed" && i >= 10 ? "1" : "0");
     };
+    QList<QMap<QString, QString>> listed;
     for (int i = 0; i < tasks; ++i)
-        addFinished(QString::number(1000 + i), delivered(i), m_userCode);
+        listed << finishedTask(QString::number(1000 + i), delivered(i));
+    QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(listed), m_userCode), 0);
     auto tab = signedOnTab();
     tab->show();
     auto *table = tab->findChild<QTableView *>("tableWidget");
@@ -784,8 +792,10 @@ void tst_FormWoolFinished::refreshOfManyScatteredChangesLaysTheListAnew()
     QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
 
     if (change == "delivered") {
+        QList<QMap<QString, QString>> deliveredElsewhere;
         for (int i = 0; i < tasks; i += 2)
-            addFinished(QString::number(1000 + i), "1", m_userCode);
+            deliveredElsewhere << finishedTask(QString::number(1000 + i), "1");
+        QCOMPARE(KOVDataBase::updateWoolCheckFinishInfos(SqlTest::rowMap(deliveredElsewhere), m_userCode), 0);
         QVERIFY(ListShown::refreshed(*tab));
     } else if (change == "added") {
         QVERIFY(ListShown::after(*tab, [&] { tab->findChild<QRadioButton *>("radioButtonAll")->click(); }));
