@@ -587,6 +587,7 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
     DebugCapture capture;
     {
         DialogAnswerer answerer;
+        answerer.setScreenshotLibrary(QStringLiteral("KOVWool"));
         // While the user chooses where to save.
         answerer.setInspector([&](QWidget *widget) {
             if (!qobject_cast<QFileDialog *>(widget))
@@ -597,7 +598,7 @@ void tst_FormWoolFinished::aResultNoTaskTookLeavesNoCachedCopy()
                 QCOMPARE(KOVDataBase::delWoolByID("51"), 0);
         });
         answerSave(answerer, target);
-        answerer.pressButton(QDialogButtonBox::Ok);
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("not-recorded"));
         tab->on_tableWidget_cellDoubleClicked(rowOf(table, "51"), 0);
         QCOMPARE(answerer.seenTexts().mid(1),
                  QStringList{"单子下载成功，文件已保存到：\n" + QDir::toNativeSeparators(target)

@@ -1313,6 +1313,7 @@ void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
     DebugCapture capture;
     {
         DialogAnswerer answerer;
+        answerer.setScreenshotLibrary(QStringLiteral("KOVRiddle"));
         // While the user chooses where to save.
         answerer.setInspector([&](QWidget *widget) {
             if (qobject_cast<QFileDialog *>(widget))
@@ -1320,7 +1321,7 @@ void tst_FormShkjFinished::aResultNoRecordTookLeavesNoCachedCopy()
         });
         answerer.pressButton(QDialogButtonBox::Yes);
         answerer.chooseFile(path);
-        answerer.pressButton(QDialogButtonBox::Ok);
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("not-recorded"));
         tab->on_pushButtonDownload_clicked();
         QCOMPARE(answerer.seenTexts().last(),
                  "下载成功，文件已保存到：\n" + QDir::toNativeSeparators(path)

@@ -1,6 +1,7 @@
 #include <shared/checktabs/UploadNotice.h>
 #include <shared/checktabs/UploadWorker.h>
 
+#include <Screenshot.h>
 #include <TestBound.h>
 #include <WidgetTest.h>
 
@@ -123,6 +124,7 @@ void tst_UploadNotice::toldBesideTheWindowOnceAtATime()
     QVERIFY(box->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     // The keys typed go on where they went.
     QCOMPARE(QApplication::focusWidget(), m_typing);
+    Screenshot::save(box, "checktabs", QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 
     // A second word while the first is shown adds none, or one of its own.
     tell();
