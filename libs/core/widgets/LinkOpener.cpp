@@ -98,6 +98,10 @@ void LinkOpener::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     const bool waited = m_wait.isActive();
     m_wait.stop();
+    if (m_letGo) {
+        deleteLater();
+        return;
+    }
     const QString ended = exitStatus == QProcess::CrashExit ? QStringLiteral("crashed")
                                                             : QStringLiteral("ended with status %1").arg(exitCode);
     if (!waited) {
@@ -126,6 +130,7 @@ void LinkOpener::onHandedOver()
 {
     readAllStandardOutput();
     m_handedOver = true;
+    letGoWhereTooMany();
 }
 
 void LinkOpener::onWaitOver()
@@ -133,6 +138,25 @@ void LinkOpener::onWaitOver()
     DebugLine::write(QStringLiteral("BrowserLink: \"%1\" still runs after %2 ms: the address counts as opened")
                          .arg(m_opener)
                          .arg(waitMs()));
+    m_pastWait = true;
+    letGoWhereTooMany();
+}
+
+void LinkOpener::letGoWhereTooMany()
+{
+    if (!m_pastWait || !m_handedOver || m_letGo)
+        return;
+    int kept = 0;
+    for (const LinkOpener *process : qAsConst(listed().openers))
+        kept += process->m_pastWait && !process->m_letGo && process->state() != QProcess::NotRunning ? 1 : 0;
+    if (kept <= KeptPastWait)
+        return;
+    DebugLine::write(QStringLiteral("BrowserLink: \"%1\" runs on alone: %2 more are kept past their wait")
+                         .arg(m_opener)
+                         .arg(KeptPastWait));
+    m_letGo = true;
+    // The shell alone, as at the application's end: finished() follows.
+    kill();
 }
 
 void LinkOpener::endAll()

@@ -35,6 +35,11 @@ public:
     // The most the application's end waits for the shells to have started their openers: a
     // shell starts in milliseconds, some tenths of a second on a loaded machine.
     static constexpr int EndWaitMs = 2000;
+    // The most hand-overs kept past their wait: each holds its shell and a pipe in the client
+    // while its opener runs, a browser's as long as it is open, a link's each where the browser
+    // does not hand the address to one already open. A further one lets its shell go once the
+    // opener is started, the opener running on alone and its end unheard.
+    static constexpr int KeptPastWait = 8;
 
     // The opener as Qt's generic Unix services find it, on PATH as it is now: "xdg-open", else
     // the program DEFAULT_BROWSER names (BROWSER where it is empty), else the first of Qt's
@@ -60,6 +65,8 @@ private:
     void onError(QProcess::ProcessError error);
     void onHandedOver();
     void onWaitOver();
+    // Lets the shell go where this hand-over, past its wait, is one more than KeptPastWait.
+    void letGoWhereTooMany();
     // What the application's end does (again, harmlessly).
     static void endAll();
 
@@ -67,4 +74,7 @@ private:
     QTimer m_wait;
     // Whether the shell has started the opener.
     bool m_handedOver = false;
+    bool m_pastWait = false;
+    // Whether the shell was ended, its opener running on.
+    bool m_letGo = false;
 };

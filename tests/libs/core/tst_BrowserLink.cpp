@@ -1,4 +1,5 @@
 #include <core/widgets/BrowserLink.h>
+#include <core/widgets/LinkOpener_p.h>
 
 #include <BrowserStandIn.h>
 #include <DebugCapture.h>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -117,6 +119,26 @@ QString secretsIn(const QString &text)
     return found.join(QLatin1Char('\n'));
 }
 
+// The shells of this process still running (each hand-over's, the only shells it starts).
+int runningShells()
+{
+    int shells = 0;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, not a ") ".
+        const QByteArray line = stat.readAll();
+        const int nameEnd = line.lastIndexOf(") ");
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (nameEnd > 0 && line.contains(" (sh) ") && fields.size() > 1 && fields.at(0) != "Z"
+            && fields.at(1).toLongLong() == QCoreApplication::applicationPid())
+            ++shells;
+    }
+    return shells;
+}
+
 // A window where the user typed into a field, with the button the link is asked from.
 class LinkWindow : public QWidget
 {
@@ -200,6 +222,7 @@ private slots:
     void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput();
     void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
     void anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn();
+    void manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing_data();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing();
     void theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning_data();
@@ -551,6 +574,33 @@ void tst_BrowserLink::anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn()
     QCOMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), 0);
     const QString all = QString::fromLocal8Bit(output.end()) + capture.text();
     QVERIFY2(secretsIn(all).isEmpty(), qPrintable(all));
+}
+
+// A browser that does not hand its address to one already open runs in the foreground as long as
+// it is open, a link's each: the client holds the shells of a bounded number of them, and lets
+// the others run on alone.
+void tst_BrowserLink::manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient()
+{
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArrayLiteral("1"));
+    FakeOpener opener(0, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    const int links = LinkOpener::KeptPastWait + 3;
+    for (int link = 0; link < links; ++link)
+        BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    KOV_TRY_COMPARE(opener.waiting(), links);
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("ms: the address counts as opened")),
+                    links);
+    KOV_TRY_COMPARE(runningShells(), LinkOpener::KeptPastWait);
+    // Every opener runs on to its end, those let go too.
+    for (int link = 0; link < links; ++link)
+        QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(opener.ended(), links);
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 0 after its wait")),
+                    LinkOpener::KeptPastWait);
+    KOV_TRY_COMPARE(runningShells(), 0);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
 }
 
 void tst_BrowserLink::aWindowGoneBeforeTheOpenerFailsHearsNothing_data()
