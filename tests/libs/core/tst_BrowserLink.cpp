@@ -223,6 +223,8 @@ private slots:
     void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
     void anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn();
     void manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient();
+    void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce_data();
+    void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing_data();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing();
     void theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning_data();
@@ -601,6 +603,42 @@ void tst_BrowserLink::manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient()
                     LinkOpener::KeptPastWait);
     KOV_TRY_COMPARE(runningShells(), 0);
     QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_BrowserLink::aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<Address>("kind");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("the same address") << kWithPassword << Address::Shown << 1;
+    QTest::newRow("the same address, secret") << kSigned << Address::Hidden << 1;
+    QTest::newRow("another address") << kWithoutPassword << Address::Shown << 2;
+}
+
+// A double click hands a link on twice before its opener can fail: one message tells it, where
+// another address is told on its own.
+void tst_BrowserLink::aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce()
+{
+    QFETCH(QString, second);
+    QFETCH(Address, kind);
+    QFETCH(int, messages);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    FakeOpener opener(3, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    BrowserLink::open(m_window->button, QUrl(second), kind);
+    BrowserLink::open(m_window->button, QUrl(second), kind);
+    if (messages > 1)
+        BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    const int links = messages > 1 ? 3 : 2;
+    KOV_TRY_COMPARE(opener.waiting(), links);
+    for (int link = 0; link < links; ++link)
+        QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), links);
+    // Each failure is told, if at all, as it is heard.
+    QCOMPARE(m_window->findChildren<QMessageBox *>().size(), messages);
 }
 
 void tst_BrowserLink::aWindowGoneBeforeTheOpenerFailsHearsNothing_data()
