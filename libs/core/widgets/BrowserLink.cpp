@@ -106,7 +106,7 @@ void BrowserLink::open(QWidget *from, const QUrl &url, Address address)
         QMetaObject::invokeMethod(receiver, "open", Qt::DirectConnection, Q_ARG(QUrl, url));
         return;
     }
-    const QString opener = LinkOpener::find();
+    const QStringList opener = LinkOpener::find();
     if (opener.isEmpty()) {
         DebugLine::write(QStringLiteral("BrowserLink: no opener found: the address is not opened"));
         tell(from, url, address);

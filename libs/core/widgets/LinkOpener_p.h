@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class QUrl;
@@ -41,13 +42,14 @@ public:
     // opener is started, the opener running on alone and its end unheard.
     static constexpr int KeptPastWait = 8;
 
-    // The opener as Qt's generic Unix services find it, on PATH as it is now: "xdg-open", else
-    // the program DEFAULT_BROWSER names (BROWSER where it is empty), else the first of Qt's
-    // browsers; empty where there is none.
-    static QString find();
+    // The opener as Qt's generic Unix services find it, on PATH as it is now, with the arguments
+    // it takes before the address: "xdg-open", else the program DEFAULT_BROWSER names (BROWSER
+    // where it is empty), else KDE's "kfmclient exec" or GNOME's "gnome-open" on those desktops,
+    // else the first of Qt's browsers; empty where there is none.
+    static QStringList find();
 
     // A hand-over to opener (find()); it owns itself.
-    explicit LinkOpener(const QString &opener);
+    explicit LinkOpener(const QStringList &opener);
     // Hands url on, encoded as Qt hands it on.
     void open(const QUrl &url);
 
@@ -70,7 +72,9 @@ private:
     // What the application's end does (again, harmlessly).
     static void endAll();
 
+    // The opener's program, for the debug lines, and the arguments before the address.
     const QString m_opener;
+    const QStringList m_arguments;
     QTimer m_wait;
     // Whether the shell has started the opener.
     bool m_handedOver = false;

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QTimer>
@@ -223,6 +224,8 @@ private slots:
     void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
     void anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn();
     void manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient();
+    void aDesktopWithoutXdgOpenOpensByItsOwnOpener_data();
+    void aDesktopWithoutXdgOpenOpensByItsOwnOpener();
     void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce_data();
     void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing_data();
@@ -602,6 +605,65 @@ void tst_BrowserLink::manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient()
     KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 0 after its wait")),
                     LinkOpener::KeptPastWait);
     KOV_TRY_COMPARE(runningShells(), 0);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_BrowserLink::aDesktopWithoutXdgOpenOpensByItsOwnOpener_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    // What the opener was given, one argument a line; "" where none ran and the user is told.
+    QTest::addColumn<QString>("given");
+    const QString address = QUrl(kSigned).toEncoded();
+    QTest::newRow("KDE") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("KDE")
+                         << "kfmclient\nexec\n" + address + "\n";
+    QTest::newRow("GNOME") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("GNOME")
+                           << "gnome-open\n" + address + "\n";
+    QTest::newRow("a KDE session of old") << QByteArray("KDE_FULL_SESSION") << QByteArray("true")
+                                          << "kfmclient\nexec\n" + address + "\n";
+    QTest::newRow("another desktop") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("XFCE") << QString();
+}
+
+// Where there is no xdg-open, KDE's and GNOME's openers take the address, as Qt's services hand
+// it on; no other desktop's.
+void tst_BrowserLink::aDesktopWithoutXdgOpenOpensByItsOwnOpener()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, given);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    ScopedEnvironment current("XDG_CURRENT_DESKTOP", QByteArray());
+    ScopedEnvironment kde("KDE_FULL_SESSION", QByteArray());
+    ScopedEnvironment gnome("GNOME_DESKTOP_SESSION_ID", QByteArray());
+    ScopedEnvironment session("DESKTOP_SESSION", QByteArray());
+    ScopedEnvironment desktop(variable.constData(), value);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString record = folder.filePath(QStringLiteral("given"));
+    for (const QString &name : {QStringLiteral("kfmclient"), QStringLiteral("gnome-open")}) {
+        QFile opener(folder.filePath(name));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        // Builtins alone: PATH holds nothing else. Written whole once the shell hears its end.
+        opener.write("#!/bin/sh\n{ echo " + name.toLatin1() + "; for a in \"$@\"; do echo \"$a\"; done; } > '"
+                     + QFile::encodeName(record) + "'\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ScopedEnvironment path("PATH", QFile::encodeName(folder.path()));
+    DebugCapture capture;
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
+    if (given.isEmpty()) {
+        KOV_TRY_VERIFY(m_window->findChild<QMessageBox *>());
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
+    const QString handedOn = QStringLiteral("\" handed the address on");
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), handedOn), 1);
+    QFile written(record);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), given);
     QVERIFY(!m_window->findChild<QMessageBox *>());
 }
 
