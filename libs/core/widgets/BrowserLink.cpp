@@ -52,9 +52,28 @@ void showAddress(QMessageBox *box, const QString &address)
         field->setFocusPolicy(Qt::StrongFocus);
 }
 
+// The property of a message that names the address it tells of.
+const char kToldAddress[] = "kovToldAddress";
+
+// Whether the window of from shows a message about url already: a link clicked twice before its
+// opener failed (a double click) is told once.
+bool toldOn(const QWidget *from, const QUrl &url)
+{
+    if (!from)
+        return false;
+    const QList<QMessageBox *> boxes = from->window()->findChildren<QMessageBox *>();
+    for (const QMessageBox *box : boxes) {
+        if (box->isVisible() && box->property(kToldAddress).toUrl() == url)
+            return true;
+    }
+    return false;
+}
+
 // The message of an address not opened, on the window of the widget that asked.
 void tell(QWidget *from, const QUrl &url, BrowserLink::Address address)
 {
+    if (toldOn(from, url))
+        return;
     QString shown;
     // Not waited for: a link's click may be told from deep inside its view's own handling (a web
     // page's), which must not run an event loop of its own; the box goes with its window.
@@ -62,6 +81,7 @@ void tell(QWidget *from, const QUrl &url, BrowserLink::Address address)
                                 QMessageBox::Ok, from);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    box->setProperty(kToldAddress, url);
     const QPointer<QWidget> window = from ? from->window() : nullptr;
     QObject::connect(box, &QDialog::finished, box, [window] {
         // A window manager hands the activation back to the window when its message closes;
@@ -86,7 +106,7 @@ void BrowserLink::open(QWidget *from, const QUrl &url, Address address)
         QMetaObject::invokeMethod(receiver, "open", Qt::DirectConnection, Q_ARG(QUrl, url));
         return;
     }
-    const QString opener = LinkOpener::find();
+    const QStringList opener = LinkOpener::find();
     if (opener.isEmpty()) {
         DebugLine::write(QStringLiteral("BrowserLink: no opener found: the address is not opened"));
         tell(from, url, address);

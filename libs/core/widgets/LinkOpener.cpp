@@ -31,6 +31,25 @@ Listed &listed()
 // with it the hand-over. The shell's status is the opener's.
 const char kShell[] = "\"$@\" </dev/null >/dev/null 2>&1 & echo; wait $!";
 
+// The desktop as Qt's services name it where they choose its opener: XDG_CURRENT_DESKTOP whole,
+// else the variables of older KDE and GNOME sessions, else DESKTOP_SESSION's name of the two.
+QByteArray desktopName()
+{
+    const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
+    if (!current.isEmpty())
+        return current.toUpper();
+    if (!qEnvironmentVariableIsEmpty("KDE_FULL_SESSION"))
+        return QByteArrayLiteral("KDE");
+    if (!qEnvironmentVariableIsEmpty("GNOME_DESKTOP_SESSION_ID"))
+        return QByteArrayLiteral("GNOME");
+    const QByteArray session = qgetenv("DESKTOP_SESSION");
+    if (session == "kde")
+        return QByteArrayLiteral("KDE");
+    if (session == "gnome")
+        return QByteArrayLiteral("GNOME");
+    return QByteArray();
+}
+
 } // namespace
 
 int LinkOpener::waitMs()
@@ -38,7 +57,7 @@ int LinkOpener::waitMs()
     return BoundSetting::milliseconds(WaitVariable, WaitMs);
 }
 
-QString LinkOpener::find()
+QStringList LinkOpener::find()
 {
     QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
@@ -48,16 +67,27 @@ QString LinkOpener::find()
         if (!named.isEmpty())
             opener = QStandardPaths::findExecutable(QString::fromLocal8Bit(named));
     }
+    if (opener.isEmpty()) {
+        const QByteArray desktop = desktopName();
+        if (desktop == "KDE") {
+            opener = QStandardPaths::findExecutable(QStringLiteral("kfmclient"));
+            if (!opener.isEmpty())
+                return {opener, QStringLiteral("exec")};
+        } else if (desktop == "GNOME") {
+            opener = QStandardPaths::findExecutable(QStringLiteral("gnome-open"));
+        }
+    }
     for (const char *browser : {"google-chrome", "firefox", "mozilla", "opera"}) {
         if (!opener.isEmpty())
             break;
         opener = QStandardPaths::findExecutable(QLatin1String(browser));
     }
-    return opener;
+    return opener.isEmpty() ? QStringList() : QStringList{opener};
 }
 
-LinkOpener::LinkOpener(const QString &opener)
-    : m_opener(opener)
+LinkOpener::LinkOpener(const QStringList &opener)
+    : m_opener(opener.value(0))
+    , m_arguments(opener.mid(1))
 {
     Listed &all = listed();
     if (!all.hooked && QCoreApplication::instance()) {
@@ -78,8 +108,9 @@ LinkOpener::LinkOpener(const QString &opener)
 void LinkOpener::open(const QUrl &url)
 {
     m_wait.start(waitMs());
-    start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(kShell), QStringLiteral("sh"), m_opener,
-                                      QString::fromLatin1(url.toEncoded())});
+    start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QString::fromLatin1(kShell), QStringLiteral("sh"),
+                                                 m_opener}
+                                         + m_arguments + QStringList{QString::fromLatin1(url.toEncoded())});
 }
 
 LinkOpener::~LinkOpener()
@@ -98,6 +129,10 @@ void LinkOpener::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     const bool waited = m_wait.isActive();
     m_wait.stop();
+    if (m_letGo) {
+        deleteLater();
+        return;
+    }
     const QString ended = exitStatus == QProcess::CrashExit ? QStringLiteral("crashed")
                                                             : QStringLiteral("ended with status %1").arg(exitCode);
     if (!waited) {
@@ -126,6 +161,7 @@ void LinkOpener::onHandedOver()
 {
     readAllStandardOutput();
     m_handedOver = true;
+    letGoWhereTooMany();
 }
 
 void LinkOpener::onWaitOver()
@@ -133,6 +169,25 @@ void LinkOpener::onWaitOver()
     DebugLine::write(QStringLiteral("BrowserLink: \"%1\" still runs after %2 ms: the address counts as opened")
                          .arg(m_opener)
                          .arg(waitMs()));
+    m_pastWait = true;
+    letGoWhereTooMany();
+}
+
+void LinkOpener::letGoWhereTooMany()
+{
+    if (!m_pastWait || !m_handedOver || m_letGo)
+        return;
+    int kept = 0;
+    for (const LinkOpener *process : qAsConst(listed().openers))
+        kept += process->m_pastWait && !process->m_letGo && process->state() != QProcess::NotRunning ? 1 : 0;
+    if (kept <= KeptPastWait)
+        return;
+    DebugLine::write(QStringLiteral("BrowserLink: \"%1\" runs on alone: %2 more are kept past their wait")
+                         .arg(m_opener)
+                         .arg(KeptPastWait));
+    m_letGo = true;
+    // The shell alone, as at the application's end: finished() follows.
+    kill();
 }
 
 void LinkOpener::endAll()

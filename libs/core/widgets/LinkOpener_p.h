@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class QUrl;
@@ -35,14 +36,20 @@ public:
     // The most the application's end waits for the shells to have started their openers: a
     // shell starts in milliseconds, some tenths of a second on a loaded machine.
     static constexpr int EndWaitMs = 2000;
+    // The most hand-overs kept past their wait: each holds its shell and a pipe in the client
+    // while its opener runs, a browser's as long as it is open, a link's each where the browser
+    // does not hand the address to one already open. A further one lets its shell go once the
+    // opener is started, the opener running on alone and its end unheard.
+    static constexpr int KeptPastWait = 8;
 
-    // The opener as Qt's generic Unix services find it, on PATH as it is now: "xdg-open", else
-    // the program DEFAULT_BROWSER names (BROWSER where it is empty), else the first of Qt's
-    // browsers; empty where there is none.
-    static QString find();
+    // The opener as Qt's generic Unix services find it, on PATH as it is now, with the arguments
+    // it takes before the address: "xdg-open", else the program DEFAULT_BROWSER names (BROWSER
+    // where it is empty), else KDE's "kfmclient exec" or GNOME's "gnome-open" on those desktops,
+    // else the first of Qt's browsers; empty where there is none.
+    static QStringList find();
 
     // A hand-over to opener (find()); it owns itself.
-    explicit LinkOpener(const QString &opener);
+    explicit LinkOpener(const QStringList &opener);
     // Hands url on, encoded as Qt hands it on.
     void open(const QUrl &url);
 
@@ -60,11 +67,18 @@ private:
     void onError(QProcess::ProcessError error);
     void onHandedOver();
     void onWaitOver();
+    // Lets the shell go where this hand-over, past its wait, is one more than KeptPastWait.
+    void letGoWhereTooMany();
     // What the application's end does (again, harmlessly).
     static void endAll();
 
+    // The opener's program, for the debug lines, and the arguments before the address.
     const QString m_opener;
+    const QStringList m_arguments;
     QTimer m_wait;
     // Whether the shell has started the opener.
     bool m_handedOver = false;
+    bool m_pastWait = false;
+    // Whether the shell was ended, its opener running on.
+    bool m_letGo = false;
 };

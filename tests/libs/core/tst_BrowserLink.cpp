@@ -1,4 +1,5 @@
 #include <core/widgets/BrowserLink.h>
+#include <core/widgets/LinkOpener_p.h>
 
 #include <BrowserStandIn.h>
 #include <DebugCapture.h>
@@ -12,11 +13,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QTimer>
@@ -117,6 +120,26 @@ QString secretsIn(const QString &text)
     return found.join(QLatin1Char('\n'));
 }
 
+// The shells of this process still running (each hand-over's, the only shells it starts).
+int runningShells()
+{
+    int shells = 0;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, not a ") ".
+        const QByteArray line = stat.readAll();
+        const int nameEnd = line.lastIndexOf(") ");
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (nameEnd > 0 && line.contains(" (sh) ") && fields.size() > 1 && fields.at(0) != "Z"
+            && fields.at(1).toLongLong() == QCoreApplication::applicationPid())
+            ++shells;
+    }
+    return shells;
+}
+
 // A window where the user typed into a field, with the button the link is asked from.
 class LinkWindow : public QWidget
 {
@@ -200,6 +223,11 @@ private slots:
     void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput();
     void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
     void anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn();
+    void manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient();
+    void aDesktopWithoutXdgOpenOpensByItsOwnOpener_data();
+    void aDesktopWithoutXdgOpenOpensByItsOwnOpener();
+    void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce_data();
+    void aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing_data();
     void aWindowGoneBeforeTheOpenerFailsHearsNothing();
     void theClientEndsCleanlyWhileOpenersRunAndLeavesThemRunning_data();
@@ -551,6 +579,128 @@ void tst_BrowserLink::anOpenerStillRunningAtTheWaitCountsAsOpenedAndRunsOn()
     QCOMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), 0);
     const QString all = QString::fromLocal8Bit(output.end()) + capture.text();
     QVERIFY2(secretsIn(all).isEmpty(), qPrintable(all));
+}
+
+// A browser that does not hand its address to one already open runs in the foreground as long as
+// it is open, a link's each: the client holds the shells of a bounded number of them, and lets
+// the others run on alone.
+void tst_BrowserLink::manyOpenersRunningOnHoldNoMoreThanTheirBoundInTheClient()
+{
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArrayLiteral("1"));
+    FakeOpener opener(0, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    const int links = LinkOpener::KeptPastWait + 3;
+    for (int link = 0; link < links; ++link)
+        BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    KOV_TRY_COMPARE(opener.waiting(), links);
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("ms: the address counts as opened")),
+                    links);
+    KOV_TRY_COMPARE(runningShells(), LinkOpener::KeptPastWait);
+    // Every opener runs on to its end, those let go too.
+    for (int link = 0; link < links; ++link)
+        QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(opener.ended(), links);
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), QStringLiteral("\" ended with status 0 after its wait")),
+                    LinkOpener::KeptPastWait);
+    KOV_TRY_COMPARE(runningShells(), 0);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_BrowserLink::aDesktopWithoutXdgOpenOpensByItsOwnOpener_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    // What the opener was given, one argument a line; "" where none ran and the user is told.
+    QTest::addColumn<QString>("given");
+    const QString address = QUrl(kSigned).toEncoded();
+    QTest::newRow("KDE") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("KDE")
+                         << "kfmclient\nexec\n" + address + "\n";
+    QTest::newRow("GNOME") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("GNOME")
+                           << "gnome-open\n" + address + "\n";
+    QTest::newRow("a KDE session of old") << QByteArray("KDE_FULL_SESSION") << QByteArray("true")
+                                          << "kfmclient\nexec\n" + address + "\n";
+    QTest::newRow("another desktop") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("XFCE") << QString();
+}
+
+// Where there is no xdg-open, KDE's and GNOME's openers take the address, as Qt's services hand
+// it on; no other desktop's.
+void tst_BrowserLink::aDesktopWithoutXdgOpenOpensByItsOwnOpener()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, given);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    ScopedEnvironment current("XDG_CURRENT_DESKTOP", QByteArray());
+    ScopedEnvironment kde("KDE_FULL_SESSION", QByteArray());
+    ScopedEnvironment gnome("GNOME_DESKTOP_SESSION_ID", QByteArray());
+    ScopedEnvironment session("DESKTOP_SESSION", QByteArray());
+    ScopedEnvironment desktop(variable.constData(), value);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString record = folder.filePath(QStringLiteral("given"));
+    for (const QString &name : {QStringLiteral("kfmclient"), QStringLiteral("gnome-open")}) {
+        QFile opener(folder.filePath(name));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        // Builtins alone: PATH holds nothing else. Written whole once the shell hears its end.
+        opener.write("#!/bin/sh\n{ echo " + name.toLatin1() + "; for a in \"$@\"; do echo \"$a\"; done; } > '"
+                     + QFile::encodeName(record) + "'\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ScopedEnvironment path("PATH", QFile::encodeName(folder.path()));
+    DebugCapture capture;
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
+    if (given.isEmpty()) {
+        KOV_TRY_VERIFY(m_window->findChild<QMessageBox *>());
+        QVERIFY(!QFile::exists(record));
+        return;
+    }
+    const QString handedOn = QStringLiteral("\" handed the address on");
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), handedOn), 1);
+    QFile written(record);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(written.readAll()), given);
+    QVERIFY(!m_window->findChild<QMessageBox *>());
+}
+
+void tst_BrowserLink::aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<Address>("kind");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("the same address") << kWithPassword << Address::Shown << 1;
+    QTest::newRow("the same address, secret") << kSigned << Address::Hidden << 1;
+    QTest::newRow("another address") << kWithoutPassword << Address::Shown << 2;
+}
+
+// A double click hands a link on twice before its opener can fail: one message tells it, where
+// another address is told on its own.
+void tst_BrowserLink::aLinkClickedTwiceBeforeItsOpenerFailsIsToldOnce()
+{
+    QFETCH(QString, second);
+    QFETCH(Address, kind);
+    QFETCH(int, messages);
+
+    NoBrowser noBrowser;
+    ScopedEnvironment wait(kWaitVariable, QByteArray::number(TestBound::pastTheBoundMs()));
+    FakeOpener opener(3, FakeOpener::Ends::WhenLetGo);
+    QVERIFY(opener.isValid());
+    DebugCapture capture;
+    BrowserLink::open(m_window->button, QUrl(second), kind);
+    BrowserLink::open(m_window->button, QUrl(second), kind);
+    if (messages > 1)
+        BrowserLink::open(m_window->button, QUrl(kWithPassword), Address::Shown);
+    const int links = messages > 1 ? 3 : 2;
+    KOV_TRY_COMPARE(opener.waiting(), links);
+    for (int link = 0; link < links; ++link)
+        QVERIFY(opener.letGo());
+    KOV_TRY_COMPARE(DebugCapture::countEndingWith(capture.lines(), kNotOpenedLine), links);
+    // Each failure is told, if at all, as it is heard.
+    QCOMPARE(m_window->findChildren<QMessageBox *>().size(), messages);
 }
 
 void tst_BrowserLink::aWindowGoneBeforeTheOpenerFailsHearsNothing_data()
