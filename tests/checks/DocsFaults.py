@@ -7,11 +7,13 @@ The fixture (docs-fixture/) is a small tree with its notes and its build's names
 below is planted in a copy of its pages, alone, and the check must end with status 1 saying so;
 each neighbour (the same values written otherwise) is planted alone too, and the check must pass.
 """
+import contextlib
+import io
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+import traceback
 
 check, fixture = (os.path.abspath(a) for a in sys.argv[1:3])
 PAGES = ('README.md', 'docs')
@@ -81,10 +83,28 @@ NEIGHBOURS = [
 ]
 
 
+with open(check, encoding='utf-8') as f:
+    CHECK = compile(f.read(), check, 'exec')
+
+
 def run(pages, names=True):
-    command = [sys.executable, check] + (['--names', os.path.join(fixture, 'names.txt')] if names else [])
-    done = subprocess.run(command + ['--pages', pages, fixture], capture_output=True, text=True)
-    return done.returncode, done.stdout + done.stderr
+    """The check's status and what it says, run as a program would run it, in this process: a
+    program started for each of the many runs would cost more than the check itself."""
+    argv = [check] + (['--names', os.path.join(fixture, 'names.txt')] if names else []) + ['--pages', pages, fixture]
+    said, saved = io.StringIO(), sys.argv
+    sys.argv = argv
+    try:
+        with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
+            exec(CHECK, {'__name__': '__main__', '__file__': check})
+        status = 0
+    except SystemExit as end:
+        status = end.code if isinstance(end.code, int) else (0 if end.code is None else 1)
+    except Exception:                                    # a crash of the check is its own failure
+        said.write(traceback.format_exc())
+        status = 2
+    finally:
+        sys.argv = saved
+    return status, said.getvalue()
 
 
 failures = []
