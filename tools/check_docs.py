@@ -65,7 +65,8 @@ What a page gives, and what must hold of it:
       of one of its constant expressions; in CMake, shell and Python files any number.
   A value changed on the page then fails unless its files hold the new value too; a row whose
   figure is common in its files names the constant that holds it;
-- on every other page, a quantity (a number with a unit of time, of size, of pixels or "%") in a
+- on every other page, a quantity (a number with a unit of time, of size, of pixels or "%",
+  written short, spelt out or in Chinese: "20 ms", "20 milliseconds", "20 毫秒", "等待5秒") in a
   list item, table row or paragraph that names in backticks what a row of docs/bounds.md names (a
   name of its Bound or Value, one of its files, or the class a file is named after:
   `DatabaseFileCopy`, `<TestBound.h>`) is one of the values those rows state in that kind of unit
@@ -827,13 +828,20 @@ for line in read('docs/bounds.md', pages_root).splitlines():
 
 # ---- Bounds stated on the other pages ---------------------------------------------------------
 
-# A quantity: a number with a unit of time, of size, of pixels or a share; each unit's kind and scale.
-QUANTITY = re.compile(r'(?<![\w.,])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?\s*'
-                      r'(ns|µs|ms|s|seconds?|minutes?|bytes?|KiB|MiB|GiB|MB|GB|%|pixels)(?!\w)')
-KINDS = {'ns': ('time', 1e-9), 'µs': ('time', 1e-6), 'ms': ('time', 1e-3), 's': ('time', 1), 'second': ('time', 1),
-         'minute': ('time', 60), 'byte': ('size', 1), 'KiB': ('size', 1024), 'MiB': ('size', 1024 ** 2),
-         'GiB': ('size', 1024 ** 3), 'MB': ('size', 1e6), 'GB': ('size', 1e9), '%': ('share', 1),
-         'pixels': ('pixels', 1)}
+# A quantity: a number with a unit of time, of size, of pixels or a share, written short, spelt out
+# or in Chinese (a message quoted: "等待5秒", where letters of no space stand around it); each
+# unit's kind and scale.
+QUANTITY = re.compile(r'(?<![A-Za-z0-9_.,])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?\s*'
+                      r'(ns|µs|ms|s|secs?|nanoseconds?|microseconds?|milliseconds?|seconds?|minutes?|hours?|h|'
+                      r'bytes?|KiB|MiB|GiB|KB|kB|MB|GB|%|pixels|px|纳秒|微秒|毫秒|秒|分钟|小时|字节)(?![A-Za-z0-9_])')
+KINDS = {'ns': ('time', 1e-9), 'nanosecond': ('time', 1e-9), '纳秒': ('time', 1e-9), 'µs': ('time', 1e-6),
+         'microsecond': ('time', 1e-6), '微秒': ('time', 1e-6), 'ms': ('time', 1e-3),
+         'millisecond': ('time', 1e-3), '毫秒': ('time', 1e-3), 's': ('time', 1), 'sec': ('time', 1),
+         'second': ('time', 1), '秒': ('time', 1), 'minute': ('time', 60), '分钟': ('time', 60),
+         'hour': ('time', 3600), 'h': ('time', 3600), '小时': ('time', 3600), 'byte': ('size', 1),
+         '字节': ('size', 1), 'KiB': ('size', 1024), 'MiB': ('size', 1024 ** 2), 'GiB': ('size', 1024 ** 3),
+         'KB': ('size', 1e3), 'kB': ('size', 1e3), 'MB': ('size', 1e6), 'GB': ('size', 1e9), '%': ('share', 1),
+         'pixels': ('pixels', 1), 'px': ('pixels', 1)}
 # Words before a number that say it is a bound, and those that say it is a measure or a guess.
 BOUND_WORDS = re.compile(r'\b(?:every|at most|at least|within|up to|after|past|over|longer than|larger than|'
                          r'no more than)\s+(?:(?:the|its|a|first)\s+){0,2}$')

@@ -74,12 +74,31 @@ FAULTS = [
     # A bound stated on another page, beside a name of its row, is one of the row's values.
     ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 ms.',
      'docs/guide.md: 50 ms is none of the values docs/bounds.md gives'),
+    # The same in each unit a page may write, spelt out, shortened or in the program's own Chinese.
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 milliseconds.',
+     'docs/guide.md: 50 milliseconds is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 6 sec for its list',
+     'docs/guide.md: 6 sec is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 2 hours for its list',
+     'docs/guide.md: 2 hours is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 6 秒 for its list',
+     'docs/guide.md: 6 秒 is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits for its list ("最多等待6秒后放弃")',
+     'docs/guide.md: 6秒 is none of the values'),
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 毫秒.',
+     'docs/guide.md: 50 毫秒 is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 1 分钟 for its list',
+     'docs/guide.md: 1 分钟 is none of the values'),
+    ('docs/guide.md', 'reads one list.', 'reads one list of at most 65 KB.',
+     'docs/guide.md: 65 KB is none of the values'),
 ]
 
 # (page, text, planted in its place): the same values written otherwise, which the check passes.
 NEIGHBOURS = [
     ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5,000 ms, looked at every 0.02 s |'),
     ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 5,000 ms for its list'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits for its list ("最多等待5秒后放弃")'),
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 20 毫秒, 0.02 seconds.'),
 ]
 
 
