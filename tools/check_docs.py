@@ -135,25 +135,32 @@ LEXEME = re.compile(r'R"([^(\s]{0,16})\((?:.|\n)*?\)\1"|//[^\n]*|/\*(?:.|\n)*?\*
 
 
 def blank(text):
-    return re.sub(r'[^\n]', ' ', text)
+    if '\n' not in text:
+        return ' ' * len(text)
+    return '\n'.join(' ' * len(line) for line in text.split('\n'))
 
 
-def without_comments(text):
-    return LEXEME.sub(lambda m: blank(m.group(0)) if m.group(0)[0] == '/' else m.group(0), text)
-
-
-def shape(text):
-    def keep(m):
-        s = m.group(0)
-        return blank(s) if s[0] == '/' else s[0] + blank(s[1:-1]) + s[-1]
-    return LEXEME.sub(keep, text)
+def plain_and_shape(text):
+    """The text with its comments blanked, and its shape: the text of its strings blanked too."""
+    plain, shaped, at = [], [], 0
+    for m in LEXEME.finditer(text):
+        s, before = m.group(0), text[at:m.start()]
+        if s[0] == '/':
+            plain += [before, blank(s)]
+            shaped += [before, blank(s)]
+        else:
+            plain += [before, s]
+            shaped += [before, s[0] + blank(s[1:-1]) + s[-1]]
+        at = m.end()
+    return ''.join(plain) + text[at:], ''.join(shaped) + text[at:]
 
 
 code_files = sorted(p for p in files if p.endswith(CODE_ENDINGS) and p.split(os.sep)[0] in TREE_FOLDERS
                     and not p.startswith(others))
 raw = {p: read(p) for p in code_files}
-plain = {p: without_comments(t) for p, t in raw.items()}
-shaped = {p: shape(t) for p, t in raw.items()}
+plain, shaped = {}, {}
+for path, text in raw.items():
+    plain[path], shaped[path] = plain_and_shape(text)
 
 TYPE = re.compile(r'\b(class|struct|union|namespace|enum\s+class|enum\s+struct|enum)\s+'
                   r'(?:(?:[A-Z_][A-Z0-9_]*|alignas\([^)]*\))\s+)*(\w+(?:::\w+)*)\s*(?:final\s*)?(:[^;{}()]*)?\{')
@@ -193,24 +200,26 @@ for path, text in shaped.items():
             types.setdefault(part, set()).add((outer + [name])[i + 1])
     for m in ALIAS.finditer(text):
         types.setdefault(m.group(1) or m.group(2), set())
-qualified, declared, called, strings = set(), set(), set(), set()
-DECLARATION = re.compile(r'\b(\w+)(?=(?:\s*[*&]+)?\s*\b([A-Za-z_]\w*)\s*[(=;{\[,)])|'
+qualified, declared, called, strings, words = set(), set(), set(), set(), set()
+# A name's pattern ends at its word's end: a name is never a prefix of a longer word, and trying
+# each prefix of every word of the tree cost a third of the check.
+DECLARATION = re.compile(r'\b(\w+)\b(?=(?:\s*[*&]+)?\s*\b([A-Za-z_]\w*)\s*[(=;{\[,)])|'
                          r'(?:::|~|[*&>])\s*([A-Za-z_]\w*)\s*(?=[(=;{\[])')
 for path, text in shaped.items():
-    qualified.update(re.findall(r'\b(\w+)\s*::\s*(~?\w+)', text))
-    called.update(re.findall(r'\b([A-Za-z_]\w*)\s*\(', text))
+    qualified.update(re.findall(r'\b(\w+)\b\s*::\s*(~?\w+)', text))
+    called.update(re.findall(r'\b([A-Za-z_]\w*)\b\s*\(', text))
     strings.update(re.findall(r'"(\w+)"', plain[path]))
+    words.update(re.findall(r'\w+', plain[path]))
     for m in DECLARATION.finditer(text):
         if m.group(3):
             declared.add(m.group(3))
         elif m.group(1) not in KEYWORDS and not m.group(1).isdigit():
             declared.add(m.group(2))
 stems = {os.path.splitext(os.path.basename(p))[0] for p in code_files}
-code_text = '\n'.join(plain.values())
-other_text = '\n'.join(read(p) for p in sorted(files)
-                       if p.endswith(('.cmake', 'CMakeLists.txt', '.sh', '.py', '.ui', '.qss', '.qrc'))
-                       and (p.split(os.sep)[0] in TREE_FOLDERS or os.sep not in p) and not p.startswith(others))
-words = set(re.findall(r'\w+', code_text)) | set(re.findall(r'\w+', other_text))
+for path in sorted(files):
+    if path.endswith(('.cmake', 'CMakeLists.txt', '.sh', '.py', '.ui', '.qss', '.qrc')) \
+            and (path.split(os.sep)[0] in TREE_FOLDERS or os.sep not in path) and not path.startswith(others):
+        words.update(re.findall(r'\w+', read(path)))
 identifiers = '\n'.join(sorted(words))
 
 
