@@ -55,7 +55,9 @@ What a page gives, and what must hold of it:
       the value of its own constant, the numbers and the constants paired in their order where
       the row states as many numbers as it names such constants (`kLockRetryMs`, `kLockWaitMs`:
       "every 20 ms for at most 5 s"), else the value of one of them; a product ("2 x 4,096 x
-      4,096") is one number. Values swapped, or the value of another constant of the files, fail;
+      4,096") is one number; a time, where the constant's name gives its unit (`kWaitMs`,
+      `KOV_WAIT_SECONDS`), in that unit (5 ms is not the 5,000 of `kWaitMs`). Values swapped, or the
+      value of another constant of the files, fail;
     - else, where it names a constant the files define (declared const, constexpr or #define), a
       function they define whose first statement returns its value
       (`SqlCipherDriver::busyCommitWaitMs`), or a call they make with a number
@@ -780,6 +782,23 @@ def is_value(number, unit, held):
     return any(abs(number * s - h) <= 1e-9 * max(1.0, abs(h)) for s in SCALES.get(unit, (1,)) for h in held)
 
 
+# A constant named with its unit of time (kWaitMs, kLookUs, KOV_WAIT_SECONDS) holds its value in it,
+# in seconds each.
+NAMED_UNIT = re.compile(r'(?<=[a-z0-9])(Ns|Us|Ms|Secs?|Seconds|Minutes)$|_(NS|US|MS|SECS?|SECONDS|MINUTES)$')
+UNIT_SECONDS = {'ns': 1e-9, 'us': 1e-6, 'µs': 1e-6, 'ms': 1e-3, 's': 1, 'sec': 1, 'secs': 1, 'seconds': 1,
+                'minute': 60, 'minutes': 60}
+
+
+def is_constants_value(number, unit, name, value):
+    """Whether number, in its unit, is the value of the constant name: in the unit the name gives
+    where both are of time, else scaled as is_value scales it."""
+    named = NAMED_UNIT.search(name.split('::')[-1])
+    if named and unit in UNIT_SECONDS:
+        held = value * UNIT_SECONDS[(named.group(1) or named.group(2)).lower()]
+        return abs(number * UNIT_SECONDS[unit] - held) <= 1e-9 * max(1.0, abs(held))
+    return is_value(number, unit, [value])
+
+
 def tied_constants(names, paths):
     """The constants among names that the row's files, or their classes' files, give a value:
     (name, value) in the row's order."""
@@ -815,7 +834,7 @@ def check_bound(line):
         numbers = stated_numbers(value, products=True)
         for i, (text, number, unit) in enumerate(numbers):
             own = [tied[i]] if len(numbers) == len(tied) else tied
-            if not is_value(number, unit, [v for _, v in own]):
+            if not any(is_constants_value(number, unit, n, v) for n, v in own):
                 named = ', '.join(f'`{n.split("::")[-1]}`' for n, _ in own)
                 values = ', '.join(f'{v:,.10g}' for _, v in own)
                 faults.append(f'docs/bounds.md: "{bound}": {text} is not in the statements of {named} in '

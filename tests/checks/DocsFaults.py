@@ -71,6 +71,11 @@ FAULTS = [
     # A row that names several constants: each value is its own constant's, in their order.
     ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 20 ms, looked at every 5 s |',
      '"The wait and its look (`kWaitMs`, `kLookMs`)": 20 ms is not in the statements of `kWaitMs`'),
+    # A constant named with its unit holds its value in it: 5 ms is not the 5,000 of kWaitMs.
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5 ms, looked at every 20 ms |',
+     '"The wait and its look (`kWaitMs`, `kLookMs`)": 5 ms is not in the statements of `kWaitMs`'),
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5 s, looked at every 20 µs |',
+     '"The wait and its look (`kWaitMs`, `kLookMs`)": 20 µs is not in the statements of `kLookMs`'),
     # A bound stated on another page, beside a name of its row, is one of the row's values.
     ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 ms.',
      'docs/guide.md: 50 ms is none of the values docs/bounds.md gives'),
