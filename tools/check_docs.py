@@ -55,7 +55,9 @@ What a page gives, and what must hold of it:
       the value of its own constant, the numbers and the constants paired in their order where
       the row states as many numbers as it names such constants (`kLockRetryMs`, `kLockWaitMs`:
       "every 20 ms for at most 5 s"), else the value of one of them; a product ("2 x 4,096 x
-      4,096") is one number. Values swapped, or the value of another constant of the files, fail;
+      4,096") is one number; a time, where the constant's name gives its unit (`kWaitMs`,
+      `KOV_WAIT_SECONDS`), in that unit (5 ms is not the 5,000 of `kWaitMs`). Values swapped, or the
+      value of another constant of the files, fail;
     - else, where it names a constant the files define (declared const, constexpr or #define), a
       function they define whose first statement returns its value
       (`SqlCipherDriver::busyCommitWaitMs`), or a call they make with a number
@@ -65,7 +67,8 @@ What a page gives, and what must hold of it:
       of one of its constant expressions; in CMake, shell and Python files any number.
   A value changed on the page then fails unless its files hold the new value too; a row whose
   figure is common in its files names the constant that holds it;
-- on every other page, a quantity (a number with a unit of time, of size, of pixels or "%") in a
+- on every other page, a quantity (a number with a unit of time, of size, of pixels or "%",
+  written short, spelt out or in Chinese: "20 ms", "20 milliseconds", "20 毫秒", "等待5秒") in a
   list item, table row or paragraph that names in backticks what a row of docs/bounds.md names (a
   name of its Bound or Value, one of its files, or the class a file is named after:
   `DatabaseFileCopy`, `<TestBound.h>`) is one of the values those rows state in that kind of unit
@@ -134,25 +137,32 @@ LEXEME = re.compile(r'R"([^(\s]{0,16})\((?:.|\n)*?\)\1"|//[^\n]*|/\*(?:.|\n)*?\*
 
 
 def blank(text):
-    return re.sub(r'[^\n]', ' ', text)
+    if '\n' not in text:
+        return ' ' * len(text)
+    return '\n'.join(' ' * len(line) for line in text.split('\n'))
 
 
-def without_comments(text):
-    return LEXEME.sub(lambda m: blank(m.group(0)) if m.group(0)[0] == '/' else m.group(0), text)
-
-
-def shape(text):
-    def keep(m):
-        s = m.group(0)
-        return blank(s) if s[0] == '/' else s[0] + blank(s[1:-1]) + s[-1]
-    return LEXEME.sub(keep, text)
+def plain_and_shape(text):
+    """The text with its comments blanked, and its shape: the text of its strings blanked too."""
+    plain, shaped, at = [], [], 0
+    for m in LEXEME.finditer(text):
+        s, before = m.group(0), text[at:m.start()]
+        if s[0] == '/':
+            plain += [before, blank(s)]
+            shaped += [before, blank(s)]
+        else:
+            plain += [before, s]
+            shaped += [before, s[0] + blank(s[1:-1]) + s[-1]]
+        at = m.end()
+    return ''.join(plain) + text[at:], ''.join(shaped) + text[at:]
 
 
 code_files = sorted(p for p in files if p.endswith(CODE_ENDINGS) and p.split(os.sep)[0] in TREE_FOLDERS
                     and not p.startswith(others))
 raw = {p: read(p) for p in code_files}
-plain = {p: without_comments(t) for p, t in raw.items()}
-shaped = {p: shape(t) for p, t in raw.items()}
+plain, shaped = {}, {}
+for path, text in raw.items():
+    plain[path], shaped[path] = plain_and_shape(text)
 
 TYPE = re.compile(r'\b(class|struct|union|namespace|enum\s+class|enum\s+struct|enum)\s+'
                   r'(?:(?:[A-Z_][A-Z0-9_]*|alignas\([^)]*\))\s+)*(\w+(?:::\w+)*)\s*(?:final\s*)?(:[^;{}()]*)?\{')
@@ -192,24 +202,26 @@ for path, text in shaped.items():
             types.setdefault(part, set()).add((outer + [name])[i + 1])
     for m in ALIAS.finditer(text):
         types.setdefault(m.group(1) or m.group(2), set())
-qualified, declared, called, strings = set(), set(), set(), set()
-DECLARATION = re.compile(r'\b(\w+)(?=(?:\s*[*&]+)?\s*\b([A-Za-z_]\w*)\s*[(=;{\[,)])|'
+qualified, declared, called, strings, words = set(), set(), set(), set(), set()
+# A name's pattern ends at its word's end: a name is never a prefix of a longer word, and trying
+# each prefix of every word of the tree cost a third of the check.
+DECLARATION = re.compile(r'\b(\w+)\b(?=(?:\s*[*&]+)?\s*\b([A-Za-z_]\w*)\s*[(=;{\[,)])|'
                          r'(?:::|~|[*&>])\s*([A-Za-z_]\w*)\s*(?=[(=;{\[])')
 for path, text in shaped.items():
-    qualified.update(re.findall(r'\b(\w+)\s*::\s*(~?\w+)', text))
-    called.update(re.findall(r'\b([A-Za-z_]\w*)\s*\(', text))
+    qualified.update(re.findall(r'\b(\w+)\b\s*::\s*(~?\w+)', text))
+    called.update(re.findall(r'\b([A-Za-z_]\w*)\b\s*\(', text))
     strings.update(re.findall(r'"(\w+)"', plain[path]))
+    words.update(re.findall(r'\w+', plain[path]))
     for m in DECLARATION.finditer(text):
         if m.group(3):
             declared.add(m.group(3))
         elif m.group(1) not in KEYWORDS and not m.group(1).isdigit():
             declared.add(m.group(2))
 stems = {os.path.splitext(os.path.basename(p))[0] for p in code_files}
-code_text = '\n'.join(plain.values())
-other_text = '\n'.join(read(p) for p in sorted(files)
-                       if p.endswith(('.cmake', 'CMakeLists.txt', '.sh', '.py', '.ui', '.qss', '.qrc'))
-                       and (p.split(os.sep)[0] in TREE_FOLDERS or os.sep not in p) and not p.startswith(others))
-words = set(re.findall(r'\w+', code_text)) | set(re.findall(r'\w+', other_text))
+for path in sorted(files):
+    if path.endswith(('.cmake', 'CMakeLists.txt', '.sh', '.py', '.ui', '.qss', '.qrc')) \
+            and (path.split(os.sep)[0] in TREE_FOLDERS or os.sep not in path) and not path.startswith(others):
+        words.update(re.findall(r'\w+', read(path)))
 identifiers = '\n'.join(sorted(words))
 
 
@@ -770,6 +782,23 @@ def is_value(number, unit, held):
     return any(abs(number * s - h) <= 1e-9 * max(1.0, abs(h)) for s in SCALES.get(unit, (1,)) for h in held)
 
 
+# A constant named with its unit of time (kWaitMs, kLookUs, KOV_WAIT_SECONDS) holds its value in it,
+# in seconds each.
+NAMED_UNIT = re.compile(r'(?<=[a-z0-9])(Ns|Us|Ms|Secs?|Seconds|Minutes)$|_(NS|US|MS|SECS?|SECONDS|MINUTES)$')
+UNIT_SECONDS = {'ns': 1e-9, 'us': 1e-6, 'µs': 1e-6, 'ms': 1e-3, 's': 1, 'sec': 1, 'secs': 1, 'seconds': 1,
+                'minute': 60, 'minutes': 60}
+
+
+def is_constants_value(number, unit, name, value):
+    """Whether number, in its unit, is the value of the constant name: in the unit the name gives
+    where both are of time, else scaled as is_value scales it."""
+    named = NAMED_UNIT.search(name.split('::')[-1])
+    if named and unit in UNIT_SECONDS:
+        held = value * UNIT_SECONDS[(named.group(1) or named.group(2)).lower()]
+        return abs(number * UNIT_SECONDS[unit] - held) <= 1e-9 * max(1.0, abs(held))
+    return is_value(number, unit, [value])
+
+
 def tied_constants(names, paths):
     """The constants among names that the row's files, or their classes' files, give a value:
     (name, value) in the row's order."""
@@ -805,7 +834,7 @@ def check_bound(line):
         numbers = stated_numbers(value, products=True)
         for i, (text, number, unit) in enumerate(numbers):
             own = [tied[i]] if len(numbers) == len(tied) else tied
-            if not is_value(number, unit, [v for _, v in own]):
+            if not any(is_constants_value(number, unit, n, v) for n, v in own):
                 named = ', '.join(f'`{n.split("::")[-1]}`' for n, _ in own)
                 values = ', '.join(f'{v:,.10g}' for _, v in own)
                 faults.append(f'docs/bounds.md: "{bound}": {text} is not in the statements of {named} in '
@@ -827,13 +856,20 @@ for line in read('docs/bounds.md', pages_root).splitlines():
 
 # ---- Bounds stated on the other pages ---------------------------------------------------------
 
-# A quantity: a number with a unit of time, of size, of pixels or a share; each unit's kind and scale.
-QUANTITY = re.compile(r'(?<![\w.,])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?\s*'
-                      r'(ns|µs|ms|s|seconds?|minutes?|bytes?|KiB|MiB|GiB|MB|GB|%|pixels)(?!\w)')
-KINDS = {'ns': ('time', 1e-9), 'µs': ('time', 1e-6), 'ms': ('time', 1e-3), 's': ('time', 1), 'second': ('time', 1),
-         'minute': ('time', 60), 'byte': ('size', 1), 'KiB': ('size', 1024), 'MiB': ('size', 1024 ** 2),
-         'GiB': ('size', 1024 ** 3), 'MB': ('size', 1e6), 'GB': ('size', 1e9), '%': ('share', 1),
-         'pixels': ('pixels', 1)}
+# A quantity: a number with a unit of time, of size, of pixels or a share, written short, spelt out
+# or in Chinese (a message quoted: "等待5秒", where letters of no space stand around it); each
+# unit's kind and scale.
+QUANTITY = re.compile(r'(?<![A-Za-z0-9_.,])(\d{1,3}(?:,\d{3})+|\d+)(\.\d+)?\s*'
+                      r'(ns|µs|ms|s|secs?|nanoseconds?|microseconds?|milliseconds?|seconds?|minutes?|hours?|h|'
+                      r'bytes?|KiB|MiB|GiB|KB|kB|MB|GB|%|pixels|px|纳秒|微秒|毫秒|秒|分钟|小时|字节)(?![A-Za-z0-9_])')
+KINDS = {'ns': ('time', 1e-9), 'nanosecond': ('time', 1e-9), '纳秒': ('time', 1e-9), 'µs': ('time', 1e-6),
+         'microsecond': ('time', 1e-6), '微秒': ('time', 1e-6), 'ms': ('time', 1e-3),
+         'millisecond': ('time', 1e-3), '毫秒': ('time', 1e-3), 's': ('time', 1), 'sec': ('time', 1),
+         'second': ('time', 1), '秒': ('time', 1), 'minute': ('time', 60), '分钟': ('time', 60),
+         'hour': ('time', 3600), 'h': ('time', 3600), '小时': ('time', 3600), 'byte': ('size', 1),
+         '字节': ('size', 1), 'KiB': ('size', 1024), 'MiB': ('size', 1024 ** 2), 'GiB': ('size', 1024 ** 3),
+         'KB': ('size', 1e3), 'kB': ('size', 1e3), 'MB': ('size', 1e6), 'GB': ('size', 1e9), '%': ('share', 1),
+         'pixels': ('pixels', 1), 'px': ('pixels', 1)}
 # Words before a number that say it is a bound, and those that say it is a measure or a guess.
 BOUND_WORDS = re.compile(r'\b(?:every|at most|at least|within|up to|after|past|over|longer than|larger than|'
                          r'no more than)\s+(?:(?:the|its|a|first)\s+){0,2}$')

@@ -59,15 +59,16 @@ bool writes(int action)
 // Whether a PRAGMA named name, given argument (nullptr: none), writes the file of its database:
 // it sets a value the file keeps in its header (its versions and identity, a journal kept as a
 // write-ahead log, its page size, vacuum mode, default cache or encoding), or it writes
-// the file's pages whatever its argument. Reading a value, and setting one of the connection's
-// own (busy_timeout, cache_size, foreign_keys, query_only, the key), write nothing.
+// the file's pages whatever its argument (an analysis writes its figures, where the SQLite
+// loaded knows it). Reading a value, and setting one of the connection's own (busy_timeout,
+// cache_size, foreign_keys, query_only, the key), write nothing.
 bool pragmaWrites(const char *name, const char *argument)
 {
     static const char *const setsAKeptValue[] = {
         "application_id", "auto_vacuum",    "default_cache_size", "encoding",
         "journal_mode",   "page_size",      "schema_version",     "user_version",
     };
-    static const char *const writesPages[] = {"incremental_vacuum", "wal_checkpoint"};
+    static const char *const writesPages[] = {"incremental_vacuum", "optimize", "wal_checkpoint"};
     const auto listed = [name](const auto &list) {
         return std::any_of(std::begin(list), std::end(list),
                            [name](const char *pragma) { return qstricmp(name, pragma) == 0; });
@@ -76,12 +77,14 @@ bool pragmaWrites(const char *name, const char *argument)
 }
 
 // The database a PRAGMA that names none applies to, as SQLite applies it: every database of the
-// connection (nullptr) for a journal mode and a checkpoint, else "main".
+// connection (nullptr) for a journal mode, a checkpoint and an analysis, else "main".
 const char *pragmaDatabase(const char *name, const char *schema)
 {
     if (schema || !name)
         return schema;
-    return qstricmp(name, "journal_mode") == 0 || qstricmp(name, "wal_checkpoint") == 0 ? nullptr : "main";
+    return qstricmp(name, "journal_mode") == 0 || qstricmp(name, "wal_checkpoint") == 0 || qstricmp(name, "optimize") == 0
+               ? nullptr
+               : "main";
 }
 
 } // namespace

@@ -7,11 +7,13 @@ The fixture (docs-fixture/) is a small tree with its notes and its build's names
 below is planted in a copy of its pages, alone, and the check must end with status 1 saying so;
 each neighbour (the same values written otherwise) is planted alone too, and the check must pass.
 """
+import contextlib
+import io
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+import traceback
 
 check, fixture = (os.path.abspath(a) for a in sys.argv[1:3])
 PAGES = ('README.md', 'docs')
@@ -69,22 +71,64 @@ FAULTS = [
     # A row that names several constants: each value is its own constant's, in their order.
     ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 20 ms, looked at every 5 s |',
      '"The wait and its look (`kWaitMs`, `kLookMs`)": 20 ms is not in the statements of `kWaitMs`'),
+    # A constant named with its unit holds its value in it: 5 ms is not the 5,000 of kWaitMs.
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5 ms, looked at every 20 ms |',
+     '"The wait and its look (`kWaitMs`, `kLookMs`)": 5 ms is not in the statements of `kWaitMs`'),
+    ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5 s, looked at every 20 µs |',
+     '"The wait and its look (`kWaitMs`, `kLookMs`)": 20 µs is not in the statements of `kLookMs`'),
     # A bound stated on another page, beside a name of its row, is one of the row's values.
     ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 ms.',
      'docs/guide.md: 50 ms is none of the values docs/bounds.md gives'),
+    # The same in each unit a page may write, spelt out, shortened or in the program's own Chinese.
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 milliseconds.',
+     'docs/guide.md: 50 milliseconds is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 6 sec for its list',
+     'docs/guide.md: 6 sec is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 2 hours for its list',
+     'docs/guide.md: 2 hours is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 6 秒 for its list',
+     'docs/guide.md: 6 秒 is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits for its list ("最多等待6秒后放弃")',
+     'docs/guide.md: 6秒 is none of the values'),
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 50 毫秒.',
+     'docs/guide.md: 50 毫秒 is none of the values'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 1 分钟 for its list',
+     'docs/guide.md: 1 分钟 is none of the values'),
+    ('docs/guide.md', 'reads one list.', 'reads one list of at most 65 KB.',
+     'docs/guide.md: 65 KB is none of the values'),
 ]
 
 # (page, text, planted in its place): the same values written otherwise, which the check passes.
 NEIGHBOURS = [
     ('docs/bounds.md', '| 5 s, looked at every 20 ms |', '| 5,000 ms, looked at every 0.02 s |'),
     ('docs/guide.md', 'waits at most 5 s for its list', 'waits at most 5,000 ms for its list'),
+    ('docs/guide.md', 'waits at most 5 s for its list', 'waits for its list ("最多等待5秒后放弃")'),
+    ('docs/guide.md', 'looking at it every 20 ms.', 'looking at it every 20 毫秒, 0.02 seconds.'),
 ]
 
 
+with open(check, encoding='utf-8') as f:
+    CHECK = compile(f.read(), check, 'exec')
+
+
 def run(pages, names=True):
-    command = [sys.executable, check] + (['--names', os.path.join(fixture, 'names.txt')] if names else [])
-    done = subprocess.run(command + ['--pages', pages, fixture], capture_output=True, text=True)
-    return done.returncode, done.stdout + done.stderr
+    """The check's status and what it says, run as a program would run it, in this process: a
+    program started for each of the many runs would cost more than the check itself."""
+    argv = [check] + (['--names', os.path.join(fixture, 'names.txt')] if names else []) + ['--pages', pages, fixture]
+    said, saved = io.StringIO(), sys.argv
+    sys.argv = argv
+    try:
+        with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
+            exec(CHECK, {'__name__': '__main__', '__file__': check})
+        status = 0
+    except SystemExit as end:
+        status = end.code if isinstance(end.code, int) else (0 if end.code is None else 1)
+    except Exception:                                    # a crash of the check is its own failure
+        said.write(traceback.format_exc())
+        status = 2
+    finally:
+        sys.argv = saved
+    return status, said.getvalue()
 
 
 failures = []

@@ -653,6 +653,14 @@ void tst_SqlCipherDriver::aPragmaThatWritesAFileRunsOnlyInATransaction_data()
     QTest::newRow("incremental vacuum of the user file")
         << false << "PRAGMA user.incremental_vacuum" << true << "PRAGMA user.freelist_count" << "0";
     QTest::newRow("checkpoint of every file") << true << "PRAGMA wal_checkpoint" << true << QString() << QString();
+    // An analysis of the tables a connection used writes its figures into each file it names, all when it names none.
+    QTest::newRow("analysis of every file") << true << "PRAGMA optimize" << true << QString() << QString();
+    QTest::newRow("analysis of the user file") << false << "PRAGMA user.optimize" << true << QString() << QString();
+    // Written as a heavy hand writes it: quoted names, spaces around the dot, a comment before.
+    QTest::newRow("user version of a quoted file name")
+        << false << "PRAGMA \"user\"  .  \"user_version\" = 7" << true << "PRAGMA user.user_version" << "7";
+    QTest::newRow("application id after a comment, in a call")
+        << false << "/* mark */ pragma Num.Application_Id(-5)" << true << "PRAGMA num.application_id" << "-5";
 
     // Reads, with or without an argument.
     QTest::newRow("reading the user version") << false << "PRAGMA user.user_version" << false << QString() << QString();
@@ -661,6 +669,10 @@ void tst_SqlCipherDriver::aPragmaThatWritesAFileRunsOnlyInATransaction_data()
     QTest::newRow("table info") << true << "PRAGMA num.table_info(t)" << false << QString() << QString();
     QTest::newRow("integrity check") << false << "PRAGMA ledger.integrity_check" << false << QString() << QString();
     QTest::newRow("database list") << true << "PRAGMA database_list" << false << QString() << QString();
+    QTest::newRow("reading a quoted file's user version after a comment")
+        << false << "-- what the file holds\n PRAGMA \"user\" . User_Version" << false << QString() << QString();
+    QTest::newRow("reading a table's columns of a quoted file")
+        << false << "PRAGMA \"ledger\".table_info(\"t\")" << false << QString() << QString();
     // The connection's own values, and those of databases in memory.
     QTest::newRow("busy timeout") << false << "PRAGMA busy_timeout = 0" << false << QString() << QString();
     QTest::newRow("cache size of the user file") << false << "PRAGMA user.cache_size = 10" << false << QString() << QString();
