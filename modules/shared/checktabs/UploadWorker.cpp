@@ -183,20 +183,27 @@ int UploadWorker::record(int fileId, const Outcome &outcome)
 
 bool UploadWorker::recordKept()
 {
+    // Those stored leave the file in one write at the end, not one write of all the others each:
+    // a file of many is written once, and a full disk, which takes no write, still takes them
+    // all. A process that ends before that write tries them again: a row that took one is out of
+    // its attempt and takes nothing more.
+    bool stored = true;
+    bool dropped = false;
     while (!m_unrecorded.isEmpty()) {
         const int fileId = m_unrecorded.firstKey();
         const Outcome outcome = m_unrecorded.first();
         const int recorded = record(fileId, outcome);
         if (recorded < 0) {
             DebugLine::write(QStringLiteral("UploadWorker: the answer to file %1 is still not stored").arg(fileId));
-            return false;
+            stored = false;
+            break;
         }
         if (recorded > 0)
             tell(outcome);
-        if (!drop(fileId))
-            return false;
+        m_unrecorded.remove(fileId);
+        dropped = true;
     }
-    return true;
+    return (!dropped || writeKept()) && stored;
 }
 
 void UploadWorker::tell(const Outcome &outcome)

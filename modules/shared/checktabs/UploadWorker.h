@@ -137,7 +137,8 @@ private:
     // stored.
     static int record(int fileId, const Outcome &outcome);
     // Stores the outcomes kept since an earlier pass or process; those stored are kept no more
-    // and told. False at the first that is not stored.
+    // and told, and leave the file in one write. False at the first that is not stored, or when
+    // that write fails.
     bool recordKept();
     // Tells the row's recorded outcome: a submission's acceptance, or a failure.
     void tell(const Outcome &outcome);

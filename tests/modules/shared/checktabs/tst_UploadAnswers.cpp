@@ -132,6 +132,7 @@ private slots:
     void aSubmissionThatCannotBeRecordedIsNotSent();
     void anAnswersFileThatCannotBeRewrittenEndsThePass_data();
     void anAnswersFileThatCannotBeRewrittenEndsThePass();
+    void keptAnswersAreAllStoredBeforeTheirFileIsRewritten();
     void anUnreadableAnswersFileHoldsBackTheRowsLeftInAnAttempt_data();
     void anUnreadableAnswersFileHoldsBackTheRowsLeftInAnAttempt();
     void anUnreadableAnswersFileWhoseRowsCannotBeHeldIsReadAgain();
@@ -464,6 +465,42 @@ void tst_UploadAnswers::anAnswersFileThatCannotBeRewrittenEndsThePass()
     QVERIFY(runPass(*pass));
     QCOMPARE(methods(), fullPass(1) + fullPass(1));
     QCOMPARE(stateOf(second), 3);
+}
+
+// The answers kept for several rows (another start's, or a file of many) go to their rows in one
+// pass, and their file is written once after: it leaves the disk even when no file can be written
+// there (a full disk), and a file of many is not written again for each.
+void tst_UploadAnswers::keptAnswersAreAllStoredBeforeTheirFileIsRewritten()
+{
+    const UploadRow::File small = file("small");
+    QJsonArray answers;
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        const int id = queue(small);
+        QCOMPARE(KOVDataBase::updateFileUploadState(id, 1), 0);
+        ids << id;
+        answers.append(QJsonObject{{"fileId", id},
+                                   {"filePath", small.path},
+                                   {"state", 3},
+                                   {"message", FullyTaken},
+                                   {"detail", Detail},
+                                   {"serverId", ServerId + QString::number(i)},
+                                   {"serverTime", "t"}});
+    }
+    // No answers file of one byte more can be written; removed, it needs none.
+    FileTest::writeText(keptPath(), QJsonDocument(answers).toJson(QJsonDocument::Compact));
+    QVERIFY(QDir().mkpath(keptPath() + ".new/inside"));
+    auto pass = worker();
+    QSignalSpy succeeded(pass.get(), &UploadWorker::uploadSucceed);
+    QVERIFY(runPass(*pass));
+    QVERIFY(m_server->requests().isEmpty());
+    for (int i = 0; i < ids.size(); ++i) {
+        const Row stored = row(ids.at(i));
+        QCOMPARE(stored.value("uploadstate"), QString("3"));
+        QCOMPARE(stored.value("srvfid"), ServerId + QString::number(i));
+    }
+    QCOMPARE(succeeded.size(), ids.size());
+    QVERIFY(!QFileInfo::exists(keptPath()));
 }
 
 void tst_UploadAnswers::anUnreadableAnswersFileHoldsBackTheRowsLeftInAnAttempt_data()

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -372,19 +373,19 @@ void tst_UploadWorker::rowDeletedDuringAPassIsNeitherSentNorSubmitted_data()
 {
     QTest::addColumn<bool>("deleteRunning"); // else the other queued row
     QTest::addColumn<QStringList>("methods");
-    QTest::newRow("queued row deleted while another uploads") << false << fullPass(5);
+    QTest::newRow("queued row deleted while another uploads") << false << fullPass(3);
     // The deleted row stops after its first pack; the other row goes out whole.
     QTest::newRow("row deleted while it uploads")
-        << true << QStringList{UploadRow::FeeMethod, "PackTran"} + fullPass(3);
+        << true << QStringList{UploadRow::FeeMethod, "PackTran"} + fullPass(1);
 }
 
 void tst_UploadWorker::rowDeletedDuringAPassIsNeitherSentNorSubmitted()
 {
     QFETCH(bool, deleteRunning);
     QFETCH(QStringList, methods);
-    const int second = queue(file("three"));
+    const int second = queue(file("small"));
     // Read first: the row queued last.
-    const int first = queue(file("five"));
+    const int first = queue(file("three"));
     auto pass = worker();
     // The user deletes a row in the upload tab after the first pack went out.
     bool deleted = false;
@@ -468,17 +469,19 @@ void tst_UploadWorker::aStoreThatFailsEndsThePass_data()
     QTest::addColumn<QStringList>("callsAfter"); // of the next pass, the fault gone
     QTest::addColumn<int>("newestState"); // at the end
     const QStringList three = fullPass(3);
+    // The older row's file, of one pack.
+    const QStringList older = fullPass(1);
     QTest::newRow("marked uploading") << "three" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 1"
-                                      << QStringList() << three + three << 3;
+                                      << QStringList() << three + older << 3;
     QTest::newRow("progress") << "three" << "update of percent on FILE_UPLOAD when new.percent > 50"
                               << QStringList{UploadRow::FeeMethod, "PackTran", "PackTran"}
-                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackMerge", UploadRow::SubmitMethod} + three
+                              << QStringList{UploadRow::FeeMethod, "PackTran", "PackMerge", UploadRow::SubmitMethod} + older
                               << 3;
     // The answer is kept and stored by the next pass, which sends the older file only.
     QTest::newRow("the service's answer") << "three" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = 3"
-                                          << three << three << 3;
+                                          << three << older << 3;
     QTest::newRow("a failure") << "missing" << "update of UPLOAD_STATE on FILE_UPLOAD when new.UPLOAD_STATE = -1"
-                               << QStringList() << three << -1;
+                               << QStringList() << older << -1;
 }
 
 // A store refused (as one is by another program holding user.db, after the whole bound of its
@@ -490,7 +493,7 @@ void tst_UploadWorker::aStoreThatFailsEndsThePass()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, callsAfter);
     QFETCH(int, newestState);
-    const int older = queue(file("three"));
+    const int older = queue(file("small"));
     // A pass takes the newest row first.
     const int newestId = queue(file(newest));
     QVERIFY(older > 0 && newestId > older);
@@ -511,22 +514,30 @@ void tst_UploadWorker::aStoreThatFailsEndsThePass()
 
 void tst_UploadWorker::accountChangedDuringAPassKeepsThePassValues()
 {
-    const int id = queue(file("five"));
-    // Each pack's answer takes a few hundred milliseconds: time for many changes during the pass.
-    m_server->answerTrickle("PackTran", R"({"rtnCode":1})", 4);
+    const UploadRow::File three = file("three");
+    const int id = queue(three);
     auto pass = worker();
+    // The pass waits after each pack until the page has replaced the map a few times.
+    QSemaphore atPack;
+    QSemaphore changed;
+    connect(pass.get(), &UploadWorker::uploadProgressUpdated, pass.get(),
+            [&] {
+                atPack.release();
+                changed.tryAcquire(1, TestBound::remainingMs());
+            },
+            Qt::DirectConnection);
     DebugCapture capture;
     pass->startPass();
-    // The pass has taken its account once its first call arrived; the page then replaces
-    // the map while the packs go up.
-    QVERIFY(m_server->waitForRequests(1));
     int round = 0;
-    while (!pass->wait(5) && !TestBound::deadline().hasExpired()) {
-        pass->setAccountInfo(round % 2 ? Row{} : Row{{"usercode", "u9"}, {"ssohash", "other"}, {"userhash", "other"}});
-        ++round;
+    for (int pack = 0; pack < three.packs; ++pack) {
+        QVERIFY(atPack.tryAcquire(1, TestBound::remainingMs()));
+        for (int i = 0; i < 4; ++i, ++round)
+            pass->setAccountInfo(round % 2 ? Row{}
+                                           : Row{{"usercode", "u9"}, {"ssohash", "other"}, {"userhash", "other"}});
+        changed.release();
     }
     KOV_WAIT_THREAD(*pass);
-    QVERIFY(round > 0);
+    QCOMPARE(methods(), fullPass(three.packs));
     for (const auto &request : m_server->requests())
         QCOMPARE(ServiceTest::arguments(request).value("userHash"), UploadRow::LoginKey);
     QCOMPARE(row(id).value("uploadstate"), QString("3"));
