@@ -7,10 +7,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextEdit>
 #include <QUrl>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -91,6 +95,23 @@ void tell(QWidget *from, const QUrl &url, BrowserLink::Address address)
         if (window && window->isVisible() && (!active || !active->isVisible()))
             window->activateWindow();
     });
+    if (window) {
+        // A message closed before the window system has shown it is still activated once it is
+        // shown there, as its opening asked, and holds the activation hidden until it is gone.
+        // Meanwhile the window counts as active (the message is its own), so that asking for the
+        // activation does nothing: the window asks once the message is gone, leaving none active.
+        const auto holdsIt = std::make_shared<bool>(false);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, box, [box, holdsIt] {
+            *holdsIt = !box->isVisible() && QApplication::activeWindow() == box;
+        });
+        QObject::connect(
+            box, &QObject::destroyed, window,
+            [window, holdsIt] {
+                if (*holdsIt && window->isVisible() && !QApplication::activeWindow())
+                    window->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
     box->open();
     if (!shown.isEmpty())
         showAddress(box, shown);

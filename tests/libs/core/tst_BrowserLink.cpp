@@ -219,6 +219,7 @@ private slots:
     void theAddressIsCopiedByKeys_data();
     void theAddressIsCopiedByKeys();
     void theMessageGoesWithItsWindow();
+    void aMessageClosedBeforeItIsShownLeavesTheFocusWithTheWindow();
     void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput_data();
     void anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput();
     void theWindowAnswersWhileTheOpenerRunsAndAnOpenerThatHandsOnShowsNothing();
@@ -440,6 +441,23 @@ void tst_BrowserLink::theMessageGoesWithItsWindow()
     KOV_TRY_VERIFY(box->isVisible());
     m_window.reset();
     QVERIFY(!box);
+}
+
+// A message answered before the window system has shown it (a program's answer, or a busy window
+// manager): the activation its opening asked for comes once it is shown there, after its close;
+// the window still has its focus back where the user left it.
+void tst_BrowserLink::aMessageClosedBeforeItIsShownLeavesTheFocusWithTheWindow()
+{
+    NoBrowser noBrowser;
+    BrowserLink::open(m_window->button, QUrl(kSigned), Address::Hidden);
+    const QPointer<QMessageBox> box = m_window->findChild<QMessageBox *>();
+    QVERIFY(box);
+    // Closed before any event is handled: nothing of the window system about it has come yet.
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(!box->isVisible());
+    KOV_TRY_VERIFY(!box);
+    KOV_TRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(m_window.get()));
+    KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_window->field));
 }
 
 void tst_BrowserLink::anAddressTheOpenerDoesNotOpenIsToldAndNoSecretReachesTheOutput_data()

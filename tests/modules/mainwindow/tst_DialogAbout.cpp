@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -153,19 +154,24 @@ void tst_DialogAbout::linkWithoutABrowserShowsItsAddress()
     OpenerRow row(opener, &m_browser);
     QVERIFY(row.isValid());
     DebugCapture capture;
-    DialogAnswerer answerer;
-    answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
-    QString details;
-    answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
-    if (row.told())
-        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-link"));
     emit dialog.findChild<QLabel *>(QStringLiteral("labelWebsite"))->linkActivated(url);
     if (row.told()) {
+        // Answered once it has the focus, on its button, as the user answers it.
+        KOV_TRY_VERIFY(dialog.findChild<QMessageBox *>());
+        const QPointer<QMessageBox> box = dialog.findChild<QMessageBox *>();
+        KOV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box->button(QMessageBox::Ok)));
+        DialogAnswerer answerer;
+        answerer.setScreenshotLibrary(QStringLiteral("KOVMain"));
+        QString details;
+        answerer.setInspector([&details](QWidget *box) { details = qobject_cast<QMessageBox *>(box)->detailedText(); });
+        answerer.pressButton(QDialogButtonBox::Ok, QStringLiteral("no-browser-link"));
         KOV_TRY_COMPARE(answerer.answered(), 1);
         QCOMPARE(answerer.seenTitles(), QStringList{"提示"});
         QCOMPARE(answerer.seenTexts(), QStringList{"无法打开浏览器，请设置系统的默认浏览器后重试，或将下面的地址复制到浏览器中打开："});
         QCOMPARE(details, url);
+        KOV_TRY_VERIFY(!box);
     } else {
+        DialogAnswerer answerer;
         row.runOn(&dialog, capture);
         if (QTest::currentTestFailed())
             return;
