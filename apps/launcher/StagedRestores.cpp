@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,12 @@ bool refuse(const Journal &journal, const StagedRestores::Rename &rename, Staged
     return done;
 }
 
+// Whether link(2) failed with error because the file system gives no file a second name.
+bool withoutLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 } // namespace
 
 StagedRestores::Rename StagedRestores::defaultRename()
@@ -163,12 +170,25 @@ StagedRestores::Rename StagedRestores::defaultRename()
             if (errno != EINVAL && errno != ENOSYS)
                 return errno;
             // A file system without such a rename: the second name fails where a file is there.
-            if (::link(source.constData(), target.constData()) != 0)
+            if (::link(source.constData(), target.constData()) == 0) {
+                if (::unlink(source.constData()) != 0) {
+                    const int error = errno;
+                    ::unlink(target.constData());
+                    return error;
+                }
+            } else if (!withoutLinks(errno)) {
                 return errno;
-            if (::unlink(source.constData()) != 0) {
-                const int error = errno;
-                ::unlink(target.constData());
-                return error;
+            } else {
+                // Nor second names (FAT, exFAT through FUSE): a plain rename, after a look that
+                // no file has the name; no other program renames into these folders while the
+                // start applies the set.
+                struct stat status;
+                if (::lstat(target.constData(), &status) == 0)
+                    return EEXIST;
+                if (errno != ENOENT)
+                    return errno;
+                if (::rename(source.constData(), target.constData()) != 0)
+                    return errno;
             }
         }
         // On the disk before the next step, so that a power loss leaves a state a start takes up.

@@ -78,7 +78,8 @@ public:
                          const Sync &sync = defaultSync());
 
     // rename(2) without replacing a file (RENAME_NOREPLACE, or a second name and the first
-    // removed where the file system has no such rename), then the folder brought onto the disk.
+    // removed where the file system has no such rename, or a rename after a look that the name
+    // is free where it has no second names either), then the folder brought onto the disk.
     static Rename defaultRename();
     // DurableFile::sync.
     static Sync defaultSync();
