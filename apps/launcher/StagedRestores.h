@@ -27,6 +27,8 @@ class StagedRestores
 {
 public:
     // Renames from to to, never replacing a file: 0 once done, else the system's error (errno).
+    // Where to already names the file from names (a rename cut short between a second name and
+    // the first's removal), from goes.
     using Rename = std::function<int(const QString &from, const QString &to)>;
     // True when the file at path is a whole database of the name ("sys.db", "mseg.db",
     // "user.db") that the client can open.
