@@ -24,13 +24,15 @@ const char kJournal[] = "/restore.kovapply";
 
 // Whether the names a and b are one file: a rename that gives the file its second name before it
 // removes the first (a file system without a rename that keeps a file), cut short between them.
+// The file counts two names, so that a file system that numbers its files alike (some FUSE and
+// network ones) never shows two files as one.
 bool oneFile(const QString &a, const QString &b)
 {
     struct stat first;
     struct stat second;
     return ::lstat(QFile::encodeName(a).constData(), &first) == 0
            && ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-           && first.st_ino == second.st_ino;
+           && first.st_ino == second.st_ino && first.st_nlink > 1;
 }
 
 struct Database

@@ -533,24 +533,30 @@ void tst_LauncherStorage::aRestoreWhoseCopiesFailTheCheckIsToldAndSetAside()
 
 void tst_LauncherStorage::theStartsRenameNeverReplacesAFile_data()
 {
-    QTest::addColumn<bool>("hardLinks");
+    // The disk's faults, as LD_PRELOAD of the rename ("" none).
+    QTest::addColumn<QString>("preload");
     // What lies at the name taken: "" nothing, "file" a file, "link" a link to no file.
     QTest::addColumn<QString>("there");
-    for (const bool hardLinks : {true, false}) {
-        const QString disk = hardLinks ? QStringLiteral("usual disk") : QStringLiteral("disk without hard links");
-        QTest::newRow(qPrintable(disk + QStringLiteral(", name free"))) << hardLinks << QString();
-        QTest::newRow(qPrintable(disk + QStringLiteral(", a file there"))) << hardLinks << "file";
-        QTest::newRow(qPrintable(disk + QStringLiteral(", a link to no file there"))) << hardLinks << "link";
+    const QPair<QString, QString> disks[] = {
+        {QStringLiteral("usual disk"), QString()},
+        {QStringLiteral("disk without hard links"), QStringLiteral(KOV_NO_HARD_LINKS)},
+        {QStringLiteral("disk numbering its files alike"), QStringLiteral(KOV_ALIKE_FILE_NUMBERS)},
+        {QStringLiteral("disk without hard links numbering its files alike"),
+         QStringLiteral(KOV_NO_HARD_LINKS " " KOV_ALIKE_FILE_NUMBERS)}};
+    for (const auto &disk : disks) {
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", name free"))) << disk.second << QString();
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", a file there"))) << disk.second << "file";
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", a link to no file there"))) << disk.second << "link";
     }
 }
 
-// The rename that puts a database aside and a staged copy in its place, on a usual disk and on
-// one without hard links or a rename that keeps a file (as a FAT or exFAT disk through FUSE):
-// the file takes a free name, and a name taken by a file or a link stays as it was, the file
-// under its own name, the system's error EEXIST.
+// The rename that puts a database aside and a staged copy in its place, on a usual disk, on one
+// without hard links or a rename that keeps a file (as a FAT or exFAT disk through FUSE), and on
+// one that shows every file under one number: the file takes a free name, and a name taken by a
+// file or a link stays as it was, the file under its own name, the system's error EEXIST.
 void tst_LauncherStorage::theStartsRenameNeverReplacesAFile()
 {
-    QFETCH(bool, hardLinks);
+    QFETCH(QString, preload);
     QFETCH(QString, there);
     const QString folder = m_scratch.path() + QStringLiteral("/rename/") + QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(QDir().mkpath(folder));
@@ -567,9 +573,9 @@ void tst_LauncherStorage::theStartsRenameNeverReplacesAFile()
     }
 
     QProcess child;
-    if (!hardLinks) {
+    if (!preload.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_HARD_LINKS));
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
         child.setProcessEnvironment(environment);
     }
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
