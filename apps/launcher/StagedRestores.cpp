@@ -71,8 +71,9 @@ struct Journal
     // False when the file at path is missing or is not a journal of databases.
     bool read(const QString &path, const QList<Database> &databases)
     {
+        // An open of a named pipe would wait for a writer that never comes.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return false;
         static const QRegularExpression journal(
             QStringLiteral("^(\\d{14})\n(forward|back)\n([a-z]+(?: [a-z]+)*)\n$"));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +199,8 @@ class tst_StagedRestores : public QObject
 private slots:
     void putsStagedFilesInPlace_data();
     void putsStagedFilesInPlace();
+    void aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart_data();
+    void aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart();
     void failedReplacementBringsTheOldFileBack();
     void failedReplacementLeavesTheWholeSetStaged_data();
     void failedReplacementLeavesTheWholeSetStaged();
@@ -353,6 +356,31 @@ void tst_StagedRestores::putsStagedFilesInPlace()
     QCOMPARE(outcome.kind, expected.kind);
     QCOMPARE(outcome.refusedAs, expected.refusedAs);
     QCOMPARE(outcome.error, 0);
+}
+
+void tst_StagedRestores::aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("journal") << "restore.kovapply";
+    QTest::newRow("set marker") << "restore.kovset";
+}
+
+// A named pipe where the apply's journal or a stage's marker belongs, which no program writes:
+// the start reads neither (an open of it would wait for a writer for ever), applies the set
+// staged and leaves no pipe.
+void tst_StagedRestores::aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart()
+{
+    QFETCH(QString, name);
+    QTemporaryDir root;
+    const QString program = installation(root, {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"},
+                                                {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}});
+    const QString pipe = program + QLatin1Char('/') + name;
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QCOMPARE(StagedRestores::apply(program, Now, passes, settles).kind, StagedRestores::Outcome::Applied);
+    QCOMPARE(filesOf(program), Files({{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M"},
+                                      {"../Data/user.db", "U2"}, {"../Data/user.20240305090807", "U"}}));
+    QVERIFY(!QFileInfo::exists(pipe));
 }
 
 void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
