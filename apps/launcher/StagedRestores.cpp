@@ -15,11 +15,25 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char kJournal[] = "/restore.kovapply";
+
+// Whether the names a and b are one file: a rename that gives the file its second name before it
+// removes the first (a file system without a rename that keeps a file), cut short between them.
+// The file counts two names, so that a file system that numbers its files alike (some FUSE and
+// network ones) never shows two files as one.
+bool oneFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino && first.st_nlink > 1;
+}
 
 struct Database
 {
@@ -57,8 +71,9 @@ struct Journal
     // False when the file at path is missing or is not a journal of databases.
     bool read(const QString &path, const QList<Database> &databases)
     {
+        // An open of a named pipe would wait for a writer that never comes.
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return false;
         static const QRegularExpression journal(
             QStringLiteral("^(\\d{14})\n(forward|back)\n([a-z]+(?: [a-z]+)*)\n$"));
@@ -92,6 +107,12 @@ bool putInPlace(const Journal &journal, const StagedRestores::Settle &settle,
         if (!QFile::exists(database.staged()))
             continue;
         const QString live = database.live();
+        // The staged file took the live name before a kill: only its staged name is left to go.
+        if (oneFile(database.staged(), live)) {
+            if (const int error = rename(database.staged(), live))
+                return failed(error, database.staged());
+            continue;
+        }
         if (QFile::exists(live))
             settle(live);
         // QFile's removal keeps no error of the system's.
@@ -114,10 +135,11 @@ bool putBack(const Journal &journal, const StagedRestores::Rename &rename)
     bool back = true;
     for (const Database &database : journal.members) {
         const QString live = database.live();
-        if (!QFile::exists(database.staged()) && QFile::exists(live))
+        const QString aside = database.aside(journal.stamp);
+        if ((!QFile::exists(database.staged()) || oneFile(live, database.staged())) && QFile::exists(live))
             back = rename(live, database.staged()) == 0 && back;
-        if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
-            back = rename(database.aside(journal.stamp), live) == 0 && back;
+        if ((!QFile::exists(live) || oneFile(aside, live)) && QFile::exists(aside))
+            back = rename(aside, live) == 0 && back;
     }
     return back;
 }
@@ -142,14 +164,21 @@ bool refuse(const Journal &journal, const StagedRestores::Rename &rename, Staged
     for (const Database &database : journal.members) {
         const QString live = database.live();
         const QString refused = database.refused(journal.stamp);
-        if (!QFile::exists(refused) && QFile::exists(live))
+        const QString aside = database.aside(journal.stamp);
+        if ((!QFile::exists(refused) || oneFile(live, refused)) && QFile::exists(live))
             renamed(live, refused);
-        if (!QFile::exists(live) && QFile::exists(database.aside(journal.stamp)))
-            renamed(database.aside(journal.stamp), live);
+        if ((!QFile::exists(live) || oneFile(aside, live)) && QFile::exists(aside))
+            renamed(aside, live);
         if (QFile::exists(refused))
             refusedAs.append(QDir::cleanPath(QFileInfo(refused).absoluteFilePath()));
     }
     return done;
+}
+
+// Whether link(2) failed with error because the file system gives no file a second name.
+bool withoutLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 } // namespace
@@ -159,16 +188,33 @@ StagedRestores::Rename StagedRestores::defaultRename()
     return [](const QString &from, const QString &to) {
         const QByteArray source = QFile::encodeName(from);
         const QByteArray target = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        // A rename cut short after the second name: removing the first ends it.
+        if (oneFile(from, to)) {
+            if (::unlink(source.constData()) != 0)
+                return errno;
+        } else if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
             if (errno != EINVAL && errno != ENOSYS)
                 return errno;
             // A file system without such a rename: the second name fails where a file is there.
-            if (::link(source.constData(), target.constData()) != 0)
+            if (::link(source.constData(), target.constData()) == 0) {
+                if (::unlink(source.constData()) != 0) {
+                    const int error = errno;
+                    ::unlink(target.constData());
+                    return error;
+                }
+            } else if (!withoutLinks(errno)) {
                 return errno;
-            if (::unlink(source.constData()) != 0) {
-                const int error = errno;
-                ::unlink(target.constData());
-                return error;
+            } else {
+                // Nor second names (FAT, exFAT through FUSE): a plain rename, after a look that
+                // no file has the name; no other program renames into these folders while the
+                // start applies the set.
+                struct stat status;
+                if (::lstat(target.constData(), &status) == 0)
+                    return EEXIST;
+                if (errno != ENOENT)
+                    return errno;
+                if (::rename(source.constData(), target.constData()) != 0)
+                    return errno;
             }
         }
         // On the disk before the next step, so that a power loss leaves a state a start takes up.

@@ -27,6 +27,8 @@ class StagedRestores
 {
 public:
     // Renames from to to, never replacing a file: 0 once done, else the system's error (errno).
+    // Where to already names the file from names (a rename cut short between a second name and
+    // the first's removal), from goes.
     using Rename = std::function<int(const QString &from, const QString &to)>;
     // True when the file at path is a whole database of the name ("sys.db", "mseg.db",
     // "user.db") that the client can open.
@@ -78,7 +80,8 @@ public:
                          const Sync &sync = defaultSync());
 
     // rename(2) without replacing a file (RENAME_NOREPLACE, or a second name and the first
-    // removed where the file system has no such rename), then the folder brought onto the disk.
+    // removed where the file system has no such rename, or a rename after a look that the name
+    // is free where it has no second names either), then the folder brought onto the disk.
     static Rename defaultRename();
     // DurableFile::sync.
     static Sync defaultSync();

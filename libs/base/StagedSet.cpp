@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char kMarker[] = "/restore.kovset";
@@ -27,6 +29,10 @@ QString markerOf(const QString &programFolder)
 // destroys them.
 QString committedId(const QString &marker)
 {
+    // An open of a named pipe would wait for a writer that never comes.
+    struct stat status;
+    if (::stat(QFile::encodeName(marker).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
     QFile file(marker);
     if (!file.open(QIODevice::ReadOnly))
         return QString();

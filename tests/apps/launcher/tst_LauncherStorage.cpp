@@ -2,6 +2,7 @@
 
 #include <FileSizeLimit.h>
 #include <WidgetTest.h>
+#include <launcher/StagedRestores.h>
 #include <mainwindow/DatabaseFiles.h>
 #include <mainwindow/StagedRestore.h>
 
@@ -104,6 +105,8 @@ QString bindReadOnly(const QString &folder, bool readOnly)
 // - "free:<bytes>": the folder on a tmpfs with that much room left;
 // - "size-limit": no file of the first start takes a byte (FileSizeLimit: EFBIG, not ENOSPC);
 // - "journal-blocked": a folder where the start writes its apply's journal;
+// - "no-hard-links": the first start on a disk without hard links or a rename that keeps a file
+//   (NoHardLinks in LD_PRELOAD), as a FAT or exFAT disk through FUSE;
 // - "none".
 // Prints what each start printed, each line after its number ("1.result=1"), and the files of
 // the installation after it ("1.files=name:md5|..."); "skip=<why>" where the fault cannot be
@@ -138,6 +141,11 @@ int storageChild(const QStringList &arguments)
             std::optional<FileSizeLimit> limit;
             if (start == 1 && fault == QLatin1String("size-limit"))
                 limit.emplace(0);
+            if (start == 1 && fault == QLatin1String("no-hard-links")) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_HARD_LINKS));
+                child.setProcessEnvironment(environment);
+            }
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--child"), program, QStringLiteral("%1-%2").arg(state).arg(start)});
             child.waitForStarted();
@@ -176,12 +184,22 @@ int stageChild(const QStringList &arguments)
     return StagedRestore::stage(arguments.value(1), [] { return false; }) ? 0 : 1;
 }
 
-// The child: the database step (prepareDatabasesChild), the starts of storageChild, or the
-// stage of stageChild.
+// Child process: the start's rename of the first file given to the second; prints the system's
+// error, 0 once renamed.
+int renameChild(const QStringList &arguments)
+{
+    QTextStream(stdout) << StagedRestores::defaultRename()(arguments.value(0), arguments.value(1)) << '\n';
+    return 0;
+}
+
+// The child: the database step (prepareDatabasesChild), the starts of storageChild, the stage of
+// stageChild or the rename of renameChild.
 int child(const QStringList &arguments)
 {
     if (arguments.value(0) == QLatin1String("stage"))
         return stageChild(arguments.mid(1));
+    if (arguments.value(0) == QLatin1String("rename"))
+        return renameChild(arguments.mid(1));
     return arguments.value(0) == QLatin1String("storage") ? storageChild(arguments.mid(1))
                                                           : prepareDatabasesChild(arguments);
 }
@@ -255,6 +273,8 @@ private slots:
     void aStartThatCannotApplyTheRestoreSaysWhyAndKeepsItStaged_data();
     void aStartThatCannotApplyTheRestoreSaysWhyAndKeepsItStaged();
     void aRestoreWhoseCopiesFailTheCheckIsToldAndSetAside();
+    void theStartsRenameNeverReplacesAFile_data();
+    void theStartsRenameNeverReplacesAFile();
 
 private:
     // An installation under the scratch folder: its program folder, holding the delivered files,
@@ -382,6 +402,8 @@ void tst_LauncherStorage::aStartThatCannotApplyTheRestoreSaysWhyAndKeepsItStaged
     QTest::newRow("both folders on one full disk") << "both" << "free:0" << full.arg(QStringLiteral("bin"));
     // Its renames take no room: the set is applied.
     QTest::newRow("user folder alone full") << "user" << "free:0" << QString();
+    // The renames go on without the system's guard against replacing a file.
+    QTest::newRow("a disk without hard links") << "both" << "no-hard-links" << QString();
     // Where the test can mount nothing.
     QTest::newRow("a folder where the journal is written")
         << "program" << "journal-blocked"
@@ -507,6 +529,77 @@ void tst_LauncherStorage::aRestoreWhoseCopiesFailTheCheckIsToldAndSetAside()
     QCOMPARE(second.value(QStringLiteral("result")), QStringLiteral("1"));
     QCOMPARE(second.value(QStringLiteral("titles")), QString());
     QCOMPARE(second.value(QStringLiteral("rules")), QStringLiteral("old"));
+}
+
+void tst_LauncherStorage::theStartsRenameNeverReplacesAFile_data()
+{
+    // The disk's faults, as LD_PRELOAD of the rename ("" none).
+    QTest::addColumn<QString>("preload");
+    // What lies at the name taken: "" nothing, "file" a file, "link" a link to no file.
+    QTest::addColumn<QString>("there");
+    const QPair<QString, QString> disks[] = {
+        {QStringLiteral("usual disk"), QString()},
+        {QStringLiteral("disk without hard links"), QStringLiteral(KOV_NO_HARD_LINKS)},
+        {QStringLiteral("disk numbering its files alike"), QStringLiteral(KOV_ALIKE_FILE_NUMBERS)},
+        {QStringLiteral("disk without hard links numbering its files alike"),
+         QStringLiteral(KOV_NO_HARD_LINKS " " KOV_ALIKE_FILE_NUMBERS)}};
+    for (const auto &disk : disks) {
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", name free"))) << disk.second << QString();
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", a file there"))) << disk.second << "file";
+        QTest::newRow(qPrintable(disk.first + QStringLiteral(", a link to no file there"))) << disk.second << "link";
+    }
+}
+
+// The rename that puts a database aside and a staged copy in its place, on a usual disk, on one
+// without hard links or a rename that keeps a file (as a FAT or exFAT disk through FUSE), and on
+// one that shows every file under one number: the file takes a free name, and a name taken by a
+// file or a link stays as it was, the file under its own name, the system's error EEXIST.
+void tst_LauncherStorage::theStartsRenameNeverReplacesAFile()
+{
+    QFETCH(QString, preload);
+    QFETCH(QString, there);
+    const QString folder = m_scratch.path() + QStringLiteral("/rename/") + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    const QString from = folder + QStringLiteral("/sys.kovbak");
+    const QString to = folder + QStringLiteral("/sys.db");
+    QFile staged(from);
+    QVERIFY(staged.open(QIODevice::WriteOnly) && staged.write("staged") == 6);
+    staged.close();
+    if (there == QLatin1String("file")) {
+        QFile live(to);
+        QVERIFY(live.open(QIODevice::WriteOnly) && live.write("live") == 4);
+    } else if (there == QLatin1String("link")) {
+        QVERIFY(QFile::link(folder + QStringLiteral("/nothing"), to));
+    }
+
+    QProcess child;
+    if (!preload.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+        child.setProcessEnvironment(environment);
+    }
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("rename"), from, to});
+    QVERIFY(TestBound::waitForProcess(child, QStringLiteral("the rename")));
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray error = child.readAllStandardOutput().trimmed();
+
+    const auto content = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    if (there.isEmpty()) {
+        QCOMPARE(error, QByteArray("0"));
+        QCOMPARE(content(to), QByteArray("staged"));
+        QVERIFY(!QFileInfo::exists(from));
+        return;
+    }
+    QCOMPARE(error, QByteArray::number(EEXIST));
+    QCOMPARE(content(from), QByteArray("staged"));
+    if (there == QLatin1String("file"))
+        QCOMPARE(content(to), QByteArray("live"));
+    else
+        QCOMPARE(QFileInfo(to).symLinkTarget(), folder + QStringLiteral("/nothing"));
 }
 
 KOV_WIDGET_TEST_MAIN_WITH_CHILD(tst_LauncherStorage, child)

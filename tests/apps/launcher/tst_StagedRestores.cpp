@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,46 @@ int stageInChild(const QString &program, const QString &unpacked, int at, Word w
     return steps;
 }
 
+// The start after one cut short on killedInstallation(): the staged files sys, "M2" and user are
+// in place with nothing of the old files beside them, and each old file lies aside once, as it
+// was settled. A set one of whose files (refused) fails the check lies whole beside the old files,
+// which are all live again.
+void startedAgainEndsTheApply(const QString &program, const QString &refused, const QByteArray &sys,
+                              const QByteArray &user)
+{
+    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
+    if (!refused.isEmpty()) {
+        // Under the stamp of the start that began.
+        QCOMPARE(filesOf(program),
+                 Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", sys}, {"mseg.db", "M"},
+                        {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U rolled back"},
+                        {"../Data/user.kovbak.20240305090807", user}}));
+        return;
+    }
+    Files files = filesOf(program);
+    QCOMPARE(files.take("sys.db"), QByteArray("S2"));
+    QCOMPARE(files.take("mseg.db"), QByteArray("M2"));
+    QCOMPARE(files.take("../Data/user.db"), QByteArray("U2"));
+    // Left: the three old files, each under its base name and one of the two stamps.
+    const QRegularExpression aside(QStringLiteral("^(sys|mseg|\\.\\./Data/user)\\.2024030509(08|09)07$"));
+    QStringList old;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        QVERIFY2(aside.match(it.key()).hasMatch(), qPrintable(it.key()));
+        old.append(QString::fromLatin1(it.value()));
+    }
+    old.sort();
+    QCOMPARE(old, QStringList({"M", "S", "U rolled back"}));
+}
+
+// An installation with the set sys, "M2", user staged beside old files with what SQLite leaves
+// beside them (a log and its index, a journal to roll back).
+QString killedInstallation(const QTemporaryDir &root, const QByteArray &sys, const QByteArray &user)
+{
+    return installation(root, {{"sys.db", "S"}, {"sys.kovbak", sys}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
+                               {"mseg.db-shm", "I"}, {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
+                               {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", user}});
+}
+
 } // namespace
 
 class tst_StagedRestores : public QObject
@@ -158,6 +199,8 @@ class tst_StagedRestores : public QObject
 private slots:
     void putsStagedFilesInPlace_data();
     void putsStagedFilesInPlace();
+    void aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart_data();
+    void aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart();
     void failedReplacementBringsTheOldFileBack();
     void failedReplacementLeavesTheWholeSetStaged_data();
     void failedReplacementLeavesTheWholeSetStaged();
@@ -169,6 +212,10 @@ private slots:
     void killedAtAnyStepThenStartedAgain_data();
     void killedAtAnyStepThenStartedAgain();
     void killedAfterItsJournalTurnedBackTheNextStartGoesOnBack();
+    void killedBetweenARenamesSecondNameAndItsFirstsRemovalThenStartedAgain_data();
+    void killedBetweenARenamesSecondNameAndItsFirstsRemovalThenStartedAgain();
+    void killedInARenameTakingItsFilesBackThenAStartThatCannotApplyLeavesTheSetWhole_data();
+    void killedInARenameTakingItsFilesBackThenAStartThatCannotApplyLeavesTheSetWhole();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data();
     void restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart();
 };
@@ -309,6 +356,31 @@ void tst_StagedRestores::putsStagedFilesInPlace()
     QCOMPARE(outcome.kind, expected.kind);
     QCOMPARE(outcome.refusedAs, expected.refusedAs);
     QCOMPARE(outcome.error, 0);
+}
+
+void tst_StagedRestores::aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("journal") << "restore.kovapply";
+    QTest::newRow("set marker") << "restore.kovset";
+}
+
+// A named pipe where the apply's journal or a stage's marker belongs, which no program writes:
+// the start reads neither (an open of it would wait for a writer for ever), applies the set
+// staged and leaves no pipe.
+void tst_StagedRestores::aPipeAtTheJournalsOrTheMarkersNameHoldsNoStart()
+{
+    QFETCH(QString, name);
+    QTemporaryDir root;
+    const QString program = installation(root, {{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"},
+                                                {"../Data/user.db", "U"}, {"../Data/user.kovbak", "U2"}});
+    const QString pipe = program + QLatin1Char('/') + name;
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QCOMPARE(StagedRestores::apply(program, Now, passes, settles).kind, StagedRestores::Outcome::Applied);
+    QCOMPARE(filesOf(program), Files({{"sys.db", "S2"}, {"sys.20240305090807", "S"}, {"mseg.db", "M"},
+                                      {"../Data/user.db", "U2"}, {"../Data/user.20240305090807", "U"}}));
+    QVERIFY(!QFileInfo::exists(pipe));
 }
 
 void tst_StagedRestores::failedReplacementBringsTheOldFileBack()
@@ -557,10 +629,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     const QByteArray sys = refused == QLatin1String("sys") ? "bad S2" : "S2";
     const QByteArray user = refused == QLatin1String("user") ? "bad U2" : "U2";
     QTemporaryDir root;
-    const QString program = installation(
-        root, {{"sys.db", "S"}, {"sys.kovbak", sys}, {"mseg.db", "M"}, {"mseg.db-wal", "W"},
-               {"mseg.db-shm", "I"}, {"mseg.kovbak", "M2"}, {"../Data/user.db", "U"},
-               {"../Data/user.db-journal", "U rolled back"}, {"../Data/user.kovbak", user}});
+    const QString program = killedInstallation(root, sys, user);
     const QString journalTurned = program + QStringLiteral("/restore.kovapply.new");
 
     const pid_t child = ::fork();
@@ -596,28 +665,7 @@ void tst_StagedRestores::killedAtAnyStepThenStartedAgain()
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     QVERIFY(QDir(journalTurned).removeRecursively());
-    StagedRestores::apply(program, Now.addSecs(60), passes, settles);
-    if (!refused.isEmpty()) {
-        // Under the stamp of the start that began.
-        QCOMPARE(filesOf(program),
-                 Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", sys}, {"mseg.db", "M"},
-                        {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U rolled back"},
-                        {"../Data/user.kovbak.20240305090807", user}}));
-        return;
-    }
-    Files files = filesOf(program);
-    QCOMPARE(files.take("sys.db"), QByteArray("S2"));
-    QCOMPARE(files.take("mseg.db"), QByteArray("M2"));
-    QCOMPARE(files.take("../Data/user.db"), QByteArray("U2"));
-    // Left: the three old files, each under its base name and one of the two stamps.
-    const QRegularExpression aside(QStringLiteral("^(sys|mseg|\\.\\./Data/user)\\.2024030509(08|09)07$"));
-    QStringList old;
-    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
-        QVERIFY2(aside.match(it.key()).hasMatch(), qPrintable(it.key()));
-        old.append(QString::fromLatin1(it.value()));
-    }
-    old.sort();
-    QCOMPARE(old, QStringList({"M", "S", "U rolled back"}));
+    startedAgainEndsTheApply(program, refused, sys, user);
 }
 
 // A start finds a file of the set failing the check and turns its journal back, then is killed
@@ -662,6 +710,97 @@ void tst_StagedRestores::killedAfterItsJournalTurnedBackTheNextStartGoesOnBack()
              Files({{"sys.db", "S"}, {"sys.kovbak.20240305090807", "S2"}, {"mseg.db", "M"},
                     {"mseg.kovbak.20240305090807", "M2"}, {"../Data/user.db", "U"},
                     {"../Data/user.kovbak.20240305090807", "U2"}}));
+}
+
+void tst_StagedRestores::killedBetweenARenamesSecondNameAndItsFirstsRemovalThenStartedAgain_data()
+{
+    QTest::addColumn<int>("renames");
+    QTest::addColumn<QString>("refused"); // the staged file that fails the check, if any
+    // Six renames put a set in place, six more take one that fails the check back.
+    for (int renames = 1; renames <= 6; ++renames)
+        QTest::addRow("killed in rename %d", renames) << renames << QString();
+    for (const QString refused : {QStringLiteral("sys"), QStringLiteral("user")}) {
+        for (int renames = 1; renames <= 12; ++renames)
+            QTest::addRow("%s fails the check, killed in rename %d", qPrintable(refused), renames) << renames << refused;
+    }
+}
+
+// Where the file system has no rename that keeps a file, a rename gives the file its second name
+// and then removes the first: a start killed between the two leaves one file under both names. The
+// next start ends the apply as one start would have, no file of the set or of before left twice.
+void tst_StagedRestores::killedBetweenARenamesSecondNameAndItsFirstsRemovalThenStartedAgain()
+{
+    QFETCH(int, renames);
+    QFETCH(QString, refused);
+    const QByteArray sys = refused == QLatin1String("sys") ? "bad S2" : "S2";
+    const QByteArray user = refused == QLatin1String("user") ? "bad U2" : "U2";
+    QTemporaryDir root;
+    const QString program = killedInstallation(root, sys, user);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int done = 0;
+        StagedRestores::apply(program, Now, passes, settles, [&done, renames](const QString &from, const QString &to) {
+            if (++done < renames)
+                return renamed(from, to);
+            ::_exit(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : 2);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    startedAgainEndsTheApply(program, refused, sys, user);
+}
+
+void tst_StagedRestores::killedInARenameTakingItsFilesBackThenAStartThatCannotApplyLeavesTheSetWhole_data()
+{
+    QTest::addColumn<int>("renames");
+    // The user file refused its place after five renames; five more take the set back. A start
+    // killed in the first of them puts the system file back in place before its own refusal.
+    for (int renames = 7; renames <= 10; ++renames)
+        QTest::addRow("killed in rename %d", renames) << renames;
+}
+
+// A start whose staged user file cannot take its place takes the set back, and is killed between
+// a rename's second name and its first's removal. The next start cannot set the system database
+// aside: it leaves every live file as it was before and the set staged whole; a start after it
+// applies the set.
+void tst_StagedRestores::killedInARenameTakingItsFilesBackThenAStartThatCannotApplyLeavesTheSetWhole()
+{
+    QFETCH(int, renames);
+    QTemporaryDir root;
+    const QString program = killedInstallation(root, "S2", "U2");
+    const auto refusing = [](const QString &refused) {
+        return [refused](const QString &from, const QString &to) {
+            return QFileInfo(from).fileName() == refused ? EACCES : renamed(from, to);
+        };
+    };
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        int done = 0;
+        const auto refused = refusing(QStringLiteral("user.kovbak"));
+        StagedRestores::apply(program, Now, passes, settles, [&](const QString &from, const QString &to) {
+            if (QFileInfo(from).fileName() == QLatin1String("user.kovbak") || ++done < renames)
+                return refused(from, to);
+            ::_exit(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : 2);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QCOMPARE(StagedRestores::apply(program, Now.addSecs(30), passes, settles, refusing(QStringLiteral("sys.db"))).kind,
+             StagedRestores::Outcome::Waiting);
+    QCOMPARE(filesOf(program),
+             Files({{"sys.db", "S"}, {"sys.kovbak", "S2"}, {"mseg.db", "M"}, {"mseg.kovbak", "M2"},
+                    {"../Data/user.db", "U rolled back"}, {"../Data/user.kovbak", "U2"}}));
+    startedAgainEndsTheApply(program, QString(), "S2", "U2");
 }
 
 void tst_StagedRestores::restoreStoppedOrKilledAtAnyStepLeavesOneSetForTheNextStart_data()
