@@ -482,6 +482,24 @@ pid_t lowestOtherClearing(const QByteArray &path)
     return 0;
 }
 
+// Whether no other start is clearing beside path, so that the count may start again. Of starts
+// that meet here, the one of the lowest number looks again, up to kOpens times, while the others
+// give up at their first look; were each to give up, none would hold. The look that finds none
+// lets the start go on, however many came before it: the others may have given up just before it.
+bool othersHaveGivenUp(const QByteArray &path)
+{
+    for (int look = 0; look < kOpens; ++look) {
+        if (beforeRecounting)
+            beforeRecounting();
+        const pid_t other = lowestOtherClearing(path);
+        if (other == 0)
+            return true;
+        if (other < ::getpid())
+            return false;
+    }
+    return false;
+}
+
 // Clears a lock file naming no live holder where the file system takes no locks. Clearing is
 // one start's at a time, by turns: the turn is the highest turn file's, and a turn file naming
 // no live process (its start ended, killed or done) is passed by linking the next number, which
@@ -503,7 +521,10 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
     if (fd < 0)
         return Holder::Failed;
     Holder found = Holder::Failed;
-    for (int attempt = 0; attempt < kOpens; ++attempt) {
+    // Once it has started the count again, the start goes on at least once more, were that its
+    // last attempt: the others that met it there have given up for it.
+    bool recounted = false;
+    for (int attempt = 0; attempt < kOpens + int(recounted); ++attempt) {
         const Turns turns = turnsBeside(path);
         const qint64 last = turns.last();
         if (last > 0) {
@@ -521,15 +542,10 @@ Holder clearDeadHolder(const QByteArray &path, const QByteArray &holder)
         const qint64 next = turns.after(last);
         if (next == 0) {
             found = Holder::Live;
-            if (beforeRecounting)
-                beforeRecounting();
-            // Of starts that meet here, the one of the lowest number waits for the others, which
-            // give up; were each to give up, none would hold.
-            const pid_t other = lowestOtherClearing(path);
-            if (other != 0 && other < ::getpid())
+            if (!othersHaveGivenUp(path))
                 break;
-            if (other == 0)
-                removeDeadTurns(path, turns.numbers);
+            removeDeadTurns(path, turns.numbers);
+            recounted = true;
             continue;
         }
         if (beforePassing)

@@ -54,8 +54,8 @@ public:
     // last turn file as naming no live start and linking its own at the next number; null for
     // none.
     static void setBeforePassing(void (*step)());
-    // For tests: a step a start runs where the file system takes no locks each time it finds no
-    // number to follow the last turn file's, before it looks for other starts clearing; null for
+    // For tests: a step a start runs where the file system takes no locks and it finds no number
+    // to follow the last turn file's, before each of its looks for other starts clearing; null for
     // none.
     static void setBeforeRecounting(void (*step)());
     // For tests: a step a start runs where the file system takes no locks between looking at a

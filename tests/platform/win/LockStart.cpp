@@ -5,9 +5,10 @@
 // it says "opened" between opening the lock file and locking it, with "turn" it says "turn" once
 // it has its turn to clear a lock file where the file system takes no locks, with "passing" it
 // says "passing" between reading the last turn file as naming no live start and taking the next,
-// with "recounting" it says "recounting" each time it finds no number to follow the last turn
-// file's, with "reading" it says "reading <file name>" between looking at a file beside the lock
-// and opening it to read; each time it goes on at the next line. It ends with its input.
+// with "recounting" it says "recounting" before each look for other starts clearing where it
+// finds no number to follow the last turn file's, with "reading" it says "reading <file name>"
+// between looking at a file beside the lock and opening it to read; each time it goes on at the
+// next line. It ends with its input.
 // LockStart <name> [paused] [turn] [passing] [recounting] [reading]
 
 #include <win/Registry.h>

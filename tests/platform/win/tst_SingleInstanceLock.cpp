@@ -241,7 +241,9 @@ private slots:
     void entryLeftBesideTheLockLetsStartsIn();
     void countStartsAgainWhileNoOtherStartClears_data();
     void countStartsAgainWhileNoOtherStartClears();
+    void startsMeetingAsTheCountStartsAgainLetOneIn_data();
     void startsMeetingAsTheCountStartsAgainLetOneIn();
+    void startCountingAgainAtItsLastAttemptHolds();
     void startRefusedAtTheEndOfTheCountKeepsNoLaterStartOut();
     void startsWhoseUmaskTakesTheOwnersReadLeaveOneHolder();
     void turnEntryThatIsNoFileIsNeverOpened();
@@ -948,12 +950,26 @@ void tst_SingleInstanceLock::countStartsAgainWhileNoOtherStartClears()
     QCOMPARE(holderOf(path), a.processId());
 }
 
+void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn_data()
+{
+    // The looks of the lower start, each finding the higher clearing, before the higher looks.
+    QTest::addColumn<int>("looks");
+    QTest::newRow("the higher looks after the lower's first look") << 1;
+    QTest::newRow("the higher looks before the lower's last look") << 7;
+    QTest::newRow("the higher stays stopped through every look of the lower") << 8;
+}
+
 // Where the file system takes no locks and no number follows the last turn file, two starts that
 // meet as they would count again, each seeing the other clear: the one of the lower process
-// number waits for the other, which is refused, and then holds; neither giving up the other's
-// way round. Both pause each time they find no number to follow.
+// number looks again, up to 8 times, for the other, which is refused at its first look; the lower
+// then holds, even where only its last look finds the other gone. Where the other stays stopped
+// through all of them, the lower gives up, and the other, going on, holds. Neither is refused
+// the other's way round. Both pause before each look.
 void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
 {
+    QFETCH(int, looks);
+    constexpr int kMostLooks = 8;
+
     const QString name = QStringLiteral("Meeting");
     const QString path = SingleInstanceLock::lockFilePath(name);
     const SingleInstanceLock folderMade(name);
@@ -976,11 +992,52 @@ void tst_SingleInstanceLock::startsMeetingAsTheCountStartsAgainLetOneIn()
 
     QCOMPARE(answerOf(higher, "go"), QByteArray("recounting"));
     QCOMPARE(answerOf(lower, "go"), QByteArray("recounting"));
-    // The lower finds the higher clearing, and looks again.
-    QCOMPARE(answerOf(lower, "on"), QByteArray("recounting"));
-    QCOMPARE(answerOf(higher, "on"), QByteArray("refused"));
-    QCOMPARE(answerOf(lower, "on"), QByteArray("held"));
-    QCOMPARE(holderOf(path), lower.processId());
+    // The lower finds the higher clearing, and looks again while it has looks left.
+    for (int look = 1; look <= looks; ++look)
+        QCOMPARE(answerOf(lower, "on"), QByteArray(look < kMostLooks ? "recounting" : "refused"));
+    if (looks < kMostLooks) {
+        QCOMPARE(answerOf(higher, "on"), QByteArray("refused"));
+        QCOMPARE(answerOf(lower, "on"), QByteArray("held"));
+        QCOMPARE(holderOf(path), lower.processId());
+    } else {
+        QCOMPARE(answerOf(higher, "on"), QByteArray("held"));
+        QCOMPARE(holderOf(path), higher.processId());
+    }
+}
+
+// Where the file system takes no locks, a start whose every attempt but the last finds the number
+// it would take linked meanwhile, up to 2^63-1, the end of the count, counts again at its last
+// attempt, finding no other start clearing, and goes on to take the turn and hold: others that
+// met it there would have given up for it. It pauses before each number it takes and each look.
+void tst_SingleInstanceLock::startCountingAgainAtItsLastAttemptHolds()
+{
+    constexpr int kAttempts = 8;
+    const QString name = QStringLiteral("LastAttempt");
+    const QString path = SingleInstanceLock::lockFilePath(name);
+    const SingleInstanceLock folderMade(name);
+    const qint64 ended = endedProcess();
+    const qint64 last = std::numeric_limits<qint64>::max();
+    QVERIFY(leaveLockFile(path, Before::Empty, ended));
+    QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(last - (kAttempts - 1)), Before::DeadProcess, ended));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KOV_NO_LOCKS));
+    QProcess start;
+    start.setProcessEnvironment(environment);
+    start.start(QStringLiteral(KOV_LOCK_START), {name, QStringLiteral("passing"), QStringLiteral("recounting")});
+    const auto stop = qScopeGuard([&] { endStarts({&start}); });
+    QCOMPARE(lineOf(start), QByteArray("ready"));
+
+    QCOMPARE(answerOf(start, "go"), QByteArray("passing"));
+    // Each number it is about to take is taken meanwhile, by a start that has ended since.
+    for (int attempt = 1; attempt < kAttempts; ++attempt) {
+        const qint64 taken = last - (kAttempts - 1) + attempt;
+        QVERIFY(leaveLockFile(path + QStringLiteral(".turn.%1").arg(taken), Before::DeadProcess, ended));
+        QCOMPARE(answerOf(start, "on"), QByteArray(taken < last ? "passing" : "recounting"));
+    }
+    QCOMPARE(answerOf(start, "on"), QByteArray("passing"));
+    QCOMPARE(answerOf(start, "on"), QByteArray("held"));
+    QCOMPARE(holderOf(path), start.processId());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".turn.%1").arg(last)));
 }
 
 // Where the file system takes no locks, a start takes 2^63-1, the last number of the count, while
